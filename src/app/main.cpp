@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Ledgerwick"));
+    window.resize(900, 600);
+    window.show();
+
+    // LEDGERWICK_QUIT_AFTER_MS lets scripts start the program and see it quit cleanly.
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("LEDGERWICK_QUIT_AFTER_MS", &ok);
+    if (ok && quitAfter >= 0)
+        QTimer::singleShot(quitAfter, &app, &QCoreApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The application's resources (the stand-in for the main bundle): files shipped in resources/ and files the build
+// makes there (the document template). Looked up, in order, in $LEDGERWICK_BUILD_RESOURCES, $LEDGERWICK_RESOURCES,
+// the folder "resources" beside the executable, ../share/ledgerwick beside it, then the build and source folders.
+namespace LWBundle {
+
+// Full path of the resource "name.type" (type may be empty), or a null string when there is none.
+QString pathForResource(const QString& name, const QString& type = QString());
+
+// The folders searched, in order.
+QStringList resourceFolders();
+
+// The executable's name, as the program names itself in messages.
+QString executableName();
+
+// The short version ("2.0.0") and the build number, as the program reports them.
+QString shortVersionString();
+QString buildVersion();
+
+} // namespace LWBundle
