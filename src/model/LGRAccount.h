@@ -29,8 +29,14 @@ using LGRAccountEntryTypeList = QList<std::shared_ptr<LGRAccountEntryType>>;
 // Declares a plain field with its reader and a setter that only stores.
 #define LGR_ACCOUNT_FIELD(Type, name, Setter, initial)                                                                 \
 public:                                                                                                                \
-    Type name() const { return m_##name; }                                                                             \
-    void Setter(Type value) { m_##name = value; }                                                                      \
+    Type name() const                                                                                                  \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void Setter(Type value)                                                                                            \
+    {                                                                                                                  \
+        m_##name = value;                                                                                              \
+    }                                                                                                                  \
                                                                                                                        \
 private:                                                                                                               \
     Type m_##name = initial;
@@ -48,12 +54,15 @@ public:
 
     // ---- Making accounts --------------------------------------------------------------------------------------
     // Plain creation, then the (upgraded) dictionary. The dictionary is changed by the upgrade.
-    static std::shared_ptr<LGRAccount> accountWithDictionary(QVariantMap& dictionary);
+    static std::shared_ptr<LGRAccount> accountWithDictionary(
+        QVariantMap& dictionary, LGRAccountsDocumentInterface* document = nullptr);
     // Builds the account from a row of accountSelectSQL() with its child rows, and loads its entries.
-    static std::shared_ptr<LGRAccount> accountWithSQLite3(sqlite3_stmt* statement, LGRAccountsDocumentInterface* document);
+    static std::shared_ptr<LGRAccount> accountWithSQLite3(
+        sqlite3_stmt* statement, LGRAccountsDocumentInterface* document);
     static std::shared_ptr<LGRAccount> accountWithAccount(const LGRAccount& other);
     std::shared_ptr<LGRAccount> copy() const { return accountWithAccount(*this); }
-    void initWithDictionary(QVariantMap& dictionary);
+    // The document (when given) is set first, as the currency is looked up in it.
+    void initWithDictionary(QVariantMap& dictionary, LGRAccountsDocumentInterface* document = nullptr);
 
     // ---- Dictionary form and legacy upgrade --------------------------------------------------------------------
     QVariantMap asDictionary();
@@ -370,10 +379,10 @@ private:
     friend class LGRAccountStorage;
     void loadEntries();
     LGRAccountEntryList foldersEntries();
-    template <typename Predicate>
-    double sumOfAmounts(double start, Predicate predicate);
-    template <typename Predicate>
-    int64_t countOf(Predicate predicate);
+    template <typename Predicate> double sumOfAmounts(double start, Predicate predicate);
+    template <typename Predicate> int64_t countOf(Predicate predicate);
+    QVariantMap settingsDictionary() const;
+    void reorderFolders(const QString& order);
     bool writeChildRecords(sqlite3* db);
     bool writePreferredLists(sqlite3* db);
     int lookUpRow(sqlite3* db, const char* sql); // SQLITE_ROW, SQLITE_DONE or an error
@@ -391,6 +400,7 @@ private:
     QList<std::shared_ptr<LGRAccountSchedule>> m_schedules;
     QList<std::shared_ptr<LGRAccountSummary>> m_summaries;
     std::shared_ptr<LGRAccountSummary> m_selectedSummary;
+    UIID m_selectedSummaryIdee;
     double m_startingBalance = 0.0;
     double m_reconciledBalance = 0.0;
     double m_statementBalance = 0.0;
