@@ -1,0 +1,71 @@
+// The text an entry is read aloud as: short labelled pieces, each closed by a spaced full stop so the voice pauses.
+#include "model/LGRAccountEntry.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/LGRCategory.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGRAccountEntry", text);
+}
+
+QString labelledText(const QString& label, const QString& text)
+{
+    return QStringLiteral("%1:  %2 .  ").arg(label, text);
+}
+
+QDate dateOfDateNumber(int32_t dateNumber)
+{
+    return QDate(dateNumber / 10000, (dateNumber / 100) % 100, dateNumber % 100);
+}
+
+} // namespace
+
+QString LGRAccountEntry::speakableAmountPiece() const
+{
+    const QString amountText = QString::number(amount(), 'f', 2);
+    if (isDebit())
+        return labelledText(tr("Debit in the Amount of"), amountText);
+    if (isDeposit())
+        return labelledText(tr("Deposit in the Amount of"), amountText);
+    return QString();
+}
+
+QString LGRAccountEntry::speakableTypePiece() const
+{
+    if (m_type.creator == QKNullCreator)
+        return QString();
+    const auto type = typeForIdee(m_type);
+    return type ? labelledText(tr("Type"), type->name()) : QString();
+}
+
+QString LGRAccountEntry::asSpeakableString() const
+{
+    QString spoken;
+    const QDate day = dateOfDateNumber(m_date);
+    if (day.isValid())
+        spoken += QLocale().toString(day, QLocale::LongFormat) + QStringLiteral(".  ");
+    spoken += speakableAmountPiece();
+    spoken += speakableTypePiece();
+    if (m_category.creator != QKNullCreator) {
+        if (const auto category = categoryForIdee(m_category))
+            spoken += labelledText(tr("Category"), category->name());
+    }
+    if (isCheck())
+        spoken += QStringLiteral("%1:  %2 .  ").arg(tr("Check Number")).arg(m_checkNumber);
+    if (!m_toFrom.isEmpty()) {
+        if (isDebit())
+            spoken += labelledText(tr("To"), m_toFrom);
+        else if (isDeposit())
+            spoken += labelledText(tr("From"), m_toFrom);
+    }
+    if (!m_description.isEmpty())
+        spoken += labelledText(tr("Description"), m_description);
+    spoken += (cleared() ? tr("Resolved") : tr("Unresolved")) + QStringLiteral(" .  ");
+    return spoken;
+}
