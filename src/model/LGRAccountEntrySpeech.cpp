@@ -1,11 +1,11 @@
 // The text an entry is read aloud as: short labelled pieces, each closed by a spaced full stop so the voice pauses.
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKNSDateAdditions.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRCategory.h"
 
 #include <QCoreApplication>
-#include <QDate>
-#include <QLocale>
 
 namespace {
 
@@ -17,11 +17,6 @@ QString tr(const char* text)
 QString labelledText(const QString& label, const QString& text)
 {
     return QStringLiteral("%1:  %2 .  ").arg(label, text);
-}
-
-QDate dateOfDateNumber(int32_t dateNumber)
-{
-    return QDate(dateNumber / 10000, (dateNumber / 100) % 100, dateNumber % 100);
 }
 
 } // namespace
@@ -47,9 +42,9 @@ QString LGRAccountEntry::speakableTypePiece() const
 QString LGRAccountEntry::asSpeakableString() const
 {
     QString spoken;
-    const QDate day = dateOfDateNumber(m_date);
+    const QDateTime day = QKNSDateAdditions::dateWithDateNumber(m_date);
     if (day.isValid())
-        spoken += QLocale().toString(day, QLocale::LongFormat) + QStringLiteral(".  ");
+        spoken += QKNSDateAdditions::descriptionWithFormat(day, LGRLongDateFormat()) + QStringLiteral(".  ");
     spoken += speakableAmountPiece();
     spoken += speakableTypePiece();
     if (m_category.creator != QKNullCreator) {
