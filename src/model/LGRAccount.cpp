@@ -134,3 +134,17 @@ std::shared_ptr<LGRCategory> LGRAccount::categoryWithIdee(const UIID& idee) cons
 {
     return m_accountsController ? m_accountsController->categoryWithIdee(idee) : nullptr;
 }
+
+std::shared_ptr<LGRAccountSummary> LGRAccount::selectedSummary() const
+{
+    if (m_selectedSummary)
+        return m_selectedSummary;
+    return m_summaries.isEmpty() ? nullptr : m_summaries.first();
+}
+
+void LGRAccount::selectSummaryAtIndex(int64_t index)
+{
+    if (index < 0 || index >= m_summaries.size())
+        return;
+    m_selectedSummary = m_summaries.at(index);
+}

@@ -385,6 +385,8 @@ private:
     void reorderFolders(const QString& order);
     bool writeChildRecords(sqlite3* db);
     bool writePreferredLists(sqlite3* db);
+    bool writeReconcileChanges(const char* savepoint, bool clearResolved, bool reconciled,
+        std::optional<std::pair<int32_t, double>> reconcileFields);
     int lookUpRow(sqlite3* db, const char* sql); // SQLITE_ROW, SQLITE_DONE or an error
 
     LGRAccountsDocumentInterface* m_accountsController = nullptr;
