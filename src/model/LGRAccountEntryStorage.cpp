@@ -54,6 +54,13 @@ bool bindColumnsAfterIdentity(QKStatement& statement, int first, const LGRAccoun
     return ok;
 }
 
+// A value the database would not take (a text too long, memory) must not become a NULL in the row: the write fails.
+bool reportUnboundValue(sqlite3* db, const QKStatement& statement)
+{
+    QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", db, sqlite3_sql(statement.get()));
+    return false;
+}
+
 } // namespace
 
 const char* LGRAccountEntry::entryColumnList(bool prefixed)
@@ -196,7 +203,7 @@ bool LGRAccountEntry::writeToSQLite3(sqlite3* db)
                 return false;
             if (!LGRModelSupport::bindIdee(write, 1, account) || !bindColumnsAfterIdentity(write, 3, *this, folder)
                 || !LGRModelSupport::bindIdee(write, 33, m_idee))
-                return false;
+                return reportUnboundValue(db, write);
         } else {
             if (!write.prepare(db,
                     "INSERT into entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,"
@@ -211,7 +218,7 @@ bool LGRAccountEntry::writeToSQLite3(sqlite3* db)
                 return false;
             if (!LGRModelSupport::bindIdee(write, 1, account) || !LGRModelSupport::bindIdee(write, 3, m_idee)
                 || !bindColumnsAfterIdentity(write, 5, *this, folder))
-                return false;
+                return reportUnboundValue(db, write);
         }
         if (!write.stepDone())
             return false;
@@ -288,7 +295,9 @@ bool LGRAccountEntry::writeSplitLineItemsToSQLite3(sqlite3* db)
                 && insert.bindText(5, LGRModelSupport::nonNull(line->toFrom()))
                 && insert.bindText(6, LGRModelSupport::nonNull(line->description()))
                 && insert.bindDouble(7, line->amount()) && insert.bindDouble(8, line->exchangedAmount());
-            if (!bound || !insert.stepDone())
+            if (!bound)
+                return reportUnboundValue(db, insert);
+            if (!insert.stepDone())
                 return false;
             insert.reset();
         }
