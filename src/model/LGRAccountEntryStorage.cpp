@@ -4,12 +4,8 @@
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
-#include "model/LGRModelSupport.h"
-
-#if __has_include("model/LGRAccountFolder.h")
 #include "model/LGRAccountFolder.h"
-#define LGR_HAVE_ACCOUNT_FOLDER 1
-#endif
+#include "model/LGRModelSupport.h"
 
 namespace {
 
@@ -163,12 +159,10 @@ bool LGRAccountEntry::initWithSQLite3(sqlite3_stmt* statement)
 
 UIID LGRAccountEntry::folderIdee() const
 {
-#ifdef LGR_HAVE_ACCOUNT_FOLDER
     if (m_account) {
         if (const auto folder = m_account->folderWithEntry(this))
             return folder->idee();
     }
-#endif
     return LGRNewRandomIdee();
 }
 
