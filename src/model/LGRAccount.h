@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -164,7 +165,11 @@ public:
     void invalidateCachedPreferredLists();
 
     // ---- Check numbers ------------------------------------------------------------------------------------------
-    int32_t nextCheckNumber();
+    int32_t highestCheckNumber();
+    int32_t nextAvailableCheckNumber();
+    QSet<int32_t> checkNumbers();
+    // Excludes every check from automatic numbering and stores the flags; NO (marks taken back) when not stored.
+    bool archiveCheckNumbers();
 
     // ---- Entry types --------------------------------------------------------------------------------------------
     LGRAccountEntryTypeList& types() { return m_types; }
