@@ -257,6 +257,14 @@ public:
     bool setReconciled(bool reconciled);
     bool resetUnreconciledEntries();
 
+    // ---- Exports ------------------------------------------------------------------------------------------------
+    // The account as delimited text (see LGRAccountTextExport for the options); the export currency, when another
+    // than the account's own, converts every amount.
+    QString asTextStringWithOptions(
+        const QVariantMap& options, const std::shared_ptr<LGRCurrency>& exportCurrency = nullptr);
+    // The account as QIF text: options "dateFormat", "lineEnding", "resolvedMeansReconciled".
+    QString asQIFStringWithOptions(const QVariantMap& options);
+
     // ---- Fields that do more than store -------------------------------------------------------------------------
     LGRAccountsDocumentInterface* accountsController() const { return m_accountsController; }
     void setAccountsController(LGRAccountsDocumentInterface* document) { m_accountsController = document; }

@@ -94,11 +94,12 @@ TEST_F(AccountRemovalTest, StylesDecideWhichTombstonesAreWritten)
         EXPECT_EQ(tombstones("removedsummaries"), c.summaries);
         EXPECT_EQ(tombstones("removedfolders"), c.folders);
         EXPECT_EQ(tombstones("removedfilters"), c.filters);
-        if (c.style == 3)
+        if (c.style == 3) {
             EXPECT_EQ(countFromSecondConnection("SELECT count(DISTINCT removedDate) FROM (SELECT removedDate FROM "
                                                 "removedaccounts UNION ALL SELECT removedDate FROM removedentries "
                                                 "UNION ALL SELECT removedDate FROM removedfolders)"),
                 1);
+        }
     }
 }
 
