@@ -75,7 +75,9 @@ public:
         const int32_t length = unum_formatInt64(m_formatter, value, buffer, 512, nullptr, &status);
         if (U_FAILURE(status))
             return QString::number(value);
-        return QString(reinterpret_cast<const QChar*>(buffer), length);
+        // Some languages' words carry soft hyphens for line breaking; a check line is never broken, and the hidden
+        // characters would only travel on into exports.
+        return QString(reinterpret_cast<const QChar*>(buffer), length).remove(QChar(0x00AD));
     }
 
 private:

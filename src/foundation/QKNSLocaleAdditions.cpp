@@ -5,7 +5,6 @@
 
 #include <QStringList>
 #include <unicode/ucurr.h>
-#include <unicode/unum.h>
 #include <unicode/ustring.h>
 
 namespace QKNSLocaleAdditions {
@@ -30,54 +29,28 @@ void check(UErrorCode status, const char* what)
         };
 }
 
-// What ICU knows of writing a currency in a locale.
-struct CurrencyWriting {
+// The currency's symbol and name in a locale, for any currency code (the locale's own currency may be another).
+struct CurrencyNames {
     QString symbol;
     QString description;
-    QString groupingSeparator;
-    QString decimalSeparator;
-    QString positivePattern;
 };
 
-CurrencyWriting currencyWriting(const QByteArray& localeIdentifier, const QString& currencyCode)
+CurrencyNames currencyNames(const QByteArray& localeIdentifier, const QString& currencyCode)
 {
-    CurrencyWriting writing;
-    UErrorCode status = U_ZERO_ERROR;
-    UNumberFormat* formatter = unum_open(UNUM_CURRENCY, nullptr, 0, localeIdentifier.constData(), nullptr, &status);
-    check(status, "unum_open");
-    struct Closer {
-        UNumberFormat* f;
-        ~Closer() { unum_close(f); }
-    } closer { formatter };
-
-    UChar buffer[256];
-    auto symbol = [&](UNumberFormatSymbol which, const char* what) {
-        UErrorCode s = U_ZERO_ERROR;
-        const int32_t length = unum_getSymbol(formatter, which, buffer, 256, &s);
-        check(s, what);
-        return fromUChars(buffer, length);
-    };
-    writing.symbol = symbol(UNUM_CURRENCY_SYMBOL, "unum_getSymbol");
-    writing.groupingSeparator = symbol(UNUM_MONETARY_GROUPING_SEPARATOR_SYMBOL, "unum_getSymbol");
-    writing.decimalSeparator = symbol(UNUM_MONETARY_SEPARATOR_SYMBOL, "unum_getSymbol");
-    status = U_ZERO_ERROR;
-    const int32_t patternLength = unum_toPattern(formatter, false, buffer, 256, &status);
-    check(status, "unum_toPattern");
-    writing.positivePattern = fromUChars(buffer, patternLength).section(QLatin1Char(';'), 0, 0);
-
+    if (currencyCode.size() != 3)
+        throw LocaleFailure { QStringLiteral("no currency code") };
     UChar code[4] = {};
-    if (currencyCode.size() == 3) {
-        for (int i = 0; i < 3; ++i)
-            code[i] = currencyCode.at(i).unicode();
+    for (int i = 0; i < 3; ++i)
+        code[i] = currencyCode.at(i).unicode();
+    auto name = [&](UCurrNameStyle style) {
         UBool isChoiceFormat = false;
-        int32_t nameLength = 0;
-        status = U_ZERO_ERROR;
-        const UChar* name
-            = ucurr_getName(code, localeIdentifier.constData(), UCURR_LONG_NAME, &isChoiceFormat, &nameLength, &status);
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        const UChar* text = ucurr_getName(code, localeIdentifier.constData(), style, &isChoiceFormat, &length, &status);
         check(status, "ucurr_getName");
-        writing.description = fromUChars(name, nameLength);
-    }
-    return writing;
+        return fromUChars(text, length);
+    };
+    return CurrencyNames { name(UCURR_SYMBOL_NAME), name(UCURR_LONG_NAME) };
 }
 
 // The language and script the user named ("en", "en-GB", "zh-Hant-TW"): the country is the region's.
@@ -178,23 +151,32 @@ QVariantMap preferredLocaleCurrencySettingsForFacts(const LocaleFacts& facts)
         const QString localeName = preferredLanguage
             + (preferred.size() > 1 ? QLatin1Char('_') + preferred.at(1) : QString()) + QLatin1Char('_') + country;
         const QString localeIdentifier = localeName + QStringLiteral("@currency=") + facts.currencyCode;
-        const CurrencyWriting writing = currencyWriting(localeIdentifier.toLatin1(), facts.currencyCode);
+        const CurrencyNames names = currencyNames(localeIdentifier.toLatin1(), facts.currencyCode);
+        // How numbers are written in the preferred locale. Where no locale of that language and region is known, the
+        // language's own one stands in.
+        const QLocale preferredLocale(localeName);
+        if (QLocale::languageToCode(preferredLocale.language()) != preferredLanguage)
+            throw LocaleFailure { QStringLiteral("no locale for the language \"%1\"").arg(preferredLanguage) };
+        LGRNumberFormatter formatter;
+        formatter.setLocale(preferredLocale);
+        formatter.setNumberStyle(LGRNumberFormatter::CurrencyStyle);
 
-        const QString grouping
-            = facts.groupingSeparator == region.groupSeparator() ? writing.groupingSeparator : facts.groupingSeparator;
-        const QString decimal
-            = facts.decimalSeparator == region.decimalPoint() ? writing.decimalSeparator : facts.decimalSeparator;
+        const QString grouping = facts.groupingSeparator == region.groupSeparator()
+            ? formatter.currencyGroupingSeparator()
+            : facts.groupingSeparator;
+        const QString decimal = facts.decimalSeparator == region.decimalPoint() ? formatter.currencyDecimalSeparator()
+                                                                                : facts.decimalSeparator;
         return QVariantMap {
             { QStringLiteral("language"), preferredLanguage },
             { QStringLiteral("country"), country },
             { QStringLiteral("localeIdentifier"), localeIdentifier },
             { QStringLiteral("currency"), facts.currencyCode },
-            { QStringLiteral("currencySymbol"), writing.symbol },
-            { QStringLiteral("currencyDescription"), writing.description },
+            { QStringLiteral("currencySymbol"), names.symbol },
+            { QStringLiteral("currencyDescription"), names.description },
             { QStringLiteral("currencyGroupingSeparator"), grouping },
             { QStringLiteral("currencyDecimalSeparator"), decimal },
             { QStringLiteral("currencySymbolPrecedesAmounts"),
-                currencySymbolPrecedesAmountInFormat(writing.positivePattern) },
+                currencySymbolPrecedesAmountInFormat(formatter.positiveFormat()) },
         };
     } catch (const LocaleFailure& failure) {
         QKLog(QStringLiteral("Exception in %1:  %2")

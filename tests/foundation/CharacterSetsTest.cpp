@@ -1,5 +1,6 @@
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "foundation/QKStringEncodings.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -117,16 +118,19 @@ TEST(CharacterSetsTest, ChangingASet)
 
 TEST(CharacterSetsTest, DecodesWindowsLatin1AndMacRoman)
 {
-    const auto windows = QKStringEncodings::stringWithDataEncoding(readTestData("windows-1252.txt"), QKWindowsCP1252StringEncoding);
+    const auto windows
+        = QKStringEncodings::stringWithDataEncoding(readTestData("windows-1252.txt"), QKWindowsCP1252StringEncoding);
     ASSERT_TRUE(windows);
     EXPECT_EQ(*windows, QString::fromUtf8("Café – 12,50 € “Bäckerei” ™\r\n"));
 
-    const auto mac = QKStringEncodings::stringWithDataEncoding(readTestData("mac-roman.txt"), QKMacOSRomanStringEncoding);
+    const auto mac
+        = QKStringEncodings::stringWithDataEncoding(readTestData("mac-roman.txt"), QKMacOSRomanStringEncoding);
     ASSERT_TRUE(mac);
     EXPECT_EQ(*mac, QString::fromUtf8("Crème brûlée • 5 € ƒ ™ π\n"));
 
     // The same bytes read in the wrong encoding give other characters, not the same text.
-    const auto wrong = QKStringEncodings::stringWithDataEncoding(readTestData("mac-roman.txt"), QKISOLatin1StringEncoding);
+    const auto wrong
+        = QKStringEncodings::stringWithDataEncoding(readTestData("mac-roman.txt"), QKISOLatin1StringEncoding);
     ASSERT_TRUE(wrong);
     EXPECT_NE(*wrong, *mac);
 
@@ -139,7 +143,8 @@ TEST(CharacterSetsTest, DecodesWindowsLatin1AndMacRoman)
 
 TEST(CharacterSetsTest, InvalidBytesAndUnencodableCharacters)
 {
-    const QByteArray undefinedInWindows("ab\x81" "c");
+    const QByteArray undefinedInWindows("ab\x81"
+                                        "c");
     EXPECT_FALSE(QKStringEncodings::stringWithDataEncoding(undefinedInWindows, QKWindowsCP1252StringEncoding));
     EXPECT_EQ(QKStringEncodings::stringWithDataEncoding(undefinedInWindows, QKWindowsCP1252StringEncoding, true),
         QString("ab") + QChar(0xFFFD) + "c");
@@ -150,7 +155,8 @@ TEST(CharacterSetsTest, InvalidBytesAndUnencodableCharacters)
     EXPECT_FALSE(QKStringEncodings::dataUsingEncodingAllowLossyConversion(euro, QKISOLatin1StringEncoding));
     EXPECT_FALSE(QKStringEncodings::canBeConvertedToEncoding(euro, QKASCIIStringEncoding));
     EXPECT_EQ(QKStringEncodings::dataUsingEncodingAllowLossyConversion(euro, QKISOLatin1StringEncoding, true), "5 ?");
-    EXPECT_EQ(QKStringEncodings::dataUsingEncodingAllowLossyConversion(QString::fromUtf8("a😀b"), QKASCIIStringEncoding, true),
+    EXPECT_EQ(
+        QKStringEncodings::dataUsingEncodingAllowLossyConversion(QString::fromUtf8("a😀b"), QKASCIIStringEncoding, true),
         "a?b");
 
     EXPECT_EQ(QKStringEncodings::lengthOfBytesUsingEncoding(euro, QKUTF8StringEncoding), 5);
@@ -169,7 +175,10 @@ TEST(CharacterSetsTest, InvalidBytesAndUnencodableCharacters)
 TEST(CharacterSetsTest, DetectsTheEncodingOfAFile)
 {
     QKStringEncoding used = 0;
-    EXPECT_EQ(QKStringEncodings::stringWithDataUsedEncoding("\xEF\xBB\xBF" "caf\xC3\xA9", &used), QString::fromUtf8("café"));
+    EXPECT_EQ(QKStringEncodings::stringWithDataUsedEncoding("\xEF\xBB\xBF"
+                                                            "caf\xC3\xA9",
+                  &used),
+        QString::fromUtf8("café"));
     EXPECT_EQ(used, QKUTF8StringEncoding);
     EXPECT_EQ(QKStringEncodings::stringWithDataUsedEncoding(QByteArray("\xFF\xFEh\0i\0", 6), &used), "hi");
     EXPECT_EQ(used, QKUnicodeStringEncoding);

@@ -1,4 +1,5 @@
 #include "foundation/QKArithmeticStringEvaluator.h"
+#include "support/QtPrinters.h"
 
 #include <QElapsedTimer>
 #include <cmath>
@@ -154,7 +155,8 @@ TEST(EvaluatorTest, ResultTextsReadBack)
     EXPECT_FALSE(QKArithmeticStringEvaluator::numberFromResultString("undefined"));
     EXPECT_FALSE(QKArithmeticStringEvaluator::numberFromResultString("2.5abc"));
     for (double value : { 0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, 123456.789, 1e21, 1e-7 }) {
-        EXPECT_EQ(QKArithmeticStringEvaluator::numberFromResultString(QKArithmeticStringEvaluator::stringFromNumber(value)),
+        EXPECT_EQ(
+            QKArithmeticStringEvaluator::numberFromResultString(QKArithmeticStringEvaluator::stringFromNumber(value)),
             value);
     }
 }

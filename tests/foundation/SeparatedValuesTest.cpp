@@ -1,4 +1,5 @@
 #include "foundation/QKSeparatedValues.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,7 @@ TEST(SeparatedValuesTest, QuotingRules)
         { ",", ',', { { "", "" } } },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(separatedValuesWithValueSeparator(QString::fromUtf8(c.text), QChar(c.separator)), c.rows)
-            << c.text;
+        EXPECT_EQ(separatedValuesWithValueSeparator(QString::fromUtf8(c.text), QChar(c.separator)), c.rows) << c.text;
     }
 }
 
@@ -56,8 +56,8 @@ TEST(SeparatedValuesTest, RowRangesAndOneRowInARange)
     EXPECT_EQ(separatedValuesLineComponentsInRangeValueSeparator(text, ranges[0], ','), (QStringList { "a", "x\ny" }));
     EXPECT_EQ(separatedValuesLineComponentsInRangeValueSeparator(text, ranges[2], ','), (QStringList { "b", "c" }));
     // Line breaks at the range's start are skipped, and the range ends the row even where the text goes on.
-    EXPECT_EQ(separatedValuesLineComponentsInRangeValueSeparator(text, QKTextRange { 9, 4 }, ','),
-        (QStringList { "b", "" }));
+    EXPECT_EQ(
+        separatedValuesLineComponentsInRangeValueSeparator(text, QKTextRange { 9, 4 }, ','), (QStringList { "b", "" }));
     EXPECT_TRUE(separatedValuesLineComponentsInRangeValueSeparator(text, QKTextRange { 10, 100 }, ',').isEmpty());
     EXPECT_EQ(separatedValuesLineComponentsWithValueSeparator(text, ','), (QStringList { "a", "x\ny" }));
 }
@@ -110,7 +110,8 @@ TEST(SeparatedValuesTest, LineRanges)
     QStringList with;
     for (const QKTextRange& r : lineRanges(text))
         with << text.mid(r.location, r.length);
-    EXPECT_EQ(with, (QStringList { "a\n", "bb\r\n", "c\r", QString("d") + QChar(0x2028), QString("e") + QChar(0x85), "f\n" }));
+    EXPECT_EQ(with,
+        (QStringList { "a\n", "bb\r\n", "c\r", QString("d") + QChar(0x2028), QString("e") + QChar(0x85), "f\n" }));
     QStringList without;
     for (const QKTextRange& r : lineRangesWithoutLineTerminators(text))
         without << text.mid(r.location, r.length);

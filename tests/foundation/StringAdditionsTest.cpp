@@ -1,5 +1,6 @@
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "foundation/QKNSStringAdditions.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <cstdlib>
@@ -141,17 +142,13 @@ TEST(StringAdditionsTest, TruncatesToTheLongestPrefixThatFitsTheByteLength)
         QKStringEncoding encoding;
         const char* result;
     } cases[] = {
-        { "abcdef", 3, QKUTF8StringEncoding, "abc" },
-        { "abcdef", 6, QKUTF8StringEncoding, "abcdef" },
-        { "abcdef", -1, QKUTF8StringEncoding, "abcdef" },
-        { "abcdef", 0, QKUTF8StringEncoding, "" },
-        { "ééé", 5, QKUTF8StringEncoding, "éé" },
-        { "ééé", 5, QKWindowsCP1252StringEncoding, "ééé" },
+        { "abcdef", 3, QKUTF8StringEncoding, "abc" }, { "abcdef", 6, QKUTF8StringEncoding, "abcdef" },
+        { "abcdef", -1, QKUTF8StringEncoding, "abcdef" }, { "abcdef", 0, QKUTF8StringEncoding, "" },
+        { "ééé", 5, QKUTF8StringEncoding, "éé" }, { "ééé", 5, QKWindowsCP1252StringEncoding, "ééé" },
         // The first estimate (four characters) falls short of the longest fit: "aaaa€" takes exactly 7 bytes.
         { "aaaa€€€€", 7, QKUTF8StringEncoding, "aaaa€" },
         // Never half of a character outside the 16-bit range.
-        { "a😀b", 4, QKUTF8StringEncoding, "a" },
-        { "a😀b", 5, QKUTF8StringEncoding, "a😀" },
+        { "a😀b", 4, QKUTF8StringEncoding, "a" }, { "a😀b", 5, QKUTF8StringEncoding, "a😀" },
         { "€€", 2, QKUnicodeStringEncoding, "€" },
         { "x", 0, QKUTF8StringEncoding, "x" }, // one character is left as it is
     };
@@ -180,8 +177,8 @@ TEST(StringAdditionsTest, NumbersInTexts)
     const struct {
         const char* text;
         double value;
-    } doubles[] = { { "2.5", 2.5 }, { " -0.125x", -0.125 }, { ".5", 0.5 }, { "1e3", 1000 }, { "1e", 1 },
-        { "2,5", 2 }, { "abc", 0 }, { "1e999", std::numeric_limits<double>::infinity() }, { "1e-999", 0 } };
+    } doubles[] = { { "2.5", 2.5 }, { " -0.125x", -0.125 }, { ".5", 0.5 }, { "1e3", 1000 }, { "1e", 1 }, { "2,5", 2 },
+        { "abc", 0 }, { "1e999", std::numeric_limits<double>::infinity() }, { "1e-999", 0 } };
     for (const auto& c : doubles)
         EXPECT_EQ(doubleValue(c.text), c.value) << c.text;
 
@@ -200,7 +197,8 @@ TEST(StringAdditionsTest, SHA1OfTheUtf8BytesUpToTheFirstNul)
     EXPECT_EQ(SHA1("abc").toHex(), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(SHA1(QString("abc") + QChar(0) + "def"), SHA1("abc"));
     EXPECT_EQ(SHA1("").toHex(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-    EXPECT_EQ(SHA1(QString::fromUtf8("é")).toHex(), "bf15be717ac1b080b4f1c456692825891ff5073d"); // the two UTF-8 bytes C3 A9
+    EXPECT_EQ(
+        SHA1(QString::fromUtf8("é")).toHex(), "bf15be717ac1b080b4f1c456692825891ff5073d"); // the two UTF-8 bytes C3 A9
 }
 
 TEST(StringAdditionsTest, VersionComparison)
