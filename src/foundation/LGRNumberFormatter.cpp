@@ -666,8 +666,11 @@ bool LGRNumberFormatter::getObjectValueForStringErrorDescription(
     }
     const QString text = string.startsWith(QLatin1Char('=')) ? evaluatedText(string) : string;
     QString cleaned = text;
+    // A grouping separator that is this formatter's decimal separator (a "." grouping locale with a formatter set to
+    // read "." as decimal mark) stays, or "2.5" would read as 25.
     const QString grouping = currencyGroupingSeparator();
-    if (!grouping.isEmpty())
+    const QString decimal = m_numberStyle == CurrencyStyle ? currencyDecimalSeparator() : effectiveDecimalSeparator();
+    if (!grouping.isEmpty() && grouping != decimal)
         cleaned.remove(grouping);
     cleaned.remove(QLatin1Char(' '));
     if (m_numberStyle != CurrencyStyle) {

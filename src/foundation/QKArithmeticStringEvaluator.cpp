@@ -751,9 +751,11 @@ struct QKArithmeticStringEvaluator::State {
     }
 
     // Evaluates a whole text; a failure anywhere gives the undefined value.
+    // `text` has passed the length check before any rewriting; the rewriting adds at most "Math." to each name of
+    // three or more letters, so the rewritten text stays within three times the limit.
     std::optional<Value> run(const QString& text)
     {
-        if (text.size() > maximumLength)
+        if (text.size() > 3 * maximumLength)
             return std::nullopt;
         try {
             std::vector<Node> nodes;
@@ -807,6 +809,8 @@ double QKArithmeticStringEvaluator::evaluateArithmeticStringAsDouble(const QStri
     const QString expression = text.startsWith(QLatin1Char('=')) ? text.mid(1) : text;
     if (expression.isEmpty())
         return 0.0;
+    if (expression.size() > maximumLength)
+        return NaN;
     std::lock_guard lock(m_mutex);
     const std::optional<Value> value = m_state->run(expression);
     return value ? value->toNumber() : NaN;

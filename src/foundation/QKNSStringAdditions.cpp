@@ -453,7 +453,8 @@ int64_t integerValue(const QString& text)
 int32_t intValue(const QString& text)
 {
     const int64_t value = integerValue(text);
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 double doubleValue(const QString& text)

@@ -153,6 +153,17 @@ TEST(AmountFormatterTest, LimitsAndDefaultValues)
     EXPECT_DOUBLE_EQ(read(decimal, "=7%4"), 3.0);
     // Below the minimum, the platform reading gives nothing, and the default value stands in.
     EXPECT_DOUBLE_EQ(read(decimal, "-3"), 0.0);
+
+    // A formatter that reads "." as decimal mark where the locale groups with ".".
+    const QLocale localeBefore;
+    QLocale::setDefault(QLocale("de_DE"));
+    LGRNumberFormatter plainDecimals;
+    plainDecimals.setNumberStyle(LGRNumberFormatter::DecimalStyle);
+    plainDecimals.setLocalizesFormat(false);
+    plainDecimals.setPositiveFormat("#,##0.00");
+    EXPECT_DOUBLE_EQ(read(plainDecimals, "2.5"), 2.5);
+    EXPECT_EQ(plainDecimals.stringFromNumber(1234.5), "1,234.50");
+    QLocale::setDefault(localeBefore);
 }
 
 TEST(AmountFormatterTest, RendersAmounts)

@@ -141,7 +141,9 @@ TEST(EvaluatorTest, HostileInputIsAnsweredAtOnce)
     const QString hundredKilobytes = "=" + QString("1+").repeated(50000) + "1";
     EXPECT_EQ(evaluator.evaluateArithmeticStringAsString(hundredKilobytes), "undefined");
     EXPECT_TRUE(std::isnan(evaluator.evaluateArithmeticStringAsDouble(hundredKilobytes)));
-    // Within the limit, a long sum still works.
+    // Within the limit, a long sum still works, also where the rewriting makes the text longer.
+    EXPECT_EQ(evaluator.evaluateArithmeticStringAsString("=" + QString("abs(1)+").repeated(140) + "0"), "140");
+
     EXPECT_EQ(evaluator.evaluateArithmeticStringAsString("=" + QString("1+").repeated(400) + "1"), "401");
 
     EXPECT_LT(timer.elapsed(), 2000);
