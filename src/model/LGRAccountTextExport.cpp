@@ -1,6 +1,7 @@
 #include "model/LGRAccountTextExport.h"
 
 #include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKSeparatedValues.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountCurrencySupport.h"
 #include "model/LGRAccountEntry.h"
@@ -73,13 +74,7 @@ QString fieldDelimiterOfOptions(const QVariantMap& options)
 
 QString formattedAsDataField(const QString& field, const QString& delimiter)
 {
-    const bool needsQuotes = field.contains(QLatin1Char('"')) || (!delimiter.isEmpty() && field.contains(delimiter))
-        || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'));
-    if (!needsQuotes)
-        return field;
-    QString doubled = field;
-    doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    return QKNSStringAdditions::stringByFormattingAsDataFieldWithDelimiter(field, delimiter);
 }
 
 QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVariantMap& options,
