@@ -10,6 +10,8 @@
 #include <memory>
 #include <sqlite3.h>
 
+class LGRAccountsDocumentInterface;
+
 // One occurrence of a schedule that was turned into an entry, or skipped (then the entry identity names no stored
 // entry).
 struct LGRScheduleCommittedEntry {
@@ -112,6 +114,13 @@ public:
     int32_t adjustDateNumberForAlternateDayStyle(int32_t dateNumber) const;
     bool canBeCustomized() const;
     bool canUseAlternateDays() const;
+
+    // Turns every uncommitted occurrence through the given day into an entry of the schedule's account (with its
+    // other half in the linked account for a transfer), records the occurrences as committed and writes the
+    // entries and the schedule in one savepoint. Answers the new entries, linked halves included; on a failed write
+    // nothing stays changed in memory or in the database, ok is NO and the answer is empty.
+    LGRAccountEntryList commitOccurrencesThroughDate(
+        int32_t dateNumber, LGRAccountsDocumentInterface* document, sqlite3* db, bool* ok = nullptr);
 
     // ---- Next due date, pending count, texts -----------------------------------------------------------------
     // -1 when there is none; cached until recacheNextEntryDate.
