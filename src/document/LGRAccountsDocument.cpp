@@ -218,3 +218,18 @@ bool LGRAccountsDocument::updateEntryFlagsInEntries(const QList<std::shared_ptr<
         return true;
     });
 }
+
+std::shared_ptr<LGRAccountEntry> LGRAccountsDocument::entry_SyncToLinkedEntry(LGRAccountEntry& entry)
+{
+    if (!entry.isLinked())
+        return nullptr;
+    std::shared_ptr<LGRAccountEntry> partner;
+    if (auto account = accountWithIdee(entry.linkedAccount()))
+        partner = account->entryWithIdee(entry.linkedEntry());
+    for (int i = 0; !partner && i < m_accounts.size(); ++i)
+        partner = m_accounts.at(i)->entryWithIdee(entry.linkedEntry());
+    if (!partner || partner.get() == &entry)
+        return nullptr;
+    entry.syncToEntry(*partner);
+    return partner;
+}

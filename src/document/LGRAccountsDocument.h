@@ -48,6 +48,8 @@ public:
     // with the accounts read so far kept.
     bool accounts_Load();
 
+    std::shared_ptr<LGRAccountEntry> entry_SyncToLinkedEntry(LGRAccountEntry& entry) override;
+
     bool writeEntriesToSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db) override;
     bool updateEntriesSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db) override;
     bool updateEntryFlagsInEntries(const QList<std::shared_ptr<LGRAccountEntry>>& entries) override;

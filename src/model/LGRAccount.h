@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -164,7 +165,11 @@ public:
     void invalidateCachedPreferredLists();
 
     // ---- Check numbers ------------------------------------------------------------------------------------------
-    int32_t nextCheckNumber();
+    int32_t highestCheckNumber();
+    int32_t nextAvailableCheckNumber();
+    QSet<int32_t> checkNumbers();
+    // Excludes every check from automatic numbering and stores the flags; NO (marks taken back) when not stored.
+    bool archiveCheckNumbers();
 
     // ---- Entry types --------------------------------------------------------------------------------------------
     LGRAccountEntryTypeList& types() { return m_types; }
@@ -251,6 +256,14 @@ public:
     bool setStatementBalance(double balance);
     bool setReconciled(bool reconciled);
     bool resetUnreconciledEntries();
+
+    // ---- Exports ------------------------------------------------------------------------------------------------
+    // The account as delimited text (see LGRAccountTextExport for the options); the export currency, when another
+    // than the account's own, converts every amount.
+    QString asTextStringWithOptions(
+        const QVariantMap& options, const std::shared_ptr<LGRCurrency>& exportCurrency = nullptr);
+    // The account as QIF text: options "dateFormat", "lineEnding", "resolvedMeansReconciled".
+    QString asQIFStringWithOptions(const QVariantMap& options);
 
     // ---- Fields that do more than store -------------------------------------------------------------------------
     LGRAccountsDocumentInterface* accountsController() const { return m_accountsController; }

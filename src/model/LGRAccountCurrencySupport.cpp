@@ -1,6 +1,7 @@
 #include "model/LGRAccountCurrencySupport.h"
 
 #include "foundation/LGRCurrency.h"
+#include "foundation/QKRounding.h"
 #include "model/LGRAccountDates.h"
 
 namespace LGRAccountCurrencySupport {
@@ -24,6 +25,17 @@ QVariantMap currencyAsDictionary(const LGRCurrency& currency)
 std::shared_ptr<LGRCurrency> currencyWithDictionary(const QVariantMap& dictionary)
 {
     return std::make_shared<LGRCurrency>(dictionary);
+}
+
+double convertAmount(double amount, const LGRCurrency* from, const LGRCurrency* to)
+{
+    if (!from || !to || from == to)
+        return amount;
+    const double fromRate = from->asDictionary().value(QStringLiteral("rate")).toDouble();
+    const double toRate = to->asDictionary().value(QStringLiteral("rate")).toDouble();
+    if (toRate == 0.0)
+        return amount;
+    return QKRoundToCents(amount * fromRate / toRate);
 }
 
 QVariantMap currencyDictionaryFromRow(sqlite3_stmt* statement)

@@ -15,6 +15,8 @@ std::shared_ptr<LGRCurrency> newDefaultCurrency();
 QString codeOfCurrency(const LGRCurrency* currency);
 QVariantMap currencyAsDictionary(const LGRCurrency& currency);
 std::shared_ptr<LGRCurrency> currencyWithDictionary(const QVariantMap& dictionary);
+// The amount in the other currency: amount x own rate / other rate, rounded to cents.
+double convertAmount(double amount, const LGRCurrency* from, const LGRCurrency* to);
 // The current row of "SELECT * FROM currencies ..." as the currency's dictionary form.
 QVariantMap currencyDictionaryFromRow(sqlite3_stmt* statement);
 

@@ -4,12 +4,8 @@
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
-#include "model/LGRModelSupport.h"
-
-#if __has_include("model/LGRAccountFolder.h")
 #include "model/LGRAccountFolder.h"
-#define LGR_HAVE_ACCOUNT_FOLDER 1
-#endif
+#include "model/LGRModelSupport.h"
 
 namespace {
 
@@ -52,6 +48,13 @@ bool bindColumnsAfterIdentity(QKStatement& statement, int first, const LGRAccoun
     const QByteArray hash = data ? data->originalDataHash() : QByteArray();
     ok = ok && statement.bindBlob(i++, hash.isEmpty() ? QByteArray() : hash);
     return ok;
+}
+
+// A value the database would not take (a text too long, memory) must not become a NULL in the row: the write fails.
+bool reportUnboundValue(sqlite3* db, const QKStatement& statement)
+{
+    QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", db, sqlite3_sql(statement.get()));
+    return false;
 }
 
 } // namespace
@@ -156,12 +159,10 @@ bool LGRAccountEntry::initWithSQLite3(sqlite3_stmt* statement)
 
 UIID LGRAccountEntry::folderIdee() const
 {
-#ifdef LGR_HAVE_ACCOUNT_FOLDER
     if (m_account) {
         if (const auto folder = m_account->folderWithEntry(this))
             return folder->idee();
     }
-#endif
     return LGRNewRandomIdee();
 }
 
@@ -196,7 +197,7 @@ bool LGRAccountEntry::writeToSQLite3(sqlite3* db)
                 return false;
             if (!LGRModelSupport::bindIdee(write, 1, account) || !bindColumnsAfterIdentity(write, 3, *this, folder)
                 || !LGRModelSupport::bindIdee(write, 33, m_idee))
-                return false;
+                return reportUnboundValue(db, write);
         } else {
             if (!write.prepare(db,
                     "INSERT into entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,"
@@ -211,7 +212,7 @@ bool LGRAccountEntry::writeToSQLite3(sqlite3* db)
                 return false;
             if (!LGRModelSupport::bindIdee(write, 1, account) || !LGRModelSupport::bindIdee(write, 3, m_idee)
                 || !bindColumnsAfterIdentity(write, 5, *this, folder))
-                return false;
+                return reportUnboundValue(db, write);
         }
         if (!write.stepDone())
             return false;
@@ -288,7 +289,9 @@ bool LGRAccountEntry::writeSplitLineItemsToSQLite3(sqlite3* db)
                 && insert.bindText(5, LGRModelSupport::nonNull(line->toFrom()))
                 && insert.bindText(6, LGRModelSupport::nonNull(line->description()))
                 && insert.bindDouble(7, line->amount()) && insert.bindDouble(8, line->exchangedAmount());
-            if (!bound || !insert.stepDone())
+            if (!bound)
+                return reportUnboundValue(db, insert);
+            if (!insert.stepDone())
                 return false;
             insert.reset();
         }

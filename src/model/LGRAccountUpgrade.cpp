@@ -293,7 +293,7 @@ void convertDates(QVariantMap& dictionary)
             QVariantList summaries = dictionary.value(summariesKey).toList();
             for (QVariant& value : summaries) {
                 QVariantMap summary = value.toMap();
-                for (const QString key : { QStringLiteral("startDate"), QStringLiteral("endDate") })
+                for (const QString& key : { QStringLiteral("startDate"), QStringLiteral("endDate") })
                     if (summary.contains(key))
                         summary[key] = legacyDateToDateNumber(summary.value(key));
                 value = summary;

@@ -38,6 +38,15 @@ public:
     virtual QList<std::shared_ptr<LGRAccount>> accounts() = 0;
     virtual std::shared_ptr<LGRAccount> accountWithIdee(const UIID& idee) = 0;
 
+    // Brings the other half of a transfer in line with the entry (found in the linked account, else anywhere in the
+    // document) and answers it; none, and nothing changed, when the entry is not linked or its half is not found.
+    // Writes nothing. A document that holds no other halves answers none.
+    virtual std::shared_ptr<LGRAccountEntry> entry_SyncToLinkedEntry(LGRAccountEntry& entry)
+    {
+        (void)entry;
+        return nullptr;
+    }
+
     // Bulk entry writes, each in its own savepoint; NO after any failure (everything rolled back).
     virtual bool writeEntriesToSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db) = 0;
     virtual bool updateEntriesSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db) = 0;

@@ -196,3 +196,15 @@ TEST_F(EntryStorage, TypeRowsReadIntoTypes)
     EXPECT_TRUE(types[1]->isDeposit());
     EXPECT_EQ(types[0]->copy()->asDictionary(), types[0]->asDictionary());
 }
+
+TEST_F(EntryStorage, ASplitLineDeleteThatFailsFailsTheRewriteInsteadOfDoublingTheLines)
+{
+    auto entry = splitEntry();
+    ASSERT_TRUE(entry->writeToSQLite3(db));
+    exec("CREATE TRIGGER keepSplits BEFORE DELETE ON splitlineitems BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+    entry->setDescription("Changed");
+    EXPECT_FALSE(entry->writeToSQLite3(db));
+    EXPECT_EQ(sqlite3_get_autocommit(db), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM splitlineitems"), 2);
+    EXPECT_EQ(entriesFromSecondConnection().first()->description(), "Groceries");
+}
