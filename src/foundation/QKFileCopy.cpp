@@ -765,8 +765,10 @@ bool extremeCopyItemAtPathToPath(const QString& source, const QString& destinati
     QKSetErrorParameter(error, failure);
 
     if (!isRealFolder(source)) {
-        if (dataCopyFile(source, destination, &failure))
+        if (dataCopyFile(source, destination, &failure)) {
+            QKClearPointer(error);
             return true;
+        }
         QKLog(failure.description());
         QKSetErrorParameter(error, failure);
     }
