@@ -1,6 +1,7 @@
 #include "foundation/QKFileCopy.h"
 
 #include "foundation/QKExtendedAttributes.h"
+#include "foundation/QKFilePresenter.h"
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
@@ -487,9 +488,10 @@ bool copyItemAtPathToPath(const QString& source, const QString& destination, QKE
     return plainCopy(source, destination, QKFileCopyFaults::PlainCopy, error);
 }
 
-bool moveItemAtPathToPath(const QString& source, const QString& destination, QKError* error)
+namespace {
+
+bool plainMove(const QString& source, const QString& destination, QKError* error)
 {
-    QKClearPointer(error);
     if (!entryExists(source))
         return fail(error, ENOENT, source);
     if (injected(QKFileCopyFaults::Rename))
@@ -514,6 +516,17 @@ bool moveItemAtPathToPath(const QString& source, const QString& destination, QKE
     QKError removal;
     if (!removeItem(source, &removal))
         QKLog(removal.description());
+    return true;
+}
+
+} // namespace
+
+bool moveItemAtPathToPath(const QString& source, const QString& destination, QKError* error)
+{
+    QKClearPointer(error);
+    if (!plainMove(source, destination, error))
+        return false;
+    QKFilePresenter::itemAtURLDidMoveToURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination));
     return true;
 }
 
@@ -731,8 +744,10 @@ bool moreCompatibleMoveItemAtPathToPath(const QString& source, const QString& de
         ok = moveItemAtPathToPath(source, destination, error);
     } else {
         ok = dataCopyItemAtURLToURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination), error);
-        if (ok)
+        if (ok) {
             removeItemIgnoringFailure(source);
+            QKFilePresenter::itemAtURLDidMoveToURL(QUrl::fromLocalFile(source), QUrl::fromLocalFile(destination));
+        }
     }
     if (!ok && error && !error->isNull())
         QKLog(error->description());
