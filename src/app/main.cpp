@@ -1,4 +1,5 @@
 #include "foundation/QKLog.h"
+#include "foundation/QKProcessFunctions.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "platform/LWClock.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     QKError temporaryFolderError;
     if (!QKTemporaryDirectoryManager::load(&temporaryFolderError))
         return QKTemporaryDirectoryManager::reportStartUpFailure(temporaryFolderError);
+    QKSetBeepHandler([] { QApplication::beep(); });
     // Folders of earlier runs go once launching is done.
     QTimer::singleShot(0, &app, &QKTemporaryDirectoryManager::removeStaleTemporaryDirectories);
 

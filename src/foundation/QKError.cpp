@@ -4,8 +4,8 @@
 
 QString QKError::description() const
 {
-    QString text = QStringLiteral("Error Domain=%1 Code=%2 \"%3\"")
-                       .arg(domain, QString::number(code), localizedDescription);
+    QString text
+        = QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(domain, QString::number(code), localizedDescription);
     if (!filePath.isEmpty())
         text += QStringLiteral(" (%1)").arg(filePath);
     return text;

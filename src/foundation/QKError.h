@@ -20,8 +20,8 @@ struct QKError {
     QString description() const;
 
     static QKError withPOSIXCode(int errorNumber, const QString& path = QString());
-    static QKError withDomainCodeDescription(const QString& domain, int64_t code, const QString& description,
-        const QString& path = QString());
+    static QKError withDomainCodeDescription(
+        const QString& domain, int64_t code, const QString& description, const QString& path = QString());
 };
 
 inline const QString QKPOSIXErrorDomain = QStringLiteral("NSPOSIXErrorDomain");

@@ -95,7 +95,8 @@ bool copyExtendedAttributesFromItemAtPathToItemAtPath(const QString& source, con
 bool replaceExtendedAttributesOfItemAtPathWithExtendedAttributesOfItemAtPath(
     const QString& target, const QString& source)
 {
-    return removeExtendedAttributesFromItemAtPath(target) && copyExtendedAttributesFromItemAtPathToItemAtPath(source, target);
+    return removeExtendedAttributesFromItemAtPath(target)
+        && copyExtendedAttributesFromItemAtPathToItemAtPath(source, target);
 }
 
 } // namespace QKNSFileManagerAdditions

@@ -81,12 +81,14 @@ enum class EntryKind { File, Folder };
 std::optional<EntryKind> checkEntry(zip_t* archive, zip_uint64_t index, const QString& name, QString& reason)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0))) {
-        reason = QCoreApplication::translate("OrlixKit", "The entry \"%1\" names a place outside the archive.").arg(name);
+        reason
+            = QCoreApplication::translate("OrlixKit", "The entry \"%1\" names a place outside the archive.").arg(name);
         return std::nullopt;
     }
     for (const QString& part : name.split(QLatin1Char('/'))) {
         if (part == QLatin1String("..")) {
-            reason = QCoreApplication::translate("OrlixKit", "The entry \"%1\" names a place outside the archive.").arg(name);
+            reason = QCoreApplication::translate("OrlixKit", "The entry \"%1\" names a place outside the archive.")
+                         .arg(name);
             return std::nullopt;
         }
     }
@@ -123,7 +125,7 @@ bool makeFolders(const QString& root, const QString& relative)
         if (part == QLatin1String("."))
             continue;
         path += QLatin1Char('/') + part;
-        struct stat status {};
+        struct stat status { };
         if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
             if (!S_ISDIR(status.st_mode))
                 return false;
@@ -146,8 +148,8 @@ bool unpackInto(const QString& archive, const QString& root, const QString& tool
     zip_t* zip = handle.get();
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     if (count < 0 || count > maximumEntryCount)
-        return archiveFailure(error, archive, tool, 1,
-            QCoreApplication::translate("OrlixKit", "The archive holds too many entries."));
+        return archiveFailure(
+            error, archive, tool, 1, QCoreApplication::translate("OrlixKit", "The archive holds too many entries."));
 
     // Every entry is checked before anything is written.
     struct Entry {
@@ -190,10 +192,11 @@ bool unpackInto(const QString& archive, const QString& root, const QString& tool
         const int slash = relative.lastIndexOf(QLatin1Char('/'));
         if (slash > 0 && !makeFolders(root, relative.left(slash)))
             return archiveFailure(error, archive, tool, 1,
-                QCoreApplication::translate("OrlixKit", "Couldn't create the folder \"%1\".").arg(relative.left(slash)));
+                QCoreApplication::translate("OrlixKit", "Couldn't create the folder \"%1\".")
+                    .arg(relative.left(slash)));
         const QString path = root + QLatin1Char('/') + relative;
-        const int output = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-            entryMode(zip, entry.index, entry.kind));
+        const int output = ::open(QFile::encodeName(path).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, entryMode(zip, entry.index, entry.kind));
         if (output < 0)
             return archiveFailure(error, archive, tool, 1,
                 QCoreApplication::translate("OrlixKit", "Couldn't create the file \"%1\".").arg(relative));
@@ -255,7 +258,7 @@ void removeIgnoringFailure(const QString& path)
 bool addItem(zip_t* zip, const QString& path, const QString& name, QKError* error, const QString& archive)
 {
     const QFileInfo info(path);
-    struct stat status {};
+    struct stat status { };
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
         QKSetErrorParameter(error, QKError::withPOSIXCode(errno, path));
         return false;
@@ -280,13 +283,14 @@ bool addItem(zip_t* zip, const QString& path, const QString& name, QKError* erro
         return true;
     }
     if (index < 0)
-        return archiveFailure(error, archive, QStringLiteral("ditto -c -k"), zip_error_code_zip(zip_get_error(zip)),
-            zipReason(zip));
+        return archiveFailure(
+            error, archive, QStringLiteral("ditto -c -k"), zip_error_code_zip(zip_get_error(zip)), zipReason(zip));
     zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(status.st_mode) << 16);
     zip_file_set_mtime(zip, zip_uint64_t(index), status.st_mtim.tv_sec, 0);
     if (!S_ISDIR(status.st_mode))
         return true;
-    const QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names
+        = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& child : names) {
         if (!addItem(zip, path + QLatin1Char('/') + child, name + QLatin1Char('/') + child, error, archive))
             return false;
@@ -320,10 +324,10 @@ bool testArchiveAtPath(const QString& archive, QKError* error)
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_file_t* file = zip_fopen_index(handle.get(), zip_uint64_t(i), 0);
         if (!file)
-            return archiveFailure(error, archive, tool, zip_error_code_zip(zip_get_error(handle.get())), zipReason(handle.get()));
+            return archiveFailure(
+                error, archive, tool, zip_error_code_zip(zip_get_error(handle.get())), zipReason(handle.get()));
         zip_int64_t read = 0;
-        while ((read = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
-        }
+        while ((read = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()))) > 0) { }
         const QString failure = QString::fromUtf8(zip_file_strerror(file));
         const int code = zip_error_code_zip(zip_file_get_error(file));
         zip_fclose(file);
@@ -357,8 +361,8 @@ bool unzipArchiveAtPathIntoFolder(const QString& archive, const QString& folder,
 {
     QKClearPointer(error);
     const QString tool = QStringLiteral("unzip");
-    const QString staging = folder + QStringLiteral("/.unzip-")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString staging
+        = folder + QStringLiteral("/.unzip-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0) {
         QKSetErrorParameter(error, QKError::withPOSIXCode(errno, staging));
         return false;
@@ -390,14 +394,16 @@ bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, Q
 {
     QKClearPointer(error);
     const QFileInfo archiveInfo(archive);
-    const QString temporary = archiveInfo.absolutePath() + QStringLiteral("/.%1.%2")
-                                  .arg(archiveInfo.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString temporary = archiveInfo.absolutePath()
+        + QStringLiteral("/.%1.%2").arg(
+            archiveInfo.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!zip) {
         zip_error_t failure;
         zip_error_init_with_code(&failure, code);
-        archiveFailure(error, archive, QStringLiteral("ditto -c -k"), code, QString::fromUtf8(zip_error_strerror(&failure)));
+        archiveFailure(
+            error, archive, QStringLiteral("ditto -c -k"), code, QString::fromUtf8(zip_error_strerror(&failure)));
         zip_error_fini(&failure);
         return false;
     }
@@ -407,7 +413,8 @@ bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, Q
         return false;
     }
     if (zip_close(zip) != 0) {
-        archiveFailure(error, archive, QStringLiteral("ditto -c -k"), zip_error_code_zip(zip_get_error(zip)), zipReason(zip));
+        archiveFailure(
+            error, archive, QStringLiteral("ditto -c -k"), zip_error_code_zip(zip_get_error(zip)), zipReason(zip));
         zip_discard(zip);
         removeIgnoringFailure(temporary);
         return false;
@@ -426,14 +433,18 @@ QString uncompressFileAtPath(const QString& path, QKError* error)
     QKClearPointer(error);
     const QString tool = QStringLiteral("uncompress");
     if (!path.endsWith(QLatin1String(".Z"))) {
-        archiveFailure(error, path, tool, 1, QCoreApplication::translate("OrlixKit", "The file's name doesn't end in \".Z\"."));
+        archiveFailure(
+            error, path, tool, 1, QCoreApplication::translate("OrlixKit", "The file's name doesn't end in \".Z\"."));
         return QString();
     }
-    const QString gzip = QStandardPaths::findExecutable(QStringLiteral("gzip"), { QStringLiteral("/usr/bin"), QStringLiteral("/bin") });
+    const QString gzip = QStandardPaths::findExecutable(
+        QStringLiteral("gzip"), { QStringLiteral("/usr/bin"), QStringLiteral("/bin") });
     if (gzip.isEmpty()) {
         QKLog(QStringLiteral("Couldn't decompress %1 because /usr/bin/uncompress isn't available.").arg(path));
-        QKSetErrorParameter(error, QKError::withDomainCodeDescription(QString(QLatin1String("")), 0,
-            QCoreApplication::translate("OrlixKit", "Unable to unarchive %1.  %2 isn't available.").arg(path, tool), path));
+        QKSetErrorParameter(error,
+            QKError::withDomainCodeDescription(QString(QLatin1String("")), 0,
+                QCoreApplication::translate("OrlixKit", "Unable to unarchive %1.  %2 isn't available.").arg(path, tool),
+                path));
         return QString();
     }
     const QString output = path.left(path.size() - 2);

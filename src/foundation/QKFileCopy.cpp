@@ -53,13 +53,13 @@ bool fail(QKError* error, int errorNumber, const QString& path)
 
 bool entryExists(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::lstat(nativePath(path).constData(), &status) == 0;
 }
 
 bool isRealFolder(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::lstat(nativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -133,14 +133,14 @@ bool copyRegularFile(const QString& source, const QString& destination, uint32_t
     const int input = ::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
         return fail(error, errno, source);
-    struct stat status {};
+    struct stat status { };
     if (::fstat(input, &status) != 0) {
         const int failure = errno;
         ::close(input);
         return fail(error, failure, source);
     }
-    const int output
-        = ::open(nativePath(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, (status.st_mode & 0777) | S_IWUSR);
+    const int output = ::open(nativePath(destination).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+        (status.st_mode & 0777) | S_IWUSR);
     if (output < 0) {
         const int failure = errno;
         ::close(input);
@@ -189,7 +189,7 @@ bool copyRegularFile(const QString& source, const QString& destination, uint32_t
 // A failed copy removes what it made.
 bool plainCopy(const QString& source, const QString& destination, uint32_t step, QKError* error)
 {
-    struct stat status {};
+    struct stat status { };
     if (::lstat(nativePath(source).constData(), &status) != 0)
         return fail(error, errno, source);
     if (entryExists(destination))
@@ -222,7 +222,8 @@ bool plainCopy(const QString& source, const QString& destination, uint32_t step,
         if (name == "." || name == "..")
             continue;
         const QString childName = QFile::decodeName(name);
-        if (!plainCopy(source + QLatin1Char('/') + childName, destination + QLatin1Char('/') + childName, step, error)) {
+        if (!plainCopy(
+                source + QLatin1Char('/') + childName, destination + QLatin1Char('/') + childName, step, error)) {
             ok = false;
             break;
         }
@@ -246,7 +247,7 @@ bool putInPlace(const QString& item, const QString& destination, bool moveAside,
         return fail(error, EIO, destination);
     const QByteArray from = nativePath(item);
     const QByteArray to = nativePath(destination);
-    struct stat status {};
+    struct stat status { };
     if (::lstat(to.constData(), &status) != 0) {
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
             return true;
@@ -272,8 +273,8 @@ bool putInPlace(const QString& item, const QString& destination, bool moveAside,
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return fail(error, errno, destination);
     }
-    const QString aside = QFileInfo(destination).absolutePath() + QStringLiteral("/.%1.%2")
-                              .arg(QFileInfo(destination).fileName(), uniqueText());
+    const QString aside = QFileInfo(destination).absolutePath()
+        + QStringLiteral("/.%1.%2").arg(QFileInfo(destination).fileName(), uniqueText());
     if (::rename(to.constData(), nativePath(aside).constData()) != 0) {
         const int failure = errno;
         QKLog(QStringLiteral("Couldn't move %1 to %2 while copying %3 to %4:  %5")
@@ -282,7 +283,8 @@ bool putInPlace(const QString& item, const QString& destination, bool moveAside,
     }
     if (::rename(from.constData(), to.constData()) != 0) {
         const int failure = errno;
-        QKLog(QStringLiteral("Couldn't copy %1 to %2:  %3").arg(source, destination, QString::fromLocal8Bit(strerror(failure))));
+        QKLog(QStringLiteral("Couldn't copy %1 to %2:  %3")
+                  .arg(source, destination, QString::fromLocal8Bit(strerror(failure))));
         if (::rename(nativePath(aside).constData(), to.constData()) != 0)
             QKLog(QStringLiteral("Couldn't move %1 back to %2 while recovering from error trying to copy %3 to %4:  %5")
                       .arg(aside, destination, source, destination, QString::fromLocal8Bit(strerror(errno))));
@@ -302,7 +304,7 @@ bool putInPlace(const QString& item, const QString& destination, bool moveAside,
 bool dataCopyFile(const QString& source, const QString& destination, QKError* error)
 {
     QFile input(source);
-    struct stat status {};
+    struct stat status { };
     if (::stat(nativePath(source).constData(), &status) != 0)
         return fail(error, errno, source);
     if (!input.open(QIODevice::ReadOnly))
@@ -338,7 +340,7 @@ bool dataCopyFile(const QString& source, const QString& destination, QKError* er
 
 bool dataCopyFolder(const QString& source, const QString& destination, QKError* error)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(nativePath(source).constData(), &status) != 0)
         return fail(error, errno, source);
     if (!isRealFolder(destination)) {
@@ -360,7 +362,7 @@ bool dataCopyFolder(const QString& source, const QString& destination, QKError* 
             continue;
         const QString from = source + QLatin1Char('/') + QFile::decodeName(name);
         const QString to = destination + QLatin1Char('/') + QFile::decodeName(name);
-        struct stat child {};
+        struct stat child { };
         if (::lstat(nativePath(from).constData(), &child) != 0)
             ok = fail(error, errno, from);
         else if (S_ISDIR(child.st_mode))
@@ -383,7 +385,8 @@ bool objectCopy(const QString& source, const QString& destination, QKError* erro
     if (info.isDir() && !info.isSymLink()) {
         if (!QDir().mkdir(destination))
             return fail(error, EIO, destination);
-        const QStringList names = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList names
+            = QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
             if (!objectCopy(source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name, error))
                 return false;
@@ -548,7 +551,7 @@ bool dataCopyItemAtURLToURL(const QUrl& sourceURL, const QUrl& destinationURL, Q
     QKClearPointer(error);
     const QString source = sourceURL.toLocalFile();
     const QString destination = destinationURL.toLocalFile();
-    struct stat status {};
+    struct stat status { };
     if (::stat(nativePath(source).constData(), &status) != 0)
         return fail(error, errno, source);
     if (!S_ISDIR(status.st_mode))
@@ -577,11 +580,11 @@ bool copyItemAtPathToPathAtomically(const QString& source, const QString& destin
     QKClearPointer(error);
     if (!atomically)
         return plainCopy(source, destination, QKFileCopyFaults::PlainCopy, error);
-    const bool moveAside = destinationIsMSDOS(destination) || shouldMoreCompatibleCopyItemAtPathToPath(source, destination);
+    const bool moveAside
+        = destinationIsMSDOS(destination) || shouldMoreCompatibleCopyItemAtPathToPath(source, destination);
     const QString temporary = siblingPath(destination);
-    const bool copied = moveAside
-        ? moreCompatibleCopyItemAtPathToPath(source, temporary, error)
-        : plainCopy(source, temporary, QKFileCopyFaults::PlainCopy, error);
+    const bool copied = moveAside ? moreCompatibleCopyItemAtPathToPath(source, temporary, error)
+                                  : plainCopy(source, temporary, QKFileCopyFaults::PlainCopy, error);
     if (!copied) {
         QKLog(QStringLiteral("Unable to make a temporary copy of %1 at %2 while copying %3 to %4:  %5")
                   .arg(source, temporary, source, destination, QKErrorParameterDescription(error)));
@@ -600,7 +603,7 @@ bool copyItemAtPathToPathAtomically(const QString& source, const QString& destin
 bool copyItemAtPathIntoItemAtPath(const QString& source, const QString& destination, QKError* error)
 {
     QKClearPointer(error);
-    struct stat status {};
+    struct stat status { };
     if (::stat(nativePath(destination).constData(), &status) != 0 || S_ISDIR(status.st_mode)
         || destinationIsMSDOS(destination) || shouldMoreCompatibleCopyItemAtPathToPath(source, destination))
         return copyItemAtPathToPathAtomically(source, destination, true, error);
@@ -641,7 +644,7 @@ bool moreCompatibleCopyItemAtPathIntoItemAtPath(const QString& source, const QSt
         if (output < 0)
             failure = errno;
     }
-    struct stat status {};
+    struct stat status { };
     if (!failure && ::fstat(input, &status) != 0) {
         failure = errno;
         failedPath = source;
@@ -689,7 +692,7 @@ bool writeFileAtURLIntoFileAtURL(const QUrl& source, const QUrl& destination, QK
 bool writeFileAtPathIntoFileAtPath(const QString& source, const QString& destination, QKError* error)
 {
     QKClearPointer(error);
-    struct stat status {};
+    struct stat status { };
     if (::stat(nativePath(destination).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         fail(error, errno ? errno : EISDIR, destination);
         QKLog(QKErrorParameterDescription(error));
@@ -907,7 +910,7 @@ int32_t asyncCopyPathToPathHandler(const QString& source, const QString& destina
                     failure = EIO;
                 progress->bytesCompleted += count;
             }
-            struct stat status {};
+            struct stat status { };
             if (!failure && !progress->cancelled && ::fstat(input, &status) == 0)
                 copyMetadata(status, source, temporary, output);
             if (!failure && output >= 0 && ::fsync(output) != 0)
@@ -919,7 +922,8 @@ int32_t asyncCopyPathToPathHandler(const QString& source, const QString& destina
         }
         progress->failure = failure;
         progress->finished = true;
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
 
     int32_t result = QKCopyStatusNoError;
@@ -944,7 +948,8 @@ int32_t asyncCopyPathToPathHandler(const QString& source, const QString& destina
         const QVariantMap status { { QStringLiteral("bytesCompleted"), progress->bytesCompleted.load() },
             { QStringLiteral("totalBytes"), totalBytes }, { QStringLiteral("objectsRemaining"), 1 } };
         if (handler
-            && handler->fileManagerShouldContinueCopyingItemAtPathToPathStageErrorStatus(source, destination, 1, 0, status)
+            && handler->fileManagerShouldContinueCopyingItemAtPathToPathStageErrorStatus(
+                   source, destination, 1, 0, status)
                 == std::optional<bool>(false)) {
             progress->cancelled = true;
             worker.join();

@@ -75,7 +75,7 @@ QUrl QKFilePresenter::presentedItemURL() const
 
 void QKFilePresenter::setPresentedItemURL(const QUrl& url)
 {
-    struct stat status {};
+    struct stat status { };
     const bool known = url.isLocalFile() && ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0;
     {
         std::lock_guard lock(m_mutex);
@@ -156,12 +156,14 @@ void QKFilePresenter::folderChanged()
     }
     if (fileNumber == 0 || path.isEmpty())
         return;
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_dev == device && status.st_ino == fileNumber)
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_dev == device
+        && status.st_ino == fileNumber)
         return; // still where it was
     // Renamed within its folder: find it by its identity.
     const QString folder = QFileInfo(path).absolutePath();
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString candidate = folder + QLatin1Char('/') + name;
         if (::lstat(QFile::encodeName(candidate).constData(), &status) == 0 && status.st_dev == device

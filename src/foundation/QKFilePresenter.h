@@ -38,7 +38,10 @@ public:
         const QUrl& url, const std::function<void(const QKError*)>& completionHandler);
 
     // The name the announcement goes by.
-    static QString presentedItemDidMoveNotificationName() { return QStringLiteral("QKFilePresenterPresentedItemDidMove"); }
+    static QString presentedItemDidMoveNotificationName()
+    {
+        return QStringLiteral("QKFilePresenterPresentedItemDidMove");
+    }
 
     // What the file coordination learns of a move: every presenting presenter of the item (or of an item inside it)
     // follows it. Called by the kit's moves; callers that move items by other means call it themselves.

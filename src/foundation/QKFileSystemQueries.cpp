@@ -89,8 +89,8 @@ std::optional<MountEntry> mountOfPath(const QString& path)
     std::optional<MountEntry> best;
     for (const MountEntry& mount : readMounts()) {
         const QString& point = mount.mountPoint;
-        const bool inside = point == QLatin1String("/") || canonical == point
-            || canonical.startsWith(point + QLatin1Char('/'));
+        const bool inside
+            = point == QLatin1String("/") || canonical == point || canonical.startsWith(point + QLatin1Char('/'));
         if (inside && (!best || point.size() >= best->mountPoint.size()))
             best = mount;
     }
@@ -100,7 +100,7 @@ std::optional<MountEntry> mountOfPath(const QString& path)
 // The type of the path's file system, with the spec'd fallback to its volume; empty after logging when both fail.
 QString typeWithFallback(const QString& path)
 {
-    struct statfs facts {};
+    struct statfs facts { };
     const QByteArray native = QFile::encodeName(path);
     if (!path.isEmpty() && ::statfs(native.constData(), &facts) == 0) {
         if (auto mount = mountOfPath(path))
@@ -141,10 +141,9 @@ bool isDirectoryAtPath(const QString& path)
 QString permissionsDescriptionOfItemAtPath(const QString& path)
 {
     const QFileInfo info(path);
-    return QStringLiteral("%1%2%3")
-        .arg(info.isReadable() ? QStringLiteral("r") : QStringLiteral("-"),
-            info.isWritable() ? QStringLiteral("w") : QStringLiteral("-"),
-            isAccessibleFileAtPathMode(path, R_OK) ? QStringLiteral("a") : QStringLiteral("-"));
+    return QStringLiteral("%1%2%3").arg(info.isReadable() ? QStringLiteral("r") : QStringLiteral("-"),
+        info.isWritable() ? QStringLiteral("w") : QStringLiteral("-"),
+        isAccessibleFileAtPathMode(path, R_OK) ? QStringLiteral("a") : QStringLiteral("-"));
 }
 
 QString volumeOfItemAtPath(const QString& path)
@@ -206,7 +205,7 @@ bool volumeOfItemAtPathIsLocal(const QString& path)
 
 bool volumeOfItemAtPathHasUniqueID(const QString& path)
 {
-    struct statfs facts {};
+    struct statfs facts { };
     if (path.isEmpty() || ::statfs(QFile::encodeName(path).constData(), &facts) != 0)
         return false;
     auto mount = mountOfPath(path);
@@ -224,7 +223,7 @@ bool volumeOfItemAtPathHasUniqueID(const QString& path)
 
 QString fileSystemBSDDeviceOfItemAtPath(const QString& path)
 {
-    struct statfs facts {};
+    struct statfs facts { };
     if (path.isEmpty() || ::statfs(QFile::encodeName(path).constData(), &facts) != 0) {
         QKLog(QStringLiteral("Couldn't stat %1 (%2)").arg(path).arg(errno));
         return QString(QLatin1String(""));
@@ -242,7 +241,7 @@ QString fileSystemFormatDescriptionOfItemAtPath(const QString& path)
         { "ntfs3", "Windows NT File System (NTFS)" }, { "fuseblk", "FUSE" }, { "cifs", "SMB (Windows sharing)" },
         { "smb3", "SMB (Windows sharing)" }, { "nfs", "NFS" }, { "nfs4", "NFS" }, { "iso9660", "ISO 9660" },
         { "udf", "UDF" }, { "hfsplus", "Mac OS Extended" }, { "apfs", "APFS" } };
-    struct statfs facts {};
+    struct statfs facts { };
     const bool readable = !path.isEmpty()
         && (::statfs(QFile::encodeName(path).constData(), &facts) == 0
             || ::statfs(QFile::encodeName(volumeOfItemAtPath(path)).constData(), &facts) == 0);
@@ -265,7 +264,8 @@ bool fileReferencedAtPathIsTheSameFileReferencedAtPath(const QString& path, cons
 {
     if (path.isEmpty() || otherPath.isEmpty())
         return false;
-    struct stat first {}, second {};
+    struct stat first {
+    }, second {};
     if (::stat(QFile::encodeName(path).constData(), &first) != 0
         || ::stat(QFile::encodeName(otherPath).constData(), &second) != 0)
         return false;
@@ -290,8 +290,8 @@ std::optional<QStringList> subpathsOfDirectoryAtPathReturnAbsolutePaths(
     }
     QStringList paths;
     const QDir root(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         paths.append(absolute ? path : root.relativeFilePath(path));
@@ -308,8 +308,8 @@ QStringList contentsOfDirectoryAtPathReturnAbsolutePaths(const QString& folder, 
         QKSetErrorParameter(error, QKError::withPOSIXCode(info.exists() ? ENOTDIR : ENOENT, folder));
         return {};
     }
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     if (!absolute)
         return names;
     QStringList paths;
@@ -338,7 +338,7 @@ std::optional<QList<QKDirectoryEntry>> readdirContentsOfDirectoryAtPath(const QS
         const QString name = QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name)));
         bool isDirectory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
+            struct stat status { };
             isDirectory = ::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISDIR(status.st_mode);
         }
@@ -358,7 +358,7 @@ void removeOrphanedAppleDoubleFilesInDirectoryAtPath(const QString& folder)
         const QString name = QFileInfo(entry.path).fileName();
         if (!name.startsWith(QLatin1String("._")) || name.size() <= 2)
             continue;
-        struct stat status {};
+        struct stat status { };
         const QByteArray companion = QFile::encodeName(folder + QLatin1Char('/') + name.mid(2));
         if (::lstat(companion.constData(), &status) != 0 && errno == ENOENT)
             orphans.append(entry.path);
@@ -383,7 +383,7 @@ void logDebugInfoForFileAtPath(const QString& path)
     } else {
         QKLog(QStringLiteral("DEBUG:  Default file manager can't access %1\n\n").arg(path));
     }
-    struct stat status {};
+    struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         QKLog(QStringLiteral("DEBUG:  stat() says yes, %1 exists.").arg(path));
         QKLog(QStringLiteral("DEBUG:  %1 attributes:\n").arg(path));

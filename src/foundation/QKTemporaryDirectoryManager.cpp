@@ -41,7 +41,7 @@ QString makersDataFolder()
 bool makeFolder(const QString& path, mode_t mode, QKError* error)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat status {};
+    struct stat status { };
     if (::stat(native.constData(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
             return true;
@@ -162,19 +162,21 @@ int QKTemporaryDirectoryManager::reportStartUpFailure(const QKError& error)
                                                                              : QCoreApplication::applicationName();
     const QString reporter = QCoreApplication::applicationDirPath() + QStringLiteral("/orlix-error-reporter");
     if (QFileInfo(reporter).isExecutable()) {
-        const QString message
-            = QCoreApplication::translate("OrlixKit", "%1 can't be opened because its temporary folder can't be created.")
-                  .arg(bundleName);
+        const QString message = QCoreApplication::translate(
+            "OrlixKit", "%1 can't be opened because its temporary folder can't be created.")
+                                    .arg(bundleName);
         const QString errorText = QStringLiteral("%1:  %2").arg(
             QCoreApplication::translate("OrlixKit", "Error"), error.isNull() ? QString() : error.localizedDescription);
         const QString body
             = QStringLiteral("The temporary folder for this session couldn't be created with the following error:  ")
             + (error.isNull() ? QString() : error.description());
-        const QString mail = QStringLiteral("mailto:support@orlix.example?subject=%1%20%2%20(%3)%20Error%20Report&body=%4")
-                                 .arg(percentEscaped(bundleName), LWBundle::shortVersionString(),
-                                     LWBundle::buildVersion(), percentEscaped(body));
+        const QString mail
+            = QStringLiteral("mailto:support@orlix.example?subject=%1%20%2%20(%3)%20Error%20Report&body=%4")
+                  .arg(percentEscaped(bundleName), LWBundle::shortVersionString(), LWBundle::buildVersion(),
+                      percentEscaped(body));
         QProcess::startDetached(reporter,
-            { message, errorText, LWBundle::pathForResource(QStringLiteral("ledgerwick"), QStringLiteral("png")), mail });
+            { message, errorText, LWBundle::pathForResource(QStringLiteral("ledgerwick"), QStringLiteral("png")),
+                mail });
     }
     return 1;
 }

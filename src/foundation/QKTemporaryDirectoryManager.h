@@ -26,7 +26,7 @@ public:
     static void removeStaleTemporaryDirectories();
 
     // Termination leaves the folder in place; a later launch sweeps it.
-    static void theEnd() {}
+    static void theEnd() { }
 
     // When the folder cannot be made the application cannot work: logs the error, starts the error-reporter program
     // (when it is installed beside the executable) with the four texts it shows, and answers the exit status the

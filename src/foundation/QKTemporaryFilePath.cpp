@@ -22,7 +22,7 @@ thread_local QKTemporaryFileReleaseScope* innermostScope = nullptr;
 
 QKTemporaryFilePath::QKTemporaryFilePath(const QString& fileName)
     : m_filePath(QKTemporaryDirectory() + QLatin1Char('/')
-          + QStringLiteral("%1-%2").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), fileName))
+        + QStringLiteral("%1-%2").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), fileName))
 {
 }
 

@@ -35,7 +35,8 @@ void writeZip(const QString& path, const std::vector<ZipEntry>& entries)
         }
         ASSERT_GE(index, 0) << zip_strerror(zip);
         if (entry.unixMode)
-            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(entry.unixMode) << 16);
+            zip_file_set_external_attributes(
+                zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(entry.unixMode) << 16);
     }
     ASSERT_EQ(zip_close(zip), 0);
 }
@@ -58,7 +59,8 @@ TEST_F(ArchiveTest, ZipRoundTripKeepsThePackageFolderAsTopEntry)
     const QString archive = package + QStringLiteral(".zip");
 
     QKError error;
-    ASSERT_TRUE(QKArchives::zipItemAtPathToArchiveAtPath(package, archive, &error)) << error.description().toStdString();
+    ASSERT_TRUE(QKArchives::zipItemAtPathToArchiveAtPath(package, archive, &error))
+        << error.description().toStdString();
     EXPECT_TRUE(QKArchives::testArchiveAtPath(archive, &error));
     const auto names = QKArchives::entryNamesOfArchiveAtPath(archive, &error);
     ASSERT_TRUE(names);
@@ -145,9 +147,11 @@ TEST_F(ArchiveTest, DamagedOrMissingArchivesFailWithTheToolsName)
     QKError error;
     EXPECT_FALSE(QKArchives::testArchiveAtPath(folder.path("damaged.zip"), &error));
     EXPECT_TRUE(error.localizedDescription.contains(QStringLiteral("zipinfo -t returned status code")));
-    EXPECT_TRUE(QKNSFileManagerAdditions::contentsOfFileArchiveAtPathUnarchive(folder.path("text.zip"), false, &error)->isEmpty());
+    EXPECT_TRUE(QKNSFileManagerAdditions::contentsOfFileArchiveAtPathUnarchive(folder.path("text.zip"), false, &error)
+                    ->isEmpty());
     EXPECT_FALSE(error.isNull());
-    EXPECT_TRUE(QKNSFileManagerAdditions::contentsOfFileArchiveAtPathUnarchive(folder.path("missing.zip"), true, &error)->isEmpty());
+    EXPECT_TRUE(QKNSFileManagerAdditions::contentsOfFileArchiveAtPathUnarchive(folder.path("missing.zip"), true, &error)
+                    ->isEmpty());
     EXPECT_EQ(error.domain, QString());
     EXPECT_EQ(error.code, 0);
 }

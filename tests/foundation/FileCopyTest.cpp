@@ -64,7 +64,8 @@ TEST_F(FileCopyTest, AtomicCopyReplacesAFolderWhicheverWayItTakes)
         std::optional<bool> compatible;
         bool msdos;
     };
-    for (const Case& c : { Case { "swap", false, false }, Case { "compatible", true, false }, Case { "msdos", false, true } }) {
+    for (const Case& c :
+        { Case { "swap", false, false }, Case { "compatible", true, false }, Case { "msdos", false, true } }) {
         SCOPED_TRACE(c.name);
         filetest::Folder root;
         writeFile(root.path("new/Accounts.db"), "new");
@@ -75,7 +76,8 @@ TEST_F(FileCopyTest, AtomicCopyReplacesAFolderWhicheverWayItTakes)
         QKError error;
         ASSERT_TRUE(copyItemAtPathToPathAtomically(root.path("new"), root.path("Doc.lwaccounts"), true, &error))
             << error.description().toStdString();
-        EXPECT_EQ(treeOf(root.path()), QStringList({ "Doc.lwaccounts", "Doc.lwaccounts/Accounts.db", "new", "new/Accounts.db" }));
+        EXPECT_EQ(treeOf(root.path()),
+            QStringList({ "Doc.lwaccounts", "Doc.lwaccounts/Accounts.db", "new", "new/Accounts.db" }));
         EXPECT_EQ(readFile(root.path("Doc.lwaccounts/Accounts.db")), "new");
     }
 }
@@ -95,7 +97,8 @@ TEST_F(FileCopyTest, InjectedFailuresLeaveTheDestinationAsItWas)
     };
     const Operation atomic = [](auto s, auto d, auto e) { return copyItemAtPathToPathAtomically(s, d, true, e); };
     const Operation into = [](auto s, auto d, auto e) { return copyItemAtPathIntoItemAtPath(s, d, e); };
-    const Operation compatibleInto = [](auto s, auto d, auto e) { return moreCompatibleCopyItemAtPathIntoItemAtPath(s, d, e); };
+    const Operation compatibleInto
+        = [](auto s, auto d, auto e) { return moreCompatibleCopyItemAtPathIntoItemAtPath(s, d, e); };
     const Operation writeInto = [](auto s, auto d, auto e) { return writeFileAtPathIntoFileAtPath(s, d, e); };
     const Operation dataCopy = [](auto s, auto d, auto e) {
         return dataCopyItemAtURLToURL(QUrl::fromLocalFile(s), QUrl::fromLocalFile(d), e);
@@ -159,9 +162,10 @@ TEST_F(FileCopyTest, LastResortCopyTriesEachMechanismInTurn)
         bool folder;
         int failuresLogged; // one line per mechanism that failed before the one that worked
     };
-    for (const Case& c : { Case { "data copy", PlainCopy, false, 1 }, Case { "QFile copy", PlainCopy | DataCopy, false, 2 },
-             Case { "chunked copy", PlainCopy | DataCopy | ObjectCopy, false, 3 },
-             Case { "folder skips the data copy", PlainCopy, true, 1 } }) {
+    for (const Case& c :
+        { Case { "data copy", PlainCopy, false, 1 }, Case { "QFile copy", PlainCopy | DataCopy, false, 2 },
+            Case { "chunked copy", PlainCopy | DataCopy | ObjectCopy, false, 3 },
+            Case { "folder skips the data copy", PlainCopy, true, 1 } }) {
         SCOPED_TRACE(c.name);
         filetest::Folder root;
         const QString source = root.path("src");
@@ -196,7 +200,7 @@ TEST_F(FileCopyTest, CopyIntoAnItemKeepsItsPermissionsAndAttributesAndTouchesThe
     QKError error;
     ASSERT_TRUE(copyItemAtPathIntoItemAtPath(folder.path("working.db"), database, &error));
     EXPECT_EQ(readFile(database), "new database");
-    struct stat status {};
+    struct stat status { };
     ::stat(QFile::encodeName(database).constData(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
     EXPECT_EQ(extendedAttributeOfItemAtPath(QStringLiteral("com.orlix.test"), database), QByteArray("kept"));
@@ -214,8 +218,9 @@ TEST_F(FileCopyTest, WritingIntoALongerFileShortensIt)
     QByteArray big(3 * 1048576 + 7, 'a');
     for (int i = 0; i < big.size(); i += 4093)
         big[i] = char('a' + i % 26);
-    for (const Case& c : { Case { "compatible copy into, four blocks", moreCompatibleCopyItemAtPathIntoItemAtPath, big },
-             Case { "write into", writeFileAtPathIntoFileAtPath, QByteArray("short") } }) {
+    for (const Case& c :
+        { Case { "compatible copy into, four blocks", moreCompatibleCopyItemAtPathIntoItemAtPath, big },
+            Case { "write into", writeFileAtPathIntoFileAtPath, QByteArray("short") } }) {
         SCOPED_TRACE(c.name);
         filetest::Folder root;
         writeFile(root.path("source"), c.source);
@@ -223,7 +228,7 @@ TEST_F(FileCopyTest, WritingIntoALongerFileShortensIt)
         ::chmod(QFile::encodeName(root.path("destination")).constData(), 0600);
         ASSERT_TRUE(c.operation(root.path("source"), root.path("destination"), nullptr));
         EXPECT_TRUE(readFile(root.path("destination")) == c.source);
-        struct stat status {};
+        struct stat status { };
         ::stat(QFile::encodeName(root.path("destination")).constData(), &status);
         EXPECT_EQ(status.st_mode & 0777, 0600u);
         EXPECT_EQ(treeOf(root.path()), QStringList({ "destination", "source" }));
@@ -235,14 +240,16 @@ TEST_F(FileCopyTest, CompatibleMoveCopiesAcrossVolumesAndRefusesAnExistingDestin
     writeFile(folder.path("Doc.lwaccounts/Accounts.db"), "data");
     writeFile(folder.path("Taken.lwaccounts/Accounts.db"), "other");
     QKError error;
-    EXPECT_FALSE(moreCompatibleMoveItemAtPathToPath(folder.path("Doc.lwaccounts"), folder.path("Taken.lwaccounts"), &error));
+    EXPECT_FALSE(
+        moreCompatibleMoveItemAtPathToPath(folder.path("Doc.lwaccounts"), folder.path("Taken.lwaccounts"), &error));
     EXPECT_EQ(error.code, EEXIST);
     EXPECT_EQ(readFile(folder.path("Taken.lwaccounts/Accounts.db")), "other");
     EXPECT_EQ(readFile(folder.path("Doc.lwaccounts/Accounts.db")), "data");
 
     // Forced compatibility on the same volume still moves by rename (different volumes are what needs the copy).
     QKFileCopyFaults::setForcedCompatibility(true);
-    ASSERT_TRUE(moreCompatibleMoveItemAtPathToPath(folder.path("Doc.lwaccounts"), folder.path("Moved.lwaccounts"), &error));
+    ASSERT_TRUE(
+        moreCompatibleMoveItemAtPathToPath(folder.path("Doc.lwaccounts"), folder.path("Moved.lwaccounts"), &error));
     EXPECT_FALSE(QFileInfo::exists(folder.path("Doc.lwaccounts")));
     EXPECT_EQ(readFile(folder.path("Moved.lwaccounts/Accounts.db")), "data");
     QKFileCopyFaults::setForcedCompatibility(std::nullopt);
@@ -276,15 +283,19 @@ TEST_F(FileCopyTest, AsynchronousCopyReportsSuccessMissingItemsFailuresAndCancel
 {
     writeFile(folder.path("source"), QByteArray(100000, 's'));
     writeFile(folder.path("destination"), "old");
-    EXPECT_EQ(asyncCopyPathToPathHandler(folder.path("missing"), folder.path("copy"), nullptr), QKCopyStatusFileNotFound);
-    EXPECT_EQ(asyncCopyPathToPathHandler(folder.path("source"), folder.path("no/such/copy"), nullptr), QKCopyStatusFileNotFound);
+    EXPECT_EQ(
+        asyncCopyPathToPathHandler(folder.path("missing"), folder.path("copy"), nullptr), QKCopyStatusFileNotFound);
+    EXPECT_EQ(asyncCopyPathToPathHandler(folder.path("source"), folder.path("no/such/copy"), nullptr),
+        QKCopyStatusFileNotFound);
 
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::AsyncCopy);
-    EXPECT_EQ(asyncCopyPathToPathHandler(folder.path("source"), folder.path("destination"), nullptr), QKCopyStatusIOError);
+    EXPECT_EQ(
+        asyncCopyPathToPathHandler(folder.path("source"), folder.path("destination"), nullptr), QKCopyStatusIOError);
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
     EXPECT_EQ(readFile(folder.path("destination")), "old");
 
-    EXPECT_EQ(asyncCopyPathToPathHandler(folder.path("source"), folder.path("destination"), nullptr), QKCopyStatusNoError);
+    EXPECT_EQ(
+        asyncCopyPathToPathHandler(folder.path("source"), folder.path("destination"), nullptr), QKCopyStatusNoError);
     EXPECT_EQ(readFile(folder.path("destination")), QByteArray(100000, 's'));
 
     // A source that trickles in (a pipe whose writer waits for the cancel), so the handler is surely asked mid-copy.

@@ -17,18 +17,21 @@ QKError error(int64_t code, const QString& description, const QString& reason = 
 TEST(FileErrorTextsTest, DescriptionsAndFailureReasons)
 {
     EXPECT_EQ(localizedDescriptionAndFailureReason(error(1, "Couldn't copy.")), QStringLiteral("Couldn't copy."));
-    EXPECT_EQ(localizedDescriptionAndFailureReason(error(1, "", "The disk is full.")), QStringLiteral("The disk is full."));
+    EXPECT_EQ(
+        localizedDescriptionAndFailureReason(error(1, "", "The disk is full.")), QStringLiteral("The disk is full."));
     EXPECT_EQ(localizedDescriptionAndFailureReason(error(1, "Couldn't copy.", "The disk is full.")),
         QStringLiteral("Couldn't copy.\n\nThe disk is full."));
     EXPECT_EQ(localizedDescriptionAndFailureReason(QKError()), QString());
-    EXPECT_TRUE(descriptionAndFailureReason(error(7, "Text", "Why")).startsWith(QStringLiteral("Error Domain=OrlixErrorDomain Code=7 \"Text\"")));
+    EXPECT_TRUE(descriptionAndFailureReason(error(7, "Text", "Why"))
+                    .startsWith(QStringLiteral("Error Domain=OrlixErrorDomain Code=7 \"Text\"")));
     EXPECT_TRUE(descriptionAndFailureReason(error(7, "Text", "Why")).endsWith(QStringLiteral("\n\nWhy")));
 
     // Without a reason of its own an error explains itself by its underlying errors, one empty line apart.
     QKError outer = error(1, "Couldn't save.");
     outer.underlyingErrors = { error(2, "First."), error(3, "Second.", "Because.") };
     EXPECT_EQ(underlyingErrorsDescription(outer), QStringLiteral("First.\n\nSecond.\n\nBecause."));
-    EXPECT_EQ(localizedDescriptionAndFailureReason(outer), QStringLiteral("Couldn't save.\n\nFirst.\n\nSecond.\n\nBecause."));
+    EXPECT_EQ(
+        localizedDescriptionAndFailureReason(outer), QStringLiteral("Couldn't save.\n\nFirst.\n\nSecond.\n\nBecause."));
     EXPECT_EQ(underlyingErrorsDescription(error(1, "x")), QString());
 }
 
@@ -54,7 +57,8 @@ TEST(FileErrorTextsTest, ErrorPlaces)
     EXPECT_EQ(QKClearPointer(nullptr), nullptr);
     QKError place = QKError::withPOSIXCode(ENOENT, QStringLiteral("/x"));
     EXPECT_TRUE(QKErrorParameterLocalizedDescription(&place).contains(QStringLiteral("/x")));
-    EXPECT_TRUE(QKErrorParameterDescription(&place).startsWith(QStringLiteral("Error Domain=NSPOSIXErrorDomain Code=2")));
+    EXPECT_TRUE(
+        QKErrorParameterDescription(&place).startsWith(QStringLiteral("Error Domain=NSPOSIXErrorDomain Code=2")));
     EXPECT_EQ(QKClearPointer(&place), &place);
     EXPECT_TRUE(place.isNull());
     EXPECT_EQ(QKErrorParameterLocalizedDescriptionAndFailureReason(&place), QString());

@@ -48,7 +48,8 @@ TEST(FilePresenterTest, FollowsMovesMadeByTheKitAndByOthers)
         folder.path("Doc.lwaccounts"), folder.path("Moved.lwaccounts"), nullptr));
     ASSERT_TRUE(waitFor([&] { return announced.size() == 1; }));
     EXPECT_EQ(announced.first(), QUrl::fromLocalFile(folder.path("Moved.lwaccounts")));
-    ASSERT_TRUE(waitFor([&] { return inner.presentedItemURL().toLocalFile() == folder.path("Moved.lwaccounts/Accounts.db"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return inner.presentedItemURL().toLocalFile() == folder.path("Moved.lwaccounts/Accounts.db"); }));
 
     // Another program renames it within its folder.
     ASSERT_EQ(std::rename(QFile::encodeName(folder.path("Moved.lwaccounts")).constData(),
@@ -72,7 +73,8 @@ TEST(FilePresenterTest, URLAdditions)
 {
     EXPECT_EQ(QKNSURLAdditions::fileSystemRepresentationString(QUrl::fromLocalFile(QStringLiteral("/tmp/Ä b.txt"))),
         QStringLiteral("/tmp/Ä b.txt"));
-    EXPECT_EQ(QKNSURLAdditions::fileSystemRepresentationString(QUrl(QStringLiteral("https://example.com/x"))), QString());
+    EXPECT_EQ(
+        QKNSURLAdditions::fileSystemRepresentationString(QUrl(QStringLiteral("https://example.com/x"))), QString());
     EXPECT_FALSE(QKNSURLAdditions::isSecurityScoped(QUrl::fromLocalFile(QStringLiteral("/tmp"))));
 }
 

@@ -59,9 +59,10 @@ TEST_F(FileSystemQueriesTest, VolumesAndFileSystemTypes)
         uint32_t subtype;
         bool native;
     };
-    for (const Case& c : { Case { "ext4", 0, true }, Case { "btrfs", 0, true }, Case { "apfs", 0, true },
-             Case { "vfat", 0, false }, Case { "exfat", 0, false }, Case { "cifs", 0, false },
-             Case { "smbfs", 4, true }, Case { "smbfs", 6, true }, Case { "smbfs", 5, false }, Case { "nfs", 0, false } }) {
+    for (const Case& c :
+        { Case { "ext4", 0, true }, Case { "btrfs", 0, true }, Case { "apfs", 0, true }, Case { "vfat", 0, false },
+            Case { "exfat", 0, false }, Case { "cifs", 0, false }, Case { "smbfs", 4, true }, Case { "smbfs", 6, true },
+            Case { "smbfs", 5, false }, Case { "nfs", 0, false } }) {
         EXPECT_EQ(fileSystemTypeIsAppleNative(QString::fromLatin1(c.type), c.subtype), c.native) << c.type << c.subtype;
     }
     EXPECT_TRUE(fileSystemTypeIsMSDOS(QStringLiteral("vfat")));
@@ -72,7 +73,8 @@ TEST_F(FileSystemQueriesTest, SameFileTests)
 {
     writeFile(folder.path("a"), "x");
     writeFile(folder.path("b"), "x");
-    ASSERT_EQ(::link(QFile::encodeName(folder.path("a")).constData(), QFile::encodeName(folder.path("hard")).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(folder.path("a")).constData(), QFile::encodeName(folder.path("hard")).constData()), 0);
     EXPECT_TRUE(fileReferencedAtPathIsTheSameFileReferencedAtPath(folder.path("a"), folder.path("hard")));
     EXPECT_TRUE(fileReferencedAtPathIsTheSameFileReferencedAtPath(folder.path("a"), folder.path("./a")));
     EXPECT_FALSE(fileReferencedAtPathIsTheSameFileReferencedAtPath(folder.path("a"), folder.path("b")));
@@ -89,7 +91,8 @@ TEST_F(FileSystemQueriesTest, Listings)
     writeFile(folder.path(".hidden"), "x");
     writeFile(folder.path("sub/c"), "x");
 
-    EXPECT_EQ(contentsOfDirectoryAtPathReturnAbsolutePaths(folder.path(), false), QStringList({ ".hidden", "b", "sub" }));
+    EXPECT_EQ(
+        contentsOfDirectoryAtPathReturnAbsolutePaths(folder.path(), false), QStringList({ ".hidden", "b", "sub" }));
     EXPECT_EQ(contentsOfDirectoryAtPathReturnAbsolutePaths(folder.path(), true),
         QStringList({ folder.path(".hidden"), folder.path("b"), folder.path("sub") }));
     EXPECT_EQ(visibleContentsOfDirectoryAtPathReturnAbsolutePaths(folder.path(), false), QStringList({ "b", "sub" }));

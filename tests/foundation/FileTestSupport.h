@@ -32,7 +32,8 @@ inline QStringList treeOf(const QString& folder)
 {
     QStringList entries;
     QDir root(folder);
-    const QFileInfoList infos = root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList infos
+        = root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : infos) {
         entries.append(info.fileName());
         if (info.isDir() && !info.isSymLink()) {

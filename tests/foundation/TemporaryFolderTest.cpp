@@ -30,7 +30,7 @@ TEST_F(TemporaryFolderTest, TheProcessFolderIsPrivateAndLocked)
     const QString name = QFileInfo(folder).fileName();
     EXPECT_TRUE(name.startsWith(QStringLiteral("com.orlix.ledgerwick-%1-").arg(QKProcessIdentifierString())))
         << name.toStdString();
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(QFile::encodeName(QKApplicationSupportFolderPath()).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 
@@ -117,8 +117,7 @@ pid_t startLockHolder(const QString& itemsFolder, int& release)
         if (::write(ready[1], &ok, 1) != 1)
             ::_exit(2);
         char ignored;
-        while (::read(hold[0], &ignored, 1) > 0) {
-        }
+        while (::read(hold[0], &ignored, 1) > 0) { }
         ::_exit(0);
     }
     ::close(ready[1]);
