@@ -97,7 +97,8 @@ std::optional<MountEntry> mountOfPath(const QString& path)
     return best;
 }
 
-// The type of the path's file system, with the spec'd fallback to its volume; empty after logging when both fail.
+// The type of the path's file system, falling back to that of its volume (an item not made yet); empty after logging
+// when both fail.
 QString typeWithFallback(const QString& path)
 {
     struct statfs facts { };
