@@ -3,6 +3,7 @@
 #include "foundation/QKFileArchives.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 
+#include <QProcess>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -67,6 +68,21 @@ TEST_F(ArchiveTest, ZipRoundTripKeepsThePackageFolderAsTopEntry)
     for (const QString& name : *names)
         EXPECT_TRUE(name.startsWith(QStringLiteral("Doc_1_2_2026_2.0.0.lwaccounts/"))) << name.toStdString();
     EXPECT_TRUE(names->contains(QStringLiteral("Doc_1_2_2026_2.0.0.lwaccounts/Accounts.db")));
+
+    // Other zip tools read it, and it reads theirs.
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/unzip")) && QFileInfo::exists(QStringLiteral("/usr/bin/zip"))) {
+        EXPECT_EQ(QProcess::execute(QStringLiteral("/usr/bin/unzip"), { QStringLiteral("-tqq"), archive }), 0);
+        QProcess zip;
+        zip.setWorkingDirectory(folder.path("Backups"));
+        zip.start(QStringLiteral("/usr/bin/zip"),
+            { QStringLiteral("-qr"), folder.path("other.zip"), QFileInfo(package).fileName() });
+        ASSERT_TRUE(zip.waitForFinished());
+        QDir().mkpath(folder.path("fromOther"));
+        ASSERT_TRUE(
+            QKArchives::unzipArchiveAtPathIntoFolder(folder.path("other.zip"), folder.path("fromOther"), &error))
+            << error.description().toStdString();
+        EXPECT_EQ(treeOf(folder.path("fromOther/Doc_1_2_2026_2.0.0.lwaccounts")), treeOf(package));
+    }
 
     // Listing through the file manager, then unpacking into the temporary folder.
     auto listing = QKNSFileManagerAdditions::contentsOfFileArchiveAtPathUnarchive(archive, false, &error);
