@@ -232,7 +232,12 @@ QString LGRCurrency::zeroString() const
 
 int LGRCurrency::codeIsGreaterThan(const LGRCurrency& other) const
 {
-    QCollator collator(QLocale::system());
+    // The C locale's collation compares code points and ignores the numeric mode; under it (a bare environment) the
+    // codes sort by the common English rules instead.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const int order = collator.compare(m_code, other.m_code);
