@@ -6,14 +6,9 @@
 #include <cstring>
 #include <limits>
 
-namespace QKNSStringAdditions {
+namespace {
 
-QString stringFromUIID(const UIID& idee)
-{
-    return QString::number(idee.creator) + QLatin1Char('-') + QString::number(idee.number);
-}
-
-int32_t QKIntValue(const QString& text)
+int32_t intValueOfPart(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype length = text.size();
@@ -43,12 +38,21 @@ int32_t QKIntValue(const QString& text)
     return static_cast<int32_t>(value);
 }
 
+} // namespace
+
+namespace QKNSStringAdditions {
+
+QString stringFromUIID(const UIID& idee)
+{
+    return QString::number(idee.creator) + QLatin1Char('-') + QString::number(idee.number);
+}
+
 UIID asUIID(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('-'));
     if (parts.size() < 2)
         return LGRNewRandomIdee();
-    return LGRMakeIdee(QKIntValue(parts.at(0)), QKIntValue(parts.at(1)));
+    return LGRMakeIdee(intValueOfPart(parts.at(0)), intValueOfPart(parts.at(1)));
 }
 
 QKEncodedUIID asEncodedUIID(const QString& text)
@@ -56,7 +60,7 @@ QKEncodedUIID asEncodedUIID(const QString& text)
     QStringList parts = text.split(QLatin1Char('-'));
     if (parts.size() < 2)
         return LGRNewRandomIdeeData();
-    const int32_t number = QKIntValue(parts.takeLast());
+    const int32_t number = intValueOfPart(parts.takeLast());
     const QUuid uuid = QUuid::fromString(parts.join(QLatin1Char('-')));
     QKEncodedUIID result;
     result.number = number;

@@ -16,7 +16,9 @@ namespace QKNSStringAdditions {
 QString stringFromUIID(const UIID& idee);
 
 // Parts split at every hyphen; fewer than two parts give a fresh placeholder (LGRNewRandomIdee); otherwise the
-// integer values of the first two parts (further parts ignored). A negative number therefore does not survive the
+// integer values of the first two parts (further parts ignored), read as the platform reads integers: leading white
+// space and one sign accepted, reading stops at the first character that is not a digit, no digits give 0, values
+// beyond 32 bits stop at the nearest limit. A negative number therefore does not survive the
 // text form: "3--5" reads as {3, 0}.
 UIID asUIID(const QString& text);
 
@@ -24,10 +26,6 @@ UIID asUIID(const QString& text);
 // parts give {null UUID, a random number}; a UUID text that does not parse gives the null UUID with the number, so
 // the identity maps to "no record" in any document.
 QKEncodedUIID asEncodedUIID(const QString& text);
-
-// The platform's integer reading of a text: leading white space and one sign accepted, reading stops at the first
-// character that is not a digit, no digits give 0; values beyond 32 bits stop at the nearest limit.
-int32_t QKIntValue(const QString& text);
 
 } // namespace QKNSStringAdditions
 
