@@ -34,7 +34,20 @@ bool LGRMergeRun::createRunIndexes()
              "DROP INDEX IF EXISTS accountsTypeIdee",
              "CREATE INDEX accountsTypeIdee on "
              "accounts(defaultDepositTypeCreator,defaultDepositTypeNumber,defaultDebitTypeCreator,"
-             "defaultDebitTypeNumber)" }) {
+             "defaultDebitTypeNumber)",
+             // Every record the run copies or replaces is looked up by its identity on both sides; without these
+             // the copying of each entry and its split lines would read the whole table. Those in the source's
+             // private copy go with it.
+             "CREATE INDEX IF NOT EXISTS modifiedDateEntriesIdee on entries(creator,number,modifiedDate)",
+             "CREATE INDEX IF NOT EXISTS mergeSplitLineItemsIdee on splitlineitems(entryCreator,entryNumber)",
+             "CREATE INDEX IF NOT EXISTS mergeScheduleSplitLineItemsIdee on "
+             "schedulesplitlineitems(entryCreator,entryNumber)",
+             "CREATE INDEX IF NOT EXISTS syncDatabase.mergeEntriesIdee on entries(creator,number)",
+             "CREATE INDEX IF NOT EXISTS syncDatabase.mergeSplitLineItemsIdee on "
+             "splitlineitems(entryCreator,entryNumber)",
+             "CREATE INDEX IF NOT EXISTS syncDatabase.mergeSchedulesIdee on schedules(creator,number)",
+             "CREATE INDEX IF NOT EXISTS syncDatabase.mergeScheduleSplitLineItemsIdee on "
+             "schedulesplitlineitems(entryCreator,entryNumber)" }) {
         if (!exec(QString::fromLatin1(sql)) || !shouldContinue())
             return false;
     }
@@ -43,9 +56,10 @@ bool LGRMergeRun::createRunIndexes()
 
 bool LGRMergeRun::dropRunIndexes()
 {
-    for (const char* sql :
-        { "DROP INDEX entriesCategoryIdee", "DROP INDEX schedulecommittedentriesScheduleIdee2", "DROP INDEX typesIdee",
-            "DROP INDEX entriesTypeIdee", "DROP INDEX schedulesTypeIdee", "DROP INDEX accountsTypeIdee" }) {
+    for (const char* sql : { "DROP INDEX entriesCategoryIdee", "DROP INDEX schedulecommittedentriesScheduleIdee2",
+             "DROP INDEX typesIdee", "DROP INDEX entriesTypeIdee", "DROP INDEX schedulesTypeIdee",
+             "DROP INDEX accountsTypeIdee", "DROP INDEX modifiedDateEntriesIdee", "DROP INDEX mergeSplitLineItemsIdee",
+             "DROP INDEX mergeScheduleSplitLineItemsIdee" }) {
         if (!exec(QString::fromLatin1(sql)))
             return false;
     }

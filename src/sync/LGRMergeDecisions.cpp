@@ -23,9 +23,7 @@ bool LGRMergeRun::decide(LGRMergeTable table)
 
     if (isEntries) {
         QKLog(QStringLiteral("Began syncing actual Entries"));
-        if (!begin()
-            || !exec(QStringLiteral(
-                "CREATE INDEX IF NOT EXISTS modifiedDateEntriesIdee on entries(creator,number,modifiedDate)")))
+        if (!begin())
             return false;
     }
 
@@ -108,8 +106,6 @@ bool LGRMergeRun::decide(LGRMergeTable table)
 
     if (isEntries) {
         QKLog(QStringLiteral("Number of Entries to sync:  %1").arg(examined));
-        if (!exec(QStringLiteral("DROP INDEX modifiedDateEntriesIdee")))
-            return false;
     }
     if (!shouldContinue())
         return false;
