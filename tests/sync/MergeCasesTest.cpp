@@ -162,6 +162,51 @@ const QList<MergeCase>& cases()
                 EXPECT_EQ(a.rows("SELECT number FROM entries"), QStringList({ "3" }));
                 EXPECT_TRUE(a.rows("SELECT * FROM folders").isEmpty());
             } },
+        { "AccountRemovedWithAllItHolds",
+            [](const Doc& d) {
+                d.account(0, 101, "Savings", 50);
+                d.entry(0, 101, 0, 10, -1, 50);
+                d.split(0, 10, 2147483647, 0, -1);
+                d.entry(0, 100, 0, 20, -2, 50); // another account's entry stays
+                d.type(0, 101, 0, 11, "Fee", 50);
+                d.exec("INSERT INTO schedules (accountCreator,accountNumber,creator,number,modifiedDate) VALUES "
+                       "(0,101,0,12,50)");
+                d.exec("INSERT INTO schedulesplitlineitems (entryCreator,entryNumber,amount) VALUES (0,12,-3)");
+                d.exec("INSERT INTO summaries (accountCreator,accountNumber,name,creator,number,modifiedDate) VALUES "
+                       "(0,101,'S',0,13,50)");
+                d.exec("INSERT INTO folders (name,creator,number,accountCreator,accountNumber,modifiedDate) VALUES "
+                       "('F',0,14,0,101,50)");
+                d.exec("INSERT INTO filters (name,creator,number,accountCreator,accountNumber,modifiedDate) VALUES "
+                       "('Q',0,15,0,101,50)");
+                d.exec("INSERT INTO filterconditiongroups VALUES (0,15,0,16,0,0)");
+                d.exec("INSERT INTO filterconditions VALUES (0,16,1,0,0,'x')");
+                d.exec("INSERT INTO preferredtos VALUES ('Bob',0,101)");
+            },
+            [](const Doc& a) { a.exec("UPDATE entries SET modifiedDate=500 WHERE number=10"); },
+            [](const Doc& b) {
+                for (const char* table :
+                    { "accounts", "entries", "types", "schedules", "summaries", "folders", "filters" })
+                    b.exec(QStringLiteral("DELETE FROM %1 WHERE %2=0 AND %3=101")
+                               .arg(table, table == QString("accounts") ? "creator" : "accountCreator",
+                                   table == QString("accounts") ? "number" : "accountNumber"));
+                b.exec("DELETE FROM splitlineitems WHERE entryNumber=10");
+                b.exec("DELETE FROM schedulesplitlineitems");
+                b.exec("DELETE FROM filterconditiongroups");
+                b.exec("DELETE FROM filterconditions");
+                b.exec("DELETE FROM preferredtos");
+                b.tombstone("accounts", 0, 101, 100);
+            },
+            [](const Doc& a) {
+                // Whatever the dates of its own rows, everything of the account goes.
+                EXPECT_EQ(a.rows("SELECT number FROM accounts"), QStringList({ "100" }));
+                EXPECT_EQ(a.rows("SELECT number FROM entries"), QStringList({ "20" }));
+                for (const char* table :
+                    { "splitlineitems", "types", "schedules", "schedulesplitlineitems", "summaries", "folders",
+                        "filters", "filterconditiongroups", "filterconditions", "preferredtos" })
+                    EXPECT_EQ(a.value(QStringLiteral("SELECT count(*) FROM %1").arg(table)), "0") << table;
+                EXPECT_EQ(a.rows("SELECT number,removedDate FROM removedaccounts"), QStringList({ "101|100" }));
+            },
+            false },
         { "CategoryOnlySplitLinesUse",
             [](const Doc& d) {
                 d.category(0, 500, "Auto", 50);
