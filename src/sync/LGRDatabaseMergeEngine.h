@@ -42,7 +42,8 @@ struct LGRMergeOptions {
 // The engine never writes either file in place: it merges private copies (made beside A) and, only when the run
 // completed and the merged copy passed a full integrity check, renames the merged copy over A. A failed or cancelled
 // run leaves both files exactly as they were. Both files must be at the current data version (or be upgradable
-// through the options); a newer one is refused.
+// through the options); a newer one is refused. Failures are collected in the calling thread's error collector under
+// the scope "syncingDatabase"; the caller decides whether and where to show them (a worker hands them on).
 namespace LGRDatabaseMergeEngine {
 
 // The schema name under which the source is attached.
