@@ -78,6 +78,22 @@ private:
         return offset >= 8 && offset < offsetTableOffset ? offset : 0;
     }
 
+    // A count of 15 in a marker means the real count follows as an integer object.
+    bool readLongCount(quint64& at, quint64& count) const
+    {
+        if (count != 0xF)
+            return true;
+        if (at >= offsetTableOffset || (bytes[at] >> 4) != 0x1 || (bytes[at] & 0xF) > 3)
+            return false;
+        const unsigned width = 1u << (bytes[at] & 0xF);
+        ++at;
+        if (width > offsetTableOffset - at)
+            return false;
+        count = bigEndian(at, width);
+        at += width;
+        return true;
+    }
+
     struct Container {
         bool isContainer = false;
         quint64 referencesAt = 0;
@@ -97,22 +113,45 @@ private:
             return true;
         quint64 count = marker & 0xF;
         ++at;
-        if (count == 0xF) {
-            if (at >= offsetTableOffset || (bytes[at] >> 4) != 0x1 || (bytes[at] & 0xF) > 3)
-                return false;
-            const unsigned width = 1u << (bytes[at] & 0xF);
-            ++at;
-            if (width > offsetTableOffset - at)
-                return false;
-            count = bigEndian(at, width);
-            at += width;
-        }
+        if (!readLongCount(at, count))
+            return false;
         const quint64 references = kind == 0xD ? count * 2 : count;
         if (count > offsetTableOffset || references > (offsetTableOffset - at) / objectRefSize)
             return false;
         result.isContainer = true;
         result.referencesAt = at;
         result.referenceCount = references;
+        if (kind == 0xD) {
+            for (quint64 i = 0; i < count; ++i) {
+                if (!isPlainStringKey(bigEndian(at + i * objectRefSize, objectRefSize)))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Keys must be strings without zero characters: libplist 2.2 aborts the process on a key holding one.
+    bool isPlainStringKey(quint64 object) const
+    {
+        if (object >= objectCount)
+            return false;
+        quint64 at = objectOffset(object);
+        if (at == 0)
+            return false;
+        const unsigned kind = bytes[at] >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            return false;
+        quint64 length = bytes[at] & 0xF;
+        ++at;
+        if (!readLongCount(at, length))
+            return false;
+        const quint64 unit = kind == 0x6 ? 2 : 1;
+        if (length > (offsetTableOffset - at) / unit)
+            return false;
+        for (quint64 i = 0; i < length; ++i) {
+            if (bigEndian(at + i * unit, unsigned(unit)) == 0)
+                return false;
+        }
         return true;
     }
 
