@@ -1,13 +1,23 @@
+#include "foundation/QKLog.h"
+#include "foundation/QKSQLite3.h"
+#include "platform/LWClock.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
+    // The database library's own warnings go to our log; this must happen before any database is opened.
+    QKsqlite3_installLogCallback();
+    // Placeholder identities take their numbers from random(); seed it from the clock once.
+    srandom(static_cast<unsigned>(LWClock::now().toMSecsSinceEpoch()));
+
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
     QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    LGRLogging::startUp();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Ledgerwick"));

@@ -9,7 +9,7 @@ namespace LWBundle {
 QStringList resourceFolders()
 {
     QStringList folders;
-    for (const char* variable : {"LEDGERWICK_BUILD_RESOURCES", "LEDGERWICK_RESOURCES"}) {
+    for (const char* variable : { "LEDGERWICK_BUILD_RESOURCES", "LEDGERWICK_RESOURCES" }) {
         const QString value = qEnvironmentVariable(variable);
         if (!value.isEmpty())
             folders << value;

@@ -1,0 +1,550 @@
+#include "foundation/QKErrorController.h"
+
+#include "foundation/QKLog.h"
+#include "platform/LWBundle.h"
+
+#if __has_include("platform/LWPropertyList.h") && __has_include("foundation/QKVersions.h")
+#include "foundation/QKVersions.h"
+#include "platform/LWPropertyList.h"
+#define LW_HAVE_CATALOGUE_READERS 1
+#else
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <optional>
+// Interim readers until the property-list adapter and the version functions are in the tree.
+struct QKOperatingSystemVersionRecord {
+    int64_t majorVersion = 0, minorVersion = 0, patchVersion = 0;
+};
+static QKOperatingSystemVersionRecord QKVersionFromString(const QVariant& value)
+{
+    QKOperatingSystemVersionRecord v;
+    const QStringList parts = value.toString().split(QRegularExpression(QStringLiteral("[[:punct:]]")));
+    if (parts.size() > 0)
+        v.majorVersion = parts[0].toLongLong();
+    if (parts.size() > 1)
+        v.minorVersion = parts[1].toLongLong();
+    if (parts.size() > 2)
+        v.patchVersion = parts[2].toLongLong();
+    return v;
+}
+static QKOperatingSystemVersionRecord QKOperatingSystemVersion()
+{
+    return QKVersionFromString(QSysInfo::productVersion());
+}
+static QString QKVersionString(const QKOperatingSystemVersionRecord& v)
+{
+    return v.patchVersion > 0 ? QStringLiteral("%1.%2.%3").arg(v.majorVersion).arg(v.minorVersion).arg(v.patchVersion)
+                              : QStringLiteral("%1.%2").arg(v.majorVersion).arg(v.minorVersion);
+}
+static int QKCompareVersions(const QKOperatingSystemVersionRecord& a, const QKOperatingSystemVersionRecord& b)
+{
+    if (a.majorVersion != b.majorVersion)
+        return a.majorVersion < b.majorVersion ? -1 : 1;
+    if (a.minorVersion != b.minorVersion)
+        return a.minorVersion < b.minorVersion ? -1 : 1;
+    if (a.patchVersion != b.patchVersion)
+        return a.patchVersion < b.patchVersion ? -1 : 1;
+    return 0;
+}
+#endif
+
+#include <QCoreApplication>
+#include <QThread>
+#include <map>
+#include <mutex>
+
+namespace {
+
+const QString kErrors = QStringLiteral("errors");
+const QString kTitle = QStringLiteral("title");
+const QString kTitles = QStringLiteral("titles");
+const QString kMessage = QStringLiteral("message");
+const QString kMessages = QStringLiteral("messages");
+const QString kDetails = QStringLiteral("details");
+const QString kName = QStringLiteral("name");
+const QString kLog = QStringLiteral("log");
+const QString kIcon = QStringLiteral("icon");
+const QString kInvisible = QStringLiteral("invisibleErrorScope");
+
+std::mutex defaultsMutex;
+QVariantMap defaultMaster;
+bool defaultMasterSet = false;
+QKErrorController::DisplayHandler displayHandler = nullptr;
+
+// Controllers by thread. A thread's controller is made on its first request and destroyed when the thread ends.
+std::mutex registryMutex;
+std::map<QThread*, QKErrorController*> registry;
+
+struct ThreadControllerHolder {
+    QThread* thread = nullptr;
+    std::unique_ptr<QKErrorController> controller;
+    ~ThreadControllerHolder()
+    {
+        std::lock_guard lock(registryMutex);
+        registry.erase(thread);
+    }
+};
+
+thread_local ThreadControllerHolder threadHolder;
+
+QKErrorItem makeScope()
+{
+    auto scope = std::make_shared<QKErrorRecord>();
+    scope->isScope = true;
+    return scope;
+}
+
+} // namespace
+
+QKErrorController::QKErrorController()
+{
+    m_masterError = defaultMasterError();
+    reloadCatalogue();
+}
+
+QKErrorController::~QKErrorController() = default;
+
+QKErrorController* QKErrorController::errorControllerForCurrentThread()
+{
+    if (!threadHolder.controller) {
+        threadHolder.thread = QThread::currentThread();
+        threadHolder.controller = std::make_unique<QKErrorController>();
+        std::lock_guard lock(registryMutex);
+        registry[threadHolder.thread] = threadHolder.controller.get();
+    }
+    return threadHolder.controller.get();
+}
+
+QKErrorController* QKErrorController::errorControllerForThread(QThread* thread)
+{
+    if (!thread || thread == QThread::currentThread())
+        return errorControllerForCurrentThread();
+    std::lock_guard lock(registryMutex);
+    auto it = registry.find(thread);
+    return it == registry.end() ? nullptr : it->second;
+}
+
+QKErrorController* QKErrorController::errorControllerForMainThread()
+{
+    QThread* mainThread = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
+    return errorControllerForThread(mainThread);
+}
+
+QKErrorController* QKErrorController::sharedErrorController()
+{
+    static QKErrorController* shared = new QKErrorController();
+    return shared;
+}
+
+void QKErrorController::setDefaultMasterError(const QVariantMap& record)
+{
+    std::lock_guard lock(defaultsMutex);
+    if (!record.isEmpty()) {
+        defaultMaster = record;
+    } else {
+        defaultMaster.clear();
+        defaultMaster.insert(kLog, true);
+        defaultMaster.insert(kTitle,
+            QCoreApplication::translate("OrlixKit", "%1 encountered the following error(s):")
+                .arg(LWBundle::executableName()));
+    }
+    defaultMasterSet = true;
+}
+
+QVariantMap QKErrorController::defaultMasterError()
+{
+    {
+        std::lock_guard lock(defaultsMutex);
+        if (defaultMasterSet)
+            return defaultMaster;
+    }
+    setDefaultMasterError();
+    std::lock_guard lock(defaultsMutex);
+    return defaultMaster;
+}
+
+void QKErrorController::reloadCatalogue()
+{
+    m_baseErrors.clear();
+    m_baseErrorScopes.clear();
+    const QString path = LWBundle::pathForResource(QStringLiteral("errors"), QStringLiteral("plist"));
+    if (path.isEmpty())
+        return;
+#ifdef LW_HAVE_CATALOGUE_READERS
+    const auto catalogue = LWPropertyList::readFile(path);
+    if (!catalogue || catalogue->typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap root = catalogue->toMap();
+    addBaseErrors(root.value(kErrors));
+    addBaseErrorScopes(root.value(QStringLiteral("errorScopes")));
+#endif
+}
+
+QVariantMap QKErrorController::applyVersionVariants(QVariantMap record, bool isError) const
+{
+    const QKOperatingSystemVersionRecord running = QKOperatingSystemVersion();
+    const QString runningText = QKVersionString(running);
+    auto pick = [&](const QString& listKey, const QString& valueKey) {
+        const QVariantList variants = record.value(listKey).toList();
+        for (const QVariant& v : variants) {
+            const QVariantMap variant = v.toMap();
+            if (!variant.contains(valueKey))
+                continue;
+            const auto minimum
+                = QKVersionFromString(variant.value(QStringLiteral("minOSVersion"), QStringLiteral("0")));
+            const auto maximum = QKVersionFromString(variant.value(QStringLiteral("maxOSVersion"), runningText));
+            if (QKCompareVersions(running, minimum) >= 0 && QKCompareVersions(running, maximum) <= 0) {
+                record.insert(valueKey, variant.value(valueKey));
+                return;
+            }
+        }
+    };
+    pick(kTitles, kTitle);
+    if (isError)
+        pick(kMessages, kMessage);
+    return record;
+}
+
+void QKErrorController::addBaseErrors(const QVariant& errors)
+{
+    if (errors.typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap map = errors.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.value().typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap record = it.value().toMap();
+        if (!record.contains(kName))
+            record.insert(kName, it.key());
+        m_baseErrors.insert(it.key(), applyVersionVariants(record, true));
+    }
+}
+
+void QKErrorController::addBaseErrorScopes(const QVariant& scopes)
+{
+    if (scopes.typeId() != QMetaType::QVariantMap)
+        return;
+    const QVariantMap map = scopes.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.value().typeId() != QMetaType::QVariantMap)
+            continue;
+        m_baseErrorScopes.insert(it.key(), applyVersionVariants(it.value().toMap(), false));
+    }
+}
+
+QVariantMap QKErrorController::errorNamed(const QString& name) const
+{
+    return m_baseErrors.value(name);
+}
+
+QVariantMap QKErrorController::errorScopeDescriptionNamed(const QString& name) const
+{
+    auto it = m_baseErrorScopes.find(name);
+    if (it == m_baseErrorScopes.end()) {
+        QKLog(QStringLiteral("QKErrorController is missing a description for error scope %1").arg(name));
+        return QVariantMap();
+    }
+    return it.value();
+}
+
+void QKErrorController::insertItem(const QKErrorItem& item, bool atFront)
+{
+    QKErrorItems& list = m_errorScopes.isEmpty() ? m_errors : m_errorScopes.last()->errors;
+    if (atFront)
+        list.prepend(item);
+    else
+        list.append(item);
+}
+
+QKErrorItem QKErrorController::beginErrorScopeDetails(const QString& name, const QString& details)
+{
+    QKErrorItem scope = makeScope();
+    if (name == kInvisible) {
+        scope->invisible = true;
+        scope->values.insert(kInvisible, QString());
+    } else {
+        auto it = m_baseErrorScopes.find(name);
+        if (it == m_baseErrorScopes.end()) {
+            QKLog(QStringLiteral("QKErrorController is missing a description for error scope %1").arg(name));
+            QKLog(QStringLiteral("Couldn't begin error scope named %1").arg(name));
+            return nullptr;
+        }
+        scope->values = it.value();
+        scope->values.remove(kErrors);
+        if (!details.isNull())
+            scope->values.insert(kDetails, details);
+    }
+    insertItem(scope, false);
+    m_errorScopes.append(scope);
+    return scope;
+}
+
+QKErrorItem QKErrorController::beginErrorScopeWithTitleMessageDetails(
+    const QString& title, const QString& message, const QString& details)
+{
+    if (title.isNull())
+        return nullptr;
+    QKErrorItem scope = makeScope();
+    scope->values.insert(kTitle, title);
+    if (!message.isNull())
+        scope->values.insert(kMessage, message);
+    if (!details.isNull())
+        scope->values.insert(kDetails, details);
+    insertItem(scope, false);
+    m_errorScopes.append(scope);
+    return scope;
+}
+
+QKErrorItem QKErrorController::beginInvisibleErrorScope()
+{
+    return beginErrorScopeDetails(kInvisible);
+}
+
+void QKErrorController::endErrorScope(const QKErrorItem& scope)
+{
+    if (!scope) {
+        if (!m_errorScopes.isEmpty())
+            m_errorScopes.removeLast();
+        return;
+    }
+    const qsizetype index = m_errorScopes.indexOf(scope);
+    if (index >= 0)
+        m_errorScopes.resize(index);
+}
+
+static void logDetails(const QString& details)
+{
+    const QStringList lines = details.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (!line.isEmpty())
+            QKLog(QStringLiteral("\t") + line);
+    }
+}
+
+QKErrorItem QKErrorController::addErrorNamedDetails(const QString& givenName, const QString& details)
+{
+    const QString name = givenName.isNull() ? QStringLiteral("Unknown Error") : givenName;
+    auto error = std::make_shared<QKErrorRecord>();
+    auto it = m_baseErrors.find(name);
+    if (it != m_baseErrors.end()) {
+        error->values = it.value();
+        if (!details.isNull())
+            error->values.insert(kDetails, details);
+        insertItem(error, true);
+        if (error->values.value(kLog).toBool()) {
+            QKLog(error->title());
+            logDetails(details);
+        }
+    } else {
+        error->values.insert(kName, name);
+        error->values.insert(kTitle, name);
+        if (!details.isNull())
+            error->values.insert(kDetails, details);
+        insertItem(error, true);
+    }
+    return error;
+}
+
+QKErrorItem QKErrorController::addErrorWithTitleMessageDetailsIconLog(
+    const QString& title, const QString& message, const QString& details, const QVariant& icon, bool log)
+{
+    auto error = std::make_shared<QKErrorRecord>();
+    error->values.insert(kLog, log);
+    if (!title.isNull())
+        error->values.insert(kTitle, title);
+    if (!message.isNull())
+        error->values.insert(kMessage, message);
+    if (!details.isNull())
+        error->values.insert(kDetails, details);
+    if (icon.isValid())
+        error->values.insert(kIcon, icon);
+    insertItem(error, true);
+    if (log) {
+        if (!title.isNull())
+            QKLog(title);
+        if (!message.isNull())
+            QKLog(message);
+        logDetails(details);
+    }
+    return error;
+}
+
+void QKErrorController::addErrors(const QKErrorItems& items)
+{
+    m_errors.append(items);
+}
+
+void QKErrorController::setErrors(const QKErrorItems& items)
+{
+    removeAllErrors();
+    addErrors(items);
+}
+
+void QKErrorController::removeAllErrors()
+{
+    m_errors.clear();
+    m_errorScopes.clear();
+}
+
+void QKErrorController::setMasterError(const QString& name)
+{
+    m_masterError = m_baseErrors.value(name);
+}
+
+void QKErrorController::flatten(const QKErrorItem& item, QKErrorItems& into)
+{
+    if (!item)
+        return;
+    if (!item->isScope) {
+        into.append(item);
+        return;
+    }
+    for (const QKErrorItem& child : item->errors)
+        flatten(child, into);
+}
+
+QKErrorItems QKErrorController::actualErrors(const QKErrorItem& item) const
+{
+    QKErrorItems result;
+    if (item) {
+        flatten(item, result);
+    } else {
+        for (const QKErrorItem& top : m_errors)
+            flatten(top, result);
+    }
+    return result;
+}
+
+bool QKErrorController::hasActualErrors() const
+{
+    for (const QKErrorItem& top : m_errors) {
+        if (!top->isScope || errorScopeContainsError(top))
+            return true;
+    }
+    return false;
+}
+
+bool QKErrorController::containsErrorNamed(const QString& name) const
+{
+    const QKErrorItems all = actualErrors();
+    for (const QKErrorItem& error : all) {
+        if (error->name() == name)
+            return true;
+    }
+    return false;
+}
+
+bool QKErrorController::errorScopeContainsError(const QKErrorItem& scope)
+{
+    if (!scope || !scope->isScope)
+        return false;
+    for (const QKErrorItem& item : scope->errors) {
+        if (!item->isScope || errorScopeContainsError(item))
+            return true;
+    }
+    return false;
+}
+
+void QKErrorController::setDisplayHandler(DisplayHandler handler)
+{
+    displayHandler = handler;
+}
+
+void QKErrorController::displayErrorsForParentWindow(void* parentWindow)
+{
+    if (displayHandler) {
+        displayHandler(this, parentWindow);
+        return;
+    }
+    // Without a window to show them in (a program without an interface), the errors go to the log, then are
+    // dropped as the window would drop them when closed.
+    QKLog(m_masterError.value(kTitle).toString());
+    for (const QKErrorItem& error : actualErrors()) {
+        QKLog(error->title());
+        logDetails(error->details());
+    }
+    removeAllErrors();
+}
+
+namespace QKErrors {
+
+static QKErrorController* current()
+{
+    return QKErrorController::errorControllerForCurrentThread();
+}
+
+QKErrorItem beginErrorScopeDetails(const QString& name, const QString& details)
+{
+    return current()->beginErrorScopeDetails(name, details);
+}
+QKErrorItem beginErrorScopeWithTitleMessageDetails(const QString& title, const QString& message, const QString& details)
+{
+    return current()->beginErrorScopeWithTitleMessageDetails(title, message, details);
+}
+QKErrorItem beginInvisibleErrorScope()
+{
+    return current()->beginInvisibleErrorScope();
+}
+void endErrorScope(const QKErrorItem& scope)
+{
+    current()->endErrorScope(scope);
+}
+QKErrorItem addErrorNamedDetails(const QString& name, const QString& details)
+{
+    return current()->addErrorNamedDetails(name, details);
+}
+QKErrorItem addErrorNamed(const QString& name)
+{
+    return current()->addErrorNamed(name);
+}
+QKErrorItem addErrorWithTitleMessageDetailsIconLog(
+    const QString& title, const QString& message, const QString& details, const QVariant& icon, bool log)
+{
+    return current()->addErrorWithTitleMessageDetailsIconLog(title, message, details, icon, log);
+}
+void addErrors(const QKErrorItems& items)
+{
+    current()->addErrors(items);
+}
+void setErrors(const QKErrorItems& items)
+{
+    current()->setErrors(items);
+}
+QKErrorItems errors()
+{
+    return current()->errors();
+}
+void removeAllErrors()
+{
+    current()->removeAllErrors();
+}
+void setMasterError(const QString& name)
+{
+    current()->setMasterError(name);
+}
+QKErrorItems actualErrors(const QKErrorItem& item)
+{
+    return current()->actualErrors(item);
+}
+bool hasActualErrors()
+{
+    return current()->hasActualErrors();
+}
+bool containsErrorNamed(const QString& name)
+{
+    return current()->containsErrorNamed(name);
+}
+QVariantMap errorNamed(const QString& name)
+{
+    return current()->errorNamed(name);
+}
+QVariantMap errorScopeNamed(const QString& name)
+{
+    return current()->errorScopeDescriptionNamed(name);
+}
+void displayErrorsForParentWindow(void* parentWindow)
+{
+    current()->displayErrorsForParentWindow(parentWindow);
+}
+
+} // namespace QKErrors

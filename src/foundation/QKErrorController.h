@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+class QThread;
+
+// One collected item: an error record, or an error scope record holding items of its own. Items are shared because
+// an open scope sits both on the stack of open scopes and in its parent's list, and errors added later must show in
+// both places.
+struct QKErrorRecord {
+    QVariantMap values; // "name", "title", "message", "details", "icon", "log", "titles", "messages", catalogue keys
+    bool isScope = false; // a scope record has an "errors" list; an error record has none
+    bool invisible = false; // an invisible scope: only collects, shows no heading of its own
+    QList<std::shared_ptr<QKErrorRecord>> errors; // the scope's items, newest error first, scopes in begin order
+
+    QString title() const { return values.value(QStringLiteral("title")).toString(); }
+    QString name() const { return values.value(QStringLiteral("name")).toString(); }
+    QString message() const { return values.value(QStringLiteral("message")).toString(); }
+    QString details() const { return values.value(QStringLiteral("details")).toString(); }
+};
+using QKErrorItem = std::shared_ptr<QKErrorRecord>;
+using QKErrorItems = QList<QKErrorItem>;
+
+// The error collector of one thread. Code that meets a failure adds a named error; the owner of the operation opens
+// named scopes around its work and, when the work failed, shows what was collected. Names are looked up in the
+// catalogue "errors" shipped among the resources, which supplies the words.
+//
+// Each thread has its own controller; the QKErrors functions below forward to the calling thread's one, which is
+// what nearly every caller uses.
+class QKErrorController {
+public:
+    QKErrorController(); // reads the catalogue
+    ~QKErrorController();
+
+    static QKErrorController* errorControllerForThread(QThread* thread);
+    static QKErrorController* errorControllerForCurrentThread();
+    static QKErrorController* errorControllerForMainThread();
+    static QKErrorController* sharedErrorController();
+
+    // The record that heads the error window when no master error was set.
+    static void setDefaultMasterError(const QVariantMap& record = QVariantMap());
+    static QVariantMap defaultMasterError();
+
+    void addBaseErrors(const QVariant& errors);
+    void addBaseErrorScopes(const QVariant& scopes);
+    QVariantMap errorNamed(const QString& name) const;
+    QVariantMap errorScopeDescriptionNamed(const QString& name) const;
+
+    QKErrorItem beginErrorScopeDetails(const QString& name, const QString& details = QString());
+    QKErrorItem beginErrorScopeWithTitleMessageDetails(
+        const QString& title, const QString& message = QString(), const QString& details = QString());
+    QKErrorItem beginInvisibleErrorScope();
+    void endErrorScope(const QKErrorItem& scope);
+
+    QKErrorItem addErrorNamedDetails(const QString& name, const QString& details = QString());
+    QKErrorItem addErrorNamed(const QString& name) { return addErrorNamedDetails(name); }
+    QKErrorItem addErrorWithTitleMessageDetailsIconLog(
+        const QString& title, const QString& message, const QString& details, const QVariant& icon, bool log);
+    QKErrorItem addErrorWithTitleMessageIconLog(
+        const QString& title, const QString& message, const QVariant& icon, bool log)
+    {
+        return addErrorWithTitleMessageDetailsIconLog(title, message, QString(), icon, log);
+    }
+
+    void addErrors(const QKErrorItems& items);
+    void setErrors(const QKErrorItems& items);
+    const QKErrorItems& errors() const { return m_errors; }
+    void removeAllErrors();
+
+    void setMasterError(const QString& name);
+    QVariantMap masterError() const { return m_masterError; }
+
+    QKErrorItems actualErrors(const QKErrorItem& item = nullptr) const;
+    bool hasActualErrors() const;
+    bool containsErrorNamed(const QString& name) const;
+
+    static bool errorScopeContainsError(const QKErrorItem& scope);
+
+    // The icon of the error window (an image, set by the interface kit).
+    void setErrorIcon(const QVariant& icon) { m_errorIcon = icon; }
+    QVariant errorIcon() const { return m_errorIcon; }
+
+    // The catalogue: re-read from the resources (tests point LEDGERWICK_RESOURCES elsewhere and call this).
+    void reloadCatalogue();
+
+    // The interface kit installs the error window here; with none, showing only logs the collected errors.
+    using DisplayHandler = void (*)(QKErrorController* controller, void* parentWindow);
+    static void setDisplayHandler(DisplayHandler handler);
+    void displayErrorsForParentWindow(void* parentWindow);
+
+private:
+    void insertItem(const QKErrorItem& item, bool atFront);
+    QVariantMap applyVersionVariants(QVariantMap record, bool isError) const;
+    static void flatten(const QKErrorItem& item, QKErrorItems& into);
+
+    QKErrorItems m_errors;
+    QVariantMap m_masterError;
+    QKErrorItems m_errorScopes;
+    QMap<QString, QVariantMap> m_baseErrorScopes;
+    QMap<QString, QVariantMap> m_baseErrors;
+    QVariant m_errorIcon;
+};
+
+// Class-level forms: each forwards to the calling thread's controller.
+namespace QKErrors {
+QKErrorItem beginErrorScopeDetails(const QString& name, const QString& details = QString());
+QKErrorItem beginErrorScopeWithTitleMessageDetails(
+    const QString& title, const QString& message = QString(), const QString& details = QString());
+QKErrorItem beginInvisibleErrorScope();
+void endErrorScope(const QKErrorItem& scope);
+QKErrorItem addErrorNamedDetails(const QString& name, const QString& details = QString());
+QKErrorItem addErrorNamed(const QString& name);
+QKErrorItem addErrorWithTitleMessageDetailsIconLog(
+    const QString& title, const QString& message, const QString& details, const QVariant& icon, bool log);
+void addErrors(const QKErrorItems& items);
+void setErrors(const QKErrorItems& items);
+QKErrorItems errors();
+void removeAllErrors();
+void setMasterError(const QString& name);
+QKErrorItems actualErrors(const QKErrorItem& item = nullptr);
+bool hasActualErrors();
+bool containsErrorNamed(const QString& name);
+QVariantMap errorNamed(const QString& name);
+QVariantMap errorScopeNamed(const QString& name);
+void displayErrorsForParentWindow(void* parentWindow);
+} // namespace QKErrors
+
+// Opens an invisible scope for the lifetime of the object, so a callee's errors join the caller's scope and every
+// scope the callee opened after it is closed again on every return path.
+class QKInvisibleErrorScope {
+public:
+    QKInvisibleErrorScope()
+        : m_scope(QKErrors::beginInvisibleErrorScope())
+    {
+    }
+    ~QKInvisibleErrorScope() { QKErrors::endErrorScope(m_scope); }
+    QKInvisibleErrorScope(const QKInvisibleErrorScope&) = delete;
+    QKInvisibleErrorScope& operator=(const QKInvisibleErrorScope&) = delete;
+
+private:
+    QKErrorItem m_scope;
+};

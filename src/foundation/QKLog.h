@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+// The one log function. Every line the program writes to the system log goes through here; traces are guarded at
+// their call sites by LGRLoggingMode, so their text is only built when the mode asks for them.
+void QKLog(const QString& message);
+
+// Where log lines go. The default writes each line to standard error, which the desktop session's journal keeps.
+// Tests install their own sink to read what was logged; an empty function restores the default.
+using QKLogSink = std::function<void(const QString& line)>;
+void QKLogSetSink(QKLogSink sink);
+
+// 0 "None", 1 "Some", 2 "All". Written at start-up and by LGRLogging::setLoggingMode on the main thread.
+extern std::atomic<int32_t> LGRLoggingMode;
+
+namespace LGRLogging {
+
+enum : int32_t { None = 0, Some = 1, All = 2 };
+
+// The name shown for a mode ("None", "Some", "All"); a stored mode outside 0..2 is named by its number.
+QString nameOfLoggingMode(int32_t mode);
+
+// Sets the mode at once for every later trace and stores it under "loggingMode" in the standard user defaults.
+void setLoggingMode(int32_t mode);
+
+// Reads the stored mode (an absent key is "None") and, when it is not None, writes the three start-up lines.
+void startUp();
+
+} // namespace LGRLogging

@@ -1,0 +1,470 @@
+#include "foundation/QKSQLite3.h"
+
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+
+#include <QCoreApplication>
+#include <cstring>
+
+namespace {
+
+QString word(const char* english)
+{
+    return QCoreApplication::translate("OrlixKit", english);
+}
+
+QString text(const char* utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+void addDatabaseError(const char* title, const QString& details)
+{
+    QKErrors::addErrorWithTitleMessageDetailsIconLog(word(title), QString(), details, QVariant(), true);
+}
+
+QString statementDetails(const char* sql, const char* message)
+{
+    return QStringLiteral("%1:  %2\n\n%3:  %4").arg(word("Statement"), text(sql), word("Error"), text(message));
+}
+
+bool isValidSavepointName(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    for (const char* p = name; *p; ++p) {
+        const char c = *p;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int QKsqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char* vfs)
+{
+    QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_open_v2"), text(filename)));
+    const int result = sqlite3_open_v2(filename, db, flags, vfs);
+    if (result != SQLITE_OK)
+        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename)).arg(result));
+    return result;
+}
+
+int QKsqlite3_open_v2_andAddError(const char* filename, sqlite3** db, int flags, const char* vfs)
+{
+    QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_open_v2_andAddError"), text(filename)));
+    const int result = sqlite3_open_v2(filename, db, flags, vfs);
+    if (result != SQLITE_OK) {
+        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename)).arg(result));
+        addDatabaseError("Unable to open a database.", QStringLiteral("%1:  %2").arg(word("Database"), text(filename)));
+    }
+    return result;
+}
+
+int QKsqlite3_prepare_v2(sqlite3* db, const char* sql, int nByte, sqlite3_stmt** stmt, const char** tail)
+{
+    return sqlite3_prepare_v2(db, sql, nByte, stmt, tail);
+}
+
+int QKsqlite3_prepare_v2_andAddError(sqlite3* db, const char* sql, int nByte, sqlite3_stmt** stmt, const char** tail)
+{
+    const int result = sqlite3_prepare_v2(db, sql, nByte, stmt, tail);
+    if (result != SQLITE_OK)
+        addDatabaseError("Unable to prepare a database statement.", statementDetails(sql, sqlite3_errmsg(db)));
+    return result;
+}
+
+int QKsqlite3_step(sqlite3_stmt* stmt)
+{
+    return sqlite3_step(stmt);
+}
+
+int QKsqlite3_step_andAddError(sqlite3_stmt* stmt)
+{
+    const int result = sqlite3_step(stmt);
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+        addDatabaseError("Unable to process database data.",
+            statementDetails(sqlite3_sql(stmt), sqlite3_errmsg(sqlite3_db_handle(stmt))));
+    }
+    return result;
+}
+
+int QKsqlite3_finalize(sqlite3_stmt* stmt)
+{
+    return sqlite3_finalize(stmt);
+}
+
+int QKsqlite3_exec(
+    sqlite3* db, const char* sql, int (*callback)(void*, int, char**, char**), void* argument, char** errmsg)
+{
+    return sqlite3_exec(db, sql, callback, argument, errmsg);
+}
+
+int QKsqlite3_exec_andAddError(sqlite3* db, const char* sql)
+{
+    const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        addDatabaseError("Unable to process database data.", statementDetails(sql, sqlite3_errmsg(db)));
+    return result;
+}
+
+int QKsqlite3_close(sqlite3* db)
+{
+    QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_close"), text(sqlite3_db_filename(db, nullptr))));
+    const int result = sqlite3_close(db);
+    if (result != SQLITE_OK)
+        QKLog(QStringLiteral("%1 (%2)").arg(text(sqlite3_errmsg(db))).arg(result));
+    return result;
+}
+
+int QKsqlite3_close_andAddError(sqlite3* db)
+{
+    const QString fileName = text(sqlite3_db_filename(db, nullptr));
+    QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_close_andAddError"), fileName));
+    const int result = sqlite3_close(db);
+    if (result != SQLITE_OK) {
+        const QString message = text(sqlite3_errmsg(db));
+        QKLog(QStringLiteral("%1 (%2)").arg(message).arg(result));
+        addDatabaseError("Unable to close a database.",
+            QStringLiteral("%1:  %2\n%3:  %4 (%5)")
+                .arg(word("Database"), fileName, word("Error"), message)
+                .arg(result));
+    }
+    return result;
+}
+
+static QString quotedIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+static bool integrityCheck(sqlite3* db, const QString& schemaName, bool quick, bool report)
+{
+    const QString pragma = quick ? QStringLiteral("quick_check") : QStringLiteral("integrity_check");
+    // The schema name is an attached database's name; quoting keeps it a name whatever it holds.
+    const QString sql = schemaName.isEmpty() ? QStringLiteral("pragma %1").arg(pragma)
+                                             : QStringLiteral("pragma %1.%2").arg(quotedIdentifier(schemaName), pragma);
+    const QByteArray sqlBytes = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const int prepared = report ? QKsqlite3_prepare_v2_andAddError(db, sqlBytes.constData(), -1, &stmt)
+                                : QKsqlite3_prepare_v2(db, sqlBytes.constData(), -1, &stmt);
+    if (prepared != SQLITE_OK) {
+        if (schemaName.isEmpty())
+            QKLog(QStringLiteral("Unable to perform integrity check because:  %1").arg(text(sqlite3_errmsg(db))));
+        else
+            QKLog(QStringLiteral("Unable to perform integrity check for %1 because:  %2")
+                      .arg(schemaName, text(sqlite3_errmsg(db))));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    bool ok = false;
+    const int stepped = report ? QKsqlite3_step_andAddError(stmt) : QKsqlite3_step(stmt);
+    if (stepped == SQLITE_ROW) {
+        const unsigned char* first = sqlite3_column_text(stmt, 0);
+        ok = first && std::strcmp(reinterpret_cast<const char*>(first), "ok") == 0;
+    }
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+bool QKsqlite3_integrityCheck(sqlite3* db, const QString& schemaName, bool quick)
+{
+    return integrityCheck(db, schemaName, quick, false);
+}
+
+bool QKsqlite3_integrityCheck_andAddError(sqlite3* db, const QString& schemaName, bool quick)
+{
+    return integrityCheck(db, schemaName, quick, true);
+}
+
+bool QKsqlite3_integrityCheckFile(const QString& path, bool quick)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    if (QKsqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        QKsqlite3_close(db);
+        return false;
+    }
+    const bool ok = QKsqlite3_integrityCheck(db, QString(), quick);
+    QKsqlite3_close(db);
+    return ok;
+}
+
+bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    if (QKsqlite3_open_v2_andAddError(file.constData(), &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        QKsqlite3_close_andAddError(db);
+        return false;
+    }
+    const bool ok = QKsqlite3_integrityCheck_andAddError(db, QString(), quick);
+    QKsqlite3_close_andAddError(db);
+    return ok;
+}
+
+bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (QKsqlite3_prepare_v2(source, "SELECT sql FROM sqlite_master", -1, &stmt) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int result;
+    while ((result = QKsqlite3_step(stmt)) == SQLITE_ROW) {
+        const unsigned char* sql = sqlite3_column_text(stmt, 0);
+        if (!sql || !*sql)
+            continue;
+        if (QKsqlite3_exec(destination, reinterpret_cast<const char*>(sql)) != SQLITE_OK)
+            QKLog(text(sqlite3_errmsg(destination)));
+    }
+    sqlite3_finalize(stmt);
+    return result == SQLITE_DONE;
+}
+
+int64_t QKsqlite3_columnIndexNamed(sqlite3_stmt* stmt, const char* name)
+{
+    if (!stmt || !name)
+        return QKNotFound;
+    const int count = sqlite3_column_count(stmt);
+    for (int i = 0; i < count; ++i) {
+        const char* columnName = sqlite3_column_name(stmt, i);
+        if (columnName && std::strcmp(columnName, name) == 0)
+            return i;
+    }
+    return QKNotFound;
+}
+
+void QKsqlite3_logCallback(void*, int code, const char* message)
+{
+    if (!message || code == (SQLITE_WARNING | (1 << 8)))
+        return;
+    QKLog(QStringLiteral("SQLite3 error:  %1\n%2").arg(code).arg(text(message)));
+}
+
+void QKsqlite3_installLogCallback()
+{
+    sqlite3_config(SQLITE_CONFIG_LOG, QKsqlite3_logCallback, nullptr);
+}
+
+int QKsqlite3_appendColumnTextsCallback(void* lists, int columnCount, char** texts, char**)
+{
+    auto* columns = static_cast<QList<QStringList>*>(lists);
+    if (!columns)
+        return 0;
+    while (columns->size() < columnCount)
+        columns->append(QStringList());
+    for (int i = 0; i < columnCount; ++i)
+        (*columns)[i].append(text(texts ? texts[i] : nullptr));
+    return 0;
+}
+
+QString QKsqlite3_errorDetails(sqlite3* db, const char* sql)
+{
+    return statementDetails(sql, db ? sqlite3_errmsg(db) : nullptr);
+}
+
+void QKsqlite3_addErrorNamed(const char* errorName, sqlite3* db, const char* sql)
+{
+    QKErrors::addErrorNamedDetails(QString::fromLatin1(errorName), QKsqlite3_errorDetails(db, sql));
+}
+
+// QKStatement
+
+QKStatement::QKStatement(QKStatement&& other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(other.m_stmt)
+{
+    other.m_db = nullptr;
+    other.m_stmt = nullptr;
+}
+
+QKStatement& QKStatement::operator=(QKStatement&& other) noexcept
+{
+    if (this != &other) {
+        finalize();
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        other.m_db = nullptr;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+bool QKStatement::prepare(sqlite3* db, const char* sql)
+{
+    finalize();
+    m_db = db;
+    if (!db) {
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("unableToPrepareDatabaseStatement"), statementDetails(sql, "no database"));
+        return false;
+    }
+    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        QKsqlite3_addErrorNamed("unableToPrepareDatabaseStatement", db, sql);
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        return false;
+    }
+    return true;
+}
+
+int QKStatement::step()
+{
+    if (!m_stmt)
+        return SQLITE_MISUSE;
+    const int result = sqlite3_step(m_stmt);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", m_db, sqlite3_sql(m_stmt));
+    return result;
+}
+
+bool QKStatement::stepDone()
+{
+    if (!m_stmt)
+        return false;
+    const int result = sqlite3_step(m_stmt);
+    if (result == SQLITE_DONE)
+        return true;
+    QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", m_db, sqlite3_sql(m_stmt));
+    return false;
+}
+
+void QKStatement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+void QKStatement::finalize()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+bool QKStatement::bindInt(int index, int64_t value)
+{
+    return m_stmt && sqlite3_bind_int64(m_stmt, index, value) == SQLITE_OK;
+}
+
+bool QKStatement::bindDouble(int index, double value)
+{
+    return m_stmt && sqlite3_bind_double(m_stmt, index, value) == SQLITE_OK;
+}
+
+bool QKStatement::bindText(int index, const QString& value)
+{
+    if (!m_stmt)
+        return false;
+    if (value.isNull())
+        return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+    const QByteArray utf8 = value.toUtf8();
+    return sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
+        == SQLITE_OK;
+}
+
+bool QKStatement::bindBlob(int index, const QByteArray& value)
+{
+    if (!m_stmt)
+        return false;
+    if (value.isNull())
+        return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+    return sqlite3_bind_blob(m_stmt, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT)
+        == SQLITE_OK;
+}
+
+bool QKStatement::bindNull(int index)
+{
+    return m_stmt && sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+}
+
+QString QKStatement::columnText(int index) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    if (!bytes)
+        return QString();
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, index));
+}
+
+QByteArray QKStatement::columnBlob(int index) const
+{
+    const void* bytes = sqlite3_column_blob(m_stmt, index);
+    const int size = sqlite3_column_bytes(m_stmt, index);
+    if (!bytes || size <= 0)
+        return QByteArray();
+    return QByteArray(static_cast<const char*>(bytes), size);
+}
+
+// QKSavepoint
+
+QKSavepoint::QKSavepoint(sqlite3* db, const char* name)
+    : m_db(db)
+    , m_name(name ? name : "")
+{
+    if (!db || !isValidSavepointName(name)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToExecDatabaseStatement"),
+            statementDetails("SAVEPOINT", "invalid database or savepoint name"));
+        return;
+    }
+    const QByteArray sql = "SAVEPOINT " + m_name;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", db, sql.constData());
+        return;
+    }
+    m_open = true;
+}
+
+QKSavepoint::~QKSavepoint()
+{
+    if (m_open)
+        rollback();
+}
+
+bool QKSavepoint::release()
+{
+    if (!m_open)
+        return false;
+    const QByteArray sql = "RELEASE " + m_name;
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", m_db, sql.constData());
+        rollback();
+        return false;
+    }
+    m_open = false;
+    return true;
+}
+
+void QKSavepoint::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    const QByteArray rollbackSql = "ROLLBACK TO " + m_name;
+    if (sqlite3_exec(m_db, rollbackSql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", m_db, rollbackSql.constData());
+    const QByteArray releaseSql = "RELEASE " + m_name;
+    if (sqlite3_exec(m_db, releaseSql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", m_db, releaseSql.constData());
+}
+
+bool QKSavepoint::finish(bool ok)
+{
+    if (ok)
+        return release();
+    rollback();
+    return false;
+}
+
+bool QKWithSavepoint(sqlite3* db, const char* name, const std::function<bool()>& work)
+{
+    QKSavepoint savepoint(db, name);
+    if (!savepoint.isOpen())
+        return false;
+    return savepoint.finish(work());
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <sqlite3.h>
+
+// The kit's wrappers of the SQLite calls the system makes most often. The plain forms pass the call on (opening and
+// closing also log a line); the _andAddError forms also add an error with the statement and the database's message
+// to the calling thread's error collector. Every function answers the library's own result unchanged.
+
+int QKsqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char* vfs = nullptr);
+int QKsqlite3_open_v2_andAddError(const char* filename, sqlite3** db, int flags, const char* vfs = nullptr);
+int QKsqlite3_prepare_v2(sqlite3* db, const char* sql, int nByte, sqlite3_stmt** stmt, const char** tail = nullptr);
+int QKsqlite3_prepare_v2_andAddError(
+    sqlite3* db, const char* sql, int nByte, sqlite3_stmt** stmt, const char** tail = nullptr);
+int QKsqlite3_step(sqlite3_stmt* stmt);
+int QKsqlite3_step_andAddError(sqlite3_stmt* stmt);
+int QKsqlite3_finalize(sqlite3_stmt* stmt);
+int QKsqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*, int, char**, char**) = nullptr,
+    void* argument = nullptr, char** errmsg = nullptr);
+int QKsqlite3_exec_andAddError(sqlite3* db, const char* sql);
+int QKsqlite3_close(sqlite3* db);
+int QKsqlite3_close_andAddError(sqlite3* db);
+
+// YES when PRAGMA integrity_check (quick_check with quick) answers "ok" in its first row. The schema, when given, is
+// the name of an attached database.
+bool QKsqlite3_integrityCheck(sqlite3* db, const QString& schemaName = QString(), bool quick = false);
+bool QKsqlite3_integrityCheck_andAddError(sqlite3* db, const QString& schemaName = QString(), bool quick = false);
+// Opens the file read-only (so a missing file is not created), checks it and closes it.
+bool QKsqlite3_integrityCheckFile(const QString& path, bool quick = false);
+bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick = false);
+
+// Runs every schema statement of the source on the destination; statements the destination refuses are logged and
+// skipped. YES when the source's schema was read to its end.
+bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination);
+
+// Index of the first result column named exactly so (case counts), or QKNotFound.
+constexpr int64_t QKNotFound = INT64_MAX;
+int64_t QKsqlite3_columnIndexNamed(sqlite3_stmt* stmt, const char* name);
+
+// The library's global log callback: one log line per message, except automatic-index notices (284).
+void QKsqlite3_logCallback(void* argument, int code, const char* message);
+// Installs QKsqlite3_logCallback; must run before the library is first used.
+void QKsqlite3_installLogCallback();
+
+// An exec callback: appends column i's text of each row to the i-th list of the QList<QStringList> argument.
+int QKsqlite3_appendColumnTextsCallback(void* lists, int columnCount, char** texts, char** names);
+
+// The details text of a database error: "Statement:  <sql>\n\nError:  <message>".
+QString QKsqlite3_errorDetails(sqlite3* db, const char* sql);
+
+// Adds the named catalogue error ("unableToPrepareDatabaseStatement", "unableToStepDatabaseStatement",
+// "unableToExecDatabaseStatement", ...) with the database error details. The model's readers and writers use this.
+void QKsqlite3_addErrorNamed(const char* errorName, sqlite3* db, const char* sql);
+
+// A prepared statement that finalizes itself. prepare() reports a failure with "unableToPrepareDatabaseStatement";
+// step() reports anything but a row or done with "unableToStepDatabaseStatement". Values are always bound, never
+// formatted into the SQL text.
+class QKStatement {
+public:
+    QKStatement() = default;
+    QKStatement(sqlite3* db, const char* sql) { prepare(db, sql); }
+    ~QKStatement() { finalize(); }
+    QKStatement(const QKStatement&) = delete;
+    QKStatement& operator=(const QKStatement&) = delete;
+    QKStatement(QKStatement&& other) noexcept;
+    QKStatement& operator=(QKStatement&& other) noexcept;
+
+    bool prepare(sqlite3* db, const char* sql);
+    bool isValid() const { return m_stmt != nullptr; }
+    sqlite3_stmt* get() const { return m_stmt; }
+    operator sqlite3_stmt*() const { return m_stmt; }
+
+    // SQLITE_ROW, SQLITE_DONE, or the error code (reported).
+    int step();
+    // Steps once and answers whether the statement ran to its end (reports anything else, a row included).
+    bool stepDone();
+    void reset();
+    void finalize();
+
+    bool bindInt(int index, int64_t value);
+    bool bindDouble(int index, double value);
+    bool bindText(int index, const QString& value); // a null QString binds NULL
+    bool bindBlob(int index, const QByteArray& value); // a null QByteArray binds NULL
+    bool bindNull(int index);
+
+    int64_t columnInt(int index) const { return sqlite3_column_int64(m_stmt, index); }
+    double columnDouble(int index) const { return sqlite3_column_double(m_stmt, index); }
+    QString columnText(int index) const;
+    QByteArray columnBlob(int index) const;
+    bool columnIsNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The one savepoint helper of every writer: SAVEPOINT name; on success RELEASE name; on failure ROLLBACK TO name and
+// then RELEASE name, so no failed write leaves a transaction open. A savepoint that is neither released nor rolled
+// back when it goes out of scope is rolled back. The name is one of our own identifiers, never outside text.
+class QKSavepoint {
+public:
+    QKSavepoint(sqlite3* db, const char* name);
+    ~QKSavepoint();
+    QKSavepoint(const QKSavepoint&) = delete;
+    QKSavepoint& operator=(const QKSavepoint&) = delete;
+
+    // Whether SAVEPOINT succeeded; when it did not, the error was reported and nothing may be written.
+    bool isOpen() const { return m_open; }
+    // RELEASE; answers NO (and rolls back) when the release itself fails.
+    bool release();
+    void rollback();
+    // release() when ok, else rollback(); answers the final outcome.
+    bool finish(bool ok);
+
+private:
+    sqlite3* m_db;
+    QByteArray m_name;
+    bool m_open = false;
+};
+
+// Runs work inside a savepoint; answers YES only when the work answered YES and the savepoint was released.
+bool QKWithSavepoint(sqlite3* db, const char* name, const std::function<bool()>& work);

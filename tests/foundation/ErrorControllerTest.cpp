@@ -1,0 +1,149 @@
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "support/QtPrinters.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+// Collects log lines for the duration of a test.
+struct LogCapture {
+    QStringList lines;
+    LogCapture()
+    {
+        QKLogSetSink([this](const QString& line) { lines << line; });
+    }
+    ~LogCapture() { QKLogSetSink(nullptr); }
+};
+
+class ErrorControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller.addBaseErrors(QVariantMap {
+            { "logged", QVariantMap { { "title", "Logged title" }, { "log", true } } },
+            { "quiet", QVariantMap { { "title", "Quiet title" } } },
+            { "versioned",
+                QVariantMap { { "title", "Plain" },
+                    { "titles",
+                        QVariantList { QVariantMap { { "maxOSVersion", "1.0" } },
+                            QVariantMap { { "title", "Ancient" }, { "maxOSVersion", "1.0" } },
+                            QVariantMap { { "title", "Any" } } } } } },
+            { "notADictionary", QString("ignored") },
+        });
+        controller.addBaseErrorScopes(QVariantMap {
+            { "outer", QVariantMap { { "title", "Outer" } } }, { "inner", QVariantMap { { "title", "Inner" } } } });
+    }
+    QKErrorController controller;
+};
+
+} // namespace
+
+TEST_F(ErrorControllerTest, ErrorsGoToTheFrontOfTheInnermostScopeAndScopesKeepTheirOrder)
+{
+    controller.addErrorNamed("quiet");
+    const QKErrorItem outer = controller.beginErrorScopeDetails("outer", "while doing it");
+    const QKErrorItem inner = controller.beginErrorScopeDetails("inner");
+    controller.addErrorNamedDetails("quiet", "first");
+    controller.addErrorNamedDetails("quiet", "second");
+    ASSERT_TRUE(outer && inner);
+
+    ASSERT_EQ(controller.errors().size(), 2);
+    EXPECT_FALSE(controller.errors()[0]->isScope);
+    EXPECT_EQ(controller.errors()[1], outer);
+    EXPECT_EQ(outer->details(), "while doing it");
+    ASSERT_EQ(outer->errors.size(), 1);
+    EXPECT_EQ(outer->errors[0], inner);
+    ASSERT_EQ(inner->errors.size(), 2);
+    EXPECT_EQ(inner->errors[0]->details(), "second"); // newest first
+    EXPECT_EQ(inner->errors[1]->details(), "first");
+    EXPECT_EQ(controller.actualErrors().size(), 3);
+    EXPECT_EQ(controller.actualErrors(outer).size(), 2);
+}
+
+TEST_F(ErrorControllerTest, EndingAScopeClosesEverythingOpenedAfterIt)
+{
+    const QKErrorItem outer = controller.beginErrorScopeDetails("outer");
+    controller.beginErrorScopeDetails("inner");
+    controller.endErrorScope(std::make_shared<QKErrorRecord>()); // not on the stack: no change
+    controller.addErrorNamed("quiet");
+    EXPECT_TRUE(outer->errors[0]->isScope);
+    EXPECT_EQ(outer->errors[0]->errors.size(), 1);
+
+    controller.endErrorScope(outer);
+    controller.addErrorNamed("quiet");
+    EXPECT_FALSE(controller.errors()[0]->isScope); // top level again
+
+    controller.endErrorScope(nullptr); // nothing open: no change
+    EXPECT_EQ(controller.errors().size(), 2);
+}
+
+TEST_F(ErrorControllerTest, InvisibleAndEmptyScopesAreNotErrors)
+{
+    const QKErrorItem invisible = controller.beginInvisibleErrorScope();
+    controller.beginErrorScopeDetails("outer");
+    EXPECT_TRUE(invisible->invisible);
+    EXPECT_FALSE(controller.hasActualErrors());
+    EXPECT_FALSE(QKErrorController::errorScopeContainsError(invisible));
+
+    controller.addErrorNamed("logged");
+    controller.endErrorScope(invisible);
+    EXPECT_TRUE(controller.hasActualErrors());
+    EXPECT_TRUE(controller.containsErrorNamed("logged"));
+    EXPECT_FALSE(controller.containsErrorNamed("quiet"));
+    controller.removeAllErrors();
+    EXPECT_FALSE(controller.hasActualErrors());
+}
+
+TEST_F(ErrorControllerTest, UnknownNamesAndMissingScopes)
+{
+    LogCapture log;
+    const QKErrorItem unknown = controller.addErrorNamedDetails(QString(), "d");
+    EXPECT_EQ(unknown->name(), "Unknown Error");
+    const QKErrorItem uncatalogued = controller.addErrorNamed("noSuchError");
+    EXPECT_EQ(uncatalogued->title(), "noSuchError");
+    EXPECT_EQ(uncatalogued->name(), "noSuchError");
+
+    const QKErrorItem missing = controller.beginErrorScopeDetails("noSuchScope");
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_TRUE(log.lines.contains("QKErrorController is missing a description for error scope noSuchScope"));
+    EXPECT_TRUE(log.lines.contains("Couldn't begin error scope named noSuchScope"));
+}
+
+TEST_F(ErrorControllerTest, LoggingWritesTitleThenEachDetailLineBehindATab)
+{
+    LogCapture log;
+    controller.addErrorNamedDetails("logged", "line one\n\nline two");
+    controller.addErrorNamedDetails("quiet", "not logged");
+    controller.addErrorWithTitleMessageDetailsIconLog("100% done", "msg", QString(), QVariant(), true);
+    EXPECT_EQ(log.lines, (QStringList { "Logged title", "\tline one", "\tline two", "100% done", "msg" }));
+}
+
+TEST_F(ErrorControllerTest, VersionVariantsPickTheFirstMatchingTitle)
+{
+    // The element without a title is skipped; "Ancient" only applies up to 1.0; "Any" has no range.
+    EXPECT_EQ(controller.errorNamed("versioned").value("title").toString(), "Any");
+    controller.addBaseErrors(QVariantMap { { "future",
+        QVariantMap {
+            { "titles", QVariantList { QVariantMap { { "title", "Later" }, { "minOSVersion", "9999" } } } } } } });
+    EXPECT_FALSE(controller.errorNamed("future").contains("title"));
+}
+
+TEST(ErrorControllerThreads, EachThreadCollectsApartAndHandsItsErrorsOver)
+{
+    QKErrors::removeAllErrors();
+    QKErrors::addErrorNamed("mainThreadError");
+    QKErrorItems fromWorker;
+    std::thread worker([&] {
+        QKErrors::addErrorNamedDetails("workerError", "on the worker");
+        EXPECT_FALSE(QKErrors::containsErrorNamed("mainThreadError"));
+        fromWorker = QKErrors::errors();
+    });
+    worker.join();
+    EXPECT_FALSE(QKErrors::containsErrorNamed("workerError"));
+    QKErrors::addErrors(fromWorker);
+    EXPECT_TRUE(QKErrors::containsErrorNamed("workerError"));
+    QKErrors::removeAllErrors();
+}

@@ -1,0 +1,183 @@
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKSQLite3.h"
+#include "support/QtPrinters.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SQLite3Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = (dir.path() + "/test.db").toUtf8();
+        ASSERT_EQ(
+            sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                      "CREATE TABLE items (name TEXT, amount REAL);"
+                      "INSERT INTO items VALUES ('kept', 1.5);"
+                      "CREATE TRIGGER refuse BEFORE INSERT ON items WHEN NEW.name = 'bad' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused by trigger'); END;",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        QKErrors::removeAllErrors();
+    }
+    void TearDown() override
+    {
+        sqlite3_close(db);
+        QKErrors::removeAllErrors();
+    }
+
+    int rowCountFromSecondConnection()
+    {
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(path.constData(), &other, SQLITE_OPEN_READONLY, nullptr);
+        QKStatement count(other, "SELECT count(*) FROM items");
+        const int rows = count.step() == SQLITE_ROW ? static_cast<int>(count.columnInt(0)) : -1;
+        count.finalize();
+        sqlite3_close(other);
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    QByteArray path;
+    sqlite3* db = nullptr;
+};
+
+} // namespace
+
+TEST_F(SQLite3Test, FailedWriteInsideSavepointLeavesDatabaseAsBeforeAndNoTransactionOpen)
+{
+    const bool ok = QKWithSavepoint(db, "writeToSQLite3", [&] {
+        QKStatement insert(db, "INSERT INTO items (name, amount) VALUES (?, ?)");
+        insert.bindText(1, "good");
+        insert.bindDouble(2, 2.0);
+        if (!insert.stepDone())
+            return false;
+        insert.reset();
+        insert.bindText(1, "bad");
+        insert.bindDouble(2, 3.0);
+        return insert.stepDone();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(sqlite3_get_autocommit(db));
+    EXPECT_EQ(rowCountFromSecondConnection(), 1);
+
+    const QKErrorItems errors = QKErrors::actualErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0]->name(), "unableToStepDatabaseStatement");
+    EXPECT_TRUE(errors[0]->details().contains("INSERT INTO items (name, amount) VALUES (?, ?)"));
+    EXPECT_TRUE(errors[0]->details().contains("refused by trigger"));
+}
+
+TEST_F(SQLite3Test, SuccessfulWriteIsReleasedAndNestedSavepointsRollBackOnlyTheirOwnWork)
+{
+    {
+        QKSavepoint outer(db, "outerWrite");
+        ASSERT_TRUE(outer.isOpen());
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO items VALUES ('a', 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+        {
+            QKSavepoint inner(db, "innerWrite");
+            sqlite3_exec(db, "INSERT INTO items VALUES ('b', 1)", nullptr, nullptr, nullptr);
+            // Goes out of scope unreleased: rolled back.
+        }
+        EXPECT_TRUE(outer.release());
+    }
+    EXPECT_TRUE(sqlite3_get_autocommit(db));
+    EXPECT_EQ(rowCountFromSecondConnection(), 2);
+    EXPECT_FALSE(QKErrors::hasActualErrors());
+}
+
+TEST_F(SQLite3Test, SavepointRefusesNamesThatAreNotPlainIdentifiers)
+{
+    QKSavepoint bad(db, "x; DROP TABLE items");
+    EXPECT_FALSE(bad.isOpen());
+    EXPECT_TRUE(QKErrors::hasActualErrors());
+    EXPECT_EQ(rowCountFromSecondConnection(), 1);
+}
+
+TEST_F(SQLite3Test, ReportingFormsAddErrorsOnlyForFailures)
+{
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(QKsqlite3_prepare_v2_andAddError(db, "SELECT name FROM items", -1, &stmt), SQLITE_OK);
+    EXPECT_EQ(QKsqlite3_step_andAddError(stmt), SQLITE_ROW);
+    EXPECT_EQ(QKsqlite3_step_andAddError(stmt), SQLITE_DONE);
+    QKsqlite3_finalize(stmt);
+    EXPECT_FALSE(QKErrors::hasActualErrors());
+
+    EXPECT_NE(QKsqlite3_prepare_v2_andAddError(db, "SELECT x FROM nowhere", -1, &stmt), SQLITE_OK);
+    EXPECT_NE(QKsqlite3_exec_andAddError(db, "INSERT INTO items VALUES ('bad', 0)"), SQLITE_OK);
+    const QKErrorItems errors = QKErrors::actualErrors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[1]->title(), "Unable to prepare a database statement.");
+    EXPECT_EQ(errors[1]->details(), "Statement:  SELECT x FROM nowhere\n\nError:  no such table: nowhere");
+    EXPECT_EQ(errors[0]->title(), "Unable to process database data.");
+}
+
+TEST_F(SQLite3Test, IntegrityChecksAndColumnLookup)
+{
+    EXPECT_TRUE(QKsqlite3_integrityCheck(db));
+    EXPECT_TRUE(QKsqlite3_integrityCheck(db, "main", true));
+    EXPECT_FALSE(QKsqlite3_integrityCheck(db, "noSuchSchema"));
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(QString::fromUtf8(path)));
+    const QString missing = dir.path() + "/missing.db";
+    EXPECT_FALSE(QKsqlite3_integrityCheckFile(missing));
+    EXPECT_FALSE(QFile::exists(missing));
+
+    QKStatement select(db, "SELECT name, amount AS code FROM items");
+    EXPECT_EQ(QKsqlite3_columnIndexNamed(select, "code"), 1);
+    EXPECT_EQ(QKsqlite3_columnIndexNamed(select, "Code"), QKNotFound);
+}
+
+TEST_F(SQLite3Test, DamagedFileFailsTheIntegrityCheck)
+{
+    sqlite3_exec(db,
+        "CREATE TABLE big (t TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c "
+        "WHERE x < 2000) INSERT INTO big SELECT printf('%0100d', x) FROM c;",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    db = nullptr;
+    QFile file(QString::fromUtf8(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(4096 * 3);
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+    EXPECT_FALSE(QKsqlite3_integrityCheckFile(QString::fromUtf8(path)));
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+}
+
+TEST_F(SQLite3Test, CopySchemaSkipsWhatTheDestinationRefuses)
+{
+    sqlite3_exec(db, "CREATE INDEX itemsByName ON items(name); CREATE TABLE keyed (k TEXT PRIMARY KEY);", nullptr,
+        nullptr, nullptr);
+    sqlite3* destination = nullptr;
+    sqlite3_open_v2(":memory:", &destination, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(destination, "CREATE TABLE keyed (other)", nullptr, nullptr, nullptr); // already there: skipped
+    QStringList lines;
+    QKLogSetSink([&](const QString& line) { lines << line; });
+    EXPECT_TRUE(QKsqlite3_copySchema(db, destination));
+    QKLogSetSink(nullptr);
+    EXPECT_TRUE(lines.join("\n").contains("already exists"));
+
+    QList<QStringList> columns;
+    QKsqlite3_exec(
+        destination, "SELECT name FROM sqlite_master ORDER BY name", QKsqlite3_appendColumnTextsCallback, &columns);
+    ASSERT_EQ(columns.size(), 1);
+    EXPECT_TRUE(columns[0].contains("itemsByName"));
+    EXPECT_TRUE(columns[0].contains("items"));
+    sqlite3_close(destination);
+}
+
+TEST(SQLite3Log, AutomaticIndexNoticesAreDropped)
+{
+    QStringList lines;
+    QKLogSetSink([&](const QString& line) { lines << line; });
+    QKsqlite3_logCallback(nullptr, 284, "automatic index on x");
+    QKsqlite3_logCallback(nullptr, 17, nullptr);
+    QKsqlite3_logCallback(nullptr, 17, "schema changed");
+    QKLogSetSink(nullptr);
+    EXPECT_EQ(lines, QStringList { "SQLite3 error:  17\nschema changed" });
+}
