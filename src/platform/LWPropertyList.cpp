@@ -34,7 +34,7 @@ std::optional<QByteArray> readWholeFile(const QString& path, QString* errorMessa
 
 } // namespace
 
-std::optional<QVariant> fromData(const QByteArray& data, Options options, QString* errorMessage, Format* format)
+std::optional<QVariant> readData(const QByteArray& data, Options options, QString* errorMessage, Format* format)
 {
     if (errorMessage)
         errorMessage->clear();
@@ -50,13 +50,13 @@ std::optional<QVariant> fromData(const QByteArray& data, Options options, QStrin
     return LWPropertyListPrivate::readXML(data, options, errorMessage);
 }
 
-std::optional<QVariant> fromFile(const QString& path, Options options, QString* errorMessage, Format* format)
+std::optional<QVariant> readFile(const QString& path, Options options, QString* errorMessage, Format* format)
 {
     std::optional<QByteArray> data = readWholeFile(path, errorMessage);
     if (!data)
         return std::nullopt;
     QString why;
-    std::optional<QVariant> value = fromData(*data, options, &why, format);
+    std::optional<QVariant> value = readData(*data, options, &why, format);
     if (!value)
         return failure<QVariant>(errorMessage, tr("The file \"%1\" is no readable property list: %2").arg(path, why));
     return value;
@@ -64,7 +64,7 @@ std::optional<QVariant> fromFile(const QString& path, Options options, QString* 
 
 std::optional<QVariantMap> dictionaryFromData(const QByteArray& data, Options options, QString* errorMessage)
 {
-    std::optional<QVariant> value = fromData(data, options, errorMessage);
+    std::optional<QVariant> value = readData(data, options, errorMessage);
     if (!value)
         return std::nullopt;
     if (value->metaType().id() != QMetaType::QVariantMap)
@@ -74,7 +74,7 @@ std::optional<QVariantMap> dictionaryFromData(const QByteArray& data, Options op
 
 std::optional<QVariantMap> dictionaryFromFile(const QString& path, Options options, QString* errorMessage)
 {
-    std::optional<QVariant> value = fromFile(path, options, errorMessage);
+    std::optional<QVariant> value = readFile(path, options, errorMessage);
     if (!value)
         return std::nullopt;
     if (value->metaType().id() != QMetaType::QVariantMap)

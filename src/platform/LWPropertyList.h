@@ -39,9 +39,9 @@ enum class Format { XML, Binary };
 constexpr int maximumDepth = 512;
 
 // Reads a property list in XML or binary form (told apart by the binary header).
-std::optional<QVariant> fromData(
+std::optional<QVariant> readData(
     const QByteArray& data, Options options = NoOptions, QString* errorMessage = nullptr, Format* format = nullptr);
-std::optional<QVariant> fromFile(
+std::optional<QVariant> readFile(
     const QString& path, Options options = NoOptions, QString* errorMessage = nullptr, Format* format = nullptr);
 
 // The same, for callers that need a dictionary at the root (anything else is an error).

@@ -66,7 +66,7 @@ TEST(PropertyList, ReadsXMLAndBinaryFilesIntoTheSameValues)
         QString error;
         LWPropertyList::Format format;
         std::optional<QVariant> value
-            = LWPropertyList::fromFile(lwtest::testDataPath(name), LWPropertyList::Strict, &error, &format);
+            = LWPropertyList::readFile(lwtest::testDataPath(name), LWPropertyList::Strict, &error, &format);
         ASSERT_TRUE(value) << error.toStdString();
         EXPECT_TRUE(error.isEmpty());
         EXPECT_EQ(
@@ -93,7 +93,7 @@ TEST(PropertyList, WrittenXMLReadsBackUnchanged)
     std::optional<QByteArray> xml = LWPropertyList::toXMLData(value, LWPropertyList::Strict, &error);
     ASSERT_TRUE(xml) << error.toStdString();
     EXPECT_TRUE(xml->startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist"));
-    std::optional<QVariant> back = LWPropertyList::fromData(*xml, LWPropertyList::Strict, &error);
+    std::optional<QVariant> back = LWPropertyList::readData(*xml, LWPropertyList::Strict, &error);
     ASSERT_TRUE(back) << error.toStdString();
     expectSameTypesAndValues(back->toMap(), value);
 
@@ -111,7 +111,7 @@ TEST(PropertyList, WritesOtherQtTypesAsTheirPropertyListKind)
         { "local", QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 890), QTimeZone(3600)) } };
     std::optional<QByteArray> xml = LWPropertyList::toXMLData(value);
     ASSERT_TRUE(xml);
-    std::optional<QVariant> back = LWPropertyList::fromData(*xml);
+    std::optional<QVariant> back = LWPropertyList::readData(*xml);
     ASSERT_TRUE(back);
     const QVariantMap map = back->toMap();
     EXPECT_EQ(map.value("hash").toMap().value("a"), (QVariantList { "x", "y" }));
@@ -161,12 +161,12 @@ TEST(PropertyList, StrictModeRefusesUIDsUnlessAskedFor)
 {
     const QString path = lwtest::testDataPath("platform/archive.binary.plist");
     QString error;
-    EXPECT_FALSE(LWPropertyList::fromFile(path, LWPropertyList::Strict, &error));
+    EXPECT_FALSE(LWPropertyList::readFile(path, LWPropertyList::Strict, &error));
     EXPECT_TRUE(error.contains("UID")) << error.toStdString();
 
     for (LWPropertyList::Options options : { LWPropertyList::Options(LWPropertyList::NoOptions),
              LWPropertyList::Options(LWPropertyList::Strict | LWPropertyList::AllowUID) }) {
-        std::optional<QVariant> archive = LWPropertyList::fromFile(path, options, &error);
+        std::optional<QVariant> archive = LWPropertyList::readFile(path, options, &error);
         ASSERT_TRUE(archive) << error.toStdString();
         const QVariantMap map = archive->toMap();
         EXPECT_EQ(map.value("$top").toMap().value("root"), QVariant::fromValue(LWPropertyListUID { 1 }));
@@ -214,7 +214,7 @@ TEST(PropertyList, RefusesMalformedXMLWithAMessage)
     for (const char* xml : cases) {
         SCOPED_TRACE(xml);
         QString error;
-        EXPECT_FALSE(LWPropertyList::fromData(QByteArray(xml), LWPropertyList::NoOptions, &error));
+        EXPECT_FALSE(LWPropertyList::readData(QByteArray(xml), LWPropertyList::NoOptions, &error));
         EXPECT_FALSE(error.isEmpty());
     }
 }
@@ -246,7 +246,7 @@ TEST(PropertyList, ReadsTheXMLVariantsOtherWritersProduce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
         QString error;
-        std::optional<QVariant> value = LWPropertyList::fromData(QByteArray(c.xml), LWPropertyList::Strict, &error);
+        std::optional<QVariant> value = LWPropertyList::readData(QByteArray(c.xml), LWPropertyList::Strict, &error);
         ASSERT_TRUE(value) << error.toStdString();
         EXPECT_EQ(*value, c.expected);
     }
@@ -255,10 +255,10 @@ TEST(PropertyList, ReadsTheXMLVariantsOtherWritersProduce)
 TEST(PropertyList, TruncatedOrDamagedBinaryInputIsRefusedSafely)
 {
     const QByteArray sample = fileBytes(lwtest::testDataPath("platform/sample.binary.plist"));
-    ASSERT_TRUE(LWPropertyList::fromData(sample));
+    ASSERT_TRUE(LWPropertyList::readData(sample));
     for (qsizetype length = 0; length < sample.size(); ++length) {
         QString error;
-        EXPECT_FALSE(LWPropertyList::fromData(sample.left(length), LWPropertyList::NoOptions, &error)) << length;
+        EXPECT_FALSE(LWPropertyList::readData(sample.left(length), LWPropertyList::NoOptions, &error)) << length;
         EXPECT_FALSE(error.isEmpty());
     }
     // Random damage may still decode to something; it must never crash or hang.
@@ -268,10 +268,10 @@ TEST(PropertyList, TruncatedOrDamagedBinaryInputIsRefusedSafely)
         const int changes = 1 + random.bounded(4);
         for (int i = 0; i < changes; ++i)
             damaged[8 + random.bounded(damaged.size() - 8)] = char(random.bounded(256));
-        (void)LWPropertyList::fromData(damaged);
+        (void)LWPropertyList::readData(damaged);
     }
     QString error;
-    EXPECT_FALSE(LWPropertyList::fromData(QByteArray("bplist15") + sample.mid(8), LWPropertyList::NoOptions, &error));
+    EXPECT_FALSE(LWPropertyList::readData(QByteArray("bplist15") + sample.mid(8), LWPropertyList::NoOptions, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -313,23 +313,23 @@ TEST(PropertyList, HostileNestingAndSharingAreRefused)
 {
     QString error;
     // Within the limits the same shapes decode.
-    std::optional<QVariant> shallow = LWPropertyList::fromData(chainedArrays(100, 1), LWPropertyList::Strict, &error);
+    std::optional<QVariant> shallow = LWPropertyList::readData(chainedArrays(100, 1), LWPropertyList::Strict, &error);
     ASSERT_TRUE(shallow) << error.toStdString();
-    std::optional<QVariant> shared = LWPropertyList::fromData(chainedArrays(10, 2), LWPropertyList::Strict, &error);
+    std::optional<QVariant> shared = LWPropertyList::readData(chainedArrays(10, 2), LWPropertyList::Strict, &error);
     ASSERT_TRUE(shared) << error.toStdString();
     EXPECT_EQ(shared->toList().size(), 2);
 
-    EXPECT_FALSE(LWPropertyList::fromData(chainedArrays(100000, 1), LWPropertyList::NoOptions, &error));
+    EXPECT_FALSE(LWPropertyList::readData(chainedArrays(100000, 1), LWPropertyList::NoOptions, &error));
     EXPECT_TRUE(error.contains("nested")) << error.toStdString();
-    EXPECT_FALSE(LWPropertyList::fromData(chainedArrays(40, 2), LWPropertyList::NoOptions, &error));
+    EXPECT_FALSE(LWPropertyList::readData(chainedArrays(40, 2), LWPropertyList::NoOptions, &error));
     EXPECT_TRUE(error.contains("expands")) << error.toStdString();
-    EXPECT_FALSE(LWPropertyList::fromData(chainedArrays(2, 1, true), LWPropertyList::NoOptions, &error));
+    EXPECT_FALSE(LWPropertyList::readData(chainedArrays(2, 1, true), LWPropertyList::NoOptions, &error));
     EXPECT_TRUE(error.contains("contains itself")) << error.toStdString();
 
     QByteArray deepXML = "<plist>";
     for (int i = 0; i < 100000; ++i)
         deepXML += "<array>";
-    EXPECT_FALSE(LWPropertyList::fromData(deepXML, LWPropertyList::NoOptions, &error));
+    EXPECT_FALSE(LWPropertyList::readData(deepXML, LWPropertyList::NoOptions, &error));
     EXPECT_TRUE(error.contains("nested")) << error.toStdString();
 }
 
