@@ -79,6 +79,9 @@ int comparePrepared(const QString& left, const QString& right, QKStringCompareOp
 
 int QKCFStringCompare(const QString& a, const QString& b, QKStringCompareOptions options)
 {
+    // The C locale has no collation of its own (Qt compares code units there and ignores numeric mode).
+    if ((options & QKCompareLocalized) && QLocale().language() == QLocale::C)
+        options &= ~uint32_t(QKCompareLocalized);
     if (options & QKCompareLocalized) {
         thread_local QCollator collator;
         collator.setLocale(QLocale());
@@ -102,6 +105,8 @@ int QKCFStringCompareLocalized(const QString& a, const QString& b, void*)
 
 QStringList& QKSortStringArrayWithOptions(QStringList& list, QKStringCompareOptions options)
 {
+    if ((options & QKCompareLocalized) && QLocale().language() == QLocale::C)
+        options &= ~uint32_t(QKCompareLocalized);
     if (options & QKCompareLocalized) {
         std::stable_sort(list.begin(), list.end(),
             [options](const QString& a, const QString& b) { return QKCFStringCompare(a, b, options) < 0; });

@@ -77,15 +77,17 @@ QKOperatingSystemVersionRecord QKOperatingSystemVersion()
     return running;
 }
 
+uint32_t QKSystemVersionBCDOfVersion(const QKOperatingSystemVersionRecord& version)
+{
+    auto capped = [](int64_t value) { return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, 15)); };
+    const int64_t major = std::max<int64_t>(version.majorVersion, 0);
+    return (capped((major / 10) % 10) << 12) | (capped(major % 10) << 8) | (capped(version.minorVersion) << 4)
+        | capped(version.patchVersion);
+}
+
 uint32_t QKSystemVersionBCD()
 {
-    static const uint32_t packed = [] {
-        const QKOperatingSystemVersionRecord v = QKOperatingSystemVersion();
-        auto capped = [](int64_t value) { return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, 15)); };
-        const int64_t major = std::max<int64_t>(v.majorVersion, 0);
-        return (capped((major / 10) % 10) << 12) | (capped(major % 10) << 8) | (capped(v.minorVersion) << 4)
-            | capped(v.patchVersion);
-    }();
+    static const uint32_t packed = QKSystemVersionBCDOfVersion(QKOperatingSystemVersion());
     return packed;
 }
 

@@ -21,6 +21,8 @@ QKOperatingSystemVersionRecord QKOperatingSystemVersion();
 // The running system's version packed as 0xMmnp: bits 12-15 the major version's tens digit, 8-11 its units digit,
 // 4-7 the minor version and 0-3 the patch version, each capped at 15. Made once and kept.
 uint32_t QKSystemVersionBCD();
+// The same packing of any version (10.13.6 gives 0x10D6, 11.2.3 gives 0x1123).
+uint32_t QKSystemVersionBCDOfVersion(const QKOperatingSystemVersionRecord& version);
 
 QKOperatingSystemVersionRecord QKMakeOperatingSystemVersion(int64_t major, int64_t minor, int64_t patch);
 

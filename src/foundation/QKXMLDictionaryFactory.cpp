@@ -56,6 +56,12 @@ QVariantMap QKXMLDictionaryFactory::run(const QByteArray& data, bool logErrors)
     while (!parser.atEnd()) {
         switch (parser.readNext()) {
         case QXmlStreamReader::StartElement:
+            // The result nests as deep as the document, and nested values are taken apart recursively: a hostile
+            // file nested a million deep would overflow the stack later, so such a document counts as broken.
+            if (mixedDepth == 0 && !elementString && elementsStack.size() > size_t(maximumDepth)) {
+                parser.raiseError(QStringLiteral("Elements are nested more than %1 deep.").arg(maximumDepth));
+                break;
+            }
             parserDidStartElement(parser.qualifiedName().toString());
             break;
         case QXmlStreamReader::Characters:

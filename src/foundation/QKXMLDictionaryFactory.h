@@ -20,10 +20,15 @@ class QXmlStreamReader;
 // the element's dictionary. When an element's text is followed by child elements (mixed content), the children are
 // not entered: their text joins the element's text.
 //
-// A document that fails to parse gives what was built before the failure (the elements still open are kept as the
-// dictionaries they had become). One factory serves one run at a time; separate factories may run on separate threads.
+// A document that fails to parse (or nests deeper than maximumDepth) gives what was built before the failure (the
+// elements still open are kept as the dictionaries they had become). One factory serves one run at a time; separate
+// factories may run on separate threads.
 class QKXMLDictionaryFactory {
 public:
+    // Deeper documents are treated as broken at the element that goes too deep (no document the system reads
+    // comes near it).
+    static constexpr int maximumDepth = 1000;
+
     QKXMLDictionaryFactory();
     ~QKXMLDictionaryFactory();
 

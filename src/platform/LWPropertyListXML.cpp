@@ -123,7 +123,7 @@ public:
             QString why = error;
             if (reader.hasError() && why.isEmpty())
                 why = reader.errorString();
-            *errorMessage = tr("The property list is not valid XML (line %1, column %2): %3")
+            *errorMessage = tr("The property list cannot be read (line %1, column %2): %3")
                                 .arg(reader.lineNumber())
                                 .arg(reader.columnNumber())
                                 .arg(why);
