@@ -1,0 +1,103 @@
+#include "foundation/QKLog.h"
+#include "foundation/QKNSLocaleAdditions.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace QKNSLocaleAdditions;
+
+namespace {
+
+struct LogCapture {
+    QStringList lines;
+    LogCapture()
+    {
+        QKLogSetSink([this](const QString& line) { lines << line; });
+    }
+    ~LogCapture() { QKLogSetSink(nullptr); }
+};
+
+LocaleFacts facts(const char* locale, const char* currency, const char* preferred)
+{
+    LocaleFacts f;
+    f.current = QLocale(locale);
+    f.currencyCode = currency;
+    f.groupingSeparator = f.current.groupSeparator();
+    f.decimalSeparator = f.current.decimalPoint();
+    f.firstPreferredLanguage = preferred;
+    return f;
+}
+
+TEST(LocaleCurrencyTest, TheRegionGivesTheCurrencyAndTheLanguageHowItIsWritten)
+{
+    // A user in Germany who reads English: the euro, named and placed as English speakers in Germany write it.
+    const QVariantMap english = preferredLocaleCurrencySettingsForFacts(facts("de_DE", "EUR", "en"));
+    EXPECT_EQ(english.value("language"), "en");
+    EXPECT_EQ(english.value("country"), "DE");
+    EXPECT_EQ(english.value("localeIdentifier"), "en_DE@currency=EUR");
+    EXPECT_EQ(english.value("currency"), "EUR");
+    EXPECT_EQ(english.value("currencyDescription"), "Euro");
+    EXPECT_EQ(english.value("currencySymbol"), QString::fromUtf8("€"));
+    EXPECT_EQ(english.value("currencyGroupingSeparator"), ".");
+    EXPECT_EQ(english.value("currencyDecimalSeparator"), ",");
+    EXPECT_EQ(english.value("currencySymbolPrecedesAmounts"), false);
+
+    const QVariantMap german = preferredLocaleCurrencySettingsForFacts(facts("de_DE", "EUR", "de-DE"));
+    EXPECT_EQ(german.value("currencyDescription"), "Euro");
+    EXPECT_EQ(german.value("currencySymbolPrecedesAmounts"), false);
+
+    const QVariantMap american = preferredLocaleCurrencySettingsForFacts(facts("en_US", "USD", "en-US"));
+    EXPECT_EQ(american.value("localeIdentifier"), "en_US@currency=USD");
+    EXPECT_EQ(american.value("currencySymbol"), "$");
+    EXPECT_EQ(american.value("currencyDescription"), "US Dollar");
+    EXPECT_EQ(american.value("currencyGroupingSeparator"), ",");
+    EXPECT_EQ(american.value("currencyDecimalSeparator"), ".");
+    EXPECT_EQ(american.value("currencySymbolPrecedesAmounts"), true);
+
+    const QVariantMap french = preferredLocaleCurrencySettingsForFacts(facts("en_US", "USD", "fr"));
+    EXPECT_EQ(french.value("currencyDescription"), QString::fromUtf8("dollar des États-Unis"));
+    EXPECT_EQ(french.value("currencyDecimalSeparator"), ",");
+    EXPECT_EQ(french.value("currencySymbolPrecedesAmounts"), false);
+}
+
+TEST(LocaleCurrencyTest, SeparatorsTheUserChangedWin)
+{
+    LocaleFacts changed = facts("de_DE", "EUR", "en");
+    changed.groupingSeparator = "'";
+    const QVariantMap settings = preferredLocaleCurrencySettingsForFacts(changed);
+    EXPECT_EQ(settings.value("currencyGroupingSeparator"), "'");
+    EXPECT_EQ(settings.value("currencyDecimalSeparator"), ",");
+}
+
+TEST(LocaleCurrencyTest, FallsBackToTheCurrentLocaleAndSaysSo)
+{
+    LogCapture log;
+    const QVariantMap settings = preferredLocaleCurrencySettingsForFacts(facts("C", "", ""));
+    EXPECT_EQ(settings,
+        (QVariantMap { { "language", "en" }, { "country", "US" }, { "localeIdentifier", "en_US" },
+            { "currency", "USD" }, { "currencySymbol", "$" }, { "currencyDescription", "US Dollar" },
+            { "currencyGroupingSeparator", "," }, { "currencyDecimalSeparator", "." },
+            { "currencySymbolPrecedesAmounts", true } }));
+    ASSERT_EQ(log.lines.size(), 2);
+    EXPECT_TRUE(log.lines[0].startsWith("Exception in preferredLocaleCurrencySettings:  "));
+    EXPECT_TRUE(log.lines[1].startsWith("Returning {"));
+
+    // A known region without a preferred language keeps the region's own values.
+    const QVariantMap german = preferredLocaleCurrencySettingsForFacts(facts("de_DE", "EUR", ""));
+    EXPECT_EQ(german.value("currency"), "EUR");
+    EXPECT_EQ(german.value("currencySymbol"), QString::fromUtf8("€"));
+    EXPECT_EQ(german.value("currencyDecimalSeparator"), ",");
+    EXPECT_EQ(german.value("currencySymbolPrecedesAmounts"), false);
+
+    EXPECT_EQ(preferredLocaleCurrencySettings().size(), 9);
+}
+
+TEST(LocaleCurrencyTest, SymbolPositionOfAPattern)
+{
+    EXPECT_TRUE(currencySymbolPrecedesAmountInFormat(QString::fromUtf8("¤#,##0.00")));
+    EXPECT_TRUE(currencySymbolPrecedesAmountInFormat(QString::fromUtf8("¤ #,##0")));
+    EXPECT_FALSE(currencySymbolPrecedesAmountInFormat(QString::fromUtf8("#,##0.00 ¤")));
+    EXPECT_FALSE(currencySymbolPrecedesAmountInFormat(""));
+}
+
+} // namespace
