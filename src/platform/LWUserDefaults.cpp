@@ -8,14 +8,16 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <array>
+#include <charconv>
 #include <limits>
 #include <map>
 
 namespace {
 
-// QSettings writes numbers and booleans to an INI file as bare text and lists as comma-separated text, so they
-// would come back as strings (and an empty list as nothing). Such values are stored inside this wrapper, which
-// QSettings keeps as a typed "@Variant(...)" entry.
+// QSettings writes a list to an INI file as comma-separated text, so a list would come back as strings (and an empty
+// list as nothing). Lists are stored inside this wrapper, which QSettings keeps as a typed "@Variant(...)" entry.
+// Numbers and booleans stay plain text ("loggingMode=2"), which every reader of the file understands.
 struct LWUserDefaultsValue {
     QVariant value;
     friend bool operator==(const LWUserDefaultsValue& a, const LWUserDefaultsValue& b) { return a.value == b.value; }
@@ -39,14 +41,37 @@ namespace {
 
 bool needsWrapping(const QVariant& value)
 {
+    return value.metaType().id() == QMetaType::QVariantList;
+}
+
+// Numbers and booleans as the text the file will hold, so that a value reads the same before and after the file is
+// read again.
+QVariant asStoredText(const QVariant& value)
+{
     switch (value.metaType().id()) {
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QDateTime:
-    case QMetaType::QVariantMap:
-        return false;
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        std::array<char, 64> buffer {};
+        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.toDouble()).ptr;
+        return QString::fromLatin1(buffer.data(), end - buffer.data());
+    }
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return QString::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return QString::number(value.toULongLong());
     default:
-        return true;
+        return value;
     }
 }
 
@@ -75,9 +100,17 @@ std::optional<qint64> integerFromText(const QString& text)
 {
     bool ok = false;
     const QString trimmed = text.trimmed();
+    // Booleans are stored as these words.
+    if (trimmed.compare(u"true", Qt::CaseInsensitive) == 0 || trimmed.compare(u"yes", Qt::CaseInsensitive) == 0)
+        return 1;
+    if (trimmed.compare(u"false", Qt::CaseInsensitive) == 0 || trimmed.compare(u"no", Qt::CaseInsensitive) == 0)
+        return 0;
     const qint64 value = trimmed.toLongLong(&ok);
     if (ok)
         return value;
+    const quint64 large = trimmed.toULongLong(&ok);
+    if (ok)
+        return large > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(large);
     const double real = trimmed.toDouble(&ok);
     if (ok && real > -9.2e18 && real < 9.2e18)
         return static_cast<qint64>(real);
@@ -209,7 +242,10 @@ double LWUserDefaults::doubleForKey(const QString& key, double defaultValue) con
     case QMetaType::QString: {
         bool ok = false;
         const double real = value.toString().trimmed().toDouble(&ok);
-        return ok ? real : defaultValue;
+        if (ok)
+            return real;
+        const std::optional<qint64> word = integerFromText(value.toString());
+        return word ? double(*word) : defaultValue;
     }
     default:
         return defaultValue;
@@ -295,7 +331,7 @@ bool LWUserDefaults::setObjectForKey(const QVariant& value, const QString& key)
     if (needsWrapping(stored))
         settings->setValue(key, QVariant::fromValue(LWUserDefaultsValue { stored }));
     else
-        settings->setValue(key, stored);
+        settings->setValue(key, asStoredText(stored));
     return true;
 }
 

@@ -13,8 +13,11 @@ class QSettings;
 //   standard suite: "$XDG_CONFIG_HOME/Orlix Software, Inc./<application name>.ini"
 //   other suites:   "$XDG_CONFIG_HOME/Orlix Software, Inc./<suite name>.ini" (for the application-group suite
 //                   "R7TQM2XW4J.com.orlix.ledgerwick", shared by every program of the group).
-// Values are property-list values; they come back with their types (lists, dictionaries, dates, data, numbers,
-// booleans). A value typed into the file by hand ("loggingMode=2") is text, which the typed getters convert.
+// Values are property-list values. Dictionaries, lists, dates, data and texts come back with their types, nested
+// values too. Numbers and booleans at the top level are kept as plain INI text ("loggingMode=2", "flag=true"), as a
+// plain QSettings reader or a person editing the file expects: objectForKey gives them back as that text ("12",
+// "true", "0.1") at once and after the file is read again, and the typed getters (integerForKey, boolForKey, ...)
+// convert.
 // All members are safe to call from any thread.
 class LWUserDefaults {
 public:

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -40,38 +41,48 @@ TEST(UserDefaults, OneObjectPerSuiteInTheMakersConfigFolder)
 TEST(UserDefaults, PropertyListValuesComeBackFromTheFileWithTheirTypes)
 {
     const QVariantMap recent { { "path", "/home/u/Accounts.lwaccounts" },
-        { "opened", QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9), Qt::UTC) }, { "count", qint64(3) } };
-    const QVariantMap values {
+        { "opened", QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9), Qt::UTC) }, { "count", qint64(3) },
+        { "pinned", true } };
+    const QVariantMap typed {
         { "LGRRecentDocuments", QVariantList { recent, recent } },
         { "updateCheckSkippedVersions", QVariantList { "2.0.1" } },
         { "empty", QVariantList() },
         { "numbers", QVariantList { qint64(1), 2.5, true } },
-        { "useCount", qint64(12) },
-        { "big", QVariant::fromValue(std::numeric_limits<quint64>::max()) },
-        { "ratio", 0.1 },
-        { "showedHelpOffer", true },
         { "windowBackgroundColor", "@not a directive, really" },
         { "bookmark", QByteArray("\x00\x01\xff", 3) },
         { "lastCheck", QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC) },
         { "nested", QVariantMap { { "list", QVariantList { QVariantMap { { "a", qint64(1) } } } } } },
     };
     LWUserDefaults& writer = LWUserDefaults::withSuiteName("roundtrip-writer");
-    for (auto it = values.begin(); it != values.end(); ++it)
+    for (auto it = typed.begin(); it != typed.end(); ++it)
         ASSERT_TRUE(writer.setObjectForKey(it.value(), it.key())) << it.key().toStdString();
+    ASSERT_TRUE(writer.setIntegerForKey(12, "useCount"));
+    ASSERT_TRUE(writer.setObjectForKey(QVariant::fromValue(std::numeric_limits<quint64>::max()), "big"));
+    ASSERT_TRUE(writer.setObjectForKey(0.1, "ratio"));
+    ASSERT_TRUE(writer.setBoolForKey(true, "showedHelpOffer"));
     ASSERT_TRUE(writer.synchronize());
 
     // A suite seen for the first time reads its file from disk, so a copy shows what the file holds.
     ASSERT_TRUE(QFile::copy(writer.filePath(), suiteFilePath("roundtrip-reader.ini")));
     LWUserDefaults& reader = LWUserDefaults::withSuiteName("roundtrip-reader");
-    for (auto it = values.begin(); it != values.end(); ++it) {
+    for (auto it = typed.begin(); it != typed.end(); ++it) {
         const QVariant back = reader.objectForKey(it.key());
         EXPECT_EQ(back.metaType(), it.value().metaType()) << it.key().toStdString();
         EXPECT_EQ(back, it.value()) << it.key().toStdString();
     }
     EXPECT_EQ(reader.arrayForKey("LGRRecentDocuments").size(), 2);
-    EXPECT_EQ(reader.dictionaryForKey("nested"), values.value("nested").toMap());
+    EXPECT_EQ(reader.dictionaryForKey("nested"), typed.value("nested").toMap());
     EXPECT_EQ(reader.dataForKey("bookmark"), QByteArray("\x00\x01\xff", 3));
-    EXPECT_EQ(reader.dictionaryRepresentation().size(), values.size());
+    EXPECT_EQ(reader.integerForKey("useCount"), 12);
+    EXPECT_EQ(reader.integerForKey("big"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(reader.doubleForKey("ratio"), 0.1);
+    EXPECT_TRUE(reader.boolForKey("showedHelpOffer"));
+    EXPECT_EQ(reader.dictionaryRepresentation().size(), typed.size() + 4);
+
+    // Numbers stay plain text in the file, readable by a plain QSettings reader and by hand.
+    QSettings plain(writer.filePath(), QSettings::IniFormat);
+    EXPECT_EQ(plain.value("useCount").toInt(), 12);
+    EXPECT_TRUE(plain.value("showedHelpOffer").toBool());
 }
 
 TEST(UserDefaults, TypedGettersConvertHandWrittenValuesOrGiveTheDefault)
@@ -99,7 +110,8 @@ TEST(UserDefaults, TypedGettersConvertHandWrittenValuesOrGiveTheDefault)
     EXPECT_FALSE(defaults.boolForKey("zero", true));
     EXPECT_EQ(defaults.integerForKey("on"), 1);
     EXPECT_EQ(defaults.stringForKey("zero"), "0");
-    EXPECT_TRUE(defaults.stringForKey("on", "none") == "none");
+    // The text the file holds, before it is read again as after.
+    EXPECT_EQ(defaults.objectForKey("on"), QVariant("true"));
 }
 
 TEST(UserDefaults, RegisteredDefaultsRemovalAndRefusedValues)
