@@ -1,6 +1,7 @@
 #include "RecurringTestSupport.h"
 
 #include "foundation/QKErrorController.h"
+#include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccountEntrySplitLineItem.h"
 #include "model/recurring/LGRFilter.h"

@@ -242,7 +242,8 @@ TEST_F(SummaryTest, PeriodCutting)
         summary->setStartDate(c.start);
         summary->setEndDate(c.end);
         QList<std::pair<int32_t, int32_t>> periods;
-        for (const auto& period : summary->summary()->subtotalPeriods())
+        const auto data = summary->summary();
+        for (const auto& period : data->subtotalPeriods())
             periods.append({ period->startDate(), period->endDate() });
         EXPECT_EQ(periods, c.periods) << c.style << " " << c.start;
     }
