@@ -1,50 +1,17 @@
 #include "RecurringTestSupport.h"
 
+#include "document/LGRDocumentSchema.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccountEntrySplitLineItem.h"
 
 namespace recurringtest {
 
-namespace {
-
-// The tables these records read and write, with the columns and types of a document database.
-const char* const kTables[] = {
-    "CREATE TABLE schedules (accountCreator integer,accountNumber integer,creator integer,number integer,"
-    "date integer,amount double,checkNumber integer,entryFlags integer,categoryCreator integer,"
-    "categoryNumber integer,typeCreator integer,typeNumber integer,description text,toFrom text,notes text,"
-    "linkedAccountCreator integer,linkedAccountNumber integer,linkedExchangedAmount double,modifiedDate double,"
-    "userModifiedDate double,repeatIntervalType integer,repeatInterval integer,customIntervalType integer,"
-    "customIntervalQualifier integer,customIntervalData integer,repeatUntilType integer,repeatUntil integer,"
-    "alternateDayStyle integer)",
-    "CREATE TABLE schedulesplitlineitems (entryCreator integer,entryNumber integer,categoryCreator integer,"
-    "categoryNumber integer,toFrom text,description text,amount double,exchangedAmount double)",
-    "CREATE TABLE schedulecommittedentries (scheduleCreator integer,scheduleNumber integer,entryCreator integer,"
-    "entryNumber integer,linkedEntryCreator integer,linkedEntryNumber integer,committedDate integer)",
-    "CREATE TABLE removedschedules (creator integer,number integer,removedDate double)",
-    "CREATE TABLE filters (name text,creator integer,number integer,accountCreator integer,accountNumber integer,"
-    "modifiedDate double)",
-    "CREATE TABLE filterconditiongroups (filterCreator integer,filterNumber integer,creator integer,number integer,"
-    "logic integer,qualifier integer)",
-    "CREATE TABLE filterconditions (conditiongroupCreator integer,conditiongroupNumber integer,category integer,"
-    "logic integer,qualifier integer,data text)",
-    "CREATE TABLE removedfilters (creator integer,number integer,removedDate double)",
-    "CREATE TABLE summaries (accountCreator integer,accountNumber integer,name text,creator integer,number integer,"
-    "dateRangeStructure integer,startDate integer,endDate integer,showStyle integer,groupEntriesStyle integer,"
-    "showDebits integer,showDeposits integer,showResolved integer,showTaxDeductible integer,showChecks integer,"
-    "subtotalChartStyle integer,subtotalDescriptions integer,subtotalTypes integer,subtotalToFroms integer,"
-    "subtotalCategories integer,subtotalPeriodStyle integer,parentCategorySubtotalsIncludeSubcategorySubtotals "
-    "integer,filter integer,filterType integer,filterData text,modifiedDate double)",
-    "CREATE TABLE removedsummaries (creator integer,number integer,removedDate double)",
-};
-
-} // namespace
-
 TestDocument::TestDocument()
 {
     const QByteArray path = dir.filePath(QStringLiteral("Accounts.db")).toUtf8();
     EXPECT_EQ(sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-    for (const char* sql : kTables)
-        exec(sql);
+    // The document's own schema, as every opened document has it.
+    EXPECT_TRUE(LGRDocumentSchema::createInSQLite3(m_db));
     m_currencies.append(std::make_shared<LGRCurrency>(QStringLiteral("USD"), QStringLiteral("US Dollar"),
         QStringLiteral("$"), true, QStringLiteral(","), QStringLiteral("."), 1.0, 20240101));
 }
