@@ -37,7 +37,8 @@ LGRAccountEntryList LGRAccountSchedule::commitOccurrencesThroughDate(
                 partner = LGRAccountEntry::entry();
                 partner->setIdee(document->nextIdee());
                 partner->setAccount(other.get());
-                partner->setType(entry->type());
+                // The built-in transfer type of the document's own creator.
+                partner->setType(LGRMakeIdee(partner->idee().creator, 100));
                 partner->setCreatedDate(now);
                 entry->setLinkedEntry(partner->idee());
                 entry->syncToEntry(*partner);

@@ -190,6 +190,8 @@ TEST_F(ScheduleStorageTest, CommittingDueOccurrencesOfATransfer)
     const auto& half = savings->entries().first();
     EXPECT_TRUE(half->isDeposit());
     EXPECT_DOUBLE_EQ(half->amount(), 50);
+    EXPECT_EQ(half->type().number, 100); // the transfer type
+    EXPECT_TRUE(account->entries().first()->isScheduled());
     EXPECT_EQ(half->linkedEntry(), account->entries().first()->idee());
     EXPECT_EQ(account->entries().first()->linkedEntry(), half->idee());
     EXPECT_EQ(transfer->committedEntries().size(), 2);
