@@ -42,11 +42,17 @@ std::shared_ptr<LGRAccountSummary> LGRAccountSummary::summaryWithOptionsDictiona
     const QVariantMap* dictionary, const LGRAccountEntryList& entries)
 {
     auto summary = LGRAccountSummary::accountSummary();
-    if (dictionary) {
-        summary->setEntries(entries);
-        summary->setOptionsFromDictionary(*dictionary);
-    }
+    summary->initWithOptionsDictionaryEntries(dictionary, entries);
     return summary;
+}
+
+void LGRAccountSummary::initWithOptionsDictionaryEntries(
+    const QVariantMap* dictionary, const LGRAccountEntryList& entries)
+{
+    if (!dictionary)
+        return;
+    setEntries(entries);
+    setOptionsFromDictionary(*dictionary);
 }
 
 std::shared_ptr<LGRAccountSummary> LGRAccountSummary::copy() const

@@ -23,8 +23,11 @@ class LGRAccountSummary {
 public:
     LGRAccountSummary();
     static std::shared_ptr<LGRAccountSummary> accountSummary();
+    // With a dictionary: the entries, then the options it holds. Without one the summary keeps its defaults and
+    // takes no entries.
     static std::shared_ptr<LGRAccountSummary> summaryWithOptionsDictionaryEntries(
         const QVariantMap* dictionary, const LGRAccountEntryList& entries);
+    void initWithOptionsDictionaryEntries(const QVariantMap* dictionary, const LGRAccountEntryList& entries);
     // The same options and identity and its own list of the same entries; no accounts, no smart folder.
     std::shared_ptr<LGRAccountSummary> copy() const;
 
