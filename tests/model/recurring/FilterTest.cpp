@@ -302,3 +302,43 @@ TEST_F(FilterTest, ConditionDescriptions)
 }
 
 } // namespace
+
+namespace {
+
+// The windows of the relative date qualifiers, each a first and a last day, for a fixed today.
+TEST(FilterDateWindowTest, RelativeWindows)
+{
+    datetest::ScopedTimeZone zone("Pacific/Auckland");
+    struct Case {
+        int today, qualifier;
+        const char* data;
+        int32_t start, end;
+    } cases[] = {
+        { 20240310, 20, "1", 20240310, 20240310 },
+        { 20240310, 20, "7", 20240304, 20240310 },
+        { 20240310, 21, "1", 20240310, 20240310 },
+        { 20240310, 22, "9,7", 20240301, 20240303 },
+        { 20240310, 30, "2", 20240303, 20240316 },
+        { 20240310, 31, "2", 20240310, 20240323 },
+        { 20240310, 32, "3,1", 20240218, 20240303 },
+        { 20240310, 41, "1", 20240301, 20240331 },
+        { 20240310, 50, "2", 20231001, 20240331 },
+        { 20240310, 51, "2", 20240101, 20240630 },
+        { 20240310, 52, "1,1", 20231001, 20231001 },
+        { 20240310, 60, "2", 20230101, 20241231 },
+        { 20240310, 61, "2", 20240101, 20251231 },
+        { 20240310, 62, "1,0", 20230101, 20240101 },
+        { 20240310, 63, "", 20240101, 20241231 },
+        { 20240310, 70, "20240105,20240107", 20240105, 20240107 },
+        // Whole months and quarters even where the month's length would pin a day.
+        { 20240331, 42, "1,0", 20240201, 20240301 },
+        { 20240915, 51, "2", 20240701, 20241231 },
+    };
+    for (const Case& c : cases) {
+        datetest::ScopedClock clock(datetest::local(c.today / 10000, c.today / 100 % 100, c.today % 100, 9));
+        const auto window = LGRFilterCondition::dateWindowForQualifier(c.qualifier, QString::fromLatin1(c.data));
+        EXPECT_EQ(window, std::make_pair(c.start, c.end)) << c.qualifier << " " << c.data << " on " << c.today;
+    }
+}
+
+} // namespace
