@@ -146,6 +146,9 @@ public:
     bool runStepsFrom(int32_t version)
     {
         for (int32_t step = version; step < LGRDocumentSchema::dataVersion; ++step) {
+            // Versions 24 and 25 start at the same step, which runs once.
+            if (step == 25 && version < 25)
+                continue;
             if (!runStep(step)) {
                 QKLog(QStringLiteral("The update step from version %1 failed.").arg(step));
                 return false;
@@ -188,8 +191,8 @@ public:
         QKStatement statement(m_db, "UPDATE general SET dataVersion=?");
         if (!statement.isValid() || !statement.bindInt(1, LGRDocumentSchema::dataVersion) || !statement.stepDone())
             return false;
-        if (sqlite3_changes(m_db) != 1) {
-            addUpgradeError(word("The database doesn't have exactly one row of general settings."), path);
+        if (sqlite3_changes(m_db) == 0) {
+            addUpgradeError(word("The database has no row of general settings."), path);
             return false;
         }
         return true;
