@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QSettings>
+#include "platform/LWUserDefaults.h"
 #include <cmath>
 #include <limits>
 #include <map>
@@ -183,9 +183,8 @@ QString LGRMonthNamesString(uint32_t monthsMask)
 
 QString LGRAmountInWords(double amount)
 {
-    QSettings defaults(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlix Software, Inc."),
-        QStringLiteral("Ledgerwick 2"));
-    return LGRAmountInWords(amount, defaults.value(QStringLiteral("expandedAmountsStyleTest"), 0).toInt());
+    return LGRAmountInWords(amount, static_cast<int32_t>(LWUserDefaults::standardUserDefaults().integerForKey(
+                                         QStringLiteral("expandedAmountsStyleTest"))));
 }
 
 QString LGRAmountInWords(double amount, int32_t style)
