@@ -4,6 +4,8 @@
 
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKUIIDAdditions.h"
+#include "foundation/QKUIIDCreatorsController.h"
 #include "sync/LGRMergeRun.h"
 
 #include <QCoreApplication>
@@ -95,15 +97,10 @@ QString renumberedOrderText(const QString& text, const QList<int32_t>& map)
 {
     QStringList kept;
     for (const QString& part : text.split(QLatin1Char(','))) {
-        const QStringList halves = part.split(QLatin1Char('-'));
-        if (halves.size() != 2)
+        const UIID idee = QKNSStringAdditions::asUIID(part);
+        if (QKIdeeIsNull(idee) || idee.creator < 0 || idee.creator >= map.size())
             continue;
-        bool creatorOk = false, numberOk = false;
-        const int creator = halves[0].trimmed().toInt(&creatorOk);
-        const int number = halves[1].trimmed().toInt(&numberOk);
-        if (!creatorOk || !numberOk || creator == QKNullCreator || creator < 0 || creator >= map.size())
-            continue;
-        kept.append(QStringLiteral("%1-%2").arg(map[creator]).arg(number));
+        kept.append(QKNSStringAdditions::stringFromUIID(LGRMakeIdee(map[idee.creator], idee.number)));
     }
     return kept.join(QLatin1Char(','));
 }
@@ -113,35 +110,28 @@ QString renumberedOrderText(const QString& text, const QList<int32_t>& map)
 bool LGRMergeRun::mergeCreators()
 {
     // A's list, in index order.
-    QList<QByteArray> creators;
-    {
-        QKStatement ours;
-        if (!prepare(ours, QStringLiteral("SELECT creator,number FROM creators ORDER BY number")))
-            return false;
-        int row;
-        while ((row = stepRow(ours)) == 1)
-            creators.append(ours.columnBlob(0));
-        if (row < 0)
-            return false;
-    }
+    std::unique_ptr<QKUIIDCreatorsController> creators = QKUIIDCreatorsController::initWithSQLite3(db());
+    if (!creators)
+        return false;
 
     QKLog(QStringLiteral("Getting Creators"));
-    QList<QByteArray> theirs;
+    QList<QKUUIDBytes> theirs;
     {
         QKStatement rows;
         if (!prepare(rows, QStringLiteral("SELECT creator,number FROM syncDatabase.creators ORDER BY number")))
             return false;
         int row;
         while ((row = stepRow(rows)) == 1) {
-            const QByteArray uuid = rows.columnBlob(0);
             // A damaged creator is never read past its end; the whole run is refused instead of guessing.
-            if (uuid.size() < 16) {
+            const QByteArray data = rows.columnBlob(0);
+            const std::optional<QKUUIDBytes> uuid = QKUUIDBytes::fromData(data.left(16));
+            if (!uuid) {
                 QKErrors::addErrorWithTitleMessageDetailsIconLog(
                     word("The database to merge holds a damaged creator list."), QString(),
                     QStringLiteral("%1:  %2").arg(word("Creator")).arg(rows.columnInt(1)), QVariant(), true);
                 return false;
             }
-            theirs.append(uuid.left(16));
+            theirs.append(*uuid);
         }
         if (row < 0)
             return false;
@@ -149,23 +139,19 @@ bool LGRMergeRun::mergeCreators()
     QKLog(QStringLiteral("Got Creators"));
 
     QList<int32_t> map;
-    for (const QByteArray& uuid : theirs) {
-        qsizetype index = creators.indexOf(uuid);
-        if (index < 0) {
-            creators.append(uuid);
-            index = creators.size() - 1;
-        }
-        map.append(static_cast<int32_t>(index));
-    }
+    for (const QKUUIDBytes& uuid : theirs)
+        map.append(creators->indexOfCreator(creators->addCreator(uuid)));
 
+    // Written with plain statements: the run has no rollback journal, so nothing may rely on rolling back.
     QKLog(QStringLiteral("Writing Creators"));
     {
+        const QList<QKUUIDBytes> list = creators->creators();
         QKStatement insert;
         if (!exec(QStringLiteral("DELETE FROM creators"))
             || !prepare(insert, QStringLiteral("INSERT into creators (creator,number) VALUES (?,?)")))
             return false;
-        for (int i = 0; i < creators.size(); ++i) {
-            insert.bindBlob(1, creators[i]);
+        for (int i = 0; i < list.size(); ++i) {
+            insert.bindBlob(1, list[i].toData());
             insert.bindInt(2, i);
             if (!stepDone(insert))
                 return false;

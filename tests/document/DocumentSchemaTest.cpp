@@ -1,8 +1,10 @@
 #include "document/LGRDocumentSchema.h"
+#include "document/LGRRemovalRecords.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/UIID.h"
 #include "platform/LWBundle.h"
+#include "platform/LWClock.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -181,6 +183,32 @@ TEST_F(DocumentSchemaTest, CreateDatabaseAtPathNeverReplacesAFile)
     QFile f(other);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("precious"));
+}
+
+} // namespace
+
+namespace {
+
+// Removal records carry the time of the removal, and only go into our own removal tables.
+TEST_F(DocumentSchemaTest, RemovalRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Accounts.db");
+    ASSERT_TRUE(LGRDocumentSchema::createDatabaseAtPath(path));
+    Database file(path, SQLITE_OPEN_READWRITE);
+    LWClock::setFixedNow(QDateTime(QDate(2001, 1, 1), QTime(0, 1, 40, 500), Qt::UTC));
+    EXPECT_TRUE(LGRRemovalRecords::addIdeesToRemovedTableNamedInSQLite3(
+        { LGRMakeIdee(1, 2), LGRMakeIdee(1, 3) }, "removedEntries", file.db));
+    LWClock::setFixedNow(std::nullopt);
+    EXPECT_EQ(file.texts("SELECT creator||'-'||number||'@'||removedDate FROM removedentries ORDER BY number"),
+        QStringList({ "1-2@100.5", "1-3@100.5" }));
+    for (const char* refused : { "entries", "removedcurrencies", "removedentries; DROP TABLE entries", "x" }) {
+        QKErrors::removeAllErrors();
+        EXPECT_FALSE(LGRRemovalRecords::addIdeesToRemovedTableNamedInSQLite3({ LGRMakeIdee(1, 4) }, refused, file.db))
+            << refused;
+        EXPECT_TRUE(QKErrors::hasActualErrors());
+    }
+    EXPECT_EQ(file.texts("SELECT count(*) FROM removedentries"), QStringList({ "2" }));
 }
 
 } // namespace

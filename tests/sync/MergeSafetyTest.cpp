@@ -3,6 +3,7 @@
 
 #include "MergeTestSupport.h"
 
+#include "foundation/QKUIIDAdditions.h"
 #include "sync/LGRDatabaseMergeEngine.h"
 
 #include <QDir>
@@ -51,8 +52,20 @@ TEST_F(MergeSafetyTest, CreatorsRenumberedWithoutCollision)
         db.entry(0, 100, 2, 3, -88, 70, "linkedEntryCreator=3,linkedEntryNumber=2"); // uuid(8), linked to uuid(7)
         db.split(5, 10000, 2, 3, -4);
         db.exec("UPDATE accounts SET foldersOrder='2-5,junk,9-1,2147483647-4,3-6',modifiedDate=70");
+        // View state whose selected identities are 8-byte values: uuid(8)'s 2-9 and a placeholder.
+        db.exec("INSERT INTO accountpreferences VALUES (0,100,'one',x'0200000009000000FFFFFF7F01000000',5)");
     }
-    ASSERT_EQ(merge(a, b), Engine::Completed);
+    LGRMergeOptions options;
+    options.rewriteSelectedIdees = [](const QByteArray& blob, const auto& map) -> std::optional<QByteArray> {
+        QByteArray rewritten;
+        for (int i = 0; i + 8 <= blob.size(); i += 8) {
+            const std::optional<UIID> idee = map(*QKNSDataAdditions::asUIID(blob.mid(i, 8)));
+            if (idee)
+                rewritten += QKNSDataAdditions::dataWithUIID(*idee);
+        }
+        return rewritten;
+    };
+    ASSERT_EQ(merge(a, b, options), Engine::Completed);
     Doc da(a);
     EXPECT_EQ(da.rows("SELECT hex(creator) FROM creators ORDER BY number"),
         QStringList({ uuid(0).toHex().toUpper(), uuid(1).toHex().toUpper(), uuid(7).toHex().toUpper(),
@@ -65,6 +78,7 @@ TEST_F(MergeSafetyTest, CreatorsRenumberedWithoutCollision)
     EXPECT_EQ(da.rows("SELECT entryCreator,entryNumber,categoryCreator,categoryNumber FROM splitlineitems"),
         QStringList({ "6|10000|3|3" }));
     EXPECT_EQ(da.value("SELECT foldersOrder FROM accounts"), "3-5,2-6");
+    EXPECT_EQ(da.value("SELECT hex(preferences) FROM accountpreferences"), "0300000009000000");
 }
 
 // Values from the source are bound: a code holding quotes is an ordinary code, and a path holding quotes an
