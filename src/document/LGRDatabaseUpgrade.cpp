@@ -5,7 +5,6 @@
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRRepairDatabase.h"
 #include "foundation/QKErrorController.h"
-#include "foundation/QKFileCopy.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
@@ -782,6 +781,38 @@ bool upgradeCopy(const QString& copy, int32_t version, const QString& shownPath)
     return QKsqlite3_close_andAddError(db) == SQLITE_OK;
 }
 
+// Copies the database's content through SQLite itself, so that what a write-ahead log holds comes along and the
+// copy is one consistent state of the file.
+bool copyDatabase(const QString& source, const QString& destination)
+{
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    bool ok = LGRDatabaseOpening::openAndAddError(source, &from, SQLITE_OPEN_READONLY) == SQLITE_OK
+        && LGRDatabaseOpening::openAndAddError(
+               destination, &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE)
+            == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        if (backup)
+            sqlite3_backup_finish(backup);
+        if (!ok) {
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
+                QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
+                    .arg(word("Source"), source, word("Destination"), destination,
+                        QString::fromUtf8(sqlite3_errmsg(to))));
+        }
+        ok = ok && QKsqlite3_exec_andAddError(to, "PRAGMA journal_mode=DELETE") == SQLITE_OK;
+    }
+    if (from)
+        QKsqlite3_close(from);
+    if (to && QKsqlite3_close_andAddError(to) != SQLITE_OK)
+        ok = false;
+    if (ok)
+        QFile::setPermissions(destination, QFile::permissions(source));
+    return ok;
+}
+
 } // namespace
 
 namespace LGRDatabaseUpgrade {
@@ -922,12 +953,8 @@ bool upgradeAskBeforeUpgrading(const QString& path, bool askBeforeUpgrading, LGR
             const QFileInfo info(path);
             const QString copy = info.absolutePath() + QStringLiteral("/.") + info.fileName()
                 + QStringLiteral(".upgrade-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-            QKError error;
-            if (!QKNSFileManagerAdditions::copyItemAtPathToPath(path, copy, &error)) {
-                QKLog(error.description());
-                QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-                    QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                        .arg(word("Source"), path, word("Destination"), copy, error.localizedDescription));
+            if (!copyDatabase(path, copy)) {
+                QFile::remove(copy);
                 return;
             }
             LGRDatabaseRepairOptions options;

@@ -287,6 +287,7 @@ private:
                 copyDetails(m_freshPath, m_repairedPath, error.localizedDescription));
             return false;
         }
+        QFile::setPermissions(m_repairedPath, QFile::permissions(m_path));
         if (std::rename(QFile::encodeName(m_repairedPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
             const int number = errno;
             QKLog(QStringLiteral("Unable to move %1 to %2 (%3)")
