@@ -1,5 +1,7 @@
 #include "foundation/QKLog.h"
+#include "foundation/QKProcessFunctions.h"
 #include "foundation/QKSQLite3.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
 #include "platform/LWClock.h"
 
 #include <QApplication>
@@ -18,6 +20,15 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
     LGRLogging::startUp();
+
+    // Working copies, received sync files and staged backups all live in the process's own temporary folder; the
+    // application cannot work without it.
+    QKError temporaryFolderError;
+    if (!QKTemporaryDirectoryManager::load(&temporaryFolderError))
+        return QKTemporaryDirectoryManager::reportStartUpFailure(temporaryFolderError);
+    QKSetBeepHandler([] { QApplication::beep(); });
+    // Folders of earlier runs go once launching is done.
+    QTimer::singleShot(0, &app, &QKTemporaryDirectoryManager::removeStaleTemporaryDirectories);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Ledgerwick"));
