@@ -1,7 +1,7 @@
 #include "app/prefs/LGRAccountPreferences.h"
 
 #include "app/prefs/LGRPreferences.h"
-#include "app/prefs/LGRPreferencesPrivate.h"
+#include "foundation/QKUIIDAdditions.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "platform/LWClock.h"
@@ -105,7 +105,7 @@ std::shared_ptr<LGRAccountPreferences> LGRAccountPreferences::defaultAllAccounts
 QVariantMap LGRAccountPreferences::newRecordDictionary()
 {
     return {
-        { kAccount, LGRPreferencesPrivate::dataWithUIID(LGRNewRandomIdee()) },
+        { kAccount, QKNSDataAdditions::dataWithUIID(LGRNewRandomIdee()) },
         { kTables, QVariantList() },
         { kDisplayExpanded, false },
         { kLastEntryDate, qint64(QKNSDateAdditions::dateNumber(LWClock::now())) },
@@ -142,14 +142,14 @@ void LGRAccountPreferences::setObjectForKey(const QVariant& value, const QString
 
 void LGRAccountPreferences::setAccount(const UIID& idee)
 {
-    m_dictionary.insert(kAccount, LGRPreferencesPrivate::dataWithUIID(idee));
+    m_dictionary.insert(kAccount, QKNSDataAdditions::dataWithUIID(idee));
 }
 
 UIID LGRAccountPreferences::account() const
 {
     const QVariant data = m_dictionary.value(kAccount);
     if (data.typeId() == QMetaType::QByteArray)
-        if (const std::optional<UIID> idee = LGRPreferencesPrivate::asUIID(data.toByteArray()))
+        if (const std::optional<UIID> idee = QKNSDataAdditions::asUIID(data.toByteArray()))
             return *idee;
     return LGRMakeIdee(QKNullCreator, 0);
 }
@@ -199,7 +199,7 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
                 QList<UIID> list;
                 for (const QVariant& data : idees.toList())
                     if (data.typeId() == QMetaType::QByteArray)
-                        if (const std::optional<UIID> idee = LGRPreferencesPrivate::asUIID(data.toByteArray()))
+                        if (const std::optional<UIID> idee = QKNSDataAdditions::asUIID(data.toByteArray()))
                             list.append(*idee);
                 setSelectedIdeesForTableIdentifier(list, identifier);
             }
@@ -418,7 +418,7 @@ std::optional<QList<UIID>> LGRAccountPreferences::selectedIdeesForTableIdentifie
     QList<UIID> idees;
     for (const QVariant& data : stored.toList())
         if (data.typeId() == QMetaType::QByteArray)
-            if (const std::optional<UIID> idee = LGRPreferencesPrivate::asUIID(data.toByteArray()))
+            if (const std::optional<UIID> idee = QKNSDataAdditions::asUIID(data.toByteArray()))
                 idees.append(*idee);
     return idees;
 }
@@ -432,7 +432,7 @@ void LGRAccountPreferences::setSelectedIdeesForTableIdentifier(
     }
     QVariantList list;
     for (const UIID& idee : *idees)
-        list.append(LGRPreferencesPrivate::dataWithUIID(idee));
+        list.append(QKNSDataAdditions::dataWithUIID(idee));
     setTableValue(tableIdentifier, kSelectedIdees, list);
 }
 

@@ -1,6 +1,6 @@
 #include "app/prefs/LGRAccountPreferencesStorage.h"
 
-#include "app/prefs/LGRPreferencesPrivate.h"
+#include "foundation/QKUIIDAdditions.h"
 #include "app/prefs/LWKeyedArchiver.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
@@ -108,9 +108,9 @@ std::optional<QByteArray> rewriteSelectedIdees(
         for (const QVariant& data : stored.toList()) {
             if (data.typeId() != QMetaType::QByteArray)
                 continue;
-            if (const std::optional<UIID> idee = LGRPreferencesPrivate::asUIID(data.toByteArray()))
+            if (const std::optional<UIID> idee = QKNSDataAdditions::asUIID(data.toByteArray()))
                 if (const std::optional<UIID> target = map(*idee))
-                    idees.append(LGRPreferencesPrivate::dataWithUIID(*target));
+                    idees.append(QKNSDataAdditions::dataWithUIID(*target));
         }
         return idees;
     };

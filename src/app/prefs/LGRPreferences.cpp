@@ -2,6 +2,7 @@
 
 #include "app/prefs/LGRApplicationFolders.h"
 #include "app/prefs/LGRPreferencesPrivate.h"
+#include "foundation/QKUIIDAdditions.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
@@ -995,7 +996,7 @@ QVariantMap LGRPreferences::updatePreferencesDictionary(const QVariantMap& dicti
             const QVariant allAccounts = result.value(QStringLiteral("allAccountsPreferences"));
             if (allAccounts.typeId() == QMetaType::QVariantMap) {
                 QVariantMap record = allAccounts.toMap();
-                record.insert(QStringLiteral("account"), LGRPreferencesPrivate::dataWithUIID(LGRMakeIdee(0, 0)));
+                record.insert(QStringLiteral("account"), QKNSDataAdditions::dataWithUIID(LGRMakeIdee(0, 0)));
                 records.append(record);
                 result.insert(accountPreferencesKey, records);
             }
