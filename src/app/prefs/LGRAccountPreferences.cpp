@@ -1,9 +1,9 @@
 #include "app/prefs/LGRAccountPreferences.h"
 
 #include "app/prefs/LGRPreferences.h"
-#include "foundation/QKUIIDAdditions.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "app/prefs/LGRAccountPreferencesStorage.h"
 
-#include "foundation/QKUIIDAdditions.h"
 #include "app/prefs/LWKeyedArchiver.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
+#include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"
 
 namespace LGRAccountPreferencesStorage {
@@ -62,8 +62,7 @@ bool writeAccountPreferencesToSQLite3(
     const QString owners[] = { uniqueID, QString::fromLatin1(sharedOwner) };
     return QKWithSavepoint(db, "accountPreferences_Save", [&] {
         QKStatement remove(db, "DELETE FROM accountPreferences WHERE uniqueID=? OR uniqueID=?");
-        if (!remove.isValid() || !remove.bindText(1, owners[0]) || !remove.bindText(2, owners[1])
-            || !remove.stepDone())
+        if (!remove.isValid() || !remove.bindText(1, owners[0]) || !remove.bindText(2, owners[1]) || !remove.stepDone())
             return false;
         QKStatement insert(db,
             "INSERT into accountPreferences (accountCreator,accountNumber,uniqueID,preferences,modifiedDate) "

@@ -117,9 +117,10 @@ bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem)
             out.folderPath = path;
             out.errorDescription = reason;
             out.statement = tr("The \"%1\" folder can't be created.").arg(name);
-            out.message = tr("1. Click the \"Go to\" button below.\n\n2. Go to the File menu and click the Get Info menu "
-                             "item.\n\n3. Expand the Sharing & Permissions section at the bottom of the window and be "
-                             "sure you have read & write permission.")
+            out.message
+                = tr("1. Click the \"Go to\" button below.\n\n2. Go to the File menu and click the Get Info menu "
+                     "item.\n\n3. Expand the Sharing & Permissions section at the bottom of the window and be "
+                     "sure you have read & write permission.")
                 + QStringLiteral("\n\n");
             out.learnMoreText = tr("Learn more about %1").arg(tr("permissions"));
             out.quitButtonTitle = tr("Quit");

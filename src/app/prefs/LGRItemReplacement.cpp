@@ -84,7 +84,8 @@ bool placeItem(const QString& source, const QString& destination, LGRItemReplace
         // two copies, which loses nothing.
         QString removeReason;
         if (!removeItem(source, &removeReason))
-            QKLog(QStringLiteral("Unable to remove %1 after copying it to %2:  %3").arg(source, destination, removeReason));
+            QKLog(QStringLiteral("Unable to remove %1 after copying it to %2:  %3")
+                      .arg(source, destination, removeReason));
     }
     return true;
 }
@@ -108,7 +109,8 @@ bool LGRReplaceItemAtPathWithItemAtPath(
     if (!exists(source, &sourceInfo))
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     const bool destinationExists = exists(destination, &destinationInfo);
-    if (QDir::cleanPath(QFileInfo(source).absoluteFilePath()) == QDir::cleanPath(QFileInfo(destination).absoluteFilePath())
+    if (QDir::cleanPath(QFileInfo(source).absoluteFilePath())
+            == QDir::cleanPath(QFileInfo(destination).absoluteFilePath())
         || (destinationExists && sourceInfo.st_dev == destinationInfo.st_dev
             && sourceInfo.st_ino == destinationInfo.st_ino))
         return fail(tr("The source and the destination are the same item."));

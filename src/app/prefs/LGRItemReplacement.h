@@ -14,6 +14,5 @@ enum class LGRItemReplacementMethod {
 
 // YES when the source now stands at the destination. NO with "unableToMoveFile" or "unableToCopyFile" (and, when
 // the old item could not be put back, where it was left) added to the calling thread's error collector.
-bool LGRReplaceItemAtPathWithItemAtPath(
-    const QString& destination, const QString& source, LGRItemReplacementMethod method = LGRItemReplacementMethod::Move);
-
+bool LGRReplaceItemAtPathWithItemAtPath(const QString& destination, const QString& source,
+    LGRItemReplacementMethod method = LGRItemReplacementMethod::Move);

@@ -1,13 +1,13 @@
 #include "app/prefs/LGRPreferences.h"
 
 #include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferencesPrivate.h"
-#include "foundation/QKUIIDAdditions.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSStringAdditions.h"
+#include "foundation/QKNames.h"
 #include "foundation/QKStringEncodings.h"
+#include "foundation/QKUIIDAdditions.h"
 #include "platform/LWPropertyList.h"
 
 #include <QCoreApplication>
@@ -121,7 +121,8 @@ const QList<Key> keyTable = {
     { "alternatingRowColors", ValueType::Data, MissingQuiet, false, false },
     { "printInfo", ValueType::Data, MissingQuiet, false, true },
     { "dontShowScheduleMayNotRepeatAsExpected", ValueType::Boolean, MissingQuiet, false, false },
-    { "quitWhenDocumentIsClosed", ValueType::Boolean, MissingQuiet, false, false },};
+    { "quitWhenDocumentIsClosed", ValueType::Boolean, MissingQuiet, false, false },
+};
 
 const QString kVersion = QStringLiteral("version");
 constexpr int32_t currentVersion = 7;
@@ -175,8 +176,8 @@ int64_t integerValue(const QVariant& number)
 
 template <typename T> T bounded(int64_t value)
 {
-    return static_cast<T>(std::clamp<int64_t>(
-        value, std::numeric_limits<T>::min(), static_cast<int64_t>(std::numeric_limits<T>::max())));
+    return static_cast<T>(
+        std::clamp<int64_t>(value, std::numeric_limits<T>::min(), static_cast<int64_t>(std::numeric_limits<T>::max())));
 }
 
 uint64_t unsignedValue(const QVariant& number)
@@ -212,7 +213,8 @@ QString sizeToString(const QSizeF& size)
 // The numbers of a size text in order; missing numbers read as 0.
 QSizeF sizeFromString(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("[-+]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][-+]?[0-9]+)?"));
+    static const QRegularExpression number(
+        QStringLiteral("[-+]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][-+]?[0-9]+)?"));
     double values[2] = { 0, 0 };
     int found = 0;
     auto it = number.globalMatch(text);
@@ -228,7 +230,7 @@ QSizeF atLeast(const QSizeF& size, const QSizeF& minimum)
 
 QString newUUIDString()
 {
-    return LGRPreferencesPrivate::newUUIDString();
+    return QKUUIDString();
 }
 
 void logMissing(const Key& key)
@@ -352,10 +354,16 @@ QVariant fileValue(const Key& key, const QVariant& value)
 
 // Getters and plain setters: the value is kept in the map under the key's own name.
 #define LGR_PREFERENCE_GETTER(Type, getter)                                                                            \
-    Type LGRPreferences::getter() const { return valueForKey(#getter).value<Type>(); }
+    Type LGRPreferences::getter() const                                                                                \
+    {                                                                                                                  \
+        return valueForKey(#getter).value<Type>();                                                                     \
+    }
 #define LGR_PREFERENCE(Type, getter, setter, Argument)                                                                 \
     LGR_PREFERENCE_GETTER(Type, getter)                                                                                \
-    void LGRPreferences::setter(Argument value) { storeValue(#getter, QVariant::fromValue<Type>(value)); }
+    void LGRPreferences::setter(Argument value)                                                                        \
+    {                                                                                                                  \
+        storeValue(#getter, QVariant::fromValue<Type>(value));                                                         \
+    }
 
 LGR_PREFERENCE_GETTER(int32_t, version)
 LGR_PREFERENCE_GETTER(QString, uniqueID)
@@ -690,12 +698,12 @@ void LGRPreferences::setAccountListSortKey(const QString& value)
 
 void LGRPreferences::setQIFExportDateFormat(const QString& value)
 {
-    storeValue("QIFExportDateFormat", value);
+    storeValue("QIFExportDateFormat", value.isNull() ? QVariant() : QVariant(value));
 }
 
 void LGRPreferences::setTextExportDateFormat(const QString& value)
 {
-    storeValue("textExportDateFormat", value);
+    storeValue("textExportDateFormat", value.isNull() ? QVariant() : QVariant(value));
 }
 
 void LGRPreferences::setQIFImportDecimalSeparator(const QString& value)
@@ -861,7 +869,8 @@ void LGRPreferences::readDictionary(const QVariantMap& dictionary)
             storeValue(key.name,
                 QVariant::fromValue<int64_t>(account == -1 || account == -10 ? account : noRememberedExportAccount));
         } else if (name == QLatin1String("accountsFileLocation")) {
-            setAccountsFileLocation(QKNSStringAdditions::stringByExpandingTildeOrExclamationMarkInPath(value.toString()));
+            setAccountsFileLocation(
+                QKNSStringAdditions::stringByExpandingTildeOrExclamationMarkInPath(value.toString()));
         } else if (name == QLatin1String("uniqueID")) {
             setUniqueID(value.toString());
         } else if (name == QLatin1String("entryFont")) {
@@ -917,7 +926,7 @@ QVariantMap LGRPreferences::asDictionary() const
             dictionary.insert(name, qint64(currentVersion));
             continue;
         }
-        if (!value.isValid() || value.isNull()) {
+        if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
             if (!key.writtenOnlyWhenSet)
                 QKLog(QStringLiteral("LGRPreferences has no value for %1.").arg(name));
             continue;
@@ -1002,7 +1011,8 @@ QVariantMap LGRPreferences::updatePreferencesDictionary(const QVariantMap& dicti
             }
             entry.insert(accountPreferencesKey, records);
         }
-        for (const QString& key : { QStringLiteral("selectedAccountNumber"), QStringLiteral("selectedSubAccountIndex") })
+        for (const QString& key :
+            { QStringLiteral("selectedAccountNumber"), QStringLiteral("selectedSubAccountIndex") })
             if (result.contains(key))
                 entry.insert(key, result.value(key));
         updateData().insert(QStringLiteral("2.5"), entry);

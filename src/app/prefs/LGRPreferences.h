@@ -289,6 +289,7 @@ public:
     void setDontShowScheduleMayNotRepeatAsExpected(bool value);
     bool quitWhenDocumentIsClosed() const;
     void setQuitWhenDocumentIsClosed(bool value);
+
 private:
     QVariant valueForKey(const char* key) const;
     void storeValue(const char* key, const QVariant& value);

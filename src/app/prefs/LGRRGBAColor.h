@@ -11,7 +11,10 @@ struct LGRRGBAColor {
     double blue = 0.0;
     double alpha = 1.0;
 
-    static LGRRGBAColor colorWithCalibratedWhite(double white, double alpha = 1.0) { return { white, white, white, alpha }; }
+    static LGRRGBAColor colorWithCalibratedWhite(double white, double alpha = 1.0)
+    {
+        return { white, white, white, alpha };
+    }
 
     // "%.5f,%.5f,%.5f,%.5f", always with a full stop, whatever the locale.
     QString asCalibratedRGBString() const;

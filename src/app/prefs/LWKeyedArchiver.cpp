@@ -73,7 +73,8 @@ public:
             }
             QVariantMap array { { kValues, references } };
             array.insert(kClass,
-                uid(classIndex(QStringLiteral("NSMutableArray"), { QStringLiteral("NSMutableArray"), QStringLiteral("NSArray") })));
+                uid(classIndex(QStringLiteral("NSMutableArray"),
+                    { QStringLiteral("NSMutableArray"), QStringLiteral("NSArray") })));
             objects[index] = array;
             return index;
         }
@@ -285,8 +286,8 @@ QByteArray archivedDataWithRootObject(const QVariant& root)
     if (rootIndex < 0)
         return QByteArray();
     const QVariantMap archive { { QStringLiteral("$archiver"), QStringLiteral("NSKeyedArchiver") },
-        { QStringLiteral("$version"), qint64(100000) }, { kTop, QVariantMap { { QStringLiteral("root"), uid(rootIndex) } } },
-        { kObjects, archiver.objects } };
+        { QStringLiteral("$version"), qint64(100000) },
+        { kTop, QVariantMap { { QStringLiteral("root"), uid(rootIndex) } } }, { kObjects, archiver.objects } };
     return LWPropertyList::toXMLData(archive, LWPropertyList::Strict).value_or(QByteArray());
 }
 
