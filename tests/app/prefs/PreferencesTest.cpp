@@ -332,10 +332,13 @@ TEST_F(PreferencesTest, WrittenAndReadBack)
 
     {
         // Numbers go into the file with a full stop whatever the user's locale.
+        struct LocaleGuard {
+            QLocale saved;
+            ~LocaleGuard() { QLocale::setDefault(saved); }
+        } guard;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ASSERT_TRUE(LGRConstructNecessaryFileStructure());
         ASSERT_TRUE(LGRPreferences::Preferences_Save());
-        QLocale::setDefault(QLocale::c());
     }
     const QByteArray file = readAll(LGRPreferencesFilePath());
     EXPECT_TRUE(file.contains("<string>0.10000,0.20000,0.30000,0.40000</string>"));
