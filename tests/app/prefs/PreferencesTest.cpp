@@ -3,6 +3,7 @@
 #include "app/prefs/LGRApplicationFolders.h"
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
+#include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKStringEncodings.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "platform/LWPropertyList.h"
@@ -240,6 +241,14 @@ TEST_F(PreferencesTest, ReadingAppliesTheKeysOwnRules)
     LGRPreferences preferences;
     preferences.initWithDictionary(QVariantMap { { "version", 7 }, { "accountsFileLocation", "~/Documents/A" } });
     EXPECT_EQ(preferences.accountsFileLocation(), lwtest::isolatedHome() + "/Documents/A");
+    // A place in the user's own home folder, outside the program's home, is kept with "!".
+    const QString ownHome = QKNSStringAdditions::realHomeDirectory();
+    ASSERT_NE(ownHome, lwtest::isolatedHome());
+    preferences.setAccountsFileLocation(ownHome + "/Money/Accounts.lwaccounts");
+    EXPECT_EQ(preferences.asDictionary().value("accountsFileLocation"), "!/Money/Accounts.lwaccounts");
+    preferences.initWithDictionary(
+        QVariantMap { { "version", 7 }, { "accountsFileLocation", "!/Money/Accounts.lwaccounts" } });
+    EXPECT_EQ(preferences.accountsFileLocation(), ownHome + "/Money/Accounts.lwaccounts");
     preferences.setBackupInterval(0);
     EXPECT_EQ(preferences.backupInterval(), 7);
     preferences.setScheduleLookAheadType(1);
