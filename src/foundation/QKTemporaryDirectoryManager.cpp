@@ -1,5 +1,7 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 
+#include "platform/LWApplicationFolders.h"
+
 #include "foundation/QKLog.h"
 #include "platform/LWBundle.h"
 
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
@@ -30,12 +31,9 @@ std::mutex folderMutex;
 QString processFolder;
 int processLockDescriptor = -1;
 
-// The maker's folder under the XDG data folder. The platform layer will own the application folders; until then
-// the one place that knows the names is here.
 QString makersDataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Orlix Software, Inc.");
+    return LWApplicationFolders::makerApplicationSupportFolder();
 }
 
 bool makeFolder(const QString& path, mode_t mode, QKError* error)
