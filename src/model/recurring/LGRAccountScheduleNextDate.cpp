@@ -123,7 +123,7 @@ int32_t LGRAccountSchedule::computeNextEntryDate() const
     QDate bound = dateOfNumber(distantFutureDateNumber);
     if (m_repeatUntilType == LGRRepeatUntil::Date) {
         const QDate until = dateOfNumber(m_repeatUntil);
-        bound = until.isValid() ? until.addDays(2) : anchor.addDays(-1);
+        bound = (until.isValid() ? until : lastDayNotAfter(m_repeatUntil)).addDays(2);
     }
     const int32_t n = std::max<int32_t>(1, m_repeatInterval);
     const int32_t style = m_alternateDayStyle;

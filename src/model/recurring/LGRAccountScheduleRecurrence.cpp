@@ -119,7 +119,8 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
     case LGRRepeatUntil::Date: {
         const QDate until = dateOfNumber(m_repeatUntil);
         if (m_repeatUntil <= toDate && date() <= toDate) {
-            end = until.isValid() ? until : to;
+            // A damaged until day (31 February) still ends the window at its place among the date numbers.
+            end = until.isValid() ? until : lastDayNotAfter(m_repeatUntil);
         } else if (style == 1) {
             if (weekdayOfTo == 5)
                 end = numberOfDate(to.addDays(1)) == m_repeatUntil ? to.addDays(1) : to.addDays(2);

@@ -1,6 +1,23 @@
 #include "model/recurring/LGRScheduleCalendar.h"
 
+#include <algorithm>
+
 namespace LGRScheduleCalendar {
+
+QDate lastDayNotAfter(int32_t dateNumber)
+{
+    const int year = dateNumber / 10000;
+    const int month = dateNumber / 100 % 100;
+    const int day = dateNumber % 100;
+    if (month < 1)
+        return QDate(year - 1, 12, 31);
+    if (month > 12)
+        return QDate(year, 12, 31);
+    if (day < 1)
+        return QDate(year, month, 1).addDays(-1);
+    const QDate first(year, month, 1);
+    return QDate(year, month, std::min(day, first.daysInMonth()));
+}
 
 int64_t wholeMonthsBetween(const QDate& from, const QDate& to)
 {

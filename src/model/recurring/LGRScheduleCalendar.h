@@ -48,6 +48,10 @@ inline QDate lastDayOfQuarter(const QDate& date)
     return lastDayOfMonth(lastMonth);
 }
 
+// The last real day whose date number is not above the given one: itself when it is a day, else the day before the
+// place it would have (20240231 gives 29 February 2024).
+QDate lastDayNotAfter(int32_t dateNumber);
+
 // The whole months (years) from one day to another: the largest count whose addition to the first day, pinned to
 // the month's last day, does not pass the second. Negative when the second day is earlier.
 int64_t wholeMonthsBetween(const QDate& from, const QDate& to);

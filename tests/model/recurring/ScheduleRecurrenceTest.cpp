@@ -86,6 +86,8 @@ const RecurrenceCase kCases[] = {
     { "repeat 0 times yields nothing", 1, 1, 10, 1, 1, 2, 0, 0, 20240101, 20241231, {}, {} },
     { "a custom monthly 31st only exists in long months", 22, 1, kEachDayMode, 1, 1 << 30, 1, 1, 0, 20240101, 20240630,
         {}, { 20240131, 20240331, 20240531 } },
+    { "a damaged until day still ends the window", 4, 1, 10, 1, 1, 3, 20240231, 0, 20240110, 20241231, {},
+        { 20240110, 20240210 } },
     { "once", 0, 1, 10, 1, 1, 1, 1, 0, 20240305, 20240310, {}, { 20240305 } },
     { "unused rule codes yield nothing", 8, 1, 10, 1, 1, 1, 1, 0, 20240101, 20241231, {}, {} },
 };
@@ -123,7 +125,7 @@ TEST_F(ScheduleRecurrenceTest, NextDueDateAgreesWithTheGenerator)
             schedule->commitEntry(entry.get());
         }
     }
-    RecurrenceCase once = kCases[18];
+    RecurrenceCase once = kCases[19];
     EXPECT_EQ(scheduleOf(once)->nextEntryDate(), -1);
 }
 
