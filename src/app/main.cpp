@@ -1,9 +1,15 @@
+#include "app/prefs/LGRApplicationFolders.h"
+#include "app/prefs/LGRPreferences.h"
+#include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKProcessFunctions.h"
 #include "foundation/QKSQLite3.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
 #include "platform/LWClock.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -18,6 +24,34 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
     LGRLogging::startUp();
+
+    // Working copies, received sync files and staged backups all live in the process's own temporary folder; the
+    // application cannot work without it.
+    QKError temporaryFolderError;
+    if (!QKTemporaryDirectoryManager::load(&temporaryFolderError))
+        return QKTemporaryDirectoryManager::reportStartUpFailure(temporaryFolderError);
+    QKSetBeepHandler([] { QApplication::beep(); });
+    // Folders of earlier runs go once launching is done.
+    QTimer::singleShot(0, &app, &QKTemporaryDirectoryManager::removeStaleTemporaryDirectories);
+
+    // The application's own folders hold the preferences and the backups; without them nothing can be kept.
+    LGRFileStructureProblem problem;
+    if (!LGRConstructNecessaryFileStructure(&problem)) {
+        QMessageBox alert(
+            QMessageBox::Critical, QStringLiteral("Ledgerwick"), problem.statement, QMessageBox::NoButton);
+        alert.setInformativeText(problem.message);
+        alert.addButton(problem.quitButtonTitle.isEmpty() ? QStringLiteral("Quit") : problem.quitButtonTitle,
+            QMessageBox::AcceptRole);
+        alert.exec();
+        return 1;
+    }
+    LGRPreferences::Preferences_Init();
+    LGRPreferences::installFoundationHooks();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        QKErrors::removeAllErrors();
+        if (!LGRPreferences::Preferences_Save())
+            QKErrors::displayErrorsForParentWindow(nullptr);
+    });
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Ledgerwick"));

@@ -3,50 +3,8 @@
 #include "foundation/QKLog.h"
 #include "platform/LWBundle.h"
 
-#if __has_include("platform/LWPropertyList.h") && __has_include("foundation/QKVersions.h")
 #include "foundation/QKVersions.h"
 #include "platform/LWPropertyList.h"
-#define LW_HAVE_CATALOGUE_READERS 1
-#else
-#include <QRegularExpression>
-#include <QSysInfo>
-#include <optional>
-// Interim readers until the property-list adapter and the version functions are in the tree.
-struct QKOperatingSystemVersionRecord {
-    int64_t majorVersion = 0, minorVersion = 0, patchVersion = 0;
-};
-static QKOperatingSystemVersionRecord QKVersionFromString(const QVariant& value)
-{
-    QKOperatingSystemVersionRecord v;
-    const QStringList parts = value.toString().split(QRegularExpression(QStringLiteral("[[:punct:]]")));
-    if (parts.size() > 0)
-        v.majorVersion = parts[0].toLongLong();
-    if (parts.size() > 1)
-        v.minorVersion = parts[1].toLongLong();
-    if (parts.size() > 2)
-        v.patchVersion = parts[2].toLongLong();
-    return v;
-}
-static QKOperatingSystemVersionRecord QKOperatingSystemVersion()
-{
-    return QKVersionFromString(QSysInfo::productVersion());
-}
-static QString QKVersionString(const QKOperatingSystemVersionRecord& v)
-{
-    return v.patchVersion > 0 ? QStringLiteral("%1.%2.%3").arg(v.majorVersion).arg(v.minorVersion).arg(v.patchVersion)
-                              : QStringLiteral("%1.%2").arg(v.majorVersion).arg(v.minorVersion);
-}
-static int QKCompareVersions(const QKOperatingSystemVersionRecord& a, const QKOperatingSystemVersionRecord& b)
-{
-    if (a.majorVersion != b.majorVersion)
-        return a.majorVersion < b.majorVersion ? -1 : 1;
-    if (a.minorVersion != b.minorVersion)
-        return a.minorVersion < b.minorVersion ? -1 : 1;
-    if (a.patchVersion != b.patchVersion)
-        return a.patchVersion < b.patchVersion ? -1 : 1;
-    return 0;
-}
-#endif
 
 #include <QCoreApplication>
 #include <QThread>
@@ -170,14 +128,12 @@ void QKErrorController::reloadCatalogue()
     const QString path = LWBundle::pathForResource(QStringLiteral("errors"), QStringLiteral("plist"));
     if (path.isEmpty())
         return;
-#ifdef LW_HAVE_CATALOGUE_READERS
     const auto catalogue = LWPropertyList::readFile(path);
     if (!catalogue || catalogue->typeId() != QMetaType::QVariantMap)
         return;
     const QVariantMap root = catalogue->toMap();
     addBaseErrors(root.value(kErrors));
     addBaseErrorScopes(root.value(QStringLiteral("errorScopes")));
-#endif
 }
 
 QVariantMap QKErrorController::applyVersionVariants(QVariantMap record, bool isError) const

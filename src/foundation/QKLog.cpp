@@ -1,9 +1,11 @@
 #include "foundation/QKLog.h"
 
-#include "platform/LWBundle.h"
+#include "foundation/QKVersions.h"
 
-#include <QSettings>
-#include <QSysInfo>
+#include "platform/LWBundle.h"
+#include "platform/LWUserDefaults.h"
+#include "platform/LWUserDefaults.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -61,23 +63,19 @@ QString nameOfLoggingMode(int32_t mode)
 void setLoggingMode(int32_t mode)
 {
     LGRLoggingMode = mode;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlix Software, Inc."),
-        QStringLiteral("Ledgerwick 2"));
-    settings.setValue(QStringLiteral("loggingMode"), mode);
-    settings.sync();
+    LWUserDefaults& defaults = LWUserDefaults::standardUserDefaults();
+    defaults.setIntegerForKey(mode, QStringLiteral("loggingMode"));
+    defaults.synchronize();
 }
 
 void startUp()
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orlix Software, Inc."),
-        QStringLiteral("Ledgerwick 2"));
-    bool ok = false;
-    const int32_t mode = settings.value(QStringLiteral("loggingMode"), 0).toInt(&ok);
-    LGRLoggingMode = ok ? mode : 0;
+    LGRLoggingMode = static_cast<int32_t>(
+        LWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("loggingMode")));
     if (LGRLoggingMode == None)
         return;
     QKLog(QStringLiteral("Logging mode:  %1").arg(nameOfLoggingMode(LGRLoggingMode)));
-    QKLog(QStringLiteral("OS version:  %1").arg(QSysInfo::productVersion()));
+    QKLog(QStringLiteral("OS version:  %1").arg(QKOperatingSystemVersionString()));
     QKLog(QStringLiteral("%1 version:  %2 (%3)")
               .arg(LWBundle::executableName(), LWBundle::shortVersionString(), LWBundle::buildVersion()));
 }

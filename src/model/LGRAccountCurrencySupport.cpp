@@ -40,7 +40,7 @@ double convertAmount(double amount, const LGRCurrency* from, const LGRCurrency* 
 
 QVariantMap currencyDictionaryFromRow(sqlite3_stmt* statement)
 {
-    return LGRCurrency::SQLite3ToCurrencyDictionary(statement);
+    return LGRCurrency::SQLite3ToCurrencyDictionary(statement).value_or(QVariantMap());
 }
 
 } // namespace LGRAccountCurrencySupport

@@ -147,3 +147,14 @@ TEST(ErrorControllerThreads, EachThreadCollectsApartAndHandsItsErrorsOver)
     EXPECT_TRUE(QKErrors::containsErrorNamed("workerError"));
     QKErrors::removeAllErrors();
 }
+
+TEST(ErrorCatalogue, ShippedCatalogueNamesEveryErrorTheProgramRaises)
+{
+    QKErrorController controller;
+    for (const char* name : { "unableToPrepareDatabaseStatement", "unableToStepDatabaseStatement",
+                              "unableToExecDatabaseStatement", "unableToCopyFile", "volumeIsNoLongerAvailable",
+                              "Unknown Error", "defaultMaster" })
+        EXPECT_FALSE(controller.errorNamed(name).value("title").toString().isEmpty()) << name;
+    for (const char* scope : { "readingDocument", "savingAccountsDocument", "syncConnecting", "quittingApplication" })
+        EXPECT_FALSE(controller.errorScopeDescriptionNamed(scope).isEmpty()) << scope;
+}

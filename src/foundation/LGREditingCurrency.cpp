@@ -1,0 +1,6 @@
+#include "foundation/LGREditingCurrency.h"
+
+LGREditingCurrency::LGREditingCurrency(const QVariantMap& dictionary)
+    : LGRCurrency(dictionary)
+{
+}

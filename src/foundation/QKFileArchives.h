@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/QKError.h"
+#include "foundation/QKTemporaryFilePath.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// Zip archives (the zipped backups and their restore) and files in the "compress" format (.Z backups of old).
+//
+// Unpacking takes only what lands inside the folder it was given: an entry with an absolute name, a ".."
+// component, a link or a special file, more than the entry limit or more bytes in all than the size limit makes
+// the whole archive fail with "Unable to unarchive ..." and nothing of it is left behind.
+namespace QKArchives {
+
+// zipinfo -t: reads every entry and checks it.
+bool testArchiveAtPath(const QString& archive, QKError* error = nullptr);
+// zipinfo -1: the entry names in archive order; nothing on failure.
+std::optional<QStringList> entryNamesOfArchiveAtPath(const QString& archive, QKError* error = nullptr);
+// unzip into a folder: the archive's top-level entries appear in the folder only once all of it was unpacked.
+bool unzipArchiveAtPathIntoFolder(const QString& archive, const QString& folder, QKError* error = nullptr);
+// ditto -c -k --keepParent: the item (a package folder or a file) becomes the archive's top entry.
+bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, QKError* error = nullptr);
+// uncompress (through "gzip -d", run without a shell): answers the unpacked file's path (the name without ".Z").
+QString uncompressFileAtPath(const QString& path, QKError* error = nullptr);
+
+// Limits on what one archive may unpack to.
+qint64 maximumUnpackedSize();
+void setMaximumUnpackedSize(qint64 bytes); // tests lower it; <= 0 restores the default
+constexpr qint64 defaultMaximumUnpackedSize = qint64(16) * 1024 * 1024 * 1024;
+constexpr qint64 maximumEntryCount = 1000000;
+
+} // namespace QKArchives
+
+namespace QKNSFileManagerAdditions {
+
+// Without the flag: the entry names (an array without parent folder). With it: the archive unpacked into a new
+// folder of the process's temporary folder; the array holds the full paths of its top-level entries and removes
+// the folder when it goes. Empty on every failure.
+std::shared_ptr<QKFileManagerTemporaryFilePathArray> contentsOfFileArchiveAtPathUnarchive(
+    const QString& archive, bool unarchive, QKError* error = nullptr);
+
+} // namespace QKNSFileManagerAdditions

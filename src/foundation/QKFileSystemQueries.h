@@ -1,0 +1,61 @@
+#pragma once
+
+#include "foundation/QKError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// The file manager's questions about items, volumes and folders. Volume facts come from statfs and
+// /proc/self/mountinfo: the type name is the kernel's ("ext4", "btrfs", "vfat", "cifs", "nfs", ...), the volume of
+// an item is the mount point that holds it.
+namespace QKNSFileManagerAdditions {
+
+// Access and kind.
+bool isAccessibleFileAtPath(const QString& path); // may read and write (access mode 6)
+bool isAccessibleFileAtPathMode(const QString& path, int mode); // access(2) modes: 4 read, 2 write, 1 execute
+bool isDirectoryAtPath(const QString& path);
+QString permissionsDescriptionOfItemAtPath(const QString& path); // "rwa", "r-a", "---", ...
+
+// Volumes and file systems.
+QString volumeOfItemAtPath(const QString& path); // the mount point holding the item (or its nearest existing folder)
+QString volumeOfItemAtURL(const QUrl& url);
+QString fileSystemTypeOfItemAtPath(const QString& path); // empty (and logged) when nothing can be learnt
+bool fileSystemTypeOfItemAtPathIsAppleNative(const QString& path);
+bool volumeOfItemAtPathIsLocal(const QString& path);
+bool volumeOfItemAtPathHasUniqueID(const QString& path);
+QString fileSystemBSDDeviceOfItemAtPath(const QString& path);
+QString fileSystemFormatDescriptionOfItemAtPath(const QString& path);
+QString fileSystemFormatDescriptionOfItemAtURL(const QUrl& url);
+bool fileReferencedAtPathIsTheSameFileReferencedAtPath(const QString& path, const QString& otherPath);
+bool fileReferencedByURLIsTheSameFileReferencedByURL(const QUrl& url, const QUrl& otherURL);
+
+// Whether a file-system type keeps this system's own metadata, so that plain copies and renames are safe there:
+// the local Linux file systems, and the names the documents' older home used ("apfs", "hfs", "afpfs", and
+// "smbfs" of subtype 4 or 6).
+bool fileSystemTypeIsAppleNative(const QString& type, uint32_t subtype = 0);
+// FAT volumes ("msdos", "vfat"), where replacing an item must go through moving the old one aside.
+bool fileSystemTypeIsMSDOS(const QString& type);
+bool fileSystemTypeIsNetwork(const QString& type);
+
+// Listings.
+std::optional<QStringList> subpathsOfDirectoryAtPathReturnAbsolutePaths(
+    const QString& folder, bool absolute, QKError* error = nullptr);
+QStringList contentsOfDirectoryAtPathReturnAbsolutePaths(
+    const QString& folder, bool absolute, QKError* error = nullptr);
+QStringList visibleContentsOfDirectoryAtPathReturnAbsolutePaths(const QString& folder, bool absolute);
+
+struct QKDirectoryEntry {
+    QString path;
+    bool isDirectory = false;
+};
+// Every entry readdir gives, "." and ".." included; nothing when the folder cannot be opened.
+std::optional<QList<QKDirectoryEntry>> readdirContentsOfDirectoryAtPath(const QString& folder);
+// Removes "._name" files whose "name" is missing; the others stay.
+void removeOrphanedAppleDoubleFilesInDirectoryAtPath(const QString& folder);
+
+// Diagnostics written through the log.
+void logDebugInfoForFileAtPath(const QString& path);
+
+} // namespace QKNSFileManagerAdditions

@@ -1,0 +1,227 @@
+#include "foundation/QKTemporaryDirectoryManager.h"
+
+#include "platform/LWApplicationFolders.h"
+
+#include "foundation/QKLog.h"
+#include "platform/LWBundle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSysInfo>
+#include <QUrl>
+#include <QUuid>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const bundleIdentifier = "com.orlix.ledgerwick";
+
+std::mutex folderMutex;
+QString processFolder;
+int processLockDescriptor = -1;
+
+QString makersDataFolder()
+{
+    return LWApplicationFolders::makerApplicationSupportFolder();
+}
+
+bool makeFolder(const QString& path, mode_t mode, QKError* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status { };
+    if (::stat(native.constData(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return true;
+        QKSetErrorParameter(error, QKError::withPOSIXCode(ENOTDIR, path));
+        return false;
+    }
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path && !QFileInfo(parent).isDir() && !makeFolder(parent, 0755, error))
+        return false;
+    if (::mkdir(native.constData(), mode) != 0 && errno != EEXIST) {
+        QKSetErrorParameter(error, QKError::withPOSIXCode(errno, path));
+        return false;
+    }
+    return true;
+}
+
+// Opens (making it when needed) the lock file of a process folder; -1 on failure.
+int openLockFile(const QString& folder, bool create)
+{
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + QKTemporaryDirectoryManager::lockFileName());
+    return ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+}
+
+QString percentEscaped(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+QString QKTemporaryDirectoryManager::folderNamePrefix()
+{
+    return QString::fromLatin1(bundleIdentifier) + QLatin1Char('-');
+}
+
+bool QKTemporaryDirectoryManager::load(QKError* error)
+{
+    QKClearPointer(error);
+    std::lock_guard lock(folderMutex);
+    if (!processFolder.isEmpty())
+        return true;
+    if (!makeFolder(QKApplicationSupportFolderPath(), 0700, error))
+        return false;
+    if (!makeFolder(QKTemporaryItemsFolderPath(), 0755, error))
+        return false;
+    const QString folder = QKTemporaryItemsFolderPath() + QLatin1Char('/') + folderNamePrefix()
+        + QStringLiteral("%1-%2").arg(::getpid()).arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    if (!makeFolder(folder, 0700, error))
+        return false;
+    const int descriptor = openLockFile(folder, true);
+    if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int failure = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        QKSetErrorParameter(error, QKError::withPOSIXCode(failure, folder + QLatin1Char('/') + lockFileName()));
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), ignored);
+        return false;
+    }
+    processLockDescriptor = descriptor;
+    processFolder = folder;
+    return true;
+}
+
+QString QKTemporaryDirectoryManager::temporaryDirectory()
+{
+    std::lock_guard lock(folderMutex);
+    return processFolder;
+}
+
+void QKTemporaryDirectoryManager::removeStaleTemporaryDirectories()
+{
+    const QString itemsFolder = QKTemporaryItemsFolderPath();
+    const QDir dir(itemsFolder);
+    if (!dir.exists())
+        return;
+    const QString ownFolder = temporaryDirectory();
+    const QString prefix = folderNamePrefix();
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));
+        if (parts.size() < 2)
+            continue;
+        bool isNumber = false;
+        const int processIdentifier = parts.first().toInt(&isNumber);
+        if (!isNumber || processIdentifier <= 0)
+            continue;
+        const QString folder = itemsFolder + QLatin1Char('/') + name;
+        if (folder == ownFolder)
+            continue;
+
+        bool stale = false;
+        const int descriptor = openLockFile(folder, false);
+        if (descriptor >= 0) {
+            // A lock we can take belongs to nobody: its process has ended, whoever now has that identifier.
+            stale = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+        } else if (errno == ENOENT) {
+            // No lock file: a folder of a process that is still making it, or one that died before it could. The
+            // identifier is all there is to go by.
+            stale = processIdentifier != ::getpid() && ::kill(processIdentifier, 0) != 0 && errno == ESRCH;
+        }
+        if (stale) {
+            std::error_code ignored;
+            std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), ignored);
+        }
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+}
+
+int QKTemporaryDirectoryManager::reportStartUpFailure(const QKError& error)
+{
+    if (!error.isNull())
+        QKLog(error.description());
+    const QString bundleName = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Ledgerwick")
+                                                                             : QCoreApplication::applicationName();
+    const QString reporter = QCoreApplication::applicationDirPath() + QStringLiteral("/orlix-error-reporter");
+    if (QFileInfo(reporter).isExecutable()) {
+        const QString message = QCoreApplication::translate(
+            "OrlixKit", "%1 can't be opened because its temporary folder can't be created.")
+                                    .arg(bundleName);
+        const QString errorText = QStringLiteral("%1:  %2").arg(
+            QCoreApplication::translate("OrlixKit", "Error"), error.isNull() ? QString() : error.localizedDescription);
+        const QString body
+            = QStringLiteral("The temporary folder for this session couldn't be created with the following error:  ")
+            + (error.isNull() ? QString() : error.description());
+        const QString mail
+            = QStringLiteral("mailto:support@orlix.example?subject=%1%20%2%20(%3)%20Error%20Report&body=%4")
+                  .arg(percentEscaped(bundleName), LWBundle::shortVersionString(), LWBundle::buildVersion(),
+                      percentEscaped(body));
+        QProcess::startDetached(reporter,
+            { message, errorText, LWBundle::pathForResource(QStringLiteral("ledgerwick"), QStringLiteral("png")),
+                mail });
+    }
+    return 1;
+}
+
+QString QKApplicationSupportFolderPath()
+{
+    return makersDataFolder();
+}
+
+QString QKTemporaryItemsFolderPath()
+{
+    return QKApplicationSupportFolderPath() + QStringLiteral("/Temporary Items");
+}
+
+QString QKTemporaryDirectory()
+{
+    QString folder = QKTemporaryDirectoryManager::temporaryDirectory();
+    if (folder.isEmpty() && QKTemporaryDirectoryManager::load())
+        folder = QKTemporaryDirectoryManager::temporaryDirectory();
+    return folder;
+}
+
+QString QKProcessIdentifierString()
+{
+    return QString::number(::getpid());
+}
+
+QString QKComputerIdentifier()
+{
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (!machine.isEmpty())
+        return QString::fromLatin1(machine);
+    return QSysInfo::machineHostName();
+}
+
+QString QKHiddenUniqueName(const QString& name)
+{
+    if (name.isNull())
+        return QStringLiteral(".%1-%2").arg(QKComputerIdentifier(), QKProcessIdentifierString());
+    return QStringLiteral(".%1-%2-%3").arg(name, QKComputerIdentifier(), QKProcessIdentifierString());
+}
+
+QString QKHiddenUniqueNameWithCounter(const QString& name)
+{
+    static std::atomic<int32_t> counter { 1 };
+    const int32_t value = counter.fetch_add(1);
+    if (name.isNull())
+        return QStringLiteral(".%1-%2-%3").arg(QKComputerIdentifier(), QKProcessIdentifierString()).arg(value);
+    return QStringLiteral(".%1-%2-%3-%4").arg(name, QKComputerIdentifier(), QKProcessIdentifierString()).arg(value);
+}

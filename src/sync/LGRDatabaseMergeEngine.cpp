@@ -1,0 +1,345 @@
+#include "sync/LGRDatabaseMergeEngine.h"
+
+#include "document/LGRDocumentSchema.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKSQLite3.h"
+#include "sync/LGRMergeRun.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cstdio>
+
+namespace {
+
+QString word(const char* english)
+{
+    return QCoreApplication::translate("LGRDatabaseMergeEngine", english);
+}
+
+void addMergeError(const char* title, const QString& details)
+{
+    QKErrors::addErrorWithTitleMessageDetailsIconLog(word(title), QString(), details, QVariant(), true);
+}
+
+QString fileDetails(const QString& path)
+{
+    return QStringLiteral("%1:  %2").arg(word("Database"), path);
+}
+
+// A private copy beside the target, so the final rename stays on one file system.
+QString privateCopyPath(const QString& targetPath, const char* kind)
+{
+    const QFileInfo info(targetPath);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + QLatin1String(kind)
+        + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    if (QFile::copy(from, to))
+        return true;
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
+        QStringLiteral("%1:  %2\n%3:  %4").arg(word("Source"), from, word("Destination"), to));
+    return false;
+}
+
+void removePrivateFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Reads general.dataVersion of a file without changing it; -1 when the file is no readable document database.
+int dataVersionOfFile(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        QKsqlite3_close(db);
+        return -1;
+    }
+    int version = -1;
+    {
+        QKStatement statement(db, "SELECT dataVersion FROM general");
+        if (statement.isValid()) {
+            const int result = statement.step();
+            if (result == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_INTEGER)
+                version = static_cast<int>(statement.columnInt(0));
+            else if (result == SQLITE_ROW || result == SQLITE_DONE)
+                version = 0;
+        }
+    }
+    QKsqlite3_close(db);
+    return version;
+}
+
+// Every table and column the merge reads must be there. Missing optional tables (whose rows a repair may give up)
+// are made in the private copy, empty, so the bookkeeping merge finds them.
+bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
+{
+    sqlite3* db = nullptr;
+    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(copyPath).constData(), &db, SQLITE_OPEN_READWRITE)
+        != SQLITE_OK) {
+        QKsqlite3_close(db);
+        return false;
+    }
+    bool ok = true;
+    const QStringList optional = LGRDocumentSchema::optionalTableNames();
+    for (const LGRDocumentSchemaTable& table : LGRDocumentSchema::tables()) {
+        QStringList present;
+        {
+            QKStatement info(db, "SELECT name FROM pragma_table_info(?)");
+            info.bindText(1, table.name);
+            int result;
+            while ((result = info.step()) == SQLITE_ROW)
+                present.append(info.columnText(0));
+            if (result != SQLITE_DONE) {
+                ok = false;
+                break;
+            }
+        }
+        if (present.isEmpty() && optional.contains(table.name)) {
+            if (QKsqlite3_exec_andAddError(db, table.createStatement().toUtf8().constData()) != SQLITE_OK) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        for (const QString& column : table.columnNames()) {
+            if (!present.contains(column, Qt::CaseInsensitive)) {
+                addMergeError("The database is not a complete accounts document.",
+                    QStringLiteral("%1\n%2:  %3.%4").arg(fileDetails(shownPath), word("Missing"), table.name, column));
+                ok = false;
+                break;
+            }
+        }
+        if (!ok)
+            break;
+    }
+    if (QKsqlite3_close_andAddError(db) != SQLITE_OK)
+        ok = false;
+    return ok;
+}
+
+// Brings a private copy to the current data version, or refuses it.
+bool checkDataVersion(const QString& copyPath, const QString& shownPath, const LGRMergeOptions& options)
+{
+    const int version = dataVersionOfFile(copyPath);
+    if (version < 0) {
+        addMergeError("The database can't be read.", fileDetails(shownPath));
+        return false;
+    }
+    if (version > LGRDocumentSchema::dataVersion) {
+        addMergeError("The database was written by a newer version of the application and can't be merged.",
+            QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Data version")).arg(version));
+        return false;
+    }
+    if (version < LGRDocumentSchema::dataVersion) {
+        if (!options.upgradeDatabase || !options.upgradeDatabase(copyPath)
+            || dataVersionOfFile(copyPath) != LGRDocumentSchema::dataVersion) {
+            addMergeError("The database needs to be updated before it can be merged.",
+                QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Data version")).arg(version));
+            return false;
+        }
+    }
+    return true;
+}
+
+void finalizeOpenStatements(sqlite3* db)
+{
+    while (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr))
+        sqlite3_finalize(statement);
+}
+
+bool integrityCheck(LGRMergeRun& run, const char* schema, bool quick, const char* logLine, const QString& shown)
+{
+    if (QKsqlite3_integrityCheck_andAddError(run.db(), QString::fromLatin1(schema), quick))
+        return true;
+    QKLog(shown.isEmpty() ? QString::fromLatin1(logLine) : QString::fromLatin1(logLine).arg(shown));
+    addMergeError("The database failed its integrity check.", shown.isEmpty() ? QString() : fileDetails(shown));
+    return false;
+}
+
+// The phases in their order; false on failure or cancellation (run.isCancelled() tells them apart).
+bool runPhases(LGRMergeRun& run, const QString& targetPath, const QString& sourcePath)
+{
+    if (!integrityCheck(run, "main", false, "Database at %1 failed integrity check.", targetPath))
+        return false;
+    if (!integrityCheck(run, "syncDatabase", false, "Sync database at %1 failed integrity check.", sourcePath))
+        return false;
+    if (!run.exec(QStringLiteral("PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA JOURNAL_MODE = OFF; PRAGMA CACHE_SIZE = "
+                                 "-32768; PRAGMA SYNCHRONOUS = 0; PRAGMA TEMP_STORE = MEMORY;"))
+        || !run.exec(QStringLiteral(
+            "PRAGMA syncDatabase.LOCKING_MODE = EXCLUSIVE; PRAGMA syncDatabase.JOURNAL_MODE = OFF; PRAGMA "
+            "syncDatabase.CACHE_SIZE = -32768; PRAGMA syncDatabase.SYNCHRONOUS = 0; PRAGMA TEMP_STORE = MEMORY;")))
+        return false;
+
+    if (!run.mergeCreators() || !run.createRunIndexes())
+        return false;
+    if (!run.decide(LGRMergeTable::Accounts))
+        return false;
+
+    QKLog(QStringLiteral("Began syncing entries"));
+    if (!run.alignCommittedOccurrences() || !run.decide(LGRMergeTable::Entries))
+        return false;
+    QKLog(QStringLiteral("Finished syncing entries"));
+
+    if (!QKsqlite3_integrityCheck_andAddError(run.db(), QStringLiteral("main"), true)) {
+        QKLog(QStringLiteral("Database failed midpoint integrity check."));
+        addMergeError("The database failed its integrity check.", fileDetails(targetPath));
+        return false;
+    }
+    if (!QKsqlite3_integrityCheck_andAddError(run.db(), QStringLiteral("syncDatabase"), true)) {
+        QKLog(QStringLiteral("Sync database failed midpoint integrity check."));
+        addMergeError("The database failed its integrity check.", fileDetails(sourcePath));
+        return false;
+    }
+
+    if (!run.substituteDuplicateTypes() || !run.shouldContinue())
+        return false;
+    for (LGRMergeTable table : { LGRMergeTable::Types, LGRMergeTable::Schedules, LGRMergeTable::Summaries }) {
+        if (!run.decide(table))
+            return false;
+    }
+    if (!run.substituteDuplicateCategories() || !run.shouldContinue())
+        return false;
+    for (LGRMergeTable table :
+        { LGRMergeTable::Categories, LGRMergeTable::Currencies, LGRMergeTable::Folders, LGRMergeTable::Filters }) {
+        if (!run.decide(table))
+            return false;
+    }
+    if (!run.substituteDuplicateCheckAddresses() || !run.shouldContinue())
+        return false;
+    if (!run.decide(LGRMergeTable::CheckAddresses))
+        return false;
+
+    run.logCounts();
+    return run.addRecords() && run.changeRecords() && run.removeRecords() && run.restoreUsedRecords()
+        && run.mergeTombstones() && run.mergeCommittedOccurrences() && run.recordSyncedDocument()
+        && run.mergeModifications() && run.mergeAccountPreferences() && run.dropRunIndexes();
+}
+
+} // namespace
+
+namespace LGRDatabaseMergeEngine {
+
+sqlite3* openDatabaseAtPathAndAttachDatabaseAtPathWithAttachedDatabaseName(
+    const QString& path, const QString& attachedPath, const char* schemaName)
+{
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(QStringLiteral("Opening database at %1").arg(path));
+    sqlite3* db = nullptr;
+    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
+        QKsqlite3_close(db);
+        return nullptr;
+    }
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(QStringLiteral("Attaching to database at %1").arg(attachedPath));
+    // The path is bound: whatever characters it holds, it stays a file name.
+    const QByteArray sql = QByteArray("ATTACH DATABASE ? AS ") + schemaName;
+    bool attached = false;
+    {
+        QKStatement attach(db, sql.constData());
+        if (attach.isValid()) {
+            attach.bindText(1, attachedPath);
+            attached = attach.stepDone();
+        }
+    }
+    if (!attached) {
+        QKsqlite3_close_andAddError(db);
+        return nullptr;
+    }
+    return db;
+}
+
+bool detachDatabaseNamedAndCloseDatabase(const char* schemaName, sqlite3* db)
+{
+    finalizeOpenStatements(db);
+    const QByteArray sql = QByteArray("DETACH DATABASE ") + schemaName;
+    const bool detached = QKsqlite3_exec_andAddError(db, sql.constData()) == SQLITE_OK;
+    const bool closed = QKsqlite3_close_andAddError(db) == SQLITE_OK;
+    return detached && closed;
+}
+
+LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
+    const QString& targetPath, const QString& sourcePath, const LGRMergeOptions& options)
+{
+    QElapsedTimer started;
+    started.start();
+    QKInvisibleErrorScope invisibleScope;
+    const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("syncingDatabase"));
+    QKLog(QStringLiteral("Began syncDatabaseAtPath:%1 withDatabaseAtPath:%2 options: for sync %3")
+              .arg(targetPath, sourcePath)
+              .arg(options.saveOrSyncID));
+
+    const QString targetCopy = privateCopyPath(targetPath, "merge");
+    const QString sourceCopy = privateCopyPath(targetPath, "merge-source");
+    LGRMergeResult result = LGRMergeResult::Failed;
+    bool cancelled = false;
+
+    auto prepared = [&] {
+        for (const QString& path : { targetPath, sourcePath }) {
+            const QFileInfo info(path);
+            if (!info.isFile()) {
+                QKErrors::addErrorNamedDetails(QStringLiteral("fileDoesNotExist"), fileDetails(path));
+                return false;
+            }
+        }
+        return copyFile(targetPath, targetCopy) && copyFile(sourcePath, sourceCopy)
+            && checkDataVersion(targetCopy, targetPath, options) && checkDataVersion(sourceCopy, sourcePath, options)
+            && prepareSchemaOfCopy(targetCopy, targetPath) && prepareSchemaOfCopy(sourceCopy, sourcePath);
+    };
+
+    if (prepared()) {
+        sqlite3* db = openDatabaseAtPathAndAttachDatabaseAtPathWithAttachedDatabaseName(
+            targetCopy, sourceCopy, attachedDatabaseName);
+        if (db) {
+            QKLog(QStringLiteral("Attached to %1").arg(sourcePath));
+            LGRMergeRun run(db, options);
+            const bool merged = runPhases(run, targetPath, sourcePath);
+            cancelled = run.isCancelled();
+            if (!merged)
+                finalizeOpenStatements(db);
+            if (!detachDatabaseNamedAndCloseDatabase(attachedDatabaseName, db)) {
+                QKLog(QStringLiteral("Couldn't detach syncDatabase or close theDatabase"));
+                if (!cancelled)
+                    result = LGRMergeResult::Failed;
+            } else if (merged && !cancelled) {
+                if (!QKsqlite3_integrityCheckFile_andAddError(targetCopy)) {
+                    QKLog(QStringLiteral("Database at %1 failed final integrity check.").arg(targetPath));
+                    addMergeError("The database failed its integrity check.", fileDetails(targetPath));
+                } else if (std::rename(
+                               QFile::encodeName(targetCopy).constData(), QFile::encodeName(targetPath).constData())
+                    != 0) {
+                    QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+                        QStringLiteral("%1:  %2\n%3:  %4")
+                            .arg(word("Source"), targetCopy, word("Destination"), targetPath));
+                } else {
+                    result = LGRMergeResult::Completed;
+                }
+            }
+        }
+    }
+    removePrivateFile(sourceCopy);
+    if (result != LGRMergeResult::Completed)
+        removePrivateFile(targetCopy);
+
+    if (cancelled) {
+        QKLog(QStringLiteral("Canceled syncDatabaseAtPath:%1 withDatabaseAtPath:%2 options:")
+                  .arg(targetPath, sourcePath));
+        QKErrors::endErrorScope(scope);
+        return LGRMergeResult::Cancelled;
+    }
+    QKLog(QStringLiteral("Finished syncDatabaseAtPath:%1 withDatabaseAtPath:%2 options:  (%3) (%4)")
+              .arg(targetPath, sourcePath, QString::number(started.elapsed() / 1000.0, 'f', 2))
+              .arg(result == LGRMergeResult::Completed ? 1 : 0));
+    QKErrors::endErrorScope(scope);
+    return result;
+}
+
+} // namespace LGRDatabaseMergeEngine

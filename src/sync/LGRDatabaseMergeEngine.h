@@ -1,0 +1,64 @@
+#pragma once
+
+#include "foundation/UIID.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <sqlite3.h>
+
+// How a merge run ended. A cancelled run is not a success: its caller keeps nothing of it.
+enum class LGRMergeResult {
+    Completed,
+    Cancelled,
+    Failed,
+};
+
+// What a caller hands the merge engine besides the two paths.
+struct LGRMergeOptions {
+    // The run's save-or-sync id; 1 or more makes the run cancellable through saveOrSyncShouldContinue.
+    int32_t saveOrSyncID = -1;
+    // Asked with the id at the run's checkpoints; NO cancels the run.
+    std::function<bool(int32_t saveOrSyncID)> saveOrSyncShouldContinue;
+    // Brings a database of an older data version up to the current one in place (it is always given the engine's
+    // private copy). Without it such a database is refused.
+    std::function<bool(const QString& path)> upgradeDatabase;
+    // Rewrites the identities kept in an account view-state record (its "selectedIdees") through the map, which
+    // answers none for an identity to drop. Answers none to leave the record as it is. Without it the records are
+    // copied unchanged; their format belongs to the view preferences.
+    std::function<std::optional<QByteArray>(
+        const QByteArray& preferences, const std::function<std::optional<UIID>(const UIID&)>& map)>
+        rewriteSelectedIdees;
+};
+
+// Folds one document database (the source, B) into another (the target, A), record by record: the later
+// modification wins, a tie keeps A's row, removals on either side are honoured as the tombstones say, and records
+// that both copies made independently (committed schedule occurrences, types, categories, check addresses) are
+// folded into one.
+//
+// The engine never writes either file in place: it merges private copies (made beside A) and, only when the run
+// completed and the merged copy passed a full integrity check, renames the merged copy over A. A failed or cancelled
+// run leaves both files exactly as they were. Both files must be at the current data version (or be upgradable
+// through the options); a newer one is refused. Failures are collected in the calling thread's error collector under
+// the scope "syncingDatabase"; the caller decides whether and where to show them (a worker hands them on).
+namespace LGRDatabaseMergeEngine {
+
+// The schema name under which the source is attached.
+inline constexpr const char* attachedDatabaseName = "syncDatabase";
+
+LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
+    const QString& targetPath, const QString& sourcePath, const LGRMergeOptions& options = LGRMergeOptions());
+
+// Opens the first file read-write (never creating it) and attaches the second under the schema name (one of our
+// own names). The second path is bound, never put into the SQL text. nullptr on failure (errors collected).
+sqlite3* openDatabaseAtPathAndAttachDatabaseAtPathWithAttachedDatabaseName(
+    const QString& path, const QString& attachedPath, const char* schemaName);
+
+// Detaches the schema and closes the connection; YES only when both succeeded. The connection is closed in either
+// case (statements still open on it are finalized first).
+bool detachDatabaseNamedAndCloseDatabase(const char* schemaName, sqlite3* db);
+
+} // namespace LGRDatabaseMergeEngine

@@ -1,0 +1,271 @@
+// What the merge engine does with copies that registered their own creators, and with sources it must not trust:
+// every refusal leaves the target byte for byte as it was and says why.
+
+#include "MergeTestSupport.h"
+
+#include "foundation/QKUIIDAdditions.h"
+#include "sync/LGRDatabaseMergeEngine.h"
+
+#include <QDir>
+
+using namespace mergetest;
+
+namespace {
+
+using Engine = LGRMergeResult;
+
+LGRMergeResult merge(const QString& a, const QString& b, const LGRMergeOptions& options = LGRMergeOptions())
+{
+    return LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(a, b, options);
+}
+
+class MergeSafetyTest : public MergeFixture {
+protected:
+    // The files in the folder: a run leaves no private copies behind.
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    bool errorTitled(const QString& text) const
+    {
+        for (const auto& error : QKErrors::actualErrors()) {
+            if (error->title().contains(text) || error->details().contains(text))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Both copies registered creators of their own since they parted; B's identities are renumbered into A's creator
+// list, without colliding with A's, also when two creators swap places.
+TEST_F(MergeSafetyTest, CreatorsRenumberedWithoutCollision)
+{
+    const QString a = copyOfBase("A.db");
+    const QString b = copyOfBase("B.db");
+    {
+        Doc da(a);
+        setCreators(da, { 0, 1, 7, 8, 2 });
+        da.entry(0, 100, 4, 10000, -1, 60); // A's own new creator uuid(2)
+        da.entry(0, 100, 2, 1, -7, 60); // made under uuid(7)
+        Doc db(b);
+        setCreators(db, { 0, 1, 8, 7, 3, 4 }); // uuid(7) and uuid(8) in swapped places
+        db.entry(0, 100, 4, 10000, -3, 70); // uuid(3)
+        db.entry(0, 100, 5, 10000, -4, 70); // uuid(4)
+        db.entry(0, 100, 3, 2, -77, 70); // uuid(7)
+        db.entry(0, 100, 2, 3, -88, 70, "linkedEntryCreator=3,linkedEntryNumber=2"); // uuid(8), linked to uuid(7)
+        db.split(5, 10000, 2, 3, -4);
+        db.exec("UPDATE accounts SET foldersOrder='2-5,junk,9-1,2147483647-4,3-6',modifiedDate=70");
+        // View state whose selected identities are 8-byte values: uuid(8)'s 2-9 and a placeholder.
+        db.exec("INSERT INTO accountpreferences VALUES (0,100,'one',x'0200000009000000FFFFFF7F01000000',5)");
+    }
+    LGRMergeOptions options;
+    options.rewriteSelectedIdees = [](const QByteArray& blob, const auto& map) -> std::optional<QByteArray> {
+        QByteArray rewritten;
+        for (int i = 0; i + 8 <= blob.size(); i += 8) {
+            const std::optional<UIID> idee = map(*QKNSDataAdditions::asUIID(blob.mid(i, 8)));
+            if (idee)
+                rewritten += QKNSDataAdditions::dataWithUIID(*idee);
+        }
+        return rewritten;
+    };
+    ASSERT_EQ(merge(a, b, options), Engine::Completed);
+    Doc da(a);
+    EXPECT_EQ(da.rows("SELECT hex(creator) FROM creators ORDER BY number"),
+        QStringList({ uuid(0).toHex().toUpper(), uuid(1).toHex().toUpper(), uuid(7).toHex().toUpper(),
+            uuid(8).toHex().toUpper(), uuid(2).toHex().toUpper(), uuid(3).toHex().toUpper(),
+            uuid(4).toHex().toUpper() }));
+    EXPECT_EQ(da.rows("SELECT creator,number,amount,linkedEntryCreator,linkedEntryNumber FROM entries ORDER BY "
+                      "creator,number"),
+        QStringList({ "2|1|-7|2147483647|0", "2|2|-77|2147483647|0", "3|3|-88|2|2", "4|10000|-1|2147483647|0",
+            "5|10000|-3|2147483647|0", "6|10000|-4|2147483647|0" }));
+    EXPECT_EQ(da.rows("SELECT entryCreator,entryNumber,categoryCreator,categoryNumber FROM splitlineitems"),
+        QStringList({ "6|10000|3|3" }));
+    EXPECT_EQ(da.value("SELECT foldersOrder FROM accounts"), "3-5,2-6");
+    EXPECT_EQ(da.value("SELECT hex(preferences) FROM accountpreferences"), "0300000009000000");
+}
+
+// Values from the source are bound: a code holding quotes is an ordinary code, and a path holding quotes an
+// ordinary path.
+TEST_F(MergeSafetyTest, QuotesInSourceValuesAndPath)
+{
+    const QString a = copyOfBase("A.db");
+    const QString b = copyOfBase("B'\"; DETACH x.db");
+    {
+        Doc da(a);
+        da.currency("Q''Z", 2, 10);
+        Doc db(b);
+        db.exec("DELETE FROM currencies WHERE code='Q''Z'");
+        QKStatement insert(db.db(), "INSERT INTO currencies (code,rate,modifiedDate) VALUES (?,3,20)");
+        insert.bindText(1, "X'); DROP TABLE entries; --");
+        ASSERT_TRUE(insert.stepDone());
+        db.exec("INSERT INTO removedcurrencies (code,removedDate) VALUES ('Q''Z',30)");
+    }
+    {
+        Doc da(a);
+        da.exec("UPDATE currencies SET modifiedDate=10");
+    }
+    ASSERT_EQ(merge(a, b), Engine::Completed);
+    Doc da(a);
+    EXPECT_EQ(da.rows("SELECT code,rate FROM currencies ORDER BY code"),
+        QStringList({ "USD|1", "X'); DROP TABLE entries; --|3" }));
+    EXPECT_EQ(da.rows("SELECT code FROM removedcurrencies"), QStringList({ "Q'Z" }));
+    EXPECT_EQ(da.value("SELECT count(*) FROM sqlite_master WHERE name='entries'"), "1");
+}
+
+// A newer data version, a truncated file, something that is no database, a document missing a table: the run
+// fails before anything is merged, A is unchanged and no private copy is left.
+TEST_F(MergeSafetyTest, HostileSourcesAreRefused)
+{
+    struct Hostile {
+        const char* name;
+        std::function<void(const QString& path)> spoil;
+        const char* expectedError;
+    };
+    const QList<Hostile> hostile {
+        { "newer", [](const QString& p) { Doc(p).exec("UPDATE general SET dataVersion=29"); }, "newer version" },
+        { "truncated",
+            [](const QString& p) {
+                QFile f(p);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.resize(f.size() / 2));
+            },
+            "" },
+        { "not a database",
+            [](const QString& p) {
+                QFile f(p);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("this is plain text and no database at all, " + QByteArray(4000, 'x'));
+            },
+            "can't be read" },
+        { "missing column", [](const QString& p) { Doc(p).exec("ALTER TABLE entries DROP COLUMN notes"); },
+            "entries.notes" },
+        { "no general row", [](const QString& p) { Doc(p).exec("DELETE FROM general"); }, "" },
+    };
+    const QString a = copyOfBase("A.db");
+    const QByteArray before = bytes(a);
+    for (const Hostile& h : hostile) {
+        SCOPED_TRACE(h.name);
+        QKErrors::removeAllErrors();
+        const QString b = copyOfBase("B.db");
+        h.spoil(b);
+        const QStringList filesBefore = files();
+        EXPECT_EQ(merge(a, b), Engine::Failed);
+        EXPECT_EQ(bytes(a), before);
+        EXPECT_EQ(files(), filesBefore);
+        EXPECT_TRUE(QKErrors::hasActualErrors());
+        if (*h.expectedError) {
+            EXPECT_TRUE(errorTitled(QString::fromUtf8(h.expectedError)));
+        }
+    }
+    // The target is checked the same way.
+    QKErrors::removeAllErrors();
+    Doc(a).exec("UPDATE general SET dataVersion=29");
+    const QByteArray newer = bytes(a);
+    EXPECT_EQ(merge(a, copyOfBase("B.db")), Engine::Failed);
+    EXPECT_EQ(bytes(a), newer);
+    EXPECT_TRUE(errorTitled("newer version"));
+}
+
+// A failure in the middle of the run (here A refuses every new entry) fails the whole run; A keeps its old content.
+TEST_F(MergeSafetyTest, FailureMidwayLeavesTargetUntouched)
+{
+    const QString a = copyOfBase("A.db");
+    const QString b = copyOfBase("B.db");
+    Doc(a).exec("CREATE TRIGGER refuse BEFORE INSERT ON entries BEGIN SELECT RAISE(ABORT,'refused'); END");
+    Doc(b).entry(0, 100, 1, 5, -1, 70);
+    const QByteArray before = bytes(a);
+    const QStringList filesBefore = files();
+    EXPECT_EQ(merge(a, b), Engine::Failed);
+    EXPECT_EQ(bytes(a), before);
+    EXPECT_EQ(files(), filesBefore);
+    EXPECT_TRUE(errorTitled("refused"));
+}
+
+// A run whose id goes stale stops, answers "cancelled" (no success) and leaves A as it was; an id of 0 or less
+// never asks.
+TEST_F(MergeSafetyTest, CancelledRunIsNoSuccess)
+{
+    const QString a = copyOfBase("A.db");
+    const QString b = copyOfBase("B.db");
+    Doc(b).entry(0, 100, 1, 5, -1, 70);
+    const QByteArray before = bytes(a);
+
+    for (int allowed : { 0, 3, 12, 25 }) {
+        int asked = 0;
+        LGRMergeOptions options;
+        options.saveOrSyncID = 7;
+        options.saveOrSyncShouldContinue = [&](int32_t id) {
+            EXPECT_EQ(id, 7);
+            return ++asked <= allowed;
+        };
+        EXPECT_EQ(merge(a, b, options), Engine::Cancelled) << allowed;
+        EXPECT_EQ(bytes(a), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".merge").size(), 0);
+    }
+
+    LGRMergeOptions never;
+    never.saveOrSyncID = 0;
+    never.saveOrSyncShouldContinue = [](int32_t) {
+        ADD_FAILURE() << "asked";
+        return false;
+    };
+    EXPECT_EQ(merge(a, b, never), Engine::Completed);
+    EXPECT_EQ(Doc(a).value("SELECT amount FROM entries"), "-1");
+}
+
+// An older source goes through the caller's upgrade, on the private copy only; without one it is refused.
+TEST_F(MergeSafetyTest, OlderVersionNeedsTheUpgrade)
+{
+    const QString a = copyOfBase("A.db");
+    const QString b = copyOfBase("B.db");
+    {
+        Doc db(b);
+        db.exec("UPDATE general SET dataVersion=27");
+        db.entry(0, 100, 1, 5, -1, 70);
+    }
+    EXPECT_EQ(merge(a, b), Engine::Failed);
+    EXPECT_TRUE(errorTitled("needs to be updated"));
+
+    QStringList upgraded;
+    LGRMergeOptions options;
+    options.upgradeDatabase = [&](const QString& path) {
+        upgraded << path;
+        Doc(path).exec("UPDATE general SET dataVersion=28");
+        return true;
+    };
+    EXPECT_EQ(merge(a, b, options), Engine::Completed);
+    ASSERT_EQ(upgraded.size(), 1);
+    EXPECT_NE(upgraded.first(), b);
+    EXPECT_EQ(Doc(b).value("SELECT dataVersion FROM general"), "27");
+    EXPECT_EQ(Doc(a).value("SELECT amount FROM entries"), "-1");
+}
+
+// Bookkeeping: stamps keep the latest per client, view state the latest per account and installation (the
+// source's on a tie), a missing optional table is no failure, and an older document id stored as bytes is
+// replaced by its text.
+TEST_F(MergeSafetyTest, BookkeepingTables)
+{
+    const QString a = copyOfBase("A.db");
+    const QString b = copyOfBase("B.db");
+    {
+        Doc da(a);
+        da.exec("INSERT INTO modifications VALUES ('one',10),('two',50)");
+        da.exec("INSERT INTO accountpreferences VALUES (0,100,'one',x'01',10),(0,100,'two',x'02',20)");
+        da.exec("INSERT INTO synceddocuments VALUES (CAST('0F5A1E2C-1111-2222-3333-444455556666' AS BLOB),20200101)");
+        Doc db(b);
+        db.exec("INSERT INTO modifications VALUES ('one',30),('two',40),('three',5)");
+        db.exec("INSERT INTO accountpreferences VALUES (0,100,'one',x'03',5),(0,100,'two',x'04',20)");
+    }
+    ASSERT_EQ(merge(a, b), Engine::Completed);
+    {
+        Doc da(a);
+        EXPECT_EQ(da.rows("SELECT clientID,modifiedDate FROM modifications ORDER BY clientID"),
+            QStringList({ "one|30", "three|5", "two|50" }));
+        EXPECT_EQ(da.rows("SELECT uniqueID,hex(preferences) FROM accountpreferences ORDER BY uniqueID"),
+            QStringList({ "one|01", "two|04" }));
+        EXPECT_EQ(da.rows("SELECT documentID,typeof(documentID) FROM synceddocuments"),
+            QStringList({ "0F5A1E2C-1111-2222-3333-444455556666|text" }));
+    }
+    Doc(b).exec("DROP TABLE modifications");
+    EXPECT_EQ(merge(a, b), Engine::Completed);
+    EXPECT_EQ(Doc(a).value("SELECT count(*) FROM modifications"), "3");
+}
+
+} // namespace
