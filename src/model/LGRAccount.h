@@ -121,6 +121,10 @@ public:
     void removeEntry(const std::shared_ptr<LGRAccountEntry>& entry);
     void replaceEntryWithEntry(
         const std::shared_ptr<LGRAccountEntry>& entry, const std::shared_ptr<LGRAccountEntry>& replacement);
+    // The register's and the reconcile list's quick filters (view types 1 and 2), made afresh from the settings.
+    std::shared_ptr<LGRFilter> filterForViewType(int32_t viewType);
+    std::shared_ptr<LGRFilter> entryFilter() { return filterForViewType(1); }
+    std::shared_ptr<LGRFilter> reconcileFilter() { return filterForViewType(2); }
     LGRAccountEntryList entryFilteredEntries();
     LGRAccountEntryList reconcileFilteredEntries();
     LGRAccountEntryList debits();
@@ -283,10 +287,13 @@ public:
     // ---- Exports ------------------------------------------------------------------------------------------------
     // The account as delimited text (see LGRAccountTextExport for the options); the export currency, when another
     // than the account's own, converts every amount.
-    QString asTextStringWithOptions(
-        const QVariantMap& options, const std::shared_ptr<LGRCurrency>& exportCurrency = nullptr);
+    // Export filters (applied in turn to the entries and their split lines) also leave out the starting balance.
+    QString asTextStringWithOptions(const QVariantMap& options,
+        const std::shared_ptr<LGRCurrency>& exportCurrency = nullptr,
+        const QList<std::shared_ptr<LGRFilter>>& exportFilters = {});
     // The account as QIF text: options "dateFormat", "lineEnding", "resolvedMeansReconciled".
-    QString asQIFStringWithOptions(const QVariantMap& options);
+    QString asQIFStringWithOptions(
+        const QVariantMap& options, const QList<std::shared_ptr<LGRFilter>>& exportFilters = {});
 
     // ---- Fields that do more than store -------------------------------------------------------------------------
     LGRAccountsDocumentInterface* accountsController() const { return m_accountsController; }
@@ -414,6 +421,8 @@ public:
 private:
     friend class LGRAccountStorage;
     void loadEntries();
+    LGRAccountEntryList entriesForExport(const QList<std::shared_ptr<LGRFilter>>& exportFilters);
+    LGRAccountEntryList filteredEntriesWith(const std::shared_ptr<LGRFilter>& filter);
     LGRAccountEntryList foldersEntries();
     template <typename Predicate> double sumOfAmounts(double start, Predicate predicate);
     template <typename Predicate> int64_t countOf(Predicate predicate);

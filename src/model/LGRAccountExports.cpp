@@ -7,8 +7,10 @@
 #include "model/LGRAccountCurrencySupport.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRAccountEntry.h"
+#include "model/LGRAccountFolder.h"
 #include "model/LGRAccountTextExport.h"
 #include "model/LGRCategory.h"
+#include "model/recurring/LGRFilter.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -53,8 +55,20 @@ LGRAccountEntryList sortedByDate(LGRAccountEntryList entries)
 
 } // namespace
 
-QString LGRAccount::asTextStringWithOptions(
-    const QVariantMap& options, const std::shared_ptr<LGRCurrency>& exportCurrency)
+// Without filters every entry; with them the entries of the selected folder (else of the account) that every filter
+// keeps in turn.
+LGRAccountEntryList LGRAccount::entriesForExport(const LGRExportFilters& exportFilters)
+{
+    if (exportFilters.isEmpty())
+        return sortedByDate(allEntries());
+    LGRAccountEntryList chosen = folder() ? folder()->entries() : entries();
+    for (const auto& filter : exportFilters)
+        chosen = filter->filterEntries(chosen);
+    return sortedByDate(chosen);
+}
+
+QString LGRAccount::asTextStringWithOptions(const QVariantMap& options,
+    const std::shared_ptr<LGRCurrency>& exportCurrency, const LGRExportFilters& exportFilters)
 {
     using namespace LGRAccountTextExport;
     const QString delimiter = fieldDelimiterOfOptions(options);
@@ -67,26 +81,32 @@ QString LGRAccount::asTextStringWithOptions(
         return LGRAccountCurrencySupport::convertAmount(amount, m_currency.get(), exportCurrency.get());
     };
 
-    const LGRAccountEntryList sorted = sortedByDate(allEntries());
+    const LGRAccountEntryList sorted = entriesForExport(exportFilters);
     QString text;
     if (options.value(QStringLiteral("includeHeader")).toBool())
         text += textStringHeaderWithFieldDelimiter(delimiter) + record;
 
     // The account name and the amounts are quoted by the same rule as every other field, whatever the format, so a
     // name holding the delimiter cannot shift the columns of the row.
-    const auto first = firstEntry();
-    const QString startDate = dateText(first ? first->date() : LGRAccountDates::todayDateNumber(), pattern);
-    const QString starting = formattedAsDataField(amountText(convert(m_startingBalance)), delimiter);
-    const QString d = delimiter;
-    text += startDate + d + formattedAsDataField(m_name, delimiter) + d + d + startingBalanceText() + d + d + d + d
-        + QStringLiteral("Yes") + d + d + starting + d + d + d + QString::number(m_idee.number) + d + starting + record;
+    if (exportFilters.isEmpty()) {
+        const auto first = firstEntry();
+        const QString startDate = dateText(first ? first->date() : LGRAccountDates::todayDateNumber(), pattern);
+        const QString starting = formattedAsDataField(amountText(convert(m_startingBalance)), delimiter);
+        const QString d = delimiter;
+        text += startDate + d + formattedAsDataField(m_name, delimiter) + d + d + startingBalanceText() + d + d + d + d
+            + QStringLiteral("Yes") + d + d + starting + d + d + d + QString::number(m_idee.number) + d + starting
+            + record;
+    }
 
-    for (const auto& entry : sorted)
-        text += entryAsTextStringWithOptions(*entry, options, exportCurrency) + record;
+    for (const auto& entry : sorted) {
+        const QString row = entryAsTextStringWithOptions(*entry, options, exportCurrency, exportFilters);
+        if (!row.isEmpty())
+            text += row + record;
+    }
     return text;
 }
 
-QString LGRAccount::asQIFStringWithOptions(const QVariantMap& options)
+QString LGRAccount::asQIFStringWithOptions(const QVariantMap& options, const LGRExportFilters& exportFilters)
 {
     const QVariant lineOption = options.value(QStringLiteral("lineEnding"));
     const QString le = lineOption.typeId() == QMetaType::QString ? lineOption.toString() : QStringLiteral("\n");
@@ -103,14 +123,17 @@ QString LGRAccount::asQIFStringWithOptions(const QVariantMap& options)
     text += recordEnd;
     text += QStringLiteral("!Type:Bank") + le;
 
-    const auto first = firstEntry();
-    text += QStringLiteral("D") + dateText(first ? first->date() : LGRAccountDates::todayDateNumber(), pattern) + le;
-    text += QStringLiteral("M") + startingBalanceText() + le;
-    text += QStringLiteral("T") + amountText(m_startingBalance) + le;
-    text += QStringLiteral("C") + mark + le;
-    text += recordEnd;
+    if (exportFilters.isEmpty()) {
+        const auto first = firstEntry();
+        text
+            += QStringLiteral("D") + dateText(first ? first->date() : LGRAccountDates::todayDateNumber(), pattern) + le;
+        text += QStringLiteral("M") + startingBalanceText() + le;
+        text += QStringLiteral("T") + amountText(m_startingBalance) + le;
+        text += QStringLiteral("C") + mark + le;
+        text += recordEnd;
+    }
 
-    for (const auto& entry : sortedByDate(allEntries())) {
+    for (const auto& entry : entriesForExport(exportFilters)) {
         text += QStringLiteral("D") + dateText(entry->date(), pattern) + le;
         if (entry->isCheck() && entry->checkNumber() >= 0)
             text += QStringLiteral("N") + QString::number(entry->checkNumber()) + le;
@@ -120,7 +143,10 @@ QString LGRAccount::asQIFStringWithOptions(const QVariantMap& options)
         double recordAmount = entry->isVoid() ? 0.0 : entry->amount();
         if (!entry->splitLineItems().isEmpty()) {
             recordAmount = 0.0;
-            for (const auto& line : entry->splitLineItems()) {
+            LGRAccountEntrySplitLineItemList lines = entry->splitLineItems();
+            for (const auto& filter : exportFilters)
+                lines = filter->filterSplitLineItems(lines);
+            for (const auto& line : lines) {
                 const auto category = entry->categoryForIdee(line->category());
                 const double amount = entry->isVoid() ? 0.0 : line->amount();
                 recordAmount += amount;

@@ -6,6 +6,7 @@
 #include "model/LGRAccountCurrencySupport.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRCategory.h"
+#include "model/recurring/LGRFilter.h"
 
 #include <QCoreApplication>
 
@@ -78,7 +79,8 @@ QString formattedAsDataField(const QString& field, const QString& delimiter)
 }
 
 QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVariantMap& options,
-    const std::shared_ptr<LGRCurrency>& exportCurrency, std::optional<QList<QStringList>>* splitLineItemComponents)
+    const std::shared_ptr<LGRCurrency>& exportCurrency, std::optional<QList<QStringList>>* splitLineItemComponents,
+    const LGRExportFilters& exportFilters)
 {
     const LGRAccount* account = entry.account();
     const QString pattern = datePatternOfOptions(options);
@@ -103,8 +105,15 @@ QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVaria
         return { date, accountName, typeName, entry.description(), entry.toFrom(), category, entry.notes(), resolved,
             taxDeductible, amount, kind, checkNumber, idText, balance };
     }
+    LGRAccountEntrySplitLineItemList lines = entry.splitLineItems();
+    for (const auto& filter : exportFilters)
+        lines = filter->filterSplitLineItems(lines);
     QList<QStringList> rows;
-    for (const auto& line : entry.splitLineItems()) {
+    if (lines.isEmpty()) {
+        *splitLineItemComponents = rows;
+        return {};
+    }
+    for (const auto& line : lines) {
         bool found = false;
         QString lineCategory = categoryFullName(entry, line->category(), &found);
         if (!found)
@@ -123,12 +132,15 @@ QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVaria
         taxDeductible, parentAmount, kind, checkNumber, idText, balance };
 }
 
-QString entryAsTextStringWithOptions(
-    const LGRAccountEntry& entry, const QVariantMap& options, const std::shared_ptr<LGRCurrency>& exportCurrency)
+QString entryAsTextStringWithOptions(const LGRAccountEntry& entry, const QVariantMap& options,
+    const std::shared_ptr<LGRCurrency>& exportCurrency, const LGRExportFilters& exportFilters)
 {
     const QString delimiter = fieldDelimiterOfOptions(options);
     std::optional<QList<QStringList>> splitRows;
-    QString text = joined(textComponentsWithOptions(entry, options, exportCurrency, &splitRows), delimiter);
+    const QStringList fields = textComponentsWithOptions(entry, options, exportCurrency, &splitRows, exportFilters);
+    if (fields.isEmpty())
+        return QString();
+    QString text = joined(fields, delimiter);
     if (splitRows)
         for (const QStringList& row : *splitRows)
             text += QLatin1Char('\n') + joined(row, delimiter);

@@ -9,6 +9,9 @@
 class LGRAccountEntry;
 class LGRAccountEntrySplitLineItem;
 class LGRCurrency;
+class LGRFilter;
+
+using LGRExportFilters = QList<std::shared_ptr<LGRFilter>>;
 
 // The delimited-text form of entries, as the account's text export and the register's copy command write it.
 // Options (all optional): "dataFormat" (10 tab, else comma), "fieldDelimiter", "recordDelimiter" ("\n"),
@@ -24,12 +27,14 @@ QString fieldDelimiterOfOptions(const QVariantMap& options);
 QString formattedAsDataField(const QString& field, const QString& delimiter);
 
 // The 14 fields of the entry, unquoted. With split rows asked for (and "includeSplitLineItems" on and the entry
-// split), the split rows are filled and the answer is the parent row.
+// split), the split rows are filled (with the lines the export filters keep) and the answer is the parent row. When
+// the filters keep none of its lines, the entry has no row at all: the answer is empty.
 QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVariantMap& options,
-    const std::shared_ptr<LGRCurrency>& exportCurrency, std::optional<QList<QStringList>>* splitLineItemComponents);
-// The entry's row and its split rows, each split row after a "\n".
-QString entryAsTextStringWithOptions(
-    const LGRAccountEntry& entry, const QVariantMap& options, const std::shared_ptr<LGRCurrency>& exportCurrency);
+    const std::shared_ptr<LGRCurrency>& exportCurrency, std::optional<QList<QStringList>>* splitLineItemComponents,
+    const LGRExportFilters& exportFilters = {});
+// The entry's row and its split rows, each split row after a "\n"; empty when the entry has no row.
+QString entryAsTextStringWithOptions(const LGRAccountEntry& entry, const QVariantMap& options,
+    const std::shared_ptr<LGRCurrency>& exportCurrency, const LGRExportFilters& exportFilters = {});
 // One split line as 14 tab-separated fields (description, to/from, category, amount, owning entry's number).
 QString splitLineItemAsTextStringWithOptions(const LGRAccountEntrySplitLineItem& line, const QVariantMap& options,
     const std::shared_ptr<LGRCurrency>& exportCurrency);

@@ -6,6 +6,8 @@
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountTextExport.h"
 #include "model/LGRCategory.h"
+#include "model/recurring/LGRFilter.h"
+#include "model/recurring/LGRFilterConditionGroup.h"
 #include "platform/LWClock.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
@@ -141,6 +143,19 @@ TEST_F(AccountExportTest, QIFMatchesTheGoldenFiles)
     EXPECT_EQ(
         account->asQIFStringWithOptions({ { "resolvedMeansReconciled", true }, { "lineEnding", "\r\n" } }).toUtf8(),
         golden("export_crlf.qif"));
+}
+
+// Filters choose the entries and their split lines, and leave the opening record and starting row out.
+TEST_F(AccountExportTest, ExportFiltersChooseEntriesAndLines)
+{
+    auto filter = LGRFilter::filter();
+    auto group = std::make_shared<LGRFilterConditionGroup>();
+    group->addConditionWithCategoryLogicQualifierData(8, 1, 6, QStringLiteral("Food")); // category contains "Food"
+    filter->addConditionGroup(group);
+    const QString qif = account->asQIFStringWithOptions({}, { filter });
+    EXPECT_EQ(qif.toUtf8(), golden("export_filtered.qif"));
+    const QString text = account->asTextStringWithOptions({ { "includeSplitLineItems", true } }, nullptr, { filter });
+    EXPECT_EQ(text.toUtf8(), golden("export_filtered.csv"));
 }
 
 // A name holding the delimiter or a line break cannot shift the columns or lines of the starting row or block.
