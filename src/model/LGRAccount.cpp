@@ -4,8 +4,8 @@
 #include "model/LGRAccountCurrencySupport.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRAccountsDocumentInterface.h"
+#include "model/LGRModelSupport.h"
 
-#include <QCollator>
 #include <QCryptographicHash>
 #include <QLocale>
 #include <atomic>
@@ -107,11 +107,7 @@ QString LGRAccount::description() const
 
 int LGRAccount::nameIsGreaterThan(const LGRAccount& other) const
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    const int result = collator.compare(m_name, other.m_name);
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    return LGRModelSupport::standardCompare(m_name, other.m_name);
 }
 
 int LGRAccount::ideeIsGreaterThan(const LGRAccount& other) const

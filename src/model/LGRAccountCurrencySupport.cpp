@@ -1,7 +1,6 @@
 #include "model/LGRAccountCurrencySupport.h"
 
 #include "foundation/LGRCurrency.h"
-#include "foundation/QKRounding.h"
 #include "model/LGRAccountDates.h"
 
 namespace LGRAccountCurrencySupport {
@@ -31,11 +30,7 @@ double convertAmount(double amount, const LGRCurrency* from, const LGRCurrency* 
 {
     if (!from || !to || from == to)
         return amount;
-    const double fromRate = from->asDictionary().value(QStringLiteral("rate")).toDouble();
-    const double toRate = to->asDictionary().value(QStringLiteral("rate")).toDouble();
-    if (toRate == 0.0)
-        return amount;
-    return QKRoundToCents(amount * fromRate / toRate);
+    return from->convertAmountToCurrency(amount, *to);
 }
 
 QVariantMap currencyDictionaryFromRow(sqlite3_stmt* statement)

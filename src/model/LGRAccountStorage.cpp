@@ -141,10 +141,12 @@ QVariantMap LGRAccount::SQLite3ToAccountDictionary(
             return dictionary;
         currency.bindText(1, currencyCode);
         const int result = currency.step();
-        if (result == SQLITE_ROW)
-            dictionary[QStringLiteral("currency")]
-                = LGRAccountCurrencySupport::currencyDictionaryFromRow(currency.get());
-        else if (result != SQLITE_DONE)
+        if (result == SQLITE_ROW) {
+            // A row that makes no currency leaves the key out: the account takes the document's currency.
+            const QVariantMap row = LGRAccountCurrencySupport::currencyDictionaryFromRow(currency.get());
+            if (!row.isEmpty())
+                dictionary[QStringLiteral("currency")] = row;
+        } else if (result != SQLITE_DONE)
             return dictionary;
     }
 

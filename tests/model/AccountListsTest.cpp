@@ -1,0 +1,148 @@
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/LGRAccountFolder.h"
+#include "model/LGRModelSupport.h"
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<LGRAccountEntry> entry(
+    int32_t number, bool debit, const QString& description, const QString& toFrom, double userModified)
+{
+    auto made = LGRAccountEntry::entry();
+    made->setIdee(LGRMakeIdee(0, number));
+    if (debit)
+        made->setIsDebit(true);
+    else
+        made->setIsDeposit(true);
+    made->setAmount(debit ? -1.0 : 1.0);
+    made->setDescription(description);
+    made->setToFrom(toFrom);
+    made->setUserModifiedDate(userModified);
+    return made;
+}
+
+std::shared_ptr<LGRAccountEntryType> type(int32_t number, const QString& name, bool deposit)
+{
+    auto made = std::make_shared<LGRAccountEntryType>();
+    made->setIdee(LGRMakeIdee(0, number));
+    made->setName(name);
+    made->setIsDeposit(deposit);
+    return made;
+}
+
+TEST(AccountListsTest, PreferredListsByStyle)
+{
+    LGRAccount account;
+    account.setEntries(LGRAccountEntryList());
+    account.addNewEntry(entry(1, true, QStringLiteral("rent"), QStringLiteral("Landlord"), 1.0));
+    account.addNewEntry(entry(2, true, QStringLiteral("Rent"), QStringLiteral("Grocer"), 3.0));
+    account.addNewEntry(entry(3, false, QStringLiteral("Salary"), QStringLiteral("Employer"), 2.0));
+    auto split = entry(4, false, QStringLiteral("Refund"), QStringLiteral("Shop"), 4.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), QStringLiteral("Returned"),
+        QStringLiteral("Store"), -5.0); // a line of the debit side inside a deposit
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(
+        LGRNewRandomIdee(), QStringLiteral("Bonus"), QStringLiteral("Boss"), 6.0);
+    account.addNewEntry(split);
+
+    account.setDescriptionsStyle(0);
+    EXPECT_EQ(account.preferredDebitDescriptions().size(), 2); // "rent" and "Rent" kept once, plus "Returned"
+    EXPECT_TRUE(account.preferredDebitDescriptions().contains(QStringLiteral("Returned")));
+    account.setToFromStyle(1);
+    account.setToFromSomeSelectionCount(1);
+    EXPECT_EQ(account.preferredTos(), QStringList { QStringLiteral("Store") }); // the latest edit only
+    account.invalidateCachedPreferredLists();
+    account.setToFromSomeSelectionCount(2);
+    EXPECT_EQ(account.preferredTos(), (QStringList { QStringLiteral("Grocer"), QStringLiteral("Store") }));
+    // Two entries that added names: the split deposit (its own payer and its deposit line) and the salary.
+    EXPECT_EQ(account.preferredFroms(),
+        (QStringList { QStringLiteral("Boss"), QStringLiteral("Employer"), QStringLiteral("Shop") }));
+    account.setToFromStyle(2);
+    account.setPreferredFroms({ QStringLiteral("b"), QStringLiteral("A") });
+    account.invalidateCachedPreferredLists();
+    EXPECT_EQ(account.preferredFroms(), (QStringList { QStringLiteral("A"), QStringLiteral("b") }));
+
+    account.setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
+    account.authenticate(std::nullopt);
+    account.invalidateCachedPreferredLists();
+    account.setToFromStyle(0);
+    EXPECT_TRUE(account.preferredTos().isEmpty()); // a locked account offers nothing it holds
+}
+
+TEST(AccountListsTest, ImportsFromAnotherAccount)
+{
+    LGRAccount source;
+    source.setTypes({ type(1, QStringLiteral("ATM"), false), type(2, QStringLiteral("Check"), false),
+        type(3, QStringLiteral("check"), true) });
+    source.setDescriptionsStyle(2);
+    source.setPreferredDebitDescriptions({ QStringLiteral("Rent"), QStringLiteral("Food") });
+    LGRAccount target;
+    target.setTypes({ type(10, QStringLiteral("check"), false) });
+    target.setPreferredDebitDescriptions({ QStringLiteral("food") });
+
+    target.importTypesFromAccount(&source);
+    QStringList names;
+    for (const auto& t : target.types())
+        names.append(t->name() + (t->isDeposit() ? QStringLiteral("+") : QStringLiteral("-")));
+    EXPECT_EQ(names, (QStringList { QStringLiteral("ATM-"), QStringLiteral("check-"), QStringLiteral("check+") }));
+    EXPECT_NE(target.types().first()->idee(), LGRMakeIdee(0, 1)); // a copy with an identity of its own
+
+    target.importDescriptionsFromAccount(&source);
+    target.importDescriptionsFromAccount(&source);
+    EXPECT_EQ(
+        target.preferredDebitDescriptions_Specific(), (QStringList { QStringLiteral("food"), QStringLiteral("Rent") }));
+
+    LGRAccount locked;
+    locked.setTypes({ type(20, QStringLiteral("Wire"), false) });
+    locked.setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
+    locked.authenticate(std::nullopt);
+    target.importTypesFromAccount(&locked);
+    EXPECT_EQ(target.types().size(), 3);
+}
+
+TEST(AccountListsTest, PasswordDigestsAndComparators)
+{
+    LGRAccount account;
+    EXPECT_EQ(account.password().size(), 20);
+    EXPECT_FALSE(account.hasPassword());
+    EXPECT_TRUE(account.authenticate(std::nullopt));
+    account.setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("s3cret")));
+    EXPECT_TRUE(account.hasPassword());
+    EXPECT_FALSE(account.authenticate(std::nullopt));
+    EXPECT_FALSE(account.authenticate(QStringLiteral("wrong")));
+    EXPECT_TRUE(account.authenticate(QStringLiteral("s3cret")));
+    account.setPassword(QByteArray());
+    EXPECT_EQ(account.password(), LGRAccount::emptyPasswordDigest());
+
+    LGRAccount second;
+    account.setName(QStringLiteral("Account 10"));
+    second.setName(QStringLiteral("account 9"));
+    EXPECT_EQ(second.nameIsGreaterThan(account), -1); // digits by value, letter case ignored
+    EXPECT_EQ(account.nameIsGreaterThan_Reversed(second), -1);
+    account.setIdee(LGRMakeIdee(1, 1));
+    second.setIdee(LGRMakeIdee(0, 5));
+    EXPECT_EQ(second.ideeIsGreaterThan(account), -1);
+}
+
+TEST(AccountListsTest, FolderOrderPutsTheNamedFoldersFirst)
+{
+    QVariantList folders;
+    for (int number : { 9, 5, 7 }) {
+        LGRAccountFolder folder;
+        folder.setIdee(LGRMakeIdee(1, number));
+        folder.setEntries({});
+        folders.append(folder.asDictionary());
+    }
+    QVariantMap dictionary { { "version", 28 }, { "folders", folders }, { "foldersOrder", "1-5,1-9,x" } };
+    auto account = LGRAccount::accountWithDictionary(dictionary);
+    ASSERT_EQ(account->folders().size(), 3);
+    EXPECT_EQ(account->folders().at(0)->idee(), LGRMakeIdee(1, 5));
+    EXPECT_EQ(account->folders().at(1)->idee(), LGRMakeIdee(1, 9));
+    EXPECT_EQ(account->folders().at(2)->idee(), LGRMakeIdee(1, 7));
+    EXPECT_EQ(account->foldersOrder(), QStringLiteral("1-5,1-9,1-7"));
+}
+
+} // namespace
