@@ -423,7 +423,6 @@ private:
     void loadEntries();
     LGRAccountEntryList entriesForExport(const QList<std::shared_ptr<LGRFilter>>& exportFilters);
     LGRAccountEntryList filteredEntriesWith(const std::shared_ptr<LGRFilter>& filter);
-    LGRAccountEntryList foldersEntries();
     template <typename Predicate> double sumOfAmounts(double start, Predicate predicate);
     template <typename Predicate> int64_t countOf(Predicate predicate);
     QVariantMap settingsDictionary() const;
