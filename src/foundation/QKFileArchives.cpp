@@ -34,8 +34,7 @@ QKError archiveError(const QString& archive, const QString& tool, int status, co
 {
     QKError error = QKError::withDomainCodeDescription(QString(QLatin1String("")), 0,
         QCoreApplication::translate("OrlixKit", "Unable to unarchive %1.  %2 returned status code %3.")
-            .arg(archive, tool)
-            .arg(status),
+            .arg(archive, tool, QString::number(status)),
         archive);
     error.localizedFailureReason = reason;
     return error;

@@ -404,7 +404,9 @@ bool objectCopy(const QString& source, const QString& destination, QKError* erro
 QKError orlixError(int32_t code, const QString& message, const QString& path)
 {
     return QKError::withDomainCodeDescription(QKOrlixErrorDomain, code,
-        QStringLiteral("%1\n\n%2:  %3").arg(message, QCoreApplication::translate("OrlixKit", "Error")).arg(code), path);
+        QStringLiteral("%1\n\n%2:  %3")
+            .arg(message, QCoreApplication::translate("OrlixKit", "Error"), QString::number(code)),
+        path);
 }
 
 // Makes an item beside the destination with `make` and puts it in place; the item is removed on every failure.

@@ -47,7 +47,7 @@ int QKsqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char*
     QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_open_v2"), text(filename)));
     const int result = sqlite3_open_v2(filename, db, flags, vfs);
     if (result != SQLITE_OK)
-        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename)).arg(result));
+        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename), QString::number(result)));
     return result;
 }
 
@@ -56,7 +56,7 @@ int QKsqlite3_open_v2_andAddError(const char* filename, sqlite3** db, int flags,
     QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_open_v2_andAddError"), text(filename)));
     const int result = sqlite3_open_v2(filename, db, flags, vfs);
     if (result != SQLITE_OK) {
-        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename)).arg(result));
+        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename), QString::number(result)));
         addDatabaseError("Unable to open a database.", QStringLiteral("%1:  %2").arg(word("Database"), text(filename)));
     }
     return result;
@@ -114,7 +114,7 @@ int QKsqlite3_close(sqlite3* db)
     QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_close"), text(sqlite3_db_filename(db, nullptr))));
     const int result = sqlite3_close(db);
     if (result != SQLITE_OK)
-        QKLog(QStringLiteral("%1 (%2)").arg(text(sqlite3_errmsg(db))).arg(result));
+        QKLog(QStringLiteral("%1 (%2)").arg(text(sqlite3_errmsg(db)), QString::number(result)));
     return result;
 }
 
@@ -125,11 +125,10 @@ int QKsqlite3_close_andAddError(sqlite3* db)
     const int result = sqlite3_close(db);
     if (result != SQLITE_OK) {
         const QString message = text(sqlite3_errmsg(db));
-        QKLog(QStringLiteral("%1 (%2)").arg(message).arg(result));
+        QKLog(QStringLiteral("%1 (%2)").arg(message, QString::number(result)));
         addDatabaseError("Unable to close a database.",
             QStringLiteral("%1:  %2\n%3:  %4 (%5)")
-                .arg(word("Database"), fileName, word("Error"), message)
-                .arg(result));
+                .arg(word("Database"), fileName, word("Error"), message, QString::number(result)));
     }
     return result;
 }

@@ -223,5 +223,6 @@ QString QKHiddenUniqueNameWithCounter(const QString& name)
     const int32_t value = counter.fetch_add(1);
     if (name.isNull())
         return QStringLiteral(".%1-%2-%3").arg(QKComputerIdentifier(), QKProcessIdentifierString()).arg(value);
-    return QStringLiteral(".%1-%2-%3-%4").arg(name, QKComputerIdentifier(), QKProcessIdentifierString()).arg(value);
+    return QStringLiteral(".%1-%2-%3-%4")
+        .arg(name, QKComputerIdentifier(), QKProcessIdentifierString(), QString::number(value));
 }
