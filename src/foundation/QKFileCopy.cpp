@@ -4,6 +4,7 @@
 #include "foundation/QKFilePresenter.h"
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKNames.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "foundation/QKTemporaryFilePath.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <QUuid>
 
 #include <cerrno>
 #include <climits>
@@ -82,7 +82,7 @@ bool removeItem(const QString& path, QKError* error)
 
 QString uniqueText()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return QKUUIDString();
 }
 
 // A hidden name beside the item: the same folder, so a rename puts it in place without copying.

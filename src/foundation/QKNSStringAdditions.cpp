@@ -1,8 +1,8 @@
 #include "foundation/QKNSStringAdditions.h"
 
+#include "foundation/QKDataAdditions.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -546,7 +546,7 @@ QByteArray SHA1(const QString& text)
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    return QKNSDataAdditions::SHA1(bytes);
 }
 
 int numericCompare(const QString& a, const QString& b)
