@@ -276,9 +276,12 @@ void QKsqlite3_addErrorNamed(const char* errorName, sqlite3* db, const char* sql
 QKStatement::QKStatement(QKStatement&& other) noexcept
     : m_db(other.m_db)
     , m_stmt(other.m_stmt)
+    , m_bindFailure(other.m_bindFailure)
+    , m_bindFailureMessage(std::move(other.m_bindFailureMessage))
 {
     other.m_db = nullptr;
     other.m_stmt = nullptr;
+    other.m_bindFailure = SQLITE_OK;
 }
 
 QKStatement& QKStatement::operator=(QKStatement&& other) noexcept
@@ -287,8 +290,11 @@ QKStatement& QKStatement::operator=(QKStatement&& other) noexcept
         finalize();
         m_db = other.m_db;
         m_stmt = other.m_stmt;
+        m_bindFailure = other.m_bindFailure;
+        m_bindFailureMessage = std::move(other.m_bindFailureMessage);
         other.m_db = nullptr;
         other.m_stmt = nullptr;
+        other.m_bindFailure = SQLITE_OK;
     }
     return *this;
 }
@@ -311,10 +317,31 @@ bool QKStatement::prepare(sqlite3* db, const char* sql)
     return true;
 }
 
+bool QKStatement::bound(int result)
+{
+    if (result != SQLITE_OK && m_bindFailure == SQLITE_OK) {
+        m_bindFailure = result;
+        m_bindFailureMessage = text(sqlite3_errmsg(m_db));
+    }
+    return result == SQLITE_OK;
+}
+
+bool QKStatement::refuseUnboundStep()
+{
+    if (m_bindFailure == SQLITE_OK)
+        return false;
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToStepDatabaseStatement"),
+        QStringLiteral("%1:  %2\n\n%3:  %4")
+            .arg(word("Statement"), text(sqlite3_sql(m_stmt)), word("Error"), m_bindFailureMessage));
+    return true;
+}
+
 int QKStatement::step()
 {
     if (!m_stmt)
         return SQLITE_MISUSE;
+    if (refuseUnboundStep())
+        return m_bindFailure;
     const int result = sqlite3_step(m_stmt);
     if (result != SQLITE_ROW && result != SQLITE_DONE)
         QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", m_db, sqlite3_sql(m_stmt));
@@ -324,6 +351,8 @@ int QKStatement::step()
 bool QKStatement::stepDone()
 {
     if (!m_stmt)
+        return false;
+    if (refuseUnboundStep())
         return false;
     const int result = sqlite3_step(m_stmt);
     if (result == SQLITE_DONE)
@@ -338,6 +367,8 @@ void QKStatement::reset()
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
+    m_bindFailure = SQLITE_OK;
+    m_bindFailureMessage.clear();
 }
 
 void QKStatement::finalize()
@@ -345,16 +376,18 @@ void QKStatement::finalize()
     if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
+    m_bindFailure = SQLITE_OK;
+    m_bindFailureMessage.clear();
 }
 
 bool QKStatement::bindInt(int index, int64_t value)
 {
-    return m_stmt && sqlite3_bind_int64(m_stmt, index, value) == SQLITE_OK;
+    return m_stmt && bound(sqlite3_bind_int64(m_stmt, index, value));
 }
 
 bool QKStatement::bindDouble(int index, double value)
 {
-    return m_stmt && sqlite3_bind_double(m_stmt, index, value) == SQLITE_OK;
+    return m_stmt && bound(sqlite3_bind_double(m_stmt, index, value));
 }
 
 bool QKStatement::bindText(int index, const QString& value)
@@ -362,10 +395,9 @@ bool QKStatement::bindText(int index, const QString& value)
     if (!m_stmt)
         return false;
     if (value.isNull())
-        return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+        return bound(sqlite3_bind_null(m_stmt, index));
     const QByteArray utf8 = value.toUtf8();
-    return sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
-        == SQLITE_OK;
+    return bound(sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
 }
 
 bool QKStatement::bindBlob(int index, const QByteArray& value)
@@ -373,14 +405,13 @@ bool QKStatement::bindBlob(int index, const QByteArray& value)
     if (!m_stmt)
         return false;
     if (value.isNull())
-        return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
-    return sqlite3_bind_blob(m_stmt, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT)
-        == SQLITE_OK;
+        return bound(sqlite3_bind_null(m_stmt, index));
+    return bound(sqlite3_bind_blob(m_stmt, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
 }
 
 bool QKStatement::bindNull(int index)
 {
-    return m_stmt && sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+    return m_stmt && bound(sqlite3_bind_null(m_stmt, index));
 }
 
 QString QKStatement::columnText(int index) const
