@@ -73,7 +73,7 @@ TEST_F(ProcessFunctionsTest, SocketAddressTexts)
 
 TEST_F(ProcessFunctionsTest, SmallFacts)
 {
-    EXPECT_DOUBLE_EQ(QKFloatRemainder(-7, 3), -1);
+    EXPECT_EQ(QKFloatRemainder(-7, 3), -1.0);
     EXPECT_DOUBLE_EQ(QKFloatRemainder(7.5, 2), 1.5);
     EXPECT_EQ(QKYesNoString(true), QStringLiteral("YES"));
     EXPECT_EQ(QKYesNoString(false), QStringLiteral("NO"));
