@@ -7,9 +7,9 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
+#include "foundation/QKStringSorting.h"
 #include "platform/LWClock.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <cmath>
 
@@ -234,16 +234,9 @@ QString LGRCurrency::zeroString() const
 
 int LGRCurrency::codeIsGreaterThan(const LGRCurrency& other) const
 {
-    // The C locale's collation compares code points and ignores the numeric mode; under it (a bare environment) the
-    // codes sort by the common English rules instead.
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const int order = collator.compare(m_code, other.m_code);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    // The platform's localised standard comparison: the locale's collation, case ignored, digit runs by value.
+    return QKCFStringCompare(
+        m_code, other.m_code, QKCompareLocalized | QKCompareCaseInsensitive | QKCompareNumerically);
 }
 
 const QString& LGRCurrency::reservedThousandsSeparator()
