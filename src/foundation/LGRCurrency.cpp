@@ -4,11 +4,11 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
+#include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
 #include "platform/LWClock.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <cmath>
 
@@ -234,16 +234,7 @@ QString LGRCurrency::zeroString() const
 
 int LGRCurrency::codeIsGreaterThan(const LGRCurrency& other) const
 {
-    // The C locale's collation compares code points and ignores the numeric mode; under it (a bare environment) the
-    // codes sort by the common English rules instead.
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const int order = collator.compare(m_code, other.m_code);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return QKNSStringAdditions::localizedStandardCompare(m_code, other.m_code);
 }
 
 const QString& LGRCurrency::reservedThousandsSeparator()

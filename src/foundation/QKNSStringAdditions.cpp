@@ -2,6 +2,7 @@
 
 #include "foundation/QKNSCharacterSetAdditions.h"
 
+#include <QCollator>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocale>
@@ -660,6 +661,37 @@ int compareToVersionString(const QString& version, const QString& other)
 int compareToVersionString_Reversed(const QString& version, const QString& other)
 {
     return compareToVersionString(other, version);
+}
+
+int localizedCompare(const QString& a, const QString& b, const QLocale& locale, bool caseInsensitive, bool numeric)
+{
+    // Qt compares code units in the C locale and ignores the numeric mode there, so C stands for English rules.
+    const QLocale wanted = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+    // QCollator may not be shared between threads and is costly to set up: each thread keeps one per kind of
+    // comparison and makes it again only when the locale asked for changes.
+    struct Kept {
+        QLocale locale;
+        QCollator collator;
+    };
+    thread_local std::vector<std::pair<int, Kept>> kept;
+    const int kind = (caseInsensitive ? 1 : 0) | (numeric ? 2 : 0);
+    auto found = std::find_if(kept.begin(), kept.end(), [kind](const auto& item) { return item.first == kind; });
+    if (found == kept.end()) {
+        kept.push_back({ kind, Kept { wanted, QCollator(wanted) } });
+        found = kept.end() - 1;
+        found->second.collator.setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        found->second.collator.setNumericMode(numeric);
+    } else if (found->second.locale != wanted) {
+        found->second.locale = wanted;
+        found->second.collator.setLocale(wanted);
+    }
+    const int order = found->second.collator.compare(a, b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+int localizedStandardCompare(const QString& a, const QString& b)
+{
+    return localizedCompare(a, b, QLocale(), true, true);
 }
 
 } // namespace QKNSStringAdditions

@@ -11,8 +11,9 @@
 // dictionaries, kind tests of dictionary values and the binding of identities.
 namespace LGRModelSupport {
 
-// The standard order of texts shown to people: case-insensitive, diacritics in the user's locale order, runs of
-// digits compared by their value ("Check 2" before "Check 10"). -1, 0 or 1.
+// The standard order of texts shown to people (QKNSStringAdditions::localizedStandardCompare): case-insensitive,
+// diacritics in the user's locale order, runs of digits compared by their value ("Check 2" before "Check 10").
+// -1, 0 or 1.
 int standardCompare(const QString& a, const QString& b);
 
 // -1, 0 or 1 for plain values.
