@@ -23,7 +23,14 @@ UIID asUIID(const QByteArray& data)
 
 UIID asUIID(const QVariant& value)
 {
-    return asUIID(value.toByteArray());
+    // Dictionaries come from the pasteboard and other programs too. Only data holds the packed form; a text is read
+    // in its own "creator-number" form, as the platform's string would answer; anything else names no record, and
+    // must not have its bytes or digits taken for an identity (a number 12345678 converts to the data "12345678").
+    if (isData(value))
+        return asUIID(value.toByteArray());
+    if (isText(value))
+        return QKNSStringAdditions::asUIID(value.toString());
+    return LGRNewRandomIdee();
 }
 
 bool isNumber(const QVariant& value)

@@ -33,6 +33,7 @@ inline int compareIdeesAscending(const UIID& a, const UIID& b)
 QByteArray dataWithUIID(const UIID& idee);
 // The identity of such data; data too short to hold one (or no data) gives a fresh placeholder.
 UIID asUIID(const QByteArray& data);
+// A dictionary value: data as above, a text in its "creator-number" form, anything else a fresh placeholder.
 UIID asUIID(const QVariant& value);
 
 bool isNumber(const QVariant& value);

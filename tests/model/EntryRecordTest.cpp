@@ -206,6 +206,25 @@ TEST(EntryRecord, MalformedDictionaryKeysAreLoggedAndKeepTheirDefaults)
     EXPECT_EQ(LGRAccountEntry::entryWithDictionary(dictionary)->linkedEntry().creator, QKNullCreator);
 }
 
+TEST(EntryRecord, ForeignValuesInADictionaryAreNotTakenForIdentitiesLinesOrImportData)
+{
+    QVariantMap dictionary = LGRAccountEntry().asDictionary();
+    // Keys taken without a kind test: a number names no record (its digits are not bytes of an identity), a text
+    // is read in the "creator-number" form.
+    dictionary.insert("checkAddress", 12345678);
+    EXPECT_EQ(LGRAccountEntry::entryWithDictionary(dictionary)->checkAddress().creator, QKNullCreator);
+    dictionary.insert("checkAddress", QStringLiteral("2-5"));
+    EXPECT_EQ(LGRAccountEntry::entryWithDictionary(dictionary)->checkAddress(), LGRMakeIdee(2, 5));
+
+    // Only dictionaries become split lines and identification data.
+    dictionary.insert("splitLineItems", QVariantList { QStringLiteral("Flat"), 5 });
+    dictionary.insert("importIdentificationData", QStringLiteral("QIF"));
+    const auto entry = LGRAccountEntry::entryWithDictionary(dictionary);
+    EXPECT_TRUE(entry->splitLineItems().isEmpty());
+    EXPECT_FALSE(entry->isSplit());
+    EXPECT_FALSE(entry->importIdentificationData());
+}
+
 TEST(SplitLineItem, DictionaryDefaultsAndTexts)
 {
     const auto line = LGRAccountEntrySplitLineItem::splitLineItemWithDictionary({ { "amount", 12.345 } });
