@@ -665,27 +665,31 @@ int compareToVersionString_Reversed(const QString& version, const QString& other
 
 int localizedCompare(const QString& a, const QString& b, const QLocale& locale, bool caseInsensitive, bool numeric)
 {
-    // Qt compares code units in the C locale and ignores the numeric mode there, so C stands for English rules.
-    const QLocale wanted = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
     // QCollator may not be shared between threads and is costly to set up: each thread keeps one per kind of
-    // comparison and makes it again only when the locale asked for changes.
+    // comparison and sets it up again only when the locale asked for changes.
     struct Kept {
-        QLocale locale;
+        int kind;
+        QLocale requested;
         QCollator collator;
     };
-    thread_local std::vector<std::pair<int, Kept>> kept;
+    thread_local std::vector<Kept> kept;
     const int kind = (caseInsensitive ? 1 : 0) | (numeric ? 2 : 0);
-    auto found = std::find_if(kept.begin(), kept.end(), [kind](const auto& item) { return item.first == kind; });
-    if (found == kept.end()) {
-        kept.push_back({ kind, Kept { wanted, QCollator(wanted) } });
-        found = kept.end() - 1;
-        found->second.collator.setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        found->second.collator.setNumericMode(numeric);
-    } else if (found->second.locale != wanted) {
-        found->second.locale = wanted;
-        found->second.collator.setLocale(wanted);
+    auto found = std::find_if(kept.begin(), kept.end(), [kind](const Kept& item) { return item.kind == kind; });
+    if (found == kept.end() || found->requested != locale) {
+        // Qt compares code units in the C locale and ignores the numeric mode there, so C stands for English rules.
+        const QLocale wanted
+            = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+        if (found == kept.end()) {
+            kept.push_back(Kept { kind, locale, QCollator(wanted) });
+            found = kept.end() - 1;
+            found->collator.setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            found->collator.setNumericMode(numeric);
+        } else {
+            found->requested = locale;
+            found->collator.setLocale(wanted);
+        }
     }
-    const int order = found->second.collator.compare(a, b);
+    const int order = found->collator.compare(a, b);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 

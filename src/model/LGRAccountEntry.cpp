@@ -101,7 +101,15 @@ LGRAccountEntry::LGRAccountEntry()
     m_createdDate = now;
 }
 
-LGRAccountEntry::~LGRAccountEntry() = default;
+// A line refers to its entry without owning it and may outlive it (kept by an editor, an undo step, another
+// entry's list): once its entry is gone it answers no entry rather than one that no longer exists.
+LGRAccountEntry::~LGRAccountEntry()
+{
+    for (const auto& line : m_splitLineItems) {
+        if (line && line->entry() == this)
+            line->setEntry(nullptr);
+    }
+}
 
 std::shared_ptr<LGRAccountEntry> LGRAccountEntry::entry()
 {

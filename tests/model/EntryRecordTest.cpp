@@ -152,6 +152,17 @@ TEST(EntryRecord, SplitLinesDecideTheAmountAndTheSplitBit)
     EXPECT_TRUE(entry.isSplit());
     entry.setSplitLineItems({});
     EXPECT_FALSE(entry.isSplit());
+
+    // A line kept after its entry is gone answers no entry, not the one that no longer exists.
+    std::shared_ptr<LGRAccountEntrySplitLineItem> kept;
+    {
+        LGRAccountEntry gone;
+        gone.addSplitLineItemWithCategoryDescriptionToFromAmount(LGRMakeIdee(1, 7), "kept", "Owner", -5.0);
+        kept = gone.splitLineItems().first();
+    }
+    EXPECT_EQ(kept->entry(), nullptr);
+    EXPECT_TRUE(kept->categoryName().isEmpty());
+    EXPECT_FALSE(kept->asSpeakableString().contains("Owner"));
 }
 
 TEST(EntryRecord, DictionaryFormRoundTripsAndCopiesKeepTheAccount)
