@@ -48,7 +48,8 @@ class LGRFilterConditionGroup;
 //   Summaries (LGRAccount::addSummary, summaryWithIdee, selectedSummaryIdee, writeSummariesToSQLite3,
 //     writeSummaryToSQLite3, removeSummaryFromSQLite3TrackRemovesStyle, the entries' reload):
 //     summaryIdee, setSummaryEntries, setSummaryModifiedDate, summaryNameIsGreaterThan,
-//     writeSummaryToSQLite3WithAccountIdee, removeSummaryIdeeFromSQLite3TrackRemovesStyle.
+//     writeSummaryToSQLite3WithAccountIdee, removeSummaryIdeeFromSQLite3TrackRemovesStyle. (An account that writes the
+//     summaries row itself reads the summary's fields from summaryOptionsAsDictionary, keyed by field name.)
 //   Smart folders (LGRAccount::addSmartFolder, removeSmartFolder, setSmartFolders, smartFolderWithIdee,
 //     smartFoldersOrder, writeSmartFoldersToSQLite3, the smart folder's removal):
 //     filterIdee, filterAccount, setFilterAccount, writeFilterToSQLite3,
@@ -56,6 +57,9 @@ class LGRFilterConditionGroup;
 //   Register filters (LGRAccount::entryFilteredEntries, reconcileFilteredEntries, the sub-account's entries):
 //     newFilter, setFilterName, newFilterConditionGroup, addConditionWithCategoryLogicQualifierData,
 //     addFilterConditionGroup, filterEntries, filterSplitLineItems.
+//   Exports with export filters (the QIF and delimited-text writers): filterEntries, filterSplitLineItems.
+//   Account removal deletes the schedule, summary and filter rows with its own SQL and needs no hook, except
+//     removeFilterIdeeFromSQLite3TrackRemovesStyle where each smart folder gets its own tombstone.
 class LGRRecurringRecords {
 public:
     virtual ~LGRRecurringRecords() = default;
