@@ -8,12 +8,17 @@
 #include "model/LGRAccountEntry.h"
 #include "model/LGRCategory.h"
 #include "model/LGRModelSupport.h"
+#include "model/LGRRecurringRecords.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
-LGRAccountsDocument::LGRAccountsDocument() = default;
+LGRAccountsDocument::LGRAccountsDocument()
+{
+    // Every account this document loads reads its schedules, smart folders and summaries through these.
+    LGRRecurringRecords::install();
+}
 
 LGRAccountsDocument::~LGRAccountsDocument()
 {

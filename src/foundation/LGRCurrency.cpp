@@ -4,6 +4,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
+#include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
@@ -25,8 +26,7 @@ const QString LastUpdateKey = QStringLiteral("lastUpdate");
 
 int32_t todayDateNumber()
 {
-    const QDate today = LWClock::today();
-    return today.year() * 10000 + today.month() * 100 + today.day();
+    return QKNSDateAdditions::dateNumber(LWClock::now());
 }
 
 QString nonNull(const QString& text)
