@@ -128,8 +128,9 @@ public:
     bool canCloseDocument();
     using SaveHandler = std::function<bool(LGRAccountsDocument& document)>;
     void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
-    // Conflict copies in a package folder: regular files named "Accounts*" (ignoring case) other than the
-    // database itself and SQLite's own sidecar files, that open as document databases.
+    // Candidate conflict copies in a package folder: regular SQLite files named "Accounts*" (ignoring case) other
+    // than the database itself and SQLite's own sidecar files. Only those that open as document databases (with
+    // their journals) are merged.
     static QStringList conflictCopiesInPackage(const QString& packagePath);
 
     // ---- Identities ---------------------------------------------------------------------------------------------

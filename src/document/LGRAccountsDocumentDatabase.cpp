@@ -289,7 +289,15 @@ sqlite3* LGRAccountsDocument::database()
     const int64_t errorsBefore = QKErrors::actualErrors().size();
     sqlite3* db = nullptr;
     if (m_workingDatabaseIsLoose) {
-        db = openDocumentDatabaseAtPath(m_workingDatabasePath, false, true);
+        // A database the program made itself for a tool or a test (no package, nothing from outside): its own
+        // triggers, such as those that stand in for a failing disk, stay in force.
+        if (QKsqlite3_open_v2_andAddError(QFile::encodeName(m_workingDatabasePath).constData(), &db,
+                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+            != SQLITE_OK) {
+            if (db)
+                QKsqlite3_close(db);
+            db = nullptr;
+        }
     } else if (m_packagePath.isEmpty() || m_workingDatabasePath.isEmpty()) {
         QKErrors::addErrorNamedDetails(
             QStringLiteral("unableToOpenDatabase"), tr("The document has no working database."));

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -146,7 +147,10 @@ QStringList LGRAccountsDocument::conflictCopiesInPackage(const QString& packageP
             continue;
         if (!entry.isFile() || entry.isSymLink())
             continue;
-        if (!fileIsDocumentDatabase(entry.filePath()))
+        // Whether it holds a document is asked of its private copy, together with its journal (a copy caught in
+        // the middle of a write can be read only once its journal has rolled the write back).
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
             continue;
         copies.append(entry.filePath());
     }
@@ -245,6 +249,10 @@ bool LGRAccountsDocument::mergeConflictCopies(
                 removeFileAndJournal(temporary);
                 return false;
             }
+        }
+        if (!fileIsDocumentDatabase(temporary)) {
+            removeFileAndJournal(temporary);
+            continue;
         }
         const int32_t version = dataVersionAtPath(temporary);
         if (version > LGRDocumentSchema::dataVersion) {
@@ -469,8 +477,13 @@ bool LGRAccountsDocument::loadAccountsData()
             chosen = m_currencies.first();
         m_currency = chosen;
     }
-    if (!smartFolders_Load() || !summaries_Load() || !checkAddresses_Load() || !checkTos_Load() || !accounts_Load()
-        || !general_Load() || !general_Save() || !accountPreferences_Load())
+    if (!smartFolders_Load() || !summaries_Load() || !checkAddresses_Load() || !checkTos_Load() || !accounts_Load())
+        return false;
+    // A register that could not be read whole must not be shown as if it were the whole register.
+    for (const auto& account : std::as_const(m_accounts))
+        if (!account->entriesLoadedCompletely())
+            return false;
+    if (!general_Load() || !general_Save() || !accountPreferences_Load())
         return false;
     rebuildVisibleAndHiddenAccounts();
     return true;

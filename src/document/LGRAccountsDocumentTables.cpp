@@ -273,9 +273,9 @@ bool LGRAccountsDocument::accounts_Load()
         if (!account)
             continue;
         m_accounts.append(account);
+        // Loaded now, so the opening can tell a register that could not be read whole (the account keeps its
+        // stored balance then; the errors stay collected).
         account->entries();
-        if (!account->entriesLoadedCompletely())
-            return false;
     }
     return result == SQLITE_DONE;
 }
