@@ -1,3 +1,6 @@
+#include "app/prefs/LGRApplicationFolders.h"
+#include "app/prefs/LGRPreferences.h"
+#include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKProcessFunctions.h"
 #include "foundation/QKSQLite3.h"
@@ -6,6 +9,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -29,6 +33,25 @@ int main(int argc, char** argv)
     QKSetBeepHandler([] { QApplication::beep(); });
     // Folders of earlier runs go once launching is done.
     QTimer::singleShot(0, &app, &QKTemporaryDirectoryManager::removeStaleTemporaryDirectories);
+
+    // The application's own folders hold the preferences and the backups; without them nothing can be kept.
+    LGRFileStructureProblem problem;
+    if (!LGRConstructNecessaryFileStructure(&problem)) {
+        QMessageBox alert(
+            QMessageBox::Critical, QStringLiteral("Ledgerwick"), problem.statement, QMessageBox::NoButton);
+        alert.setInformativeText(problem.message);
+        alert.addButton(problem.quitButtonTitle.isEmpty() ? QStringLiteral("Quit") : problem.quitButtonTitle,
+            QMessageBox::AcceptRole);
+        alert.exec();
+        return 1;
+    }
+    LGRPreferences::Preferences_Init();
+    LGRPreferences::installFoundationHooks();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        QKErrors::removeAllErrors();
+        if (!LGRPreferences::Preferences_Save())
+            QKErrors::displayErrorsForParentWindow(nullptr);
+    });
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Ledgerwick"));

@@ -1,4 +1,5 @@
 #include "foundation/LGRAmountFormatter.h"
+#include "foundation/QKRounding.h"
 
 #include "foundation/QKNSStringAdditions.h"
 
@@ -9,19 +10,6 @@ namespace {
 
 std::mutex providerMutex;
 std::function<bool()> automaticDecimalProvider;
-
-// The integer value of a number, saturating at the ends of the 64-bit range (a long run of typed digits must not
-// wrap around into another amount).
-int64_t saturatedInteger(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
-}
 
 } // namespace
 
@@ -196,7 +184,7 @@ bool LGRAmountFormatter::isPartialStringValidProposedSelectedRangeOriginalString
             if (!decimal.isEmpty())
                 digits.remove(decimal);
             const std::optional<double> number = editing->numberFromString(digits);
-            const int64_t cents = number ? saturatedInteger(*number) : 0;
+            const int64_t cents = number ? QKSaturatedInt64(*number) : 0;
             const QString text = editing->stringFromNumber(double(cents) / 100.0);
             *partialString = text;
             *proposedSelectedRange = QKTextRange { text.size(), q };

@@ -1,7 +1,9 @@
 #include "foundation/LGRCurrency.h"
 
+#include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKNSCharacterSetAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
 #include "platform/LWClock.h"
@@ -307,4 +309,69 @@ bool LGRCurrency::setRate(double rate)
     return true;
 }
 
-void LGRCurrency::dropFormatters() { }
+std::shared_ptr<LGRAmountFormatter> LGRCurrency::makeFormatter(
+    std::optional<double> minimum, std::optional<double> maximum) const
+{
+    // The neutral locale, not the user's: every symbol and separator shown is the currency's own.
+    const QLocale neutral = QLocale::c();
+
+    auto formatter = std::make_shared<LGRAmountFormatter>();
+    formatter->setLocale(neutral);
+    formatter->setNumberStyle(LGRNumberFormatter::CurrencyStyle);
+    formatter->setCurrencyDecimalSeparator(m_decimalSeparator);
+    formatter->setCurrencyGroupingSeparator(m_thousandsSeparator);
+    formatter->setCurrencySymbol(m_symbol);
+    formatter->setPositiveFormat(positiveFormatString());
+    formatter->setNegativeFormat(negativeFormatString());
+    formatter->setZeroSymbol(zeroString());
+    formatter->setMinimum(minimum);
+    formatter->setMaximum(maximum);
+
+    auto editing = std::make_shared<LGRNumberFormatter>();
+    editing->setLocale(neutral);
+    editing->setNumberStyle(LGRNumberFormatter::DecimalStyle);
+    editing->setPositiveFormat(QStringLiteral("###0.00"));
+    editing->setNegativeFormat(QStringLiteral("-###0.00"));
+    editing->setZeroSymbol(QStringLiteral("0") + m_decimalSeparator + QStringLiteral("00"));
+    editing->setDecimalSeparator(m_decimalSeparator);
+    editing->setGroupingSeparator(QStringLiteral(""));
+    editing->setMinimum(minimum);
+    editing->setMaximum(maximum);
+    formatter->setEditingFormatter(editing);
+
+    QKCharacterSet allowed
+        = QKCharacterSet::characterSetWithCharactersInString(QStringLiteral("-") + m_decimalSeparator);
+    allowed.formUnionWithCharacterSet(QKNSCharacterSetAdditions::decimalDigitCharacterSet());
+    QKCharacterSet refused = allowed.invertedSet();
+    refused.formUnionWithCharacterSet(QKNSCharacterSetAdditions::whitespaceAndNewlineCharacterSet());
+    formatter->setDisallowedCharacterSet(refused);
+    return formatter;
+}
+
+std::shared_ptr<LGRAmountFormatter> LGRCurrency::formatter() const
+{
+    if (!m_formatter)
+        m_formatter = makeFormatter(std::nullopt, std::nullopt);
+    return m_formatter;
+}
+
+std::shared_ptr<LGRAmountFormatter> LGRCurrency::negativeFormatter() const
+{
+    if (!m_negativeFormatter)
+        m_negativeFormatter = makeFormatter(std::nullopt, 0.0);
+    return m_negativeFormatter;
+}
+
+std::shared_ptr<LGRAmountFormatter> LGRCurrency::positiveFormatter() const
+{
+    if (!m_positiveFormatter)
+        m_positiveFormatter = makeFormatter(0.0, std::nullopt);
+    return m_positiveFormatter;
+}
+
+void LGRCurrency::dropFormatters()
+{
+    m_formatter.reset();
+    m_negativeFormatter.reset();
+    m_positiveFormatter.reset();
+}

@@ -7,6 +7,8 @@
 #include <optional>
 #include <sqlite3.h>
 
+class LGRAmountFormatter;
+
 // A currency of the document: code (the key of its row), name, symbol and its position, separators, and the exchange
 // rate against the document's own currency (whose rate the document sets to 1.0). Every account names one.
 class LGRCurrency {
@@ -43,6 +45,14 @@ public:
     // amount × own rate ÷ the other's rate, rounded to cents. Rates are kept positive and finite by setRate; should
     // either rate still be unusable, the amount is answered unconverted (rounded) rather than a division by zero.
     double convertAmountToCurrency(double amount, const LGRCurrency& other) const;
+
+    // The display formatters of amounts in this currency, made on first request and kept until the symbol, its position
+    // or a separator changes: any amount; amounts of 0 or less only (the debit side); amounts of 0 or more only. Each
+    // carries an editing formatter for the plain text shown while a field is typed into, and refuses every typed
+    // character but digits, "-" and the decimal separator. Main thread only, like the fields they serve.
+    std::shared_ptr<LGRAmountFormatter> formatter() const;
+    std::shared_ptr<LGRAmountFormatter> negativeFormatter() const;
+    std::shared_ptr<LGRAmountFormatter> positiveFormatter() const;
 
     // "¤ #,##0.00" or "#,##0.00 ¤" by the symbol's position.
     QString positiveFormatString() const;
@@ -88,6 +98,8 @@ protected:
 
 private:
     void setValuesFromDictionary(const QVariantMap& dictionary);
+    std::shared_ptr<LGRAmountFormatter> makeFormatter(
+        std::optional<double> minimum, std::optional<double> maximum) const;
 
     QString m_code;
     QString m_description;
@@ -97,4 +109,7 @@ private:
     QString m_decimalSeparator;
     double m_rate = 1.0;
     int32_t m_lastUpdate = 0;
+    mutable std::shared_ptr<LGRAmountFormatter> m_formatter;
+    mutable std::shared_ptr<LGRAmountFormatter> m_negativeFormatter;
+    mutable std::shared_ptr<LGRAmountFormatter> m_positiveFormatter;
 };

@@ -2,9 +2,9 @@
 
 #include "foundation/QKRounding.h"
 
+#include "platform/LWUserDefaults.h"
 #include <QCoreApplication>
 #include <QLocale>
-#include "platform/LWUserDefaults.h"
 #include <cmath>
 #include <limits>
 #include <map>
@@ -105,17 +105,6 @@ QString titleCased(const QString& text)
     return QString(reinterpret_cast<const QChar*>(buffer.data()), length);
 }
 
-int64_t saturatedWhole(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(value);
-}
-
 } // namespace
 
 QString LGRJoinedListString(const QStringList& items)
@@ -183,14 +172,15 @@ QString LGRMonthNamesString(uint32_t monthsMask)
 
 QString LGRAmountInWords(double amount)
 {
-    return LGRAmountInWords(amount, static_cast<int32_t>(LWUserDefaults::standardUserDefaults().integerForKey(
-                                         QStringLiteral("expandedAmountsStyleTest"))));
+    return LGRAmountInWords(amount,
+        static_cast<int32_t>(
+            LWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("expandedAmountsStyleTest"))));
 }
 
 QString LGRAmountInWords(double amount, int32_t style)
 {
     const double rounded = QKRoundToCents(amount);
-    const int64_t whole = saturatedWhole(std::trunc(std::round(rounded * 100.0) / 100.0));
+    const int64_t whole = QKSaturatedInt64(std::trunc(std::round(rounded * 100.0) / 100.0));
     const int64_t cents = int64_t(std::llround((rounded - double(whole)) * 100.0));
     // A negative amount reads as "minus" and the words of its size, never as negative cents.
     const bool negative = rounded < 0;

@@ -129,3 +129,14 @@ uint64_t QKScanHexNumber(const QString& text)
     }
     return overflow ? std::numeric_limits<uint64_t>::max() : value;
 }
+
+int64_t QKSaturatedInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}

@@ -23,3 +23,7 @@ int64_t QKRoundDownToMultiple(int64_t v, int64_t m);
 // The hexadecimal number at the start of the text (leading white space skipped, an optional 0x or 0X accepted);
 // 0 when there is none; a number beyond 64 bits gives the largest 64-bit value.
 uint64_t QKScanHexNumber(const QString& text);
+
+// The integer part of a value, held at the ends of the 64-bit range instead of overflowing (NaN gives 0): a long run
+// of typed digits must not wrap around into another amount.
+int64_t QKSaturatedInt64(double value);

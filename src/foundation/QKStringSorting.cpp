@@ -1,5 +1,7 @@
 #include "foundation/QKStringSorting.h"
 
+#include "foundation/QKNSStringAdditions.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
@@ -25,53 +27,10 @@ int sign(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-bool isDecimalDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
-// Code-unit order, with runs of ASCII digits compared by value.
-int numericCompare(const QString& a, const QString& b)
-{
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDecimalDigit(a.at(i)) && isDecimalDigit(b.at(j))) {
-            qsizetype endA = i, endB = j;
-            while (endA < a.size() && isDecimalDigit(a.at(endA)))
-                ++endA;
-            while (endB < b.size() && isDecimalDigit(b.at(endB)))
-                ++endB;
-            qsizetype startA = i, startB = j;
-            while (startA + 1 < endA && a.at(startA) == u'0')
-                ++startA;
-            while (startB + 1 < endB && b.at(startB) == u'0')
-                ++startB;
-            const qsizetype lengthA = endA - startA, lengthB = endB - startB;
-            if (lengthA != lengthB)
-                return lengthA < lengthB ? -1 : 1;
-            const int digits = QStringView(a).mid(startA, lengthA).compare(QStringView(b).mid(startB, lengthB));
-            if (digits != 0)
-                return sign(digits);
-            i = endA;
-            j = endB;
-            continue;
-        }
-        if (a.at(i) != b.at(j))
-            return a.at(i).unicode() < b.at(j).unicode() ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
-}
-
 int comparePrepared(const QString& left, const QString& right, QKStringCompareOptions options)
 {
     if (options & QKCompareNumerically)
-        return numericCompare(left, right);
+        return QKNSStringAdditions::numericCompare(left, right);
     return sign(QString::compare(left, right, Qt::CaseSensitive));
 }
 

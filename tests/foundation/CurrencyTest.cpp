@@ -1,3 +1,4 @@
+#include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGREditingCurrency.h"
 #include "foundation/QKErrorController.h"
@@ -323,4 +324,100 @@ TEST_F(CurrencyStorageTest, FailedWritesReportTheStatementAndAnswerNo)
     EXPECT_EQ(errors[0]->name(), "unableToPrepareDatabaseStatement");
     EXPECT_EQ(errors[1]->name(), "unableToPrepareDatabaseStatement");
     EXPECT_FALSE(bad.writeToSQLite3(nullptr));
+}
+
+namespace {
+
+QString render(const std::shared_ptr<LGRAmountFormatter>& formatter, double amount)
+{
+    return formatter->stringForObjectValue(QVariant(amount));
+}
+
+double read(const std::shared_ptr<LGRAmountFormatter>& formatter, const QString& text)
+{
+    QVariant value;
+    EXPECT_TRUE(formatter->getObjectValueForStringErrorDescription(&value, text, nullptr)) << text.toStdString();
+    return value.toDouble();
+}
+
+} // namespace
+
+TEST(CurrencyFormatters, ShowAmountsWithTheCurrencysOwnSymbolAndSeparators)
+{
+    const LGRCurrency dollar("USD", "US Dollar", "$", true, ",", ".", 1.0, 20240101);
+    EXPECT_EQ(render(dollar.formatter(), 1234.5), "$ 1,234.50");
+    EXPECT_EQ(render(dollar.formatter(), -1234.5), "-$ 1,234.50");
+    EXPECT_EQ(render(dollar.formatter(), 0.0), "$ 0.00");
+    EXPECT_EQ(render(dollar.formatter(), -0.0), "$ 0.00");
+    EXPECT_EQ(read(dollar.formatter(), "$1,234.56"), 1234.56);
+
+    const LGRCurrency euro("EUR", "Euro", "€", false, ".", ",", 1.1, 20240101);
+    EXPECT_EQ(render(euro.formatter(), 1234567.891), "1.234.567,89 €");
+    EXPECT_EQ(render(euro.formatter(), -2.5), "-2,50 €");
+    EXPECT_EQ(read(euro.formatter(), "1.234,56 €"), 1234.56);
+
+    // A currency whose grouping clashed with its decimal separator groups invisibly.
+    const LGRCurrency clash("XCL", "Clash", "¤", true, ",", ",", 1.0, 20240101);
+    EXPECT_EQ(render(clash.formatter(), 1234.5), QString("¤ 1") + ZeroWidthSpace + "234,50");
+
+    // The formatters are the same objects until something they show changes.
+    EXPECT_EQ(dollar.formatter(), dollar.formatter());
+}
+
+TEST(CurrencyFormatters, SignedFormattersLimitWhatIsRead)
+{
+    const LGRCurrency dollar;
+    EXPECT_EQ(read(dollar.negativeFormatter(), "5"), 0.0);
+    EXPECT_EQ(read(dollar.negativeFormatter(), "-5"), -5.0);
+    EXPECT_EQ(read(dollar.positiveFormatter(), "-5"), 0.0);
+    EXPECT_EQ(read(dollar.positiveFormatter(), "5"), 5.0);
+    EXPECT_EQ(read(dollar.formatter(), "-5"), -5.0);
+    EXPECT_EQ(dollar.negativeFormatter()->maximum(), 0.0);
+    EXPECT_FALSE(dollar.negativeFormatter()->minimum().has_value());
+    EXPECT_EQ(dollar.positiveFormatter()->minimum(), 0.0);
+    EXPECT_EQ(dollar.positiveFormatter()->editingFormatter()->minimum(), 0.0);
+}
+
+TEST(CurrencyFormatters, ChangingWhatTheyShowGivesNewFormatters)
+{
+    LGRCurrency currency;
+    const auto before = currency.formatter();
+    const auto negativeBefore = currency.negativeFormatter();
+    EXPECT_EQ(render(before, 3.0), "$ 3.00");
+
+    currency.setSymbol("£");
+    EXPECT_NE(currency.formatter(), before);
+    EXPECT_NE(currency.negativeFormatter(), negativeBefore);
+    EXPECT_EQ(render(currency.formatter(), 3.0), "£ 3.00");
+    EXPECT_EQ(render(currency.formatter(), 0.0), "£ 0.00");
+
+    currency.setSymbolPrecedesAmounts(false);
+    EXPECT_EQ(render(currency.formatter(), 3.0), "3.00 £");
+    currency.setDecimalSeparator(",");
+    currency.setThousandsSeparator(" ");
+    EXPECT_EQ(render(currency.formatter(), 1234.0), "1 234,00 £");
+
+    // The rate and the date are not shown: the formatters stay.
+    const auto kept = currency.formatter();
+    ASSERT_TRUE(currency.setRate(2.0));
+    currency.setLastUpdate(20240202);
+    EXPECT_EQ(currency.formatter(), kept);
+}
+
+TEST(CurrencyFormatters, EditingTextIsPlainAndOnlyDigitsMinusAndTheDecimalSeparatorMayBeTyped)
+{
+    const LGRCurrency euro("EUR", "Euro", "€", false, ".", ",", 1.1, 20240101);
+    const auto formatter = euro.formatter();
+    const auto editing = formatter->editingFormatter();
+    ASSERT_NE(editing, nullptr);
+    EXPECT_EQ(editing->stringForObjectValue(QVariant(1234.5)), "1234,50");
+    EXPECT_EQ(editing->stringForObjectValue(QVariant(-1234.5)), "-1234,50");
+    EXPECT_EQ(editing->stringForObjectValue(QVariant(0.0)), "0,00");
+
+    const auto refused = formatter->disallowedCharacterSet();
+    ASSERT_NE(refused, nullptr);
+    for (const QChar allowed : QString("0123456789-,"))
+        EXPECT_FALSE(refused->characterIsMember(allowed)) << int(allowed.unicode());
+    for (const QChar typed : QString(".a€ \t\n$"))
+        EXPECT_TRUE(refused->characterIsMember(typed)) << int(typed.unicode());
 }

@@ -1,0 +1,145 @@
+#include "app/prefs/LGRApplicationFolders.h"
+
+#include "foundation/QKLog.h"
+#include "platform/LWApplicationFolders.h"
+#include "platform/LWBundle.h"
+#include "platform/LWUserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("VELMController", text);
+}
+
+QString legacyPreferencesFolder()
+{
+    return QDir::cleanPath(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Orlix"));
+}
+
+// Makes a folder and every missing folder above it with owner-only permissions, the way the folders were always
+// made. Answers the system's reason on failure.
+bool makeFolderWithIntermediates(const QString& path, QString* reason)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = clean.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral(".");
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(current);
+        struct stat info;
+        if (::stat(native.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            *reason = QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QStringLiteral(": ") + current;
+            return false;
+        }
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+            *reason = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + current;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString LGRCompanyFolderPath()
+{
+    return LWApplicationFolders::makerApplicationSupportFolder();
+}
+
+QString LGRApplicationSupportPath()
+{
+    return LWApplicationFolders::applicationApplicationSupportFolder();
+}
+
+QString LGRBackupsFolderPath()
+{
+    return LWApplicationFolders::backupsFolder();
+}
+
+QString LGRPreferencesFilePath()
+{
+    return LWApplicationFolders::preferencesFilePath();
+}
+
+QStringList LGRLegacyPreferencesFilePaths()
+{
+    const QString folder = legacyPreferencesFolder();
+    return { folder + QStringLiteral("/Ledgerwick 2 Preferences"), folder + QStringLiteral("/Ledgerwick Preferences") };
+}
+
+int LGRApplicationBuildNumber()
+{
+    bool ok = false;
+    const int build = LWBundle::buildVersion().trimmed().toInt(&ok);
+    return ok ? build : 0;
+}
+
+QString LGRApplicationVersionString()
+{
+    return QStringLiteral("%1 (%2)").arg(LWBundle::shortVersionString()).arg(LGRApplicationBuildNumber());
+}
+
+LWUserDefaults& LGRGroupUserDefaults()
+{
+    // LWUserDefaults makes each suite's object once, safely from any thread.
+    return LWUserDefaults::withSuiteName(QString::fromLatin1(LGRGroupUserDefaultsSuiteName));
+}
+
+bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem)
+{
+    LGRFileStructureProblem scratch;
+    LGRFileStructureProblem& out = problem ? *problem : scratch;
+    out = LGRFileStructureProblem();
+
+    for (const QString& path : { LGRCompanyFolderPath(), LGRApplicationSupportPath(), LGRBackupsFolderPath() }) {
+        const QFileInfo info(path);
+        const QString name = info.fileName();
+        if (!info.exists() && !info.isSymLink()) {
+            QString reason;
+            if (makeFolderWithIntermediates(path, &reason))
+                continue;
+            QKLog(reason);
+            const QFileInfo parent(info.absolutePath());
+            out.kind = LGRFileStructureProblem::CannotCreateFolder;
+            out.folderPath = path;
+            out.errorDescription = reason;
+            out.statement = tr("The \"%1\" folder can't be created.").arg(name);
+            out.message
+                = tr("1. Click the \"Go to\" button below.\n\n2. Go to the File menu and click the Get Info menu "
+                     "item.\n\n3. Expand the Sharing & Permissions section at the bottom of the window and be "
+                     "sure you have read & write permission.")
+                + QStringLiteral("\n\n");
+            out.learnMoreText = tr("Learn more about %1").arg(tr("permissions"));
+            out.quitButtonTitle = tr("Quit");
+            out.goToButtonTitle = tr("Go to %1").arg(parent.fileName());
+            out.goToPath = parent.absoluteFilePath();
+            return false;
+        }
+        if (info.isDir())
+            continue;
+        out.kind = LGRFileStructureProblem::FileInTheWay;
+        out.folderPath = path;
+        out.statement = tr("The \"%1\" folder can't be created.").arg(name);
+        out.message = tr("\"%1\" already exists but it's a file instead of a folder.  Remove the file and try again.")
+                          .arg(path);
+        out.quitButtonTitle = tr("Quit");
+        out.goToButtonTitle = tr("Go to %1").arg(name);
+        out.goToPath = path;
+        QKLog(QStringLiteral("%1 is a file instead of a folder.").arg(path));
+        return false;
+    }
+    return true;
+}

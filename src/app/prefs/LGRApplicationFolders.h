@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class LWUserDefaults;
+
+// The folders and files the application keeps outside its documents. They live in the maker's folder under the
+// user's data folder ($XDG_DATA_HOME, the stand-in for Application Support):
+//   <data>/Orlix Software, Inc.                                 the maker's folder (also holds "Temporary Items")
+//   <data>/Orlix Software, Inc./Ledgerwick 2                    the application's folder
+//   <data>/Orlix Software, Inc./Ledgerwick 2/Backups            the automatic backups
+//   <data>/Orlix Software, Inc./Ledgerwick 2/Ledgerwick 2 Preferences
+// Paths are absolute, without a trailing slash.
+
+// The maker's folder, the parent of the per-process temporary folders' "Temporary Items".
+QString LGRCompanyFolderPath();
+QString LGRApplicationSupportPath();
+QString LGRBackupsFolderPath();
+QString LGRPreferencesFilePath();
+
+// Where earlier versions kept their preferences ($XDG_CONFIG_HOME/Orlix/...), newest first. Read when the current
+// file is missing, never written.
+QStringList LGRLegacyPreferencesFilePaths();
+
+// "<short version> (<build number>)", as recorded with the preferences and the backups.
+QString LGRApplicationVersionString();
+
+// The build number as an integer (0 when the bundle's build is not a number).
+int LGRApplicationBuildNumber();
+
+// The user defaults shared by the programs of the application group; made on first use, kept for the process.
+LWUserDefaults& LGRGroupUserDefaults();
+inline constexpr const char* LGRGroupUserDefaultsSuiteName = "R7TQM2XW4J.com.orlix.ledgerwick";
+
+// Why the folder structure could not be made, with the words of the alert that explains it. The shell shows the
+// alert and quits with a failure status; a backup shows it and makes no backup.
+struct LGRFileStructureProblem {
+    enum Kind { None, CannotCreateFolder, FileInTheWay };
+    Kind kind = None;
+    QString folderPath; // the folder that could not be made
+    QString statement; // "The "Backups" folder can't be created."
+    QString message;
+    QString learnMoreText; // the permission alert's link text, empty for the other alert
+    QString quitButtonTitle;
+    QString goToButtonTitle; // "Go to <name>"
+    QString goToPath; // what "Go to" selects in the file manager
+    QString errorDescription; // the system's reason, for the log
+};
+
+// Makes the maker's folder, the application's folder and the Backups folder (each missing one with permissions
+// 0700, intermediate folders included). YES when all three are folders afterwards; NO with the problem filled in
+// (and logged) otherwise. A file standing where a folder belongs is left as it is.
+bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem = nullptr);

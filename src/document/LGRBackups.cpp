@@ -1,0 +1,186 @@
+#include "document/LGRBackups.h"
+
+#include "foundation/QKFileArchives.h"
+#include "foundation/QKFileCopy.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "platform/LWClock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+QString baseNameOf(const QString& packagePath)
+{
+    return QFileInfo(packagePath).completeBaseName();
+}
+
+// Hidden entries are the file system's own; everything else in a document's folder is a backup or was put there.
+QStringList visibleEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+bool isBackupName(const QString& name)
+{
+    return LGRBackups::isRestorableBackupName(name) || name.endsWith(QStringLiteral(".lwaccounts"));
+}
+
+// Creation time where the file system keeps one; a backup is never changed after it is made, so its modification
+// time stands in elsewhere.
+QDateTime creationDate(const QFileInfo& info)
+{
+    const QDateTime born = info.birthTime();
+    return born.isValid() ? born : info.lastModified();
+}
+
+// The newest creation date among the backups of the folder.
+QDateTime newestBackupDate(const QString& folder, const QStringList& entries)
+{
+    QDateTime newest;
+    for (const QString& name : entries) {
+        if (!isBackupName(name))
+            continue;
+        const QFileInfo info(folder + QLatin1Char('/') + name);
+        const QDateTime created = creationDate(info);
+        if (!info.exists() || !created.isValid())
+            continue;
+        if (!newest.isValid() || created > newest)
+            newest = created;
+    }
+    return newest;
+}
+
+bool defaultCopy(const QString& package, const QString& destination)
+{
+    QKError error;
+    if (QKNSFileManagerAdditions::copyItemAtPathToPath(package, destination, &error))
+        return true;
+    QKLog(error.description());
+    return false;
+}
+
+} // namespace
+
+namespace LGRBackups {
+
+QString documentBackupFolderName(const QString& packagePath, const QString& documentID)
+{
+    return QStringLiteral("%1 (%2)").arg(baseNameOf(packagePath), documentID);
+}
+
+QString backupName(const QString& packagePath, const QDate& day, const QString& shortVersion, bool before)
+{
+    const QString pattern = before ? QStringLiteral("%1_%2_%3_%4_Before_%5") : QStringLiteral("%1_%2_%3_%4_%5");
+    return pattern.arg(baseNameOf(packagePath)).arg(day.month()).arg(day.day()).arg(day.year()).arg(shortVersion);
+}
+
+QString uniqueName(const QString& chosen, const QStringList& entries)
+{
+    auto taken = [&entries](const QString& candidate) {
+        return std::any_of(
+            entries.begin(), entries.end(), [&candidate](const QString& entry) { return entry.contains(candidate); });
+    };
+    QString candidate = chosen;
+    for (int i = 1; taken(candidate); ++i)
+        candidate = QStringLiteral("%1_%2").arg(chosen).arg(i);
+    return candidate;
+}
+
+bool isRestorableBackupName(const QString& name)
+{
+    return !name.startsWith(QLatin1Char('.'))
+        && (name.endsWith(QStringLiteral(".zip")) || name.endsWith(QStringLiteral(".gz"))
+            || name.endsWith(QStringLiteral(".Z")));
+}
+
+QString existingDocumentBackupFolder(const QString& backupsFolderPath, const QString& documentID)
+{
+    if (documentID.isEmpty())
+        return QString();
+    for (const QString& name : visibleEntries(backupsFolderPath)) {
+        if (name.contains(documentID))
+            return backupsFolderPath + QLatin1Char('/') + name;
+    }
+    return QString();
+}
+
+QString backup(const BackupRequest& request)
+{
+    if (!QDir().mkpath(request.backupsFolderPath)) {
+        QKLog(QStringLiteral("Unable to create automatic backup."));
+        return QString();
+    }
+    const QString folder = request.backupsFolderPath + QLatin1Char('/')
+        + documentBackupFolderName(request.packagePath, request.documentID);
+    // The folder follows the document's current file name.
+    const QString found = existingDocumentBackupFolder(request.backupsFolderPath, request.documentID);
+    if (!found.isEmpty() && found != folder)
+        QDir().rename(found, folder);
+
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists() && !folderInfo.isSymLink()) {
+        QDir().mkpath(folder);
+    } else if (!folderInfo.isDir()) {
+        QKLog(QStringLiteral("%1 exists, but it's a file.  Please move the file to allow Ledgerwick to create a folder "
+                             "to backup your data.")
+                  .arg(folder));
+        return QString();
+    }
+    const QStringList entries = visibleEntries(folder);
+
+    const QDate today = LWClock::today();
+    const bool before = request.recordedAppVersion.isNull() || request.recordedAppVersion != request.shortVersion;
+    if (!before) {
+        const QDateTime newest = newestBackupDate(folder, entries);
+        if (newest.isValid()) {
+            int32_t days = 0;
+            QKNSDateAdditions::yearsMonthsDaysHoursMinutesSecondsSinceDate(
+                LWClock::now(), nullptr, nullptr, &days, nullptr, nullptr, nullptr, newest);
+            if (days < request.backupIntervalDays)
+                return QString();
+        }
+    }
+    const QString name = uniqueName(backupName(request.packagePath, today, request.shortVersion, before), entries);
+    const QString package = folder + QLatin1Char('/') + name + QStringLiteral(".lwaccounts");
+    const auto copy = request.copyPackage ? request.copyPackage : defaultCopy;
+    if (!copy(request.packagePath, package)) {
+        QKLog(QStringLiteral("Unable to create automatic backup."));
+        return QString();
+    }
+    const QString archive = package + QStringLiteral(".zip");
+    QKError error;
+    if (QKArchives::zipItemAtPathToArchiveAtPath(package, archive, &error)) {
+        QDir(package).removeRecursively();
+        QKLog(QStringLiteral("Created automatic backup at %1.").arg(archive));
+        return archive;
+    }
+    QKLog(error.description());
+    QKLog(QStringLiteral("Created automatic backup at %1.").arg(package));
+    return package;
+}
+
+QStringList backupFilePaths(const QString& backupsFolderPath, const QString& documentID)
+{
+    const QString folder = existingDocumentBackupFolder(backupsFolderPath, documentID);
+    if (folder.isEmpty())
+        return {};
+    QList<std::pair<QDateTime, QString>> found;
+    for (const QString& name : visibleEntries(folder)) {
+        if (!isRestorableBackupName(name))
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        found.append({ QFileInfo(path).lastModified(), path });
+    }
+    // Dates that cannot be read compare equal, so such backups keep their listed order.
+    std::stable_sort(found.begin(), found.end(),
+        [](const auto& a, const auto& b) { return a.first.isValid() && b.first.isValid() && a.first > b.first; });
+    QStringList paths;
+    for (const auto& item : found)
+        paths.append(item.second);
+    return paths;
+}
+
+} // namespace LGRBackups

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+// Automatic backups of a document: zipped copies of its package in a folder of its own inside the application's
+// backups folder. Backups are never removed. These functions work on paths and the few values they need, so the
+// document (which knows its identity, its recorded version and whether it has finished opening) calls them.
+namespace LGRBackups {
+
+// "%@ (%@)": the document's file name without its extension and its identity.
+QString documentBackupFolderName(const QString& packagePath, const QString& documentID);
+
+// "%@_%i_%i_%i_%@" (name, month, day, year, version) or, for the backup made because another version wrote the
+// database, "%@_%i_%i_%i_Before_%@".
+QString backupName(const QString& packagePath, const QDate& day, const QString& shortVersion, bool before);
+
+// The chosen name when no entry contains it, else "%@_%i" with the chosen name and 1, 2, 3, ...
+QString uniqueName(const QString& chosen, const QStringList& entries);
+
+// Whether a file name is one of the backups a restore can use (".zip", ".gz" or ".Z", not hidden).
+bool isRestorableBackupName(const QString& name);
+
+struct BackupRequest {
+    QString packagePath; // the document's package
+    QString documentID; // its identity
+    QString recordedAppVersion; // the version that last wrote the database; null when it records none
+    QString backupsFolderPath; // the application's "Backups" folder
+    QString shortVersion; // this application's short version string
+    int32_t backupIntervalDays = 7; // the preference backupInterval
+    // Copies the package to a new path. The document copies inside a coordinated read once it has finished
+    // opening; without one the package is copied directly.
+    std::function<bool(const QString& package, const QString& destination)> copyPackage;
+};
+
+// Makes the automatic backup when one is due. Answers the path of the backup made (the archive, or the unzipped
+// package when it could not be zipped), or an empty text when none was made. Problems only go to the log.
+QString backup(const BackupRequest& request);
+
+// The document's folder in the backups folder: the first entry (by name) whose name contains the identity; empty
+// when there is none or the identity is empty.
+QString existingDocumentBackupFolder(const QString& backupsFolderPath, const QString& documentID);
+
+// The restorable backups of the document, newest modification first.
+QStringList backupFilePaths(const QString& backupsFolderPath, const QString& documentID);
+
+} // namespace LGRBackups

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <sqlite3.h>
+
+class LGRDocumentUserInterface;
+
+// What the opening does with a damaged document: offer repair or restore, repair the working copy, or restore the
+// most recent usable automatic backup. These work on paths; the document hands in what it knows of itself.
+//
+// Results: 1 the document can be opened (repaired or restored), 0 it cannot (the errors say why), -1 the user chose
+// to stop or no backup could be offered.
+struct LGRDamagedDocument {
+    QString workingCopyPath; // the private working copy of the database
+    QString packagePath; // the package ("*.lwaccounts"); its "Accounts.db" is the document on disk
+    QString displayName; // the name the user knows the document by
+    QString documentID; // the document's identity (finds its backups)
+    QString backupsFolderPath; // the application's "Backups" folder
+    LGRDocumentUserInterface* userInterface = nullptr;
+};
+
+namespace LGRDocumentRepair {
+
+// The alert the opening shows when the working copy fails its integrity test.
+int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document);
+
+// Salvages the working copy, tells what could not be kept and, once the user agrees, writes the repaired database
+// into the package (the damaged one is kept in the document's backup folder first).
+int32_t repairDocument(const LGRDamagedDocument& document);
+
+// Tries the document's backups newest first; the first that unpacks, checks (or is salvaged) and upgrades is offered.
+// Before anything is replaced, the package's damaged database is kept in the document's backup folder.
+int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document);
+
+// The package's database is copied to "<name>_<month>_<day>_<year>_Damaged.db" (made unique) in the document's
+// backup folder. Answers the copy's path, or empty on failure (the errors are collected).
+QString keepDamagedDatabase(const LGRDamagedDocument& document);
+
+// The alert queued when the package's volume went away before a save.
+void presentDocumentVolumeNoLongerAvailable(
+    LGRDocumentUserInterface* userInterface, const QString& documentPath, const QString& volumePath);
+
+// One line about the document for support: counts of accounts and entries and the latest dates.
+std::optional<QString> diagnosticsStringForSupport(sqlite3* db);
+
+} // namespace LGRDocumentRepair

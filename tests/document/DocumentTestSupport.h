@@ -1,0 +1,89 @@
+#pragma once
+
+#include "foundation/QKErrorController.h"
+#include "foundation/QKSQLite3.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace lwtest {
+
+// A plain connection for setting up and reading back fixtures.
+struct TestDatabase {
+    sqlite3* db = nullptr;
+    explicit TestDatabase(const QString& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    }
+    ~TestDatabase() { sqlite3_close(db); }
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    void exec(const QString& sql) const
+    {
+        char* message = nullptr;
+        const int result = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+        ASSERT_EQ(result, SQLITE_OK) << sql.toStdString() << ": " << (message ? message : "");
+        sqlite3_free(message);
+    }
+    // Every row's columns as text joined by "|".
+    QStringList rows(const QString& sql) const
+    {
+        QStringList result;
+        QKStatement statement(db, sql.toUtf8().constData());
+        EXPECT_TRUE(statement.isValid()) << sql.toStdString();
+        while (statement.step() == SQLITE_ROW) {
+            QStringList columns;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                columns.append(statement.columnIsNull(i) ? QStringLiteral("NULL") : statement.columnText(i));
+            result.append(columns.join(QLatin1Char('|')));
+        }
+        return result;
+    }
+    QString value(const QString& sql) const
+    {
+        const QStringList all = rows(sql);
+        return all.isEmpty() ? QString() : all.first();
+    }
+};
+
+inline QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+}
+
+// The names of the errors the last display showed (the error window's stand-in).
+struct DisplayedErrors {
+    static QStringList& names()
+    {
+        static QStringList all;
+        return all;
+    }
+    static int& count()
+    {
+        static int displays = 0;
+        return displays;
+    }
+    static void handler(QKErrorController* controller, void*)
+    {
+        ++count();
+        for (const auto& item : controller->actualErrors())
+            names().append(item->name().isEmpty() ? item->title() : item->name());
+        controller->removeAllErrors();
+    }
+    static void install()
+    {
+        names().clear();
+        count() = 0;
+        QKErrorController::setDisplayHandler(&handler);
+    }
+    static void uninstall() { QKErrorController::setDisplayHandler(nullptr); }
+};
+
+} // namespace lwtest
