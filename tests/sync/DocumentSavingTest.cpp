@@ -305,3 +305,19 @@ TEST_F(DocumentSaving, SaveCloseAndReopenBringsEveryRowBackWithNoSideFilesInTheP
     EXPECT_EQ(entries, Doc(actual()).value("SELECT count(*) FROM entries").toLongLong());
     EXPECT_EQ(entries, 6);
 }
+
+TEST_F(DocumentSaving, SavingToANewLocationBringsTheWorkingCopyThereAndRefusesANewerDatabase)
+{
+    editHere(5001, "Here");
+    const QString elsewhere = dir.filePath("Moved.lwaccounts");
+    ASSERT_TRUE(saving->writeToPath(elsewhere)) << shownErrors.join(",").toStdString();
+    EXPECT_EQ(document->fileURLPath(), elsewhere);
+    EXPECT_TRUE(accountNames(LGRAccountsDocument::packageDatabasePath(elsewhere)).contains("Here"));
+
+    const QString newer = dir.filePath("Newer.lwaccounts");
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(newer));
+    Doc(LGRAccountsDocument::packageDatabasePath(newer)).exec("UPDATE general SET dataVersion=29");
+    EXPECT_FALSE(saving->writeToPath(newer));
+    EXPECT_FALSE(accountNames(LGRAccountsDocument::packageDatabasePath(newer)).contains("Here"));
+    EXPECT_TRUE(saving->isClosingAbnormally());
+}
