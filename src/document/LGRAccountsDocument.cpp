@@ -12,6 +12,8 @@
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
 #include "model/LGRCheckTo.h"
+#include "model/recurring/LGRAccountSummary.h"
+#include "model/recurring/LGRFilter.h"
 #include "platform/LWClock.h"
 
 #include <QCoreApplication>
@@ -212,11 +214,8 @@ void LGRAccountsDocument::newAccountsFileSetup()
 {
     m_ideeGenerator.setCounter(firstDefaultRecordCounter);
     m_currencies = defaultCurrencies();
-    auto& services = LGRAccountsDocumentServices::shared();
-    m_smartFolders = services.defaultSmartFolders ? services.defaultSmartFolders(m_ideeGenerator)
-                                                  : QList<std::shared_ptr<LGRFilter>>();
-    m_summaries = services.defaultSummaries ? services.defaultSummaries(m_ideeGenerator)
-                                            : QList<std::shared_ptr<LGRAccountSummary>>();
+    m_smartFolders = defaultSmartFolders();
+    m_summaries = defaultSummaries();
     m_categories = defaultCategories();
     recacheAllCategories();
     m_ideeGenerator.setCounter(firstCounter);

@@ -260,6 +260,8 @@ public:
     bool categoryChildrenAreInUse(const LGRCategory* category);
     bool substituteCategoryIdeeForCategoryIdee(const UIID& newIdee, const UIID& oldIdee);
     QList<std::shared_ptr<LGRCategory>> defaultCategories();
+    QList<std::shared_ptr<LGRFilter>> defaultSmartFolders();
+    QList<std::shared_ptr<LGRAccountSummary>> defaultSummaries();
 
     QList<std::shared_ptr<LGRCurrency>>& currencies() override { return m_currencies; }
     std::shared_ptr<LGRCurrency> currency() override;

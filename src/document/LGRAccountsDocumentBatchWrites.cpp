@@ -317,7 +317,8 @@ double LGRAccountsDocument::removedDateForIdeeInRemovedTableNamedInSQLite3(
     const LGRDocumentSchemaTable* schema = LGRDocumentSchema::tableNamed(table);
     if (!schema || !schema->isRemovalTable() || table == QStringLiteral("removedcurrencies"))
         return 0;
-    const QByteArray sql = QStringLiteral("SELECT max(removedDate) FROM %1 WHERE creator=? AND number=?").arg(table).toUtf8();
+    const QByteArray sql
+        = QStringLiteral("SELECT max(removedDate) FROM %1 WHERE creator=? AND number=?").arg(table).toUtf8();
     QKStatement select(db, sql.constData());
     if (!select.isValid() || !select.bindInt(1, idee.creator) || !select.bindInt(2, idee.number))
         return 0;

@@ -155,7 +155,7 @@ bool LGRAccountsDocument::createAccountsPackageAtPath(const QString& packagePath
         }
         if (failures > 0)
             QKLog(QStringLiteral("Waited %1 (%2) for permission to access %3.")
-                    .arg(QString::number(waited.elapsed() / 1000.0, 'f', 2), QString::number(failures), packagePath));
+                      .arg(QString::number(waited.elapsed() / 1000.0, 'f', 2), QString::number(failures), packagePath));
         setPackageBitForDocumentAtPath(packagePath);
     } else if (!info.isDir()) {
         QKLog(tr("Unable to create Accounts package folder because there's already a file with that name."));
@@ -218,8 +218,8 @@ bool LGRAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(const QString& pa
     if (!db)
         return true;
     bool damaged = false;
-    for (const char* sql : { "pragma integrity_check(general)", "SELECT * FROM general", "pragma integrity_check(creators)",
-             "SELECT * FROM creators" }) {
+    for (const char* sql : { "pragma integrity_check(general)", "SELECT * FROM general",
+             "pragma integrity_check(creators)", "SELECT * FROM creators" }) {
         if (QKsqlite3_exec_andAddError(db, sql) != SQLITE_OK) {
             damaged = true;
             break;
@@ -291,8 +291,8 @@ sqlite3* LGRAccountsDocument::database()
     if (m_workingDatabaseIsLoose) {
         // A database the program made itself for a tool or a test (no package, nothing from outside): its own
         // triggers, such as those that stand in for a failing disk, stay in force.
-        if (QKsqlite3_open_v2_andAddError(QFile::encodeName(m_workingDatabasePath).constData(), &db,
-                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+        if (QKsqlite3_open_v2_andAddError(
+                QFile::encodeName(m_workingDatabasePath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
             != SQLITE_OK) {
             if (db)
                 QKsqlite3_close(db);

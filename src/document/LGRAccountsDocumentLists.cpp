@@ -1,11 +1,12 @@
 #include "document/LGRAccountsDocument.h"
 
-#include "document/LGRAccountsDocumentServices.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKRounding.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountFolder.h"
+#include "model/recurring/LGRAccountSummary.h"
+#include "model/recurring/LGRFilter.h"
 
 #include <algorithm>
 
@@ -244,9 +245,8 @@ double LGRAccountsDocument::allAccountsStartingBalance()
     const auto base = currency();
     for (const auto& account : std::as_const(m_accounts))
         if (countsForAllAccounts(*account))
-            sum += account->currency()
-                ? account->currency()->convertAmountToCurrency(account->startingBalance(), *base)
-                : QKRoundToCents(account->startingBalance());
+            sum += account->currency() ? account->currency()->convertAmountToCurrency(account->startingBalance(), *base)
+                                       : QKRoundToCents(account->startingBalance());
     return QKRoundToCents(sum);
 }
 
@@ -329,11 +329,8 @@ void LGRAccountsDocument::removeSmartFolderAtIndex(int64_t index)
 
 std::shared_ptr<LGRFilter> LGRAccountsDocument::smartFolderWithIdee(const UIID& idee) const
 {
-    auto& filterIdee = LGRAccountsDocumentServices::shared().filterIdee;
-    if (!filterIdee)
-        return nullptr;
     for (const auto& filter : m_smartFolders)
-        if (filterIdee(*filter) == idee)
+        if (filter->idee() == idee)
             return filter;
     return nullptr;
 }
@@ -360,11 +357,10 @@ void LGRAccountsDocument::addSummary(const std::shared_ptr<LGRAccountSummary>& s
 {
     if (!summary)
         return;
+    summary->setEntries(LGRAccountEntryList());
     m_summaries.append(summary);
-    auto& compare = LGRAccountsDocumentServices::shared().summaryNameIsGreaterThan;
-    if (compare)
-        std::stable_sort(m_summaries.begin(), m_summaries.end(),
-            [&](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
+    std::stable_sort(m_summaries.begin(), m_summaries.end(),
+        [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
 }
 
 void LGRAccountsDocument::removeSummary(const std::shared_ptr<LGRAccountSummary>& summary)
@@ -375,11 +371,8 @@ void LGRAccountsDocument::removeSummary(const std::shared_ptr<LGRAccountSummary>
 
 std::shared_ptr<LGRAccountSummary> LGRAccountsDocument::summaryWithIdee(const UIID& idee) const
 {
-    auto& summaryIdee = LGRAccountsDocumentServices::shared().summaryIdee;
-    if (!summaryIdee)
-        return nullptr;
     for (const auto& summary : m_summaries)
-        if (summaryIdee(*summary) == idee)
+        if (summary->idee() == idee)
             return summary;
     return nullptr;
 }

@@ -214,8 +214,9 @@ bool LGRAccountsDocument::mergeConflictCopies(
 {
     auto& services = LGRAccountsDocumentServices::shared();
     for (const QString& copyPath : conflictCopiesInPackage(packagePath)) {
-        const QString temporary = QDir(QKTemporaryDirectory())
-                                      .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".db"));
+        const QString temporary
+            = QDir(QKTemporaryDirectory())
+                  .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".db"));
         QKError error;
         if (!QKNSFileManagerAdditions::copyItemAtPathToPath(copyPath, temporary, &error)) {
             if (!error.isNull())
@@ -229,14 +230,15 @@ bool LGRAccountsDocument::mergeConflictCopies(
         // so that opening the copy rolls the unfinished transaction back instead of reading half of it.
         const QString journal = copyPath + QStringLiteral("-journal");
         if (QFileInfo(journal).isFile()
-            && !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, temporary + QStringLiteral("-journal"), &error)) {
+            && !QKNSFileManagerAdditions::copyItemAtPathToPath(
+                journal, temporary + QStringLiteral("-journal"), &error)) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
                 QStringLiteral("%1:  %2\n\n%3").arg(tr("Source"), journal, error.localizedDescription));
             removeFileAndJournal(temporary);
             return false;
         }
-        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                | QFileDevice::ReadOther);
+        QFile::setPermissions(temporary,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         // Opening read-write once settles a hot journal; the copy must still read as a whole document afterwards.
         {
             sqlite3* settle = openDocumentDatabaseAtPath(temporary, false);
@@ -244,8 +246,8 @@ bool LGRAccountsDocument::mergeConflictCopies(
             if (settle)
                 QKsqlite3_close(settle);
             if (!whole) {
-                QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDatabase"),
-                    QStringLiteral("%1:  %2").arg(tr("Database"), copyPath));
+                QKErrors::addErrorNamedDetails(
+                    QStringLiteral("unableToOpenDatabase"), QStringLiteral("%1:  %2").arg(tr("Database"), copyPath));
                 removeFileAndJournal(temporary);
                 return false;
             }
@@ -261,8 +263,7 @@ bool LGRAccountsDocument::mergeConflictCopies(
             refused = true;
             return false;
         }
-        const int necessary
-            = services.syncIsNecessary ? services.syncIsNecessary(m_workingDatabasePath, temporary) : 1;
+        const int necessary = services.syncIsNecessary ? services.syncIsNecessary(m_workingDatabasePath, temporary) : 1;
         if (necessary != 0) {
             if (!services.mergeDatabaseIntoDatabase) {
                 QKErrors::addErrorNamedDetails(QStringLiteral("unableToMergeDatabase"),
@@ -286,7 +287,7 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
 {
     const QString actual = packageDatabasePath(packagePath);
     QKLog(QStringLiteral("Opening document:  %1 (%2)")
-            .arg(packagePath, QFileInfo::exists(actual) ? loadDocumentIDFromDatabaseAtPath(actual) : QString()));
+              .arg(packagePath, QFileInfo::exists(actual) ? loadDocumentIDFromDatabaseAtPath(actual) : QString()));
     QKErrors::removeAllErrors();
     const QKErrorItem invisible = QKErrors::beginInvisibleErrorScope();
     QKErrors::beginErrorScopeDetails(QStringLiteral("readingDocument"),
@@ -325,8 +326,8 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         setDeferredWorkingDatabasePathForActualDatabasePath(QString(), QString());
     }
     if (!package.isDir()) {
-        QKErrors::addErrorNamedDetails(QStringLiteral("fileIsNotAnAccountsDocument"),
-            QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("fileIsNotAnAccountsDocument"), QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
         return false;
     }
     if (::access(QFile::encodeName(packagePath).constData(), W_OK) != 0) {
@@ -345,8 +346,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         return false;
     }
     if (m_workingDatabasePath.isEmpty()) {
-        QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToCreateFile"), tr("The temporary folder can't be used."));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateFile"), tr("The temporary folder can't be used."));
         return false;
     }
     closeDatabase();
@@ -374,7 +374,8 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         return false;
     }
     if (!QKsqlite3_integrityCheckFile_andAddError(actual)) {
-        QKLog(QStringLiteral("The database in the document \"%1\" is damaged but might be repairable.").arg(packagePath));
+        QKLog(
+            QStringLiteral("The database in the document \"%1\" is damaged but might be repairable.").arg(packagePath));
         const int answer = services.presentDocumentIsDamaged ? services.presentDocumentIsDamaged(*this) : -1;
         noteRecentDocument();
         if (answer == -1) {
@@ -512,8 +513,8 @@ bool LGRAccountsDocument::canCloseDocument()
     if (m_saveHandler) {
         saved = m_saveHandler(*this);
     } else {
-        QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveDocument"),
-            tr("The document \"%1\" can't be saved.").arg(displayName()));
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("unableToSaveDocument"), tr("The document \"%1\" can't be saved.").arg(displayName()));
     }
     QKErrors::endErrorScope(scope);
     if (saved)

@@ -1,6 +1,5 @@
 #include "document/LGRAccountsDocument.h"
 
-#include "document/LGRAccountsDocumentServices.h"
 #include "foundation/QKNSStringAdditions.h"
 #include "model/LGRAccount.h"
 
@@ -27,10 +26,4 @@ bool LGRAccountsDocument::authenticate(const std::optional<QString>& password)
 LGRAccountList LGRAccountsDocument::authenticatedAccounts() const
 {
     return accounts_Unlocked();
-}
-
-std::shared_ptr<LGRFilter> LGRAccountsDocument::allAccountsFilter()
-{
-    auto& build = LGRAccountsDocumentServices::shared().allAccountsFilter;
-    return build ? build(*this) : nullptr;
 }

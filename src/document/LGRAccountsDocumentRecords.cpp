@@ -1,6 +1,5 @@
 #include "document/LGRAccountsDocument.h"
 
-#include "document/LGRAccountsDocumentServices.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
@@ -12,6 +11,7 @@
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
 #include "model/LGRCheckTo.h"
+#include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 #include "platform/LWPropertyList.h"
@@ -186,13 +186,13 @@ bool LGRAccountsDocument::categoryIsInUse(const LGRCategory* category)
     if (!category)
         return false;
     const UIID idee = category->idee();
-    auto& schedulesUse = LGRAccountsDocumentServices::shared().schedulesUseCategory;
     for (const auto& account : std::as_const(m_accounts)) {
         for (const auto& entry : account->allEntries())
             if (entryUsesCategory(*entry, idee))
                 return true;
-        if (schedulesUse && schedulesUse(*account, idee))
-            return true;
+        for (const auto& schedule : account->schedules())
+            if (entryUsesCategory(*schedule, idee))
+                return true;
     }
     return false;
 }
@@ -212,7 +212,6 @@ bool LGRAccountsDocument::substituteCategoryIdeeForCategoryIdee(const UIID& newI
     LGREntryList changed;
     bool ok = true;
     sqlite3* db = database();
-    auto& substituteInSchedules = LGRAccountsDocumentServices::shared().substituteCategoryInSchedules;
     for (const auto& account : std::as_const(m_accounts)) {
         for (const auto& entry : account->allEntries()) {
             bool touched = false;
@@ -229,8 +228,23 @@ bool LGRAccountsDocument::substituteCategoryIdeeForCategoryIdee(const UIID& newI
             if (touched)
                 changed.append(entry);
         }
-        if (substituteInSchedules)
-            ok = substituteInSchedules(*account, newIdee, oldIdee, db) && ok;
+        for (const auto& schedule : account->schedules()) {
+            bool touched = false;
+            for (const auto& item : schedule->splitLineItems()) {
+                if (item->category() == oldIdee) {
+                    item->setCategory(newIdee);
+                    touched = true;
+                }
+            }
+            if (schedule->category() == oldIdee) {
+                schedule->setCategory(newIdee);
+                touched = true;
+            }
+            if (touched) {
+                schedule->setModifiedDate(LWClock::timeIntervalSinceReferenceDate());
+                ok = (db && schedule->writeToSQLite3(db)) && ok;
+            }
+        }
     }
     return updateEntriesSQLite3(changed, db) && ok;
 }
@@ -310,7 +324,8 @@ QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrencies()
             }
         }
     }
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->codeIsGreaterThan(*b) < 0; });
+    std::stable_sort(
+        list.begin(), list.end(), [](const auto& a, const auto& b) { return a->codeIsGreaterThan(*b) < 0; });
     if (list.isEmpty()) {
         auto dollar = usDollar();
         const QString name = currencyDisplayName(displayLocale, QStringLiteral("USD"));
@@ -332,9 +347,8 @@ QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrencies()
     } else {
         local = std::make_shared<LGRCurrency>();
         local->setCode(localCode);
-        local->setDescription(localName.isEmpty()
-                ? QCoreApplication::translate("LGRAccountsDocument", "Local Currency")
-                : localName);
+        local->setDescription(
+            localName.isEmpty() ? QCoreApplication::translate("LGRAccountsDocument", "Local Currency") : localName);
         list.append(local);
     }
     const QVariantMap settings = QKNSLocaleAdditions::preferredLocaleCurrencySettings();
@@ -398,9 +412,8 @@ QList<std::shared_ptr<LGRCheckAddress>> LGRAccountsDocument::checkAddressesRelat
         auto address = checkAddressWithIdee(entry->checkAddress());
         if (!address || list.contains(address))
             continue;
-        const bool sameText = std::any_of(list.cbegin(), list.cend(), [&](const auto& known) {
-            return known->address().compare(address->address(), Qt::CaseInsensitive) == 0;
-        });
+        const bool sameText = std::any_of(list.cbegin(), list.cend(),
+            [&](const auto& known) { return known->address().compare(address->address(), Qt::CaseInsensitive) == 0; });
         if (!sameText)
             list.append(address);
     }

@@ -15,12 +15,9 @@
 class LGRAccount;
 class LGRAccountsDocument;
 class LGRDocumentUserInterface;
-class LGRFilter;
-class LGRAccountSummary;
-class QKUIIDGenerator;
 
 // What the document's opening and tables use of libraries that sit beside or above it (the merge engine, the schema
-// upgrade and salvage, backups, the application preferences, the schedules, filters and summaries model). Each
+// upgrade and salvage, backups, the application preferences). Each
 // owner installs its functions once at start-up; the document never links those libraries itself, so the layers
 // keep depending downward only.
 //
@@ -64,25 +61,6 @@ struct LGRAccountsDocumentServices {
     // The defaults of a new view-preference record: for the All Accounts register (creator 0, number 0) or an
     // account. Not installed: an empty record.
     std::function<QVariantMap(bool allAccounts)> defaultAccountPreferences;
-
-    // ---- Smart folders and summaries of the document (the schedules, filters and summaries model) ---------------
-    // Not installed: the lists stay empty, their tables are neither read nor written (nothing in them is lost).
-    std::function<std::optional<QList<std::shared_ptr<LGRFilter>>>(sqlite3* db)> loadDocumentSmartFolders;
-    std::function<bool(const QList<std::shared_ptr<LGRFilter>>& smartFolders, sqlite3* db)> writeSmartFolders;
-    std::function<UIID(const LGRFilter& filter)> filterIdee;
-    std::function<std::optional<QList<std::shared_ptr<LGRAccountSummary>>>(sqlite3* db)> loadDocumentSummaries;
-    std::function<bool(const QList<std::shared_ptr<LGRAccountSummary>>& summaries, sqlite3* db)> writeSummaries;
-    std::function<UIID(const LGRAccountSummary& summary)> summaryIdee;
-    std::function<int(const LGRAccountSummary& a, const LGRAccountSummary& b)> summaryNameIsGreaterThan;
-    // The defaults of a new document, numbered by the generator.
-    std::function<QList<std::shared_ptr<LGRFilter>>(QKUIIDGenerator& generator)> defaultSmartFolders;
-    std::function<QList<std::shared_ptr<LGRAccountSummary>>(QKUIIDGenerator& generator)> defaultSummaries;
-    // Schedules of an account and the categories they use. Not installed: schedules are not looked at.
-    std::function<bool(LGRAccount& account, const UIID& category)> schedulesUseCategory;
-    std::function<bool(LGRAccount& account, const UIID& newIdee, const UIID& oldIdee, sqlite3* db)>
-        substituteCategoryInSchedules;
-    // The All Accounts quick filter built from the document's eight settings.
-    std::function<std::shared_ptr<LGRFilter>(LGRAccountsDocument& document)> allAccountsFilter;
 
     // The one instance the document consults. Main thread only; installed before the first document opens.
     static LGRAccountsDocumentServices& shared();

@@ -13,6 +13,8 @@
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
 #include "model/LGRCheckTo.h"
+#include "model/recurring/LGRAccountSummary.h"
+#include "model/recurring/LGRFilter.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 #include "platform/LWPropertyList.h"
@@ -94,8 +96,7 @@ QByteArray encodePreferences(const QVariantMap& record)
 
 UIID accountOfPreferences(const QVariantMap& record)
 {
-    const std::optional<UIID> idee
-        = QKNSDataAdditions::asUIID(record.value(QStringLiteral("account")).toByteArray());
+    const std::optional<UIID> idee = QKNSDataAdditions::asUIID(record.value(QStringLiteral("account")).toByteArray());
     return idee.value_or(LGRNewRandomIdee());
 }
 
@@ -114,8 +115,9 @@ bool LGRAccountsDocument::categories_Load()
     m_categories.clear();
     bool ok = false;
     if (sqlite3* db = database()) {
-        QKStatement select(db, "SELECT name,creator,number,modifiedDate,parentCreator,parentNumber FROM categories "
-                               "WHERE parentCreator=?");
+        QKStatement select(db,
+            "SELECT name,creator,number,modifiedDate,parentCreator,parentNumber FROM categories "
+            "WHERE parentCreator=?");
         if (select.isValid() && select.bindInt(1, QKNullCreator)) {
             int result;
             ok = true;
@@ -189,36 +191,42 @@ bool LGRAccountsDocument::currencies_Load()
 bool LGRAccountsDocument::smartFolders_Load()
 {
     removeAllSmartFolders();
-    auto& load = LGRAccountsDocumentServices::shared().loadDocumentSmartFolders;
-    if (!load)
-        return true;
     sqlite3* db = database();
     if (!db)
         return false;
-    auto loaded = load(db);
-    if (!loaded)
+    QKStatement select(db,
+        "SELECT name,creator,number,accountCreator,accountNumber,modifiedDate FROM filters WHERE "
+        "accountCreator=?");
+    if (!select.isValid() || !select.bindInt(1, QKNullCreator))
         return false;
-    m_smartFolders = *loaded;
-    return true;
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+        auto filter = LGRFilter::filterWithSQLite3(select.get());
+        if (!filter)
+            return false; // its conditions could not be read whole
+        m_smartFolders.append(filter);
+    }
+    return result == SQLITE_DONE;
 }
 
 bool LGRAccountsDocument::summaries_Load()
 {
     m_summaries.clear();
-    auto& services = LGRAccountsDocumentServices::shared();
-    if (!services.loadDocumentSummaries)
-        return true;
     sqlite3* db = database();
     if (!db)
         return false;
-    auto loaded = services.loadDocumentSummaries(db);
-    if (!loaded)
+    const QByteArray sql = QByteArray("SELECT ") + LGRAccountSummary::summaryColumnList()
+        + " FROM summaries WHERE accountCreator = 0 AND accountNumber = 0";
+    QKStatement select(db, sql.constData());
+    if (!select.isValid())
         return false;
-    m_summaries = *loaded;
-    if (services.summaryNameIsGreaterThan)
-        std::stable_sort(m_summaries.begin(), m_summaries.end(),
-            [&](const auto& a, const auto& b) { return services.summaryNameIsGreaterThan(*a, *b) < 0; });
-    return true;
+    int result;
+    while ((result = select.step()) == SQLITE_ROW)
+        if (auto summary = LGRAccountSummary::accountSummaryWithSQLite3(select.get()))
+            m_summaries.append(summary);
+    std::stable_sort(m_summaries.begin(), m_summaries.end(),
+        [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    return result == SQLITE_DONE;
 }
 
 bool LGRAccountsDocument::checkAddresses_Load()
@@ -250,8 +258,8 @@ bool LGRAccountsDocument::checkTos_Load()
     while ((result = select.step()) == SQLITE_ROW)
         if (auto checkTo = LGRCheckTo::checkToWithSQLite3(select.get()))
             m_checkTos.append(checkTo);
-    std::stable_sort(m_checkTos.begin(), m_checkTos.end(),
-        [](const auto& a, const auto& b) { return a->toIsGreaterThan(*b) < 0; });
+    std::stable_sort(
+        m_checkTos.begin(), m_checkTos.end(), [](const auto& a, const auto& b) { return a->toIsGreaterThan(*b) < 0; });
     return result == SQLITE_DONE;
 }
 
@@ -313,12 +321,12 @@ bool LGRAccountsDocument::general_Load()
         allAccountsDateFilterStartDate = static_cast<int32_t>(select.columnInt(8));
         allAccountsDateFilterEndDate = static_cast<int32_t>(select.columnInt(9));
     }
-    selectSummary(summaryWithIdee(LGRMakeIdee(
-        static_cast<int32_t>(select.columnInt(10)), static_cast<int32_t>(select.columnInt(11)))));
+    selectSummary(summaryWithIdee(
+        LGRMakeIdee(static_cast<int32_t>(select.columnInt(10)), static_cast<int32_t>(select.columnInt(11)))));
     if (!select.columnIsNull(12))
         applyOrderText(m_accounts, select.columnText(12), [](const LGRAccount& a) { return a.idee(); });
-    if (!select.columnIsNull(13) && services.filterIdee)
-        applyOrderText(m_smartFolders, select.columnText(13), [&](const LGRFilter& f) { return services.filterIdee(f); });
+    if (!select.columnIsNull(13))
+        applyOrderText(m_smartFolders, select.columnText(13), [](const LGRFilter& f) { return f.idee(); });
     m_currentAccountIdee
         = LGRMakeIdee(static_cast<int32_t>(select.columnInt(14)), static_cast<int32_t>(select.columnInt(15)));
     m_currentSubAccountIdee
@@ -471,10 +479,9 @@ bool LGRAccountsDocument::general_Save(sqlite3* db)
             "documentID=?");
         if (!update.isValid())
             return false;
-        auto& services = LGRAccountsDocumentServices::shared();
         UIID summary = LGRNewRandomIdee();
-        if (auto selected = selectedSummary(); selected && services.summaryIdee)
-            summary = services.summaryIdee(*selected);
+        if (auto selected = selectedSummary())
+            summary = selected->idee();
         QVariantMap printInfo = m_printInfo;
         for (auto it = printInfo.begin(); it != printInfo.end();)
             it = it.key().startsWith(QStringLiteral("PM")) ? printInfo.erase(it) : std::next(it);
@@ -490,9 +497,8 @@ bool LGRAccountsDocument::general_Save(sqlite3* db)
             && update.bindInt(11, summary.creator) && update.bindInt(12, summary.number)
             && update.bindText(13, LWBundle::shortVersionString()) && update.bindInt(14, LGRDocumentSchema::dataVersion)
             && update.bindInt(15, m_currentAccountIdee.creator) && update.bindInt(16, m_currentAccountIdee.number)
-            && update.bindInt(17, m_currentSubAccountIdee.creator)
-            && update.bindInt(18, m_currentSubAccountIdee.number) && update.bindBlob(19, printData)
-            && update.bindText(20, m_documentID.isEmpty() ? QString() : m_documentID);
+            && update.bindInt(17, m_currentSubAccountIdee.creator) && update.bindInt(18, m_currentSubAccountIdee.number)
+            && update.bindBlob(19, printData) && update.bindText(20, m_documentID.isEmpty() ? QString() : m_documentID);
         if (!bound || !stepUpdateOfOneRow(update, db))
             return false;
         return writeAccountsOrderToSQLite3(db) && writeSmartFoldersOrderToSQLite3(db);
@@ -518,14 +524,12 @@ bool LGRAccountsDocument::writeSmartFoldersOrderToSQLite3(sqlite3* db)
 {
     if (!db)
         return false;
-    auto& filterIdee = LGRAccountsDocumentServices::shared().filterIdee;
-    if (!filterIdee && !m_smartFolders.isEmpty())
-        return true; // their identities are unknown here: the stored order stays as it is
     QList<UIID> idees;
     for (const auto& filter : std::as_const(m_smartFolders))
-        idees.append(filterIdee(*filter));
+        idees.append(filter->idee());
+    const QString text = orderText(idees);
     QKStatement update(db, "UPDATE general SET smartFoldersOrder=?");
-    return update.isValid() && update.bindText(1, orderText(idees).isNull() ? QStringLiteral("") : orderText(idees))
+    return update.isValid() && update.bindText(1, text.isNull() ? QStringLiteral("") : text)
         && stepUpdateOfOneRow(update, db);
 }
 
@@ -609,20 +613,27 @@ bool LGRAccountsDocument::smartFolders_Save(sqlite3* db)
 {
     if (!db)
         return false;
-    auto& write = LGRAccountsDocumentServices::shared().writeSmartFolders;
-    if (!write)
-        return true; // never loaded either: the stored rows stay as they are
-    return QKWithSavepoint(db, "smartFolders_Save", [&] { return write(m_smartFolders, db); });
+    return QKWithSavepoint(db, "smartFolders_Save", [&] {
+        for (const auto& filter : std::as_const(m_smartFolders))
+            if (!filter->writeToSQLite3(db))
+                return false;
+        return true;
+    });
 }
 
 bool LGRAccountsDocument::summaries_Save(sqlite3* db)
 {
     if (!db)
         return false;
-    auto& write = LGRAccountsDocumentServices::shared().writeSummaries;
-    if (!write)
+    return QKWithSavepoint(db, "writeSummariesToSQLite3", [&] {
+        QKStatement remove(db, "DELETE FROM summaries WHERE accountCreator=? AND accountNumber=?");
+        if (!remove.isValid() || !remove.bindInt(1, 0) || !remove.bindInt(2, 0) || !remove.stepDone())
+            return false;
+        for (const auto& summary : std::as_const(m_summaries))
+            if (!summary->writeToSQLite3WithAccountIdee(db, LGRMakeIdee(0, 0)))
+                return false;
         return true;
-    return QKWithSavepoint(db, "writeSummariesToSQLite3", [&] { return write(m_summaries, db); });
+    });
 }
 
 bool LGRAccountsDocument::checkAddresses_Save(sqlite3* db)
@@ -640,8 +651,8 @@ bool LGRAccountsDocument::checkAddresses_Save(sqlite3* db)
                 return false;
             int result;
             while ((result = select.step()) == SQLITE_ROW) {
-                const UIID idee = LGRMakeIdee(
-                    static_cast<int32_t>(select.columnInt(0)), static_cast<int32_t>(select.columnInt(1)));
+                const UIID idee
+                    = LGRMakeIdee(static_cast<int32_t>(select.columnInt(0)), static_cast<int32_t>(select.columnInt(1)));
                 if (!listed.contains(idee.packed()))
                     removed.append(idee);
             }
@@ -656,7 +667,8 @@ bool LGRAccountsDocument::checkAddresses_Save(sqlite3* db)
         }
         // Removed addresses leave a record, so a merge does not bring them back from the other copy.
         if (!removed.isEmpty()
-            && !LGRRemovalRecords::addIdeesToRemovedTableNamedInSQLite3(removed, QStringLiteral("removedcheckaddresses"), db))
+            && !LGRRemovalRecords::addIdeesToRemovedTableNamedInSQLite3(
+                removed, QStringLiteral("removedcheckaddresses"), db))
             return false;
         for (const auto& address : std::as_const(m_checkAddresses))
             if (!address->writeToSQLite3(db))

@@ -70,8 +70,8 @@ void AccountsDocumentTest::writeBack(LGRAccountsDocument& document)
 void AccountsDocumentTest::exec(const QString& databasePath, const char* sql)
 {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-        SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     char* message = nullptr;
     const int result = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     EXPECT_EQ(result, SQLITE_OK) << (message ? message : "");

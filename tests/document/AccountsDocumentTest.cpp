@@ -7,6 +7,10 @@
 #include "model/LGRAccountEntrySplitLineItem.h"
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
+#include "model/recurring/LGRAccountSummary.h"
+#include "model/recurring/LGRFilter.h"
+#include "model/recurring/LGRFilterCondition.h"
+#include "model/recurring/LGRFilterConditionGroup.h"
 
 #include <QFileInfo>
 
@@ -74,6 +78,8 @@ TEST_F(AccountsDocumentTest, ANewDocumentComesBackWholeInAFreshDocumentObject)
     first->checkAddresses().append(address);
     first->setPrintInfo({ { QStringLiteral("paperName"), QStringLiteral("A4") },
         { QStringLiteral("PMPrivateState"), QByteArray("x") } });
+    first->smartFolders() = first->defaultSmartFolders();
+    first->summaries() = first->defaultSummaries();
     const QString documentID = first->documentID();
     writeBack(*first);
     first.reset();
@@ -91,6 +97,8 @@ TEST_F(AccountsDocumentTest, ANewDocumentComesBackWholeInAFreshDocumentObject)
     EXPECT_NE(second->categoryWithFullName(QStringLiteral("auto:fuel")), nullptr);
     EXPECT_EQ(second->checkAddressesWithTo(QStringLiteral("LANDLORD")).size(), 1);
     EXPECT_EQ(second->documentID(), documentID);
+    EXPECT_EQ(second->smartFolders().size(), 2);
+    EXPECT_EQ(second->summaries().size(), 16);
     EXPECT_EQ(second->printInfo(), (QVariantMap { { QStringLiteral("paperName"), QStringLiteral("A4") } }))
         << "print settings come back without the private keys";
     EXPECT_DOUBLE_EQ(second->allAccountsDebitsTotal(), -912.5);
@@ -276,10 +284,11 @@ TEST_F(AccountsDocumentTest, AConflictCopyWithItsJournalIsReadWithoutTheUnfinish
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN;"
-                               "UPDATE accounts SET name='Unfinished', modifiedDate=9.5e9;"
-                               "CREATE TABLE filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
-                               "WHERE i<3000) INSERT INTO filler SELECT randomblob(200) FROM n;",
+    ASSERT_EQ(sqlite3_exec(db,
+                  "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN;"
+                  "UPDATE accounts SET name='Unfinished', modifiedDate=9.5e9;"
+                  "CREATE TABLE filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                  "WHERE i<3000) INSERT INTO filler SELECT randomblob(200) FROM n;",
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
     // Copied while the transaction is open: the database file holds part of it, the journal the way back.
@@ -323,8 +332,8 @@ TEST_F(AccountsDocumentTest, RemovedCurrenciesAndAddressesAreRecordedAndChangedC
     sqlite3* db = document->database();
     auto euro = std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€"), false,
         QStringLiteral("."), QStringLiteral(","), 0.9, 20260101);
-    auto pound = std::make_shared<LGRCurrency>(QStringLiteral("GBP"), QStringLiteral("Pound"), QStringLiteral("£"), true,
-        QStringLiteral(","), QStringLiteral("."), 0.8, 20260101);
+    auto pound = std::make_shared<LGRCurrency>(QStringLiteral("GBP"), QStringLiteral("Pound"), QStringLiteral("£"),
+        true, QStringLiteral(","), QStringLiteral("."), 0.8, 20260101);
     document->currencies().append(euro);
     document->currencies().append(pound);
     auto address = std::make_shared<LGRCheckAddress>();
@@ -346,8 +355,8 @@ TEST_F(AccountsDocumentTest, RemovedCurrenciesAndAddressesAreRecordedAndChangedC
     EXPECT_EQ(texts(working, "SELECT code FROM removedcurrencies"), QStringList { QStringLiteral("GBP") });
     EXPECT_EQ(integer(working, "SELECT count(*) FROM currencies WHERE code='GBP'"), 0);
     EXPECT_GT(integer(working, "SELECT modifiedDate FROM currencies WHERE code='EUR'"), 1) << "changed: newer";
-    EXPECT_EQ(integer(working, "SELECT count(*) FROM currencies WHERE modifiedDate=1"),
-        document->currencies().size() - 1)
+    EXPECT_EQ(
+        integer(working, "SELECT count(*) FROM currencies WHERE modifiedDate=1"), document->currencies().size() - 1)
         << "unchanged rows keep their time";
     EXPECT_EQ(integer(working, "SELECT count(*) FROM removedcheckaddresses"), 1);
 }
@@ -413,6 +422,54 @@ TEST_F(AccountsDocumentTest, TheTrashCheckOfClosingEndsWhenTheFileIsGoneOrTheUse
     EXPECT_TRUE(document->canCloseDocument());
     EXPECT_EQ(userInterface.alerts.size(), 2);
     EXPECT_EQ(saves, 1);
+}
+
+// A new document's default records are numbered from 2000, below every number handed out later.
+TEST_F(AccountsDocumentTest, NewDocumentDefaultsAreNumberedFrom2000)
+{
+    auto document = newDocument();
+    document->newAccountsFileSetup();
+    ASSERT_EQ(document->smartFolders().size(), 2);
+    EXPECT_EQ(document->smartFolders().at(0)->idee().number, 2000);
+    EXPECT_EQ(document->smartFolders().at(1)->idee().number, 2002);
+    ASSERT_EQ(document->summaries().size(), 16);
+    EXPECT_EQ(document->summaries().first()->name(), QStringLiteral(" Custom..."));
+    EXPECT_EQ(document->summaries().first()->idee().number, 2004);
+    EXPECT_EQ(document->nextIdee().number, 10000);
+    EXPECT_FALSE(document->currencies().isEmpty());
+}
+
+// The All Accounts quick filter: the text condition, the two date bounds one day outside the range, and flag
+// conditions only for the values that ask for one.
+TEST_F(AccountsDocumentTest, AllAccountsFilterConditions)
+{
+    auto document = newDocument();
+    auto conditions = [&] {
+        auto filter = document->allAccountsFilter();
+        QStringList texts;
+        for (const auto& condition : filter->conditionGroups().first()->conditions())
+            texts.append(QStringLiteral("%1/%2/%3/%4")
+                             .arg(condition->category())
+                             .arg(condition->logic())
+                             .arg(condition->qualifier())
+                             .arg(condition->data()));
+        return std::make_pair(filter->name(), texts);
+    };
+    document->allAccountsDateFilterType = 99;
+    EXPECT_EQ(conditions().second, QStringList { QStringLiteral("50/1/6/") }) << "a new document's flags add nothing";
+
+    document->allAccountsFilterType = 16;
+    document->allAccountsFilterData = QStringLiteral("Fuel");
+    document->allAccountsDateFilterType = 61;
+    document->allAccountsDateFilterStartDate = 20260301;
+    document->allAccountsDateFilterEndDate = 20260331;
+    document->allAccountsResolvedFilterType = 81;
+    document->allAccountsReconciledFilterType = 100;
+    const auto [name, texts] = conditions();
+    EXPECT_EQ(name, QStringLiteral("Category"));
+    EXPECT_EQ(texts,
+        (QStringList { QStringLiteral("8/1/6/Fuel"), QStringLiteral("1/1/2/20260300"), QStringLiteral("1/1/0/20260332"),
+            QStringLiteral("90/0/130/"), QStringLiteral("90/1/140/") }));
 }
 
 TEST_F(AccountsDocumentTest, PasswordDigestsUnlockOnlyWithTheRightText)
