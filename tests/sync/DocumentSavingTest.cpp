@@ -9,6 +9,7 @@
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKFileCopy.h"
 #include "model/LGRAccount.h"
+#include "platform/LWDelayedCalls.h"
 #include "sync/LGRBackgroundMerge.h"
 #include "sync/LGRDocumentSaving.h"
 
@@ -232,7 +233,15 @@ TEST_F(DocumentSaving, AConflictCopyIsMergedAndRemovedWhileSQLiteSideFilesAndOth
         f.write("not a database");
     }
     saving->startPresenting();
+    document->setCanSaveOrSync(false);
     saving->syncInBackground();
+    EXPECT_FALSE(saving->savingOrSyncingInBackground()) << "no merge starts while an agent holds the gate";
+    EXPECT_TRUE(LWDelayedCalls::isPending("syncInBackground", saving.get()));
+    document->setCanSaveOrSync(true);
+    QElapsedTimer timer;
+    timer.start();
+    while (!saving->savingOrSyncingInBackground() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(saving->savingOrSyncingInBackground());
     waitForBackground();
 
