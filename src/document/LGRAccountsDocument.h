@@ -108,6 +108,9 @@ public:
     QString databaseAppVersion();
     void manageDatabaseIndexes();
     QString documentID() const { return m_documentID; }
+    // A document identity read from a file is used only when it has the form this program gives identities (8 to
+    // 64 letters, digits and hyphens): it names the document's backup folder, so it must never carry a path.
+    static bool isUsableDocumentID(const QString& documentID);
     void setDocumentID(const QString& documentID);
     QString loadDocumentIDFromDatabaseAtPath(const QString& path) const;
     void updateWorkingDatabaseModifiedDateBeforeUserInteraction();

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -204,7 +205,7 @@ QString LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(const QString& pa
         QKStatement select(db, "SELECT documentID FROM general");
         if (select.isValid() && select.step() == SQLITE_ROW && !select.columnIsNull(0)) {
             const QString text = select.columnText(0);
-            if (text.size() >= 8)
+            if (isUsableDocumentID(text))
                 answer = text;
         }
     }
@@ -372,6 +373,16 @@ void LGRAccountsDocument::manageDatabaseIndexes()
         return;
     for (const auto& index : LGRDocumentSchema::indexes())
         QKsqlite3_exec_andAddError(db, index.createStatement.toUtf8().constData());
+}
+
+bool LGRAccountsDocument::isUsableDocumentID(const QString& documentID)
+{
+    if (documentID.size() < 8 || documentID.size() > 64)
+        return false;
+    return std::all_of(documentID.cbegin(), documentID.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('-');
+    });
 }
 
 void LGRAccountsDocument::setDocumentID(const QString& documentID)

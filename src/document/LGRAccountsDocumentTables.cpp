@@ -342,7 +342,7 @@ bool LGRAccountsDocument::general_Load()
             QKLog(why);
     }
     const QString documentID = select.columnIsNull(19) ? QString() : select.columnText(19);
-    setDocumentID(documentID.size() < 8 ? QString() : documentID);
+    setDocumentID(isUsableDocumentID(documentID) ? documentID : QString());
     m_authenticated = m_password.isEmpty() || m_password == passwordDigest(QStringLiteral(""));
     return true;
 }
@@ -367,7 +367,7 @@ bool LGRAccountsDocument::documentID_Load()
         if (!select.columnIsNull(0))
             stored = select.columnText(0);
     }
-    setDocumentID(stored.size() < 8 ? QString() : stored);
+    setDocumentID(isUsableDocumentID(stored) ? stored : QString());
     QKStatement update(db, "UPDATE general SET documentID=?");
     return update.isValid() && update.bindText(1, m_documentID) && stepUpdateOfOneRow(update, db);
 }

@@ -140,6 +140,49 @@ TEST_F(AccountsDocumentTest, EachOpeningAndEachExhaustedCounterRegistersACreator
     EXPECT_EQ(document->nextIdee().creator, QKNullCreator) << "still nothing under an unregistered creator";
 }
 
+// A document identity from the file that is short or could name a path is replaced by a new one, and the new one
+// is stored.
+TEST_F(AccountsDocumentTest, UnusableDocumentIdentitiesAreReplaced)
+{
+    for (const char* stored : { "1234567", "../../../../tmp/elsewhere", "ABC' OR '1'='1" }) {
+        SCOPED_TRACE(stored);
+        const QString package = makePackage(QStringLiteral("Identity"));
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(package)).constData(), &db);
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE general SET documentID=?", -1, &update, nullptr);
+        sqlite3_bind_text(update, 1, stored, -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+        EXPECT_EQ(
+            LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(package)),
+            QString());
+        int result = 0;
+        auto document = open(package, &result);
+        ASSERT_EQ(result, 1);
+        EXPECT_TRUE(LGRAccountsDocument::isUsableDocumentID(document->documentID()));
+        EXPECT_NE(document->documentID(), QLatin1String(stored));
+        const QString working = document->workingDatabasePath();
+        document->closeDatabase();
+        EXPECT_EQ(texts(working, "SELECT documentID FROM general"), QStringList { document->documentID() });
+        QDir(package).removeRecursively();
+    }
+}
+
+TEST_F(AccountsDocumentTest, APackageIsNeverMadeOverAFile)
+{
+    const QString path = dir.filePath(QStringLiteral("Taken.lwaccounts"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+    file.close();
+    EXPECT_FALSE(LGRAccountsDocument::createAccountsPackageAtPath(path));
+    EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("folderIsAFile")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("mine"));
+}
+
 TEST_F(AccountsDocumentTest, AnOpeningWhoseCreatorCannotBeRegisteredFails)
 {
     const QString package = makePackage(QStringLiteral("NoGeneral"));
