@@ -92,6 +92,11 @@ void LGRPackagePresenter::noteCurrentState()
 
 void LGRPackagePresenter::checkForChanges()
 {
+    if (!QFileInfo(m_packagePath).isDir()) {
+        if (m_deletionHandler)
+            m_deletionHandler();
+        return;
+    }
     const QString database = signature(true);
     const QString package = signature(false);
     if (database == m_databaseSignature && package == m_packageSignature)

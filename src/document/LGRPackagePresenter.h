@@ -21,6 +21,10 @@ public:
     explicit LGRPackagePresenter(const QString& packagePath, ChangeHandler handler, QObject* parent = nullptr);
     ~LGRPackagePresenter() override;
 
+    // Called instead of the change handler once the package is gone (deleted, or moved away before the move was
+    // learnt).
+    void setDeletionHandler(std::function<void()> handler) { m_deletionHandler = std::move(handler); }
+
     QString packagePath() const { return m_packagePath; }
     // Follows the package after it moved.
     void setPackagePath(const QString& packagePath);
@@ -36,6 +40,7 @@ private:
 
     QString m_packagePath;
     ChangeHandler m_handler;
+    std::function<void()> m_deletionHandler;
     QFileSystemWatcher* m_watcher = nullptr;
     QString m_databaseSignature;
     QString m_packageSignature;

@@ -9,6 +9,7 @@
 #include "document/LGRPackagePresenter.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKFilePresenter.h"
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
@@ -576,6 +577,8 @@ void LGRDocumentSaving::startPresenting()
     m_presenter = new LGRPackagePresenter(
         m_document.fileURLPath(),
         [this](bool subitem) {
+            if (m_isDeleting)
+                return;
             if (LGRLoggingMode >= LGRLogging::Some)
                 QKLog(subitem ? QStringLiteral("presentedSubitemDidChangeAtURL:  %1").arg(m_document.fileURLPath())
                               : QStringLiteral("presentedItemDidChange"));
@@ -583,10 +586,32 @@ void LGRDocumentSaving::startPresenting()
                 syncInBackgroundKey, subitem ? 0 : 100, [this] { syncInBackground(); }, this);
         },
         this);
+    m_presenter->setDeletionHandler([this] {
+        // The package may only have moved; the location presenter says so when it finds it again.
+        m_isDeleting = true;
+    });
+    m_locationPresenter = new QKFilePresenter(QUrl::fromLocalFile(m_document.fileURLPath()), this);
+    connect(m_locationPresenter, &QKFilePresenter::presentedItemDidMove, this, [this](QKFilePresenter* presenter) {
+        const QString path = presenter->presentedItemURL().toLocalFile();
+        if (LGRLoggingMode >= LGRLogging::All)
+            QKLog(QStringLiteral("presentedItemDidMoveToURL:  %1 (%2)")
+                      .arg(path)
+                      .arg(QKNSFileManagerAdditions::isAccessibleFileAtPath(path) ? 1 : 0));
+        m_document.setFileURLPath(path);
+        m_isDeleting = false;
+        m_presenter->setPackagePath(path);
+        const QString trash = QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share/Trash"));
+        if ((path.contains(QStringLiteral("/.Trash")) || path.startsWith(trash + QLatin1Char('/')))
+            && presentItemIsInTrash)
+            presentItemIsInTrash();
+    });
+    m_locationPresenter->startPresenting();
 }
 
 void LGRDocumentSaving::stopPresenting()
 {
+    delete m_locationPresenter;
+    m_locationPresenter = nullptr;
     delete m_presenter;
     m_presenter = nullptr;
 }

@@ -10,6 +10,7 @@
 
 class LGRAccountsDocument;
 class LGRPackagePresenter;
+class QKFilePresenter;
 class LGRSaveSyncGate;
 
 // Saving one open document: the autosave tick, the background save, the explicit save used before closing,
@@ -44,6 +45,8 @@ public:
     std::function<void()> reopenDocumentAfterMerge;
     std::function<void()> closeDocumentWindow;
     std::function<QString(const QString& suggestedPath)> chooseSaveAsPath;
+    // The package was moved into the Trash (the document already follows it).
+    std::function<void()> presentItemIsInTrash;
 
     // ---- The gate with agents ----
     // As the document's setCanSaveOrSync, then logs the change when an agent is named.
@@ -81,9 +84,11 @@ public:
     void updateLastModifiedDate();
 
     // ---- Background merge of a package changed on disk ----
-    // Watches the package and merges changes made by others into the working copy.
+    // Watches the package: merges changes made by others into the working copy, follows the package when it is
+    // moved or renamed, and starts no more merges once it was deleted (a later save makes it again).
     void startPresenting();
     void stopPresenting();
+    bool isDeleting() const { return m_isDeleting; }
     void syncInBackground();
     // The completion run at once on the calling thread (the synchronous routes). YES when the results were installed.
     bool syncActualDatabaseWithWorkingDatabaseCompleted(const LGRAccountsDocumentSyncResults& results);
@@ -116,4 +121,6 @@ private:
     bool m_isClosingAbnormally = false;
     quint64 m_runs = 0;
     LGRPackagePresenter* m_presenter = nullptr;
+    QKFilePresenter* m_locationPresenter = nullptr;
+    bool m_isDeleting = false;
 };

@@ -330,3 +330,28 @@ TEST_F(DocumentSaving, SavingToANewLocationBringsTheWorkingCopyThereAndRefusesAN
     EXPECT_FALSE(accountNames(LGRAccountsDocument::packageDatabasePath(newer)).contains("Here"));
     EXPECT_TRUE(saving->isClosingAbnormally());
 }
+
+TEST_F(DocumentSaving, TheDocumentFollowsItsPackageAndASaveRemakesADeletedOne)
+{
+    saving->startPresenting();
+    const QString renamed = dir.filePath("Renamed.lwaccounts");
+    ASSERT_EQ(::rename(QFile::encodeName(package).constData(), QFile::encodeName(renamed).constData()), 0);
+    QElapsedTimer timer;
+    timer.start();
+    while (document->fileURLPath() != renamed && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(document->fileURLPath(), renamed);
+    package = renamed;
+
+    ASSERT_TRUE(QDir(package).removeRecursively());
+    timer.restart();
+    while (!saving->isDeleting() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(saving->isDeleting()) << "a deleted package starts no merge";
+
+    editHere(5001, "Here");
+    saving->saveInBackground();
+    waitForBackground();
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+    EXPECT_TRUE(accountNames(actual()).contains("Here")) << "the save makes the package again";
+}
