@@ -86,7 +86,9 @@ Fixture& fixture()
 
 void BM_OpenAndSave(benchmark::State& state)
 {
-    const bool edit = state.range(0) != 0;
+    // 0: open and save unchanged (a copy), 1: open, one edit and save (a merge), 2: open only.
+    const int64_t mode = state.range(0);
+    const bool edit = mode == 1;
     for (auto _ : state) {
         LGRAccountsDocument document;
         if (document.readFromURL(fixture().package) != 1)
@@ -95,6 +97,11 @@ void BM_OpenAndSave(benchmark::State& state)
         LGRDocumentSaving saving(document);
         if (edit) // one edit here: the save merges the working copy and the package
             saving.updateLastModifiedDate();
+        if (mode == 2) { // opening alone, to show what the save adds
+            document.closeDatabase();
+            QFile::remove(document.workingDatabasePath());
+            continue;
+        }
         if (!saving.save())
             state.SkipWithError("saving failed");
         document.closeDatabase();
@@ -102,7 +109,7 @@ void BM_OpenAndSave(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * entryCount);
 }
-BENCHMARK(BM_OpenAndSave)->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndSave)->Arg(0)->Arg(1)->Arg(2)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopyAndBareRead(benchmark::State& state)
 {
