@@ -15,6 +15,7 @@
 
 class LGRAccount;
 class LGRAccountEntry;
+class LGRAccountEntryType;
 class LGRAccountFolder;
 class LGRAccountSummary;
 class LGRCategory;
@@ -175,6 +176,10 @@ public:
     bool writeAccountsOrderToSQLite3(sqlite3* db);
     bool writeSmartFoldersOrderToSQLite3(sqlite3* db);
     bool writeSelectedAccountToSQLite3(sqlite3* db);
+    bool writePostSmartFolderEditDataToSQLite3(sqlite3* db);
+    bool writeSummaryToSQLite3(LGRAccountSummary& summary, sqlite3* db);
+    bool updateSummaryModifiedDateWithSQLite3(LGRAccountSummary& summary, sqlite3* db);
+    bool removeSummaryFromSQLite3TrackRemovesStyle(const LGRAccountSummary& summary, sqlite3* db, int32_t style);
 
     QList<QVariantMap>& accountPreferences() { return m_accountPreferences; }
     std::optional<QVariantMap> _accountPreferencesForAccountWithIdee(const UIID& idee) const;
@@ -265,6 +270,10 @@ public:
     QList<std::shared_ptr<LGRCategory>> defaultCategories();
     QList<std::shared_ptr<LGRFilter>> defaultSmartFolders();
     QList<std::shared_ptr<LGRAccountSummary>> defaultSummaries();
+    // The entry types of a new account.
+    QList<std::shared_ptr<LGRAccountEntryType>> defaultTypes();
+    // The document has no entry types of its own.
+    QList<std::shared_ptr<LGRAccountEntryType>> types() const { return {}; }
 
     QList<std::shared_ptr<LGRCurrency>>& currencies() override { return m_currencies; }
     std::shared_ptr<LGRCurrency> currency() override;

@@ -3,6 +3,7 @@
 #include "foundation/QKDateRangeForStyle.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "model/LGRAccountEntry.h"
+#include "model/LGRAccountEntryType.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"
@@ -187,4 +188,43 @@ std::shared_ptr<LGRFilter> LGRAccountsDocument::allAccountsFilter()
     flag(allAccountsReconciledFilterType, 100, 101, 140);
     filter->addConditionGroup(group);
     return filter;
+}
+
+QList<std::shared_ptr<LGRAccountEntryType>> LGRAccountsDocument::defaultTypes()
+{
+    const struct {
+        const char* name;
+        bool deposit;
+        bool check;
+    } rows[] = {
+        { "ATM", false, false },
+        { "Automatic Draft", false, false },
+        { "Cash", false, false },
+        { "Cashier's Check", false, false },
+        { "Check", false, true },
+        { "Credit Card", false, false },
+        { "Debit Card", false, false },
+        { "Draft", false, false },
+        { "Money Order", false, false },
+        { "Online Payment", false, false },
+        { "Transfer", false, false },
+        { "Deposit", true, false },
+        { "Direct Debit", false, false },
+        { "Direct Deposit", true, false },
+        { "Standing Order", false, false },
+        { "Transfer", true, false },
+    };
+    QList<std::shared_ptr<LGRAccountEntryType>> list;
+    for (const auto& row : rows) {
+        auto type = std::make_shared<LGRAccountEntryType>();
+        type->setName(tr(row.name));
+        type->setIsDeposit(row.deposit);
+        type->setIsCheck(row.check);
+        type->setIdee(nextIdee());
+        type->setModifiedDate(LWClock::timeIntervalSinceReferenceDate());
+        list.append(type);
+    }
+    std::stable_sort(
+        list.begin(), list.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    return list;
 }

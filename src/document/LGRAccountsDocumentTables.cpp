@@ -736,3 +736,38 @@ bool LGRAccountsDocument::writeDocumentTablesToSQLite3(sqlite3* db)
             && accountPreferences_Save(db);
     });
 }
+
+// ---- Single-purpose writers of smart folders and summaries -------------------------------------------------------
+
+bool LGRAccountsDocument::writePostSmartFolderEditDataToSQLite3(sqlite3* db)
+{
+    if (!db)
+        return false;
+    return QKWithSavepoint(db, "writePostSmartFolderEditDataToSQLite3",
+        [&] { return smartFolders_Save(db) && writeSmartFoldersOrderToSQLite3(db); });
+}
+
+bool LGRAccountsDocument::writeSummaryToSQLite3(LGRAccountSummary& summary, sqlite3* db)
+{
+    if (!db)
+        return false;
+    return summary.writeToSQLite3WithAccountIdee(db, LGRMakeIdee(0, 0));
+}
+
+bool LGRAccountsDocument::updateSummaryModifiedDateWithSQLite3(LGRAccountSummary& summary, sqlite3* db)
+{
+    summary.setModifiedDate(now());
+    if (!db)
+        return false;
+    QKStatement update(db, "UPDATE summaries SET modifiedDate=? WHERE creator=? AND number=?");
+    return update.isValid() && update.bindDouble(1, summary.modifiedDate()) && update.bindInt(2, summary.idee().creator)
+        && update.bindInt(3, summary.idee().number) && stepUpdateOfOneRow(update, db);
+}
+
+bool LGRAccountsDocument::removeSummaryFromSQLite3TrackRemovesStyle(
+    const LGRAccountSummary& summary, sqlite3* db, int32_t style)
+{
+    if (!db)
+        return false;
+    return LGRAccountSummary::removeSummaryIdeeFromSQLite3TrackRemovesStyle(summary.idee(), db, style);
+}

@@ -373,12 +373,12 @@ TEST_F(AccountsDocumentTest, RemovedCurrenciesAndAddressesAreRecordedAndChangedC
     auto document = open(package, &result);
     ASSERT_EQ(result, 1);
     sqlite3* db = document->database();
-    auto euro = std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€"), false,
-        QStringLiteral("."), QStringLiteral(","), 0.9, 20260101);
-    auto pound = std::make_shared<LGRCurrency>(QStringLiteral("GBP"), QStringLiteral("Pound"), QStringLiteral("£"),
+    auto krone = std::make_shared<LGRCurrency>(QStringLiteral("NOK"), QStringLiteral("Krone"), QStringLiteral("kr"),
+        false, QStringLiteral("."), QStringLiteral(","), 0.9, 20260101);
+    auto krona = std::make_shared<LGRCurrency>(QStringLiteral("ISK"), QStringLiteral("Krona"), QStringLiteral("kr"),
         true, QStringLiteral(","), QStringLiteral("."), 0.8, 20260101);
-    document->currencies().append(euro);
-    document->currencies().append(pound);
+    document->currencies().append(krone);
+    document->currencies().append(krona);
     auto address = std::make_shared<LGRCheckAddress>();
     address->setIdee(document->nextIdee());
     document->checkAddresses().append(address);
@@ -388,16 +388,16 @@ TEST_F(AccountsDocumentTest, RemovedCurrenciesAndAddressesAreRecordedAndChangedC
     const QString working = document->workingDatabasePath();
     exec(working, "UPDATE currencies SET modifiedDate=1");
 
-    euro->setRate(0.95);
-    document->currencies().removeAll(pound);
+    krone->setRate(0.95);
+    document->currencies().removeAll(krona);
     document->checkAddresses().clear();
     db = document->database();
     ASSERT_TRUE(document->currencies_Save(db));
     ASSERT_TRUE(document->checkAddresses_Save(db));
     ASSERT_TRUE(document->closeDatabase());
-    EXPECT_EQ(texts(working, "SELECT code FROM removedcurrencies"), QStringList { QStringLiteral("GBP") });
-    EXPECT_EQ(integer(working, "SELECT count(*) FROM currencies WHERE code='GBP'"), 0);
-    EXPECT_GT(integer(working, "SELECT modifiedDate FROM currencies WHERE code='EUR'"), 1) << "changed: newer";
+    EXPECT_EQ(texts(working, "SELECT code FROM removedcurrencies"), QStringList { QStringLiteral("ISK") });
+    EXPECT_EQ(integer(working, "SELECT count(*) FROM currencies WHERE code='ISK'"), 0);
+    EXPECT_GT(integer(working, "SELECT modifiedDate FROM currencies WHERE code='NOK'"), 1) << "changed: newer";
     EXPECT_EQ(
         integer(working, "SELECT count(*) FROM currencies WHERE modifiedDate=1"), document->currencies().size() - 1)
         << "unchanged rows keep their time";
@@ -478,8 +478,12 @@ TEST_F(AccountsDocumentTest, NewDocumentDefaultsAreNumberedFrom2000)
     ASSERT_EQ(document->summaries().size(), 16);
     EXPECT_EQ(document->summaries().first()->name(), QStringLiteral(" Custom..."));
     EXPECT_EQ(document->summaries().first()->idee().number, 2004);
+    ASSERT_FALSE(document->categories().isEmpty()) << "the shipped category tree";
+    EXPECT_EQ(document->categories().first()->idee().number, 2020);
+    EXPECT_NE(document->categoryWithFullName(QStringLiteral("Auto:Fuel")), nullptr);
     EXPECT_EQ(document->nextIdee().number, 10000);
-    EXPECT_FALSE(document->currencies().isEmpty());
+    EXPECT_NE(document->currencyWithCode(QStringLiteral("usd")), nullptr);
+    EXPECT_EQ(document->defaultTypes().size(), 16);
 }
 
 // The All Accounts quick filter: the text condition, the two date bounds one day outside the range, and flag
