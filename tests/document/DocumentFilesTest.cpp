@@ -168,3 +168,41 @@ TEST(DocumentFiles, WholeDocumentWritesFailOnAFolderAndOnAFailedCreatorsWrite)
     EXPECT_TRUE(LGRWholeDocumentWrites::saveToPath(document, package)) << "its own package is left alone";
     document.closeDatabase();
 }
+
+TEST(DocumentFiles, CopiesBetweenPackageAndWorkingCopyReplaceOnlyWithCompleteFiles)
+{
+    QTemporaryDir dir;
+    QKErrors::removeAllErrors();
+    const QString package = dir.filePath("Home.lwaccounts");
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+    LGRAccountsDocument document;
+    ASSERT_EQ(document.readFromURL(package), 1);
+    document.setOpeningState(1);
+    const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+    const QString working = document.workingDatabasePath();
+
+    ASSERT_TRUE(LGRDatabaseCopies::copyWorkingDatabaseToActualDatabaseWithCoordination(document, true));
+    EXPECT_EQ(readFile(actual), readFile(working));
+    const double recorded = document.workingDatabaseModifiedDateBeforeUserInteraction();
+
+    // The package's database gone: the copy into the working copy fails and leaves it as it was.
+    const QByteArray before = readFile(working);
+    ASSERT_TRUE(QFile::rename(actual, actual + ".away"));
+    EXPECT_FALSE(LGRDatabaseCopies::copyActualDatabaseToWorkingDatabase(document));
+    EXPECT_TRUE(QKErrors::containsErrorNamed("fileDoesNotExist"));
+    EXPECT_EQ(readFile(working), before);
+    ASSERT_TRUE(QFile::rename(actual + ".away", actual));
+
+    // The working copy gone: the copy into the package fails, says so, and records nothing.
+    ASSERT_TRUE(QFile::rename(working, working + ".away"));
+    QKErrors::removeAllErrors();
+    EXPECT_FALSE(LGRDatabaseCopies::copyWorkingDatabaseToActualDatabase(document));
+    EXPECT_TRUE(QKErrors::hasActualErrors());
+    EXPECT_EQ(document.workingDatabaseModifiedDateBeforeUserInteraction(), recorded);
+    ASSERT_TRUE(QFile::rename(working + ".away", working));
+
+    EXPECT_TRUE(LGRDatabaseCopies::copyActualDatabaseToWorkingDatabase(document));
+    EXPECT_EQ(readFile(working), readFile(actual));
+    EXPECT_EQ(
+        QDir(package).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { "Accounts.db" });
+}
