@@ -98,7 +98,7 @@ public:
     // An empty path makes a new unique one in the process's temporary folder.
     void setWorkingDatabasePath(const QString& path);
     // Tools and model tests that build their own database: the working database is this file, created when
-    // missing, with no package behind it.
+    // missing, with no package behind it; the default currency list is dropped so the database's own rows count.
     void setDatabasePath(const QString& path);
     QString databasePath() const { return m_workingDatabasePath; }
     // The open connection to the working copy, opened first when needed; none when it cannot be opened.

@@ -279,6 +279,9 @@ void LGRAccountsDocument::setDatabasePath(const QString& path)
     closeDatabase();
     m_workingDatabasePath = path;
     m_workingDatabaseIsLoose = true;
+    // Its currencies are the database's own: records read from it must find those, not a new document's defaults.
+    m_currencies.clear();
+    m_currency.reset();
 }
 
 sqlite3* LGRAccountsDocument::database()
