@@ -1,6 +1,7 @@
 #include "document/LGRAccountsDocument.h"
 
 #include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRRepairDatabase.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
@@ -28,7 +29,15 @@ constexpr int32_t firstDefaultRecordCounter = 2000;
 
 LGRAccountsDocumentServices& LGRAccountsDocumentServices::shared()
 {
-    static LGRAccountsDocumentServices services;
+    static LGRAccountsDocumentServices services = [] {
+        LGRAccountsDocumentServices made;
+        made.repairDatabase = [](const QString& path, const QStringList& optionalTables) {
+            LGRDatabaseRepairOptions options;
+            options.optionalTables = optionalTables;
+            return LGRRepairDatabase(path, options).succeeded;
+        };
+        return made;
+    }();
     return services;
 }
 

@@ -329,6 +329,9 @@ private:
     bool refuseNewerDataVersion(const QString& databasePath, bool otherDevice);
     bool copyWorkingDatabaseToActualDatabase();
     void noteRecentDocument();
+    QString backupsFolderPath() const;
+    struct LGRDamagedDocument damagedDocument() const;
+    void makeAutomaticBackup(const QString& appVersion);
 
     int32_t m_openingState = 0;
     std::unique_ptr<QKUIIDCreatorsController> m_creatorsController;

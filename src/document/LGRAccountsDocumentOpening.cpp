@@ -1,6 +1,9 @@
 #include "document/LGRAccountsDocument.h"
 
 #include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRBackups.h"
+#include "document/LGRDatabaseUpgrade.h"
+#include "document/LGRDocumentRepair.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRDocumentUserInterface.h"
 #include "foundation/LGRCurrency.h"
@@ -14,6 +17,7 @@
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
 #include "model/LGRCheckTo.h"
+#include "platform/LWApplicationFolders.h"
 #include "platform/LWBundle.h"
 
 #include <QCoreApplication>
@@ -203,6 +207,44 @@ bool LGRAccountsDocument::copyWorkingDatabaseToActualDatabase()
     return false;
 }
 
+QString LGRAccountsDocument::backupsFolderPath() const
+{
+    auto& folder = LGRAccountsDocumentServices::shared().backupsFolderPath;
+    return folder ? folder() : LWApplicationFolders::backupsFolder();
+}
+
+LGRDamagedDocument LGRAccountsDocument::damagedDocument() const
+{
+    LGRDamagedDocument document;
+    document.workingCopyPath = m_workingDatabasePath;
+    document.packagePath = m_packagePath;
+    document.displayName = displayName();
+    document.documentID = m_documentID;
+    document.backupsFolderPath = backupsFolderPath();
+    document.userInterface = m_userInterface;
+    return document;
+}
+
+void LGRAccountsDocument::makeAutomaticBackup(const QString& appVersion)
+{
+    auto& services = LGRAccountsDocumentServices::shared();
+    LGRBackups::BackupRequest request;
+    request.packagePath = m_packagePath;
+    request.documentID = m_documentID;
+    request.recordedAppVersion = appVersion.isEmpty() ? QString() : appVersion;
+    request.backupsFolderPath = backupsFolderPath();
+    request.shortVersion = LWBundle::shortVersionString();
+    if (services.backupIntervalDays)
+        request.backupIntervalDays = services.backupIntervalDays();
+    // Still opening: nothing else of this program writes the package, so it is copied directly.
+    request.copyPackage = [](const QString& package, const QString& destination) {
+        return QKNSFileManagerAdditions::copyItemAtPathToPath(package, destination);
+    };
+    const QString made = LGRBackups::backup(request);
+    if (!made.isEmpty() && LGRLoggingMode != LGRLogging::None)
+        QKLog(QStringLiteral("Backup:  %1").arg(made));
+}
+
 void LGRAccountsDocument::noteRecentDocument()
 {
     if (auto& note = LGRAccountsDocumentServices::shared().noteNewRecentDocument)
@@ -376,7 +418,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     if (!QKsqlite3_integrityCheckFile_andAddError(actual)) {
         QKLog(
             QStringLiteral("The database in the document \"%1\" is damaged but might be repairable.").arg(packagePath));
-        const int answer = services.presentDocumentIsDamaged ? services.presentDocumentIsDamaged(*this) : -1;
+        const int answer = LGRDocumentRepair::presentDocumentIsDamaged(damagedDocument());
         noteRecentDocument();
         if (answer == -1) {
             QKLog(QStringLiteral("The repair of the database in the document \"%1\" was canceled.").arg(packagePath));
@@ -390,8 +432,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     }
     if (!documentID_Load())
         return false;
-    if (services.backup)
-        services.backup(*this, databaseAppVersion());
+    makeAutomaticBackup(databaseAppVersion());
     if (!closeDatabase())
         return false;
 
@@ -400,13 +441,9 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     if (version < LGRDocumentSchema::dataVersion) {
         QKLog(QStringLiteral("Data version %1 needs an update.").arg(version));
         noteRecentDocument();
-        if (!services.upgradeDatabase) {
-            QKErrors::addErrorNamedDetails(QStringLiteral("unableToUpgradeDatabase"),
-                tr("The document was written by an older version and can't be brought up to date here."));
-            return false;
-        }
-        if (!services.upgradeDatabase(m_workingDatabasePath, m_userInterface)) {
-            cancelled = !QKErrors::hasActualErrors();
+        if (!LGRDatabaseUpgrade::upgradeAskBeforeUpgrading(m_workingDatabasePath, true, m_userInterface)) {
+            // The upgrade showed its own errors; a declined upgrade is the user's choice.
+            cancelled = true;
             return false;
         }
         writeBack = true;
@@ -416,6 +453,9 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         return false;
     }
 
+    if (sqlite3* db = database())
+        if (const auto diagnostics = LGRDocumentRepair::diagnosticsStringForSupport(db))
+            QKLog(*diagnostics);
     manageDatabaseIndexes();
     if (!database()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDatabase"),

@@ -32,18 +32,15 @@ struct LGRAccountsDocumentServices {
     // Not installed: any readable document database counts as needing a merge, which is always safe.
     std::function<int(const QString& workingPath, const QString& otherPath)> syncIsNecessary;
 
-    // ---- Upgrade, salvage, backups (the storage helpers) ---------------------------------------------------------
-    // Brings the database at path to the current data version, asking first; YES when it is current afterwards.
-    // Not installed: older documents are refused with an error.
-    std::function<bool(const QString& path, LGRDocumentUserInterface* userInterface)> upgradeDatabase;
-    // Salvages the database at path in place, the named tables being optional; YES when it succeeded.
-    // Not installed: a requested repair fails with an error.
+    // Salvages the database at path in place, the named tables being optional; YES when it succeeded. Set to the
+    // document library's own salvage; tests may replace it.
     std::function<bool(const QString& path, const QStringList& optionalTables)> repairDatabase;
-    // Asks whether a damaged document should be repaired or restored: -1 cancelled, 0 not repaired, 1 repaired.
-    // Not installed: -1.
-    std::function<int(LGRAccountsDocument& document)> presentDocumentIsDamaged;
-    // Makes the automatic backup of the package before it is used. Not installed: nothing is backed up.
-    std::function<void(LGRAccountsDocument& document, const QString& appVersion)> backup;
+
+    // ---- Backups and recent documents (the application) ----------------------------------------------------------
+    // The application's "Backups" folder. Not installed: the platform's backups folder.
+    std::function<QString()> backupsFolderPath;
+    // The preference backupInterval in days. Not installed: 7.
+    std::function<int32_t()> backupIntervalDays;
     // Records the document among the recent documents / as the last document. Not installed: nothing recorded.
     std::function<void(const QString& packagePath)> noteNewRecentDocument;
     std::function<void(const QString& packagePath)> updateLastAccountsFileBookmark;

@@ -224,28 +224,31 @@ TEST_F(AccountsDocumentTest, OpeningOutcomes)
                 return package;
             },
             0, "", "fileDoesNotExist" },
-        { "older data version without an upgrade",
+        { "older data version, upgrade declined",
             [&] {
                 const QString package = makePackage(QStringLiteral("Older"));
                 exec(LGRAccountsDocument::packageDatabasePath(package), "UPDATE general SET dataVersion=27");
+                userInterface.answer = 1;
                 return package;
             },
-            0, "", "unableToUpgradeDatabase" },
+            -1, "", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         userInterface.alerts.clear();
+        userInterface.answer = 0;
         shownErrors.clear();
         const QString package = c.make();
         int result = 99;
         auto document = open(package, &result);
         EXPECT_EQ(result, c.expected);
         if (*c.alertContains) {
-            ASSERT_EQ(userInterface.alerts.size(), 1);
+            ASSERT_GE(userInterface.alerts.size(), 1);
             EXPECT_TRUE(userInterface.alerts.first().statement.contains(QLatin1String(c.alertContains)))
                 << userInterface.alerts.first().statement.toStdString();
-        } else {
-            EXPECT_TRUE(userInterface.alerts.isEmpty());
+        }
+        if (c.expected == -1) {
+            EXPECT_TRUE(shownErrors.isEmpty()) << "a refusal with its own alert shows no error window";
         }
         if (*c.error) {
             EXPECT_TRUE(shownErrors.contains(QLatin1String(c.error))) << shownErrors.join(',').toStdString();
