@@ -78,6 +78,8 @@ TEST_F(AccountsDocumentTest, ANewDocumentComesBackWholeInAFreshDocumentObject)
     first->checkAddresses().append(address);
     first->setPrintInfo({ { QStringLiteral("paperName"), QStringLiteral("A4") },
         { QStringLiteral("PMPrivateState"), QByteArray("x") } });
+    first->setAccountPreferencesForAccountWithIdee(checking->idee(),
+        { { QStringLiteral("sortKey"), QStringLiteral("date") }, { QStringLiteral("lastCheckNumber"), 101 } });
     first->smartFolders() = first->defaultSmartFolders();
     first->summaries() = first->defaultSummaries();
     const QString documentID = first->documentID();
@@ -98,6 +100,10 @@ TEST_F(AccountsDocumentTest, ANewDocumentComesBackWholeInAFreshDocumentObject)
     EXPECT_EQ(second->checkAddressesWithTo(QStringLiteral("LANDLORD")).size(), 1);
     EXPECT_EQ(second->documentID(), documentID);
     EXPECT_EQ(second->smartFolders().size(), 2);
+    const auto preferences = second->_accountPreferencesForAccountWithIdee(checking->idee());
+    ASSERT_TRUE(preferences.has_value());
+    EXPECT_EQ(preferences->value(QStringLiteral("sortKey")).toString(), QStringLiteral("date"));
+    EXPECT_EQ(second->accountWithIdee(checking->idee())->lastCheckNumber(), 101);
     EXPECT_EQ(second->summaries().size(), 16);
     EXPECT_EQ(second->printInfo(), (QVariantMap { { QStringLiteral("paperName"), QStringLiteral("A4") } }))
         << "print settings come back without the private keys";
@@ -168,6 +174,31 @@ TEST_F(AccountsDocumentTest, UnusableDocumentIdentitiesAreReplaced)
         EXPECT_EQ(texts(working, "SELECT documentID FROM general"), QStringList { document->documentID() });
         QDir(package).removeRecursively();
     }
+}
+
+// After a peer sync the merged working copy is kept for the package: the next opening takes it instead of copying
+// the package, and only once.
+TEST_F(AccountsDocumentTest, TheKeptWorkingCopyIsTakenOnceByTheNextOpening)
+{
+    const QString package = makePackage(QStringLiteral("Kept"));
+    int result = 0;
+    auto first = open(package, &result);
+    ASSERT_EQ(result, 1);
+    addAccount(*first, QStringLiteral("Merged"));
+    ASSERT_TRUE(first->closeDatabase());
+    const QString kept = first->workingDatabasePath();
+    LGRAccountsDocument::setDeferredWorkingDatabasePathForActualDatabasePath(
+        kept, LGRAccountsDocument::packageDatabasePath(package));
+
+    auto second = open(package, &result);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(second->workingDatabasePath(), kept);
+    EXPECT_EQ(second->accounts().size(), 1);
+    EXPECT_TRUE(LGRAccountsDocument::deferredWorkingDatabasePath().isEmpty());
+    auto third = open(package, &result);
+    ASSERT_EQ(result, 1);
+    EXPECT_NE(third->workingDatabasePath(), kept);
+    EXPECT_TRUE(third->accounts().isEmpty()) << "the package itself was never written";
 }
 
 TEST_F(AccountsDocumentTest, APackageIsNeverMadeOverAFile)
