@@ -4,11 +4,12 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
+#include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
+#include "foundation/QKStringSorting.h"
 #include "platform/LWClock.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <cmath>
 
@@ -25,8 +26,7 @@ const QString LastUpdateKey = QStringLiteral("lastUpdate");
 
 int32_t todayDateNumber()
 {
-    const QDate today = LWClock::today();
-    return today.year() * 10000 + today.month() * 100 + today.day();
+    return QKNSDateAdditions::dateNumber(LWClock::now());
 }
 
 QString nonNull(const QString& text)
@@ -234,16 +234,9 @@ QString LGRCurrency::zeroString() const
 
 int LGRCurrency::codeIsGreaterThan(const LGRCurrency& other) const
 {
-    // The C locale's collation compares code points and ignores the numeric mode; under it (a bare environment) the
-    // codes sort by the common English rules instead.
-    QLocale locale = QLocale::system();
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const int order = collator.compare(m_code, other.m_code);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    // The platform's localised standard comparison: the locale's collation, case ignored, digit runs by value.
+    return QKCFStringCompare(
+        m_code, other.m_code, QKCompareLocalized | QKCompareCaseInsensitive | QKCompareNumerically);
 }
 
 const QString& LGRCurrency::reservedThousandsSeparator()

@@ -29,17 +29,59 @@ QVariantMap defaultMaster;
 bool defaultMasterSet = false;
 QKErrorController::DisplayHandler displayHandler = nullptr;
 
-// Controllers by thread. A thread's controller is made on its first request and destroyed when the thread ends.
+// Controllers by thread. A thread's controller is made on the first request for it, from that thread or from
+// another one, and destroyed when the thread ends. Once the thread itself has asked for it, the thread's own
+// holder ends it; until then the end of the thread does.
+struct RegisteredController {
+    std::unique_ptr<QKErrorController> controller;
+    bool adopted = false; // the thread itself holds it
+};
 std::mutex registryMutex;
-std::map<QThread*, QKErrorController*> registry;
+std::map<QThread*, RegisteredController> registry;
+
+void forgetController(QThread* thread, const QKErrorController* controller, bool onlyUnadopted)
+{
+    std::unique_ptr<QKErrorController> gone;
+    std::lock_guard lock(registryMutex);
+    const auto it = registry.find(thread);
+    if (it != registry.end() && it->second.controller.get() == controller && !(onlyUnadopted && it->second.adopted)) {
+        gone = std::move(it->second.controller);
+        registry.erase(it);
+    }
+}
+
+// The thread's registered controller, made when there is none (the catalogue is read outside the lock).
+QKErrorController* controllerOfThread(QThread* thread, bool adopt, bool* made = nullptr)
+{
+    {
+        std::lock_guard lock(registryMutex);
+        const auto it = registry.find(thread);
+        if (it != registry.end()) {
+            it->second.adopted = it->second.adopted || adopt;
+            if (made)
+                *made = false;
+            return it->second.controller.get();
+        }
+    }
+    auto controller = std::make_unique<QKErrorController>();
+    std::lock_guard lock(registryMutex);
+    RegisteredController& slot = registry[thread];
+    const bool first = !slot.controller;
+    if (first)
+        slot.controller = std::move(controller);
+    slot.adopted = slot.adopted || adopt;
+    if (made)
+        *made = first;
+    return slot.controller.get();
+}
 
 struct ThreadControllerHolder {
     QThread* thread = nullptr;
-    std::unique_ptr<QKErrorController> controller;
+    QKErrorController* controller = nullptr;
     ~ThreadControllerHolder()
     {
-        std::lock_guard lock(registryMutex);
-        registry.erase(thread);
+        if (thread)
+            forgetController(thread, controller, false);
     }
 };
 
@@ -66,20 +108,24 @@ QKErrorController* QKErrorController::errorControllerForCurrentThread()
 {
     if (!threadHolder.controller) {
         threadHolder.thread = QThread::currentThread();
-        threadHolder.controller = std::make_unique<QKErrorController>();
-        std::lock_guard lock(registryMutex);
-        registry[threadHolder.thread] = threadHolder.controller.get();
+        threadHolder.controller = controllerOfThread(threadHolder.thread, true);
     }
-    return threadHolder.controller.get();
+    return threadHolder.controller;
 }
 
 QKErrorController* QKErrorController::errorControllerForThread(QThread* thread)
 {
     if (!thread || thread == QThread::currentThread())
         return errorControllerForCurrentThread();
-    std::lock_guard lock(registryMutex);
-    auto it = registry.find(thread);
-    return it == registry.end() ? nullptr : it->second;
+    bool made = false;
+    QKErrorController* controller = controllerOfThread(thread, false, &made);
+    // Made here for a thread that may never ask for it itself: unless the thread has taken it over, it goes when the
+    // thread finishes.
+    if (made)
+        QObject::connect(
+            thread, &QThread::finished, thread, [thread, controller] { forgetController(thread, controller, true); },
+            Qt::DirectConnection);
+    return controller;
 }
 
 QKErrorController* QKErrorController::errorControllerForMainThread()

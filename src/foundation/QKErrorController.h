@@ -36,6 +36,7 @@ public:
     QKErrorController(); // reads the catalogue
     ~QKErrorController();
 
+    // The thread's controller, made on the first request for it (also when another thread asks first).
     static QKErrorController* errorControllerForThread(QThread* thread);
     static QKErrorController* errorControllerForCurrentThread();
     static QKErrorController* errorControllerForMainThread();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 // Extended attributes of items. Names without a namespace live in the "user." namespace, where an ordinary process
@@ -20,5 +21,37 @@ bool removeExtendedAttributesFromItemAtPath(const QString& path);
 bool copyExtendedAttributesFromItemAtPathToItemAtPath(const QString& source, const QString& destination);
 bool replaceExtendedAttributesOfItemAtPathWithExtendedAttributesOfItemAtPath(
     const QString& target, const QString& source);
+
+// The same for file URLs.
+inline QStringList extendedAttributeNamesOfItemAtURL(const QUrl& url)
+{
+    return extendedAttributeNamesOfItemAtPath(url.toLocalFile());
+}
+inline std::optional<QByteArray> extendedAttributeOfItemAtURL(const QString& name, const QUrl& url)
+{
+    return extendedAttributeOfItemAtPath(name, url.toLocalFile());
+}
+inline bool setExtendedAttributeNameOfItemAtURL(const QByteArray& value, const QString& name, const QUrl& url)
+{
+    return setExtendedAttributeNameOfItemAtPath(value, name, url.toLocalFile());
+}
+inline bool removeExtendedAttributeFromItemAtURL(const QString& name, const QUrl& url)
+{
+    return removeExtendedAttributeFromItemAtPath(name, url.toLocalFile());
+}
+inline bool removeExtendedAttributesFromItemAtURL(const QUrl& url)
+{
+    return removeExtendedAttributesFromItemAtPath(url.toLocalFile());
+}
+inline bool copyExtendedAttributesFromItemAtURLToItemAtURL(const QUrl& source, const QUrl& destination)
+{
+    return copyExtendedAttributesFromItemAtPathToItemAtPath(source.toLocalFile(), destination.toLocalFile());
+}
+inline bool replaceExtendedAttributesOfItemAtURLWithExtendedAttributesOfItemAtURL(
+    const QUrl& target, const QUrl& source)
+{
+    return replaceExtendedAttributesOfItemAtPathWithExtendedAttributesOfItemAtPath(
+        target.toLocalFile(), source.toLocalFile());
+}
 
 } // namespace QKNSFileManagerAdditions

@@ -3,6 +3,7 @@
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKNames.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <atomic>
 #include <cerrno>
@@ -34,8 +34,7 @@ QKError archiveError(const QString& archive, const QString& tool, int status, co
 {
     QKError error = QKError::withDomainCodeDescription(QString(QLatin1String("")), 0,
         QCoreApplication::translate("OrlixKit", "Unable to unarchive %1.  %2 returned status code %3.")
-            .arg(archive, tool)
-            .arg(status),
+            .arg(archive, tool, QString::number(status)),
         archive);
     error.localizedFailureReason = reason;
     return error;
@@ -361,8 +360,7 @@ bool unzipArchiveAtPathIntoFolder(const QString& archive, const QString& folder,
 {
     QKClearPointer(error);
     const QString tool = QStringLiteral("unzip");
-    const QString staging
-        = folder + QStringLiteral("/.unzip-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString staging = folder + QStringLiteral("/.unzip-") + QKUUIDString();
     if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0) {
         QKSetErrorParameter(error, QKError::withPOSIXCode(errno, staging));
         return false;
@@ -394,9 +392,8 @@ bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, Q
 {
     QKClearPointer(error);
     const QFileInfo archiveInfo(archive);
-    const QString temporary = archiveInfo.absolutePath()
-        + QStringLiteral("/.%1.%2").arg(
-            archiveInfo.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString temporary
+        = archiveInfo.absolutePath() + QStringLiteral("/.%1.%2").arg(archiveInfo.fileName(), QKUUIDString());
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!zip) {
@@ -487,7 +484,7 @@ std::shared_ptr<QKFileManagerTemporaryFilePathArray> contentsOfFileArchiveAtPath
         return result;
     }
     const QString base = QKTemporaryDirectory();
-    const QString folder = base + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString folder = base + QLatin1Char('/') + QKUUIDString();
     if (base.isEmpty() || !QDir().mkpath(folder)) {
         QKSetErrorParameter(error, QKError::withPOSIXCode(base.isEmpty() ? ENOENT : EACCES, folder));
         return result;

@@ -4,6 +4,7 @@
 #include "foundation/QKFilePresenter.h"
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKNames.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "foundation/QKTemporaryFilePath.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <QUuid>
 
 #include <cerrno>
 #include <climits>
@@ -82,7 +82,7 @@ bool removeItem(const QString& path, QKError* error)
 
 QString uniqueText()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return QKUUIDString();
 }
 
 // A hidden name beside the item: the same folder, so a rename puts it in place without copying.
@@ -404,7 +404,9 @@ bool objectCopy(const QString& source, const QString& destination, QKError* erro
 QKError orlixError(int32_t code, const QString& message, const QString& path)
 {
     return QKError::withDomainCodeDescription(QKOrlixErrorDomain, code,
-        QStringLiteral("%1\n\n%2:  %3").arg(message, QCoreApplication::translate("OrlixKit", "Error")).arg(code), path);
+        QStringLiteral("%1\n\n%2:  %3")
+            .arg(message, QCoreApplication::translate("OrlixKit", "Error"), QString::number(code)),
+        path);
 }
 
 // Makes an item beside the destination with `make` and puts it in place; the item is removed on every failure.

@@ -1,5 +1,7 @@
 #include "foundation/QKFilePresenter.h"
 
+#include "platform/LWNotificationCenter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,6 +93,9 @@ void QKFilePresenter::presentedItemDidMoveToURL(const QUrl& url)
 {
     setPresentedItemURL(url);
     Q_EMIT presentedItemDidMove(this);
+    // Observers that know the presenter only by the notification's name (the recent-documents list, backups) learn
+    // of the move through the shared centre.
+    LWNotificationCenter::defaultCenter().postNotificationName(presentedItemDidMoveNotificationName(), this);
 }
 
 void QKFilePresenter::accommodatePresentedSubitemDeletionAtURLCompletionHandler(

@@ -31,7 +31,9 @@ public:
     QUrl presentedItemURL() const;
     void setPresentedItemURL(const QUrl& url);
 
-    // Sets the new location first, then announces the move (on this object's thread).
+    // Sets the new location first, then announces the move (on this object's thread) with the signal and with the
+    // notification "QKFilePresenterPresentedItemDidMove" on the default notification centre (the presenter as sender,
+    // no user information).
     void presentedItemDidMoveToURL(const QUrl& url);
     // Deletions inside the presented item are accepted at once.
     void accommodatePresentedSubitemDeletionAtURLCompletionHandler(

@@ -112,8 +112,7 @@ QString typeWithFallback(const QString& path)
     if (volume.isEmpty() || ::statfs(nativeVolume.constData(), &facts) != 0) {
         const int failure = errno;
         QKLog(QStringLiteral("Couldn't stat %1 (%2) (%3)")
-                  .arg(volume, QString::fromLocal8Bit(std::strerror(failure)))
-                  .arg(failure));
+                  .arg(volume, QString::fromLocal8Bit(std::strerror(failure)), QString::number(failure)));
         return QString(QLatin1String(""));
     }
     auto mount = mountOfPath(volume);
@@ -226,7 +225,8 @@ QString fileSystemBSDDeviceOfItemAtPath(const QString& path)
 {
     struct statfs facts { };
     if (path.isEmpty() || ::statfs(QFile::encodeName(path).constData(), &facts) != 0) {
-        QKLog(QStringLiteral("Couldn't stat %1 (%2)").arg(path).arg(errno));
+        const int failure = errno;
+        QKLog(QStringLiteral("Couldn't stat %1 (%2)").arg(path, QString::number(failure)));
         return QString(QLatin1String(""));
     }
     auto mount = mountOfPath(path);

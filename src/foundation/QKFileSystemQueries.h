@@ -54,6 +54,15 @@ struct QKDirectoryEntry {
 std::optional<QList<QKDirectoryEntry>> readdirContentsOfDirectoryAtPath(const QString& folder);
 // Removes "._name" files whose "name" is missing; the others stay.
 void removeOrphanedAppleDoubleFilesInDirectoryAtPath(const QString& folder);
+// The same two for a folder's file URL.
+inline std::optional<QList<QKDirectoryEntry>> readdirContentsOfDirectoryAtURL(const QUrl& folder)
+{
+    return readdirContentsOfDirectoryAtPath(folder.toLocalFile());
+}
+inline void removeOrphanedAppleDoubleFilesInDirectoryAtURL(const QUrl& folder)
+{
+    removeOrphanedAppleDoubleFilesInDirectoryAtPath(folder.toLocalFile());
+}
 
 // Diagnostics written through the log.
 void logDebugInfoForFileAtPath(const QString& path);

@@ -1,5 +1,8 @@
 #include "foundation/QKNSArrayAdditions.h"
 
+#include "foundation/QKNSStringAdditions.h"
+#include "foundation/QKRounding.h"
+
 #include "platform/LWPropertyList.h"
 
 #include <QFileInfo>
@@ -15,24 +18,11 @@ qlonglong integerValue(const QVariant& value)
 {
     switch (value.metaType().id()) {
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double real = value.toDouble();
-        if (!(real > -9.2e18 && real < 9.2e18))
-            return real > 0 ? std::numeric_limits<qlonglong>::max() : std::numeric_limits<qlonglong>::min();
-        return static_cast<qlonglong>(real);
-    }
+    case QMetaType::Float:
+        return QKSaturatedInt64(value.toDouble());
     case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        const QString text = value.toString().trimmed();
-        qsizetype end = 0;
-        if (end < text.size() && (text.at(end) == u'-' || text.at(end) == u'+'))
-            ++end;
-        while (end < text.size() && text.at(end).unicode() >= u'0' && text.at(end).unicode() <= u'9')
-            ++end;
-        bool ok = false;
-        const qlonglong integer = text.left(end).toLongLong(&ok);
-        return ok ? integer : 0;
-    }
+    case QMetaType::QByteArray:
+        return QKNSStringAdditions::integerValue(value.toString());
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     default:
@@ -42,11 +32,8 @@ qlonglong integerValue(const QVariant& value)
 
 double doubleValue(const QVariant& value)
 {
-    if (value.metaType().id() == QMetaType::QString || value.metaType().id() == QMetaType::QByteArray) {
-        bool ok = false;
-        const double real = value.toString().trimmed().toDouble(&ok);
-        return ok ? real : 0.0;
-    }
+    if (value.metaType().id() == QMetaType::QString || value.metaType().id() == QMetaType::QByteArray)
+        return QKNSStringAdditions::doubleValue(value.toString());
     return value.toDouble();
 }
 

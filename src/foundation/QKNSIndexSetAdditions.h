@@ -1,16 +1,14 @@
 #pragma once
 
+#include "foundation/QKTextRange.h"
+
 #include <QList>
 #include <QVariantList>
 #include <optional>
 #include <set>
 
-// A run of indexes (or bytes): where it starts and how many it covers.
-struct QKIndexRange {
-    qsizetype location = 0;
-    qsizetype length = 0;
-    bool operator==(const QKIndexRange&) const = default;
-};
+// A run of indexes (or bytes): where it starts and how many it covers. The same range as a stretch of text.
+using QKIndexRange = QKTextRange;
 
 // A set of non-negative indexes in ascending order (row selections, positions in lists).
 using QKIndexSet = std::set<qsizetype>;

@@ -1,8 +1,9 @@
 #include "foundation/QKNSStringAdditions.h"
 
+#include "foundation/QKDataAdditions.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
+#include "foundation/QKProcessFunctions.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -22,17 +23,6 @@ namespace {
 QString homeFromPasswd(const struct passwd* entry)
 {
     return entry && entry->pw_dir ? QString::fromLocal8Bit(entry->pw_dir) : QString();
-}
-
-QString passwdHome(uid_t uid)
-{
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    struct passwd entry { };
-    struct passwd* found = nullptr;
-    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0)
-        return QString();
-    return homeFromPasswd(found);
 }
 
 QString passwdHomeOfUser(const QString& user)
@@ -168,7 +158,7 @@ qsizetype skipWhitespace(const QString& text)
 
 QString realHomeDirectory()
 {
-    const QString home = passwdHome(getuid());
+    const QString home = QKRealHomeDirectory();
     return home.isEmpty() ? platformHomeDirectory() : withoutTrailingSlashes(home);
 }
 
@@ -546,7 +536,7 @@ QByteArray SHA1(const QString& text)
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    return QKNSDataAdditions::SHA1(bytes);
 }
 
 int numericCompare(const QString& a, const QString& b)

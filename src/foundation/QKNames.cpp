@@ -93,7 +93,7 @@ QString QKNumberedName(const QString& name, const std::optional<QStringList>& na
         taken.insert(used.toCaseFolded());
     QString candidate = base;
     while (taken.contains(candidate.toCaseFolded())) {
-        candidate = QStringLiteral("%1 %2").arg(base).arg(counter);
+        candidate = QStringLiteral("%1 %2").arg(base, QString::number(counter));
         ++counter;
     }
     return candidate;

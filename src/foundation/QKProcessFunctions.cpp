@@ -82,8 +82,9 @@ bool QKUUIDBytesEqual(const QByteArray& bytes, const QByteArray& otherBytes)
 
 double QKFloatRemainder(double a, double b)
 {
-    const double quotient = a / b;
-    return (quotient - std::trunc(quotient)) * b;
+    // fmod is the exact remainder with the sign of a; going through the fraction of a / b and multiplying back
+    // loses the last bits (-7 and 3 would give -1.0000000000000004).
+    return std::fmod(a, b);
 }
 
 QString QKYesNoString(bool value)

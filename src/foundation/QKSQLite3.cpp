@@ -47,7 +47,7 @@ int QKsqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char*
     QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_open_v2"), text(filename)));
     const int result = sqlite3_open_v2(filename, db, flags, vfs);
     if (result != SQLITE_OK)
-        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename)).arg(result));
+        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename), QString::number(result)));
     return result;
 }
 
@@ -56,7 +56,7 @@ int QKsqlite3_open_v2_andAddError(const char* filename, sqlite3** db, int flags,
     QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_open_v2_andAddError"), text(filename)));
     const int result = sqlite3_open_v2(filename, db, flags, vfs);
     if (result != SQLITE_OK) {
-        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename)).arg(result));
+        QKLog(QStringLiteral("Unable to open database %1 (%2)").arg(text(filename), QString::number(result)));
         addDatabaseError("Unable to open a database.", QStringLiteral("%1:  %2").arg(word("Database"), text(filename)));
     }
     return result;
@@ -114,7 +114,7 @@ int QKsqlite3_close(sqlite3* db)
     QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_close"), text(sqlite3_db_filename(db, nullptr))));
     const int result = sqlite3_close(db);
     if (result != SQLITE_OK)
-        QKLog(QStringLiteral("%1 (%2)").arg(text(sqlite3_errmsg(db))).arg(result));
+        QKLog(QStringLiteral("%1 (%2)").arg(text(sqlite3_errmsg(db)), QString::number(result)));
     return result;
 }
 
@@ -125,11 +125,10 @@ int QKsqlite3_close_andAddError(sqlite3* db)
     const int result = sqlite3_close(db);
     if (result != SQLITE_OK) {
         const QString message = text(sqlite3_errmsg(db));
-        QKLog(QStringLiteral("%1 (%2)").arg(message).arg(result));
+        QKLog(QStringLiteral("%1 (%2)").arg(message, QString::number(result)));
         addDatabaseError("Unable to close a database.",
             QStringLiteral("%1:  %2\n%3:  %4 (%5)")
-                .arg(word("Database"), fileName, word("Error"), message)
-                .arg(result));
+                .arg(word("Database"), fileName, word("Error"), message, QString::number(result)));
     }
     return result;
 }
@@ -277,9 +276,12 @@ void QKsqlite3_addErrorNamed(const char* errorName, sqlite3* db, const char* sql
 QKStatement::QKStatement(QKStatement&& other) noexcept
     : m_db(other.m_db)
     , m_stmt(other.m_stmt)
+    , m_bindFailure(other.m_bindFailure)
+    , m_bindFailureMessage(std::move(other.m_bindFailureMessage))
 {
     other.m_db = nullptr;
     other.m_stmt = nullptr;
+    other.m_bindFailure = SQLITE_OK;
 }
 
 QKStatement& QKStatement::operator=(QKStatement&& other) noexcept
@@ -288,8 +290,11 @@ QKStatement& QKStatement::operator=(QKStatement&& other) noexcept
         finalize();
         m_db = other.m_db;
         m_stmt = other.m_stmt;
+        m_bindFailure = other.m_bindFailure;
+        m_bindFailureMessage = std::move(other.m_bindFailureMessage);
         other.m_db = nullptr;
         other.m_stmt = nullptr;
+        other.m_bindFailure = SQLITE_OK;
     }
     return *this;
 }
@@ -312,10 +317,31 @@ bool QKStatement::prepare(sqlite3* db, const char* sql)
     return true;
 }
 
+bool QKStatement::bound(int result)
+{
+    if (result != SQLITE_OK && m_bindFailure == SQLITE_OK) {
+        m_bindFailure = result;
+        m_bindFailureMessage = text(sqlite3_errmsg(m_db));
+    }
+    return result == SQLITE_OK;
+}
+
+bool QKStatement::refuseUnboundStep()
+{
+    if (m_bindFailure == SQLITE_OK)
+        return false;
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToStepDatabaseStatement"),
+        QStringLiteral("%1:  %2\n\n%3:  %4")
+            .arg(word("Statement"), text(sqlite3_sql(m_stmt)), word("Error"), m_bindFailureMessage));
+    return true;
+}
+
 int QKStatement::step()
 {
     if (!m_stmt)
         return SQLITE_MISUSE;
+    if (refuseUnboundStep())
+        return m_bindFailure;
     const int result = sqlite3_step(m_stmt);
     if (result != SQLITE_ROW && result != SQLITE_DONE)
         QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", m_db, sqlite3_sql(m_stmt));
@@ -325,6 +351,8 @@ int QKStatement::step()
 bool QKStatement::stepDone()
 {
     if (!m_stmt)
+        return false;
+    if (refuseUnboundStep())
         return false;
     const int result = sqlite3_step(m_stmt);
     if (result == SQLITE_DONE)
@@ -339,6 +367,8 @@ void QKStatement::reset()
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
+    m_bindFailure = SQLITE_OK;
+    m_bindFailureMessage.clear();
 }
 
 void QKStatement::finalize()
@@ -346,16 +376,18 @@ void QKStatement::finalize()
     if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
+    m_bindFailure = SQLITE_OK;
+    m_bindFailureMessage.clear();
 }
 
 bool QKStatement::bindInt(int index, int64_t value)
 {
-    return m_stmt && sqlite3_bind_int64(m_stmt, index, value) == SQLITE_OK;
+    return m_stmt && bound(sqlite3_bind_int64(m_stmt, index, value));
 }
 
 bool QKStatement::bindDouble(int index, double value)
 {
-    return m_stmt && sqlite3_bind_double(m_stmt, index, value) == SQLITE_OK;
+    return m_stmt && bound(sqlite3_bind_double(m_stmt, index, value));
 }
 
 bool QKStatement::bindText(int index, const QString& value)
@@ -363,10 +395,9 @@ bool QKStatement::bindText(int index, const QString& value)
     if (!m_stmt)
         return false;
     if (value.isNull())
-        return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+        return bound(sqlite3_bind_null(m_stmt, index));
     const QByteArray utf8 = value.toUtf8();
-    return sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
-        == SQLITE_OK;
+    return bound(sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
 }
 
 bool QKStatement::bindBlob(int index, const QByteArray& value)
@@ -374,14 +405,13 @@ bool QKStatement::bindBlob(int index, const QByteArray& value)
     if (!m_stmt)
         return false;
     if (value.isNull())
-        return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
-    return sqlite3_bind_blob(m_stmt, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT)
-        == SQLITE_OK;
+        return bound(sqlite3_bind_null(m_stmt, index));
+    return bound(sqlite3_bind_blob(m_stmt, index, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
 }
 
 bool QKStatement::bindNull(int index)
 {
-    return m_stmt && sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+    return m_stmt && bound(sqlite3_bind_null(m_stmt, index));
 }
 
 QString QKStatement::columnText(int index) const

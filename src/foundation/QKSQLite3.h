@@ -73,7 +73,8 @@ public:
     sqlite3_stmt* get() const { return m_stmt; }
     operator sqlite3_stmt*() const { return m_stmt; }
 
-    // SQLITE_ROW, SQLITE_DONE, or the error code (reported).
+    // SQLITE_ROW, SQLITE_DONE, or the error code (reported). A value that could not be bound since the last reset
+    // (too long for the database, out of memory) stops the step: running it would store NULL in its place.
     int step();
     // Steps once and answers whether the statement ran to its end (reports anything else, a row included).
     bool stepDone();
@@ -93,8 +94,13 @@ public:
     bool columnIsNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
 
 private:
+    bool bound(int result);
+    bool refuseUnboundStep();
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    int m_bindFailure = SQLITE_OK;
+    QString m_bindFailureMessage;
 };
 
 // The one savepoint helper of every writer: SAVEPOINT name; on success RELEASE name; on failure ROLLBACK TO name and

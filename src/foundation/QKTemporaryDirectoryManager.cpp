@@ -1,5 +1,6 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 
+#include "foundation/QKNames.h"
 #include "platform/LWApplicationFolders.h"
 
 #include "foundation/QKLog.h"
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QUrl>
-#include <QUuid>
 
 #include <atomic>
 #include <cerrno>
@@ -86,7 +86,7 @@ bool QKTemporaryDirectoryManager::load(QKError* error)
     if (!makeFolder(QKTemporaryItemsFolderPath(), 0755, error))
         return false;
     const QString folder = QKTemporaryItemsFolderPath() + QLatin1Char('/') + folderNamePrefix()
-        + QStringLiteral("%1-%2").arg(::getpid()).arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        + QStringLiteral("%1-%2").arg(::getpid()).arg(QKUUIDString());
     if (!makeFolder(folder, 0700, error))
         return false;
     const int descriptor = openLockFile(folder, true);
@@ -223,5 +223,6 @@ QString QKHiddenUniqueNameWithCounter(const QString& name)
     const int32_t value = counter.fetch_add(1);
     if (name.isNull())
         return QStringLiteral(".%1-%2-%3").arg(QKComputerIdentifier(), QKProcessIdentifierString()).arg(value);
-    return QStringLiteral(".%1-%2-%3-%4").arg(name, QKComputerIdentifier(), QKProcessIdentifierString()).arg(value);
+    return QStringLiteral(".%1-%2-%3-%4")
+        .arg(name, QKComputerIdentifier(), QKProcessIdentifierString(), QString::number(value));
 }

@@ -1,9 +1,9 @@
 #include "foundation/QKTemporaryFilePath.h"
 
+#include "foundation/QKNames.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 
 #include <QFile>
-#include <QUuid>
 #include <filesystem>
 
 namespace {
@@ -21,8 +21,7 @@ thread_local QKTemporaryFileReleaseScope* innermostScope = nullptr;
 } // namespace
 
 QKTemporaryFilePath::QKTemporaryFilePath(const QString& fileName)
-    : m_filePath(QKTemporaryDirectory() + QLatin1Char('/')
-        + QStringLiteral("%1-%2").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), fileName))
+    : m_filePath(QKTemporaryDirectory() + QLatin1Char('/') + QStringLiteral("%1-%2").arg(QKUUIDString(), fileName))
 {
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/QKTimeIntervalFormatter.h"
 
+#include "foundation/QKNSStringAdditions.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -48,46 +50,6 @@ qint64 wholeUnits(double value, int32_t component)
     if (std::isnan(units))
         return 0;
     return static_cast<qint64>(std::clamp(units, -limit, limit));
-}
-
-// The number at the start of a text, as the platform's doubleValue reads it: white space skipped, then an optional
-// sign, digits with an optional decimal point and exponent; 0 when there is none. Never depends on the locale.
-double leadingDouble(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    const qsizetype begin = i;
-    const auto isDigit = [&](qsizetype k) { return k < text.size() && text[k] >= u'0' && text[k] <= u'9'; };
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    bool digits = false;
-    while (isDigit(i)) {
-        ++i;
-        digits = true;
-    }
-    if (i < text.size() && text[i] == u'.') {
-        ++i;
-        while (isDigit(i)) {
-            ++i;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype k = i + 1;
-        if (k < text.size() && (text[k] == u'+' || text[k] == u'-'))
-            ++k;
-        if (isDigit(k)) {
-            while (isDigit(k))
-                ++k;
-            i = k;
-        }
-    }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QStringView(text).mid(begin, i - begin), &ok);
-    return ok ? value : 0.0;
 }
 
 bool isNumber(const QVariant& value)
@@ -156,7 +118,7 @@ int32_t QKTimeIntervalFormatter::_componentCount() const
 
 double QKTimeIntervalFormatter::_valueForComponentStringComponentType(const QString& string, int32_t component) const
 {
-    return leadingDouble(string) * unitLength(component);
+    return QKNSStringAdditions::doubleValue(string) * unitLength(component);
 }
 
 bool QKTimeIntervalFormatter::getObjectValueForStringErrorDescription(

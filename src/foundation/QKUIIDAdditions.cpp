@@ -1,41 +1,17 @@
 #include "foundation/QKUIIDAdditions.h"
 
+#include "foundation/QKNSStringAdditions.h"
+
 #include <QList>
 #include <QUuid>
 #include <QtEndian>
 #include <cstring>
-#include <limits>
 
 namespace {
 
 int32_t intValueOfPart(const QString& text)
 {
-    qsizetype i = 0;
-    const qsizetype length = text.size();
-    while (i < length && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < length && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        negative = text.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < length; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            break;
-        value = value * 10 + (c - u'0');
-        // Beyond 32 bits the answer is the limit; stop before the 64-bit value could overflow.
-        if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1)
-            break;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+    return QKNSStringAdditions::intValue(text);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "foundation/QKUIIDCreatorsController.h"
 
 #include "foundation/QKErrorController.h"
+#include "foundation/QKProcessFunctions.h"
 #include "foundation/QKSQLite3.h"
 
 #include <QCoreApplication>
-#include <QUuid>
 
 QKUIIDCreatorsController::QKUIIDCreatorsController()
 {
@@ -100,7 +100,7 @@ QKUUIDBytes QKUIIDCreatorsController::addCreator(const QKUUIDBytes& creator)
 QKUUIDBytes QKUIIDCreatorsController::newCreator()
 {
     std::lock_guard lock(m_creatorsLock);
-    return addCreator(*QKUUIDBytes::fromData(QUuid::createUuid().toRfc4122()));
+    return addCreator(*QKUUIDBytes::fromData(QKNewUUIDBytes()));
 }
 
 QList<QKUUIDBytes> QKUIIDCreatorsController::creators() const

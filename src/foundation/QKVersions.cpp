@@ -1,5 +1,7 @@
 #include "foundation/QKVersions.h"
 
+#include "foundation/QKNSStringAdditions.h"
+
 #include <QFile>
 #include <algorithm>
 #include <limits>
@@ -11,25 +13,7 @@ namespace {
 // optional sign, then decimal digits; anything else ends it; too large a value stops at the limit.
 int64_t leadingInteger(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            break;
-        const int digit = c - u'0';
-        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10)
-            return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
+    return QKNSStringAdditions::integerValue(text.toString());
 }
 
 QString osReleaseVersion(const QByteArray& osRelease)

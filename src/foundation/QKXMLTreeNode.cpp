@@ -19,6 +19,12 @@ std::shared_ptr<QKXMLTreeNode> QKXMLTreeNode::treeWithData(const QByteArray& dat
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            // Nodes are taken apart recursively when the tree goes: a file nested a million deep would overflow the
+            // stack then, so such a document is refused here.
+            if (open.size() > maximumDepth) {
+                reader.raiseError(QStringLiteral("Elements are nested more than %1 deep.").arg(maximumDepth));
+                break;
+            }
             QKXMLTreeNode* element = append(Element, reader.qualifiedName().toString(), QString());
             for (const QXmlStreamAttribute& attribute : reader.attributes())
                 element->attributes.insert(attribute.qualifiedName().toString(), attribute.value().toString());

@@ -23,7 +23,11 @@ struct QKXMLTreeNode {
     QVariantMap attributes; // an element's attributes by name
     QList<std::shared_ptr<QKXMLTreeNode>> children;
 
-    // The document node of the parsed data; nothing when the data is not well-formed XML.
+    // Deeper documents count as broken (no document the system reads comes near it).
+    static constexpr int maximumDepth = 1000;
+
+    // The document node of the parsed data; nothing when the data is not well-formed XML or nests elements deeper
+    // than maximumDepth.
     static std::shared_ptr<QKXMLTreeNode> treeWithData(const QByteArray& data);
 };
 

@@ -90,6 +90,9 @@ TEST(CollectionAdditions, ArrayQueries)
     EXPECT_EQ(componentsJoinedAsIntegerNumbersSeparatedByString(QVariantList()), "");
     EXPECT_EQ(componentsJoinedAsDoubleNumbersSeparatedByString(QVariantList { 1.5, 1234567.25, "2" }, ";"),
         "1.500000;1234567.250000;2.000000");
+    // Texts give the number they begin with, as the integer form reads them.
+    EXPECT_EQ(componentsJoinedAsDoubleNumbersSeparatedByString(QVariantList { " 2.5 apples", "x" }),
+        "2.500000,0.000000");
     EXPECT_EQ(componentsWithBlockJoinedByString<RecordPointer>(
                   list, [](const RecordPointer& r) { return "<" + r->name + ">"; }),
         "<0>,<1>,<2>");

@@ -326,6 +326,23 @@ TEST_F(CurrencyStorageTest, FailedWritesReportTheStatementAndAnswerNo)
     EXPECT_FALSE(bad.writeToSQLite3(nullptr));
 }
 
+TEST_F(CurrencyStorageTest, AValueTheDatabaseCannotTakeFailsTheWriteInsteadOfStoringNull)
+{
+    const LGRCurrency first(QVariantMap { { "code", "ABC" }, { "description", "Short" } });
+    ASSERT_TRUE(first.writeToSQLite3(db));
+    // A description longer than the database accepts cannot be bound; the row must keep what it had.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 40);
+    const LGRCurrency changed(QVariantMap { { "code", "ABC" }, { "description", QString(100, QLatin1Char('x')) } });
+    EXPECT_FALSE(changed.writeToSQLite3(db));
+    const QKErrorItems errors = QKErrors::actualErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0]->name(), "unableToStepDatabaseStatement");
+    EXPECT_TRUE(errors[0]->details().startsWith("Statement:  UPDATE currencies")) << errors[0]->details().toStdString();
+    const auto loaded = load();
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded[0]->description(), "Short");
+}
+
 namespace {
 
 QString render(const std::shared_ptr<LGRAmountFormatter>& formatter, double amount)

@@ -4,6 +4,7 @@
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -148,12 +149,27 @@ TEST(ErrorControllerThreads, EachThreadCollectsApartAndHandsItsErrorsOver)
     QKErrors::removeAllErrors();
 }
 
+TEST(ErrorControllerThreads, AThreadsControllerIsMadeOnTheFirstRequestWhoeverAsks)
+{
+    QKErrorController* seenByWorker = nullptr;
+    const std::unique_ptr<QThread> worker(
+        QThread::create([&] { seenByWorker = QKErrorController::errorControllerForCurrentThread(); }));
+    // Asked for before the worker runs: made now, and the same one the worker then collects into.
+    QKErrorController* askedFirst = QKErrorController::errorControllerForThread(worker.get());
+    ASSERT_NE(askedFirst, nullptr);
+    EXPECT_EQ(QKErrorController::errorControllerForThread(worker.get()), askedFirst);
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    EXPECT_EQ(seenByWorker, askedFirst);
+    EXPECT_EQ(QKErrorController::errorControllerForMainThread(), QKErrorController::errorControllerForCurrentThread());
+}
+
 TEST(ErrorCatalogue, ShippedCatalogueNamesEveryErrorTheProgramRaises)
 {
     QKErrorController controller;
-    for (const char* name : { "unableToPrepareDatabaseStatement", "unableToStepDatabaseStatement",
-                              "unableToExecDatabaseStatement", "unableToCopyFile", "volumeIsNoLongerAvailable",
-                              "Unknown Error", "defaultMaster" })
+    for (const char* name :
+        { "unableToPrepareDatabaseStatement", "unableToStepDatabaseStatement", "unableToExecDatabaseStatement",
+            "unableToCopyFile", "volumeIsNoLongerAvailable", "Unknown Error", "defaultMaster" })
         EXPECT_FALSE(controller.errorNamed(name).value("title").toString().isEmpty()) << name;
     for (const char* scope : { "readingDocument", "savingAccountsDocument", "syncConnecting", "quittingApplication" })
         EXPECT_FALSE(controller.errorScopeDescriptionNamed(scope).isEmpty()) << scope;

@@ -3,6 +3,7 @@
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKFilePresenter.h"
 #include "foundation/QKNSURLAdditions.h"
+#include "platform/LWNotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +33,13 @@ TEST(FilePresenterTest, FollowsMovesMadeByTheKitAndByOthers)
     QList<QUrl> announced; // the URL as observers see it when the notification arrives
     QObject::connect(&presenter, &QKFilePresenter::presentedItemDidMove,
         [&](QKFilePresenter* sender) { announced.append(sender->presentedItemURL()); });
+    QList<QUrl> posted; // the same, as observers of the notification's name see it
+    QObject observer; // its registration ends with it, on every return path
+    LWNotificationCenter::defaultCenter().addObserver(
+        &observer, "QKFilePresenterPresentedItemDidMove", &presenter, [&](const LWNotification& notification) {
+            EXPECT_TRUE(notification.userInfo.isEmpty());
+            posted.append(static_cast<const QKFilePresenter*>(notification.sender)->presentedItemURL());
+        });
 
     // Not presenting: moves go unnoticed.
     QKFilePresenter::itemAtURLDidMoveToURL(original, QUrl::fromLocalFile(folder.path("Elsewhere.lwaccounts")));
@@ -48,6 +56,7 @@ TEST(FilePresenterTest, FollowsMovesMadeByTheKitAndByOthers)
         folder.path("Doc.lwaccounts"), folder.path("Moved.lwaccounts"), nullptr));
     ASSERT_TRUE(waitFor([&] { return announced.size() == 1; }));
     EXPECT_EQ(announced.first(), QUrl::fromLocalFile(folder.path("Moved.lwaccounts")));
+    EXPECT_EQ(posted, announced);
     ASSERT_TRUE(
         waitFor([&] { return inner.presentedItemURL().toLocalFile() == folder.path("Moved.lwaccounts/Accounts.db"); }));
 

@@ -44,6 +44,8 @@ TEST(Names, NumberedNameSkipsNamesInUseIgnoringCase)
         { "2021", QStringList { "2021" }, "2021 1" }, // a lone number is the whole name
         { "Report 1a", QStringList { "Report 1a" }, "Report 1a 1" },
         { "", QStringList { "" }, " 1" },
+        // A name that holds a placeholder of the text formatting keeps it as typed.
+        { "Fund %1", QStringList { "fund %1" }, "Fund %1 1" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

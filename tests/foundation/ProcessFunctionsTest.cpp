@@ -73,7 +73,7 @@ TEST_F(ProcessFunctionsTest, SocketAddressTexts)
 
 TEST_F(ProcessFunctionsTest, SmallFacts)
 {
-    EXPECT_DOUBLE_EQ(QKFloatRemainder(-7, 3), -1);
+    EXPECT_EQ(QKFloatRemainder(-7, 3), -1.0);
     EXPECT_DOUBLE_EQ(QKFloatRemainder(7.5, 2), 1.5);
     EXPECT_EQ(QKYesNoString(true), QStringLiteral("YES"));
     EXPECT_EQ(QKYesNoString(false), QStringLiteral("NO"));
@@ -130,6 +130,13 @@ TEST_F(ProcessFunctionsTest, XMLTreePaths)
     EXPECT_FALSE(QKXMLTreeNodeAtPath(nullptr, QStringLiteral("/OFX")));
     EXPECT_FALSE(QKXMLTreeNodeAtPath(tree, QStringLiteral("/ofx"))); // names match exactly
     EXPECT_FALSE(QKXMLTreeNode::treeWithData("<OFX><open></OFX>"));
+
+    // A file nested far deeper than any statement is refused instead of overflowing the stack when the tree goes.
+    const auto nested
+        = [](int depth) { return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth); };
+    EXPECT_TRUE(QKXMLTreeNode::treeWithData(nested(QKXMLTreeNode::maximumDepth)));
+    EXPECT_FALSE(QKXMLTreeNode::treeWithData(nested(QKXMLTreeNode::maximumDepth + 1)));
+    EXPECT_FALSE(QKXMLTreeNode::treeWithData(nested(400000)));
 }
 
 TEST_F(ProcessFunctionsTest, LogFiles)

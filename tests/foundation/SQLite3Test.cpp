@@ -181,3 +181,22 @@ TEST(SQLite3Log, AutomaticIndexNoticesAreDropped)
     QKLogSetSink(nullptr);
     EXPECT_EQ(lines, QStringList { "SQLite3 error:  17\nschema changed" });
 }
+
+TEST(SQLite3Log, OpeningAndClosingLogThePathAsItIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder whose name looks like a placeholder of the text formatting must appear in the log as it is.
+    const QString missing = dir.path() + "/100%1 sure/none.db";
+    QStringList lines;
+    QKLogSetSink([&](const QString& line) { lines << line; });
+    sqlite3* db = nullptr;
+    const int result = QKsqlite3_open_v2_andAddError(missing.toUtf8().constData(), &db, SQLITE_OPEN_READONLY);
+    QKsqlite3_close(db);
+    QKLogSetSink(nullptr);
+    QKErrors::removeAllErrors();
+    ASSERT_NE(result, SQLITE_OK);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(0), "QKsqlite3_open_v2_andAddError:  " + missing);
+    EXPECT_EQ(lines.at(1), "Unable to open database " + missing + " (" + QString::number(result) + ")");
+}
