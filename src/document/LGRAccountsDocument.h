@@ -128,6 +128,12 @@ public:
     bool initIdeeGenerator();
     void newAccountsFileSetup();
     void UIIDGeneratorDidResetCounter(QKUIIDGenerator* generator) override;
+    // The register window controller goes away as the document closes: observers hear
+    // "LGRAccountsDocumentWillCloseNotification" with the document as sender.
+    void removeWindowController();
+    // Ends the document's life: the connection to the working copy is closed (the working copy itself stays in the
+    // temporary folder until the application ends). NO when the connection could not be closed.
+    bool close();
     // The close check; the save itself comes from the saving code through setSaveHandler.
     bool canCloseDocument();
     using SaveHandler = std::function<bool(LGRAccountsDocument& document)>;

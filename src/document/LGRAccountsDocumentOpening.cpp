@@ -19,6 +19,7 @@
 #include "model/LGRCheckTo.h"
 #include "platform/LWApplicationFolders.h"
 #include "platform/LWBundle.h"
+#include "platform/LWNotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -562,4 +563,16 @@ bool LGRAccountsDocument::canCloseDocument()
     if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
         QKErrors::displayErrorsForParentWindow(nullptr);
     return false;
+}
+
+void LGRAccountsDocument::removeWindowController()
+{
+    LWNotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("LGRAccountsDocumentWillCloseNotification"), this);
+}
+
+bool LGRAccountsDocument::close()
+{
+    m_usingSecurityScopedResource = false;
+    return closeDatabase();
 }
