@@ -142,6 +142,8 @@ std::shared_ptr<LGRCategory> LGRAccountsDocument::addCategoryWithFullName(const 
         auto made = LGRCategory::category();
         made->setName(components.first());
         made->setIdee(nextIdee());
+        if (made->idee().creator == QKNullCreator)
+            return nullptr; // no identity could be made (the error is collected): nothing is created
         made->setModifiedDate(LWClock::timeIntervalSinceReferenceDate());
         m_categories.append(made);
         if (!db || !made->writeToSQLite3(db))
@@ -154,6 +156,12 @@ std::shared_ptr<LGRCategory> LGRAccountsDocument::addCategoryWithFullName(const 
         auto made = LGRCategory::category();
         made->setName(components.at(index));
         made->setIdee(nextIdee());
+        if (made->idee().creator == QKNullCreator) {
+            // The levels made so far stay (they are stored); the one asked for could not be made.
+            start->sortChildren();
+            recacheAllCategories();
+            return nullptr;
+        }
         made->setModifiedDate(LWClock::timeIntervalSinceReferenceDate());
         current->addChild(made);
         if (!db || !made->writeToSQLite3(db))

@@ -144,6 +144,7 @@ TEST_F(AccountsDocumentTest, EachOpeningAndEachExhaustedCounterRegistersACreator
     EXPECT_EQ(refused.creator, QKNullCreator);
     EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToRegisterCreator")));
     EXPECT_EQ(document->nextIdee().creator, QKNullCreator) << "still nothing under an unregistered creator";
+    EXPECT_EQ(document->addCategoryWithFullName(QStringLiteral("Travel")), nullptr) << "and no record without one";
 }
 
 // A document identity from the file that is short or could name a path is replaced by a new one, and the new one
