@@ -419,36 +419,42 @@ bool LGRDocumentSaving::save()
 
 // ---- Background merge ----------------------------------------------------------------------------------------------
 
-void LGRDocumentSaving::startWorker(LGRAccountsDocumentSyncResults results)
+void LGRDocumentSaving::startWorker(LGRAccountsDocumentSyncResults results, std::function<void(bool)> finished)
 {
     QPointer<LGRDocumentSaving> self(this);
     const quint64 run = ++m_runs;
     std::shared_ptr<LGRSaveSyncGate> gate = m_gate;
     const QString package = m_document.fileURLPath();
-    std::thread([self, run, gate, package, results = std::move(results)]() mutable {
+    std::thread([self, run, gate, package, results = std::move(results), finished = std::move(finished)]() mutable {
         LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(results, package, gate);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, run, results] {
-                if (self)
-                    self->completedInBackground(results, run);
-                else
+            [self, run, results, finished] {
+                if (self) {
+                    self->completedInBackground(results, run, finished);
+                } else {
                     LGRBackgroundMerge::removeTemporaryFiles(results);
+                    if (finished)
+                        finished(false);
+                }
             },
             Qt::QueuedConnection);
     }).detach();
 }
 
-void LGRDocumentSaving::completedInBackground(const LGRAccountsDocumentSyncResults& results, quint64 run)
+void LGRDocumentSaving::completedInBackground(
+    const LGRAccountsDocumentSyncResults& results, quint64 run, const std::function<void(bool)>& finished)
 {
     if (!m_document.canSaveOrSync() || m_savingThreaded) {
         LWDelayedCalls::perform(
             QStringLiteral("syncCompleted-%1").arg(run), 100,
-            [this, results, run] { completedInBackground(results, run); }, this);
+            [this, results, run, finished] { completedInBackground(results, run, finished); }, this);
         return;
     }
-    syncActualDatabaseWithWorkingDatabaseCompleted(results);
+    const bool installed = syncActualDatabaseWithWorkingDatabaseCompleted(results);
     m_gate->setSavingOrSyncingInBackground(false);
+    if (finished)
+        finished(installed);
 }
 
 bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGRAccountsDocumentSyncResults& results)
@@ -710,7 +716,8 @@ void LGRDocumentSaving::saveWorkingCopyElsewhere()
 
 // ---- Save to a location --------------------------------------------------------------------------------------------
 
-bool LGRDocumentSaving::writeToPath(const QString& packagePath)
+LGRDocumentSaving::WritePrep LGRDocumentSaving::prepareWriteToPath(
+    const QString& packagePath, std::optional<LGRAccountsDocumentSyncResults>& results)
 {
     const QFileInfo target(packagePath);
     if (target.exists() && !QKNSFileManagerAdditions::isAccessibleFileAtPath(packagePath)) {
@@ -723,10 +730,10 @@ bool LGRDocumentSaving::writeToPath(const QString& packagePath)
         alert.buttons = { tr("OK") };
         if (LGRDocumentUserInterface* ui = m_document.userInterface())
             ui->runModalAlert(alert);
-        return false;
+        return WritePrep::Failed;
     }
     if (!LGRAccountsDocument::createAccountsPackageAtPath(packagePath))
-        return false;
+        return WritePrep::Failed;
     m_document.setFileURLPath(packagePath);
     const std::optional<int32_t> version
         = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(packagePath));
@@ -734,19 +741,75 @@ bool LGRDocumentSaving::writeToPath(const QString& packagePath)
         askUserAboutDatabaseModifiedByNewerVersion(tr("The document \"%1\" has been modified by a newer version of %2 "
                                                       "in the background and can't be synced.  The document will be "
                                                       "closed."));
-        return false;
+        return WritePrep::Failed;
     }
     const QString working = m_document.workingDatabasePath();
     if (!QFileInfo::exists(working))
-        return true;
+        return WritePrep::Done;
     if (!writeModificationData() || !m_document.closeDatabase())
-        return false;
+        return WritePrep::Failed;
     m_gate->cancelSaveOrSync();
-    std::optional<LGRAccountsDocumentSyncResults> results
-        = LGRBackgroundMerge::preSyncActualDatabaseWithWorkingDatabase(packagePath, working, *m_gate);
+    results = LGRBackgroundMerge::preSyncActualDatabaseWithWorkingDatabase(packagePath, working, *m_gate);
     if (!results)
-        return false;
+        return WritePrep::Failed;
     m_gate->setSaveOrSyncID(results->saveOrSyncID);
+    return WritePrep::Merge;
+}
+
+bool LGRDocumentSaving::writeToPath(const QString& packagePath)
+{
+    std::optional<LGRAccountsDocumentSyncResults> results;
+    switch (prepareWriteToPath(packagePath, results)) {
+    case WritePrep::Failed:
+        return false;
+    case WritePrep::Done:
+        return true;
+    case WritePrep::Merge:
+        break;
+    }
     LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(*results, packagePath, m_gate);
     return syncActualDatabaseWithWorkingDatabaseCompleted(*results);
+}
+
+void LGRDocumentSaving::writeToPathInBackground(const QString& packagePath, std::function<void(bool saved)> finished)
+{
+    // Each request waits under its own key, so a second one never silently replaces the first.
+    writeToPathInBackgroundWhenFree(
+        packagePath, std::move(finished), QStringLiteral("writeToPathInBackground-%1").arg(++m_runs));
+}
+
+void LGRDocumentSaving::writeToPathInBackgroundWhenFree(
+    const QString& packagePath, std::function<void(bool)> finished, const QString& key)
+{
+    const auto report = [this, finished](bool saved) {
+        if (finished)
+            QMetaObject::invokeMethod(
+                this, [finished, saved] { finished(saved); }, Qt::QueuedConnection);
+    };
+    // Another save or merge under way, or an edit in progress: this one waits its turn rather than racing it.
+    if (!m_document.canSaveOrSync() || m_savingThreaded || m_gate->savingOrSyncingInBackground()) {
+        LWDelayedCalls::perform(
+            key, 100,
+            [this, packagePath, finished, key] { writeToPathInBackgroundWhenFree(packagePath, finished, key); }, this);
+        return;
+    }
+    if (LGRLoggingMode >= LGRLogging::Some)
+        QKLog(threadTrace("-[LGRAccountsDocumentController workingDatabaseSync:]"));
+    QKErrors::removeAllErrors();
+    std::optional<LGRAccountsDocumentSyncResults> results;
+    WritePrep prep = WritePrep::Failed;
+    {
+        QKInvisibleErrorScope scope;
+        QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
+        prep = prepareWriteToPath(packagePath, results);
+    }
+    if (prep != WritePrep::Merge) {
+        // The newer-version refusal has already said so in its own alert; anything else collected is shown here.
+        if (prep == WritePrep::Failed && QKErrors::hasActualErrors())
+            QKErrors::displayErrorsForParentWindow(nullptr);
+        report(prep == WritePrep::Done);
+        return;
+    }
+    m_gate->setSavingOrSyncingInBackground(true);
+    startWorker(std::move(*results), std::move(finished));
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LGRAccountsDocument;
 class LGRPackagePresenter;
@@ -99,6 +100,13 @@ public:
     // the location cannot be written (permission alert), the package cannot be made, it holds a database of a newer
     // version (alert), or the merge into it failed.
     bool writeToPath(const QString& packagePath);
+    // The same save with the copy or merge on a worker thread; answers at once. Everything that touches the document
+    // (the checks and alerts, the stamp, closing its connection, the scratch copies) happens here before the worker
+    // starts; the worker gets paths only and opens its own connections; the results come back to this thread through
+    // the event loop and are installed once the gate is open. While an edit holds the gate or another save or merge
+    // runs, it waits its turn. finished, when given, is called on this thread once it is over: YES only when the
+    // document's database is in the package; NO for a failure, and for a run that an edit or a newer save made stale.
+    void writeToPathInBackground(const QString& packagePath, std::function<void(bool saved)> finished = {});
 
     // The default reopen after a merge brought changes in: the document reloads its lists from the working copy.
     void reloadDocumentInPlace();
@@ -106,8 +114,15 @@ public:
 private:
     bool canSaveNow() const;
     void queueSaveTimer(int delayMilliseconds);
-    void startWorker(LGRAccountsDocumentSyncResults results);
-    void completedInBackground(const LGRAccountsDocumentSyncResults& results, quint64 run);
+    enum class WritePrep { Failed, Done, Merge };
+    // writeToPath's steps on the document: Done when there is no working copy to bring in, Merge with the scratch
+    // copies ready for the worker.
+    WritePrep prepareWriteToPath(const QString& packagePath, std::optional<LGRAccountsDocumentSyncResults>& results);
+    void writeToPathInBackgroundWhenFree(
+        const QString& packagePath, std::function<void(bool)> finished, const QString& key);
+    void startWorker(LGRAccountsDocumentSyncResults results, std::function<void(bool)> finished = {});
+    void completedInBackground(
+        const LGRAccountsDocumentSyncResults& results, quint64 run, const std::function<void(bool)>& finished);
     void handleError(const LGRAccountsDocumentSyncResults& results);
     bool askUserAboutDatabaseModifiedByNewerVersion(const QString& statement);
     void saveWorkingCopyElsewhere();

@@ -7,6 +7,7 @@
 #include "foundation/QKLog.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "sync/LGRDatabaseMergeEngine.h"
+#include "sync/LGRDocumentSaving.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +97,26 @@ bool syncWithDocument(
     if (reopenDocument)
         reopenDocument();
     return true;
+}
+
+void workingDatabaseSync(LGRDocumentSaving& saving, std::function<void(bool saved)> finished)
+{
+    const QString package = saving.document().fileURLPath();
+    if (package.isEmpty()) {
+        // A document never saved has no package to bring its working copy into; choosing one is the Save command's.
+        QKErrors::removeAllErrors();
+        {
+            QKInvisibleErrorScope scope;
+            QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
+            QKErrors::addErrorNamedDetails(QStringLiteral("fileDoesNotExist"), LGRDatabaseCopies::fileDetails(package));
+        }
+        QKErrors::displayErrorsForParentWindow(nullptr);
+        if (finished)
+            QMetaObject::invokeMethod(
+                &saving, [finished] { finished(false); }, Qt::QueuedConnection);
+        return;
+    }
+    saving.writeToPathInBackground(package, std::move(finished));
 }
 
 } // namespace LGRMergeCommands

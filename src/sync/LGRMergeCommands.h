@@ -4,6 +4,7 @@
 #include <functional>
 
 class LGRAccountsDocument;
+class LGRDocumentSaving;
 
 // Folding a whole other database into the open document's working copy on demand. Each merge runs on scratch copies
 // in the temporary folder; the working copy is replaced only by the complete merged file, in one rename, and only
@@ -26,5 +27,12 @@ bool syncWithSelf(LGRAccountsDocument& document, const std::function<void()>& re
 // "Accounts.db" is refused without a message (NO).
 bool syncWithDocument(
     LGRAccountsDocument& document, const QString& otherPackagePath, const std::function<void()>& reopenDocument);
+
+// Brings the working copy into the document's own package without holding up the caller (`workingDatabaseSync:`):
+// the steps on the document run now, the copy or merge on a worker thread, the installation back on this thread
+// (see LGRDocumentSaving::writeToPathInBackground). Answers at once; finished, when given, is called on this thread
+// with YES only when the package holds the working copy's data. Failures are shown as every background save shows
+// them; a run made stale by an edit or a newer save is not shown (that save brings everything in) but answers NO.
+void workingDatabaseSync(LGRDocumentSaving& saving, std::function<void(bool saved)> finished = {});
 
 } // namespace LGRMergeCommands

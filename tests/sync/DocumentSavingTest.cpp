@@ -12,6 +12,7 @@
 #include "platform/LWDelayedCalls.h"
 #include "sync/LGRBackgroundMerge.h"
 #include "sync/LGRDocumentSaving.h"
+#include "sync/LGRMergeCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <future>
+#include <thread>
 
 using mergetest::Doc;
 
@@ -354,4 +356,113 @@ TEST_F(DocumentSaving, TheDocumentFollowsItsPackageAndASaveRemakesADeletedOne)
     waitForBackground();
     EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
     EXPECT_TRUE(accountNames(actual()).contains("Here")) << "the save makes the package again";
+}
+
+// The merge command's save: the caller is never held up, the worker touches only files, and only a run that put the
+// working copy's data into the package answers YES.
+TEST_F(DocumentSaving, WorkingDatabaseSyncMergesOnAWorkerAndAnswersOnTheMainThread)
+{
+    editHere(5001, "Here");
+    editElsewhere(6001, "Elsewhere");
+    std::atomic<bool> workerWaiting { false };
+    std::thread::id workerThread;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting([&, released] {
+        workerThread = std::this_thread::get_id();
+        workerWaiting = true;
+        released.wait();
+    });
+    std::optional<bool> saved;
+    std::thread::id answeredOn;
+    LGRMergeCommands::workingDatabaseSync(*saving, [&](bool result) {
+        saved = result;
+        answeredOn = std::this_thread::get_id();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!workerWaiting && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(workerWaiting) << "the merge is under way while this thread goes on";
+    EXPECT_NE(workerThread, std::this_thread::get_id());
+    EXPECT_FALSE(saved.has_value());
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting(nullptr);
+    release.set_value();
+    timer.restart();
+    while (!saved && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(*saved);
+    EXPECT_EQ(answeredOn, std::this_thread::get_id());
+    EXPECT_FALSE(saving->savingOrSyncingInBackground());
+    QCoreApplication::processEvents(); // the queued reload
+    for (const QString& path : { actual(), working() }) {
+        const QStringList names = accountNames(path);
+        EXPECT_TRUE(names.contains("Here") && names.contains("Elsewhere")) << path.toStdString();
+    }
+    EXPECT_TRUE(loadedAccountNames().contains("Elsewhere"));
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+}
+
+TEST_F(DocumentSaving, WorkingDatabaseSyncThatAnEditMakesStaleIsNoSuccessAndLosesNothing)
+{
+    editHere(5001, "Before");
+    editElsewhere(6001, "Elsewhere");
+    std::atomic<bool> workerWaiting { false };
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting([&, released] {
+        workerWaiting = true;
+        released.wait();
+    });
+    std::optional<bool> saved;
+    LGRMergeCommands::workingDatabaseSync(*saving, [&](bool result) { saved = result; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!workerWaiting && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(workerWaiting);
+    saving->cancelSaveOrSync();
+    editHere(5101, "During");
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting(nullptr);
+    release.set_value();
+    timer.restart();
+    while (!saved && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(*saved) << "a cancelled run is not a save";
+    EXPECT_TRUE(shownErrors.isEmpty()) << "a run that an edit replaced is no failure to show: "
+                                       << shownErrors.join(",").toStdString();
+    EXPECT_TRUE(accountNames(working()).contains("During"));
+    EXPECT_FALSE(accountNames(actual()).contains("During"));
+
+    // Held by the gate, the next one waits, then brings everything in.
+    saved.reset();
+    document->setCanSaveOrSync(false);
+    LGRMergeCommands::workingDatabaseSync(*saving, [&](bool result) { saved = result; });
+    timer.restart();
+    while (timer.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(saved.has_value());
+    EXPECT_FALSE(saving->savingOrSyncingInBackground()) << "nothing starts while an edit holds the gate";
+    document->setCanSaveOrSync(true);
+    timer.restart();
+    while (!saved && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(*saved);
+    for (const QString& path : { actual(), working() }) {
+        const QStringList names = accountNames(path);
+        EXPECT_TRUE(names.contains("Before") && names.contains("During") && names.contains("Elsewhere"))
+            << names.join(",").toStdString();
+    }
+
+    // A document that was never saved has no package to write into: a clear error, and NO.
+    saved.reset();
+    document->setFileURLPath(QString());
+    LGRMergeCommands::workingDatabaseSync(*saving, [&](bool result) { saved = result; });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(*saved);
+    EXPECT_TRUE(shownErrors.contains("fileDoesNotExist")) << shownErrors.join(",").toStdString();
 }
