@@ -429,7 +429,7 @@ void LGRDocumentSaving::startWorker(LGRAccountsDocumentSyncResults results, std:
         LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(results, package, gate);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, run, results, finished] {
+            [self, run, results, finished = std::move(finished)] {
                 if (self) {
                     self->completedInBackground(results, run, finished);
                 } else {
@@ -793,8 +793,11 @@ void LGRDocumentSaving::writeToPathInBackgroundWhenFree(
             [this, packagePath, finished, key] { writeToPathInBackgroundWhenFree(packagePath, finished, key); }, this);
         return;
     }
-    if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(threadTrace("-[LGRAccountsDocumentController workingDatabaseSync:]"));
+    // A document being closed for a newer version's database writes nothing more into its package.
+    if (m_isClosingAbnormally) {
+        report(false);
+        return;
+    }
     QKErrors::removeAllErrors();
     std::optional<LGRAccountsDocumentSyncResults> results;
     WritePrep prep = WritePrep::Failed;
