@@ -1,3 +1,4 @@
+#include "app/LGRApplicationServices.h"
 #include "app/prefs/LGRApplicationFolders.h"
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/QKErrorController.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
         return 1;
     }
     LGRPreferences::Preferences_Init();
-    LGRPreferences::installFoundationHooks();
+    LGRApplicationServices::install();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
         QKErrors::removeAllErrors();
         if (!LGRPreferences::Preferences_Save())

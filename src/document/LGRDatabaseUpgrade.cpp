@@ -9,10 +9,10 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/UIID.h"
+#include "foundation/QKNSStringAdditions.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -432,11 +432,9 @@ private:
         }
         if (result != SQLITE_DONE)
             return std::nullopt;
-        QCollator collator;
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(named.begin(), named.end(),
-            [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return QKNSStringAdditions::localizedStandardCompare(a.first, b.first) < 0;
+        });
         QList<Identity> identities;
         for (const auto& item : named)
             identities.append(item.second);

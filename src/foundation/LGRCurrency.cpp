@@ -5,9 +5,9 @@
 #include "foundation/QKLog.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
-#include "foundation/QKStringSorting.h"
 #include "platform/LWClock.h"
 
 #include <QLocale>
@@ -234,9 +234,7 @@ QString LGRCurrency::zeroString() const
 
 int LGRCurrency::codeIsGreaterThan(const LGRCurrency& other) const
 {
-    // The platform's localised standard comparison: the locale's collation, case ignored, digit runs by value.
-    return QKCFStringCompare(
-        m_code, other.m_code, QKCompareLocalized | QKCompareCaseInsensitive | QKCompareNumerically);
+    return QKNSStringAdditions::localizedStandardCompare(m_code, other.m_code);
 }
 
 const QString& LGRCurrency::reservedThousandsSeparator()

@@ -4,6 +4,7 @@
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "foundation/QKProcessFunctions.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -650,6 +651,41 @@ int compareToVersionString(const QString& version, const QString& other)
 int compareToVersionString_Reversed(const QString& version, const QString& other)
 {
     return compareToVersionString(other, version);
+}
+
+int localizedCompare(const QString& a, const QString& b, const QLocale& locale, bool caseInsensitive, bool numeric)
+{
+    // QCollator may not be shared between threads and is costly to set up: each thread keeps one per kind of
+    // comparison and sets it up again only when the locale asked for changes.
+    struct Kept {
+        int kind;
+        QLocale requested;
+        QCollator collator;
+    };
+    thread_local std::vector<Kept> kept;
+    const int kind = (caseInsensitive ? 1 : 0) | (numeric ? 2 : 0);
+    auto found = std::find_if(kept.begin(), kept.end(), [kind](const Kept& item) { return item.kind == kind; });
+    if (found == kept.end() || found->requested != locale) {
+        // Qt compares code units in the C locale and ignores the numeric mode there, so C stands for English rules.
+        const QLocale wanted
+            = locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+        if (found == kept.end()) {
+            kept.push_back(Kept { kind, locale, QCollator(wanted) });
+            found = kept.end() - 1;
+            found->collator.setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            found->collator.setNumericMode(numeric);
+        } else {
+            found->requested = locale;
+            found->collator.setLocale(wanted);
+        }
+    }
+    const int order = found->collator.compare(a, b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+int localizedStandardCompare(const QString& a, const QString& b)
+{
+    return localizedCompare(a, b, QLocale(), true, true);
 }
 
 } // namespace QKNSStringAdditions

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 
@@ -79,5 +80,15 @@ int compareToVersionString_Reversed(const QString& version, const QString& other
 // Compares two texts with runs of decimal digits compared by their value ("a9" before "a10"), other characters by
 // their code; -1, 0 or 1.
 int numericCompare(const QString& a, const QString& b);
+
+// The order of texts shown to people, the platform's "localized standard compare": letter case ignored, runs of
+// digits compared by their value ("Check 2" before "Check 10"), diacritics and everything else as the user's locale
+// orders them; under the C locale (a bare environment, which has no collation of its own) the English rules.
+// -1, 0 or 1. Every localised order of the program comes from here or from localizedCompare below.
+int localizedStandardCompare(const QString& a, const QString& b);
+
+// The collation underneath: the texts in the given locale's order (English rules for the C locale), letter case
+// ignored or not, runs of digits by their value or digit by digit. -1, 0 or 1.
+int localizedCompare(const QString& a, const QString& b, const QLocale& locale, bool caseInsensitive, bool numeric);
 
 } // namespace QKNSStringAdditions

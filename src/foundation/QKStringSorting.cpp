@@ -2,7 +2,6 @@
 
 #include "foundation/QKNSStringAdditions.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <algorithm>
 #include <vector>
@@ -38,34 +37,21 @@ int comparePrepared(const QString& left, const QString& right, QKStringCompareOp
 
 int QKCFStringCompare(const QString& a, const QString& b, QKStringCompareOptions options)
 {
-    // The C locale has no collation of its own (Qt compares code units there and ignores numeric mode).
-    if ((options & QKCompareLocalized) && QLocale().language() == QLocale::C)
-        options &= ~uint32_t(QKCompareLocalized);
     if (options & QKCompareLocalized) {
-        thread_local QCollator collator;
-        collator.setLocale(QLocale());
-        collator.setCaseSensitivity((options & QKCompareCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        collator.setNumericMode((options & QKCompareNumerically) != 0);
         const QKStringCompareOptions folding = options & QKCompareDiacriticInsensitive;
-        return sign(collator.compare(prepared(a, folding), prepared(b, folding)));
+        return QKNSStringAdditions::localizedCompare(prepared(a, folding), prepared(b, folding), QLocale(),
+            (options & QKCompareCaseInsensitive) != 0, (options & QKCompareNumerically) != 0);
     }
     return comparePrepared(prepared(a, options), prepared(b, options), options);
 }
 
 int QKCFStringCompareLocalized(const QString& a, const QString& b, void*)
 {
-    thread_local QCollator collator = [] {
-        QCollator made { QLocale(QLocale::English, QLocale::UnitedStates) };
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        return made;
-    }();
-    return sign(collator.compare(a, b));
+    return QKNSStringAdditions::localizedCompare(a, b, QLocale(QLocale::English, QLocale::UnitedStates), true, false);
 }
 
 QStringList& QKSortStringArrayWithOptions(QStringList& list, QKStringCompareOptions options)
 {
-    if ((options & QKCompareLocalized) && QLocale().language() == QLocale::C)
-        options &= ~uint32_t(QKCompareLocalized);
     if (options & QKCompareLocalized) {
         std::stable_sort(list.begin(), list.end(),
             [options](const QString& a, const QString& b) { return QKCFStringCompare(a, b, options) < 0; });

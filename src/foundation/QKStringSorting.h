@@ -7,14 +7,14 @@
 // Comparison options, with the platform's values.
 enum QKStringCompareOption : uint32_t {
     QKCompareCaseInsensitive = 1,
-    QKCompareLocalized = 32, // the user's locale's collation instead of code-unit order
+    QKCompareLocalized = 32, // the user's locale's collation (English rules under the C locale), not code units
     QKCompareNumerically = 64, // runs of digits compare by their value ("a9" before "a10")
     QKCompareDiacriticInsensitive = 128,
 };
 using QKStringCompareOptions = uint32_t;
 
 // -1, 0 or 1. Without QKCompareLocalized the texts compare by UTF-16 code units after the options' folding, so the
-// order does not depend on the user's settings.
+// order does not depend on the user's settings; with it, through QKNSStringAdditions::localizedCompare.
 int QKCFStringCompare(const QString& a, const QString& b, QKStringCompareOptions options);
 
 // Case-insensitive comparison of the whole texts in the system's base collation (English rules, not the user's

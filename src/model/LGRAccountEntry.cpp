@@ -101,7 +101,15 @@ LGRAccountEntry::LGRAccountEntry()
     m_createdDate = now;
 }
 
-LGRAccountEntry::~LGRAccountEntry() = default;
+// A line refers to its entry without owning it and may outlive it (kept by an editor, an undo step, another
+// entry's list): once its entry is gone it answers no entry rather than one that no longer exists.
+LGRAccountEntry::~LGRAccountEntry()
+{
+    for (const auto& line : m_splitLineItems) {
+        if (line && line->entry() == this)
+            line->setEntry(nullptr);
+    }
+}
 
 std::shared_ptr<LGRAccountEntry> LGRAccountEntry::entry()
 {
@@ -175,8 +183,12 @@ void LGRAccountEntry::initWithDictionary(const QVariantMap& dictionary)
         m_checkAddress = LGRModelSupport::asUIID(dictionary.value(kCheckAddress));
     const QVariant splits = dictionary.value(kSplitLineItems);
     if (LGRModelSupport::isList(splits)) {
-        for (const QVariant& line : splits.toList())
-            addSplitLineItem(LGRAccountEntrySplitLineItem::splitLineItemWithDictionary(line.toMap()));
+        // An element that is no dictionary (a pasted or foreign dictionary) is not a line: taken as one it would
+        // become a line of 0.00 and mark the entry split.
+        for (const QVariant& line : splits.toList()) {
+            if (LGRModelSupport::isDictionary(line))
+                addSplitLineItem(LGRAccountEntrySplitLineItem::splitLineItemWithDictionary(line.toMap()));
+        }
     }
     if (dictionary.contains(kModifiedDate))
         m_modifiedDate = dictionary.value(kModifiedDate).toDouble();
@@ -184,7 +196,8 @@ void LGRAccountEntry::initWithDictionary(const QVariantMap& dictionary)
         m_userModifiedDate = dictionary.value(kUserModifiedDate).toDouble();
     if (dictionary.contains(kCreatedDate))
         m_createdDate = dictionary.value(kCreatedDate).toDouble();
-    if (dictionary.contains(kImportIdentificationData))
+    // Only a dictionary is identification data; anything else would make an empty record that the row then drops.
+    if (LGRModelSupport::isDictionary(dictionary.value(kImportIdentificationData)))
         m_importIdentificationData = LGRImportIdentificationData::importIdentificationDataWithDictionary(
             dictionary.value(kImportIdentificationData).toMap());
 }

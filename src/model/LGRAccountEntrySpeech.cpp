@@ -52,7 +52,7 @@ QString LGRAccountEntry::asSpeakableString() const
             spoken += labelledText(tr("Category"), category->name());
     }
     if (isCheck())
-        spoken += QStringLiteral("%1:  %2 .  ").arg(tr("Check Number")).arg(m_checkNumber);
+        spoken += labelledText(tr("Check Number"), QString::number(m_checkNumber));
     if (!m_toFrom.isEmpty()) {
         if (isDebit())
             spoken += labelledText(tr("To"), m_toFrom);

@@ -233,6 +233,8 @@ bool LGRAccountEntry::updateModifiedDateWithSQLite3(sqlite3* db)
         LGRModelSupport::bindIdee(find, 1, m_idee);
         const int found = find.step();
         find.finalize();
+        // An entry without a row is written whole, and a write that failed is answered as failed: the caller must
+        // not take an entry that is not in the file for a stored one.
         if (found == SQLITE_DONE)
             return writeToSQLite3(db);
         if (found != SQLITE_ROW)
@@ -256,6 +258,8 @@ bool LGRAccountEntry::removeFromSQLite3(sqlite3* db)
         if (!remove.isValid())
             return false;
         LGRModelSupport::bindIdee(remove, 1, m_idee);
+        // The row's delete and the tombstone decide the answer too: a removal reported done while the row stayed,
+        // or without the tombstone a merge needs to keep it removed, would come back at the next open or sync.
         if (!remove.stepDone())
             return false;
         remove.finalize();

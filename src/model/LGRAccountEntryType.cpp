@@ -36,10 +36,11 @@ void LGRAccountEntryType::initWithDictionary(const QVariantMap& dictionary)
 {
     if (dictionary.contains(kName))
         setName(dictionary.value(kName).toString());
+    // Any non-zero number counts, 0.5 too (a whole-number conversion would drop it to 0).
     if (dictionary.contains(kIsCheck))
-        m_isCheck = dictionary.value(kIsCheck).toLongLong() != 0;
+        m_isCheck = dictionary.value(kIsCheck).toDouble() != 0.0;
     if (dictionary.contains(kIsDeposit))
-        m_isDeposit = dictionary.value(kIsDeposit).toLongLong() != 0;
+        m_isDeposit = dictionary.value(kIsDeposit).toDouble() != 0.0;
     if (dictionary.contains(kIdee))
         m_idee = LGRModelSupport::asUIID(dictionary.value(kIdee));
     if (dictionary.contains(kModifiedDate))

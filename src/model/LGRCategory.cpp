@@ -78,7 +78,16 @@ std::shared_ptr<LGRCategory> LGRCategory::copy() const
 void LGRCategory::setParent(const std::shared_ptr<LGRCategory>& parent)
 {
     m_parent = parent;
+    forgetFullNames();
+}
+
+// The full names below change with this one: a descendant that kept its old text would show, export and be found
+// under a path that no longer exists.
+void LGRCategory::forgetFullNames()
+{
     m_fullName.clear();
+    for (const auto& child : m_children)
+        child->forgetFullNames();
 }
 
 LGRCategoryList LGRCategory::parents() const
@@ -102,6 +111,12 @@ void LGRCategory::addChild(const std::shared_ptr<LGRCategory>& child)
 {
     if (!child || child.get() == this)
         return;
+    // A category moved under its own descendant would cut its branch off the tree into a loop that every walk of
+    // the tree follows forever.
+    for (const auto& ancestor : parents()) {
+        if (ancestor == child)
+            return;
+    }
     auto keep = child; // the former parent may hold the only reference
     if (auto former = keep->parent())
         former->m_children.removeAll(keep);
@@ -128,7 +143,9 @@ void LGRCategory::removeChildAtIndex(qsizetype index)
 
 void LGRCategory::removeChild(const std::shared_ptr<LGRCategory>& child)
 {
-    if (!child)
+    // A category that is not one of the receiver's children keeps its parent: cut loose from it while that parent
+    // still lists it, it would read and be written as a top-level category.
+    if (!child || !m_children.contains(child))
         return;
     child->setParent(nullptr);
     m_children.removeAll(child);
@@ -207,7 +224,7 @@ void LGRCategory::setName(const QString& name)
     if (name.isNull())
         return;
     m_name = name;
-    m_fullName.clear();
+    forgetFullNames();
 }
 
 // ---- Database ----------------------------------------------------------------------------------------------------

@@ -38,11 +38,13 @@ public:
     // The ancestors from the top level down to the parent.
     LGRCategoryList parents() const;
     const LGRCategoryList& children() const { return m_children; }
-    // Moves the category under the receiver (out of its former parent) and keeps the children in name order.
+    // Moves the category under the receiver (out of its former parent) and keeps the children in name order. The
+    // receiver itself and its ancestors are refused.
     void addChild(const std::shared_ptr<LGRCategory>& child);
     // As addChild; the index is only checked (0 ... count), the name order decides the place.
     void insertChildAtIndex(const std::shared_ptr<LGRCategory>& child, qsizetype index);
     void removeChildAtIndex(qsizetype index);
+    // Nothing for a category that is not one of the children.
     void removeChild(const std::shared_ptr<LGRCategory>& child);
     // Every descendant, depth first: each child followed by its own descendants.
     LGRCategoryList allChildren() const;
@@ -51,7 +53,7 @@ public:
     std::shared_ptr<LGRCategory> childWithFullName(const QString& fullName);
     void sortChildren();
 
-    // Cached; renaming or re-parenting clears only the receiver's own cache.
+    // Cached; renaming or re-parenting clears the cache of the receiver and of its descendants.
     QString fullName() const;
     QString recacheFullName() const;
 
@@ -90,6 +92,7 @@ private:
     bool writeRowsToSQLite3(sqlite3* db);
     bool removeRowsFromSQLite3(sqlite3* db, double removedDate);
     void sortChildrenByName();
+    void forgetFullNames();
 
     QString m_name = QStringLiteral("");
     mutable QString m_fullName;

@@ -1,94 +1,14 @@
 #include "model/LGRModelSupport.h"
 
+#include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"
 
-#include <QCollator>
-#include <QLocale>
-
 namespace LGRModelSupport {
-
-namespace {
-
-// One collator per thread: QCollator is not safe to share between threads. The "C" locale has no collation
-// rules of its own, so it falls back to English ones.
-const QCollator& textCollator()
-{
-    thread_local QCollator collator = [] {
-        QLocale locale;
-        if (locale.language() == QLocale::C)
-            locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator made(locale);
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        made.setNumericMode(false);
-        made.setIgnorePunctuation(false);
-        return made;
-    }();
-    return collator;
-}
-
-bool isDigit(QChar c)
-{
-    return c.isDigit();
-}
-
-// The next run of digits or of other characters from position i.
-QStringView nextRun(QStringView text, qsizetype& i)
-{
-    const qsizetype start = i;
-    const bool digits = isDigit(text[i]);
-    while (i < text.size() && isDigit(text[i]) == digits)
-        ++i;
-    return text.mid(start, i - start);
-}
-
-int compareDigitRuns(QStringView a, QStringView b)
-{
-    auto stripZeros = [](QStringView run) {
-        qsizetype k = 0;
-        while (k + 1 < run.size() && run[k].digitValue() == 0)
-            ++k;
-        return run.mid(k);
-    };
-    const QStringView x = stripZeros(a);
-    const QStringView y = stripZeros(b);
-    if (x.size() != y.size())
-        return x.size() < y.size() ? -1 : 1;
-    for (qsizetype k = 0; k < x.size(); ++k) {
-        const int dx = x[k].digitValue();
-        const int dy = y[k].digitValue();
-        if (dx != dy)
-            return dx < dy ? -1 : 1;
-    }
-    return 0;
-}
-
-} // namespace
 
 int standardCompare(const QString& a, const QString& b)
 {
-    const QStringView x(a);
-    const QStringView y(b);
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < x.size() && j < y.size()) {
-        const bool xDigits = isDigit(x[i]);
-        const bool yDigits = isDigit(y[j]);
-        const QStringView runX = nextRun(x, i);
-        const QStringView runY = nextRun(y, j);
-        int result = 0;
-        if (xDigits && yDigits)
-            result = compareDigitRuns(runX, runY);
-        else
-            result = textCollator().compare(runX, runY);
-        if (result != 0)
-            return result < 0 ? -1 : 1;
-    }
-    if (i < x.size())
-        return 1;
-    if (j < y.size())
-        return -1;
-    return 0;
+    return QKNSStringAdditions::localizedStandardCompare(a, b);
 }
 
 QByteArray dataWithUIID(const UIID& idee)
@@ -103,7 +23,14 @@ UIID asUIID(const QByteArray& data)
 
 UIID asUIID(const QVariant& value)
 {
-    return asUIID(value.toByteArray());
+    // Dictionaries come from the pasteboard and other programs too. Only data holds the packed form; a text is read
+    // in its own "creator-number" form, as the platform's string would answer; anything else names no record, and
+    // must not have its bytes or digits taken for an identity (a number 12345678 converts to the data "12345678").
+    if (isData(value))
+        return asUIID(value.toByteArray());
+    if (isText(value))
+        return QKNSStringAdditions::asUIID(value.toString());
+    return LGRNewRandomIdee();
 }
 
 bool isNumber(const QVariant& value)

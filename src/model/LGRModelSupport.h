@@ -11,8 +11,9 @@
 // dictionaries, kind tests of dictionary values and the binding of identities.
 namespace LGRModelSupport {
 
-// The standard order of texts shown to people: case-insensitive, diacritics in the user's locale order, runs of
-// digits compared by their value ("Check 2" before "Check 10"). -1, 0 or 1.
+// The standard order of texts shown to people (QKNSStringAdditions::localizedStandardCompare): case-insensitive,
+// diacritics in the user's locale order, runs of digits compared by their value ("Check 2" before "Check 10").
+// -1, 0 or 1.
 int standardCompare(const QString& a, const QString& b);
 
 // -1, 0 or 1 for plain values.
@@ -32,6 +33,7 @@ inline int compareIdeesAscending(const UIID& a, const UIID& b)
 QByteArray dataWithUIID(const UIID& idee);
 // The identity of such data; data too short to hold one (or no data) gives a fresh placeholder.
 UIID asUIID(const QByteArray& data);
+// A dictionary value: data as above, a text in its "creator-number" form, anything else a fresh placeholder.
 UIID asUIID(const QVariant& value);
 
 bool isNumber(const QVariant& value);

@@ -45,7 +45,7 @@ TEST(StringSorting, ComparisonOptions)
         EXPECT_EQ(QKCFStringCompare(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.options), c.expected);
         EXPECT_EQ(QKCFStringCompare(QString::fromUtf8(c.b), QString::fromUtf8(c.a), c.options), -c.expected);
     }
-    // Localised comparison follows the user's locale; in the C locale it falls back to the options alone.
+    // Localised comparison follows the user's locale; in the C locale, which has no collation, English rules.
     for (const QLocale& locale : { QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c() }) {
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);

@@ -79,6 +79,37 @@ TEST(CategoryTree, FullNamesLookupsAndOrder)
     EXPECT_TRUE(std::dynamic_pointer_cast<LGREditingAccountEntryCategory>(editing->allChildren().last()));
 }
 
+TEST(CategoryTree, EditsKeepTheTreeWholeAndItsFullNamesCurrent)
+{
+    const auto home = homeTree();
+    const auto utilities = home->childWithName("Utilities");
+    const auto water = utilities->childWithName("Water");
+    ASSERT_EQ(water->fullName(), "Home:Utilities:Water");
+
+    // Renaming or moving a category renames the paths below it at once.
+    home->setName("House");
+    EXPECT_EQ(water->fullName(), "House:Utilities:Water");
+    EXPECT_EQ(home->childWithFullName("house:utilities:water"), water);
+    auto elsewhere = named("Elsewhere");
+    elsewhere->addChild(utilities);
+    EXPECT_EQ(water->fullName(), "Elsewhere:Utilities:Water");
+
+    // A category cannot go under itself or its own descendant.
+    water->addChild(elsewhere);
+    utilities->addChild(elsewhere);
+    EXPECT_FALSE(elsewhere->parent());
+    EXPECT_EQ(names(elsewhere->allChildren()), (QStringList { "Utilities", "Water" }));
+    EXPECT_TRUE(water->children().isEmpty());
+
+    // Removing a category from one that does not hold it leaves it where it is.
+    home->removeChild(water);
+    EXPECT_EQ(water->parent(), utilities);
+    EXPECT_EQ(water->fullName(), "Elsewhere:Utilities:Water");
+    utilities->removeChild(water);
+    EXPECT_FALSE(water->parent());
+    EXPECT_TRUE(utilities->children().isEmpty());
+}
+
 TEST(CategoryFormatter, ShowsFullNamesAndFindsExactOwnNames)
 {
     const auto tree = homeTree();

@@ -152,6 +152,17 @@ TEST(EntryRecord, SplitLinesDecideTheAmountAndTheSplitBit)
     EXPECT_TRUE(entry.isSplit());
     entry.setSplitLineItems({});
     EXPECT_FALSE(entry.isSplit());
+
+    // A line kept after its entry is gone answers no entry, not the one that no longer exists.
+    std::shared_ptr<LGRAccountEntrySplitLineItem> kept;
+    {
+        LGRAccountEntry gone;
+        gone.addSplitLineItemWithCategoryDescriptionToFromAmount(LGRMakeIdee(1, 7), "kept", "Owner", -5.0);
+        kept = gone.splitLineItems().first();
+    }
+    EXPECT_EQ(kept->entry(), nullptr);
+    EXPECT_TRUE(kept->categoryName().isEmpty());
+    EXPECT_FALSE(kept->asSpeakableString().contains("Owner"));
 }
 
 TEST(EntryRecord, DictionaryFormRoundTripsAndCopiesKeepTheAccount)
@@ -204,6 +215,25 @@ TEST(EntryRecord, MalformedDictionaryKeysAreLoggedAndKeepTheirDefaults)
     // Linked identities are read only when the flags just read say the entry is linked.
     dictionary.insert("entryFlags", 0x1);
     EXPECT_EQ(LGRAccountEntry::entryWithDictionary(dictionary)->linkedEntry().creator, QKNullCreator);
+}
+
+TEST(EntryRecord, ForeignValuesInADictionaryAreNotTakenForIdentitiesLinesOrImportData)
+{
+    QVariantMap dictionary = LGRAccountEntry().asDictionary();
+    // Keys taken without a kind test: a number names no record (its digits are not bytes of an identity), a text
+    // is read in the "creator-number" form.
+    dictionary.insert("checkAddress", 12345678);
+    EXPECT_EQ(LGRAccountEntry::entryWithDictionary(dictionary)->checkAddress().creator, QKNullCreator);
+    dictionary.insert("checkAddress", QStringLiteral("2-5"));
+    EXPECT_EQ(LGRAccountEntry::entryWithDictionary(dictionary)->checkAddress(), LGRMakeIdee(2, 5));
+
+    // Only dictionaries become split lines and identification data.
+    dictionary.insert("splitLineItems", QVariantList { QStringLiteral("Flat"), 5 });
+    dictionary.insert("importIdentificationData", QStringLiteral("QIF"));
+    const auto entry = LGRAccountEntry::entryWithDictionary(dictionary);
+    EXPECT_TRUE(entry->splitLineItems().isEmpty());
+    EXPECT_FALSE(entry->isSplit());
+    EXPECT_FALSE(entry->importIdentificationData());
 }
 
 TEST(SplitLineItem, DictionaryDefaultsAndTexts)

@@ -42,22 +42,23 @@ void LGRAccountSummaryGroupEntriesHeaderItem::setAmount(double amount)
     m_amount = QKRoundToCents(amount);
 }
 
+// Each heading is looked up under its own row class, like every other text of a class.
 QString LGRAccountSummarySubtotalByDescriptionsItem::description() const
 {
-    return QCoreApplication::translate("LGRAccountSummaryItem", "Descriptions");
+    return QCoreApplication::translate("LGRAccountSummarySubtotalByDescriptionsItem", "Descriptions");
 }
 
 QString LGRAccountSummarySubtotalByToFromsItem::description() const
 {
-    return QCoreApplication::translate("LGRAccountSummaryItem", "To/From");
+    return QCoreApplication::translate("LGRAccountSummarySubtotalByToFromsItem", "To/From");
 }
 
 QString LGRAccountSummarySubtotalByTypesItem::description() const
 {
-    return QCoreApplication::translate("LGRAccountSummaryItem", "Types");
+    return QCoreApplication::translate("LGRAccountSummarySubtotalByTypesItem", "Types");
 }
 
 QString LGRAccountSummarySubtotalByCategoriesItem::description() const
 {
-    return QCoreApplication::translate("LGRAccountSummaryItem", "Categories");
+    return QCoreApplication::translate("LGRAccountSummarySubtotalByCategoriesItem", "Categories");
 }
