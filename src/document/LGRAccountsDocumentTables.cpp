@@ -278,8 +278,9 @@ bool LGRAccountsDocument::accounts_Load()
     int result;
     while ((result = select.step()) == SQLITE_ROW) {
         auto account = LGRAccount::accountWithSQLite3(select.get(), this);
+        // None is an account that could not be read (the error reported): opening without it would hide it.
         if (!account)
-            continue;
+            return false;
         m_accounts.append(account);
         // Loaded now, so the opening can tell a register that could not be read whole (the account keeps its
         // stored balance then; the errors stay collected).

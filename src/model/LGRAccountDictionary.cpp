@@ -11,9 +11,7 @@
 #include "model/LGRAccountFolder.h"
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRModelSupport.h"
-#include "model/recurring/LGRAccountSchedule.h"
-#include "model/recurring/LGRAccountSummary.h"
-#include "model/recurring/LGRFilter.h"
+#include "model/LGRRecurringRecords.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -42,15 +40,16 @@ UIID ideeFromText(const QString& item)
 }
 
 // The listed records first, in the text's order (each once), then the others in their previous order.
-template <typename Record>
-QList<std::shared_ptr<Record>> reordered(const QList<std::shared_ptr<Record>>& records, const QString& order)
+template <typename Record, typename IdeeOf>
+QList<std::shared_ptr<Record>> reordered(
+    const QList<std::shared_ptr<Record>>& records, const QString& order, IdeeOf ideeOf)
 {
     QList<std::shared_ptr<Record>> remaining = records;
     QList<std::shared_ptr<Record>> ordered;
     for (const QString& item : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const UIID idee = ideeFromText(item.trimmed());
         for (int i = 0; i < remaining.size(); ++i) {
-            if (remaining[i]->idee() == idee) {
+            if (ideeOf(*remaining[i]) == idee) {
                 ordered.append(remaining.takeAt(i));
                 break;
             }
@@ -81,7 +80,7 @@ QString LGRAccount::foldersOrder() const
 
 void LGRAccount::reorderFolders(const QString& order)
 {
-    m_folders = reordered(m_folders, order);
+    m_folders = reordered(m_folders, order, [](const LGRAccountFolder& folder) { return folder.idee(); });
 }
 
 QVariantMap LGRAccount::settingsDictionary() const
@@ -197,18 +196,24 @@ QVariantMap LGRAccount::asDictionary()
     for (const auto& type : m_inactiveTypes)
         inactiveDictionaries.append(type->asDictionary());
     d[QStringLiteral("inactiveTypes")] = inactiveDictionaries;
-    QVariantList scheduleDictionaries;
-    for (const auto& schedule : m_schedules)
-        scheduleDictionaries.append(schedule->asDictionary());
-    d[QStringLiteral("schedules")] = scheduleDictionaries;
-    QVariantList summaryDictionaries;
-    for (const auto& summary : m_summaries)
-        summaryDictionaries.append(summary->optionsAsDictionary());
-    d[QStringLiteral("summaries")] = summaryDictionaries;
-    QVariantList smartFolderDictionaries;
-    for (const auto& smartFolder : m_smartFolders)
-        smartFolderDictionaries.append(smartFolder->asDictionary());
-    d[QStringLiteral("smartFolders")] = smartFolderDictionaries;
+    // Without the records (the error reported) their lists are left out rather than given empty, so a dictionary read
+    // back does not clear them.
+    const LGRRecurringRecords* records = nullptr;
+    const bool hasRecords = !m_schedules.isEmpty() || !m_summaries.isEmpty() || !m_smartFolders.isEmpty();
+    if (!hasRecords || (records = LGRRecurringRecords::records())) {
+        QVariantList scheduleDictionaries;
+        for (const auto& schedule : m_schedules)
+            scheduleDictionaries.append(records->scheduleAsDictionary(*schedule));
+        d[QStringLiteral("schedules")] = scheduleDictionaries;
+        QVariantList summaryDictionaries;
+        for (const auto& summary : m_summaries)
+            summaryDictionaries.append(records->summaryOptionsAsDictionary(*summary));
+        d[QStringLiteral("summaries")] = summaryDictionaries;
+        QVariantList smartFolderDictionaries;
+        for (const auto& smartFolder : m_smartFolders)
+            smartFolderDictionaries.append(records->filterAsDictionary(*smartFolder));
+        d[QStringLiteral("smartFolders")] = smartFolderDictionaries;
+    }
     QVariantList folderDictionaries;
     for (const auto& folder : m_folders)
         folderDictionaries.append(folder->asDictionary());
@@ -253,10 +258,15 @@ std::shared_ptr<LGRAccount> LGRAccount::accountWithAccount(const LGRAccount& oth
     // The copy is built from the other account's form with its entries as they stand; it must not read the stored
     // entries of the same identity on top of them, so its list counts as loaded from the start.
     QVariantMap dictionary = const_cast<LGRAccount&>(other).asDictionary();
+    // A form without the schedules' list was made without the records' library: the copy lacks them and must not
+    // be written over the stored ones.
+    const bool withRecords = dictionary.contains(QStringLiteral("schedules"));
     auto account = std::make_shared<LGRAccount>();
     account->m_entries = LGRAccountEntryList();
     account->m_entriesLoadedCompletely = true;
     account->initWithDictionary(dictionary, other.m_accountsController);
+    if (!withRecords)
+        account->m_childRecordsReadCompletely = false;
     return account;
 }
 
@@ -313,22 +323,32 @@ void LGRAccount::initWithDictionary(QVariantMap& dictionary, LGRAccountsDocument
                 if (auto type = LGRAccountEntryType::entryTypeWithDictionary(item.toMap()))
                     m_inactiveTypes.append(type);
     }
-    if (isList(value("schedules"))) {
+    // Schedules, summaries and smart folders are made by their own library. Without it (the error reported) their
+    // lists are not taken, and the account, missing them, is never written back over the stored ones.
+    const auto holdsRecords = [&](const char* key) { return isList(value(key)) && !value(key).toList().isEmpty(); };
+    const LGRRecurringRecords* records = nullptr;
+    if (holdsRecords("schedules") || holdsRecords("summaries") || holdsRecords("smartFolders")) {
+        records = LGRRecurringRecords::records();
+        if (!records)
+            m_childRecordsReadCompletely = false;
+    }
+    const auto takesList = [&](const char* key) { return isList(value(key)) && (records || !holdsRecords(key)); };
+    if (takesList("schedules")) {
         for (const QVariant& item : value("schedules").toList())
             if (isDictionary(item))
-                addSchedule(LGRAccountSchedule::scheduleWithDictionary(item.toMap()));
+                addSchedule(records->scheduleWithDictionary(item.toMap()));
     }
-    if (isList(value("summaries"))) {
+    if (takesList("summaries")) {
         m_summaries.clear();
         for (const QVariant& item : value("summaries").toList()) {
             if (!isDictionary(item))
                 continue;
             const QVariantMap options = item.toMap();
-            if (auto summary = LGRAccountSummary::summaryWithOptionsDictionaryEntries(&options, {}))
+            if (auto summary = records->summaryWithOptionsDictionaryEntries(&options, {}))
                 m_summaries.append(summary);
         }
         std::stable_sort(m_summaries.begin(), m_summaries.end(),
-            [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+            [records](const auto& a, const auto& b) { return records->summaryNameIsGreaterThan(*a, *b) < 0; });
     }
     if (has("selectedSummary")) {
         m_selectedSummaryIdee = asUIID(value("selectedSummary"));
@@ -470,14 +490,17 @@ void LGRAccount::initWithDictionary(QVariantMap& dictionary, LGRAccountsDocument
         m_lastFromAccount = asUIID(value("lastFromAccount"));
     if (has("lastToAccount"))
         m_lastToAccount = asUIID(value("lastToAccount"));
-    if (isList(value("smartFolders"))) {
+    if (takesList("smartFolders")) {
         removeAllSmartFolders();
         for (const QVariant& item : value("smartFolders").toList())
             if (isDictionary(item))
-                addSmartFolder(LGRFilter::filterWithDictionary(item.toMap()));
+                addSmartFolder(records->filterWithDictionary(item.toMap()));
     }
-    if (has("smartFoldersOrder"))
-        m_smartFolders = reordered(m_smartFolders, value("smartFoldersOrder").toString());
+    if (has("smartFoldersOrder") && !m_smartFolders.isEmpty()) {
+        if (const LGRRecurringRecords* ordering = records ? records : LGRRecurringRecords::records())
+            m_smartFolders = reordered(m_smartFolders, value("smartFoldersOrder").toString(),
+                [ordering](const LGRFilter& smartFolder) { return ordering->filterIdee(smartFolder); });
+    }
     if (isList(value("folders"))) {
         removeAllFolders();
         for (const QVariant& item : value("folders").toList())

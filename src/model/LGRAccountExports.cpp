@@ -10,7 +10,7 @@
 #include "model/LGRAccountFolder.h"
 #include "model/LGRAccountTextExport.h"
 #include "model/LGRCategory.h"
-#include "model/recurring/LGRFilter.h"
+#include "model/LGRRecurringRecords.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -56,14 +56,17 @@ LGRAccountEntryList sortedByDate(LGRAccountEntryList entries)
 } // namespace
 
 // Without filters every entry; with them the entries of the selected folder (else of the account) that every filter
-// keeps in turn.
+// keeps in turn (none without the records' library that runs them, the error reported).
 LGRAccountEntryList LGRAccount::entriesForExport(const LGRExportFilters& exportFilters)
 {
     if (exportFilters.isEmpty())
         return sortedByDate(allEntries());
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return {};
     LGRAccountEntryList chosen = folder() ? folder()->entries() : entries();
     for (const auto& filter : exportFilters)
-        chosen = filter->filterEntries(chosen);
+        chosen = records->filterEntries(*filter, chosen);
     return sortedByDate(chosen);
 }
 
@@ -80,6 +83,9 @@ QString LGRAccount::asTextStringWithOptions(const QVariantMap& options,
             return amount;
         return LGRAccountCurrencySupport::convertAmount(amount, m_currency.get(), exportCurrency.get());
     };
+    // Filters that cannot be run give no text at all rather than an export of every entry.
+    if (!exportFilters.isEmpty() && !LGRRecurringRecords::records())
+        return QString();
 
     const LGRAccountEntryList sorted = entriesForExport(exportFilters);
     QString text;
@@ -114,6 +120,10 @@ QString LGRAccount::asQIFStringWithOptions(const QVariantMap& options, const LGR
     const QString mark
         = options.value(QStringLiteral("resolvedMeansReconciled")).toBool() ? QStringLiteral("X") : QStringLiteral("*");
     const QString recordEnd = QStringLiteral("^") + le;
+    // Filters that cannot be run give no text at all rather than an export of every entry.
+    const LGRRecurringRecords* records = nullptr;
+    if (!exportFilters.isEmpty() && !(records = LGRRecurringRecords::records()))
+        return QString();
 
     QString text;
     text += QStringLiteral("!Account") + le;
@@ -145,7 +155,7 @@ QString LGRAccount::asQIFStringWithOptions(const QVariantMap& options, const LGR
             recordAmount = 0.0;
             LGRAccountEntrySplitLineItemList lines = entry->splitLineItems();
             for (const auto& filter : exportFilters)
-                lines = filter->filterSplitLineItems(lines);
+                lines = records->filterSplitLineItems(*filter, lines);
             for (const auto& line : lines) {
                 const auto category = entry->categoryForIdee(line->category());
                 const double amount = entry->isVoid() ? 0.0 : line->amount();

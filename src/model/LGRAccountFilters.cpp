@@ -1,5 +1,6 @@
 // The register's and the reconcile list's quick filters, built afresh from the account's settings on every request,
-// and the filtered views they give.
+// and the filtered views they give. The filters are made and run by the records' library: without it (the error
+// reported) there is no filter and no filtered view.
 
 #include "model/LGRAccount.h"
 
@@ -8,8 +9,7 @@
 #include "model/LGRAccountDates.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountFolder.h"
-#include "model/recurring/LGRFilter.h"
-#include "model/recurring/LGRFilterConditionGroup.h"
+#include "model/LGRRecurringRecords.h"
 
 #include <QCoreApplication>
 #include <optional>
@@ -101,11 +101,17 @@ std::shared_ptr<LGRFilter> LGRAccount::filterForViewType(int32_t viewType)
     const int32_t customStart = entryTab ? m_entryDateFilterStartDate : m_reconcileDateFilterStartDate;
     const int32_t customEnd = entryTab ? m_entryDateFilterEndDate : m_reconcileDateFilterEndDate;
 
-    auto filter = LGRFilter::filter();
-    auto group = std::make_shared<LGRFilterConditionGroup>();
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return nullptr;
+    auto filter = records->newFilter();
+    auto group = records->newFilterConditionGroup();
+    const auto addCondition = [&](int32_t category, int32_t logic, int32_t qualifier, const QString& data) {
+        records->addConditionWithCategoryLogicQualifierData(*group, category, logic, qualifier, data);
+    };
     const SearchField field = searchFieldOfFilterType(filterType);
-    filter->setName(QCoreApplication::translate("LGRAccount", field.name));
-    group->addConditionWithCategoryLogicQualifierData(field.code, 1, 6, text.isNull() ? QStringLiteral("") : text);
+    records->setFilterName(*filter, QCoreApplication::translate("LGRAccount", field.name));
+    addCondition(field.code, 1, 6, text.isNull() ? QStringLiteral("") : text);
 
     std::optional<std::pair<int32_t, int32_t>> period;
     const int32_t today = LGRAccountDates::todayDateNumber();
@@ -122,26 +128,29 @@ std::shared_ptr<LGRFilter> LGRAccount::filterForViewType(int32_t viewType)
         period = rangeOfStyle(*style);
     }
     if (period) {
-        group->addConditionWithCategoryLogicQualifierData(1, 1, 2, QString::number(period->first - 1));
-        group->addConditionWithCategoryLogicQualifierData(1, 1, 0, QString::number(period->second + 1));
+        addCondition(1, 1, 2, QString::number(period->first - 1));
+        addCondition(1, 1, 0, QString::number(period->second + 1));
     }
     if (resolved == 80 || resolved == 81)
-        group->addConditionWithCategoryLogicQualifierData(90, resolved == 80 ? 1 : 0, 130, QStringLiteral(""));
+        addCondition(90, resolved == 80 ? 1 : 0, 130, QStringLiteral(""));
     if (taxDeductible == 90 || taxDeductible == 91)
-        group->addConditionWithCategoryLogicQualifierData(90, taxDeductible == 90 ? 1 : 0, 160, QStringLiteral(""));
+        addCondition(90, taxDeductible == 90 ? 1 : 0, 160, QStringLiteral(""));
     if (reconciled == 100 || reconciled == 101)
-        group->addConditionWithCategoryLogicQualifierData(90, reconciled == 100 ? 1 : 0, 140, QStringLiteral(""));
-    filter->addConditionGroup(group);
+        addCondition(90, reconciled == 100 ? 1 : 0, 140, QStringLiteral(""));
+    records->addFilterConditionGroup(*filter, group);
     return filter;
 }
 
 LGRAccountEntryList LGRAccount::filteredEntriesWith(const std::shared_ptr<LGRFilter>& filter)
 {
+    const LGRRecurringRecords* records = filter ? LGRRecurringRecords::records() : nullptr;
+    if (!records)
+        return {};
     if (auto selected = folder())
-        return filter->filterEntries(selected->entries());
-    LGRAccountEntryList result = filter->filterEntries(m_entries ? *m_entries : LGRAccountEntryList());
+        return records->filterEntries(*filter, selected->entries());
+    LGRAccountEntryList result = records->filterEntries(*filter, m_entries ? *m_entries : LGRAccountEntryList());
     if (auto smart = smartFolder())
-        result = smart->filterEntries(result);
+        result = records->filterEntries(*smart, result);
     return result;
 }
 

@@ -5,7 +5,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRModelSupport.h"
-#include "model/recurring/LGRFilter.h"
+#include "model/LGRRecurringRecords.h"
 
 #include <vector>
 
@@ -120,11 +120,17 @@ bool LGRAccount::removeAccountIdeeFromSQLite3TrackRemovesStyle(const UIID& accou
             return false;
 
         // Smart folders go with their condition groups and conditions, each by the filter's own removal.
+        // Without the records' library they cannot be removed whole, and the account's removal is taken back.
         if (!collectIdees(db, "filters", account, idees))
             return false;
-        for (const UIID& filter : idees)
-            if (!LGRFilter::removeFilterIdeeFromSQLite3TrackRemovesStyle(filter, db, childTombstones ? 1 : 0))
+        if (!idees.empty()) {
+            const LGRRecurringRecords* records = LGRRecurringRecords::records();
+            if (!records)
                 return false;
+            for (const UIID& filter : idees)
+                if (!records->removeFilterIdeeFromSQLite3TrackRemovesStyle(filter, db, childTombstones ? 1 : 0))
+                    return false;
+        }
 
         for (const char* table :
             { "preferredtos", "preferredfroms", "preferreddebitdescriptions", "preferreddepositdescriptions" })

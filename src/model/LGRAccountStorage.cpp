@@ -11,9 +11,8 @@
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountFolder.h"
 #include "model/LGRModelSupport.h"
-#include "model/recurring/LGRAccountSchedule.h"
-#include "model/recurring/LGRAccountSummary.h"
-#include "model/recurring/LGRFilter.h"
+#include "model/LGRRecurringRecords.h"
+
 #include <QCoreApplication>
 #include <functional>
 
@@ -110,6 +109,10 @@ QVariantMap LGRAccount::SQLite3ToAccountDictionary(
     if (!statement)
         return dictionary;
     QKInvisibleErrorScope scope;
+    // An account read without its schedules, summaries and smart folders would lose them at its next write.
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return dictionary;
     sqlite3* db = sqlite3_db_handle(statement);
 
     QString currencyCode;
@@ -168,22 +171,18 @@ QVariantMap LGRAccount::SQLite3ToAccountDictionary(
     };
     const ChildList childLists[] = {
         { "schedules",
-            QByteArray("SELECT ") + LGRAccountSchedule::scheduleColumnList(true)
+            "SELECT " + records->scheduleColumnList(true)
                 + " FROM schedules WHERE accountCreator=? AND accountNumber=?",
-            [](sqlite3_stmt* row, bool* rowOk) {
-                return LGRAccountSchedule::SQLite3ToScheduleDictionary(row, rowOk);
-            } },
+            [records](sqlite3_stmt* row, bool* rowOk) { return records->SQLite3ToScheduleDictionary(row, rowOk); } },
         { "summaries",
-            QByteArray("SELECT ") + LGRAccountSummary::summaryColumnList()
-                + " FROM summaries WHERE accountCreator=? AND accountNumber=?",
-            [](sqlite3_stmt* row, bool* rowOk) {
+            "SELECT " + records->summaryColumnList() + " FROM summaries WHERE accountCreator=? AND accountNumber=?",
+            [records](sqlite3_stmt* row, bool* rowOk) {
                 *rowOk = true;
-                return LGRAccountSummary::SQLite3ToOptionsDictionary(row);
+                return records->SQLite3ToSummaryOptionsDictionary(row);
             } },
         { "smartFolders",
-            QByteArray("SELECT ") + LGRFilter::filterColumnList()
-                + " FROM filters WHERE accountCreator=? AND accountNumber=?",
-            [](sqlite3_stmt* row, bool* rowOk) { return LGRFilter::SQLite3ToFilterDictionary(row, rowOk); } },
+            "SELECT " + records->filterColumnList() + " FROM filters WHERE accountCreator=? AND accountNumber=?",
+            [records](sqlite3_stmt* row, bool* rowOk) { return records->SQLite3ToFilterDictionary(row, rowOk); } },
     };
     for (const ChildList& child : childLists) {
         QVariantList records;
@@ -238,12 +237,16 @@ std::shared_ptr<LGRAccount> LGRAccount::accountWithSQLite3(
 {
     if (!statement)
         return nullptr;
+    // Without the records' library the account is not loaded at all (the error reported): loaded without its
+    // schedules, summaries and smart folders it would lose them.
+    if (!LGRRecurringRecords::records())
+        return nullptr;
     auto account = std::make_shared<LGRAccount>();
     bool complete = false;
     QVariantMap dictionary = SQLite3ToAccountDictionary(statement, document, &complete);
     if (!dictionary.isEmpty()) {
         account->initWithDictionary(dictionary, document);
-        account->m_childRecordsReadCompletely = complete;
+        account->m_childRecordsReadCompletely = complete && account->m_childRecordsReadCompletely;
         account->entries();
     }
     return account;
@@ -364,9 +367,14 @@ bool LGRAccount::writeChildRecords(sqlite3* db)
     if (!writeTypesToSQLite3(db) || !writeSmartFoldersToSQLite3(db) || !writeSmartFoldersOrderToSQLite3(db)
         || !writeFoldersToSQLite3(db) || !writeFoldersOrderToSQLite3(db))
         return false;
-    for (const auto& schedule : m_schedules)
-        if (!schedule->writeToSQLite3(db))
+    if (!m_schedules.isEmpty()) {
+        const LGRRecurringRecords* records = LGRRecurringRecords::records();
+        if (!records)
             return false;
+        for (const auto& schedule : m_schedules)
+            if (!records->writeScheduleToSQLite3(*schedule, db))
+                return false;
+    }
     return writeSummariesToSQLite3(db);
 }
 

@@ -1,5 +1,7 @@
 // The records an account owns from the schedules, filters and summaries model: its schedules, its summaries with the
-// selection, and its smart folders, with their rows.
+// selection, and its smart folders, with their rows. The records are opaque here; every call on them goes through
+// LGRRecurringRecords, asked for only when there is a record to call (with none installed the operation does nothing
+// or fails, the error reported).
 
 #include "model/LGRAccount.h"
 
@@ -8,9 +10,7 @@
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountFolder.h"
 #include "model/LGRModelSupport.h"
-#include "model/recurring/LGRAccountSchedule.h"
-#include "model/recurring/LGRAccountSummary.h"
-#include "model/recurring/LGRFilter.h"
+#include "model/LGRRecurringRecords.h"
 
 #include <algorithm>
 
@@ -20,8 +20,13 @@ using namespace LGRModelSupport;
 
 std::shared_ptr<LGRAccountSchedule> LGRAccount::scheduleWithIdee(const UIID& idee) const
 {
+    if (m_schedules.isEmpty())
+        return nullptr;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return nullptr;
     for (const auto& schedule : m_schedules)
-        if (schedule->idee() == idee)
+        if (records->scheduleAsEntry(schedule)->idee() == idee)
             return schedule;
     return nullptr;
 }
@@ -30,7 +35,10 @@ void LGRAccount::addSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule
 {
     if (!schedule || m_schedules.contains(schedule))
         return;
-    schedule->setAccount(this);
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return;
+    records->scheduleAsEntry(schedule)->setAccount(this);
     m_schedules.append(schedule);
 }
 
@@ -51,19 +59,28 @@ void LGRAccount::replaceScheduleWithSchedule(
 
 int64_t LGRAccount::numberOfPendingScheduledEntries() const
 {
+    if (m_schedules.isEmpty())
+        return 0;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return 0;
     int64_t count = 0;
     for (const auto& schedule : m_schedules)
-        count += schedule->numberOfPendingScheduledEntries();
+        count += records->numberOfPendingScheduledEntries(*schedule);
     return count;
 }
 
 int64_t LGRAccount::numberOfPendingScheduledEntriesForDate(int32_t date) const
 {
-    if (date == 0)
+    if (date == 0 || m_schedules.isEmpty())
+        return 0;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
         return 0;
     int64_t count = 0;
     for (const auto& schedule : m_schedules)
-        count += schedule->entryDatesFromDateToDate(schedule->date(), date).size();
+        count += records->scheduleEntryDatesFromDateToDate(*schedule, records->scheduleAsEntry(schedule)->date(), date)
+                     .size();
     return count;
 }
 
@@ -73,10 +90,13 @@ void LGRAccount::addSummary(const std::shared_ptr<LGRAccountSummary>& summary)
 {
     if (!summary)
         return;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return;
     m_summaries.append(summary);
-    summary->setEntries(entries());
+    records->setSummaryEntries(*summary, entries());
     std::stable_sort(m_summaries.begin(), m_summaries.end(),
-        [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+        [records](const auto& a, const auto& b) { return records->summaryNameIsGreaterThan(*a, *b) < 0; });
 }
 
 void LGRAccount::removeSummary(const std::shared_ptr<LGRAccountSummary>& summary)
@@ -87,8 +107,13 @@ void LGRAccount::removeSummary(const std::shared_ptr<LGRAccountSummary>& summary
 
 std::shared_ptr<LGRAccountSummary> LGRAccount::summaryWithIdee(const UIID& idee) const
 {
+    if (m_summaries.isEmpty())
+        return nullptr;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return nullptr;
     for (const auto& summary : m_summaries)
-        if (summary->idee() == idee)
+        if (records->summaryIdee(*summary) == idee)
             return summary;
     return nullptr;
 }
@@ -96,7 +121,11 @@ std::shared_ptr<LGRAccountSummary> LGRAccount::summaryWithIdee(const UIID& idee)
 UIID LGRAccount::selectedSummaryIdee() const
 {
     const auto summary = selectedSummary();
-    return summary ? summary->idee() : m_selectedSummaryIdee;
+    if (!summary)
+        return m_selectedSummaryIdee;
+    // Without the records the stored identity stands: it is the one the summary was selected by.
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    return records ? records->summaryIdee(*summary) : m_selectedSummaryIdee;
 }
 
 bool LGRAccount::writeSummariesToSQLite3(sqlite3* db)
@@ -104,11 +133,15 @@ bool LGRAccount::writeSummariesToSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
+    // The stored rows are replaced by the list: without the records to write it, they are left as they are.
+    const LGRRecurringRecords* records = nullptr;
+    if (!m_summaries.isEmpty() && !(records = LGRRecurringRecords::records()))
+        return false;
     return QKWithSavepoint(db, "writeSummariesToSQLite3", [&] {
         if (!removeSummariesForAccountIdeeFromSQLite3(m_idee, db))
             return false;
         for (const auto& summary : m_summaries)
-            if (!summary->writeToSQLite3WithAccountIdee(db, m_idee))
+            if (!records->writeSummaryToSQLite3WithAccountIdee(*summary, db, m_idee))
                 return false;
         return true;
     });
@@ -116,21 +149,31 @@ bool LGRAccount::writeSummariesToSQLite3(sqlite3* db)
 
 bool LGRAccount::writeSummaryToSQLite3(LGRAccountSummary* summary, sqlite3* db)
 {
-    return db && summary && summary->writeToSQLite3WithAccountIdee(db, m_idee);
+    if (!db || !summary)
+        return false;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    return records && records->writeSummaryToSQLite3WithAccountIdee(*summary, db, m_idee);
 }
 
 bool LGRAccount::removeSummaryFromSQLite3TrackRemovesStyle(LGRAccountSummary* summary, sqlite3* db, int32_t style)
 {
-    return db && summary
-        && LGRAccountSummary::removeSummaryIdeeFromSQLite3TrackRemovesStyle(summary->idee(), db, style);
+    if (!db || !summary)
+        return false;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    return records && records->removeSummaryIdeeFromSQLite3TrackRemovesStyle(records->summaryIdee(*summary), db, style);
 }
 
 // ---- Smart folders
 
 std::shared_ptr<LGRFilter> LGRAccount::smartFolderWithIdee(const UIID& idee) const
 {
+    if (m_smartFolders.isEmpty())
+        return nullptr;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return nullptr;
     for (const auto& smartFolder : m_smartFolders)
-        if (smartFolder->idee() == idee)
+        if (records->filterIdee(*smartFolder) == idee)
             return smartFolder;
     return nullptr;
 }
@@ -139,15 +182,21 @@ void LGRAccount::addSmartFolder(const std::shared_ptr<LGRFilter>& smartFolder)
 {
     if (!smartFolder || m_smartFolders.contains(smartFolder))
         return;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return;
     m_smartFolders.append(smartFolder);
-    smartFolder->setAccount(this);
+    records->setFilterAccount(*smartFolder, this);
 }
 
 void LGRAccount::removeSmartFolder(const std::shared_ptr<LGRFilter>& smartFolder)
 {
     if (!smartFolder || !m_smartFolders.contains(smartFolder))
         return;
-    smartFolder->setAccount(nullptr);
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return;
+    records->setFilterAccount(*smartFolder, nullptr);
     m_smartFolders.removeOne(smartFolder);
 }
 
@@ -158,16 +207,24 @@ void LGRAccount::removeAllSmartFolders()
 
 void LGRAccount::setSmartFolders(const QList<std::shared_ptr<LGRFilter>>& smartFolders)
 {
+    const LGRRecurringRecords* records = nullptr;
+    if (!smartFolders.isEmpty() && !(records = LGRRecurringRecords::records()))
+        return;
     m_smartFolders = smartFolders;
     for (const auto& smartFolder : m_smartFolders)
-        smartFolder->setAccount(this);
+        records->setFilterAccount(*smartFolder, this);
 }
 
 QString LGRAccount::smartFoldersOrder() const
 {
     QStringList items;
-    for (const auto& smartFolder : m_smartFolders)
-        items.append(QStringLiteral("%1-%2").arg(smartFolder->idee().creator).arg(smartFolder->idee().number));
+    const LGRRecurringRecords* records = nullptr;
+    if (!m_smartFolders.isEmpty() && !(records = LGRRecurringRecords::records()))
+        return items.join(QLatin1Char(','));
+    for (const auto& smartFolder : m_smartFolders) {
+        const UIID idee = records->filterIdee(*smartFolder);
+        items.append(QStringLiteral("%1-%2").arg(idee.creator).arg(idee.number));
+    }
     return items.join(QLatin1Char(','));
 }
 
@@ -175,9 +232,12 @@ bool LGRAccount::writeSmartFoldersToSQLite3(sqlite3* db)
 {
     if (!db)
         return false;
+    const LGRRecurringRecords* records = nullptr;
+    if (!m_smartFolders.isEmpty() && !(records = LGRRecurringRecords::records()))
+        return false;
     return QKWithSavepoint(db, "writeSmartFoldersToSQLite3", [&] {
         for (const auto& smartFolder : m_smartFolders)
-            if (!smartFolder->writeToSQLite3(db))
+            if (!records->writeFilterToSQLite3(*smartFolder, db))
                 return false;
         return true;
     });
@@ -188,6 +248,9 @@ bool LGRAccount::writeSmartFoldersOrderToSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
+    // Without the records the order cannot be told: the stored one is kept.
+    if (!m_smartFolders.isEmpty() && !LGRRecurringRecords::records())
+        return false;
     QKStatement update(db, "UPDATE accounts SET smartFoldersOrder=? WHERE creator=? AND number=?");
     return update.isValid() && update.bindText(1, nonNull(smartFoldersOrder())) && bindIdee(update, 2, m_idee)
         && update.stepDone();

@@ -6,7 +6,7 @@
 #include "model/LGRAccountCurrencySupport.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRCategory.h"
-#include "model/recurring/LGRFilter.h"
+#include "model/LGRRecurringRecords.h"
 
 #include <QCoreApplication>
 
@@ -106,8 +106,15 @@ QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVaria
             taxDeductible, amount, kind, checkNumber, idText, balance };
     }
     LGRAccountEntrySplitLineItemList lines = entry.splitLineItems();
-    for (const auto& filter : exportFilters)
-        lines = filter->filterSplitLineItems(lines);
+    if (!exportFilters.isEmpty()) {
+        // Filters that cannot be run (the error reported) keep no line, so the entry has no row.
+        if (const LGRRecurringRecords* records = LGRRecurringRecords::records()) {
+            for (const auto& filter : exportFilters)
+                lines = records->filterSplitLineItems(*filter, lines);
+        } else {
+            lines.clear();
+        }
+    }
     QList<QStringList> rows;
     if (lines.isEmpty()) {
         *splitLineItemComponents = rows;

@@ -1,5 +1,7 @@
+#include "foundation/QKErrorController.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
+#include "model/LGRRecurringRecords.h"
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"
 #include "model/recurring/LGRFilterConditionGroup.h"
@@ -32,6 +34,8 @@ QStringList descriptions(const LGRAccountEntryList& entries)
 
 TEST(AccountFiltersTest, QuickFiltersFollowTheSettings)
 {
+    // No document here: the filters' library is installed by hand.
+    LGRRecurringRecords::install();
     LWClock::setFixedNow(QDateTime(QDate(2020, 3, 1), QTime(12, 0)));
     LGRAccount account;
     account.setEntries(LGRAccountEntryList());
@@ -58,6 +62,22 @@ TEST(AccountFiltersTest, QuickFiltersFollowTheSettings)
     EXPECT_EQ(descriptions(account.reconcileFilteredEntries()),
         (QStringList { QStringLiteral("Rent"), QStringLiteral("Rental car") }));
     LWClock::setFixedNow(std::nullopt);
+}
+
+// Without the filters' library there is no quick filter and no filtered view (rather than every entry), and the
+// error says why.
+TEST(AccountFiltersTest, WithoutTheRecordsNothingIsFiltered)
+{
+    LGRRecurringRecords::setInstalled(nullptr);
+    QKErrors::removeAllErrors();
+    LGRAccount account;
+    account.setEntries(LGRAccountEntryList());
+    account.addNewEntry(entry(1, 20200105, QStringLiteral("Rent"), true));
+    EXPECT_EQ(account.entryFilter(), nullptr);
+    EXPECT_TRUE(account.entryFilteredEntries().isEmpty());
+    EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("recurringRecordsNotInstalled")));
+    QKErrors::removeAllErrors();
+    LGRRecurringRecords::install();
 }
 
 } // namespace

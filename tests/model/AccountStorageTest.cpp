@@ -7,6 +7,7 @@
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountFolder.h"
 #include "model/LGRModelSupport.h"
+#include "model/LGRRecurringRecords.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
@@ -416,6 +417,42 @@ TEST_F(AccountStorageTest, AccountReadIncompletelyIsNotWrittenBack)
     EXPECT_FALSE(read->writeToSQLite3(reopened->database()));
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM preferredtos WHERE name='Kept'"), 1);
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM filters WHERE number=61"), 1);
+}
+
+// Without the records' library installed the account reaches no schedule: it is then neither loaded, nor written,
+// nor removed with its smart folders, and the stored rows stay as they were.
+TEST_F(AccountStorageTest, WithoutTheRecordsAnAccountIsNeitherLoadedNorWritten)
+{
+    auto account = std::make_shared<LGRAccount>();
+    account->setIdee(LGRMakeIdee(0, 7));
+    document->addAccount(account);
+    account->setEntries(LGRAccountEntryList());
+    auto schedule = LGRAccountSchedule::schedule();
+    schedule->setIdee(LGRMakeIdee(0, 71));
+    schedule->setDate(20200201);
+    account->addSchedule(schedule);
+    auto smartFolder = LGRFilter::filter();
+    smartFolder->setIdee(LGRMakeIdee(0, 72));
+    account->addSmartFolder(smartFolder);
+    ASSERT_TRUE(account->writeToSQLite3(db()));
+
+    auto reopened = reopen();
+    LGRRecurringRecords::setInstalled(nullptr);
+    EXPECT_FALSE(reopened->accounts_Load());
+    EXPECT_TRUE(reopened->accounts().isEmpty());
+    EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("recurringRecordsNotInstalled")));
+    QKErrors::removeAllErrors();
+
+    account->setName(QStringLiteral("Renamed"));
+    EXPECT_FALSE(account->writeToSQLite3(db()));
+    EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("recurringRecordsNotInstalled")));
+    EXPECT_FALSE(LGRAccount::removeAccountIdeeFromSQLite3TrackRemovesStyle(account->idee(), db(), 3));
+    EXPECT_FALSE(sqlite3_get_autocommit(db()) == 0) << "a transaction was left open";
+    LGRRecurringRecords::install();
+
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts WHERE name='Account'"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM schedules WHERE number=71"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM filters WHERE number=72"), 1);
 }
 
 } // namespace
