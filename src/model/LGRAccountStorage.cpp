@@ -110,8 +110,8 @@ QVariantMap LGRAccount::SQLite3ToAccountDictionary(
         return dictionary;
     QKInvisibleErrorScope scope;
     // An account read without its schedules, summaries and smart folders would lose them at its next write.
-    const LGRRecurringRecords* records = LGRRecurringRecords::records();
-    if (!records)
+    const LGRRecurringRecords* recurring = LGRRecurringRecords::records();
+    if (!recurring)
         return dictionary;
     sqlite3* db = sqlite3_db_handle(statement);
 
@@ -171,18 +171,19 @@ QVariantMap LGRAccount::SQLite3ToAccountDictionary(
     };
     const ChildList childLists[] = {
         { "schedules",
-            "SELECT " + records->scheduleColumnList(true)
+            "SELECT " + recurring->scheduleColumnList(true)
                 + " FROM schedules WHERE accountCreator=? AND accountNumber=?",
-            [records](sqlite3_stmt* row, bool* rowOk) { return records->SQLite3ToScheduleDictionary(row, rowOk); } },
+            [recurring](
+                sqlite3_stmt* row, bool* rowOk) { return recurring->SQLite3ToScheduleDictionary(row, rowOk); } },
         { "summaries",
-            "SELECT " + records->summaryColumnList() + " FROM summaries WHERE accountCreator=? AND accountNumber=?",
-            [records](sqlite3_stmt* row, bool* rowOk) {
+            "SELECT " + recurring->summaryColumnList() + " FROM summaries WHERE accountCreator=? AND accountNumber=?",
+            [recurring](sqlite3_stmt* row, bool* rowOk) {
                 *rowOk = true;
-                return records->SQLite3ToSummaryOptionsDictionary(row);
+                return recurring->SQLite3ToSummaryOptionsDictionary(row);
             } },
         { "smartFolders",
-            "SELECT " + records->filterColumnList() + " FROM filters WHERE accountCreator=? AND accountNumber=?",
-            [records](sqlite3_stmt* row, bool* rowOk) { return records->SQLite3ToFilterDictionary(row, rowOk); } },
+            "SELECT " + recurring->filterColumnList() + " FROM filters WHERE accountCreator=? AND accountNumber=?",
+            [recurring](sqlite3_stmt* row, bool* rowOk) { return recurring->SQLite3ToFilterDictionary(row, rowOk); } },
     };
     for (const ChildList& child : childLists) {
         QVariantList records;
