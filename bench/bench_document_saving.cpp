@@ -75,6 +75,24 @@ struct Fixture {
         sqlite3_finalize(entry);
         exec(db, "END");
         sqlite3_close(db);
+        openAndSaveOnce();
+    }
+
+    // A document people keep has been opened and saved by this version before: it has its identity, its automatic
+    // backup of the day and this version's stamp, so the timed openings measure the everyday case and not the
+    // one-off backup and first-opening work.
+    void openAndSaveOnce()
+    {
+        LGRAccountsDocument document;
+        if (document.readFromURL(package) != 1)
+            qFatal("first opening failed");
+        document.setOpeningState(1);
+        LGRDocumentSaving saving(document);
+        saving.updateLastModifiedDate();
+        if (!saving.save())
+            qFatal("first save failed");
+        document.closeDatabase();
+        QFile::remove(document.workingDatabasePath());
     }
 };
 

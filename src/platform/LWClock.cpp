@@ -30,7 +30,15 @@ QDateTime referenceDate()
 
 double timeIntervalSinceReferenceDate()
 {
-    return static_cast<double>(referenceDate().msecsTo(now())) / 1000.0;
+    // Time stamps need no time zone: reading the clock as UTC milliseconds spares the local-time conversion (and the
+    // C library's check of the zone file behind it), which records made by the thousand would otherwise pay each.
+    constexpr qint64 referenceMSecsSinceEpoch = 978307200000; // 2001-01-01T00:00:00Z
+    qint64 msecs;
+    {
+        std::lock_guard lock(clockMutex);
+        msecs = fixedMoment ? fixedMoment->toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    }
+    return static_cast<double>(msecs - referenceMSecsSinceEpoch) / 1000.0;
 }
 
 void setFixedNow(std::optional<QDateTime> moment)
