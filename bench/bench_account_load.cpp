@@ -2,6 +2,7 @@
 // against a bare step loop over the same rows.
 
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRDocumentSchema.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
@@ -18,59 +19,6 @@ namespace {
 constexpr int kEntries = 100000;
 constexpr int kCategories = 20;
 
-const char* const kSchema
-    = "CREATE TABLE accounts (name VARCHAR(64) NOT NULL DEFAULT NULL,creator INTEGER,number INTEGER NOT NULL "
-      "DEFAULT 0,version SMALLINT NOT NULL DEFAULT 1,icon BLOB,highResolutionIcon BLOB,balance DOUBLE,"
-      "startingBalance DOUBLE,currency VARCHAR(16),startingCheckNumber INTEGER,password BLOB DEFAULT NULL,"
-      "descriptionsStyle INTEGER,descriptionsSomeSelectionCount INTEGER,toFromStyle INTEGER,toFromSomeSelectionCount "
-      "INTEGER,entryFilterType INTEGER,entryFilterData VARCHAR(64),entryResolvedFilterType INTEGER,"
-      "entryTaxDeductibleFilterType INTEGER,entryReconciledFilterType INTEGER,entryDateFilterType INTEGER,"
-      "entryDateFilterStartDate INTEGER,entryDateFilterEndDate INTEGER,reconcileFilterType INTEGER,"
-      "reconcileFilterData VARCHAR(64),reconcileResolvedFilterType INTEGER,reconcileTaxDeductibleFilterType INTEGER,"
-      "reconcileReconciledFilterType INTEGER,reconcileDateFilterType INTEGER,reconcileDateFilterStartDate INTEGER,"
-      "reconcileDateFilterEndDate INTEGER,OFXImportZeroAmountsAsDeposits INTEGER,OFXImport_SwapOptions_Name INTEGER,"
-      "OFXImport_SwapOptions_Payee INTEGER,OFXImport_SwapOptions_Memo INTEGER,OFXImport_SwapOptions_TransactionType "
-      "INTEGER,OFXImport_SwapOptions_ReferenceNumber INTEGER,QIFImportEncoding INTEGER,QIFImportDateFormat INTEGER,"
-      "QIFImportDecimalSeparator VARCHAR(4),QIFImportThousandsSeparator VARCHAR(4),QIFImportZeroAmountsAsDeposits "
-      "INTEGER,QIFImportAllCategories INTEGER,QIFImportSplitLineItems INTEGER,QIFImport_SwapOptions_ToFrom INTEGER,"
-      "QIFImport_SwapOptions_Category INTEGER,QIFImport_SwapOptions_Description INTEGER,textImportEncoding INTEGER,"
-      "textImportDataLayout TEXT,textImportSkipFirstRows INTEGER,textImportDataFormat INTEGER,textImportDateFormat "
-      "INTEGER,textImportDecimalSeparator VARCHAR(4),textImportThousandsSeparator VARCHAR(4),"
-      "textImportZeroAmountsAsDeposits INTEGER,textImportEntryKindRuleEnabled INTEGER,"
-      "textImportEntryKindRuleFieldName TEXT,textImportEntryKindRuleFieldIndex INTEGER,textImportEntryKindRuleValue "
-      "TEXT,textExportExportType INTEGER,textExportEncoding INTEGER,lastFromAccountCreator INTEGER,"
-      "lastFromAccountNumber INTEGER,lastToAccountCreator INTEGER,lastToAccountNumber INTEGER,statementBalance "
-      "DOUBLE,defaultDepositTypeCreator INTEGER,defaultDepositTypeNumber INTEGER,defaultDebitTypeCreator INTEGER,"
-      "defaultDebitTypeNumber INTEGER,foldersOrder VARCHAR(256),smartFoldersOrder VARCHAR(256),modifiedDate DOUBLE,"
-      "reconciledDate INTEGER,reconciledBalance DOUBLE,checkPrintingTemplateID TEXT,OFXImport_FindDuplicates "
-      "INTEGER,QIFImport_FindDuplicates INTEGER,textImportFindDuplicates INTEGER,OFXImport_FindDuplicatesStyle "
-      "INTEGER,QIFImport_FindDuplicatesStyle INTEGER,textImportFindDuplicatesStyle INTEGER,"
-      "OFXImport_FindDuplicatesCompareTo INTEGER,QIFImport_FindDuplicatesCompareTo INTEGER,"
-      "textImportFindDuplicatesCompareTo INTEGER,selectedSummaryCreator INTEGER,selectedSummaryNumber INTEGER,hidden "
-      "integer,excludedFromAllAccounts integer,schedulesDisabled integer);"
-      "CREATE TABLE entries (accountCreator integer,accountNumber integer,creator integer,number integer,date "
-      "integer,amount double,checkNumber integer,entryFlags integer,categoryCreator integer,categoryNumber integer,"
-      "typeCreator integer,typeNumber integer,description TEXT,toFrom TEXT,notes TEXT,scheduleCreator integer,"
-      "scheduleNumber integer,linkedEntryCreator integer,linkedEntryNumber integer,linkedAccountCreator integer,"
-      "linkedAccountNumber integer,linkedExchangedAmount double,folderCreator integer,folderNumber integer,"
-      "modifiedDate double,userModifiedDate double,checkAddressCreator integer,checkAddressNumber integer,"
-      "createdDate double,importIdentificationDataVersion INTEGER DEFAULT 0,importIdentificationDataImportedDate "
-      "INTEGER,importIdentificationDataOriginalDate INTEGER,importIdentificationDataOriginalAmount DOUBLE,"
-      "importIdentificationDataOriginalDataHash BLOB DEFAULT NULL);"
-      "CREATE TABLE splitlineitems (entryCreator integer,entryNumber integer,categoryCreator integer,categoryNumber "
-      "integer,toFrom TEXT,description TEXT,amount double,exchangedAmount double);"
-      "CREATE INDEX splitlineitemsByEntry ON splitlineitems (entryCreator,entryNumber);"
-      "CREATE TABLE types (accountCreator integer,accountNumber integer,name TEXT,creator integer,number integer,"
-      "isCheck integer,isDeposit integer,modifiedDate double);"
-      "CREATE TABLE currencies (code TEXT,description TEXT,symbol TEXT,symbolPrecedesAmounts integer,"
-      "thousandsSeparator TEXT,decimalSeparator TEXT,rate double,lastUpdate integer,modifiedDate double);"
-      "CREATE TABLE folders (name TEXT,creator integer,number integer,accountCreator integer,accountNumber integer,"
-      "modifiedDate double);"
-      "CREATE TABLE preferreddebitdescriptions (name TEXT,accountCreator integer,accountNumber integer);"
-      "CREATE TABLE preferreddepositdescriptions (name TEXT,accountCreator integer,accountNumber integer);"
-      "CREATE TABLE preferredtos (name TEXT,accountCreator integer,accountNumber integer);"
-      "CREATE TABLE preferredfroms (name TEXT,accountCreator integer,accountNumber integer);";
-
 struct Fixture {
     QTemporaryDir dir;
     QString path;
@@ -81,7 +29,11 @@ struct Fixture {
         LGRAccountsDocument document;
         document.setDatabasePath(path);
         sqlite3* db = document.database();
-        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if (!LGRDocumentSchema::createInSQLite3(db))
+            std::fprintf(stderr, "making the benchmark database failed\n");
+        // Each entry reads its split lines by its identity; without this index every such read scans the table.
+        sqlite3_exec(db, "CREATE INDEX splitLinesByEntry ON splitlineitems (entryCreator,entryNumber)", nullptr,
+            nullptr, nullptr);
         auto account = std::make_shared<LGRAccount>();
         account->setIdee(LGRMakeIdee(0, 1));
         document.addAccount(account);
@@ -112,8 +64,7 @@ struct Fixture {
         }
         account->cacheRunningBalances();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        account->writeToSQLite3(db);
-        if (!document.writeEntriesToSQLite3(entries, db))
+        if (!account->writeToSQLite3(db) || !document.writeEntriesToSQLite3(entries, db))
             std::fprintf(stderr, "writing the benchmark entries failed\n");
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
@@ -143,7 +94,11 @@ void BM_AccountLoad(benchmark::State& state)
         LGRAccountsDocument document;
         document.setDatabasePath(path);
         document.accounts_Load();
-        loaded = document.accounts().isEmpty() ? 0 : document.accounts().first()->entryCount();
+        if (document.accounts().isEmpty()) {
+            state.SkipWithError("the benchmark account could not be read");
+            break;
+        }
+        loaded = document.accounts().first()->entryCount();
         benchmark::DoNotOptimize(document.accounts().first()->balance());
     }
     state.counters["entries"] = static_cast<double>(loaded);
