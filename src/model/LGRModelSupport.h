@@ -1,0 +1,57 @@
+#pragma once
+
+#include "foundation/QKSQLite3.h"
+#include "foundation/UIID.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// Small helpers the records of the account model share: the text order people read, the 8-byte identity form of the
+// dictionaries, kind tests of dictionary values and the binding of identities.
+namespace LGRModelSupport {
+
+// The standard order of texts shown to people: case-insensitive, diacritics in the user's locale order, runs of
+// digits compared by their value ("Check 2" before "Check 10"). -1, 0 or 1.
+int standardCompare(const QString& a, const QString& b);
+
+// -1, 0 or 1 for plain values.
+template <typename T> int compareValues(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Identity ascending, creator first, then number (the last tie-break of every ascending comparator).
+inline int compareIdeesAscending(const UIID& a, const UIID& b)
+{
+    const int creator = compareValues(a.creator, b.creator);
+    return creator != 0 ? creator : compareValues(a.number, b.number);
+}
+
+// The 8-byte form of an identity: creator in bytes 0 to 3, number in bytes 4 to 7, each little-endian.
+QByteArray dataWithUIID(const UIID& idee);
+// The identity of such data; data of another length gives a fresh placeholder.
+UIID asUIID(const QByteArray& data);
+UIID asUIID(const QVariant& value);
+
+bool isNumber(const QVariant& value);
+bool isText(const QVariant& value);
+bool isData(const QVariant& value);
+bool isList(const QVariant& value);
+bool isDictionary(const QVariant& value);
+
+// Seconds since 2001-01-01 00:00:00 UTC from the program's clock.
+double now();
+
+// A text that is never null, so an empty text is stored as '' and not as NULL.
+inline QString nonNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+bool bindIdee(QKStatement& statement, int firstIndex, const UIID& idee);
+
+// The column as text, or a null text when it holds NULL.
+QString columnTextOrNull(sqlite3_stmt* statement, int index);
+
+} // namespace LGRModelSupport

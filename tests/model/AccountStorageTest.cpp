@@ -1,0 +1,329 @@
+#include "AccountTestDatabase.h"
+
+#include "foundation/LGRCurrency.h"
+#include "foundation/QKRounding.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/LGRAccountFolder.h"
+#include "model/LGRModelSupport.h"
+#include "support/QtPrinters.h"
+
+#include <QStringList>
+
+using namespace accounttest;
+
+namespace {
+
+std::shared_ptr<LGRAccountEntry> makeEntry(int32_t number, int32_t date, double amount, const QString& description)
+{
+    auto entry = LGRAccountEntry::entry();
+    entry->setIdee(LGRMakeIdee(0, number));
+    entry->setDate(date);
+    if (amount < 0)
+        entry->setIsDebit(true);
+    else
+        entry->setIsDeposit(true);
+    entry->setAmount(amount);
+    entry->setDescription(description);
+    entry->setToFrom(description + QStringLiteral(" party"));
+    entry->setModifiedDates(800000000.0 + number);
+    entry->setCreatedDate(790000000.0 + number);
+    return entry;
+}
+
+std::shared_ptr<LGRAccountEntryType> makeType(int32_t number, const QString& name, bool deposit, bool check)
+{
+    auto type = std::make_shared<LGRAccountEntryType>();
+    type->setIdee(LGRMakeIdee(0, number));
+    type->setName(name);
+    type->setIsDeposit(deposit);
+    type->setIsCheck(check);
+    type->setModifiedDate(810000000.0 + number);
+    return type;
+}
+
+// Every setting away from its default, so a column that is not written or not read shows in the comparison.
+void setEverySetting(LGRAccount& account)
+{
+    account.setIdee(LGRMakeIdee(0, 501));
+    account.setName(QStringLiteral("Everyday Checking"));
+    account.setVersion(LGRAccount::currentVersion);
+    account.setHidden(true);
+    account.setExcludedFromAllAccounts(true);
+    account.setSchedulesDisabled(true);
+    account.setIcon(QByteArray("\x89PNG small icon", 15));
+    account.setHighResolutionIcon(QByteArray("\x89PNG large icon", 15));
+    account.setStartingBalance(1234.56);
+    account.setCurrency(std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"),
+        QStringLiteral("€"), false, QStringLiteral("."), QStringLiteral(","), 1.1, 20200101));
+    account.setStartingCheckNumber(1001);
+    account.setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("secret")));
+    account.setDescriptionsStyle(2);
+    account.setDescriptionsSomeSelectionCount(12);
+    account.setToFromStyle(0);
+    account.setToFromSomeSelectionCount(13);
+    account.setEntryFilterType(5);
+    account.setEntryFilterData(QStringLiteral("rent"));
+    account.setEntryResolvedFilterType(80);
+    account.setEntryTaxDeductibleFilterType(90);
+    account.setEntryReconciledFilterType(100);
+    account.setEntryDateFilterType(61);
+    account.setEntryDateFilterStartDate(20200101);
+    account.setEntryDateFilterEndDate(20201231);
+    account.setReconcileFilterType(8);
+    account.setReconcileFilterData(QStringLiteral("food"));
+    account.setReconcileResolvedFilterType(81);
+    account.setReconcileTaxDeductibleFilterType(91);
+    account.setReconcileReconciledFilterType(101);
+    account.setReconcileDateFilterType(62);
+    account.setReconcileDateFilterStartDate(20190101);
+    account.setReconcileDateFilterEndDate(20191231);
+    account.setOFXImportZeroAmountsAsDeposits(true);
+    account.setOFXImport_SwapOptions_Name(4);
+    account.setOFXImport_SwapOptions_Payee(2);
+    account.setOFXImport_SwapOptions_Memo(1);
+    account.setOFXImport_SwapOptions_TransactionType(-100);
+    account.setOFXImport_SwapOptions_ReferenceNumber(0);
+    account.setOFXImport_FindDuplicates(false);
+    account.setOFXImport_FindDuplicatesStyle(1);
+    account.setOFXImport_FindDuplicatesCompareTo(1);
+    account.setQIFImportEncoding(0x8000100);
+    account.setQIFImportDateFormat(12);
+    account.setQIFImportDecimalSeparator(QStringLiteral(","));
+    account.setQIFImportThousandsSeparator(QStringLiteral("'"));
+    account.setQIFImportZeroAmountsAsDeposits(true);
+    account.setQIFImportAllCategories(true);
+    account.setQIFImportSplitLineItems(false);
+    account.setQIFImport_SwapOptions_ToFrom(2);
+    account.setQIFImport_SwapOptions_Category(1);
+    account.setQIFImport_SwapOptions_Description(0);
+    account.setQIFImport_FindDuplicates(false);
+    account.setQIFImport_FindDuplicatesStyle(1);
+    account.setQIFImport_FindDuplicatesCompareTo(1);
+    account.setTextImportEncoding(5);
+    account.setTextImportDataLayout(QList<int32_t> { 20, 30, 0, -20, 130 });
+    account.setTextImportSkipFirstRows(2);
+    account.setTextImportDataFormat(1);
+    account.setTextImportDateFormat(15);
+    account.setTextImportDecimalSeparator(QStringLiteral(","));
+    account.setTextImportThousandsSeparator(QStringLiteral(" "));
+    account.setTextImportZeroAmountsAsDeposits(true);
+    account.setTextImportEntryKindRuleEnabled(true);
+    account.setTextImportEntryKindRuleFieldName(QStringLiteral("Kind"));
+    account.setTextImportEntryKindRuleFieldIndex(3);
+    account.setTextImportEntryKindRuleValue(QStringLiteral("CR"));
+    account.setTextImportFindDuplicates(false);
+    account.setTextImportFindDuplicatesStyle(1);
+    account.setTextImportFindDuplicatesCompareTo(1);
+    account.setTextExportExportType(3);
+    account.setTextExportEncoding(10);
+    account.setLastFromAccount(LGRMakeIdee(0, 777));
+    account.setLastToAccount(LGRMakeIdee(1, 778));
+    account.setStatementBalance(99.99);
+    account.setModifiedDate(812345678.5);
+    account.setReconciledDate(20200630);
+    account.setReconciledBalance(-45.67);
+    account.setCheckPrintingTemplateID(QStringLiteral("wallet-3"));
+}
+
+QVariantMap withoutIcons(QVariantMap dictionary)
+{
+    // Nothing to drop: icons are data and compare as such. The function keeps the comparison in one place.
+    return dictionary;
+}
+
+void expectSameDictionaries(const QVariantMap& expected, const QVariantMap& actual)
+{
+    QStringList keys = expected.keys() + actual.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys)
+        EXPECT_EQ(expected.value(key), actual.value(key)) << "key " << key.toStdString();
+}
+
+class AccountStorageTest : public AccountDatabaseTest { };
+
+TEST_F(AccountStorageTest, FullAccountRoundTripsThroughTheDatabase)
+{
+    exec("INSERT INTO currencies VALUES ('EUR','Euro','€',0,'.',',',1.1,20200101,0)");
+    auto account = std::make_shared<LGRAccount>();
+    document->addAccount(account);
+    setEverySetting(*account);
+    account->setEntries(LGRAccountEntryList());
+    // In name order, the order a read account keeps its types in.
+    account->setTypes({ makeType(602, QStringLiteral("ATM"), false, false),
+        makeType(601, QStringLiteral("Check"), false, true), makeType(603, QStringLiteral("Payroll"), true, false) });
+    account->setDefaultDebitType(account->types().at(0));
+    account->setDefaultDepositType(account->types().at(2));
+    account->setPreferredTos({ QStringLiteral("Landlord"), QStringLiteral("Grocer"), QStringLiteral("grocer") });
+    account->setPreferredFroms({ QStringLiteral("Employer") });
+    account->setPreferredDebitDescriptions({ QStringLiteral("Rent") });
+    account->setPreferredDepositDescriptions({ QStringLiteral("Salary"), QStringLiteral("Bonus") });
+
+    account->addNewEntry(makeEntry(701, 20200105, -700.00, QStringLiteral("Rent")));
+    account->addNewEntry(makeEntry(702, 20200110, 2500.00, QStringLiteral("Salary")));
+    auto folder = std::make_shared<LGRAccountFolder>();
+    folder->setIdee(LGRMakeIdee(0, 801));
+    folder->setName(QStringLiteral("2019"));
+    folder->setModifiedDate(805000000.0);
+    folder->setEntries({ makeEntry(703, 20191201, -10.10, QStringLiteral("Old fee")) });
+    account->addFolder(folder);
+    auto empty = std::make_shared<LGRAccountFolder>();
+    empty->setIdee(LGRMakeIdee(0, 802));
+    empty->setName(QStringLiteral("Archive"));
+    empty->setEntries({});
+    account->addFolder(empty);
+    account->cacheRunningBalances();
+
+    ASSERT_TRUE(account->writeToSQLite3(db())) << QKErrors::errors().size();
+    for (const auto& entry : account->entries())
+        ASSERT_TRUE(entry->writeToSQLite3(db()));
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM preferredtos"), 3);
+    EXPECT_EQ(countFromSecondConnection(
+                  "SELECT count(*) FROM entries WHERE folderCreator=0 AND folderNumber=801 AND number=703"),
+        1);
+
+    auto reopened = reopen();
+    ASSERT_TRUE(reopened->accounts_Load());
+    ASSERT_EQ(reopened->accounts().size(), 1);
+    auto read = reopened->accounts().first();
+    EXPECT_FALSE(read->authenticated()); // a password makes the account start locked
+    EXPECT_EQ(read->entries().size(), 3);
+    EXPECT_EQ(read->folders().size(), 2);
+    EXPECT_EQ(read->folders().first()->entries().size(), 1);
+    ASSERT_TRUE(read->currency());
+    EXPECT_EQ(read->currency()->code(), QStringLiteral("EUR"));
+    ASSERT_TRUE(read->defaultDebitType());
+    EXPECT_EQ(read->defaultDebitType()->name(), QStringLiteral("ATM"));
+    EXPECT_EQ(read->balance(), 0.0); // locked
+    EXPECT_EQ(read->cachedBalance(), QKRoundToCents(1234.56 - 700.00 + 2500.00 - 10.10));
+
+    expectSameDictionaries(withoutIcons(account->asDictionary()), withoutIcons(read->asDictionary()));
+}
+
+// Each of the written columns of a fully set account differs from the same column of a new account: the round trip
+// above therefore exercises every one of them.
+TEST_F(AccountStorageTest, EveryWrittenColumnDiffersFromItsDefault)
+{
+    auto plain = std::make_shared<LGRAccount>();
+    plain->setIdee(LGRMakeIdee(1, 1));
+    document->addAccount(plain);
+    auto full = std::make_shared<LGRAccount>();
+    document->addAccount(full);
+    setEverySetting(*full);
+    full->setTypes(
+        { makeType(601, QStringLiteral("Check"), false, true), makeType(603, QStringLiteral("Pay"), true, false) });
+    full->setDefaultDebitType(full->types().at(0));
+    full->setDefaultDepositType(full->types().at(1));
+    full->setEntries(LGRAccountEntryList());
+    full->setCachedBalance(5.0);
+    auto folder = std::make_shared<LGRAccountFolder>();
+    folder->setIdee(LGRMakeIdee(0, 801));
+    folder->setEntries({});
+    full->addFolder(folder);
+    plain->setEntries(LGRAccountEntryList());
+    ASSERT_TRUE(plain->writeToSQLite3(db()));
+    ASSERT_TRUE(full->writeToSQLite3(db()));
+
+    const QStringList columns = LGRAccount::accountColumnNames();
+    ASSERT_EQ(columns.size(), 90);
+    for (const QString& column : columns) {
+        // Written only by the smart-folder order update; every account is at the current version; with no summary the
+        // selection is a placeholder of the null creator either way.
+        if (column == QStringLiteral("smartFoldersOrder") || column == QStringLiteral("version")
+            || column == QStringLiteral("selectedSummaryCreator"))
+            continue;
+        const QByteArray sql = "SELECT count(*) FROM accounts AS a, accounts AS b WHERE a.number=1 AND b.number=501 "
+                               "AND a."
+            + column.toLatin1() + " IS NOT b." + column.toLatin1();
+        EXPECT_EQ(countFromSecondConnection(sql.constData()), 1) << "column " << column.toStdString();
+    }
+}
+
+TEST_F(AccountStorageTest, NoDefaultTypeIsStoredAsTheNullCreatorAndReadsBackAsNone)
+{
+    auto account = std::make_shared<LGRAccount>();
+    account->setIdee(LGRMakeIdee(0, 9));
+    document->addAccount(account);
+    account->setEntries(LGRAccountEntryList());
+    ASSERT_TRUE(account->writeToSQLite3(db()));
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts WHERE defaultDebitTypeCreator=2147483647 AND "
+                                        "defaultDebitTypeNumber=0 AND length(icon)=0 AND foldersOrder=''"),
+        1);
+    auto reopened = reopen();
+    ASSERT_TRUE(reopened->accounts_Load());
+    ASSERT_EQ(reopened->accounts().size(), 1);
+    EXPECT_FALSE(reopened->accounts().first()->defaultDebitType());
+    EXPECT_TRUE(reopened->accounts().first()->icon().isEmpty());
+    EXPECT_TRUE(reopened->accounts().first()->authenticated());
+}
+
+// The code is matched exactly apart from letter case: "_" and "%" in a stored code are no wildcards.
+TEST_F(AccountStorageTest, CurrencyIsLookedUpByCodeIgnoringCaseOnly)
+{
+    exec("INSERT INTO currencies VALUES ('USD','US Dollar','$',1,',','.',1.0,20200101,0)");
+    exec("INSERT INTO currencies VALUES ('U_D','Odd','¤',1,',','.',2.0,20200101,0)");
+    exec("INSERT INTO currencies VALUES ('CHF','Franc','Fr',1,',','.',0.9,20200101,0)");
+    for (const auto& [number, code] : { std::pair { 1, "U_D" }, std::pair { 2, "chf" } }) {
+        auto account = std::make_shared<LGRAccount>();
+        account->setIdee(LGRMakeIdee(0, number));
+        account->setCurrency(std::make_shared<LGRCurrency>(
+            QString::fromLatin1(code), QString(), QString(), true, QStringLiteral(","), QStringLiteral("."), 1.0, 0));
+        document->addAccount(account);
+        account->setEntries(LGRAccountEntryList());
+        ASSERT_TRUE(account->writeToSQLite3(db()));
+    }
+    auto reopened = reopen();
+    ASSERT_TRUE(reopened->accounts_Load());
+    ASSERT_EQ(reopened->accounts().size(), 2);
+    EXPECT_EQ(reopened->accountWithIdee(LGRMakeIdee(0, 1))->currency()->asDictionary().value("description"),
+        QStringLiteral("Odd"));
+    EXPECT_EQ(reopened->accountWithIdee(LGRMakeIdee(0, 2))->currency()->code(), QStringLiteral("CHF"));
+}
+
+TEST_F(AccountStorageTest, PartialWritesFallBackToTheFullWriteAndReplaceLists)
+{
+    auto account = std::make_shared<LGRAccount>();
+    account->setIdee(LGRMakeIdee(0, 3));
+    document->addAccount(account);
+    account->setEntries(LGRAccountEntryList());
+    account->setPreferredTos({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
+    EXPECT_TRUE(account->writePostEntryEditDataToSQLite3(db()));
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM preferredtos WHERE accountNumber=3"), 3);
+
+    account->setPreferredTos({ QStringLiteral("Z") });
+    account->setCachedBalance(42.5);
+    EXPECT_TRUE(account->writeToSQLite3(db()));
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM preferredtos WHERE accountNumber=3 AND name='Z'"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM preferredtos"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts"), 1);
+
+    account->setEntryFilterData(QStringLiteral("it's"));
+    EXPECT_TRUE(account->writeFilterSettingsToSQLite3(db()));
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts WHERE entryFilterData='it''s'"), 1);
+    account->setHidden(true);
+    EXPECT_TRUE(account->writeHiddenExcludedDisabledToSQLite3(db()));
+    EXPECT_EQ(countFromSecondConnection("SELECT hidden FROM accounts"), 1);
+}
+
+// A child write that fails makes the whole account write fail, and nothing of it stays in the database.
+TEST_F(AccountStorageTest, FailingChildWriteFailsAndRollsBackTheAccountWrite)
+{
+    exec("CREATE TRIGGER refuseFolders BEFORE INSERT ON folders BEGIN SELECT RAISE(ABORT, 'no folders'); END;");
+    auto account = std::make_shared<LGRAccount>();
+    account->setIdee(LGRMakeIdee(0, 4));
+    document->addAccount(account);
+    account->setEntries(LGRAccountEntryList());
+    account->setTypes({ makeType(601, QStringLiteral("Check"), false, true) });
+    auto folder = std::make_shared<LGRAccountFolder>();
+    folder->setEntries({});
+    account->addFolder(folder);
+    EXPECT_FALSE(account->writeToSQLite3(db()));
+    EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToStepDatabaseStatement")));
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts"), 0);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM types"), 0);
+    EXPECT_FALSE(sqlite3_get_autocommit(db()) == 0) << "a transaction was left open";
+}
+
+} // namespace
