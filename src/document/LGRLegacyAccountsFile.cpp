@@ -244,6 +244,7 @@ public:
         records(account, "schedules", where, [this](const QVariantMap& s, const QString& w) { schedule(s, w); });
         records(account, "smartFolders", where, [this](const QVariantMap& f, const QString& w) { filter(f, w); });
         records(account, "accountSummaries", where, [this](const QVariantMap& s, const QString& w) { summary(s, w); });
+        records(account, "summaries", where, [this](const QVariantMap& s, const QString& w) { summary(s, w); });
     }
 
     static QString at(const QString& where, const char* key)
@@ -387,7 +388,14 @@ public:
             };
             forEachRecord(account, QStringLiteral("entries"), treatEntry);
             forEachRecord(account, QStringLiteral("schedules"), [&](QVariantMap& s) { schedule(s, hasTypes, types); });
-            forEachRecord(account, QStringLiteral("accountSummaries"), [this](QVariantMap& s) { summary(s); });
+            // The account upgrade copies "accountSummaries" to "summaries", the key the account reads; after a 1.x
+            // upgrade both are there and must carry the same identities.
+            const QString summariesKey = account.contains(QStringLiteral("accountSummaries"))
+                ? QStringLiteral("accountSummaries")
+                : QStringLiteral("summaries");
+            forEachRecord(account, summariesKey, [this](QVariantMap& s) { summary(s); });
+            if (account.contains(QStringLiteral("accountSummaries")) && account.contains(QStringLiteral("summaries")))
+                account.insert(QStringLiteral("summaries"), account.value(QStringLiteral("accountSummaries")));
             forEachRecord(account, QStringLiteral("folders"), [&](QVariantMap& folder) {
                 folder.insert(kIdee, ideeData(m_nextIdee()));
                 forEachRecord(folder, QStringLiteral("entries"), treatEntry);

@@ -1,5 +1,6 @@
 #include "document/LGRLegacyAccountsFile.h"
 #include "foundation/QKUIIDAdditions.h"
+#include "model/LGRAccount.h"
 #include "platform/LWPropertyList.h"
 #include "support/TestEnvironment.h"
 
@@ -287,6 +288,45 @@ TEST(LegacyAccountsFile, UpgradeOf1xFilesRunsInMemoryAndChecksItsResult)
     EXPECT_FALSE(upgrade1xTo2x(
         file, std::nullopt, [](QVariantMap& account) { account.insert("entries", QStringLiteral("broken")); }, &why));
     EXPECT_TRUE(why.contains("entries")) << why.toStdString();
+}
+
+// A 1.x file goes through the account model's own upgrade: old transfers and split dictionaries come out as links
+// and split lines, which the conversion then resolves like any other.
+TEST(LegacyAccountsFile, Version1xFileIsUpgradedByTheAccountModelThenConverted)
+{
+    QString why;
+    const auto file = readAccountsFileAtPath(lwtest::testDataPath(QStringLiteral("legacy/Accounts-1x.plist")), &why);
+    ASSERT_TRUE(file.has_value()) << why.toStdString();
+    ASSERT_TRUE(isVersion1xFile(*file));
+    const auto upgraded = upgrade1xTo2x(
+        *file, QVariantMap { { "code", "USD" } }, [](QVariantMap& a) { LGRAccount::updateAccountDictionary(a); }, &why);
+    ASSERT_TRUE(upgraded.has_value()) << why.toStdString();
+
+    CountingIdees idees;
+    const QVariantMap converted = preDatabaseDictionary(*upgraded, idees.function());
+    const QVariantMap checking = at(converted, "accounts", 0);
+    const QVariantMap savings = at(converted, "accounts", 1);
+    EXPECT_EQ(checking.value("version").toInt(), 28);
+    EXPECT_EQ(checking.value("password").toByteArray(), sha1("letmein-1x"));
+    const QVariantMap out = at(checking, "entries", 0);
+    const QVariantMap in = at(savings, "entries", 0);
+    EXPECT_EQ(out.value("entryFlags").toInt(), 0xD);
+    EXPECT_EQ(in.value("entryFlags").toInt(), 0x6);
+    EXPECT_EQ(idee(out.value("linkedEntry")), idee(in.value("idee")));
+    EXPECT_EQ(idee(out.value("linkedAccount")), idee(savings.value("idee")));
+    EXPECT_EQ(idee(in.value("linkedEntry")), idee(out.value("idee")));
+
+    const QVariantMap store = at(checking, "entries", 1);
+    const QVariantList lines = store.value("splitLineItems").toList();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0).toMap().value("amount").toDouble(), -10.0);
+    EXPECT_EQ(store.value("entryFlags").toInt(), 0x1 | 0x200);
+    EXPECT_TRUE(isPlaceholder(lines.at(1).toMap().value("category")));
+
+    // The upgrade copied the summaries to the key the account reads; both carry the converted records.
+    const QVariantMap summary = at(checking, "summaries", 0);
+    EXPECT_EQ(summary.value("filterData"), QVariant(QStringLiteral("x,y")));
+    EXPECT_EQ(idee(summary.value("idee")), idee(at(checking, "accountSummaries", 0).value("idee")));
 }
 
 } // namespace
