@@ -1,235 +1,222 @@
 #include "document/LGRAccountsDocument.h"
 
+#include "document/LGRAccountsDocumentServices.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
-#include "model/LGRAccountCurrencySupport.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRCategory.h"
-#include "model/LGRModelSupport.h"
+#include "model/LGRCheckAddress.h"
+#include "model/LGRCheckTo.h"
+#include "model/recurring/LGRAccountSummary.h"
+#include "model/recurring/LGRFilter.h"
+#include "platform/LWClock.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
-#include <algorithm>
+namespace {
 
-LGRAccountsDocument::LGRAccountsDocument() = default;
+constexpr int32_t firstCounter = 10000;
+constexpr int32_t firstDefaultRecordCounter = 2000;
+
+} // namespace
+
+LGRAccountsDocumentServices& LGRAccountsDocumentServices::shared()
+{
+    static LGRAccountsDocumentServices services;
+    return services;
+}
+
+LGRAccountsDocument::LGRAccountsDocument()
+    : m_creatorsController(std::make_unique<QKUIIDCreatorsController>())
+    , m_ideeGenerator(0, firstCounter)
+{
+    m_ideeGenerator.setDelegate(this);
+    setWorkingDatabasePath(QString());
+    m_password = passwordDigest(QStringLiteral(""));
+    const int32_t today = QKNSDateAdditions::dateNumber(LWClock::now());
+    allAccountsDateFilterStartDate = today;
+    allAccountsDateFilterEndDate = today;
+    m_currentAccountIdee = LGRNewRandomIdee();
+    m_currentSubAccountIdee = LGRNewRandomIdee();
+    m_currencies = defaultCurrencies();
+}
 
 LGRAccountsDocument::~LGRAccountsDocument()
 {
+    // Accounts refer back to the document; they go first, then the connection.
+    for (const auto& account : std::as_const(m_accounts))
+        account->setAccountsController(nullptr);
     m_accounts.clear();
+    m_accountsVisible.clear();
+    m_accountsHidden.clear();
+    m_allAccountsEntries.reset();
     closeDatabase();
 }
 
-void LGRAccountsDocument::closeDatabase()
+void LGRAccountsDocument::setOpeningState(int32_t state)
 {
-    if (m_database)
-        QKsqlite3_close_andAddError(m_database);
-    m_database = nullptr;
+    m_openingState = state;
+    if (LGRLoggingMode == LGRLogging::All)
+        QKLog(QStringLiteral("openingState:  %1").arg(state));
 }
 
-sqlite3* LGRAccountsDocument::database()
+QString LGRAccountsDocument::displayName() const
 {
-    if (m_database)
-        return m_database;
-    if (m_databasePath.isEmpty()) {
-        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocumentDatabase"),
-            QCoreApplication::translate("LGRAccountsDocument", "The document has no working database."));
-        return nullptr;
+    if (m_packagePath.isEmpty())
+        return QCoreApplication::translate("LGRAccountsDocument", "Untitled");
+    return QFileInfo(m_packagePath).completeBaseName();
+}
+
+void LGRAccountsDocument::setCanSaveOrSync(bool canSaveOrSync)
+{
+    std::lock_guard lock(m_saveOrSyncDataLock);
+    if (canSaveOrSync) {
+        if (m_canSaveOrSync > 0)
+            --m_canSaveOrSync;
+    } else {
+        ++m_canSaveOrSync;
     }
-    sqlite3* db = nullptr;
-    if (QKsqlite3_open_v2_andAddError(
-            m_databasePath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-        != SQLITE_OK) {
-        if (db)
-            QKsqlite3_close(db);
-        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocumentDatabase"), m_databasePath);
-        return nullptr;
+}
+
+bool LGRAccountsDocument::canSaveOrSync() const
+{
+    std::lock_guard lock(m_saveOrSyncDataLock);
+    return m_canSaveOrSync == 0;
+}
+
+int64_t LGRAccountsDocument::canSaveOrSyncCount() const
+{
+    std::lock_guard lock(m_saveOrSyncDataLock);
+    return m_canSaveOrSync;
+}
+
+// ---- Identities ------------------------------------------------------------------------------------------------
+
+bool LGRAccountsDocument::registerNewCreator(bool adoptIt)
+{
+    // A document that has no database yet (a new one before its first save) keeps the creator in memory; the
+    // whole-document write stores the creator table with everything else.
+    const bool hasDatabase = m_workingDatabaseIsLoose || !m_packagePath.isEmpty();
+    if (!hasDatabase) {
+        const QKUUIDBytes creator = m_creatorsController->newCreator();
+        if (adoptIt) {
+            m_ideeGenerator.setCreator(m_creatorsController->indexOfCreator(creator));
+            m_ideeGenerator.setCounter(firstCounter);
+        }
+        return true;
     }
-    m_database = db;
-    return m_database;
+    sqlite3* db = database();
+    if (!db)
+        return false;
+    // The creator is listed in memory only once it is stored: a creator that never reached the table would leave
+    // records whose identities no other copy of the document can place.
+    std::unique_ptr<QKUIIDCreatorsController> trial = QKUIIDCreatorsController::initWithSQLite3(db);
+    if (!trial)
+        return false;
+    for (const auto& known : m_creatorsController->creators())
+        trial->addCreator(known);
+    const QKUUIDBytes creator = trial->newCreator();
+    QKSavepoint savepoint(db, "registerNewCreator");
+    if (!savepoint.isOpen())
+        return false;
+    bool ok = true;
+    if (adoptIt) {
+        QKStatement update(db, "UPDATE general SET creator=?");
+        ok = update.isValid() && update.bindBlob(1, creator.toData()) && update.stepDone();
+        if (ok && sqlite3_changes(db) != 1) {
+            // No row: the document has nowhere to record its creator, and nothing may be handed out under it.
+            QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", db, "UPDATE general SET creator=?");
+            ok = false;
+        }
+    }
+    ok = ok && trial->writeToSQLite3(db);
+    if (!savepoint.finish(ok))
+        return false;
+    m_creatorsController = std::move(trial);
+    if (adoptIt) {
+        m_ideeGenerator.setCreator(m_creatorsController->indexOfCreator(creator));
+        m_ideeGenerator.setCounter(firstCounter);
+    }
+    return true;
+}
+
+bool LGRAccountsDocument::initIdeeGenerator()
+{
+    sqlite3* db = database();
+    if (!db)
+        return false;
+    std::unique_ptr<QKUIIDCreatorsController> stored = QKUIIDCreatorsController::initWithSQLite3(db);
+    if (!stored)
+        return false;
+    const QKUUIDBytes creator = stored->newCreator();
+    QKSavepoint savepoint(db, "initIdeeGenerator");
+    if (!savepoint.isOpen())
+        return false;
+    QKStatement update(db, "UPDATE general SET creator=?");
+    bool ok = update.isValid() && update.bindBlob(1, creator.toData()) && update.stepDone();
+    if (ok && sqlite3_changes(db) != 1) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToStepDatabaseStatement"),
+            QCoreApplication::translate("LGRAccountsDocument", "The document's general settings are missing."));
+        ok = false;
+    }
+    update.finalize();
+    ok = ok && stored->writeToSQLite3(db);
+    if (!savepoint.finish(ok)) {
+        // Handing out identities under a creator the document does not list could collide with records made
+        // elsewhere: nothing is handed out until a creator is registered.
+        m_ideeGenerator.setCreator(QKNullCreator);
+        return false;
+    }
+    m_creatorsController = std::move(stored);
+    m_ideeGenerator.setCreator(m_creatorsController->indexOfCreator(creator));
+    return true;
 }
 
 UIID LGRAccountsDocument::nextID()
 {
-    return LGRMakeIdee(m_creator, m_counter++);
-}
-
-std::shared_ptr<LGRCurrency> LGRAccountsDocument::currency()
-{
-    if (!m_currency)
-        m_currency = LGRAccountCurrencySupport::newDefaultCurrency();
-    return m_currency;
-}
-
-std::shared_ptr<LGRCurrency> LGRAccountsDocument::currencyWithCode(const QString& code)
-{
-    if (code.isEmpty())
-        return nullptr;
-    for (const auto& currency : m_currencies)
-        if (currency->code().compare(code, Qt::CaseInsensitive) == 0)
-            return currency;
-    return nullptr;
-}
-
-std::shared_ptr<LGRCategory> LGRAccountsDocument::categoryWithIdee(const UIID& idee)
-{
-    if (idee.creator == QKNullCreator)
-        return nullptr;
-    for (const auto& top : m_categories) {
-        if (top->idee() == idee)
-            return top;
-        for (const auto& child : top->allChildren())
-            if (child->idee() == idee)
-                return child;
-    }
-    return nullptr;
-}
-
-std::shared_ptr<LGRCategory> LGRAccountsDocument::addCategoryWithFullName(const QString& fullName)
-{
-    if (fullName.isEmpty())
-        return nullptr;
-    for (const auto& top : m_categories) {
-        if (top->fullName().compare(fullName, Qt::CaseInsensitive) == 0)
-            return top;
-        for (const auto& child : top->allChildren())
-            if (child->fullName().compare(fullName, Qt::CaseInsensitive) == 0)
-                return child;
-    }
-    const QStringList parts = fullName.split(QLatin1Char(':'));
-    std::shared_ptr<LGRCategory> current;
-    for (const auto& top : m_categories)
-        if (top->name().compare(parts.first(), Qt::CaseInsensitive) == 0)
-            current = top;
-    int index = current ? 1 : 0;
-    while (current && index < parts.size()) {
-        auto child = current->childWithName(parts.at(index));
-        if (!child)
-            break;
-        current = child;
-        ++index;
-    }
-    for (; index < parts.size(); ++index) {
-        auto made = LGRCategory::category();
-        made->setName(parts.at(index));
-        made->setIdee(nextID());
-        if (current) {
-            current->addChild(made);
-        } else {
-            m_categories.append(made);
-            std::stable_sort(m_categories.begin(), m_categories.end(),
-                [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    // The counter ran out (or an earlier registration failed): a new creator first, so no identity is ever
+    // handed out twice.
+    if (m_ideeGenerator.counter() < 0 || m_ideeGenerator.creator() == QKNullCreator) {
+        QKInvisibleErrorScope scope;
+        if (!registerNewCreator(true)) {
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToRegisterCreator"),
+                QCoreApplication::translate(
+                    "LGRAccountsDocument", "No new record identity could be made for the document."));
+            m_ideeGenerator.setCreator(QKNullCreator);
+            return LGRNewRandomIdee();
         }
-        made->writeToSQLite3(database());
-        current = made;
     }
-    return current;
+    return m_ideeGenerator.nextID();
 }
 
-void LGRAccountsDocument::addAccount(const std::shared_ptr<LGRAccount>& account)
+void LGRAccountsDocument::UIIDGeneratorDidResetCounter(QKUIIDGenerator* generator)
 {
-    if (!account || m_accounts.contains(account))
+    if (generator != &m_ideeGenerator)
         return;
-    account->setAccountsController(this);
-    m_accounts.append(account);
-}
-
-void LGRAccountsDocument::removeAccount(const std::shared_ptr<LGRAccount>& account)
-{
-    m_accounts.removeOne(account);
-}
-
-std::shared_ptr<LGRAccount> LGRAccountsDocument::accountWithIdee(const UIID& idee)
-{
-    for (const auto& account : m_accounts)
-        if (account->idee() == idee)
-            return account;
-    return nullptr;
-}
-
-bool LGRAccountsDocument::accounts_Load()
-{
-    sqlite3* db = database();
-    if (!db)
-        return false;
-    QKStatement select(db, LGRAccount::accountSelectSQL().constData());
-    if (!select.isValid())
-        return false;
-    for (;;) {
-        const int result = select.step();
-        if (result == SQLITE_DONE)
-            return true;
-        if (result != SQLITE_ROW)
-            return false;
-        if (auto account = LGRAccount::accountWithSQLite3(select.get(), this))
-            m_accounts.append(account);
+    QKInvisibleErrorScope scope;
+    if (!registerNewCreator(true)) {
+        // The generator would count again from 0 under the old creator, whose numbers are all taken: it hands out
+        // placeholders instead until a creator is registered (nextID tries again).
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToRegisterCreator"),
+            QCoreApplication::translate(
+                "LGRAccountsDocument", "No new record identity could be made for the document."));
+        m_ideeGenerator.setCreator(QKNullCreator);
     }
 }
 
-bool LGRAccountsDocument::writeEntriesToSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db)
+void LGRAccountsDocument::newAccountsFileSetup()
 {
-    if (!db)
-        return false;
-    QKInvisibleErrorScope scope;
-    return QKWithSavepoint(db, "writeEntriestoSQLite3", [&] {
-        for (const auto& entry : entries)
-            if (!entry->writeToSQLite3(db))
-                return false;
-        return true;
-    });
-}
-
-bool LGRAccountsDocument::updateEntriesSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db)
-{
-    if (!db)
-        return false;
-    QKInvisibleErrorScope scope;
-    return QKWithSavepoint(db, "updateEntriesSQLite3", [&] {
-        const double now = LGRModelSupport::now();
-        for (const auto& entry : entries) {
-            entry->setModifiedDate(now);
-            if (!entry->writeToSQLite3(db))
-                return false;
-        }
-        return true;
-    });
-}
-
-bool LGRAccountsDocument::updateEntryFlagsInEntries(const QList<std::shared_ptr<LGRAccountEntry>>& entries)
-{
-    sqlite3* db = database();
-    if (!db)
-        return false;
-    QKInvisibleErrorScope scope;
-    return QKWithSavepoint(db, "updateEntryFlagsInEntries", [&] {
-        QKStatement update(db, "UPDATE entries SET entryFlags=?,modifiedDate=? WHERE number=? AND creator=?");
-        if (!update.isValid())
-            return false;
-        const double now = LGRModelSupport::now();
-        for (const auto& entry : entries) {
-            entry->setModifiedDate(now);
-            update.reset();
-            if (!update.bindInt(1, static_cast<int64_t>(entry->entryFlags())) || !update.bindDouble(2, now)
-                || !update.bindInt(3, entry->idee().number) || !update.bindInt(4, entry->idee().creator)
-                || !update.stepDone())
-                return false;
-        }
-        return true;
-    });
-}
-
-std::shared_ptr<LGRAccountEntry> LGRAccountsDocument::entry_SyncToLinkedEntry(LGRAccountEntry& entry)
-{
-    if (!entry.isLinked())
-        return nullptr;
-    std::shared_ptr<LGRAccountEntry> partner;
-    if (auto account = accountWithIdee(entry.linkedAccount()))
-        partner = account->entryWithIdee(entry.linkedEntry());
-    for (int i = 0; !partner && i < m_accounts.size(); ++i)
-        partner = m_accounts.at(i)->entryWithIdee(entry.linkedEntry());
-    if (!partner || partner.get() == &entry)
-        return nullptr;
-    entry.syncToEntry(*partner);
-    return partner;
+    m_ideeGenerator.setCounter(firstDefaultRecordCounter);
+    m_currencies = defaultCurrencies();
+    m_smartFolders = defaultSmartFolders();
+    m_summaries = defaultSummaries();
+    m_categories = defaultCategories();
+    recacheAllCategories();
+    m_ideeGenerator.setCounter(firstCounter);
 }

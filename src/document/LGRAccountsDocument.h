@@ -1,66 +1,357 @@
 #pragma once
 
+#include "foundation/QKUIIDCreatorsController.h"
+#include "foundation/QKUIIDGenerator.h"
 #include "model/LGRAccountsDocumentInterface.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class LGRAccount;
+class LGRAccountEntry;
+class LGRAccountFolder;
+class LGRAccountSummary;
 class LGRCategory;
+class LGRCheckAddress;
+class LGRCheckTo;
 class LGRCurrency;
+class LGRDocumentUserInterface;
+class LGRFilter;
 
-// The open accounts document: the owner of the working database and of the document-wide lists (accounts, currencies,
-// categories) that the account model reaches through LGRAccountsDocumentInterface. Main thread only.
-class LGRAccountsDocument : public LGRAccountsDocumentInterface {
+using LGRAccountList = QList<std::shared_ptr<LGRAccount>>;
+using LGREntryList = QList<std::shared_ptr<LGRAccountEntry>>;
+
+// The one open accounts document. It owns the working copy of the package's database (the package itself is only
+// ever written by the save), the document-wide lists that the account model and the windows use, the creator table
+// with this opening's creator and the identity generator, and the save/sync gate.
+//
+// The operations are grouped by what they serve, one source file each: the package and the working database
+// (LGRAccountsDocumentDatabase.cpp), opening (LGRAccountsDocumentOpening.cpp), the document's tables
+// (LGRAccountsDocumentTables.cpp), lists and lookups (LGRAccountsDocumentLists.cpp), categories, currencies and check
+// payees (LGRAccountsDocumentRecords.cpp), entry batch writes (LGRAccountsDocumentBatchWrites.cpp), the password
+// and the All Accounts filter (LGRAccountsDocumentPassword.cpp). Main thread only.
+class LGRAccountsDocument : public LGRAccountsDocumentInterface, public QKUIIDGeneratorDelegate {
 public:
     LGRAccountsDocument();
     ~LGRAccountsDocument() override;
     LGRAccountsDocument(const LGRAccountsDocument&) = delete;
     LGRAccountsDocument& operator=(const LGRAccountsDocument&) = delete;
 
-    // The working database that database() opens on first request.
-    void setDatabasePath(const QString& path) { m_databasePath = path; }
-    QString databasePath() const { return m_databasePath; }
-    void closeDatabase();
+    // ---- Object ----------------------------------------------------------------------------------------------
+    int32_t openingState() const { return m_openingState; }
+    void setOpeningState(int32_t state);
+    // The package folder ("*.lwaccounts") the document stands for; empty for a document that has none yet.
+    QString fileURLPath() const { return m_packagePath; }
+    void setFileURLPath(const QString& packagePath) { m_packagePath = packagePath; }
+    QString displayName() const;
+    // The alerts of the opening and the close check go through this interface; none answers every alert with its
+    // first button (tests install their own).
+    void setUserInterface(LGRDocumentUserInterface* userInterface) { m_userInterface = userInterface; }
+    LGRDocumentUserInterface* userInterface() const { return m_userInterface; }
+    bool usingSecurityScopedResource() const { return m_usingSecurityScopedResource; }
+    void setUsingSecurityScopedResource(bool value) { m_usingSecurityScopedResource = value; }
+    double autosaveInterval() const { return m_autosaveInterval; }
+    double lastModifiedDate() const { return m_lastModifiedDate; }
+    void setLastModifiedDate(double date) { m_lastModifiedDate = date; }
+    double workingDatabaseModifiedDateBeforeUserInteraction() const
+    {
+        return m_workingDatabaseModifiedDateBeforeUserInteraction;
+    }
 
+    // The save/sync gate: open at 0. NO raises it (an agent holds it), YES lowers it again.
+    void setCanSaveOrSync(bool canSaveOrSync);
+    bool canSaveOrSync() const;
+    int64_t canSaveOrSyncCount() const;
+
+    // ---- Package and working database ---------------------------------------------------------------------------
+    // A package folder holding "Accounts.db" (copied from the template when the folder is new). YES when the
+    // folder holds the database afterwards.
+    static bool createAccountsPackageAtPath(const QString& packagePath);
+    // Linux has no package flag: the ".lwaccounts" name is what makes a folder one document. Answers YES for an
+    // existing folder.
+    static bool setPackageBitForDocumentAtPath(const QString& packagePath);
+    static QString packageDatabasePath(const QString& packagePath);
+    // The kept working copy of a package after a peer sync, taken by the next opening of that package.
+    static void setDeferredWorkingDatabasePathForActualDatabasePath(
+        const QString& workingDatabasePath, const QString& actualDatabasePath);
+    static QString deferredWorkingDatabasePath();
+    static QString deferredActualDatabasePath();
+    // Readers of a database file; each opens its own read-only, hardened connection and closes it again.
+    static QString _loadDocumentIDFromDatabaseAtPath(const QString& path);
+    static bool _databaseAtPathIsDamagedBeyondRepair(const QString& path);
+    // Compacts the database while its creators number 5, 11, 17, ... (every sixth opening).
+    static bool vacuumDatabaseAtFilePath(const QString& path);
+    // Opens a document database read-write (or read-only) with triggers and views off and the schema untrusted,
+    // in journal mode DELETE so no "-wal"/"-shm" files ever appear beside it. nullptr on failure (errors collected).
+    static sqlite3* openDocumentDatabaseAtPath(const QString& path, bool readOnly, bool create = false);
+    // Whether the file opens as a document database (it has our `general` table with a row).
+    static bool fileIsDocumentDatabase(const QString& path);
+
+    QString workingDatabasePath() const { return m_workingDatabasePath; }
+    // An empty path makes a new unique one in the process's temporary folder.
+    void setWorkingDatabasePath(const QString& path);
+    // Tools and model tests that build their own database: the working database is this file, created when
+    // missing, with no package behind it.
+    void setDatabasePath(const QString& path);
+    QString databasePath() const { return m_workingDatabasePath; }
+    // The open connection to the working copy, opened first when needed; none when it cannot be opened.
     sqlite3* database() override;
+    // YES when there is no connection or it was closed; a failed close keeps the connection and answers NO.
+    bool closeDatabase();
+    int32_t databaseDataVersion();
+    QString databaseAppVersion();
+    void manageDatabaseIndexes();
+    QString documentID() const { return m_documentID; }
+    void setDocumentID(const QString& documentID);
+    QString loadDocumentIDFromDatabaseAtPath(const QString& path) const;
+    void updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+
+    // ---- Opening and lifecycle --------------------------------------------------------------------------------
+    // Opens the package: 1 loaded; 0 failed (errors shown through the error window); -1 cancelled by the user or
+    // refused with an alert of its own (the Trash, a newer data version).
+    int readFromURL(const QString& packagePath);
+    bool loadAccountsData();
+    // Loads a package whose working copy is ready: new lists, no password, every table. 1 loaded, 0 failed.
+    int openAccountsFileAtPath(const QString& path);
+    // Registers this opening's creator in the working copy, all in one savepoint. NO (errors collected) when any
+    // part failed; the generator then keeps handing out nothing new under an unregistered creator.
+    bool initIdeeGenerator();
+    void newAccountsFileSetup();
+    void UIIDGeneratorDidResetCounter(QKUIIDGenerator* generator) override;
+    // The close check; the save itself comes from the saving code through setSaveHandler.
+    bool canCloseDocument();
+    using SaveHandler = std::function<bool(LGRAccountsDocument& document)>;
+    void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
+    // Candidate conflict copies in a package folder: regular SQLite files named "Accounts*" (ignoring case) other
+    // than the database itself and SQLite's own sidecar files. Only those that open as document databases (with
+    // their journals) are merged.
+    static QStringList conflictCopiesInPackage(const QString& packagePath);
+
+    // ---- Identities ---------------------------------------------------------------------------------------------
+    QKUIIDCreatorsController& creatorsController() { return *m_creatorsController; }
+    QKUIIDGenerator& ideeGenerator() { return m_ideeGenerator; }
+    // The next identity of this document's creator; a null identity (with an error collected) when the counter ran
+    // out and a new creator could not be registered.
     UIID nextID() override;
-    // The generator's counter; the next identity takes this number.
-    int32_t counter() const { return m_counter; }
-    void setCounter(int32_t counter) { m_counter = counter; }
-    void setCreator(int32_t creator) { m_creator = creator; }
+
+    // ---- Tables -----------------------------------------------------------------------------------------------
+    bool categories_Load();
+    bool currencies_Load();
+    bool smartFolders_Load();
+    bool summaries_Load();
+    bool checkAddresses_Load();
+    bool checkTos_Load();
+    bool accounts_Load();
+    bool general_Load();
+    bool accountPreferences_Load();
+    bool documentID_Load();
+
+    bool accounts_Save(sqlite3* db);
+    bool general_Save(sqlite3* db);
+    bool general_Save() { return general_Save(database()); }
+    bool categories_Save(sqlite3* db);
+    bool categories_Save() { return categories_Save(database()); }
+    bool currencies_Save(sqlite3* db);
+    bool currencies_Save() { return currencies_Save(database()); }
+    bool smartFolders_Save(sqlite3* db);
+    bool summaries_Save(sqlite3* db);
+    bool checkAddresses_Save(sqlite3* db);
+    bool checkAddresses_Save() { return checkAddresses_Save(database()); }
+    bool checkTos_Save(sqlite3* db);
+    bool checkTos_Save() { return checkTos_Save(database()); }
+    bool accountPreferences_Save(sqlite3* db);
+    bool accountPreferences_Save() { return accountPreferences_Save(database()); }
+    // Every list of the document in the order the whole-document write uses, each in its own savepoint.
+    bool writeDocumentTablesToSQLite3(sqlite3* db);
+    bool writeAccountsOrderToSQLite3(sqlite3* db);
+    bool writeSmartFoldersOrderToSQLite3(sqlite3* db);
+    bool writeSelectedAccountToSQLite3(sqlite3* db);
+
+    QList<QVariantMap>& accountPreferences() { return m_accountPreferences; }
+    std::optional<QVariantMap> _accountPreferencesForAccountWithIdee(const UIID& idee) const;
+    QVariantMap& accountPreferencesForAccountWithIdee(const UIID& idee);
+    void removeAccountPreferencesForAccountWithIdee(const UIID& idee);
+    void setAccountPreferencesForAccountWithIdee(const UIID& idee, const QVariantMap& record);
+    // Print settings of the document: a plain dictionary, read back with the strict property-list reader.
+    QVariantMap printInfo() const { return m_printInfo; }
+    void setPrintInfo(const QVariantMap& printInfo) { m_printInfo = printInfo; }
+
+    // ---- Lists and lookups ------------------------------------------------------------------------------------
+    LGRAccountList accounts() override { return m_accounts; }
+    LGRAccountList& accountsList() { return m_accounts; }
+    LGRAccountList accounts_All() const { return m_accounts; }
+    LGRAccountList accounts_Locked() const;
+    LGRAccountList accounts_Unlocked() const;
+    LGRAccountList& accounts_Visible() { return m_accountsVisible; }
+    LGRAccountList& accounts_Hidden() { return m_accountsHidden; }
+    LGRAccountList accounts_IncludedInAllAccounts() const;
+    LGRAccountList accounts_ExcludedFromAllAccounts() const;
+    // Adds a new account (its entries joining the document) and files it as visible or hidden.
+    void addAccount(const std::shared_ptr<LGRAccount>& account);
+    void removeAccount(const std::shared_ptr<LGRAccount>& account);
+    void rebuildVisibleAndHiddenAccounts();
+    std::shared_ptr<LGRAccount> accountWithIdee(const UIID& idee) override;
+    std::shared_ptr<LGRAccount> accountWithName(const QString& name) const;
+    std::shared_ptr<LGRAccount> accountWithEncodedIdee(const QKEncodedUIID& idee) const;
+    std::shared_ptr<LGRAccount> accounts_AccountWithFilter(const LGRFilter* filter) const;
+    std::shared_ptr<LGRAccount> accounts_AccountWithFolder(const LGRAccountFolder* folder) const;
+    UIID currentAccountIdee() const { return m_currentAccountIdee; }
+    void setCurrentAccountIdee(const UIID& idee) { m_currentAccountIdee = idee; }
+    UIID currentSubAccountIdee() const { return m_currentSubAccountIdee; }
+    void setCurrentSubAccountIdee(const UIID& idee) { m_currentSubAccountIdee = idee; }
+
+    std::shared_ptr<LGRAccount> entry_LinkedAccount(const LGRAccountEntry& entry);
+    std::shared_ptr<LGRAccountEntry> entry_LinkedEntry(const LGRAccountEntry& entry);
+    LGREntryList entries_LinkedEntries(const LGREntryList& entries);
+    std::shared_ptr<LGRAccountEntry> entry_SyncToLinkedEntry(LGRAccountEntry& entry) override;
+    bool account_SyncLinkedEntries(LGRAccount& account);
+    bool accounts_SyncLinkedEntries();
+
+    const LGREntryList& allAccountsEntries();
+    void resetAllAccountsEntries() { m_allAccountsEntries.reset(); }
+    const LGREntryList& entries() { return allAccountsEntries(); }
+    std::shared_ptr<LGRAccountEntry> entryWithIdee(const UIID& idee);
+    double allAccountsBalance();
+    double allAccountsTodaysBalance();
+    double allAccountsStartingBalance();
+    double allAccountsResolvedBalance();
+    double allAccountsUnresolvedBalance();
+    double allAccountsDebitsTotal();
+    double allAccountsDepositsTotal();
+    std::shared_ptr<LGRAccountEntry> allAccountsFirstEntry();
+    std::shared_ptr<LGRAccountEntry> allAccountsLastEntry();
+
+    QList<std::shared_ptr<LGRFilter>>& smartFolders() { return m_smartFolders; }
+    QList<std::shared_ptr<LGRFilter>>& subAccounts() { return m_smartFolders; }
+    void addSmartFolder(const std::shared_ptr<LGRFilter>& filter);
+    void removeSmartFolder(const std::shared_ptr<LGRFilter>& filter);
+    void removeSmartFolderAtIndex(int64_t index);
+    void removeAllSmartFolders() { m_smartFolders.clear(); }
+    std::shared_ptr<LGRFilter> smartFolderWithIdee(const UIID& idee) const;
+    std::shared_ptr<LGRFilter> subAccountAtIndex(int64_t index) const;
+    std::shared_ptr<LGRFilter> subAccountWithIdee(const UIID& idee) const { return smartFolderWithIdee(idee); }
+
+    QList<std::shared_ptr<LGRAccountSummary>>& summaries() { return m_summaries; }
+    std::shared_ptr<LGRAccountSummary> selectedSummary() const;
+    void selectSummary(const std::shared_ptr<LGRAccountSummary>& summary) { m_selectedSummary = summary; }
+    void selectSummaryAtIndex(int64_t index);
+    void addSummary(const std::shared_ptr<LGRAccountSummary>& summary);
+    void removeSummary(const std::shared_ptr<LGRAccountSummary>& summary);
+    std::shared_ptr<LGRAccountSummary> summaryWithIdee(const UIID& idee) const;
+
+    // ---- Categories, currencies, check payees -------------------------------------------------------------------
+    QList<std::shared_ptr<LGRCategory>>& categories() { return m_categories; }
+    const QList<std::shared_ptr<LGRCategory>>& allCategories();
+    const QList<std::shared_ptr<LGRCategory>>& recacheAllCategories();
+    const QStringList& allCategoriesFullNames();
+    std::shared_ptr<LGRCategory> categoryWithIdee(const UIID& idee) override;
+    std::shared_ptr<LGRCategory> categoryWithName(const QString& name) const;
+    std::shared_ptr<LGRCategory> categoryWithFullName(const QString& fullName);
+    std::shared_ptr<LGRCategory> addCategoryWithFullName(const QString& fullName) override;
+    static QStringList categoryFullNamesInString(const QString& text);
+    static QStringList categoryNamesInString(const QString& text);
+    bool categoryIsInUse(const LGRCategory* category);
+    bool categoryChildrenAreInUse(const LGRCategory* category);
+    bool substituteCategoryIdeeForCategoryIdee(const UIID& newIdee, const UIID& oldIdee);
+    QList<std::shared_ptr<LGRCategory>> defaultCategories();
+    QList<std::shared_ptr<LGRFilter>> defaultSmartFolders();
+    QList<std::shared_ptr<LGRAccountSummary>> defaultSummaries();
 
     QList<std::shared_ptr<LGRCurrency>>& currencies() override { return m_currencies; }
     std::shared_ptr<LGRCurrency> currency() override;
     void setCurrency(const std::shared_ptr<LGRCurrency>& currency) { m_currency = currency; }
     std::shared_ptr<LGRCurrency> currencyWithCode(const QString& code) override;
+    bool currencyIsInUse(const LGRCurrency* currency) const;
+    static QString localCurrencyCode();
+    static QList<std::shared_ptr<LGRCurrency>> defaultCurrencies();
 
-    QList<std::shared_ptr<LGRCategory>>& categories() { return m_categories; }
-    std::shared_ptr<LGRCategory> categoryWithIdee(const UIID& idee) override;
-    std::shared_ptr<LGRCategory> addCategoryWithFullName(const QString& fullName) override;
+    QList<std::shared_ptr<LGRCheckTo>>& checkTos() { return m_checkTos; }
+    QList<std::shared_ptr<LGRCheckAddress>>& checkAddresses() { return m_checkAddresses; }
+    std::shared_ptr<LGRCheckTo> checkToWithTo(const QString& to) const;
+    std::shared_ptr<LGRCheckAddress> checkAddressWithIdee(const UIID& idee) const;
+    QList<std::shared_ptr<LGRCheckAddress>> checkAddressesWithTo(const QString& to) const;
+    bool checkAddressIsInUse(const UIID& idee);
+    QList<std::shared_ptr<LGRCheckAddress>> checkAddressesRelatedToTo(const QString& to);
+    int32_t version() const { return 1; }
 
-    QList<std::shared_ptr<LGRAccount>> accounts() override { return m_accounts; }
-    void addAccount(const std::shared_ptr<LGRAccount>& account);
-    void removeAccount(const std::shared_ptr<LGRAccount>& account);
-    std::shared_ptr<LGRAccount> accountWithIdee(const UIID& idee) override;
-    // Reads every account of the database ("SELECT <the 90 columns> FROM accounts"); NO after a database failure,
-    // with the accounts read so far kept.
-    bool accounts_Load();
+    // ---- Entry batch writes and removal records ---------------------------------------------------------------
+    bool writeEntriesToSQLite3(const LGREntryList& entries, sqlite3* db) override;
+    bool updateEntriesSQLite3(const LGREntryList& entries, sqlite3* db) override;
+    bool updateEntryFlagsInEntries(const LGREntryList& entries) override;
+    bool updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(
+        const LGREntryList& entries, const QString& tableField, sqlite3* db);
+    bool updateToFromEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db);
+    bool updateDescriptionEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db);
+    bool addIdeesToRemovedTableNamedInSQLite3(const QList<UIID>& idees, const QString& tableName, sqlite3* db);
+    double removedDateForIdeeInRemovedTableNamedInSQLite3(const UIID& idee, const QString& tableName, sqlite3* db);
 
-    std::shared_ptr<LGRAccountEntry> entry_SyncToLinkedEntry(LGRAccountEntry& entry) override;
+    // ---- Password and All Accounts filter ---------------------------------------------------------------------
+    QByteArray password() const { return m_password; }
+    void setPassword(const std::optional<QByteArray>& digest);
+    bool authenticate(const std::optional<QString>& password);
+    bool authenticated() const { return m_authenticated; }
+    void setAuthenticated(bool value) { m_authenticated = value; }
+    LGRAccountList authenticatedAccounts() const;
+    static QByteArray passwordDigest(const QString& text);
+    std::shared_ptr<LGRFilter> allAccountsFilter();
 
-    bool writeEntriesToSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db) override;
-    bool updateEntriesSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db) override;
-    bool updateEntryFlagsInEntries(const QList<std::shared_ptr<LGRAccountEntry>>& entries) override;
+    int32_t allAccountsFilterType = 0;
+    QString allAccountsFilterData = QStringLiteral("");
+    int32_t allAccountsResolvedFilterType = 82;
+    int32_t allAccountsTaxDeductibleFilterType = 92;
+    int32_t allAccountsReconciledFilterType = 102;
+    int32_t allAccountsDateFilterType = 60;
+    int32_t allAccountsDateFilterStartDate = 0;
+    int32_t allAccountsDateFilterEndDate = 0;
 
 private:
-    QString m_databasePath;
+    bool registerNewCreator(bool adoptIt);
+    bool runOpening(const QString& packagePath, bool& cancelled);
+    bool mergeConflictCopies(const QString& packagePath, QStringList& merged, bool& writeBack, bool& refused);
+    bool refuseNewerDataVersion(const QString& databasePath, bool otherDevice);
+    bool copyWorkingDatabaseToActualDatabase();
+    void noteRecentDocument();
+
+    int32_t m_openingState = 0;
+    std::unique_ptr<QKUIIDCreatorsController> m_creatorsController;
+    QKUIIDGenerator m_ideeGenerator;
     sqlite3* m_database = nullptr;
-    int32_t m_creator = 0;
-    int32_t m_counter = 10000;
+    QString m_workingDatabasePath;
+    bool m_workingDatabaseIsLoose = false;
+    QString m_packagePath;
+    QString m_documentID;
+    double m_workingDatabaseModifiedDateBeforeUserInteraction = 0;
+    double m_lastModifiedDate = 0;
+    double m_autosaveInterval = 60.0;
+    mutable std::mutex m_saveOrSyncDataLock;
+    int64_t m_canSaveOrSync = 0;
+    QByteArray m_password;
+    bool m_authenticated = false;
+    LGRAccountList m_accounts;
+    LGRAccountList m_accountsVisible;
+    LGRAccountList m_accountsHidden;
+    QList<std::shared_ptr<LGRCategory>> m_categories;
+    std::optional<QList<std::shared_ptr<LGRCategory>>> m_allCategories;
+    std::optional<QStringList> m_allCategoriesFullNames;
     QList<std::shared_ptr<LGRCurrency>> m_currencies;
     std::shared_ptr<LGRCurrency> m_currency;
-    QList<std::shared_ptr<LGRCategory>> m_categories;
-    QList<std::shared_ptr<LGRAccount>> m_accounts;
+    QList<std::shared_ptr<LGRFilter>> m_smartFolders;
+    QList<std::shared_ptr<LGRAccountSummary>> m_summaries;
+    std::shared_ptr<LGRAccountSummary> m_selectedSummary;
+    QList<std::shared_ptr<LGRCheckTo>> m_checkTos;
+    QList<std::shared_ptr<LGRCheckAddress>> m_checkAddresses;
+    std::optional<LGREntryList> m_allAccountsEntries;
+    UIID m_currentAccountIdee;
+    UIID m_currentSubAccountIdee;
+    QList<QVariantMap> m_accountPreferences;
+    QVariantMap m_printInfo;
+    bool m_usingSecurityScopedResource = false;
+    LGRDocumentUserInterface* m_userInterface = nullptr;
+    SaveHandler m_saveHandler;
 };

@@ -108,13 +108,9 @@ void LGRAccount::addNewEntry(const std::shared_ptr<LGRAccountEntry>& entry)
         return;
     entries();
     entry->setAccount(this);
-    if (auto selected = folder()) {
-        auto& folderEntries = selected->entries();
-        if (!folderEntries.contains(entry))
-            folderEntries.append(entry);
-    }
-    if (!m_entries->contains(entry))
-        m_entries->append(entry);
+    if (auto selected = folder())
+        selected->entries().append(entry);
+    m_entries->append(entry);
 }
 
 void LGRAccount::removeEntry(const std::shared_ptr<LGRAccountEntry>& entry)

@@ -1,0 +1,328 @@
+#include "document/LGRAccountsDocument.h"
+
+#include "document/LGRDocumentSchema.h"
+#include "document/LGRRemovalRecords.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKRounding.h"
+#include "foundation/QKSQLite3.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "model/LGRAccountEntrySplitLineItem.h"
+#include "model/LGRAccountFolder.h"
+#include "model/LGRImportIdentificationData.h"
+#include "platform/LWClock.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace {
+
+constexpr const char* insertEntrySQL
+    = "INSERT into entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,entryFlags,"
+      "categoryCreator,categoryNumber,typeCreator,typeNumber,description,toFrom,notes,scheduleCreator,scheduleNumber,"
+      "linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,linkedExchangedAmount,"
+      "folderCreator,folderNumber,modifiedDate,userModifiedDate,checkAddressCreator,checkAddressNumber,createdDate,"
+      "importIdentificationDataVersion,importIdentificationDataImportedDate,importIdentificationDataOriginalDate,"
+      "importIdentificationDataOriginalAmount,importIdentificationDataOriginalDataHash) VALUES "
+      "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+constexpr const char* updateEntrySQL
+    = "UPDATE entries SET accountCreator=?,accountNumber=?,date=?,amount=?,checkNumber=?,entryFlags=?,"
+      "categoryCreator=?,categoryNumber=?,typeCreator=?,typeNumber=?,description=?,toFrom=?,notes=?,"
+      "scheduleCreator=?,scheduleNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,linkedAccountCreator=?,"
+      "linkedAccountNumber=?,linkedExchangedAmount=?,folderCreator=?,folderNumber=?,modifiedDate=?,"
+      "userModifiedDate=?,checkAddressCreator=?,checkAddressNumber=?,createdDate=?,importIdentificationDataVersion=?,"
+      "importIdentificationDataImportedDate=?,importIdentificationDataOriginalDate=?,"
+      "importIdentificationDataOriginalAmount=?,importIdentificationDataOriginalDataHash=? WHERE number=? AND "
+      "creator=?";
+
+constexpr const char* insertSplitLineSQL
+    = "INSERT into splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,amount,"
+      "exchangedAmount) VALUES (?,?,?,?,?,?,?,?)";
+
+constexpr const char* deleteSplitLinesSQL = "DELETE FROM splitlineitems WHERE entryNumber=? AND entryCreator=?";
+
+// Binds values in order from a first index, stopping at the first refusal.
+class Binder {
+public:
+    Binder(QKStatement& statement, int first)
+        : m_statement(statement)
+        , m_index(first)
+    {
+    }
+    Binder& integer(int64_t value)
+    {
+        m_ok = m_ok && m_statement.bindInt(m_index++, value);
+        return *this;
+    }
+    Binder& real(double value)
+    {
+        m_ok = m_ok && m_statement.bindDouble(m_index++, value);
+        return *this;
+    }
+    Binder& text(const QString& value)
+    {
+        m_ok = m_ok && m_statement.bindText(m_index++, value.isNull() ? QStringLiteral("") : value);
+        return *this;
+    }
+    Binder& blob(const QByteArray& value)
+    {
+        m_ok = m_ok && m_statement.bindBlob(m_index++, value);
+        return *this;
+    }
+    Binder& idee(const UIID& value) { return integer(value.creator).integer(value.number); }
+    bool ok() const { return m_ok; }
+
+private:
+    QKStatement& m_statement;
+    int m_index;
+    bool m_ok = true;
+};
+
+UIID folderOf(const LGRAccountEntry& entry)
+{
+    if (const LGRAccount* account = entry.account())
+        if (auto folder = account->folderWithEntry(&entry))
+            return folder->idee();
+    return LGRMakeIdee(QKNullCreator, 0);
+}
+
+UIID accountOf(const LGRAccountEntry& entry)
+{
+    return entry.account() ? entry.account()->idee() : LGRMakeIdee(QKNullCreator, 0);
+}
+
+// Everything after the entry's identity, in the column order shared by the insert and the update.
+void bindEntryBody(Binder& bind, const LGRAccountEntry& entry, bool randomizeZeroLinkedNumber)
+{
+    UIID linkedEntry = entry.linkedEntry();
+    if (randomizeZeroLinkedNumber && linkedEntry.number == 0)
+        linkedEntry.number = static_cast<int32_t>(QRandomGenerator::global()->bounded(1, INT32_MAX));
+    bind.integer(entry.date())
+        .real(entry.amount())
+        .integer(entry.checkNumber())
+        .integer(static_cast<int64_t>(entry.entryFlags()))
+        .idee(entry.category())
+        .idee(entry.type())
+        .text(entry.description())
+        .text(entry.toFrom())
+        .text(entry.notes())
+        .idee(entry.schedule())
+        .idee(linkedEntry)
+        .idee(entry.linkedAccount())
+        .real(entry.linkedExchangedAmount())
+        .idee(folderOf(entry))
+        .real(entry.modifiedDate())
+        .real(entry.userModifiedDate())
+        .idee(entry.checkAddress())
+        .real(entry.createdDate());
+    if (const auto& data = entry.importIdentificationData())
+        bind.integer(data->version())
+            .integer(data->importedDate())
+            .integer(data->originalDate())
+            .real(QKRoundToCents(data->originalAmount()))
+            .blob(data->originalDataHash());
+    else
+        bind.integer(0).integer(0).integer(0).real(0.0).blob(QByteArray());
+}
+
+bool failStep(QKStatement& statement, sqlite3* db)
+{
+    QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", db, sqlite3_sql(statement.get()));
+    return false;
+}
+
+// One entry's split lines: the stored ones go, the current ones are inserted.
+bool writeSplitLines(const LGRAccountEntry& entry, QKStatement& remove, QKStatement& insert)
+{
+    remove.reset();
+    if (!remove.bindInt(1, entry.idee().number) || !remove.bindInt(2, entry.idee().creator) || !remove.stepDone())
+        return false;
+    for (const auto& item : entry.splitLineItems()) {
+        insert.reset();
+        Binder bind(insert, 1);
+        bind.idee(entry.idee()).idee(item->category()).text(item->toFrom()).text(item->description());
+        bind.real(item->amount()).real(item->exchangedAmount());
+        if (!bind.ok() || !insert.stepDone())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LGRAccountsDocument::writeEntriesToSQLite3(const LGREntryList& entries, sqlite3* db)
+{
+    if (!db)
+        return false;
+    QKInvisibleErrorScope scope;
+    return QKWithSavepoint(db, "writeEntriestoSQLite3", [&] {
+        QKStatement exists(db, "SELECT rowid FROM entries WHERE creator=? AND number=?");
+        QKStatement insert(db, insertEntrySQL);
+        QKStatement update(db, updateEntrySQL);
+        QKStatement removeLines(db, deleteSplitLinesSQL);
+        QKStatement insertLine(db, insertSplitLineSQL);
+        if (!exists.isValid() || !insert.isValid() || !update.isValid() || !removeLines.isValid()
+            || !insertLine.isValid())
+            return false;
+        for (const auto& entry : entries) {
+            // An entry that is already stored is rewritten, never stored a second time under the same identity.
+            exists.reset();
+            if (!exists.bindInt(1, entry->idee().creator) || !exists.bindInt(2, entry->idee().number))
+                return false;
+            const int found = exists.step();
+            if (found != SQLITE_ROW && found != SQLITE_DONE)
+                return false;
+            if (found == SQLITE_ROW) {
+                update.reset();
+                Binder bind(update, 1);
+                bind.idee(accountOf(*entry));
+                bindEntryBody(bind, *entry, false);
+                bind.integer(entry->idee().number).integer(entry->idee().creator);
+                if (!bind.ok() || update.step() != SQLITE_DONE)
+                    return failStep(update, db);
+            } else {
+                insert.reset();
+                Binder bind(insert, 1);
+                bind.idee(accountOf(*entry)).idee(entry->idee());
+                bindEntryBody(bind, *entry, false);
+                if (!bind.ok() || insert.step() != SQLITE_DONE)
+                    return failStep(insert, db);
+            }
+            if (!writeSplitLines(*entry, removeLines, insertLine))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool LGRAccountsDocument::updateEntriesSQLite3(const LGREntryList& entries, sqlite3* db)
+{
+    if (!db)
+        return false;
+    QKInvisibleErrorScope scope;
+    const double time = LWClock::timeIntervalSinceReferenceDate();
+    return QKWithSavepoint(db, "updateEntriesSQLite3", [&] {
+        QKStatement update(db, updateEntrySQL);
+        QKStatement removeLines(db, deleteSplitLinesSQL);
+        QKStatement insertLine(db, insertSplitLineSQL);
+        if (!update.isValid() || !removeLines.isValid() || !insertLine.isValid())
+            return false;
+        for (const auto& entry : entries) {
+            entry->setModifiedDate(time);
+            update.reset();
+            Binder bind(update, 1);
+            bind.idee(accountOf(*entry));
+            bindEntryBody(bind, *entry, true);
+            bind.integer(entry->idee().number).integer(entry->idee().creator);
+            if (!bind.ok() || update.step() != SQLITE_DONE)
+                return failStep(update, db);
+            // An entry without a row was changed nowhere: that is a failure the caller must hear of.
+            if (sqlite3_changes(db) != 1)
+                return failStep(update, db);
+            if (!writeSplitLines(*entry, removeLines, insertLine))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool LGRAccountsDocument::updateEntryFlagsInEntries(const LGREntryList& entries)
+{
+    sqlite3* db = database();
+    if (!db)
+        return false;
+    QKInvisibleErrorScope scope;
+    const double time = LWClock::timeIntervalSinceReferenceDate();
+    return QKWithSavepoint(db, "updateEntryFlagsInEntries", [&] {
+        QKStatement update(db, "UPDATE entries SET entryFlags=?,modifiedDate=? WHERE number=? AND creator=?");
+        if (!update.isValid())
+            return false;
+        for (const auto& entry : entries) {
+            entry->setModifiedDate(time);
+            update.reset();
+            Binder bind(update, 1);
+            bind.integer(static_cast<int64_t>(entry->entryFlags())).real(time);
+            bind.integer(entry->idee().number).integer(entry->idee().creator);
+            if (!bind.ok() || update.step() != SQLITE_DONE || sqlite3_changes(db) != 1)
+                return failStep(update, db);
+        }
+        return true;
+    });
+}
+
+bool LGRAccountsDocument::updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(
+    const LGREntryList& entries, const QString& tableField, sqlite3* db)
+{
+    if (!db)
+        db = database();
+    if (!db)
+        return false;
+    // The column goes into the statement's text: only our own two columns are accepted.
+    const char* sql = nullptr;
+    bool isToFrom = false;
+    if (tableField == QStringLiteral("toFrom")) {
+        sql = "UPDATE entries SET toFrom=?,modifiedDate=? WHERE creator=? AND number=?";
+        isToFrom = true;
+    } else if (tableField == QStringLiteral("description")) {
+        sql = "UPDATE entries SET description=?,modifiedDate=? WHERE creator=? AND number=?";
+    } else {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToPrepareDatabaseStatement"), tableField);
+        return false;
+    }
+    const double time = LWClock::timeIntervalSinceReferenceDate();
+    const bool ok = QKWithSavepoint(db, "updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3", [&] {
+        QKStatement update(db, sql);
+        if (!update.isValid())
+            return false;
+        for (const auto& entry : entries) {
+            entry->setModifiedDate(time);
+            update.reset();
+            Binder bind(update, 1);
+            bind.text(isToFrom ? entry->toFrom() : entry->description()).real(time).idee(entry->idee());
+            if (!bind.ok() || update.step() != SQLITE_DONE || sqlite3_changes(db) != 1)
+                return failStep(update, db);
+            if (!entry->writeSplitLineItemsToSQLite3(db))
+                return false;
+        }
+        return true;
+    });
+    if (ok)
+        m_lastModifiedDate = time;
+    return ok;
+}
+
+bool LGRAccountsDocument::updateToFromEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db)
+{
+    return updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(entries, QStringLiteral("toFrom"), db);
+}
+
+bool LGRAccountsDocument::updateDescriptionEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db)
+{
+    return updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(entries, QStringLiteral("description"), db);
+}
+
+bool LGRAccountsDocument::addIdeesToRemovedTableNamedInSQLite3(
+    const QList<UIID>& idees, const QString& tableName, sqlite3* db)
+{
+    return LGRRemovalRecords::addIdeesToRemovedTableNamedInSQLite3(idees, tableName, db);
+}
+
+double LGRAccountsDocument::removedDateForIdeeInRemovedTableNamedInSQLite3(
+    const UIID& idee, const QString& tableName, sqlite3* db)
+{
+    if (idee.creator == QKNullCreator || !db)
+        return 0;
+    const QString table = LGRDocumentSchema::ownTableName(tableName);
+    const LGRDocumentSchemaTable* schema = LGRDocumentSchema::tableNamed(table);
+    if (!schema || !schema->isRemovalTable() || table == QStringLiteral("removedcurrencies"))
+        return 0;
+    const QByteArray sql
+        = QStringLiteral("SELECT max(removedDate) FROM %1 WHERE creator=? AND number=?").arg(table).toUtf8();
+    QKStatement select(db, sql.constData());
+    if (!select.isValid() || !select.bindInt(1, idee.creator) || !select.bindInt(2, idee.number))
+        return 0;
+    if (select.step() != SQLITE_ROW || select.columnIsNull(0))
+        return 0;
+    return select.columnDouble(0);
+}

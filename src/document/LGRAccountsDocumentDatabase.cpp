@@ -1,0 +1,394 @@
+#include "document/LGRAccountsDocument.h"
+
+#include "document/LGRDocumentSchema.h"
+#include "foundation/QKError.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKFileCopy.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKSQLite3.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
+#include "platform/LWBundle.h"
+#include "platform/LWClock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGRAccountsDocument", text);
+}
+
+QString s_deferredWorkingDatabasePath;
+QString s_deferredActualDatabasePath;
+
+QString templateDatabasePath()
+{
+    return LWBundle::pathForResource(QStringLiteral("Accounts"), QStringLiteral("db"));
+}
+
+QString copyDetails(const QString& source, const QString& destination, const QKError& error)
+{
+    return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
+        .arg(tr("Source"), source, tr("Destination"), destination, error.localizedDescription);
+}
+
+bool copyTemplateTo(const QString& destination)
+{
+    const QString source = templateDatabasePath();
+    QKError error;
+    if (!source.isEmpty() && QKNSFileManagerAdditions::moreCompatibleCopyItemAtPathToPath(source, destination, &error))
+        return true;
+    if (!error.isNull())
+        QKLog(error.description());
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocumentDatabase"),
+        copyDetails(source.isEmpty() ? QStringLiteral("Accounts.db") : source, destination, error));
+    return false;
+}
+
+bool isWritable(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// Reads one integer of the first row; none for no row or an error (reported).
+std::optional<int64_t> firstIntegerOf(sqlite3* db, const char* sql)
+{
+    QKStatement statement(db, sql);
+    if (!statement.isValid())
+        return std::nullopt;
+    if (statement.step() != SQLITE_ROW)
+        return std::nullopt;
+    return statement.columnInt(0);
+}
+
+} // namespace
+
+// ---- Files -------------------------------------------------------------------------------------------------------
+
+QString LGRAccountsDocument::packageDatabasePath(const QString& packagePath)
+{
+    return QDir(packagePath).filePath(QStringLiteral("Accounts.db"));
+}
+
+sqlite3* LGRAccountsDocument::openDocumentDatabaseAtPath(const QString& path, bool readOnly, bool create)
+{
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create && !readOnly)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(path).constData(), &db, flags) != SQLITE_OK) {
+        if (db)
+            QKsqlite3_close(db);
+        return nullptr;
+    }
+    // A document may come from anywhere (another computer, a file-sharing service, a peer): whatever triggers,
+    // views or schema functions it carries must never run as a side effect of our own statements.
+    bool ok = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) == SQLITE_OK
+        && sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr) == SQLITE_OK
+        && sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK
+        && sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK
+        && QKsqlite3_exec_andAddError(db, "PRAGMA trusted_schema=OFF") == SQLITE_OK;
+    // Rollback journal only: a package must never hold "-wal" or "-shm" files that a copy of the database would
+    // leave behind.
+    if (ok && !readOnly)
+        ok = QKsqlite3_exec_andAddError(db, "PRAGMA journal_mode=DELETE") == SQLITE_OK;
+    if (!ok) {
+        QKsqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+bool LGRAccountsDocument::fileIsDocumentDatabase(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+        return false;
+    file.close();
+    // Asked quietly: a file that is no document is simply not a conflict copy.
+    QKInvisibleErrorScope scope;
+    const QKErrorItems before = QKErrors::errors();
+    sqlite3* db = openDocumentDatabaseAtPath(path, true);
+    bool answer = false;
+    if (db) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT dataVersion FROM general", -1, &statement, nullptr) == SQLITE_OK)
+            answer = sqlite3_step(statement) == SQLITE_ROW;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    QKErrors::setErrors(before);
+    return answer;
+}
+
+bool LGRAccountsDocument::createAccountsPackageAtPath(const QString& packagePath)
+{
+    const QFileInfo info(packagePath);
+    if (!info.exists()) {
+        if (!QDir().mkdir(packagePath)) {
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocument"),
+                QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), packagePath, QString()));
+            QKLog(tr("Unable to create Accounts package folder."));
+            return false;
+        }
+        // Some network volumes grant access to a new folder only after a moment.
+        QElapsedTimer waited;
+        waited.start();
+        int64_t failures = 0;
+        while (::access(QFile::encodeName(packagePath).constData(), R_OK | W_OK) != 0 && waited.elapsed() < 5000) {
+            ++failures;
+            QThread::msleep(10);
+        }
+        if (failures > 0)
+            QKLog(QStringLiteral("Waited %1 (%2) for permission to access %3.")
+                      .arg(QString::number(waited.elapsed() / 1000.0, 'f', 2), QString::number(failures), packagePath));
+        setPackageBitForDocumentAtPath(packagePath);
+    } else if (!info.isDir()) {
+        QKLog(tr("Unable to create Accounts package folder because there's already a file with that name."));
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("folderIsAFile"), QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
+        return false;
+    }
+    const QString databasePath = packageDatabasePath(packagePath);
+    if (QFileInfo::exists(databasePath))
+        return true;
+    return copyTemplateTo(databasePath);
+}
+
+bool LGRAccountsDocument::setPackageBitForDocumentAtPath(const QString& packagePath)
+{
+    if (QFileInfo(packagePath).isDir())
+        return true;
+    QKLog(tr("Unable to set package bit for \"%1\".").arg(packagePath));
+    return false;
+}
+
+void LGRAccountsDocument::setDeferredWorkingDatabasePathForActualDatabasePath(
+    const QString& workingDatabasePath, const QString& actualDatabasePath)
+{
+    s_deferredWorkingDatabasePath = workingDatabasePath;
+    s_deferredActualDatabasePath = actualDatabasePath;
+}
+
+QString LGRAccountsDocument::deferredWorkingDatabasePath()
+{
+    return s_deferredWorkingDatabasePath;
+}
+
+QString LGRAccountsDocument::deferredActualDatabasePath()
+{
+    return s_deferredActualDatabasePath;
+}
+
+QString LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(const QString& path)
+{
+    sqlite3* db = openDocumentDatabaseAtPath(path, true);
+    if (!db)
+        return QStringLiteral("");
+    QString answer = QStringLiteral("");
+    {
+        QKStatement select(db, "SELECT documentID FROM general");
+        if (select.isValid() && select.step() == SQLITE_ROW && !select.columnIsNull(0)) {
+            const QString text = select.columnText(0);
+            if (text.size() >= 8)
+                answer = text;
+        }
+    }
+    QKsqlite3_close_andAddError(db);
+    return answer;
+}
+
+bool LGRAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(const QString& path)
+{
+    sqlite3* db = openDocumentDatabaseAtPath(path, true);
+    if (!db)
+        return true;
+    bool damaged = false;
+    for (const char* sql : { "pragma integrity_check(general)", "SELECT * FROM general",
+             "pragma integrity_check(creators)", "SELECT * FROM creators" }) {
+        if (QKsqlite3_exec_andAddError(db, sql) != SQLITE_OK) {
+            damaged = true;
+            break;
+        }
+    }
+    QKsqlite3_close_andAddError(db);
+    return damaged;
+}
+
+bool LGRAccountsDocument::vacuumDatabaseAtFilePath(const QString& path)
+{
+    sqlite3* db = openDocumentDatabaseAtPath(path, false);
+    if (!db)
+        return false;
+    bool ok = true;
+    {
+        QKStatement count(db, "SELECT count() FROM creators");
+        if (!count.isValid()) {
+            ok = false;
+        } else {
+            const int result = count.step();
+            if (result == SQLITE_ROW) {
+                const int64_t creators = count.columnInt(0);
+                count.finalize();
+                if (creators % 6 == 5) {
+                    if (LGRLoggingMode == LGRLogging::All)
+                        QKLog(QStringLiteral("vacuumDatabaseAtFilePath:  %1").arg(path));
+                    ok = QKsqlite3_exec_andAddError(db, "vacuum") == SQLITE_OK;
+                }
+            } else {
+                ok = result == SQLITE_DONE;
+            }
+        }
+    }
+    if (QKsqlite3_close_andAddError(db) != SQLITE_OK)
+        ok = false;
+    return ok;
+}
+
+// ---- The working copy --------------------------------------------------------------------------------------------
+
+void LGRAccountsDocument::setWorkingDatabasePath(const QString& path)
+{
+    if (!path.isEmpty()) {
+        m_workingDatabasePath = path;
+        return;
+    }
+    const QString name = QStringLiteral("workingDatabase.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString folder = QKTemporaryDirectory();
+    m_workingDatabasePath = folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+    m_workingDatabaseIsLoose = false;
+}
+
+void LGRAccountsDocument::setDatabasePath(const QString& path)
+{
+    closeDatabase();
+    m_workingDatabasePath = path;
+    m_workingDatabaseIsLoose = true;
+}
+
+sqlite3* LGRAccountsDocument::database()
+{
+    if (m_database)
+        return m_database;
+    QKInvisibleErrorScope invisible;
+    const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("openingDatabase"));
+    const int64_t errorsBefore = QKErrors::actualErrors().size();
+    sqlite3* db = nullptr;
+    if (m_workingDatabaseIsLoose) {
+        // A database the program made itself for a tool or a test (no package, nothing from outside): its own
+        // triggers, such as those that stand in for a failing disk, stay in force.
+        if (QKsqlite3_open_v2_andAddError(
+                QFile::encodeName(m_workingDatabasePath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+            != SQLITE_OK) {
+            if (db)
+                QKsqlite3_close(db);
+            db = nullptr;
+        }
+    } else if (m_packagePath.isEmpty() || m_workingDatabasePath.isEmpty()) {
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("unableToOpenDatabase"), tr("The document has no working database."));
+    } else {
+        const QString actual = packageDatabasePath(m_packagePath);
+        bool ok = QFileInfo::exists(actual) || copyTemplateTo(actual);
+        if (ok && !isWritable(m_packagePath)) {
+            QKErrors::addErrorNamedDetails(QStringLiteral("documentNotWritable"),
+                QStringLiteral("%1:  %2").arg(tr("Accounts document"), m_packagePath));
+            ok = false;
+        }
+        if (ok && !isWritable(actual)) {
+            QKErrors::addErrorNamedDetails(
+                QStringLiteral("databaseNotWritable"), QStringLiteral("%1:  %2").arg(tr("Database"), actual));
+            ok = false;
+        }
+        if (ok && !QFileInfo::exists(m_workingDatabasePath)) {
+            QKError error;
+            if (!QKNSFileManagerAdditions::copyItemAtPathToPath(actual, m_workingDatabasePath, &error)) {
+                if (!error.isNull())
+                    QKLog(error.description());
+                QKErrors::addErrorNamedDetails(
+                    QStringLiteral("unableToCreateFile"), copyDetails(actual, m_workingDatabasePath, error));
+                ok = false;
+            }
+        }
+        if (ok)
+            db = openDocumentDatabaseAtPath(m_workingDatabasePath, false);
+    }
+    if (db && QKErrors::actualErrors().size() > errorsBefore) {
+        QKsqlite3_close_andAddError(db);
+        db = nullptr;
+    }
+    QKErrors::endErrorScope(scope);
+    m_database = db;
+    return m_database;
+}
+
+bool LGRAccountsDocument::closeDatabase()
+{
+    if (!m_database)
+        return true;
+    if (QKsqlite3_close_andAddError(m_database) != SQLITE_OK)
+        return false;
+    m_database = nullptr;
+    return true;
+}
+
+int32_t LGRAccountsDocument::databaseDataVersion()
+{
+    sqlite3* db = database();
+    if (!db)
+        return 0;
+    return static_cast<int32_t>(firstIntegerOf(db, "SELECT dataVersion FROM general").value_or(0));
+}
+
+QString LGRAccountsDocument::databaseAppVersion()
+{
+    sqlite3* db = database();
+    if (!db)
+        return QStringLiteral("");
+    QKStatement select(db, "SELECT appVersion FROM general");
+    if (!select.isValid() || select.step() != SQLITE_ROW || select.columnIsNull(0))
+        return QStringLiteral("");
+    return select.columnText(0);
+}
+
+void LGRAccountsDocument::manageDatabaseIndexes()
+{
+    sqlite3* db = database();
+    if (!db)
+        return;
+    for (const auto& index : LGRDocumentSchema::indexes())
+        QKsqlite3_exec_andAddError(db, index.createStatement.toUtf8().constData());
+}
+
+void LGRAccountsDocument::setDocumentID(const QString& documentID)
+{
+    m_documentID = documentID.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() : documentID;
+}
+
+QString LGRAccountsDocument::loadDocumentIDFromDatabaseAtPath(const QString& path) const
+{
+    return _loadDocumentIDFromDatabaseAtPath(path);
+}
+
+void LGRAccountsDocument::updateWorkingDatabaseModifiedDateBeforeUserInteraction()
+{
+    const QFileInfo info(m_workingDatabasePath);
+    if (!info.exists())
+        return;
+    m_workingDatabaseModifiedDateBeforeUserInteraction
+        = info.lastModified().toMSecsSinceEpoch() / 1000.0 - LWClock::referenceDate().toMSecsSinceEpoch() / 1000.0;
+}

@@ -1,0 +1,245 @@
+#include "document/LGRDatabaseCopies.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "document/LGRFileCoordination.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKFileCopy.h"
+#include "foundation/QKFileSystemQueries.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace LGRDatabaseCopies {
+
+namespace {
+
+// Seconds between the Unix epoch and 2001-01-01.
+constexpr double referenceDateOffset = 978307200.0;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGRAccountsDocument", text);
+}
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString siblingPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QKHiddenUniqueName(info.fileName()));
+}
+
+void addCopyError(const QString& source, const QString& destination, const QKError& error)
+{
+    if (!error.isNull())
+        QKLog(error.description());
+    QKErrors::addErrorNamedDetails(
+        QStringLiteral("unableToCopyFile"), copyDetails(source, destination, error.localizedDescription));
+}
+
+} // namespace
+
+QString copyDetails(const QString& source, const QString& destination, const QString& errorDescription)
+{
+    return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
+        .arg(tr("Source"), source, tr("Destination"), destination, errorDescription);
+}
+
+QString fileDetails(const QString& path)
+{
+    return QStringLiteral("%1:  %2").arg(tr("File"), path);
+}
+
+std::optional<double> fileModificationDateAtPath(const QString& path)
+{
+    struct stat status { };
+    if (::stat(native(path).constData(), &status) != 0)
+        return std::nullopt;
+    return double(status.st_mtim.tv_sec) - referenceDateOffset + double(status.st_mtim.tv_nsec) / 1e9;
+}
+
+bool setFileModificationDateAtPath(const QString& path, double seconds)
+{
+    const double unix = seconds + referenceDateOffset;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(std::floor(unix));
+    times[1].tv_nsec = static_cast<long>((unix - std::floor(unix)) * 1e9);
+    return ::utimensat(AT_FDCWD, native(path).constData(), times, 0) == 0;
+}
+
+bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source)
+{
+    QKError error;
+    if (QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error))
+        return true;
+    addCopyError(source, destination, error);
+    return false;
+}
+
+bool installFileAtPathAsFileAtPath(const QString& source, const QString& destination)
+{
+    if (::rename(native(source).constData(), native(destination).constData()) == 0)
+        return true;
+    const int failure = errno;
+    if (failure != EXDEV) {
+        addCopyError(source, destination, QKError::withPOSIXCode(failure, destination));
+        return false;
+    }
+    // Another volume: a complete copy beside the destination is renamed over it; the source goes only after that.
+    QKError error;
+    if (!QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error)) {
+        addCopyError(source, destination, error);
+        return false;
+    }
+    QFile::remove(source);
+    return true;
+}
+
+bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& destination, QKError* error)
+{
+    QKClearPointer(error);
+    const bool destinationExists = QFileInfo::exists(destination) || QFileInfo(destination).isSymLink();
+    if (destinationExists
+        && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(source, destination)) {
+        QKSetErrorParameter(error,
+            QKError::withDomainCodeDescription(
+                QKOrlixErrorDomain, EINVAL, tr("The item can't be moved onto itself."), destination));
+        return false;
+    }
+    QString aside;
+    if (destinationExists) {
+        aside = siblingPath(destination);
+        if (::rename(native(destination).constData(), native(aside).constData()) != 0) {
+            QKSetErrorParameter(error, QKError::withPOSIXCode(errno, destination));
+            return false;
+        }
+    }
+    if (!QKNSFileManagerAdditions::moreCompatibleMoveItemAtPathToPath(source, destination, error)) {
+        if (!aside.isEmpty() && ::rename(native(aside).constData(), native(destination).constData()) != 0)
+            QKLog(QStringLiteral("Unable to put %1 back at %2 (%3)").arg(aside, destination).arg(errno));
+        return false;
+    }
+    if (!aside.isEmpty()) {
+        const QFileInfo info(aside);
+        const bool removed = info.isDir() && !info.isSymLink() ? QDir(aside).removeRecursively() : QFile::remove(aside);
+        if (!removed)
+            QKLog(QStringLiteral("Unable to remove the replaced item %1").arg(aside));
+    }
+    return true;
+}
+
+bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
+{
+    if (LGRLoggingMode >= LGRLogging::Some)
+        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
+                             "_copyActualDatabaseToWorkingDatabase]"));
+    const QString package = document.fileURLPath();
+    const QString working = document.workingDatabasePath();
+    bool result = false;
+    const auto copy = [&] {
+        const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+        if (package.isEmpty() || working.isEmpty() || !QFileInfo(actual).isFile()) {
+            QKErrors::addErrorNamedDetails(QStringLiteral("fileDoesNotExist"), fileDetails(actual));
+            return;
+        }
+        if (!document.closeDatabase())
+            return;
+        // The complete copy goes beside the working copy first; the old working copy stays until it is replaced.
+        const QString temporary = siblingPath(working);
+        QKError error;
+        if (!QKNSFileManagerAdditions::copyItemAtPathToPath(actual, temporary, &error)) {
+            QFile::remove(temporary);
+            if (!error.isNull())
+                QKLog(error.description());
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToReadDatabase"),
+                QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), actual, error.localizedDescription));
+            return;
+        }
+        if (!installFileAtPathAsFileAtPath(temporary, working)) {
+            QFile::remove(temporary);
+            return;
+        }
+        result = true;
+    };
+    if (document.openingState() == 1 && !package.isEmpty()) {
+        QKError error;
+        if (!LGRFileCoordination::coordinateReadingItemAtPath(package, copy, &error)) {
+            if (!error.isNull())
+                QKLog(error.description());
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
+                QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), package, error.localizedDescription));
+        }
+    } else {
+        copy();
+    }
+    if (result)
+        document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    return result;
+}
+
+bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& document, bool coordinate)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString working = document.workingDatabasePath();
+    const QString package = document.fileURLPath();
+    if (working.isEmpty() || !QFileInfo(working).isFile()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("fileDoesNotExist"), fileDetails(working));
+        return false;
+    }
+    if (!document.closeDatabase())
+        return false;
+    bool result = false;
+    const auto copy = [&] {
+        if (package.isEmpty()) {
+            QKErrors::addErrorNamedDetails(QStringLiteral("fileDoesNotExist"), fileDetails(package));
+            return;
+        }
+        result
+            = replaceDatabaseAtPathWithCopyOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(package), working);
+    };
+    if (coordinate && document.openingState() == 1 && !package.isEmpty()) {
+        if (LGRLoggingMode >= LGRLogging::All)
+            QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
+                                 "_copyWorkingDatabaseToActualDatabaseWithCoordination:]_block_invoke began "
+                                 "coordinated writing"));
+        QKError error;
+        if (!LGRFileCoordination::coordinateWritingItemAtPath(package, copy, &error)) {
+            if (!error.isNull())
+                QKLog(error.description());
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
+                QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), package, error.localizedDescription));
+        }
+    } else {
+        copy();
+    }
+    if (result)
+        document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(QStringLiteral("Time to copy working database to actual database:  %1")
+                  .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 4));
+    return result;
+}
+
+bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document)
+{
+    return copyWorkingDatabaseToActualDatabaseWithCoordination(document, false);
+}
+
+} // namespace LGRDatabaseCopies

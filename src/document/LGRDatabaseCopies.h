@@ -1,0 +1,51 @@
+#pragma once
+
+#include "foundation/QKError.h"
+
+#include <QString>
+#include <optional>
+
+class LGRAccountsDocument;
+
+// Moving the document's database between its package and its private working copy, and the file steps that every
+// save and merge shares. Nothing here deletes a file before its replacement is in place: each copy is written
+// beside its destination and renamed over it, and whatever is replaced stays until the new one is complete.
+namespace LGRDatabaseCopies {
+
+// The details of a failed copy or move: "Source:  …\nDestination:  …\n\n<error>".
+QString copyDetails(const QString& source, const QString& destination, const QString& errorDescription);
+// The details of a single item: "File:  …".
+QString fileDetails(const QString& path);
+
+// The package's "Accounts.db" into the working copy (`_copyActualDatabaseToWorkingDatabase`): inside a coordinated
+// read of the package once the document has finished opening, directly while it opens. The old working copy is
+// replaced only by a complete copy. The recorded working-copy date is refreshed after a successful copy.
+bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document);
+
+// The working copy over the package's "Accounts.db" (`_copyWorkingDatabaseToActualDatabaseWithCoordination:`):
+// inside a coordinated write when asked and the document has finished opening. A missing working copy is a failure
+// with an error. Only a successful copy refreshes the recorded working-copy date, so a failed one leaves the
+// autosave finding the working copy changed and trying again.
+bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& document, bool coordinate);
+bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
+
+// The file step of the copy above: the database at source replaces the package database at destination through a
+// complete copy beside it and a rename. YES on success; errors collected ("unableToCopyFile").
+bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source);
+
+// Puts the finished file at source in the place of destination in one step (a rename; across volumes a complete
+// copy beside the destination and a rename). The source is removed only once the destination holds it; on failure
+// both stay as they were. YES on success; errors collected ("unableToCopyFile").
+bool installFileAtPathAsFileAtPath(const QString& source, const QString& destination);
+
+// Moves source to destination, replacing what is there: the existing item is moved aside first, the source moved
+// in, and the aside item deleted only after that succeeded; when the move fails the aside item is put back. Refuses
+// (error place filled) when source and destination are the same item.
+bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& destination, QKError* error = nullptr);
+
+// The modification time of a file in seconds since 2001-01-01, to the nanosecond; none when it cannot be read.
+std::optional<double> fileModificationDateAtPath(const QString& path);
+// Sets it; NO when it cannot be set.
+bool setFileModificationDateAtPath(const QString& path, double seconds);
+
+} // namespace LGRDatabaseCopies

@@ -1,0 +1,358 @@
+#include "sync/LGRBackgroundMerge.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "document/LGRDatabaseCopies.h"
+#include "document/LGRDocumentSchema.h"
+#include "document/LGRSaveSyncGate.h"
+#include "foundation/QKFileCopy.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKSQLite3.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
+#include "sync/LGRDatabaseMergeEngine.h"
+#include "sync/LGRModificationRecords.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+#include <mutex>
+
+namespace LGRBackgroundMerge {
+
+namespace {
+
+std::mutex hookMutex;
+std::function<void()>& workerHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGRAccountsDocument", text);
+}
+
+QString threadDescription()
+{
+    return QStringLiteral("%1 (%2)")
+        .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16)
+        .arg(QThread::currentThread() == QCoreApplication::instance()->thread() ? QStringLiteral("YES")
+                                                                                : QStringLiteral("NO"));
+}
+
+QString newTemporaryPath()
+{
+    return QDir(QKTemporaryDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+// A copy to a scratch path; on failure the error is collected (and returned for the results' description).
+bool copyToTemporary(const QString& source, const QString& destination, QKError& error)
+{
+    if (QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error))
+        return true;
+    if (!error.isNull())
+        QKLog(error.description());
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
+        LGRDatabaseCopies::copyDetails(source, destination, error.localizedDescription));
+    return false;
+}
+
+bool isNewerDataVersion(const QString& path)
+{
+    const std::optional<int32_t> version = dataVersionOfDatabaseAtPath(path);
+    return version && *version > LGRDocumentSchema::dataVersion;
+}
+
+// Merges other into the run's working copy when the stamps say so. Answers the necessity bits, or none when the
+// merge failed or was cancelled (the results then say why).
+std::optional<int> mergeIfNecessary(
+    LGRAccountsDocumentSyncResults& results, const QString& other, const std::shared_ptr<LGRSaveSyncGate>& gate)
+{
+    const int necessity
+        = syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(results.workingDatabaseTempFilePath, other);
+    if (necessity == 0)
+        return 0;
+    LGRMergeOptions options;
+    if (results.saveOrSyncID > 0 && gate) {
+        options.saveOrSyncID = static_cast<int32_t>(results.saveOrSyncID);
+        const int64_t id = results.saveOrSyncID;
+        options.saveOrSyncShouldContinue = [gate, id](int32_t) { return gate->saveOrSyncShouldContinue(id); };
+    }
+    QKInvisibleErrorScope scope;
+    const LGRMergeResult merged = LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(
+        results.workingDatabaseTempFilePath, other, options);
+    if (merged == LGRMergeResult::Completed)
+        return necessity;
+    results.error = MergeFailed;
+    results.errors = QKErrors::errors();
+    if (merged == LGRMergeResult::Cancelled)
+        QKLog(QStringLiteral("Merge cancelled for sync %1: another save or sync has been initiated since it began.")
+                  .arg(results.saveOrSyncID));
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList conflictCopyCandidatesInPackage(const QString& packagePath)
+{
+    QStringList candidates;
+    const QFileInfoList entries
+        = QDir(packagePath).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(QStringLiteral("Accounts"), Qt::CaseInsensitive)
+            || name.compare(QStringLiteral("Accounts.db"), Qt::CaseInsensitive) == 0 || isSQLiteSideFileName(name)
+            || !entry.isFile() || entry.isSymLink())
+            continue;
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
+            continue;
+        candidates << entry.filePath();
+    }
+    return candidates;
+}
+
+bool isSQLiteSideFileName(const QString& name)
+{
+    for (const char* suffix : { "-journal", "-wal", "-shm" }) {
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+int syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(const QString& workingPath, const QString& otherPath)
+{
+    QKInvisibleErrorScope scope;
+    const QKErrorItems before = QKErrors::errors();
+    const auto working = LGRModificationRecords::loadModificationDataFromDatabaseAtPath(workingPath);
+    const auto other = LGRModificationRecords::loadModificationDataFromDatabaseAtPath(otherPath);
+    QKErrors::setErrors(before);
+    if (!working || !other) {
+        QKLog(QStringLiteral("Sync is necessary because the modification records of %1 can't be read.")
+                  .arg(!working ? workingPath : otherPath));
+        return LGRModificationRecords::WorkingDatabaseModified | LGRModificationRecords::SyncDatabaseModified;
+    }
+    return LGRModificationRecords::syncIsNecessaryBetweenModificationData(*working, *other);
+}
+
+std::optional<int32_t> dataVersionOfDatabaseAtPath(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    std::optional<int32_t> version;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT dataVersion FROM general", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+        version = static_cast<int32_t>(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return version;
+}
+
+std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDatabase(
+    const QString& packagePath, const QString& workingPath, LGRSaveSyncGate& gate)
+{
+    if (LGRLoggingMode >= LGRLogging::Some)
+        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
+                             "_preSyncActualDatabaseWithWorkingDatabase] %1")
+                  .arg(threadDescription()));
+    QKInvisibleErrorScope scope; // also closes the scope below on every way out
+    QKErrors::beginErrorScopeDetails(QStringLiteral("presyncingAccountsDocument"));
+    LGRAccountsDocumentSyncResults results;
+    const QString actual = LGRAccountsDocument::packageDatabasePath(packagePath);
+    const auto cleanUp = [&] {
+        removeTemporaryFiles(results);
+        return std::nullopt;
+    };
+
+    QKError error;
+    const QString actualCopy = newTemporaryPath();
+    if (!copyToTemporary(actual, actualCopy, error))
+        return cleanUp();
+    results.actualDatabaseTempFilePath = actualCopy;
+    const std::optional<double> actualDate = LGRDatabaseCopies::fileModificationDateAtPath(actual);
+    if (!actualDate) {
+        QKLog(QStringLiteral("DEBUG:  Document:  %1\n").arg(packagePath));
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("unableToGetFileAttributes"), LGRDatabaseCopies::fileDetails(actual));
+        return cleanUp();
+    }
+    results.actualDatabaseFileModificationDate = *actualDate;
+
+    const QString workingCopy = newTemporaryPath();
+    if (!copyToTemporary(workingPath, workingCopy, error))
+        return cleanUp();
+    results.workingDatabaseTempFilePath = workingCopy;
+    // Moving the working copy's time back makes any later write to it (an edit while the merge runs) visible as a
+    // different time, whatever the clock's resolution; the completion then discards the run.
+    const std::optional<double> before = LGRDatabaseCopies::fileModificationDateAtPath(workingPath);
+    if (before)
+        LGRDatabaseCopies::setFileModificationDateAtPath(workingPath, *before - 42.0);
+    const std::optional<double> after = LGRDatabaseCopies::fileModificationDateAtPath(workingPath);
+    if (!before || !after) {
+        QKLog(QStringLiteral("DEBUG:  File:  %1\n").arg(workingPath));
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("unableToGetFileAttributes"), LGRDatabaseCopies::fileDetails(workingPath));
+        return cleanUp();
+    }
+    results.workingDatabaseFileModificationDate = *after;
+    results.saveOrSyncID = gate.nextSaveOrSyncID();
+    if (LGRLoggingMode >= LGRLogging::Some)
+        QKLog(QStringLiteral("finished -[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
+                             "_preSyncActualDatabaseWithWorkingDatabase]"));
+    return results;
+}
+
+void syncActualDatabaseWithWorkingDatabase(
+    LGRAccountsDocumentSyncResults& results, const QString& packagePath, std::shared_ptr<LGRSaveSyncGate> gate)
+{
+    if (LGRLoggingMode >= LGRLogging::Some)
+        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
+                             "_syncActualDatabaseWithWorkingDatabase:] %1")
+                  .arg(threadDescription()));
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(hookMutex);
+            hook = workerHook();
+        }
+        if (hook)
+            hook();
+    }
+    results.conflictVersions.clear();
+    bool reopen = false;
+    if (isNewerDataVersion(results.actualDatabaseTempFilePath)) {
+        results.error = NewerDataVersion;
+        results.errorFilePath = results.actualDatabaseTempFilePath;
+        return;
+    }
+
+    // No platform keeps conflict versions here; the conflict copies that file-synchronising services leave beside
+    // the database are what there is to fold in.
+    QKLog(QStringLiteral("0 NSFileVersion conflict versions"));
+    int64_t count = 0;
+    for (const QString& path : conflictCopyCandidatesInPackage(packagePath)) {
+        const QFileInfo info(path);
+        LGRConflictCopyRecord record { info.fileName(), LGRDatabaseCopies::fileModificationDateAtPath(path).value_or(0),
+            info.size() };
+        const QString copy = newTemporaryPath();
+        QKError error;
+        if (!QKNSFileManagerAdditions::copyItemAtPathToPath(path, copy, &error)) {
+            if (!error.isNull()) {
+                QKLog(error.description());
+                results.errorDescription = error.localizedDescription;
+            }
+            results.error = CopyFailed;
+            results.errorSourceFilePath = path;
+            results.errorDestinationFilePath = copy;
+            return;
+        }
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        // The copy is judged, not the file in the package: a journal beside the package's file (left there by the
+        // service that made the copy) must neither be rolled into it nor keep it from being read.
+        if (!LGRAccountsDocument::fileIsDocumentDatabase(copy)) {
+            QFile::remove(copy);
+            continue;
+        }
+        if (isNewerDataVersion(copy)) {
+            results.error = NewerConflictCopy;
+            results.errorFilePath = copy;
+            return;
+        }
+        const std::optional<int> necessity = mergeIfNecessary(results, copy, gate);
+        QFile::remove(copy);
+        if (!necessity)
+            return;
+        if (*necessity & LGRModificationRecords::SyncDatabaseModified)
+            reopen = true;
+        results.conflictVersions.append(record);
+        ++count;
+    }
+    QKLog(QStringLiteral("%1 cloud storage conflict versions").arg(count));
+
+    const std::optional<int> necessity = mergeIfNecessary(results, results.actualDatabaseTempFilePath, gate);
+    if (!necessity)
+        return;
+    results.reopenDocument = reopen || (*necessity & LGRModificationRecords::SyncDatabaseModified);
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(QStringLiteral("finished -[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
+                             "_syncActualDatabaseWithWorkingDatabase:]"));
+}
+
+bool placeResultsAndResolveConflicts(const LGRAccountsDocumentSyncResults& results, const QString& packagePath,
+    const QString& workingPath, const LGRSaveSyncGate& gate, bool& keepTemporaryCopy)
+{
+    keepTemporaryCopy = false;
+    const int64_t id = results.saveOrSyncID;
+    const QString actual = LGRAccountsDocument::packageDatabasePath(packagePath);
+    const QString details = QStringLiteral("%1:  %2").arg(tr("Document"), packagePath);
+    if (id >= 0 && id != gate.saveOrSyncID()) {
+        QKLog(QStringLiteral("Discarding sync results for sync %1 because another sync has been initiated since this "
+                             "sync began.")
+                  .arg(id));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveNewerSyncInProgress"), details);
+        return false;
+    }
+    const std::optional<double> actualDate = LGRDatabaseCopies::fileModificationDateAtPath(actual);
+    if (actualDate && *actualDate != results.actualDatabaseFileModificationDate) {
+        QKLog(QStringLiteral("Discarding sync results for sync %1 because the actual database has been modified.")
+                  .arg(id));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveActualDatabaseModified"), details);
+        return false;
+    }
+    const std::optional<double> workingDate = LGRDatabaseCopies::fileModificationDateAtPath(workingPath);
+    if (workingDate && *workingDate != results.workingDatabaseFileModificationDate) {
+        QKLog(QStringLiteral("Discarding sync results for sync %1 because the working database has been modified.")
+                  .arg(id));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveWorkingDatabaseModified"), details);
+        return false;
+    }
+    // One rename puts the merged database in the working copy's place: there is never a moment without one.
+    if (!LGRDatabaseCopies::installFileAtPathAsFileAtPath(results.workingDatabaseTempFilePath, workingPath)) {
+        keepTemporaryCopy = true;
+        return false;
+    }
+    if (!LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, workingPath))
+        return false;
+    for (const LGRConflictCopyRecord& record : results.conflictVersions) {
+        if (!record.fileName.startsWith(QStringLiteral("Accounts"), Qt::CaseInsensitive)
+            || record.fileName.compare(QStringLiteral("Accounts.db"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString path = QDir(packagePath).filePath(record.fileName);
+        const QFileInfo info(path);
+        // A copy that changed after it was merged holds something the merge has not seen: it stays for the next run.
+        if (!info.exists() || info.size() != record.size
+            || LGRDatabaseCopies::fileModificationDateAtPath(path).value_or(-1) != record.modificationDate) {
+            QKLog(QStringLiteral("Keeping the conflict copy %1: it changed after it was merged.").arg(path));
+            continue;
+        }
+        QFile::remove(path);
+        // Its journal, if one came with it, would otherwise be taken for a hot journal of a later file of that name.
+        for (const char* suffix : { "-journal", "-wal", "-shm" })
+            QFile::remove(path + QLatin1String(suffix));
+    }
+    return true;
+}
+
+void removeTemporaryFiles(const LGRAccountsDocumentSyncResults& results, bool keepWorkingCopy)
+{
+    if (!keepWorkingCopy && !results.workingDatabaseTempFilePath.isEmpty())
+        QFile::remove(results.workingDatabaseTempFilePath);
+    if (!results.actualDatabaseTempFilePath.isEmpty())
+        QFile::remove(results.actualDatabaseTempFilePath);
+}
+
+void setWorkerWillMergeHookForTesting(std::function<void()> hook)
+{
+    std::lock_guard lock(hookMutex);
+    workerHook() = std::move(hook);
+}
+
+} // namespace LGRBackgroundMerge

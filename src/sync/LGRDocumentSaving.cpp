@@ -1,0 +1,727 @@
+#include "sync/LGRDocumentSaving.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRDatabaseCopies.h"
+#include "document/LGRDocumentSchema.h"
+#include "document/LGRDocumentUserInterface.h"
+#include "document/LGRFileCoordination.h"
+#include "document/LGRPackagePresenter.h"
+#include "document/LGRSaveSyncGate.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKFileSystemQueries.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
+#include "platform/LWClock.h"
+#include "platform/LWDelayedCalls.h"
+#include "sync/LGRModificationRecords.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString saveTimerKey = QStringLiteral("saveTimer");
+const QString saveInBackgroundKey = QStringLiteral("saveInBackground");
+const QString syncInBackgroundKey = QStringLiteral("syncInBackground");
+const QString reopenKey = QStringLiteral("syncReopenDocumentInline");
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGRAccountsDocument", text);
+}
+
+QString threadTrace(const char* operation)
+{
+    const bool main = QThread::currentThread() == QCoreApplication::instance()->thread();
+    return QStringLiteral("%1 %2 (%3)")
+        .arg(QLatin1String(operation))
+        .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16)
+        .arg(main ? QStringLiteral("YES") : QStringLiteral("NO"));
+}
+
+void addCoordinationError(const QString& packagePath, const QKError& error)
+{
+    if (!error.isNull())
+        QKLog(error.description());
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
+        QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), packagePath, error.localizedDescription));
+}
+
+QString installationUniqueID()
+{
+    auto& uniqueID = LGRAccountsDocumentServices::shared().installationUniqueID;
+    const QString id = uniqueID ? uniqueID() : QString();
+    // Without the preferences this computer stands for the installation: a stamp must always be written, or a
+    // changed package could be overwritten by a plain copy.
+    return id.isEmpty() ? QKComputerIdentifier() : id;
+}
+
+// What the explicit save's worker hands back to the main thread.
+struct SaveThreadedState {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool result = false;
+    bool installed = false; // the working copy or package was replaced: record the working copy's new date
+    std::optional<LGRAccountsDocumentSyncResults> failedMerge; // a merge that ended with a failure code
+    bool reopen = false;
+    QKErrorItems errors;
+};
+
+} // namespace
+
+LGRDocumentSaving::LGRDocumentSaving(LGRAccountsDocument& document, QObject* parent)
+    : QObject(parent)
+    , m_document(document)
+    , m_gate(LGRSaveSyncGate::forDocument(&document))
+    , m_autosaveInterval(document.autosaveInterval())
+{
+    document.setSaveHandler([this](LGRAccountsDocument&) { return save(); });
+}
+
+LGRDocumentSaving::~LGRDocumentSaving()
+{
+    disarmAutosave();
+    LWDelayedCalls::cancelAll(this);
+    m_document.setSaveHandler(nullptr);
+    // A worker still running holds its own reference to the ids; its result finds no one and is dropped.
+    m_gate->cancelSaveOrSync();
+    LGRSaveSyncGate::forgetDocument(&m_document);
+}
+
+// ---- The gate ------------------------------------------------------------------------------------------------------
+
+void LGRDocumentSaving::setCanSaveOrSyncAgent(bool canSaveOrSync, const QString& agent)
+{
+    m_document.setCanSaveOrSync(canSaveOrSync);
+    if (agent.isEmpty())
+        return;
+    const auto yesNo = [](bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    QKLog(QStringLiteral("%1 set canSaveOrSync to %2 (%3).  canSaveOrSync is now %4 (%5).")
+              .arg(agent, yesNo(canSaveOrSync))
+              .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16)
+              .arg(yesNo(m_document.canSaveOrSync()))
+              .arg(m_document.canSaveOrSyncCount()));
+}
+
+void LGRDocumentSaving::cancelSaveOrSync()
+{
+    m_gate->cancelSaveOrSync();
+}
+
+bool LGRDocumentSaving::savingOrSyncingInBackground() const
+{
+    return m_gate->savingOrSyncingInBackground();
+}
+
+// ---- Autosave ------------------------------------------------------------------------------------------------------
+
+bool LGRDocumentSaving::canSaveNow() const
+{
+    return m_document.canSaveOrSync() && !m_savingThreaded && !(interfaceBlocksSaving && interfaceBlocksSaving());
+}
+
+void LGRDocumentSaving::queueSaveTimer(int delayMilliseconds)
+{
+    m_pendingAutosaveDelay = delayMilliseconds;
+    LWDelayedCalls::perform(
+        saveTimerKey, delayMilliseconds,
+        [this] {
+            m_pendingAutosaveDelay = -1;
+            saveTimer();
+        },
+        this);
+}
+
+void LGRDocumentSaving::armAutosave()
+{
+    queueSaveTimer(static_cast<int>(m_autosaveInterval * 1000));
+}
+
+void LGRDocumentSaving::disarmAutosave()
+{
+    LWDelayedCalls::cancel(saveTimerKey, this);
+    m_pendingAutosaveDelay = -1;
+}
+
+int LGRDocumentSaving::pendingAutosaveDelayMilliseconds() const
+{
+    return LWDelayedCalls::isPending(saveTimerKey, const_cast<LGRDocumentSaving*>(this)) ? m_pendingAutosaveDelay : -1;
+}
+
+double LGRDocumentSaving::workingDatabaseModifiedDate(bool& known) const
+{
+    // Measured exactly as the document records it, so an unchanged file compares equal.
+    const QFileInfo info(m_document.workingDatabasePath());
+    known = info.exists();
+    if (!known)
+        return 0;
+    return info.lastModified().toMSecsSinceEpoch() / 1000.0 - LWClock::referenceDate().toMSecsSinceEpoch() / 1000.0;
+}
+
+void LGRDocumentSaving::saveTimer()
+{
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) saveTimer]"));
+    disarmAutosave();
+    if (!canSaveNow()) {
+        if (LGRLoggingMode >= LGRLogging::All)
+            QKLog(QStringLiteral("Rescheduling"));
+        queueSaveTimer(100);
+        return;
+    }
+    bool known = false;
+    const double date = workingDatabaseModifiedDate(known);
+    if (known && date != m_document.workingDatabaseModifiedDateBeforeUserInteraction())
+        saveInBackground();
+    armAutosave();
+}
+
+void LGRDocumentSaving::applicationWillResignActive()
+{
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(QStringLiteral("applicationWillResignActive:  %1").arg(m_document.fileURLPath()));
+    queueSaveTimer(10);
+}
+
+// ---- Saving --------------------------------------------------------------------------------------------------------
+
+bool LGRDocumentSaving::writeModificationData()
+{
+    sqlite3* db = m_document.database();
+    if (db
+        && LGRModificationRecords::writeModificationDataToSQLite3(
+            db, installationUniqueID(), m_document.lastModifiedDate()))
+        return true;
+    // A damaged stamp table is salvaged once and the stamp written again.
+    auto& repair = LGRAccountsDocumentServices::shared().repairDatabase;
+    if (!repair || !m_document.closeDatabase()
+        || !repair(m_document.workingDatabasePath(), { QStringLiteral("modifications") }))
+        return false;
+    db = m_document.database();
+    return db
+        && LGRModificationRecords::writeModificationDataToSQLite3(
+            db, installationUniqueID(), m_document.lastModifiedDate());
+}
+
+void LGRDocumentSaving::updateLastModifiedDate()
+{
+    m_document.setLastModifiedDate(LWClock::timeIntervalSinceReferenceDate());
+    writeModificationData();
+}
+
+bool LGRDocumentSaving::savePrep()
+{
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) savePrep]"));
+    const QString package = m_document.fileURLPath();
+    if (package.isEmpty()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("fileDoesNotExist"), LGRDatabaseCopies::fileDetails(package));
+        return false;
+    }
+    if (!QFileInfo::exists(package)) {
+        // A package deleted from a folder that is still there is made again; a folder that went away with its
+        // volume (a disk unplugged, a share unmounted) is reported, never re-created on the local disk.
+        const QString folder = QFileInfo(package).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsNoLongerAvailable"),
+                QStringLiteral("%1:  %2").arg(tr("Volume"), QKNSFileManagerAdditions::volumeOfItemAtPath(folder)));
+            return false;
+        }
+        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
+            return false;
+        if (auto& update = LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark)
+            update(package);
+    }
+    if (!m_document.general_Save())
+        return false;
+    if (accountPreferencesSaveIfNecessary && !accountPreferencesSaveIfNecessary())
+        return false;
+    return writeModificationData();
+}
+
+void LGRDocumentSaving::saveInBackground()
+{
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) saveInBackground]"));
+    // The explicit save is never cancelled from here: its worker finishes first.
+    if (m_savingThreaded) {
+        LWDelayedCalls::perform(
+            saveInBackgroundKey, 100, [this] { saveInBackground(); }, this);
+        return;
+    }
+    // A newer request supersedes a background run still under way: its result will be dropped.
+    m_gate->cancelSaveOrSync();
+    if (!m_document.canSaveOrSync() || m_gate->savingOrSyncingInBackground()) {
+        LWDelayedCalls::perform(
+            saveInBackgroundKey, 100, [this] { saveInBackground(); }, this);
+        return;
+    }
+    LWDelayedCalls::cancel(saveInBackgroundKey, this);
+    m_gate->setSavingOrSyncingInBackground(true);
+    QKErrors::removeAllErrors();
+    bool handled = false;
+    {
+        QKInvisibleErrorScope scope;
+        QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
+        if (savePrep()) {
+            const QString package = m_document.fileURLPath();
+            const QString working = m_document.workingDatabasePath();
+            QKError error;
+            const bool ran = LGRFileCoordination::coordinateWritingItemAtPath(
+                package,
+                [&] {
+                    const int necessity = LGRBackgroundMerge::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(
+                        working, LGRAccountsDocument::packageDatabasePath(package));
+                    if (necessity != 0) {
+                        if (!m_document.closeDatabase())
+                            return;
+                        std::optional<LGRAccountsDocumentSyncResults> results
+                            = LGRBackgroundMerge::preSyncActualDatabaseWithWorkingDatabase(package, working, *m_gate);
+                        if (!results)
+                            return;
+                        m_gate->setSaveOrSyncID(results->saveOrSyncID);
+                        startWorker(std::move(*results));
+                        handled = true;
+                    } else if (LGRDatabaseCopies::copyWorkingDatabaseToActualDatabaseWithCoordination(
+                                   m_document, false)) {
+                        m_gate->setSavingOrSyncingInBackground(false);
+                        handled = true;
+                    }
+                },
+                &error);
+            if (!ran)
+                addCoordinationError(package, error);
+        }
+    }
+    if (!handled) {
+        m_gate->setSavingOrSyncingInBackground(false);
+        QKErrors::displayErrorsForParentWindow(nullptr);
+    }
+}
+
+bool LGRDocumentSaving::save()
+{
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) save]"));
+    QKErrors::removeAllErrors();
+    QKInvisibleErrorScope scope;
+    QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
+    m_gate->cancelSaveOrSync();
+    if (auto& update = LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark)
+        update(m_document.fileURLPath());
+    // Everything that touches the document and its connection happens here, on the main thread; the worker gets
+    // only paths and opens its own connections.
+    if (!savePrep() || !m_document.closeDatabase())
+        return false;
+
+    const QString package = m_document.fileURLPath();
+    const QString working = m_document.workingDatabasePath();
+    auto state = std::make_shared<SaveThreadedState>();
+    std::shared_ptr<LGRSaveSyncGate> gate = m_gate;
+    m_savingThreaded = true;
+    std::thread worker([state, gate, package, working] {
+        bool result = false;
+        QKErrors::removeAllErrors();
+        QKError error;
+        const bool ran = LGRFileCoordination::coordinateWritingItemAtPath(
+            package,
+            [&] {
+                const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+                const int necessity
+                    = LGRBackgroundMerge::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(working, actual);
+                if (necessity == 0) {
+                    if (!LGRAccountsDocument::vacuumDatabaseAtFilePath(working))
+                        return;
+                    result = LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, working);
+                    state->installed = result;
+                    return;
+                }
+                std::optional<LGRAccountsDocumentSyncResults> results
+                    = LGRBackgroundMerge::preSyncActualDatabaseWithWorkingDatabase(package, working, *gate);
+                if (!results)
+                    return;
+                gate->setSaveOrSyncID(results->saveOrSyncID);
+                LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(*results, package, gate);
+                if (results->error != 0) {
+                    state->failedMerge = *results;
+                    LGRBackgroundMerge::removeTemporaryFiles(*results);
+                    return;
+                }
+                if (!gate->saveOrSyncShouldContinue(results->saveOrSyncID)) {
+                    QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveNewerSyncInProgress"),
+                        QStringLiteral("%1:  %2").arg(tr("Document"), package));
+                    LGRBackgroundMerge::removeTemporaryFiles(*results);
+                    return;
+                }
+                if (!LGRAccountsDocument::vacuumDatabaseAtFilePath(results->workingDatabaseTempFilePath)) {
+                    LGRBackgroundMerge::removeTemporaryFiles(*results);
+                    return;
+                }
+                bool keep = false;
+                result = LGRBackgroundMerge::placeResultsAndResolveConflicts(*results, package, working, *gate, keep);
+                state->installed = result || !keep;
+                state->reopen = result && results->reopenDocument;
+                if (keep)
+                    QKLog(
+                        QStringLiteral("The merged database is kept at %1").arg(results->workingDatabaseTempFilePath));
+                LGRBackgroundMerge::removeTemporaryFiles(*results, keep);
+            },
+            &error);
+        if (!ran)
+            addCoordinationError(package, error);
+        std::lock_guard lock(state->mutex);
+        state->result = result;
+        if (!result)
+            state->errors = QKErrors::errors();
+        state->done = true;
+        state->finished.notify_all();
+    });
+    // The main thread serves queued calls (progress, presenter notes) while it waits; autosave ticks, background
+    // saves and merge completions see savingThreaded and wait for it.
+    for (;;) {
+        {
+            std::unique_lock lock(state->mutex);
+            if (state->finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return state->done; }))
+                break;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
+    }
+    worker.join();
+    m_savingThreaded = false;
+
+    if (state->installed)
+        m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+    if (!state->result && !state->errors.isEmpty())
+        QKErrors::addErrors(state->errors);
+    if (state->failedMerge)
+        handleError(*state->failedMerge);
+    if (state->reopen) {
+        if (reopenDocumentAfterMerge)
+            reopenDocumentAfterMerge();
+        else
+            reloadDocumentInPlace();
+    }
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(threadTrace("finished -[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) save]"));
+    return state->result;
+}
+
+// ---- Background merge ----------------------------------------------------------------------------------------------
+
+void LGRDocumentSaving::startWorker(LGRAccountsDocumentSyncResults results)
+{
+    QPointer<LGRDocumentSaving> self(this);
+    const quint64 run = ++m_runs;
+    std::shared_ptr<LGRSaveSyncGate> gate = m_gate;
+    const QString package = m_document.fileURLPath();
+    std::thread([self, run, gate, package, results = std::move(results)]() mutable {
+        LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(results, package, gate);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, run, results] {
+                if (self)
+                    self->completedInBackground(results, run);
+                else
+                    LGRBackgroundMerge::removeTemporaryFiles(results);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void LGRDocumentSaving::completedInBackground(const LGRAccountsDocumentSyncResults& results, quint64 run)
+{
+    if (!m_document.canSaveOrSync() || m_savingThreaded) {
+        LWDelayedCalls::perform(
+            QStringLiteral("syncCompleted-%1").arg(run), 100,
+            [this, results, run] { completedInBackground(results, run); }, this);
+        return;
+    }
+    syncActualDatabaseWithWorkingDatabaseCompleted(results);
+    m_gate->setSavingOrSyncingInBackground(false);
+}
+
+bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGRAccountsDocumentSyncResults& results)
+{
+    if (LGRLoggingMode >= LGRLogging::Some)
+        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
+                          "_syncActualDatabaseWithWorkingDatabaseCompletedWorker:]"));
+    if (results.error != 0) {
+        LGRBackgroundMerge::removeTemporaryFiles(results);
+        handleError(results);
+        return false;
+    }
+    if (results.saveOrSyncID >= 0 && !m_gate->saveOrSyncShouldContinue(results.saveOrSyncID)) {
+        LGRBackgroundMerge::removeTemporaryFiles(results);
+        return false;
+    }
+    const QString package = m_document.fileURLPath();
+    const QString working = m_document.workingDatabasePath();
+    bool installed = false;
+    bool keep = false;
+    m_document.closeDatabase();
+    const auto place = [&] {
+        installed = LGRBackgroundMerge::placeResultsAndResolveConflicts(results, package, working, *m_gate, keep);
+    };
+    if (m_document.openingState() == 1) {
+        QKError error;
+        if (!LGRFileCoordination::coordinateWritingItemAtPath(package, place, &error))
+            addCoordinationError(package, error);
+    } else {
+        place();
+    }
+    if (keep)
+        QKLog(QStringLiteral("The merged database is kept at %1").arg(results.workingDatabaseTempFilePath));
+    LGRBackgroundMerge::removeTemporaryFiles(results, keep);
+    if (installed) {
+        m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+        if (results.reopenDocument) {
+            LWDelayedCalls::perform(
+                reopenKey, 0,
+                [this] {
+                    if (reopenDocumentAfterMerge)
+                        reopenDocumentAfterMerge();
+                    else
+                        reloadDocumentInPlace();
+                },
+                this);
+        }
+    }
+    return installed;
+}
+
+void LGRDocumentSaving::reloadDocumentInPlace()
+{
+    const int32_t state = m_document.openingState();
+    m_document.setOpeningState(2);
+    if (!m_document.loadAccountsData())
+        QKErrors::displayErrorsForParentWindow(nullptr);
+    m_document.setOpeningState(state == 2 ? 1 : state);
+}
+
+void LGRDocumentSaving::syncInBackground()
+{
+    // A document being closed for a newer version's database merges nothing more.
+    if (m_isClosingAbnormally)
+        return;
+    if (!m_document.canSaveOrSync() || m_savingThreaded || m_gate->savingOrSyncingInBackground()) {
+        LWDelayedCalls::perform(
+            syncInBackgroundKey, 100, [this] { syncInBackground(); }, this);
+        return;
+    }
+    if (LGRLoggingMode >= LGRLogging::Some)
+        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) _syncInBackground]"));
+    QKErrors::removeAllErrors();
+    bool completed = false;
+    {
+        QKInvisibleErrorScope scope;
+        QKErrors::beginErrorScopeDetails(QStringLiteral("syncingAccountsDocument"));
+        const QString package = m_document.fileURLPath();
+        const QString working = m_document.workingDatabasePath();
+        QKError error;
+        const bool ran = LGRFileCoordination::coordinateWritingItemAtPath(
+            package,
+            [&] {
+                const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+                const std::optional<int32_t> version = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(actual);
+                if (version && *version > LGRDocumentSchema::dataVersion) {
+                    if (!m_isClosingAbnormally)
+                        askUserAboutDatabaseModifiedByNewerVersion(tr(
+                            "A version of the document \"%1\" waiting to sync has been modified by a newer version of "
+                            "%2 and can't be synced.  The document will be closed."));
+                    completed = true;
+                    return;
+                }
+                if (LGRBackgroundMerge::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(working, actual) == 0
+                    && LGRBackgroundMerge::conflictCopyCandidatesInPackage(package).isEmpty()) {
+                    completed = true;
+                    return;
+                }
+                if (!m_document.general_Save()
+                    || (accountPreferencesSaveIfNecessary && !accountPreferencesSaveIfNecessary())
+                    || !writeModificationData() || !m_document.closeDatabase())
+                    return;
+                std::optional<LGRAccountsDocumentSyncResults> results
+                    = LGRBackgroundMerge::preSyncActualDatabaseWithWorkingDatabase(package, working, *m_gate);
+                if (!results)
+                    return;
+                // The run keeps its id: an edit or a save begun meanwhile makes it stale, and the save that follows
+                // merges again with everything.
+                m_gate->setSaveOrSyncID(results->saveOrSyncID);
+                m_gate->setSavingOrSyncingInBackground(true);
+                startWorker(std::move(*results));
+                completed = true;
+            },
+            &error);
+        if (!ran)
+            addCoordinationError(package, error);
+    }
+    if (!completed)
+        QKErrors::displayErrorsForParentWindow(nullptr);
+}
+
+void LGRDocumentSaving::startPresenting()
+{
+    if (m_presenter || m_document.fileURLPath().isEmpty())
+        return;
+    m_presenter = new LGRPackagePresenter(
+        m_document.fileURLPath(),
+        [this](bool subitem) {
+            if (LGRLoggingMode >= LGRLogging::Some)
+                QKLog(subitem ? QStringLiteral("presentedSubitemDidChangeAtURL:  %1").arg(m_document.fileURLPath())
+                              : QStringLiteral("presentedItemDidChange"));
+            LWDelayedCalls::perform(
+                syncInBackgroundKey, subitem ? 0 : 100, [this] { syncInBackground(); }, this);
+        },
+        this);
+}
+
+void LGRDocumentSaving::stopPresenting()
+{
+    delete m_presenter;
+    m_presenter = nullptr;
+}
+
+// ---- Failures ------------------------------------------------------------------------------------------------------
+
+void LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& results)
+{
+    switch (results.error) {
+    case LGRBackgroundMerge::MergeFailed:
+        QKErrors::setErrors(results.errors);
+        QKErrors::displayErrorsForParentWindow(nullptr);
+        break;
+    case LGRBackgroundMerge::NewerDataVersion:
+        askUserAboutDatabaseModifiedByNewerVersion(
+            tr("The document \"%1\" has been modified by a newer version of %2 in "
+               "the background and can't be synced.  The document will be closed."));
+        break;
+    case LGRBackgroundMerge::NewerConflictCopy:
+        askUserAboutDatabaseModifiedByNewerVersion(
+            tr("A version of the document \"%1\" waiting to sync has been modified by a newer version of %2 and can't "
+               "be synced.  The document will be closed."));
+        break;
+    case LGRBackgroundMerge::CopyFailed: {
+        QKErrors::removeAllErrors();
+        QKInvisibleErrorScope scope;
+        QKErrors::beginErrorScopeDetails(QStringLiteral("syncingAccountsDocument"));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
+            LGRDatabaseCopies::copyDetails(
+                results.errorSourceFilePath, results.errorDestinationFilePath, results.errorDescription));
+        QKErrors::displayErrorsForParentWindow(nullptr);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(const QString& statement)
+{
+    m_isClosingAbnormally = true;
+    const QString application = QCoreApplication::applicationName();
+    LGRDocumentAlert alert;
+    alert.statement = statement.arg(m_document.displayName(), application);
+    alert.message = tr("Install the most recent version of %1, then try to open the document again.  You can save the "
+                       "current version of the document to another location by clicking the Save As... button.")
+                        .arg(application);
+    alert.buttons = { tr("Save As..."), tr("Close") };
+    alert.escapeButton = 1;
+    LGRDocumentUserInterface* ui = m_document.userInterface();
+    if (ui && ui->runModalAlert(alert) == 0)
+        saveWorkingCopyElsewhere();
+    if (closeDocumentWindow)
+        closeDocumentWindow();
+    return true;
+}
+
+void LGRDocumentSaving::saveWorkingCopyElsewhere()
+{
+    if (!chooseSaveAsPath)
+        return;
+    const QString own = QDir::cleanPath(QFileInfo(m_document.fileURLPath()).absoluteFilePath());
+    QString chosen = chooseSaveAsPath(m_document.fileURLPath());
+    // The document's own package holds what the newer version wrote: it is never the place for this copy.
+    while (!chosen.isEmpty()
+        && QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()).compare(own, Qt::CaseInsensitive) == 0)
+        chosen = chooseSaveAsPath(m_document.fileURLPath());
+    if (chosen.isEmpty())
+        return;
+    QKErrors::removeAllErrors();
+    bool saved = false;
+    {
+        QKInvisibleErrorScope scope;
+        QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
+        // The new package is made complete in the temporary folder and then moved into place; whatever was at the
+        // chosen place stays until the move succeeded.
+        const QString temporary
+            = QDir(QKTemporaryDirectory())
+                  .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
+        m_document.closeDatabase();
+        QKError error;
+        if (LGRAccountsDocument::createAccountsPackageAtPath(temporary)
+            && LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(
+                LGRAccountsDocument::packageDatabasePath(temporary), m_document.workingDatabasePath())) {
+            saved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(temporary, chosen, &error);
+            if (!saved) {
+                QKLog(error.description());
+                QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+                    LGRDatabaseCopies::copyDetails(temporary, chosen, error.localizedDescription));
+            }
+        }
+    }
+    if (!saved)
+        QKErrors::displayErrorsForParentWindow(nullptr);
+}
+
+// ---- Save to a location --------------------------------------------------------------------------------------------
+
+bool LGRDocumentSaving::writeToPath(const QString& packagePath)
+{
+    const QFileInfo target(packagePath);
+    if (target.exists() && !QKNSFileManagerAdditions::isAccessibleFileAtPath(packagePath)) {
+        LGRDocumentAlert alert;
+        alert.statement = tr("The document \"%1\" can't be saved because you don't have permission to make changes "
+                             "to \"%2\".")
+                              .arg(target.fileName(), target.dir().dirName());
+        alert.message = tr("Check that you have read & write permission for the document and its folder.");
+        alert.icon = QStringLiteral("alert_icon");
+        alert.buttons = { tr("OK") };
+        if (LGRDocumentUserInterface* ui = m_document.userInterface())
+            ui->runModalAlert(alert);
+        return false;
+    }
+    if (!LGRAccountsDocument::createAccountsPackageAtPath(packagePath))
+        return false;
+    m_document.setFileURLPath(packagePath);
+    const std::optional<int32_t> version
+        = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(packagePath));
+    if (version && *version > LGRDocumentSchema::dataVersion) {
+        askUserAboutDatabaseModifiedByNewerVersion(tr("The document \"%1\" has been modified by a newer version of %2 "
+                                                      "in the background and can't be synced.  The document will be "
+                                                      "closed."));
+        return false;
+    }
+    const QString working = m_document.workingDatabasePath();
+    if (!QFileInfo::exists(working))
+        return true;
+    if (!writeModificationData() || !m_document.closeDatabase())
+        return false;
+    m_gate->cancelSaveOrSync();
+    std::optional<LGRAccountsDocumentSyncResults> results
+        = LGRBackgroundMerge::preSyncActualDatabaseWithWorkingDatabase(packagePath, working, *m_gate);
+    if (!results)
+        return false;
+    m_gate->setSaveOrSyncID(results->saveOrSyncID);
+    LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(*results, packagePath, m_gate);
+    return syncActualDatabaseWithWorkingDatabaseCompleted(*results);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "sync/LGRBackgroundMerge.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class LGRAccountsDocument;
+class LGRPackagePresenter;
+class LGRSaveSyncGate;
+
+// Saving one open document: the autosave tick, the background save, the explicit save used before closing,
+// backing up, syncing and moving, the background merge when the package changed on disk, and the write of the
+// working copy into a new location.
+//
+// The document never edits its package in place: every edit goes into the working copy at once, and saving brings
+// the package's "Accounts.db" up to date with it. When the two files' modification stamps agree, the working copy
+// is copied over the package database; when they differ (edits made here, or changes made elsewhere), both are
+// merged through the merge engine on a background thread and the result replaces both. The merge never runs while
+// an agent holds the document's save/sync gate, and a run whose id is no longer current (an edit or a newer save
+// cancelled it) is dropped; the next autosave merges again.
+//
+// It lives in the synchronisation library because saving uses the merge engine; the document reaches it only
+// through the save handler it is given (LGRAccountsDocument::setSaveHandler), so the document library keeps
+// depending downward only. One per open document, made by whoever opens it; main thread only, except for the
+// worker threads it starts itself. It must go before its document does.
+class LGRDocumentSaving : public QObject {
+    Q_OBJECT
+public:
+    explicit LGRDocumentSaving(LGRAccountsDocument& document, QObject* parent = nullptr);
+    ~LGRDocumentSaving() override;
+
+    LGRAccountsDocument& document() const { return m_document; }
+    // The document's save/sync ids (shared with the worker threads).
+    LGRSaveSyncGate& gate() const { return *m_gate; }
+
+    // ---- What the interface supplies (none installed: nothing blocks saving, no view preferences to write, the
+    // document reloads itself in place after a merge, no window to close, no Save As location) ----
+    std::function<bool()> interfaceBlocksSaving; // a modal window is up or a sheet is on the document's window
+    std::function<bool()> accountPreferencesSaveIfNecessary;
+    std::function<void()> reopenDocumentAfterMerge;
+    std::function<void()> closeDocumentWindow;
+    std::function<QString(const QString& suggestedPath)> chooseSaveAsPath;
+
+    // ---- The gate with agents ----
+    // As the document's setCanSaveOrSync, then logs the change when an agent is named.
+    void setCanSaveOrSyncAgent(bool canSaveOrSync, const QString& agent);
+    void allowCanSaveOrSyncWithAgent(const QString& agent) { setCanSaveOrSyncAgent(true, agent); }
+    void preventCanSaveOrSyncWithAgent(const QString& agent) { setCanSaveOrSyncAgent(false, agent); }
+    void cancelSaveOrSync();
+
+    // ---- Autosave ----
+    double autosaveInterval() const { return m_autosaveInterval; }
+    void setAutosaveInterval(double seconds) { m_autosaveInterval = seconds; }
+    // Arms the first tick after the interval (the document controller, when it adds the document); disarm cancels
+    // every pending tick and retry.
+    void armAutosave();
+    void disarmAutosave();
+    // One tick: saves in the background when the working copy changed since it was last copied, and re-arms.
+    void saveTimer();
+    void applicationWillResignActive();
+    // The delay the last tick (or arming) queued the next tick after, in milliseconds; -1 when none is pending.
+    int pendingAutosaveDelayMilliseconds() const;
+
+    // ---- Saving ----
+    // Writes the document's general values, the view preferences and this installation's stamp into the working
+    // copy, remaking a package that disappeared from a folder that is still there.
+    bool savePrep();
+    void saveInBackground();
+    // The explicit save: prepares on this (the main) thread, then copies or merges on a worker thread while this
+    // thread serves queued calls; answers when it is done. Errors stay collected for the caller's scope.
+    bool save();
+    bool savingThreaded() const { return m_savingThreaded; }
+    bool savingOrSyncingInBackground() const;
+
+    // This installation's stamp in the working copy (`_writeModificationData`), and the edit mark that sets it.
+    bool writeModificationData();
+    void updateLastModifiedDate();
+
+    // ---- Background merge of a package changed on disk ----
+    // Watches the package and merges changes made by others into the working copy.
+    void startPresenting();
+    void stopPresenting();
+    void syncInBackground();
+    // The completion run at once on the calling thread (the synchronous routes). YES when the results were installed.
+    bool syncActualDatabaseWithWorkingDatabaseCompleted(const LGRAccountsDocumentSyncResults& results);
+    bool isClosingAbnormally() const { return m_isClosingAbnormally; }
+
+    // ---- The platform's save to a location ----
+    // Makes a package at the path, takes it as the document's location and brings the working copy into it. NO when
+    // the location cannot be written (permission alert), the package cannot be made, it holds a database of a newer
+    // version (alert), or the merge into it failed.
+    bool writeToPath(const QString& packagePath);
+
+    // The default reopen after a merge brought changes in: the document reloads its lists from the working copy.
+    void reloadDocumentInPlace();
+
+private:
+    bool canSaveNow() const;
+    void queueSaveTimer(int delayMilliseconds);
+    void startWorker(LGRAccountsDocumentSyncResults results);
+    void completedInBackground(const LGRAccountsDocumentSyncResults& results, quint64 run);
+    void handleError(const LGRAccountsDocumentSyncResults& results);
+    bool askUserAboutDatabaseModifiedByNewerVersion(const QString& statement);
+    void saveWorkingCopyElsewhere();
+    double workingDatabaseModifiedDate(bool& known) const;
+
+    LGRAccountsDocument& m_document;
+    std::shared_ptr<LGRSaveSyncGate> m_gate;
+    double m_autosaveInterval = 60.0;
+    int m_pendingAutosaveDelay = -1;
+    bool m_savingThreaded = false;
+    bool m_isClosingAbnormally = false;
+    quint64 m_runs = 0;
+    LGRPackagePresenter* m_presenter = nullptr;
+};

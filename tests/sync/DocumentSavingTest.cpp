@@ -1,0 +1,323 @@
+// Saving an open document: the autosave, the background save and merge, conflict copies, edits made while a merge
+// runs, and the explicit save before closing. Real packages, real working copies, real threads.
+
+#include "MergeTestSupport.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRDatabaseCopies.h"
+#include "document/LGRSaveSyncGate.h"
+#include "foundation/QKFileCopy.h"
+#include "model/LGRAccount.h"
+#include "sync/LGRBackgroundMerge.h"
+#include "sync/LGRDocumentSaving.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <atomic>
+#include <future>
+
+using mergetest::Doc;
+
+namespace {
+
+// What the error window would have shown.
+QStringList shownErrors;
+void recordShownErrors(QKErrorController* controller, void*)
+{
+    for (const QKErrorItem& item : controller->actualErrors())
+        shownErrors << item->name();
+    controller->removeAllErrors();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DocumentSaving : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QKErrors::removeAllErrors();
+        shownErrors.clear();
+        QKErrorController::setDisplayHandler(recordShownErrors);
+        LGRAccountsDocumentServices::shared().installationUniqueID = [] { return QStringLiteral("this-computer"); };
+        package = dir.filePath("Home.lwaccounts");
+        ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+        open();
+    }
+    void TearDown() override
+    {
+        LGRBackgroundMerge::setWorkerWillMergeHookForTesting(nullptr);
+        QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+        close();
+        LGRAccountsDocumentServices::shared().installationUniqueID = nullptr;
+        QKErrorController::setDisplayHandler(nullptr);
+        QKErrors::removeAllErrors();
+    }
+
+    void open()
+    {
+        document = std::make_unique<LGRAccountsDocument>();
+        ASSERT_EQ(document->readFromURL(package), 1) << QKErrors::errors().size();
+        document->setOpeningState(1);
+        saving = std::make_unique<LGRDocumentSaving>(*document);
+    }
+    void close()
+    {
+        saving.reset();
+        if (document)
+            document->closeDatabase();
+        document.reset();
+    }
+
+    QString actual() const { return LGRAccountsDocument::packageDatabasePath(package); }
+    QString working() const { return document->workingDatabasePath(); }
+
+    // An edit made here: a new account with one entry in the working copy, and this installation's stamp.
+    void editHere(int number, const QString& name)
+    {
+        {
+            Doc d(working());
+            d.account(0, number, name, 100 + number);
+            d.entry(0, number, 0, number + 1, 12.5, 100 + number);
+        }
+        saving->updateLastModifiedDate();
+    }
+
+    // An edit made by another computer: its copy of the package database, renamed over the package's as a
+    // file-synchronising service would.
+    void editElsewhere(int number, const QString& name, const QString& intoFile = QString())
+    {
+        const QString copy = dir.filePath("incoming.db");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(actual(), copy));
+        {
+            Doc d(copy);
+            d.account(0, number, name, 100 + number);
+            d.entry(0, number, 0, number + 1, 7.25, 100 + number);
+            d.exec(QStringLiteral("INSERT INTO modifications (clientID,modifiedDate) VALUES ('other-%1',%2)")
+                       .arg(number)
+                       .arg(800000000 + number));
+        }
+        const QString target = intoFile.isEmpty() ? actual() : QDir(package).filePath(intoFile);
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()), 0);
+    }
+
+    static QStringList accountNames(const QString& path)
+    {
+        return Doc(path).rows("SELECT name FROM accounts ORDER BY name");
+    }
+    QStringList loadedAccountNames() const
+    {
+        QStringList names;
+        for (const auto& account : document->accounts())
+            names << account->name();
+        names.sort();
+        return names;
+    }
+
+    // Serves the event loop until the background run is over (the deadline only guards against a hang).
+    void waitForBackground()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (saving->savingOrSyncingInBackground() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(saving->savingOrSyncingInBackground());
+        QCoreApplication::processEvents(); // the queued reload
+    }
+
+    QTemporaryDir dir;
+    QString package;
+    std::unique_ptr<LGRAccountsDocument> document;
+    std::unique_ptr<LGRDocumentSaving> saving;
+};
+
+} // namespace
+
+TEST_F(DocumentSaving, AutosaveSavesOnlyAChangedWorkingCopyAndWaitsForTheGateAndModalWindows)
+{
+    const QByteArray before = fileBytes(actual());
+    saving->saveTimer();
+    EXPECT_FALSE(saving->savingOrSyncingInBackground());
+    EXPECT_EQ(fileBytes(actual()), before) << "an unchanged working copy is not saved";
+    EXPECT_EQ(saving->pendingAutosaveDelayMilliseconds(), 60000);
+
+    editHere(5001, "Savings");
+    document->setCanSaveOrSync(false);
+    saving->saveTimer();
+    EXPECT_EQ(saving->pendingAutosaveDelayMilliseconds(), 100) << "a held gate makes the tick retry shortly";
+    EXPECT_FALSE(saving->savingOrSyncingInBackground());
+    document->setCanSaveOrSync(true);
+
+    bool modal = true;
+    saving->interfaceBlocksSaving = [&] { return modal; };
+    saving->saveTimer();
+    EXPECT_EQ(saving->pendingAutosaveDelayMilliseconds(), 100) << "a modal window makes the tick retry shortly";
+    EXPECT_FALSE(saving->savingOrSyncingInBackground());
+    EXPECT_FALSE(accountNames(actual()).contains("Savings"));
+
+    // The retry fires by itself once nothing blocks saving.
+    modal = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!accountNames(actual()).contains("Savings") && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitForBackground();
+    EXPECT_TRUE(accountNames(actual()).contains("Savings"));
+    EXPECT_EQ(saving->pendingAutosaveDelayMilliseconds(), 60000);
+
+    // Saved: the next tick finds nothing to do.
+    const QByteArray saved = fileBytes(actual());
+    saving->saveTimer();
+    EXPECT_FALSE(saving->savingOrSyncingInBackground());
+    EXPECT_EQ(fileBytes(actual()), saved);
+}
+
+TEST_F(DocumentSaving, AFailedCopyIntoThePackageIsReportedAndRetriedByTheNextTick)
+{
+    // A change of the working copy that moves no stamp takes the plain copy into the package.
+    const double recorded = document->workingDatabaseModifiedDateBeforeUserInteraction();
+    ASSERT_TRUE(LGRDatabaseCopies::setFileModificationDateAtPath(
+        working(), LGRDatabaseCopies::fileModificationDateAtPath(working()).value() + 5));
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::PlainCopy | QKFileCopyFaults::DataCopy
+        | QKFileCopyFaults::Rename | QKFileCopyFaults::SystemCopy | QKFileCopyFaults::ObjectCopy);
+    saving->saveTimer();
+    EXPECT_FALSE(saving->savingOrSyncingInBackground());
+    EXPECT_TRUE(shownErrors.contains("unableToCopyFile")) << shownErrors.join(",").toStdString();
+    EXPECT_EQ(document->workingDatabaseModifiedDateBeforeUserInteraction(), recorded)
+        << "a failed copy must not look like a saved working copy";
+
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+    shownErrors.clear();
+    saving->saveTimer();
+    EXPECT_TRUE(shownErrors.isEmpty());
+    EXPECT_NE(document->workingDatabaseModifiedDateBeforeUserInteraction(), recorded);
+    document->closeDatabase();
+    EXPECT_EQ(fileBytes(actual()), fileBytes(working()));
+}
+
+TEST_F(DocumentSaving, BackgroundSaveMergesAnEditHereWithAnEditMadeElsewhere)
+{
+    editHere(5001, "Here");
+    editElsewhere(6001, "Elsewhere");
+    saving->saveInBackground();
+    ASSERT_TRUE(saving->savingOrSyncingInBackground()) << "the stamps differ: a merge runs";
+    waitForBackground();
+
+    for (const QString& path : { actual(), working() }) {
+        const QStringList names = accountNames(path);
+        EXPECT_TRUE(names.contains("Here") && names.contains("Elsewhere")) << path.toStdString();
+        EXPECT_EQ(Doc(path).value("SELECT count(*) FROM entries WHERE number IN (5002,6002)"), "2");
+    }
+    EXPECT_TRUE(loadedAccountNames().contains("Elsewhere")) << "the document reloads what the merge brought in";
+    saving->saveTimer();
+    EXPECT_FALSE(saving->savingOrSyncingInBackground()) << "the merged working copy counts as saved";
+}
+
+TEST_F(DocumentSaving, AConflictCopyIsMergedAndRemovedWhileSQLiteSideFilesAndOtherFilesStay)
+{
+    editElsewhere(7001, "Phone", "Accounts (conflicted copy).db");
+    const QString journal = QDir(package).filePath("Accounts (conflicted copy).db-journal");
+    const QString notes = QDir(package).filePath("Accounts notes.txt");
+    for (const QString& path : { journal, notes }) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    saving->startPresenting();
+    saving->syncInBackground();
+    ASSERT_TRUE(saving->savingOrSyncingInBackground());
+    waitForBackground();
+
+    EXPECT_TRUE(accountNames(actual()).contains("Phone"));
+    EXPECT_TRUE(accountNames(working()).contains("Phone"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(package).filePath("Accounts (conflicted copy).db")));
+    EXPECT_FALSE(QFileInfo::exists(journal)) << "the merged copy's journal goes with it";
+    EXPECT_TRUE(QFileInfo::exists(notes));
+    EXPECT_TRUE(loadedAccountNames().contains("Phone"));
+}
+
+TEST_F(DocumentSaving, AnEditMadeWhileTheMergeRunsSurvives)
+{
+    editHere(5001, "Before");
+    editElsewhere(6001, "Elsewhere");
+    std::atomic<bool> workerWaiting { false };
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting([&, released] {
+        workerWaiting = true;
+        released.wait();
+    });
+    saving->saveInBackground();
+    QElapsedTimer timer;
+    timer.start();
+    while (!workerWaiting && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(workerWaiting);
+
+    // The edit cancels the run, as every editing command does.
+    saving->cancelSaveOrSync();
+    editHere(5101, "During");
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting(nullptr);
+    release.set_value();
+    waitForBackground();
+    EXPECT_TRUE(accountNames(working()).contains("During")) << "the stale result must not replace the edit";
+    EXPECT_FALSE(accountNames(actual()).contains("During"));
+
+    // The working copy changed since it was last saved: the next tick merges again, with everything.
+    saving->saveTimer();
+    waitForBackground();
+    for (const QString& path : { actual(), working() }) {
+        const QStringList names = accountNames(path);
+        EXPECT_TRUE(names.contains("Before") && names.contains("During") && names.contains("Elsewhere"))
+            << names.join(",").toStdString();
+    }
+}
+
+TEST_F(DocumentSaving, SaveCloseAndReopenBringsEveryRowBackWithNoSideFilesInThePackage)
+{
+    for (int i = 0; i < 5; ++i)
+        editHere(5001 + 10 * i, QStringLiteral("Account %1").arg(i));
+    editElsewhere(6001, "Elsewhere");
+    const QStringList expected = accountNames(working()) + QStringList { "Elsewhere" };
+    ASSERT_TRUE(document->canCloseDocument()) << "the close check saves";
+    close();
+
+    EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { "Accounts.db" });
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual()));
+    QStringList sorted = expected;
+    sorted.sort();
+    EXPECT_EQ(accountNames(actual()), sorted);
+
+    open();
+    EXPECT_EQ(loadedAccountNames(), sorted);
+    int64_t entries = 0;
+    for (const auto& account : document->accounts())
+        entries += account->allEntries().size();
+    EXPECT_EQ(entries, Doc(actual()).value("SELECT count(*) FROM entries").toLongLong());
+    EXPECT_EQ(entries, 6);
+}
+
+TEST_F(DocumentSaving, SavingToANewLocationBringsTheWorkingCopyThereAndRefusesANewerDatabase)
+{
+    editHere(5001, "Here");
+    const QString elsewhere = dir.filePath("Moved.lwaccounts");
+    ASSERT_TRUE(saving->writeToPath(elsewhere)) << shownErrors.join(",").toStdString();
+    EXPECT_EQ(document->fileURLPath(), elsewhere);
+    EXPECT_TRUE(accountNames(LGRAccountsDocument::packageDatabasePath(elsewhere)).contains("Here"));
+
+    const QString newer = dir.filePath("Newer.lwaccounts");
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(newer));
+    Doc(LGRAccountsDocument::packageDatabasePath(newer)).exec("UPDATE general SET dataVersion=29");
+    EXPECT_FALSE(saving->writeToPath(newer));
+    EXPECT_FALSE(accountNames(LGRAccountsDocument::packageDatabasePath(newer)).contains("Here"));
+    EXPECT_TRUE(saving->isClosingAbnormally());
+}
