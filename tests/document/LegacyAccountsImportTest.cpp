@@ -9,6 +9,7 @@
 #include "model/LGRCategory.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "model/recurring/LGRAccountSummary.h"
+#include "platform/LWPropertyList.h"
 #include "support/TestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -265,6 +266,39 @@ TEST_F(LegacyAccountsImportTest, DeclinedOrFailedConversionsLeaveNothingBehind)
     EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToCreateDocument")));
     EXPECT_EQ(bytes(LGRAccountsDocument::packageDatabasePath(taken)), before);
     EXPECT_EQ(temporaryFiles(), temporaryBefore);
+}
+
+// What the file leaves out keeps the new document's defaults; what it holds replaces them.
+TEST_F(LegacyAccountsImportTest, DefaultsGiveWayOnlyToWhatTheFileHolds)
+{
+    const QVariantList accounts { QVariantMap { { "name", "Only" }, { "version", 28 }, { "number", 1 } } };
+    QTemporaryDir sources;
+    const auto convert = [&](const QVariantMap& file, const QString& name) {
+        const QString path = sources.filePath(name + ".plist");
+        EXPECT_TRUE(LWPropertyList::writeXMLFile(file, path));
+        auto document = newDocument();
+        EXPECT_EQ(LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, path, packagePath(name)), 1);
+        return document;
+    };
+
+    auto plain = convert({ { "accounts", accounts } }, "Plain");
+    EXPECT_EQ(plain->smartFolders().size(), 2);
+    EXPECT_FALSE(plain->summaries().isEmpty());
+    const QString local = LGRAccountsDocument::localCurrencyCode();
+    EXPECT_EQ(plain->currency()->code(), local.isEmpty() ? QStringLiteral("USD") : local);
+    EXPECT_TRUE(plain->authenticated());
+    EXPECT_EQ(plain->accountsList().size(), 1);
+
+    auto emptied
+        = convert({ { "accounts", accounts }, { "smartFolders", QVariantList() }, { "selectedAccountSummary", 1000 },
+                      { "currency", QVariantMap { { "code", "XTS" } } }, { "password", "" } },
+            "Emptied");
+    EXPECT_TRUE(emptied->smartFolders().isEmpty());
+    ASSERT_FALSE(emptied->summaries().isEmpty());
+    EXPECT_EQ(emptied->selectedSummary(), emptied->summaries().first());
+    EXPECT_EQ(emptied->currency()->code(), QStringLiteral("XTS"));
+    EXPECT_TRUE(emptied->currencyWithCode(QStringLiteral("XTS")));
+    EXPECT_TRUE(emptied->authenticated());
 }
 
 } // namespace
