@@ -80,7 +80,11 @@ public:
     // "SELECT <the 90 columns> FROM accounts"
     static QByteArray accountSelectSQL();
     static QStringList accountColumnNames();
-    static QVariantMap SQLite3ToAccountDictionary(sqlite3_stmt* statement, LGRAccountsDocumentInterface* document);
+    // ok (when given) is NO when the reading stopped on a failure: the dictionary then holds what was read before it.
+    static QVariantMap SQLite3ToAccountDictionary(
+        sqlite3_stmt* statement, LGRAccountsDocumentInterface* document, bool* ok = nullptr);
+    // NO for an account built from a row whose child rows could not all be read: it is never written back whole.
+    bool childRecordsReadCompletely() const { return m_childRecordsReadCompletely; }
     bool writeToSQLite3(sqlite3* db);
     bool writePostEntryEditDataToSQLite3(sqlite3* db);
     bool writeFilterSettingsToSQLite3(sqlite3* db);
@@ -207,6 +211,15 @@ public:
     bool removeFolderFromSQLite3TrackRemovesStyle(LGRAccountFolder* folder, sqlite3* db, int32_t style);
     QString foldersOrder() const;
     // The current sub-account: a smart folder, a folder or none (non-owning).
+    // A sub-account: exactly one of the two is set.
+    struct SubAccount {
+        std::shared_ptr<LGRFilter> smartFolder;
+        std::shared_ptr<LGRAccountFolder> folder;
+    };
+    // The smart folders, then the folders.
+    QList<SubAccount> subAccounts() const;
+    std::optional<SubAccount> subAccountAtIndex(int64_t index) const;
+    std::optional<SubAccount> subAccountWithIdee(const UIID& idee) const;
     void setSubAccountFolder(const std::shared_ptr<LGRAccountFolder>& folder);
     void setSubAccountSmartFolder(const std::shared_ptr<LGRFilter>& smartFolder);
     void clearSubAccount();
@@ -223,6 +236,7 @@ public:
     bool writeSmartFoldersOrderToSQLite3(sqlite3* db);
     QString smartFoldersOrder() const;
     const QList<std::shared_ptr<LGRAccountSummary>>& summaries() const { return m_summaries; }
+    // The list as given: no sorting, no entries handed over.
     void setSummaries(const QList<std::shared_ptr<LGRAccountSummary>>& summaries) { m_summaries = summaries; }
     void addSummary(const std::shared_ptr<LGRAccountSummary>& summary);
     void removeSummary(const std::shared_ptr<LGRAccountSummary>& summary);
@@ -230,13 +244,22 @@ public:
     void setSelectedSummary(const std::shared_ptr<LGRAccountSummary>& summary) { m_selectedSummary = summary; }
     void selectSummaryAtIndex(int64_t index);
     std::shared_ptr<LGRAccountSummary> summaryWithIdee(const UIID& idee) const;
+    // The selected summary's identity; the stored identity (a placeholder for none) while no summary is selected.
+    UIID selectedSummaryIdee() const;
     bool writeSummariesToSQLite3(sqlite3* db);
+    bool writeSummaryToSQLite3(LGRAccountSummary* summary, sqlite3* db);
+    bool removeSummaryFromSQLite3TrackRemovesStyle(LGRAccountSummary* summary, sqlite3* db, int32_t style);
 
     // ---- Schedules, scaling, password, comparators --------------------------------------------------------------
     const QList<std::shared_ptr<LGRAccountSchedule>>& schedules() const { return m_schedules; }
     std::shared_ptr<LGRAccountSchedule> scheduleWithIdee(const UIID& idee) const;
     void addSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule);
     void removeSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule);
+    void replaceScheduleWithSchedule(
+        const std::shared_ptr<LGRAccountSchedule>& schedule, const std::shared_ptr<LGRAccountSchedule>& replacement);
+    int64_t numberOfPendingScheduledEntries() const;
+    bool hasPendingScheduledEntries() const { return numberOfPendingScheduledEntries() != 0; }
+    int64_t numberOfPendingScheduledEntriesForDate(int32_t date) const;
     // Divides every amount by the factor; refuses 0 and factors that are not finite.
     bool scaleAmounts(double factor);
     // A typed password; answers whether the account is open afterwards. The text is never logged.
@@ -408,6 +431,7 @@ private:
     QByteArray m_highResolutionIcon;
     std::optional<LGRAccountEntryList> m_entries;
     bool m_entriesLoadedCompletely = false;
+    bool m_childRecordsReadCompletely = true;
     LGRAccountEntryTypeList m_types;
     LGRAccountEntryTypeList m_inactiveTypes;
     std::shared_ptr<LGRAccountEntryType> m_defaultDebitType;

@@ -11,6 +11,9 @@
 #include "model/LGRAccountFolder.h"
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRModelSupport.h"
+#include "model/recurring/LGRAccountSchedule.h"
+#include "model/recurring/LGRAccountSummary.h"
+#include "model/recurring/LGRFilter.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -175,7 +178,7 @@ QVariantMap LGRAccount::settingsDictionary() const
     d[QStringLiteral("reconciledDate")] = m_reconciledDate;
     d[QStringLiteral("reconciledBalance")] = m_reconciledBalance;
     d[QStringLiteral("checkPrintingTemplateID")] = m_checkPrintingTemplateID;
-    d[QStringLiteral("selectedSummary")] = dataWithUIID(m_selectedSummaryIdee);
+    d[QStringLiteral("selectedSummary")] = dataWithUIID(selectedSummaryIdee());
     return d;
 }
 
@@ -194,11 +197,24 @@ QVariantMap LGRAccount::asDictionary()
     for (const auto& type : m_inactiveTypes)
         inactiveDictionaries.append(type->asDictionary());
     d[QStringLiteral("inactiveTypes")] = inactiveDictionaries;
+    QVariantList scheduleDictionaries;
+    for (const auto& schedule : m_schedules)
+        scheduleDictionaries.append(schedule->asDictionary());
+    d[QStringLiteral("schedules")] = scheduleDictionaries;
+    QVariantList summaryDictionaries;
+    for (const auto& summary : m_summaries)
+        summaryDictionaries.append(summary->optionsAsDictionary());
+    d[QStringLiteral("summaries")] = summaryDictionaries;
+    QVariantList smartFolderDictionaries;
+    for (const auto& smartFolder : m_smartFolders)
+        smartFolderDictionaries.append(smartFolder->asDictionary());
+    d[QStringLiteral("smartFolders")] = smartFolderDictionaries;
     QVariantList folderDictionaries;
     for (const auto& folder : m_folders)
         folderDictionaries.append(folder->asDictionary());
     d[QStringLiteral("folders")] = folderDictionaries;
     d[QStringLiteral("foldersOrder")] = foldersOrder();
+    d[QStringLiteral("smartFoldersOrder")] = smartFoldersOrder();
     return d;
 }
 
@@ -212,8 +228,12 @@ QVariantMap LGRAccount::asSyncableDictionary()
     for (const auto& type : m_inactiveTypes)
         inactiveDictionaries.append(type->asDictionary());
     d[QStringLiteral("inactiveTypes")] = inactiveDictionaries;
+    d[QStringLiteral("schedules")] = empty;
+    d[QStringLiteral("summaries")] = empty;
+    d[QStringLiteral("smartFolders")] = empty;
     d[QStringLiteral("folders")] = empty;
     d[QStringLiteral("foldersOrder")] = QStringLiteral("");
+    d[QStringLiteral("smartFoldersOrder")] = QStringLiteral("");
     // Without types there is no default type to name.
     d[QStringLiteral("defaultDebitType")] = dataWithUIID(LGRNewRandomIdee());
     d[QStringLiteral("defaultDepositType")] = dataWithUIID(LGRNewRandomIdee());
@@ -293,8 +313,27 @@ void LGRAccount::initWithDictionary(QVariantMap& dictionary, LGRAccountsDocument
                 if (auto type = LGRAccountEntryType::entryTypeWithDictionary(item.toMap()))
                     m_inactiveTypes.append(type);
     }
-    if (has("selectedSummary"))
+    if (isList(value("schedules"))) {
+        for (const QVariant& item : value("schedules").toList())
+            if (isDictionary(item))
+                addSchedule(LGRAccountSchedule::scheduleWithDictionary(item.toMap()));
+    }
+    if (isList(value("summaries"))) {
+        m_summaries.clear();
+        for (const QVariant& item : value("summaries").toList()) {
+            if (!isDictionary(item))
+                continue;
+            const QVariantMap options = item.toMap();
+            if (auto summary = LGRAccountSummary::summaryWithOptionsDictionaryEntries(&options, {}))
+                m_summaries.append(summary);
+        }
+        std::stable_sort(m_summaries.begin(), m_summaries.end(),
+            [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    }
+    if (has("selectedSummary")) {
         m_selectedSummaryIdee = asUIID(value("selectedSummary"));
+        m_selectedSummary = summaryWithIdee(m_selectedSummaryIdee);
+    }
 
     if (has("currency")) {
         if (isDictionary(value("currency"))) {
@@ -431,6 +470,14 @@ void LGRAccount::initWithDictionary(QVariantMap& dictionary, LGRAccountsDocument
         m_lastFromAccount = asUIID(value("lastFromAccount"));
     if (has("lastToAccount"))
         m_lastToAccount = asUIID(value("lastToAccount"));
+    if (isList(value("smartFolders"))) {
+        removeAllSmartFolders();
+        for (const QVariant& item : value("smartFolders").toList())
+            if (isDictionary(item))
+                addSmartFolder(LGRFilter::filterWithDictionary(item.toMap()));
+    }
+    if (has("smartFoldersOrder"))
+        m_smartFolders = reordered(m_smartFolders, value("smartFoldersOrder").toString());
     if (isList(value("folders"))) {
         removeAllFolders();
         for (const QVariant& item : value("folders").toList())

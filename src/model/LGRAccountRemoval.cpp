@@ -5,6 +5,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRModelSupport.h"
+#include "model/recurring/LGRFilter.h"
 
 #include <vector>
 
@@ -118,19 +119,12 @@ bool LGRAccount::removeAccountIdeeFromSQLite3TrackRemovesStyle(const UIID& accou
         if (!removeFoldersForAccountIdeeFromSQLite3(account, db))
             return false;
 
-        // Smart folders go with their condition groups and conditions.
+        // Smart folders go with their condition groups and conditions, each by the filter's own removal.
         if (!collectIdees(db, "filters", account, idees))
             return false;
-        if (childTombstones && !insertTombstones(db, "removedfilters", idees, removedDate))
-            return false;
-        if (!runForEach(db,
-                "DELETE FROM filterconditions WHERE EXISTS (SELECT 1 FROM filterconditiongroups AS g WHERE "
-                "g.filterCreator=?1 AND g.filterNumber=?2 AND g.creator=filterconditions.conditiongroupCreator AND "
-                "g.number=filterconditions.conditiongroupNumber)",
-                idees, {})
-            || !runForEach(db, "DELETE FROM filterconditiongroups WHERE filterCreator=? AND filterNumber=?", idees, {})
-            || !runForEach(db, "DELETE FROM filters WHERE creator=? AND number=?", idees, {}))
-            return false;
+        for (const UIID& filter : idees)
+            if (!LGRFilter::removeFilterIdeeFromSQLite3TrackRemovesStyle(filter, db, childTombstones ? 1 : 0))
+                return false;
 
         for (const char* table :
             { "preferredtos", "preferredfroms", "preferreddebitdescriptions", "preferreddepositdescriptions" })

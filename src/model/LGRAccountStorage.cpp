@@ -4,12 +4,18 @@
 #include "model/LGRAccount.h"
 
 #include "foundation/QKErrorController.h"
+
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccountColumns.h"
 #include "model/LGRAccountCurrencySupport.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountFolder.h"
 #include "model/LGRModelSupport.h"
+#include "model/recurring/LGRAccountSchedule.h"
+#include "model/recurring/LGRAccountSummary.h"
+#include "model/recurring/LGRFilter.h"
+#include <QCoreApplication>
+#include <functional>
 
 using namespace LGRModelSupport;
 using LGRAccountColumns::Kind;
@@ -94,10 +100,13 @@ QByteArray LGRAccount::accountSelectSQL()
     return "SELECT " + LGRAccountColumns::joinedNames().toLatin1() + " FROM accounts";
 }
 
-QVariantMap LGRAccount::SQLite3ToAccountDictionary(sqlite3_stmt* statement, LGRAccountsDocumentInterface* document)
+QVariantMap LGRAccount::SQLite3ToAccountDictionary(
+    sqlite3_stmt* statement, LGRAccountsDocumentInterface* document, bool* ok)
 {
     Q_UNUSED(document)
     QVariantMap dictionary;
+    if (ok)
+        *ok = false;
     if (!statement)
         return dictionary;
     QKInvisibleErrorScope scope;
@@ -149,6 +158,49 @@ QVariantMap LGRAccount::SQLite3ToAccountDictionary(sqlite3_stmt* statement, LGRA
     if (!typesRead)
         return dictionary;
 
+    // Schedules, summaries and smart folders; a record whose own rows could not be read whole stops the reading.
+    struct ChildList {
+        const char* key;
+        QByteArray sql;
+        std::function<QVariantMap(sqlite3_stmt*, bool*)> reader;
+    };
+    const ChildList childLists[] = {
+        { "schedules",
+            QByteArray("SELECT ") + LGRAccountSchedule::scheduleColumnList(true)
+                + " FROM schedules WHERE accountCreator=? AND accountNumber=?",
+            [](sqlite3_stmt* row, bool* rowOk) {
+                return LGRAccountSchedule::SQLite3ToScheduleDictionary(row, rowOk);
+            } },
+        { "summaries",
+            QByteArray("SELECT ") + LGRAccountSummary::summaryColumnList()
+                + " FROM summaries WHERE accountCreator=? AND accountNumber=?",
+            [](sqlite3_stmt* row, bool* rowOk) {
+                *rowOk = true;
+                return LGRAccountSummary::SQLite3ToOptionsDictionary(row);
+            } },
+        { "smartFolders",
+            QByteArray("SELECT ") + LGRFilter::filterColumnList()
+                + " FROM filters WHERE accountCreator=? AND accountNumber=?",
+            [](sqlite3_stmt* row, bool* rowOk) { return LGRFilter::SQLite3ToFilterDictionary(row, rowOk); } },
+    };
+    for (const ChildList& child : childLists) {
+        QVariantList records;
+        const QString key = QString::fromLatin1(child.key);
+        dictionary[key] = records;
+        bool recordsOk = true;
+        const bool read = forEachRow(db, child.sql, idee, [&](sqlite3_stmt* row) {
+            bool rowOk = false;
+            const QVariantMap record = child.reader(row, &rowOk);
+            if (!rowOk)
+                recordsOk = false;
+            else
+                records.append(record);
+        });
+        dictionary[key] = records;
+        if (!read || !recordsOk)
+            return dictionary;
+    }
+
     QVariantList folders;
     dictionary[QStringLiteral("folders")] = folders;
     const bool foldersRead = forEachRow(db,
@@ -174,6 +226,8 @@ QVariantMap LGRAccount::SQLite3ToAccountDictionary(sqlite3_stmt* statement, LGRA
         if (!read)
             return dictionary;
     }
+    if (ok)
+        *ok = true;
     return dictionary;
 }
 
@@ -183,9 +237,11 @@ std::shared_ptr<LGRAccount> LGRAccount::accountWithSQLite3(
     if (!statement)
         return nullptr;
     auto account = std::make_shared<LGRAccount>();
-    QVariantMap dictionary = SQLite3ToAccountDictionary(statement, document);
+    bool complete = false;
+    QVariantMap dictionary = SQLite3ToAccountDictionary(statement, document, &complete);
     if (!dictionary.isEmpty()) {
         account->initWithDictionary(dictionary, document);
+        account->m_childRecordsReadCompletely = complete;
         account->entries();
     }
     return account;
@@ -205,6 +261,15 @@ bool LGRAccount::writeToSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
+    // The whole-list writers below replace the stored lists: an account whose lists were not all read would lose the
+    // rows it never saw.
+    if (!m_childRecordsReadCompletely) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToWriteAccount"),
+            QCoreApplication::translate("LGRAccount",
+                "The account \"%1\" could not be read completely from the document, so it is not written back.")
+                .arg(m_name));
+        return false;
+    }
     return QKWithSavepoint(db, "writeToSQLite3", [&] {
         const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
         if (found != SQLITE_ROW && found != SQLITE_DONE)
@@ -294,7 +359,13 @@ bool LGRAccount::writeToSQLite3(sqlite3* db)
 
 bool LGRAccount::writeChildRecords(sqlite3* db)
 {
-    return writeTypesToSQLite3(db) && writeFoldersToSQLite3(db) && writeFoldersOrderToSQLite3(db);
+    if (!writeTypesToSQLite3(db) || !writeSmartFoldersToSQLite3(db) || !writeSmartFoldersOrderToSQLite3(db)
+        || !writeFoldersToSQLite3(db) || !writeFoldersOrderToSQLite3(db))
+        return false;
+    for (const auto& schedule : m_schedules)
+        if (!schedule->writeToSQLite3(db))
+            return false;
+    return writeSummariesToSQLite3(db);
 }
 
 bool LGRAccount::writePreferredLists(sqlite3* db)
@@ -411,7 +482,7 @@ bool LGRAccount::writeSelectedSummaryToSQLite3(sqlite3* db)
     QKStatement update(db,
         "UPDATE accounts SET selectedSummaryCreator=?,selectedSummaryNumber=? WHERE creator=? "
         "AND number=?");
-    return update.isValid() && bindIdee(update, 1, m_selectedSummaryIdee) && bindIdee(update, 3, m_idee)
+    return update.isValid() && bindIdee(update, 1, selectedSummaryIdee()) && bindIdee(update, 3, m_idee)
         && update.stepDone();
 }
 

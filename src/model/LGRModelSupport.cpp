@@ -1,10 +1,10 @@
 #include "model/LGRModelSupport.h"
 
+#include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"
 
 #include <QCollator>
 #include <QLocale>
-#include <QtEndian>
 
 namespace LGRModelSupport {
 
@@ -93,17 +93,12 @@ int standardCompare(const QString& a, const QString& b)
 
 QByteArray dataWithUIID(const UIID& idee)
 {
-    QByteArray data(8, '\0');
-    qToLittleEndian<qint32>(idee.creator, data.data());
-    qToLittleEndian<qint32>(idee.number, data.data() + 4);
-    return data;
+    return QKNSDataAdditions::dataWithUIID(idee);
 }
 
 UIID asUIID(const QByteArray& data)
 {
-    if (data.size() != 8)
-        return LGRNewRandomIdee();
-    return LGRMakeIdee(qFromLittleEndian<qint32>(data.constData()), qFromLittleEndian<qint32>(data.constData() + 4));
+    return QKNSDataAdditions::asUIID(data).value_or(LGRNewRandomIdee());
 }
 
 UIID asUIID(const QVariant& value)

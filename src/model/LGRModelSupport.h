@@ -28,9 +28,9 @@ inline int compareIdeesAscending(const UIID& a, const UIID& b)
     return creator != 0 ? creator : compareValues(a.number, b.number);
 }
 
-// The 8-byte form of an identity: creator in bytes 0 to 3, number in bytes 4 to 7, each little-endian.
+// The 8-byte form of an identity in dictionaries (QKNSDataAdditions).
 QByteArray dataWithUIID(const UIID& idee);
-// The identity of such data; data of another length gives a fresh placeholder.
+// The identity of such data; data too short to hold one (or no data) gives a fresh placeholder.
 UIID asUIID(const QByteArray& data);
 UIID asUIID(const QVariant& value);
 

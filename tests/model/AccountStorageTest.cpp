@@ -7,6 +7,10 @@
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountFolder.h"
 #include "model/LGRModelSupport.h"
+#include "model/recurring/LGRAccountSchedule.h"
+#include "model/recurring/LGRAccountSummary.h"
+#include "model/recurring/LGRFilter.h"
+#include "model/recurring/LGRFilterConditionGroup.h"
 #include "support/QtPrinters.h"
 
 #include <QStringList>
@@ -127,18 +131,43 @@ void setEverySetting(LGRAccount& account)
     account.setCheckPrintingTemplateID(QStringLiteral("wallet-3"));
 }
 
-QVariantMap withoutIcons(QVariantMap dictionary)
+// The schedules table has no columns for a schedule's check address and creation time: those are made afresh.
+QVariantMap comparable(QVariantMap dictionary)
 {
-    // Nothing to drop: icons are data and compare as such. The function keeps the comparison in one place.
+    QVariantList schedules = dictionary.value(QStringLiteral("schedules")).toList();
+    for (QVariant& schedule : schedules) {
+        QVariantMap map = schedule.toMap();
+        map.remove(QStringLiteral("checkAddress"));
+        map.remove(QStringLiteral("createdDate"));
+        schedule = map;
+    }
+    dictionary[QStringLiteral("schedules")] = schedules;
     return dictionary;
 }
 
-void expectSameDictionaries(const QVariantMap& expected, const QVariantMap& actual)
+// Compares key by key, and lists of dictionaries element by element, so a difference names its place.
+void expectSameDictionaries(const QVariantMap& expected, const QVariantMap& actual, const QString& place = QString())
 {
     QStringList keys = expected.keys() + actual.keys();
     keys.removeDuplicates();
-    for (const QString& key : keys)
-        EXPECT_EQ(expected.value(key), actual.value(key)) << "key " << key.toStdString();
+    for (const QString& key : keys) {
+        const QVariant a = expected.value(key);
+        const QVariant b = actual.value(key);
+        const QString here = place + QLatin1Char('/') + key;
+        if (a.typeId() == QMetaType::QVariantList && b.typeId() == QMetaType::QVariantList
+            && a.toList().size() == b.toList().size()) {
+            for (int i = 0; i < a.toList().size(); ++i) {
+                const QVariant x = a.toList().at(i);
+                const QVariant y = b.toList().at(i);
+                if (x.typeId() == QMetaType::QVariantMap && y.typeId() == QMetaType::QVariantMap)
+                    expectSameDictionaries(x.toMap(), y.toMap(), here + QLatin1Char('/') + QString::number(i));
+                else
+                    EXPECT_EQ(x, y) << here.toStdString() << "/" << i;
+            }
+            continue;
+        }
+        EXPECT_EQ(a, b) << here.toStdString();
+    }
 }
 
 class AccountStorageTest : public AccountDatabaseTest { };
@@ -173,6 +202,34 @@ TEST_F(AccountStorageTest, FullAccountRoundTripsThroughTheDatabase)
     empty->setName(QStringLiteral("Archive"));
     empty->setEntries({});
     account->addFolder(empty);
+    auto schedule = LGRAccountSchedule::schedule();
+    schedule->setIdee(LGRMakeIdee(0, 901));
+    schedule->setDate(20200201);
+    schedule->setIsDebit(true);
+    schedule->setAmount(-700.00);
+    schedule->setDescription(QStringLiteral("Rent"));
+    schedule->setRepeatIntervalType(3);
+    schedule->setModifiedDates(806000000.0);
+    account->addSchedule(schedule);
+    for (const auto& [number, name] : { std::pair { 911, "Year" }, std::pair { 912, "Month" } }) {
+        auto summary = LGRAccountSummary::accountSummary();
+        summary->setIdee(LGRMakeIdee(0, number));
+        summary->setName(QString::fromLatin1(name));
+        summary->setModifiedDate(807000000.0);
+        account->addSummary(summary);
+    }
+    account->selectSummaryAtIndex(1); // "Year", after "Month" in name order
+    for (const auto& [number, name] : { std::pair { 922, "Large" }, std::pair { 921, "Food" } }) {
+        auto smartFolder = LGRFilter::filter();
+        smartFolder->setIdee(LGRMakeIdee(0, number));
+        smartFolder->setName(QString::fromLatin1(name));
+        smartFolder->setModifiedDate(808000000.0);
+        auto group = std::make_shared<LGRFilterConditionGroup>();
+        group->setIdee(LGRMakeIdee(0, number + 100));
+        group->addConditionWithCategoryLogicQualifierData(0, 1, 6, QString::fromLatin1(name));
+        smartFolder->addConditionGroup(group);
+        account->addSmartFolder(smartFolder);
+    }
     account->cacheRunningBalances();
 
     ASSERT_TRUE(account->writeToSQLite3(db())) << QKErrors::errors().size();
@@ -191,6 +248,12 @@ TEST_F(AccountStorageTest, FullAccountRoundTripsThroughTheDatabase)
     EXPECT_EQ(read->entries().size(), 3);
     EXPECT_EQ(read->folders().size(), 2);
     EXPECT_EQ(read->folders().first()->entries().size(), 1);
+    ASSERT_EQ(read->schedules().size(), 1);
+    EXPECT_EQ(read->schedules().first()->account(), read.get());
+    ASSERT_TRUE(read->selectedSummary());
+    EXPECT_EQ(read->selectedSummary()->name(), QStringLiteral("Year"));
+    ASSERT_EQ(read->smartFolders().size(), 2);
+    EXPECT_EQ(read->smartFolders().first()->name(), QStringLiteral("Large")); // the stored order, not the row order
     ASSERT_TRUE(read->currency());
     EXPECT_EQ(read->currency()->code(), QStringLiteral("EUR"));
     ASSERT_TRUE(read->defaultDebitType());
@@ -198,7 +261,7 @@ TEST_F(AccountStorageTest, FullAccountRoundTripsThroughTheDatabase)
     EXPECT_EQ(read->balance(), 0.0); // locked
     EXPECT_EQ(read->cachedBalance(), QKRoundToCents(1234.56 - 700.00 + 2500.00 - 10.10));
 
-    expectSameDictionaries(withoutIcons(account->asDictionary()), withoutIcons(read->asDictionary()));
+    expectSameDictionaries(comparable(account->asDictionary()), comparable(read->asDictionary()));
 }
 
 // Each of the written columns of a fully set account differs from the same column of a new account: the round trip
@@ -221,6 +284,13 @@ TEST_F(AccountStorageTest, EveryWrittenColumnDiffersFromItsDefault)
     folder->setIdee(LGRMakeIdee(0, 801));
     folder->setEntries({});
     full->addFolder(folder);
+    auto summary = LGRAccountSummary::accountSummary();
+    summary->setIdee(LGRMakeIdee(0, 911));
+    full->addSummary(summary);
+    full->selectSummaryAtIndex(0);
+    auto smartFolder = LGRFilter::filter();
+    smartFolder->setIdee(LGRMakeIdee(0, 921));
+    full->addSmartFolder(smartFolder);
     plain->setEntries(LGRAccountEntryList());
     ASSERT_TRUE(plain->writeToSQLite3(db()));
     ASSERT_TRUE(full->writeToSQLite3(db()));
@@ -228,11 +298,8 @@ TEST_F(AccountStorageTest, EveryWrittenColumnDiffersFromItsDefault)
     const QStringList columns = LGRAccount::accountColumnNames();
     ASSERT_EQ(columns.size(), 90);
     for (const QString& column : columns) {
-        // Written only by the smart-folder order update; every account is at the current version; with no summary the
-        // selection is a placeholder of the null creator either way.
-        if (column == QStringLiteral("smartFoldersOrder") || column == QStringLiteral("version")
-            || column == QStringLiteral("selectedSummaryCreator"))
-            continue;
+        if (column == QStringLiteral("version"))
+            continue; // every account is at the current version
         const QByteArray sql = "SELECT count(*) FROM accounts AS a, accounts AS b WHERE a.number=1 AND b.number=501 "
                                "AND a."
             + column.toLatin1() + " IS NOT b." + column.toLatin1();
@@ -324,6 +391,31 @@ TEST_F(AccountStorageTest, FailingChildWriteFailsAndRollsBackTheAccountWrite)
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts"), 0);
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM types"), 0);
     EXPECT_FALSE(sqlite3_get_autocommit(db()) == 0) << "a transaction was left open";
+}
+
+// An account whose smart folders could not be read is never written back whole: the rewrite of its lists would
+// drop the rows it never saw.
+TEST_F(AccountStorageTest, AccountReadIncompletelyIsNotWrittenBack)
+{
+    auto account = std::make_shared<LGRAccount>();
+    account->setIdee(LGRMakeIdee(0, 6));
+    document->addAccount(account);
+    account->setEntries(LGRAccountEntryList());
+    account->setPreferredTos({ QStringLiteral("Kept") });
+    auto smartFolder = LGRFilter::filter();
+    smartFolder->setIdee(LGRMakeIdee(0, 61));
+    account->addSmartFolder(smartFolder);
+    ASSERT_TRUE(account->writeToSQLite3(db()));
+    exec("ALTER TABLE filterconditiongroups RENAME TO elsewhere");
+
+    auto reopened = reopen();
+    ASSERT_TRUE(reopened->accounts_Load());
+    auto read = reopened->accounts().first();
+    EXPECT_FALSE(read->childRecordsReadCompletely());
+    EXPECT_TRUE(read->smartFolders().isEmpty());
+    EXPECT_FALSE(read->writeToSQLite3(reopened->database()));
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM preferredtos WHERE name='Kept'"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM filters WHERE number=61"), 1);
 }
 
 } // namespace

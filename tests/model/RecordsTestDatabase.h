@@ -10,7 +10,7 @@
 
 namespace recordstest {
 
-// A real document database file in a temporary folder with the tables the records write, and a way to look at it
+// A real document database file in a temporary folder with the whole document schema, and a way to look at it
 // from a second connection, the way another reader of the file would.
 class RecordsDatabaseTest : public ::testing::Test {
 protected:
