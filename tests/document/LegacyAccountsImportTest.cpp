@@ -137,7 +137,13 @@ TEST_F(LegacyAccountsImportTest, AccountsFileBecomesADocumentWithItsRecordsAndPa
     EXPECT_EQ(checking.name(), QStringLiteral("Everyday Checking"));
     EXPECT_EQ(savings.name(), QStringLiteral("Rainy Day Savings"));
     EXPECT_EQ(checking.allEntries().size(), 4);
-    EXPECT_EQ(checking.schedules().size(), 2);
+    ASSERT_EQ(checking.schedules().size(), 2);
+    QList<int32_t> committed;
+    for (const auto& schedule : checking.schedules())
+        for (const auto& occurrence : schedule->committedEntries())
+            committed.append(occurrence.committedDate);
+    std::sort(committed.begin(), committed.end());
+    EXPECT_EQ(committed, QList<int32_t>({ 20240101, 20240201 }));
     EXPECT_EQ(checking.folders().size(), 1);
 
     // Passwords are digests: the document and the first account are locked, the empty password leaves it open.
