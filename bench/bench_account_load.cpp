@@ -34,6 +34,8 @@ struct Fixture {
         // Each entry reads its split lines by its identity; without this index every such read scans the table.
         sqlite3_exec(db, "CREATE INDEX splitLinesByEntry ON splitlineitems (entryCreator,entryNumber)", nullptr,
             nullptr, nullptr);
+        // Likewise every record write finds its row by identity; the fixture writes 100,000 of them.
+        sqlite3_exec(db, "CREATE INDEX entriesByIdee ON entries (creator,number)", nullptr, nullptr, nullptr);
         auto account = std::make_shared<LGRAccount>();
         account->setIdee(LGRMakeIdee(0, 1));
         document.addAccount(account);
