@@ -27,6 +27,16 @@
 
 namespace {
 
+// Writes every record of a list with its own writer; the first failure ends the run (the caller's savepoint then
+// puts the table back as it was).
+template <typename List> bool writeEachToSQLite3(const List& records, sqlite3* db)
+{
+    for (const auto& record : records)
+        if (!record->writeToSQLite3(db))
+            return false;
+    return true;
+}
+
 const QString sharedPreferencesOwner = QStringLiteral("Shared OS X Mac");
 
 double now()
@@ -458,12 +468,7 @@ bool LGRAccountsDocument::accounts_Save(sqlite3* db)
 {
     if (!db)
         return false;
-    return QKWithSavepoint(db, "accounts_Save", [&] {
-        for (const auto& account : std::as_const(m_accounts))
-            if (!account->writeToSQLite3(db))
-                return false;
-        return true;
-    });
+    return QKWithSavepoint(db, "accounts_Save", [&] { return writeEachToSQLite3(std::as_const(m_accounts), db); });
 }
 
 bool LGRAccountsDocument::general_Save(sqlite3* db)
@@ -554,10 +559,7 @@ bool LGRAccountsDocument::categories_Save(sqlite3* db)
         QKStatement remove(db, "DELETE FROM categories");
         if (!remove.stepDone())
             return false;
-        for (const auto& category : std::as_const(m_categories))
-            if (!category->writeToSQLite3(db))
-                return false;
-        return true;
+        return writeEachToSQLite3(std::as_const(m_categories), db);
     });
 }
 
@@ -614,12 +616,8 @@ bool LGRAccountsDocument::smartFolders_Save(sqlite3* db)
 {
     if (!db)
         return false;
-    return QKWithSavepoint(db, "smartFolders_Save", [&] {
-        for (const auto& filter : std::as_const(m_smartFolders))
-            if (!filter->writeToSQLite3(db))
-                return false;
-        return true;
-    });
+    return QKWithSavepoint(
+        db, "smartFolders_Save", [&] { return writeEachToSQLite3(std::as_const(m_smartFolders), db); });
 }
 
 bool LGRAccountsDocument::summaries_Save(sqlite3* db)
@@ -671,10 +669,7 @@ bool LGRAccountsDocument::checkAddresses_Save(sqlite3* db)
             && !LGRRemovalRecords::addIdeesToRemovedTableNamedInSQLite3(
                 removed, QStringLiteral("removedcheckaddresses"), db))
             return false;
-        for (const auto& address : std::as_const(m_checkAddresses))
-            if (!address->writeToSQLite3(db))
-                return false;
-        return true;
+        return writeEachToSQLite3(std::as_const(m_checkAddresses), db);
     });
 }
 
@@ -682,12 +677,7 @@ bool LGRAccountsDocument::checkTos_Save(sqlite3* db)
 {
     if (!db)
         return false;
-    return QKWithSavepoint(db, "checkTos_Save", [&] {
-        for (const auto& checkTo : std::as_const(m_checkTos))
-            if (!checkTo->writeToSQLite3(db))
-                return false;
-        return true;
-    });
+    return QKWithSavepoint(db, "checkTos_Save", [&] { return writeEachToSQLite3(std::as_const(m_checkTos), db); });
 }
 
 bool LGRAccountsDocument::accountPreferences_Save(sqlite3* db)
