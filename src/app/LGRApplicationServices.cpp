@@ -5,7 +5,10 @@
 #include "app/prefs/LGRApplicationFolders.h"
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRLegacyAccountsImport.h"
 #include "sync/LGRSyncServices.h"
+
+#include <QGuiApplication>
 
 namespace LGRApplicationServices {
 
@@ -24,6 +27,22 @@ void install()
     services.encodeAccountPreferences = [](const QVariantMap& record) {
         return LGRAccountPreferencesStorage::archivedPreferences(LGRAccountPreferences(record));
     };
+    services.shiftKeyIsDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
+    services.forgetAccountsFileLocation = [] {
+        LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+        preferences->setAccountsFileLocation(QString());
+        preferences->setLastAccountsFileBookmark(QByteArray());
+    };
+
+    // The legacy file's conversion reads and updates what the conversion of old preferences left for it.
+    LGRLegacyAccountsImportServices& legacy = LGRLegacyAccountsImportServices::shared();
+    legacy.legacyPreferences = [] { return LGRPreferences::updateData().value(QStringLiteral("2.5")).toMap(); };
+    legacy.setLegacyPreferences
+        = [](const QVariantMap& updated) { LGRPreferences::updateData().insert(QStringLiteral("2.5"), updated); };
+    legacy.accountPreferencesWithDictionary = [](const QVariantMap& viewState) {
+        return LGRAccountPreferences::accountPreferencesWithDictionary(viewState)->asDictionary();
+    };
+
     services.defaultAccountPreferences = [](bool allAccounts) {
         const auto defaults = allAccounts ? LGRAccountPreferences::defaultAllAccountsPreferences()
                                           : LGRAccountPreferences::defaultAccountPreferences();

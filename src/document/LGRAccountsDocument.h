@@ -117,11 +117,13 @@ public:
     void updateWorkingDatabaseModifiedDateBeforeUserInteraction();
 
     // ---- Opening and lifecycle --------------------------------------------------------------------------------
-    // Opens the package: 1 loaded; 0 failed (errors shown through the error window); -1 cancelled by the user or
-    // refused with an alert of its own (the Trash, a newer data version).
+    // Opens the package, or converts a legacy "Accounts.plist" into a new package and opens that: 1 loaded; 0 failed
+    // (errors shown through the error window); -1 cancelled by the user or refused with an alert of its own (the
+    // Trash, a newer data version, a declined conversion).
     int readFromURL(const QString& packagePath);
     bool loadAccountsData();
-    // Loads a package whose working copy is ready: new lists, no password, every table. 1 loaded, 0 failed.
+    // Loads a package whose working copy is ready (new lists, no password, every table), or converts the legacy file
+    // at path. 1 loaded, 0 failed, -1 the user declined the conversion.
     int openAccountsFileAtPath(const QString& path);
     // Registers this opening's creator in the working copy, all in one savepoint. NO (errors collected) when any
     // part failed; the generator then keeps handing out nothing new under an unregistered creator.
@@ -331,6 +333,9 @@ public:
 private:
     bool registerNewCreator(bool adoptIt);
     bool runOpening(const QString& packagePath, bool& cancelled);
+    bool loadOpenedDocument(const QString& path, bool& cancelled);
+    // The view settings' rows; tableUnusable tells a table that cannot be emptied or written from a failed row.
+    bool writeAccountPreferencesToSQLite3(sqlite3* db, bool& tableUnusable);
     bool mergeConflictCopies(const QString& packagePath, QStringList& merged, bool& writeBack, bool& refused);
     bool refuseNewerDataVersion(const QString& databasePath, bool otherDevice);
     bool copyWorkingDatabaseToActualDatabase();

@@ -6,6 +6,7 @@
 #include "document/LGRDocumentRepair.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRDocumentUserInterface.h"
+#include "document/LGRLegacyAccountsImport.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKError.h"
 #include "foundation/QKErrorController.h"
@@ -71,6 +72,9 @@ LGRDocumentAlert simpleAlert(const QString& statement, const QString& message)
     alert.buttons = { tr("OK") };
     return alert;
 }
+
+// Where users of an older major version learn how to upgrade.
+constexpr const char* upgradeWebPageURL = "https://www.orlix.com/ledgerwick/upgrade/";
 
 int majorVersionOf(const QString& version)
 {
@@ -166,10 +170,10 @@ bool LGRAccountsDocument::refuseNewerDataVersion(const QString& databasePath, bo
 {
     const int databaseMajor = majorVersionOf(appVersionAtPath(databasePath));
     const int runningMajor = majorVersionOf(LWBundle::shortVersionString());
-    const QString application = QCoreApplication::applicationName().isEmpty() ? LWBundle::executableName()
-                                                                              : QCoreApplication::applicationName();
+    const QString application = LWBundle::bundleName();
+    const bool sameMajor = databaseMajor == runningMajor || databaseMajor == 0;
     LGRDocumentAlert alert;
-    if (databaseMajor == runningMajor || databaseMajor == 0) {
+    if (sameMajor) {
         alert.statement = otherDevice
             ? tr("The document \"%1\" has been modified by a newer version of %2 on another device and can't be "
                  "opened.")
@@ -189,7 +193,12 @@ bool LGRAccountsDocument::refuseNewerDataVersion(const QString& databasePath, bo
             = tr("Upgrade to %1 %2, then try to open the document again.").arg(application).arg(databaseMajor);
         alert.buttons = { tr("OK"), tr("Upgrade") };
     }
-    runAlert(m_userInterface, alert);
+    if (runAlert(m_userInterface, alert) == 1 && m_userInterface) {
+        if (sameMajor)
+            m_userInterface->checkForUpdates();
+        else
+            m_userInterface->openURL(QString::fromLatin1(upgradeWebPageURL));
+    }
     return true;
 }
 
@@ -368,11 +377,14 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         setWorkingDatabasePath(deferredWorkingDatabasePath());
         setDeferredWorkingDatabasePathForActualDatabasePath(QString(), QString());
     }
-    if (!package.isDir()) {
+    if (!package.exists()) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("fileIsNotAnAccountsDocument"), QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
+            QStringLiteral("fileDoesNotExist"), QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
         return false;
     }
+    // A plain file is a legacy accounts file: nothing to copy, check or merge, its conversion makes the package.
+    if (!package.isDir())
+        return loadOpenedDocument(packagePath, cancelled);
     if (::access(QFile::encodeName(packagePath).constData(), W_OK) != 0) {
         QKErrors::addErrorNamedDetails(
             QStringLiteral("fileIsNotWritable"), QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
@@ -401,6 +413,16 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
                     .arg(tr("Source"), actual, tr("Destination"), m_workingDatabasePath, error.localizedDescription));
             return false;
         }
+    }
+    if (services.shiftKeyIsDown && services.shiftKeyIsDown()) {
+        // The user's way to rebuild a working copy whose optional tables keep the document from opening.
+        closeDatabase();
+        QKLog(QStringLiteral("Repairing the working database of \"%1\" (Shift key).").arg(packagePath));
+        if (!services.repairDatabase
+            || !services.repairDatabase(m_workingDatabasePath,
+                { QStringLiteral("accountpreferences"), QStringLiteral("modifications"),
+                    QStringLiteral("synceddocuments") }))
+            QKLog(QStringLiteral("The working database of \"%1\" can't be repaired.").arg(packagePath));
     }
     if (services.updateLastAccountsFileBookmark)
         services.updateLastAccountsFileBookmark(packagePath);
@@ -481,7 +503,18 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     for (const QString& path : std::as_const(mergedCopies))
         removeFileAndJournal(path);
 
-    const int loaded = openAccountsFileAtPath(packagePath);
+    return loadOpenedDocument(packagePath, cancelled);
+}
+
+bool LGRAccountsDocument::loadOpenedDocument(const QString& path, bool& cancelled)
+{
+    const int loaded = openAccountsFileAtPath(path);
+    if (loaded == -1) {
+        // The user declined to convert a legacy file: the next start must not offer it again.
+        auto& services = LGRAccountsDocumentServices::shared();
+        if (services.forgetAccountsFileLocation)
+            services.forgetAccountsFileLocation();
+    }
     if (loaded != 1) {
         cancelled = loaded == -1;
         return false;
@@ -493,13 +526,23 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
 
 int LGRAccountsDocument::openAccountsFileAtPath(const QString& path)
 {
-    (void)path;
     m_accounts.clear();
     m_accountsVisible.clear();
     m_accountsHidden.clear();
     m_allAccountsEntries.reset();
     setPassword(std::nullopt);
-    return loadAccountsData() ? 1 : 0;
+    const QFileInfo file(path);
+    if (file.exists() && !file.isDir()) {
+        auto& services = LGRAccountsDocumentServices::shared();
+        const QString prepared = services.takeFirstDocumentFilePath ? services.takeFirstDocumentFilePath() : QString();
+        return LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(
+            *this, path, prepared.isEmpty() ? std::nullopt : std::optional<QString>(prepared));
+    }
+    if (!loadAccountsData()) {
+        closeDatabase();
+        return 0;
+    }
+    return 1;
 }
 
 bool LGRAccountsDocument::loadAccountsData()

@@ -36,6 +36,10 @@ struct LGRAccountsDocumentServices {
     // document library's own salvage; tests may replace it.
     std::function<bool(const QString& path, const QStringList& optionalTables)> repairDatabase;
 
+    // Whether the user holds the Shift key down at this moment: the opening then salvages the working copy first.
+    // Not installed: NO.
+    std::function<bool()> shiftKeyIsDown;
+
     // ---- Backups and recent documents (the application) ----------------------------------------------------------
     // The application's "Backups" folder. Not installed: the platform's backups folder.
     std::function<QString()> backupsFolderPath;
@@ -44,6 +48,12 @@ struct LGRAccountsDocumentServices {
     // Records the document among the recent documents / as the last document. Not installed: nothing recorded.
     std::function<void(const QString& packagePath)> noteNewRecentDocument;
     std::function<void(const QString& packagePath)> updateLastAccountsFileBookmark;
+    // Forgets the remembered location and bookmark of the last document (the user declined to convert a legacy
+    // file, so it must not be offered again at the next start). Not installed: nothing remembered, nothing to forget.
+    std::function<void()> forgetAccountsFileLocation;
+    // The path prepared for the package that the first start's legacy file becomes, handed over once (the document
+    // controller's first-document path). Not installed, or none prepared: the user is asked where it goes.
+    std::function<QString()> takeFirstDocumentFilePath;
 
     // ---- Application preferences ---------------------------------------------------------------------------------
     // This installation's unique identifier (the owner of its view-preference rows and modification stamps).

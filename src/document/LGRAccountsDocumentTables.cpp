@@ -684,17 +684,41 @@ bool LGRAccountsDocument::accountPreferences_Save(sqlite3* db)
 {
     if (!db)
         return false;
+    bool tableUnusable = false;
+    if (writeAccountPreferencesToSQLite3(db, tableUnusable))
+        return true;
+    // View settings are the one table a document can lose without losing money: when it cannot even be emptied,
+    // the working copy is rebuilt without what of it is damaged and the write runs once more. Only the working
+    // connection, and only outside any larger write of the caller's (closing it there would undo that write).
+    if (!tableUnusable || db != m_database || !sqlite3_get_autocommit(db))
+        return false;
+    QKLog(QStringLiteral("Repairing the view settings of the working database:  %1").arg(m_workingDatabasePath));
+    auto& services = LGRAccountsDocumentServices::shared();
+    if (!closeDatabase() || !services.repairDatabase
+        || !services.repairDatabase(m_workingDatabasePath, { QStringLiteral("accountpreferences") }))
+        return false;
+    sqlite3* reopened = database();
+    return reopened && writeAccountPreferencesToSQLite3(reopened, tableUnusable);
+}
+
+bool LGRAccountsDocument::writeAccountPreferencesToSQLite3(sqlite3* db, bool& tableUnusable)
+{
+    tableUnusable = false;
     const QString own = installationUniqueID();
     return QKWithSavepoint(db, "accountPreferences_Save", [&] {
         QKStatement remove(db, "DELETE FROM accountpreferences WHERE uniqueID=? OR uniqueID=?");
         if (!remove.isValid() || !remove.bindText(1, sharedPreferencesOwner)
-            || !remove.bindText(2, own.isEmpty() ? sharedPreferencesOwner : own) || !remove.stepDone())
+            || !remove.bindText(2, own.isEmpty() ? sharedPreferencesOwner : own) || !remove.stepDone()) {
+            tableUnusable = true;
             return false;
+        }
         QKStatement insert(db,
             "INSERT into accountpreferences (accountCreator,accountNumber,uniqueID,preferences,modifiedDate) VALUES "
             "(?,?,?,?,?)");
-        if (!insert.isValid())
+        if (!insert.isValid()) {
+            tableUnusable = true;
             return false;
+        }
         const double time = now();
         for (const QVariantMap& record : std::as_const(m_accountPreferences)) {
             const UIID idee = accountOfPreferences(record);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // An alert the document's storage shows: the interface fills in the panel, the storage only says what to ask.
 struct LGRDocumentAlert {
@@ -13,11 +14,30 @@ struct LGRDocumentAlert {
     int escapeButton = -1; // index of the button answered by Escape, -1 for none
 };
 
-// What the document's storage needs of the user: the interface supplies an implementation that runs each alert
-// application-modally; tests answer it themselves.
+// A save panel that asks where a new document goes.
+struct LGRDocumentSavePanel {
+    QString title;
+    QString prompt; // the title of the button that accepts
+    QString suggestedName; // "Accounts.lwaccounts"
+    QString extension; // only packages with this extension are offered and accepted ("lwaccounts")
+};
+
+// What the document's storage needs of the user and of the application around it: the interface supplies an
+// implementation that runs each alert and panel application-modally; tests answer it themselves. The hooks with a
+// body are optional: an interface that does not offer them leaves them as they are.
 class LGRDocumentUserInterface {
 public:
     virtual ~LGRDocumentUserInterface() = default;
     // Shows the alert and answers the index of the button pressed.
     virtual int runModalAlert(const LGRDocumentAlert& alert) = 0;
+    // Runs the save panel; the chosen path, or none when the user cancelled.
+    virtual std::optional<QString> runSavePanel(const LGRDocumentSavePanel& panel)
+    {
+        (void)panel;
+        return std::nullopt;
+    }
+    // Starts the application's check for a newer version of itself.
+    virtual void checkForUpdates() { }
+    // Opens a web page in the user's browser.
+    virtual void openURL(const QString& url) { (void)url; }
 };

@@ -2,6 +2,7 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRDocumentUserInterface.h"
 #include "document/LGRLegacyAccountsFile.h"
 #include "document/LGRWholeDocumentWrites.h"
 #include "foundation/LGRCurrency.h"
@@ -13,6 +14,7 @@
 #include "model/LGRCategory.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
+#include "platform/LWBundle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -255,6 +257,41 @@ bool load_PreDatabase(LGRAccountsDocument& document, const QVariantMap& converte
     return true;
 }
 
+std::optional<QString> askUserToCreateDocumentForAccountsFile(LGRAccountsDocument& document, const QString& legacyPath)
+{
+    LGRDocumentUserInterface* userInterface = document.userInterface();
+    if (!userInterface)
+        return std::nullopt;
+    const QString fileName = QFileInfo(legacyPath).fileName();
+    LGRDocumentAlert alert;
+    alert.statement = tr("%1 needs to upgrade the data in \"%2\" and create a new Accounts document.")
+                          .arg(LWBundle::bundleName(), fileName);
+    alert.message
+        = tr("Click the <strong>Continue</strong> button to choose where to save your new Accounts document.  "
+             "The data in <strong>\"%1\"</strong> won't be changed.")
+              .arg(fileName.toHtmlEscaped());
+    alert.messageIsHTML = true;
+    alert.icon = QStringLiteral("alert_icon");
+    alert.buttons = { tr("Continue"), tr("Cancel") };
+    alert.escapeButton = 1;
+    if (userInterface->runModalAlert(alert) != 0)
+        return std::nullopt;
+
+    LGRDocumentSavePanel panel;
+    panel.title = tr("Create Accounts Document");
+    panel.prompt = tr("Create");
+    panel.suggestedName = QStringLiteral("Accounts.lwaccounts");
+    panel.extension = QStringLiteral("lwaccounts");
+    // A panel closed with OK but no path is shown again; only Cancel ends the question.
+    for (;;) {
+        const std::optional<QString> chosen = userInterface->runSavePanel(panel);
+        if (!chosen)
+            return std::nullopt;
+        if (!chosen->isEmpty())
+            return chosen;
+    }
+}
+
 int openLegacyAccountsFileAtPath(
     LGRAccountsDocument& document, const QString& legacyPath, const std::optional<QString>& packagePath)
 {
@@ -278,9 +315,7 @@ int openLegacyAccountsFileAtPath(
 
     std::optional<QString> target = packagePath;
     if (!target || target->isEmpty())
-        target = services.askUserToCreateDocumentForAccountsFile
-            ? services.askUserToCreateDocumentForAccountsFile(legacyPath)
-            : std::nullopt;
+        target = askUserToCreateDocumentForAccountsFile(document, legacyPath);
     else if (QFileInfo::exists(*target)) {
         // A prepared path was not chosen by the user: whatever is there already is not ours to replace.
         QKErrors::addErrorNamedDetails(

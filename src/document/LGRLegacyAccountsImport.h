@@ -10,9 +10,6 @@ class LGRAccountsDocument;
 // What the conversion of a legacy accounts file uses of layers beside or above the document. Each owner installs
 // its functions once at start-up, so the document library keeps depending downward only. Main thread only.
 struct LGRLegacyAccountsImportServices {
-    // Asks where the new package goes (the alert, then the save panel); none when the user declined.
-    // Not installed: the user is taken to have declined (-1), and nothing is written.
-    std::function<std::optional<QString>(const QString& legacyPath)> askUserToCreateDocumentForAccountsFile;
     // The legacy preferences' part for this conversion (the preferences' update data under "2.5"), read before and
     // written back after the conversion. Not installed: no view states are carried over.
     std::function<QVariantMap()> legacyPreferences;
@@ -27,6 +24,10 @@ struct LGRLegacyAccountsImportServices {
 // its place complete or not at all (it is built elsewhere and moved there last), and nothing of the legacy file, its
 // passwords least of all, is written anywhere but into the new document's database as digests.
 namespace LGRLegacyAccountsImport {
+
+// Asks where the new package goes: the alert, then the save panel, through the document's user interface. None when
+// the user declined or there is nobody to ask.
+std::optional<QString> askUserToCreateDocumentForAccountsFile(LGRAccountsDocument& document, const QString& legacyPath);
 
 // Converts the legacy file at legacyPath into a new package at packagePath (asking the user when none is given) and
 // loads it into the document, which becomes that package's document. 1 when converted and loaded; 0 on failure

@@ -442,6 +442,7 @@ QKSavepoint::QKSavepoint(sqlite3* db, const char* name)
             statementDetails("SAVEPOINT", "invalid database or savepoint name"));
         return;
     }
+    m_outermost = sqlite3_get_autocommit(db) != 0;
     const QByteArray sql = "SAVEPOINT " + m_name;
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", db, sql.constData());
@@ -481,6 +482,11 @@ void QKSavepoint::rollback()
     const QByteArray releaseSql = "RELEASE " + m_name;
     if (sqlite3_exec(m_db, releaseSql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", m_db, releaseSql.constData());
+    // Releasing the outermost savepoint commits, and a commit can fail on a damaged file; the transaction this
+    // savepoint began must not outlive it, or every later write would silently join it.
+    if (m_outermost && !sqlite3_get_autocommit(m_db)
+        && sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", m_db, "ROLLBACK");
 }
 
 bool QKSavepoint::finish(bool ok)

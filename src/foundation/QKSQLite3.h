@@ -125,6 +125,7 @@ private:
     sqlite3* m_db;
     QByteArray m_name;
     bool m_open = false;
+    bool m_outermost = false; // the savepoint began the connection's transaction
 };
 
 // Runs work inside a savepoint; answers YES only when the work answered YES and the savepoint was released.

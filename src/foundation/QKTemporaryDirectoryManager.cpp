@@ -156,8 +156,7 @@ int QKTemporaryDirectoryManager::reportStartUpFailure(const QKError& error)
 {
     if (!error.isNull())
         QKLog(error.description());
-    const QString bundleName = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Ledgerwick")
-                                                                             : QCoreApplication::applicationName();
+    const QString bundleName = LWBundle::bundleName();
     const QString reporter = QCoreApplication::applicationDirPath() + QStringLiteral("/orlix-error-reporter");
     if (QFileInfo(reporter).isExecutable()) {
         const QString message = QCoreApplication::translate(

@@ -42,6 +42,12 @@ QString executableName()
     return QStringLiteral("Ledgerwick");
 }
 
+QString bundleName()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? executableName() : name;
+}
+
 QString shortVersionString()
 {
     const QString version = QCoreApplication::applicationVersion();

@@ -16,6 +16,9 @@ QStringList resourceFolders();
 // The executable's name, as the program names itself in messages.
 QString executableName();
 
+// The application's name as its texts show it: the name the application gave itself, else the executable's.
+QString bundleName();
+
 // The short version ("2.0.0") and the build number, as the program reports them.
 QString shortVersionString();
 QString buildVersion();

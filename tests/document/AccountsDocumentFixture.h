@@ -25,9 +25,22 @@ public:
             return onAlert(alert);
         return answer;
     }
+    // Answers the save panel with `chosenPath` (none: the user cancelled).
+    std::optional<QString> runSavePanel(const LGRDocumentSavePanel& panel) override
+    {
+        savePanels.append(panel);
+        return chosenPath;
+    }
+    void checkForUpdates() override { ++updateChecks; }
+    void openURL(const QString& url) override { openedURLs.append(url); }
+
     QList<LGRDocumentAlert> alerts;
     int answer = 0;
     std::function<int(const LGRDocumentAlert&)> onAlert;
+    QList<LGRDocumentSavePanel> savePanels;
+    std::optional<QString> chosenPath;
+    int updateChecks = 0;
+    QStringList openedURLs;
 };
 
 // A folder of packages made from the shipped template, and documents that open them with the real merge engine.
@@ -38,6 +51,8 @@ protected:
 
     // A new package "<name>.lwaccounts" in the test folder (or under the given folder).
     QString makePackage(const QString& name, const QString& folder = QString());
+    // A package that has been opened, given one account and written back.
+    QString makePackageWithAccount(const QString& name, const QString& accountName);
     std::unique_ptr<LGRAccountsDocument> newDocument();
     // Opens the package in a fresh document; the answer of readFromURL in *result.
     std::unique_ptr<LGRAccountsDocument> open(const QString& package, int* result = nullptr);

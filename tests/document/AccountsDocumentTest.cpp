@@ -1,4 +1,5 @@
 #include "AccountsDocumentFixture.h"
+#include "DocumentTestSupport.h"
 
 #include "document/LGRDocumentSchema.h"
 #include "foundation/LGRCurrency.h"
@@ -49,6 +50,19 @@ QStringList packageFiles(const QString& package)
 }
 
 } // namespace
+
+QString AccountsDocumentTest::makePackageWithAccount(const QString& name, const QString& accountName)
+{
+    const QString package = makePackage(name);
+    int result = 0;
+    auto document = open(package, &result);
+    EXPECT_EQ(result, 1);
+    if (result == 1) {
+        addAccount(*document, accountName);
+        writeBack(*document);
+    }
+    return package;
+}
 
 // A new document from the template, filled, written back and reopened by another document object: every row is
 // back, the database is whole, and the package holds nothing but its database.
@@ -296,15 +310,9 @@ TEST_F(AccountsDocumentTest, OpeningOutcomes)
 // SQLite's journal files and everything that is no document database stay out of it.
 TEST_F(AccountsDocumentTest, ConflictCopiesAreMergedAndOnlyMergedCopiesAreRemoved)
 {
-    const QString package = makePackage(QStringLiteral("Shared"));
+    // Both copies start as the same document.
+    const QString package = makePackageWithAccount(QStringLiteral("Shared"), QStringLiteral("Checking"));
     int result = 0;
-    {
-        // Both copies start as the same document.
-        auto document = open(package, &result);
-        ASSERT_EQ(result, 1);
-        addAccount(*document, QStringLiteral("Checking"));
-        writeBack(*document);
-    }
     const QString actual = LGRAccountsDocument::packageDatabasePath(package);
     const QString conflict = QDir(package).filePath(QStringLiteral("Accounts 2.db"));
     {
@@ -347,14 +355,8 @@ TEST_F(AccountsDocumentTest, ConflictCopiesAreMergedAndOnlyMergedCopiesAreRemove
 // with it, and nothing of the unfinished write reaches the document.
 TEST_F(AccountsDocumentTest, AConflictCopyWithItsJournalIsReadWithoutTheUnfinishedWrite)
 {
-    const QString package = makePackage(QStringLiteral("Journal"));
+    const QString package = makePackageWithAccount(QStringLiteral("Journal"), QStringLiteral("Checking"));
     int result = 0;
-    {
-        auto document = open(package, &result);
-        ASSERT_EQ(result, 1);
-        addAccount(*document, QStringLiteral("Checking"));
-        writeBack(*document);
-    }
     const QString actual = LGRAccountsDocument::packageDatabasePath(package);
     const QString source = dir.filePath(QStringLiteral("source.db"));
     ASSERT_TRUE(QFile::copy(actual, source));
@@ -568,6 +570,115 @@ TEST_F(AccountsDocumentTest, PasswordDigestsUnlockOnlyWithTheRightText)
     EXPECT_FALSE(document->authenticate(std::nullopt));
     EXPECT_TRUE(document->authenticate(QStringLiteral("secret")));
     EXPECT_TRUE(document->authenticate(QStringLiteral("wrong"))) << "an unlocked document stays unlocked";
+}
+
+// The newer-version alert's second button leads somewhere: the update check for a newer version of the same major
+// version, the upgrade page for another major version; OK does neither.
+TEST_F(AccountsDocumentTest, TheNewerVersionAlertsSecondButtonLeadsToTheUpdateOrTheUpgrade)
+{
+    struct Case {
+        const char* appVersion;
+        int button;
+        const char* secondButton;
+        int updateChecks;
+        int openedPages;
+    };
+    const Case cases[] = {
+        { "2.9.1", 1, "Update", 1, 0 },
+        { "3.0", 1, "Upgrade", 0, 1 },
+        { "3.0", 0, "Upgrade", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appVersion);
+        userInterface = RecordingUserInterface();
+        userInterface.answer = c.button;
+        const QString package = makePackage(QStringLiteral("Newer %1").arg(c.button) + c.appVersion);
+        exec(LGRAccountsDocument::packageDatabasePath(package),
+            QStringLiteral("UPDATE general SET dataVersion=29,appVersion='%1'").arg(c.appVersion).toUtf8().constData());
+        int result = 0;
+        open(package, &result);
+        EXPECT_EQ(result, -1);
+        ASSERT_EQ(userInterface.alerts.size(), 1);
+        EXPECT_EQ(userInterface.alerts.first().buttons.value(1), QLatin1String(c.secondButton));
+        EXPECT_EQ(userInterface.updateChecks, c.updateChecks);
+        EXPECT_EQ(userInterface.openedURLs.size(), c.openedPages);
+        if (c.openedPages) {
+            EXPECT_TRUE(userInterface.openedURLs.first().startsWith(QStringLiteral("https://")));
+        }
+    }
+}
+
+// Shift held down while a document opens rebuilds its working copy, keeping what the optional tables can give, and
+// the document opens with all its records.
+TEST_F(AccountsDocumentTest, ShiftHeldWhileOpeningRepairsTheWorkingCopy)
+{
+    const QString package = makePackageWithAccount(QStringLiteral("Shifted"), QStringLiteral("Checking"));
+    int result = 0;
+
+    auto& services = LGRAccountsDocumentServices::shared();
+    const auto salvage = services.repairDatabase;
+    QStringList repaired;
+    QStringList optionalTables;
+    services.repairDatabase = [&](const QString& path, const QStringList& optional) {
+        repaired.append(path);
+        optionalTables = optional;
+        return salvage(path, optional);
+    };
+    services.shiftKeyIsDown = [] { return false; };
+    auto plain = open(package, &result);
+    ASSERT_EQ(result, 1);
+    EXPECT_TRUE(repaired.isEmpty());
+    plain.reset();
+
+    services.shiftKeyIsDown = [] { return true; };
+    auto shifted = open(package, &result);
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(repaired.size(), 1);
+    EXPECT_EQ(repaired.first(), shifted->workingDatabasePath());
+    EXPECT_EQ(optionalTables,
+        QStringList({ QStringLiteral("accountpreferences"), QStringLiteral("modifications"),
+            QStringLiteral("synceddocuments") }));
+    EXPECT_NE(shifted->accountWithName(QStringLiteral("Checking")), nullptr);
+}
+
+// A view-settings table that can no longer be written is rebuilt in the working copy and written again; the
+// document's other records are all still there afterwards.
+TEST_F(AccountsDocumentTest, ADamagedViewSettingsTableIsRebuiltAndWrittenAgain)
+{
+    LGRAccountsDocumentServices::shared().installationUniqueID = [] { return QStringLiteral("installation"); };
+    const QString package = makePackage(QStringLiteral("Views"));
+    int result = 0;
+    auto document = open(package, &result);
+    ASSERT_EQ(result, 1);
+    auto checking = addAccount(*document, QStringLiteral("Checking"));
+    addEntry(*document, *checking, -20.0, QStringLiteral("Books"));
+    // Enough rows that the table has pages of its own to damage.
+    for (int i = 0; i < 40; ++i)
+        document->setAccountPreferencesForAccountWithIdee(document->nextIdee(),
+            { { QStringLiteral("sortKey"), QStringLiteral("date") },
+                { QStringLiteral("padding"), QString(200, 'x') } });
+    document->setAccountPreferencesForAccountWithIdee(
+        checking->idee(), { { QStringLiteral("sortKey"), QStringLiteral("amount") } });
+    ASSERT_TRUE(document->accountPreferences_Save());
+    const QString working = document->workingDatabasePath();
+    ASSERT_TRUE(document->closeDatabase());
+    lwtest::corruptTable(working, "accountpreferences");
+
+    // Inside a larger write of the caller's nothing is repaired behind its back: the write fails as a whole.
+    sqlite3* db = document->database();
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "SAVEPOINT outer", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(document->accountPreferences_Save());
+    EXPECT_EQ(document->database(), db) << "the caller's connection stays open";
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    ASSERT_NE(sqlite3_get_autocommit(db), 0);
+
+    EXPECT_TRUE(document->accountPreferences_Save());
+    ASSERT_TRUE(document->closeDatabase());
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(working));
+    EXPECT_EQ(integer(working, "SELECT count(*) FROM accountpreferences"), 2 * document->accountPreferences().size());
+    EXPECT_EQ(integer(working, "SELECT count(*) FROM entries WHERE description='Books'"), 1);
+    EXPECT_EQ(integer(working, "SELECT count(*) FROM accounts WHERE name='Checking'"), 1);
 }
 
 } // namespace documenttest

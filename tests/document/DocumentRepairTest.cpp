@@ -17,23 +17,6 @@ namespace {
 
 const QString kID = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 
-// Overwrites the first page of a table's tree with rubbish.
-void corruptTable(const QString& path, const char* table)
-{
-    int pageSize = 0;
-    int rootPage = 0;
-    {
-        TestDatabase f(path, SQLITE_OPEN_READONLY);
-        pageSize = f.value("PRAGMA page_size").toInt();
-        rootPage = f.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='%1'").arg(table)).toInt();
-    }
-    ASSERT_GT(rootPage, 1);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(qint64(rootPage - 1) * pageSize));
-    file.write(QByteArray(pageSize, '\xA5'));
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

@@ -58,6 +58,23 @@ inline QByteArray fileDigest(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
 }
 
+// Overwrites the first page of a table's tree with rubbish, as a failing disk would.
+inline void corruptTable(const QString& path, const char* table)
+{
+    int pageSize = 0;
+    int rootPage = 0;
+    {
+        TestDatabase f(path, SQLITE_OPEN_READONLY);
+        pageSize = f.value("PRAGMA page_size").toInt();
+        rootPage = f.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='%1'").arg(table)).toInt();
+    }
+    ASSERT_GT(rootPage, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(qint64(rootPage - 1) * pageSize));
+    file.write(QByteArray(pageSize, '\xA5'));
+}
+
 // The names of the errors the last display showed (the error window's stand-in).
 struct DisplayedErrors {
     static QStringList& names()

@@ -68,10 +68,6 @@ protected:
         AccountsDocumentTest::SetUp();
         savedImportServices = LGRLegacyAccountsImportServices::shared();
         auto& services = LGRLegacyAccountsImportServices::shared();
-        services.askUserToCreateDocumentForAccountsFile = [this](const QString&) -> std::optional<QString> {
-            ++asked;
-            return chosenPath;
-        };
         services.legacyPreferences = [this] { return legacyPreferences; };
         services.setLegacyPreferences = [this](const QVariantMap& updated) { legacyPreferences = updated; };
         temporaryBefore = temporaryFiles();
@@ -105,8 +101,9 @@ protected:
 
     LGRLegacyAccountsImportServices savedImportServices;
     QStringList temporaryBefore;
-    std::optional<QString> chosenPath;
-    int asked = 0;
+    // Where the user puts the new package (none: cancelled), and how often the save panel asked.
+    std::optional<QString>& chosenPath = userInterface.chosenPath;
+    int asked() const { return static_cast<int>(userInterface.savePanels.size()); }
     QVariantMap legacyPreferences;
 };
 
@@ -117,11 +114,16 @@ TEST_F(LegacyAccountsImportTest, AccountsFileBecomesADocumentWithItsRecordsAndPa
         { "accountPreferences", QVariantList { QVariantMap { { "accountNumber", 2 }, { "sortKey", "amount" } } } },
     };
     chosenPath = packagePath();
-    auto document = newDocument();
-    ASSERT_EQ(
-        LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixture("Accounts.plist"), std::nullopt), 1)
-        << QKErrors::actualErrors().size();
-    EXPECT_EQ(asked, 1);
+    // Opened like any document: the plain file is converted, after the user was told and chose the new package.
+    int converted = 0;
+    auto document = open(fixture("Accounts.plist"), &converted);
+    ASSERT_EQ(converted, 1) << shownErrors.join(", ").toStdString();
+    ASSERT_EQ(userInterface.alerts.size(), 1);
+    EXPECT_TRUE(userInterface.alerts.first().statement.contains(
+        QStringLiteral("needs to upgrade the data in \"Accounts.plist\"")));
+    EXPECT_EQ(userInterface.alerts.first().buttons.first(), QStringLiteral("Continue"));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(userInterface.savePanels.first().extension, QStringLiteral("lwaccounts"));
     EXPECT_EQ(document->fileURLPath(), *chosenPath);
     ASSERT_TRUE(QFileInfo(LGRAccountsDocument::packageDatabasePath(*chosenPath)).isFile());
 
@@ -190,11 +192,16 @@ TEST_F(LegacyAccountsImportTest, AccountsFileBecomesADocumentWithItsRecordsAndPa
 // A 1.x file is upgraded in memory: its clear-text password never reaches a file, and its transfers survive.
 TEST_F(LegacyAccountsImportTest, Version1xFileIsUpgradedWithoutWritingItsPasswords)
 {
-    auto document = newDocument();
-    ASSERT_EQ(
-        LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixture("Accounts-1x.plist"), packagePath()),
-        1);
-    EXPECT_EQ(asked, 0) << "a prepared path is taken without asking";
+    // The first start's conversion has its package path prepared: it is taken once, without asking.
+    int handedOver = 0;
+    LGRAccountsDocumentServices::shared().takeFirstDocumentFilePath
+        = [&] { return handedOver++ == 0 ? packagePath() : QString(); };
+    int converted = 0;
+    auto document = open(fixture("Accounts-1x.plist"), &converted);
+    ASSERT_EQ(converted, 1);
+    EXPECT_EQ(asked(), 0) << "a prepared path is taken without asking";
+    EXPECT_TRUE(userInterface.alerts.isEmpty());
+    EXPECT_EQ(document->fileURLPath(), packagePath());
     const LGRAccountList accounts = document->accountsList();
     ASSERT_EQ(accounts.size(), 2);
     EXPECT_EQ(accounts.at(0)->password(), sha1("letmein-1x"));
@@ -228,7 +235,7 @@ TEST_F(LegacyAccountsImportTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
         auto document = newDocument();
         EXPECT_EQ(LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, path, std::nullopt), 0);
         EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToOpenDocument")));
-        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(asked(), 0);
         EXPECT_TRUE(document->accountsList().isEmpty());
         expectNothingMade(*chosenPath);
     }
@@ -236,13 +243,26 @@ TEST_F(LegacyAccountsImportTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
 
 TEST_F(LegacyAccountsImportTest, DeclinedOrFailedConversionsLeaveNothingBehind)
 {
-    // The user declines: -1, no error, nothing written.
-    chosenPath.reset();
-    auto document = newDocument();
-    EXPECT_EQ(
-        LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixture("Accounts.plist"), std::nullopt), -1);
-    EXPECT_FALSE(QKErrors::hasActualErrors());
-    expectNothingMade(packagePath());
+    // The user declines, at the alert or at the save panel: -1, no error, nothing written, and the remembered
+    // location is forgotten so that the next start does not ask again.
+    int forgotten = 0;
+    LGRAccountsDocumentServices::shared().forgetAccountsFileLocation = [&] { ++forgotten; };
+    for (const int alertAnswer : { 1, 0 }) {
+        SCOPED_TRACE(alertAnswer);
+        userInterface.answer = alertAnswer;
+        userInterface.savePanels.clear();
+        chosenPath.reset();
+        shownErrors.clear();
+        int result = 0;
+        auto declined = open(fixture("Accounts.plist"), &result);
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(shownErrors.isEmpty());
+        EXPECT_EQ(asked(), alertAnswer == 0 ? 1 : 0) << "the save panel comes only after Continue";
+        expectNothingMade(packagePath());
+    }
+    EXPECT_EQ(forgotten, 2);
+    userInterface.answer = 0;
+    std::unique_ptr<LGRAccountsDocument> document;
 
     // The package cannot be written where it was asked for (its folder is a file): 0, with the error, and no
     // working copy or staging package left over.

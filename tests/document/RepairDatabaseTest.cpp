@@ -38,22 +38,7 @@ protected:
         return QDir(QKTemporaryDirectory()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     }
 
-    // Overwrites the first page of a table's tree with rubbish.
-    void corruptTable(const char* table)
-    {
-        int pageSize = 0;
-        int rootPage = 0;
-        {
-            TestDatabase f(path, SQLITE_OPEN_READONLY);
-            pageSize = f.value("PRAGMA page_size").toInt();
-            rootPage = f.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='%1'").arg(table)).toInt();
-        }
-        ASSERT_GT(rootPage, 1);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek(qint64(rootPage - 1) * pageSize));
-        file.write(QByteArray(pageSize, '\xA5'));
-    }
+    void corruptTable(const char* table) { lwtest::corruptTable(path, table); }
 
     QTemporaryDir dir;
     QString path;
