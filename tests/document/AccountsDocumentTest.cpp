@@ -12,7 +12,9 @@
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"
 #include "model/recurring/LGRFilterConditionGroup.h"
+#include "platform/LWApplicationFolders.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace documenttest {
@@ -251,6 +253,12 @@ TEST_F(AccountsDocumentTest, OpeningOutcomes)
         int expected;
         const char* alertContains; // empty: no alert
         const char* error; // empty: no error expected
+        std::function<void(const QString& package)> check = {};
+    };
+    const auto packageIsWholeAtVersion28 = [](const QString& package) {
+        const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+        EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
+        EXPECT_EQ(integer(actual, "SELECT dataVersion FROM general"), LGRDocumentSchema::dataVersion);
     };
     const QList<Case> cases = {
         { "in the desktop trash", [&] { return makePackage(QStringLiteral("Binned"), trashFolder); }, -1, "Trash", "" },
@@ -278,6 +286,34 @@ TEST_F(AccountsDocumentTest, OpeningOutcomes)
                 return package;
             },
             -1, "", "" },
+        { "older data version, upgraded after a backup",
+            [&] {
+                const QString package = makePackage(QStringLiteral("Upgraded"));
+                exec(LGRAccountsDocument::packageDatabasePath(package), "UPDATE general SET dataVersion=27");
+                return package;
+            },
+            1, "", "",
+            [&](const QString& package) {
+                packageIsWholeAtVersion28(package);
+                QDirIterator backups(LWApplicationFolders::backupsFolder(), { QStringLiteral("Upgraded_*.zip") },
+                    QDir::Files, QDirIterator::Subdirectories);
+                EXPECT_TRUE(backups.hasNext()) << "a backup of the older version is kept";
+            } },
+        { "damaged database, repair cancelled",
+            [&] {
+                const QString package = makePackage(QStringLiteral("DamagedCancelled"));
+                lwtest::corruptTable(LGRAccountsDocument::packageDatabasePath(package), "modifications");
+                userInterface.answer = 2;
+                return package;
+            },
+            -1, "damaged", "" },
+        { "damaged database, repaired",
+            [&] {
+                const QString package = makePackage(QStringLiteral("DamagedRepaired"));
+                lwtest::corruptTable(LGRAccountsDocument::packageDatabasePath(package), "modifications");
+                return package;
+            },
+            1, "damaged", "", packageIsWholeAtVersion28 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +336,8 @@ TEST_F(AccountsDocumentTest, OpeningOutcomes)
             EXPECT_TRUE(shownErrors.contains(QLatin1String(c.error))) << shownErrors.join(',').toStdString();
         }
         EXPECT_EQ(document->canSaveOrSyncCount(), 0) << "the gate is open again";
+        if (c.check)
+            c.check(package);
         if (c.expected == -1 && QString::fromLatin1(c.name).contains(QLatin1String("rash"))) {
             EXPECT_FALSE(QFileInfo::exists(document->workingDatabasePath())) << "nothing copied out of the Trash";
         }
