@@ -1,5 +1,6 @@
 #include "AccountsDocumentFixture.h"
 
+#include "model/LGRAccount.h"
 #include "sync/LGRDatabaseMergeEngine.h"
 
 namespace documenttest {
@@ -54,6 +55,17 @@ std::unique_ptr<LGRAccountsDocument> AccountsDocumentTest::open(const QString& p
     if (result)
         *result = answer;
     return document;
+}
+
+std::shared_ptr<LGRAccount> addAccount(LGRAccountsDocument& document, const QString& name)
+{
+    auto account = std::make_shared<LGRAccount>();
+    account->setName(name);
+    account->setIdee(document.nextIdee());
+    account->setCurrency(document.currency());
+    document.addAccount(account);
+    EXPECT_TRUE(account->writeToSQLite3(document.database()));
+    return account;
 }
 
 void AccountsDocumentTest::writeBack(LGRAccountsDocument& document)

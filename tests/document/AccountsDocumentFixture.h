@@ -43,6 +43,9 @@ public:
     QStringList openedURLs;
 };
 
+// A new account of the document, written to its working copy.
+std::shared_ptr<LGRAccount> addAccount(LGRAccountsDocument& document, const QString& name);
+
 // A folder of packages made from the shipped template, and documents that open them with the real merge engine.
 class AccountsDocumentTest : public ::testing::Test {
 protected:

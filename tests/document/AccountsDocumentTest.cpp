@@ -20,17 +20,6 @@
 namespace documenttest {
 namespace {
 
-std::shared_ptr<LGRAccount> addAccount(LGRAccountsDocument& document, const QString& name)
-{
-    auto account = std::make_shared<LGRAccount>();
-    account->setName(name);
-    account->setIdee(document.nextIdee());
-    account->setCurrency(document.currency());
-    document.addAccount(account);
-    EXPECT_TRUE(account->writeToSQLite3(document.database()));
-    return account;
-}
-
 std::shared_ptr<LGRAccountEntry> addEntry(
     LGRAccountsDocument& document, LGRAccount& account, double amount, const QString& description)
 {
