@@ -76,6 +76,8 @@ std::optional<int> mergeIfNecessary(
     if (necessity == 0)
         return 0;
     LGRMergeOptions options;
+    // The working side is the run's own copy, thrown away unless every merge completed, and so is every other side.
+    options.filesAreScratchCopies = true;
     if (results.saveOrSyncID > 0 && gate) {
         options.saveOrSyncID = static_cast<int32_t>(results.saveOrSyncID);
         const int64_t id = results.saveOrSyncID;

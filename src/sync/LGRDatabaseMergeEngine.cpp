@@ -277,8 +277,10 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
               .arg(targetPath, sourcePath)
               .arg(options.saveOrSyncID));
 
-    const QString targetCopy = privateCopyPath(targetPath, "merge");
-    const QString sourceCopy = privateCopyPath(targetPath, "merge-source");
+    // Copies the caller made for this run need no copies of their own: the run works on them where they are.
+    const bool inPlace = options.filesAreScratchCopies;
+    const QString targetCopy = inPlace ? targetPath : privateCopyPath(targetPath, "merge");
+    const QString sourceCopy = inPlace ? sourcePath : privateCopyPath(targetPath, "merge-source");
     LGRMergeResult result = LGRMergeResult::Failed;
     bool cancelled = false;
 
@@ -290,7 +292,7 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
                 return false;
             }
         }
-        return copyFile(targetPath, targetCopy) && copyFile(sourcePath, sourceCopy)
+        return (inPlace || (copyFile(targetPath, targetCopy) && copyFile(sourcePath, sourceCopy)))
             && checkDataVersion(targetCopy, targetPath, options) && checkDataVersion(sourceCopy, sourcePath, options)
             && prepareSchemaOfCopy(targetCopy, targetPath) && prepareSchemaOfCopy(sourceCopy, sourcePath);
     };
@@ -313,9 +315,9 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
                 if (!QKsqlite3_integrityCheckFile_andAddError(targetCopy)) {
                     QKLog(QStringLiteral("Database at %1 failed final integrity check.").arg(targetPath));
                     addMergeError("The database failed its integrity check.", fileDetails(targetPath));
-                } else if (std::rename(
-                               QFile::encodeName(targetCopy).constData(), QFile::encodeName(targetPath).constData())
-                    != 0) {
+                } else if (!inPlace
+                    && std::rename(QFile::encodeName(targetCopy).constData(), QFile::encodeName(targetPath).constData())
+                        != 0) {
                     QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
                         QStringLiteral("%1:  %2\n%3:  %4")
                             .arg(word("Source"), targetCopy, word("Destination"), targetPath));
@@ -325,9 +327,11 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
             }
         }
     }
-    removePrivateFile(sourceCopy);
-    if (result != LGRMergeResult::Completed)
-        removePrivateFile(targetCopy);
+    if (!inPlace) {
+        removePrivateFile(sourceCopy);
+        if (result != LGRMergeResult::Completed)
+            removePrivateFile(targetCopy);
+    }
 
     if (cancelled) {
         QKLog(QStringLiteral("Canceled syncDatabaseAtPath:%1 withDatabaseAtPath:%2 options:")
