@@ -192,7 +192,7 @@ bool QKsqlite3_integrityCheckFile(const QString& path, bool quick)
     return ok;
 }
 
-bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick)
+bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick, int64_t mappedBytes)
 {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
@@ -200,6 +200,8 @@ bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick)
         QKsqlite3_close_andAddError(db);
         return false;
     }
+    if (mappedBytes > 0)
+        QKsqlite3_exec_andAddError(db, QByteArray("PRAGMA mmap_size = " + QByteArray::number(mappedBytes)).constData());
     const bool ok = QKsqlite3_integrityCheck_andAddError(db, QString(), quick);
     QKsqlite3_close_andAddError(db);
     return ok;

@@ -30,7 +30,10 @@ bool QKsqlite3_integrityCheck(sqlite3* db, const QString& schemaName = QString()
 bool QKsqlite3_integrityCheck_andAddError(sqlite3* db, const QString& schemaName = QString(), bool quick = false);
 // Opens the file read-only (so a missing file is not created), checks it and closes it.
 bool QKsqlite3_integrityCheckFile(const QString& path, bool quick = false);
-bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick = false);
+// mappedBytes, when not 0, reads up to that much of the file through a memory mapping, which spares a system call and
+// a copy for every page: only for a private file that nothing else may shorten while it is read (a mapped page that
+// vanishes stops the program).
+bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick = false, int64_t mappedBytes = 0);
 
 // Runs every schema statement of the source on the destination; statements the destination refuses are logged and
 // skipped. YES when the source's schema was read to its end.

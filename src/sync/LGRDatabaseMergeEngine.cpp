@@ -150,6 +150,9 @@ bool checkDataVersion(const QString& copyPath, const QString& shownPath, const L
     return true;
 }
 
+// How much of a file the run reads through a mapping; a larger file reads the rest the usual way.
+constexpr int64_t mappedBytes = int64_t(1) << 30;
+
 void finalizeOpenStatements(sqlite3* db)
 {
     while (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr))
@@ -168,6 +171,10 @@ bool integrityCheck(LGRMergeRun& run, const char* schema, bool quick, const char
 // The phases in their order; false on failure or cancellation (run.isCancelled() tells them apart).
 bool runPhases(LGRMergeRun& run, const QString& targetPath, const QString& sourcePath)
 {
+    // The run reads every page of both files several times over (checks, scans, lookups). Both are copies that
+    // nothing else opens, so they are read through a mapping instead of a system call and a copy for each page.
+    if (!run.exec(QStringLiteral("PRAGMA main.mmap_size = %1; PRAGMA syncDatabase.mmap_size = %1;").arg(mappedBytes)))
+        return false;
     if (!integrityCheck(run, "main", false, "Database at %1 failed integrity check.", targetPath))
         return false;
     if (!integrityCheck(run, "syncDatabase", false, "Sync database at %1 failed integrity check.", sourcePath))
@@ -234,7 +241,10 @@ sqlite3* openDatabaseAtPathAndAttachDatabaseAtPathWithAttachedDatabaseName(
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("Opening database at %1").arg(path));
     sqlite3* db = nullptr;
-    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
+    // A run's connection never leaves the thread that runs it: the library need not lock it for every call.
+    if (QKsqlite3_open_v2_andAddError(
+            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)
+        != SQLITE_OK) {
         QKsqlite3_close(db);
         return nullptr;
     }
@@ -312,7 +322,7 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
                 if (!cancelled)
                     result = LGRMergeResult::Failed;
             } else if (merged && !cancelled) {
-                if (!QKsqlite3_integrityCheckFile_andAddError(targetCopy)) {
+                if (!QKsqlite3_integrityCheckFile_andAddError(targetCopy, false, mappedBytes)) {
                     QKLog(QStringLiteral("Database at %1 failed final integrity check.").arg(targetPath));
                     addMergeError("The database failed its integrity check.", fileDetails(targetPath));
                 } else if (!inPlace
