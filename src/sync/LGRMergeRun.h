@@ -144,6 +144,8 @@ public:
     bool dropRunIndexes();
 
 private:
+    // Rewrites every identity column of the source from its creator indexes to the target's.
+    bool renumberIdentityColumns(const QList<int32_t>& map);
     // The indexes that copying a table's records looks the source's rows up through, and replacing them the
     // target's.
     bool ensureIndexesForCopying(LGRMergeTable table, bool replacing);
