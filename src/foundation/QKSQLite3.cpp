@@ -226,6 +226,45 @@ bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination)
     return result == SQLITE_DONE;
 }
 
+bool QKsqlite3_columnsHaveIntegerAffinity(
+    sqlite3* db, const QString& schemaName, const QString& table, const QStringList& columns)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (QKsqlite3_prepare_v2(db, "SELECT type FROM pragma_table_info(?1,?2) WHERE name=?3", -1, &stmt) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    const QByteArray tableName = table.toUtf8(), schema = schemaName.toUtf8();
+    bool integer = true;
+    for (const QString& column : columns) {
+        const QByteArray columnName = column.toUtf8();
+        sqlite3_bind_text(stmt, 1, tableName.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, schema.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 3, columnName.constData(), -1, SQLITE_STATIC);
+        // The declared type decides: one that names INT gives the column integer affinity.
+        integer = QKsqlite3_step(stmt) == SQLITE_ROW
+            && text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                   .contains(QLatin1String("INT"), Qt::CaseInsensitive);
+        sqlite3_reset(stmt);
+        if (!integer)
+            break;
+    }
+    sqlite3_finalize(stmt);
+    return integer;
+}
+
+std::optional<UIID> QKsqlite3_columnIntegerIdee(sqlite3_stmt* stmt, int firstColumn)
+{
+    if (sqlite3_column_type(stmt, firstColumn) != SQLITE_INTEGER
+        || sqlite3_column_type(stmt, firstColumn + 1) != SQLITE_INTEGER)
+        return std::nullopt;
+    const int64_t creator = sqlite3_column_int64(stmt, firstColumn);
+    const int64_t number = sqlite3_column_int64(stmt, firstColumn + 1);
+    if (creator != static_cast<int32_t>(creator) || number != static_cast<int32_t>(number))
+        return std::nullopt;
+    return UIID { static_cast<int32_t>(creator), static_cast<int32_t>(number) };
+}
+
 int64_t QKsqlite3_columnIndexNamed(sqlite3_stmt* stmt, const char* name)
 {
     if (!stmt || !name)

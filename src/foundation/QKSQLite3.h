@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/UIID.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 // The kit's wrappers of the SQLite calls the system makes most often. The plain forms pass the call on (opening and
@@ -38,6 +41,16 @@ bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick = 
 // Runs every schema statement of the source on the destination; statements the destination refuses are logged and
 // skipped. YES when the source's schema was read to its end.
 bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination);
+
+// YES when each named column of the table (in the named schema) is declared with integer affinity, so that it equals
+// a bound integer exactly where it holds that integer as an integer. NO when a column or the table is missing, or its
+// declaration cannot be read; nothing is reported.
+bool QKsqlite3_columnsHaveIntegerAffinity(
+    sqlite3* db, const QString& schemaName, const QString& table, const QStringList& columns);
+
+// The identity two result columns hold when both hold 32-bit integers as integers: in columns of integer affinity,
+// exactly what a bound identity can equal. None for anything else (NULL, a real, a text, a larger integer).
+std::optional<UIID> QKsqlite3_columnIntegerIdee(sqlite3_stmt* stmt, int firstColumn);
 
 // Index of the first result column named exactly so (case counts), or QKNotFound.
 constexpr int64_t QKNotFound = INT64_MAX;

@@ -68,25 +68,11 @@ bool LGRMergeRun::targetRowsByIdentity(
     const QString& table, bool duplicatesAllowed, std::optional<QHash<UIID, double>>& rows)
 {
     rows.reset();
-    // Identity columns of integer affinity compare with a bound integer only where they hold that integer; under
-    // any other affinity a real or a text could compare equal too, and only the lookup itself knows.
-    {
-        QKStatement affinity;
-        if (!prepare(affinity, QStringLiteral("SELECT type FROM pragma_table_info(?,'main') WHERE name=?")))
-            return false;
-        for (const char* column : { "creator", "number" }) {
-            affinity.bindText(1, table);
-            affinity.bindText(2, QString::fromLatin1(column));
-            const int found = stepRow(affinity);
-            if (found < 0)
-                return false;
-            const bool integer
-                = found == 1 && affinity.columnText(0).contains(QLatin1String("INT"), Qt::CaseInsensitive);
-            affinity.reset();
-            if (!integer)
-                return true;
-        }
-    }
+    // Identity columns of integer affinity equal a bound integer only where they hold that integer; under any other
+    // affinity a real or a text could compare equal too, and only the lookup itself knows.
+    if (!QKsqlite3_columnsHaveIntegerAffinity(
+            db(), QStringLiteral("main"), table, { QStringLiteral("creator"), QStringLiteral("number") }))
+        return true;
     QKStatement scan;
     if (!prepare(scan, QStringLiteral("SELECT creator,number,modifiedDate FROM main.%1").arg(table)))
         return false;
@@ -94,12 +80,10 @@ bool LGRMergeRun::targetRowsByIdentity(
     int row;
     while ((row = stepRow(scan)) == 1) {
         // A row whose identity is no pair of 32-bit integers never matches a bound identity.
-        if (sqlite3_column_type(scan, 0) != SQLITE_INTEGER || sqlite3_column_type(scan, 1) != SQLITE_INTEGER)
+        const std::optional<UIID> found = QKsqlite3_columnIntegerIdee(scan, 0);
+        if (!found)
             continue;
-        const int64_t creator = scan.columnInt(0), number = scan.columnInt(1);
-        if (creator != static_cast<int32_t>(creator) || number != static_cast<int32_t>(number))
-            continue;
-        const UIID idee = LGRMakeIdee(static_cast<int32_t>(creator), static_cast<int32_t>(number));
+        const UIID idee = *found;
         if (read.contains(idee)) {
             if (duplicatesAllowed)
                 continue;
