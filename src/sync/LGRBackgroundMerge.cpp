@@ -51,7 +51,7 @@ QString newTemporaryPath()
 // A copy to a scratch path; on failure the error is collected (and returned for the results' description).
 bool copyToTemporary(const QString& source, const QString& destination, QKError& error)
 {
-    if (QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error))
+    if (QKNSFileManagerAdditions::copyFileAtPathToScratchPath(source, destination, &error))
         return true;
     if (!error.isNull())
         QKLog(error.description());
@@ -246,7 +246,7 @@ void syncActualDatabaseWithWorkingDatabase(
             info.size() };
         const QString copy = newTemporaryPath();
         QKError error;
-        if (!QKNSFileManagerAdditions::copyItemAtPathToPath(path, copy, &error)) {
+        if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(path, copy, &error)) {
             if (!error.isNull()) {
                 QKLog(error.description());
                 results.errorDescription = error.localizedDescription;
