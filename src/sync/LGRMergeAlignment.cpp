@@ -94,10 +94,6 @@ bool LGRMergeRun::dropRunIndexes()
 
 bool LGRMergeRun::alignCommittedOccurrences()
 {
-    if (!ensureIndexes(
-            { LGRMergeRunIndex::SourceCommittedEntriesByEntry, LGRMergeRunIndex::SourceRemovedEntriesByIdentity }))
-        return false;
-
     QKStatement r, l, u1, u2, u3, u4, u5;
     if (!prepare(r,
             QStringLiteral("SELECT scheduleCreator,scheduleNumber,committedDate,entryCreator,entryNumber,"
@@ -176,9 +172,12 @@ bool LGRMergeRun::alignCommittedOccurrences()
         l.reset();
         const bool entryDiffers = eA != eB;
         const bool linkDiffers = lA != lB;
+        // The source is written only from the first occurrence to align on (its indexes included): until then it
+        // stays as its full check found it.
         if ((entryDiffers || linkDiffers)
-            && !ensureIndexes({ LGRMergeRunIndex::SourceEntriesByIdentity, LGRMergeRunIndex::SourceEntriesByLinkedEntry,
-                LGRMergeRunIndex::SourceSplitLineItemsByEntry }))
+            && !ensureIndexes({ LGRMergeRunIndex::SourceCommittedEntriesByEntry,
+                LGRMergeRunIndex::SourceEntriesByIdentity, LGRMergeRunIndex::SourceEntriesByLinkedEntry,
+                LGRMergeRunIndex::SourceRemovedEntriesByIdentity, LGRMergeRunIndex::SourceSplitLineItemsByEntry }))
             return false;
         if (entryDiffers) {
             t1.start();

@@ -236,9 +236,14 @@ bool LGRMergeRun::mergeCreators()
             return false;
         int row;
         while ((row = stepRow(rows)) == 1) {
-            if (rows.columnIsNull(1))
+            const int type = sqlite3_column_type(rows, 1);
+            if (type == SQLITE_NULL)
                 continue;
-            update.bindText(1, renumberedOrderText(rows.columnText(1), map));
+            const QString renumbered = renumberedOrderText(rows.columnText(1), map);
+            // A list that stays as it is stored is not written again: the source stays as its full check found it.
+            if (type == SQLITE_TEXT && renumbered.toUtf8() == rows.columnBlob(1))
+                continue;
+            update.bindText(1, renumbered);
             update.bindInt(2, rows.columnInt(0));
             if (!stepDone(update))
                 return false;
