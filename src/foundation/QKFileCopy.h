@@ -29,8 +29,8 @@ bool shouldMoreCompatibleMoveItemAtURLToURL(const QUrl& source, const QUrl& dest
 // another volume copies and then removes the source.
 bool copyItemAtPathToPath(const QString& source, const QString& destination, QKError* error = nullptr);
 bool moveItemAtPathToPath(const QString& source, const QString& destination, QKError* error = nullptr);
-// The plain copy of one file (a link is followed) for work that is thrown away, such as a merge's copies in the
-// private temporary folder: it is not flushed to the disk, since nothing of it is kept after a crash.
+// The plain copy of one file (a link is followed) into the private temporary folder, such as a document's working
+// copy or a merge's copies: it is not flushed to the disk, since nothing there is kept after a crash.
 bool copyFileAtPathToScratchPath(const QString& source, const QString& destination, QKError* error = nullptr);
 
 bool moreCompatibleCopyItemAtPathToPath(const QString& source, const QString& destination, QKError* error = nullptr);
