@@ -226,6 +226,14 @@ bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination)
     return result == SQLITE_DONE;
 }
 
+std::optional<unsigned> QKsqlite3_dataVersion(sqlite3* db, const char* schemaName)
+{
+    unsigned version = 0;
+    if (sqlite3_file_control(db, schemaName, SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return version;
+}
+
 bool QKsqlite3_columnsHaveIntegerAffinity(
     sqlite3* db, const QString& schemaName, const QString& table, const QStringList& columns)
 {

@@ -42,6 +42,10 @@ bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick = 
 // skipped. YES when the source's schema was read to its end.
 bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination);
 
+// The version of a schema's content as this connection sees it: it moves with every write to the file, the
+// connection's own included (and whatever its journal or locking mode). None when the file cannot tell.
+std::optional<unsigned> QKsqlite3_dataVersion(sqlite3* db, const char* schemaName);
+
 // YES when each named column of the table (in the named schema) is declared with integer affinity, so that it equals
 // a bound integer exactly where it holds that integer as an integer. NO when a column or the table is missing, or its
 // declaration cannot be read; nothing is reported.

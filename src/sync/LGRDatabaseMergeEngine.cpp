@@ -169,22 +169,12 @@ bool integrityCheck(LGRMergeRun& run, const char* schema, bool quick, const char
     return false;
 }
 
-// The version of a schema's content as the connection sees it: it moves with every write to the file, the
-// connection's own included. None when the file cannot tell.
-std::optional<unsigned> dataVersion(sqlite3* db, const char* schema)
-{
-    unsigned version = 0;
-    if (sqlite3_file_control(db, schema, SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
-        return std::nullopt;
-    return version;
-}
-
 // The midpoint check of one schema. A file that nothing wrote since its full check at the start (the package's copy,
 // when its creators keep their places and no occurrence needed aligning) would only be read again for nothing.
 bool midpointCheck(LGRMergeRun& run, const char* schema, std::optional<unsigned> checkedVersion, const char* logLine,
     const QString& shown)
 {
-    if (checkedVersion && dataVersion(run.db(), schema) == checkedVersion)
+    if (checkedVersion && QKsqlite3_dataVersion(run.db(), schema) == checkedVersion)
         return true;
     if (QKsqlite3_integrityCheck_andAddError(run.db(), QString::fromLatin1(schema), true))
         return true;
@@ -204,8 +194,9 @@ bool runPhases(LGRMergeRun& run, const QString& targetPath, const QString& sourc
         return false;
     if (!integrityCheck(run, "syncDatabase", false, "Sync database at %1 failed integrity check.", sourcePath))
         return false;
-    const std::optional<unsigned> targetChecked = dataVersion(run.db(), "main");
-    const std::optional<unsigned> sourceChecked = dataVersion(run.db(), LGRDatabaseMergeEngine::attachedDatabaseName);
+    const std::optional<unsigned> targetChecked = QKsqlite3_dataVersion(run.db(), "main");
+    const std::optional<unsigned> sourceChecked
+        = QKsqlite3_dataVersion(run.db(), LGRDatabaseMergeEngine::attachedDatabaseName);
     if (!run.exec(QStringLiteral("PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA JOURNAL_MODE = OFF; PRAGMA CACHE_SIZE = "
                                  "-32768; PRAGMA SYNCHRONOUS = 0; PRAGMA TEMP_STORE = MEMORY;"))
         || !run.exec(QStringLiteral(
