@@ -1,5 +1,5 @@
-// Opening and saving a large document (100,000 entries in 20 accounts), against the floor of what any save must
-// do: a plain copy of the database file plus a bare read of every row the opening loads.
+// Opening and saving a large document (100,000 entries in 20 accounts), each timed alone in one run, against the
+// floor of what either must do: a plain copy of the database file plus a bare read of every row the opening loads.
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
@@ -102,32 +102,60 @@ Fixture& fixture()
     return instance;
 }
 
-void BM_OpenAndSave(benchmark::State& state)
+// Opens the fixture's document as a person would: read, loaded and marked open.
+bool openDocument(LGRAccountsDocument& document)
 {
-    // 0: open and save unchanged (a copy), 1: open, one edit and save (a merge), 2: open only.
-    const int64_t mode = state.range(0);
-    const bool edit = mode == 1;
+    if (document.readFromURL(fixture().package) != 1)
+        return false;
+    document.setOpeningState(1);
+    return true;
+}
+
+// What closing leaves behind is no part of the figures: the working copy goes.
+void closeDocument(LGRAccountsDocument& document)
+{
+    document.closeDatabase();
+    QFile::remove(document.workingDatabasePath());
+}
+
+void BM_Open(benchmark::State& state)
+{
     for (auto _ : state) {
         LGRAccountsDocument document;
-        if (document.readFromURL(fixture().package) != 1)
+        if (!openDocument(document))
             state.SkipWithError("opening failed");
-        document.setOpeningState(1);
-        LGRDocumentSaving saving(document);
-        if (edit) // one edit here: the save merges the working copy and the package
-            saving.updateLastModifiedDate();
-        if (mode == 2) { // opening alone, to show what the save adds
-            document.closeDatabase();
-            QFile::remove(document.workingDatabasePath());
-            continue;
-        }
-        if (!saving.save())
-            state.SkipWithError("saving failed");
-        document.closeDatabase();
-        QFile::remove(document.workingDatabasePath());
+        state.PauseTiming();
+        closeDocument(document);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * entryCount);
 }
-BENCHMARK(BM_OpenAndSave)->Arg(0)->Arg(1)->Arg(2)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each run opens the document untimed and times the save alone. 0: saved unchanged (the working copy is copied into
+// the package); 1: saved after one edit (the stamps differ, so the package and the working copy are merged).
+//
+// Six runs each: every opening registers a creator, and the explicit save compacts the file when the count of
+// creators comes round to it (one save in six), so each figure holds exactly one such save.
+void BM_Save(benchmark::State& state)
+{
+    const bool edit = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LGRAccountsDocument document;
+        if (!openDocument(document))
+            state.SkipWithError("opening failed");
+        LGRDocumentSaving saving(document);
+        if (edit)
+            saving.updateLastModifiedDate();
+        state.ResumeTiming();
+        if (!saving.save())
+            state.SkipWithError("saving failed");
+        state.PauseTiming();
+        closeDocument(document);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * entryCount);
+}
 
 void BM_CopyAndBareRead(benchmark::State& state)
 {
@@ -158,32 +186,42 @@ void BM_CopyAndBareRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * entryCount);
 }
 BENCHMARK(BM_CopyAndBareRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Open)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Prints the runs as usual and then each save against the floor.
+// Prints the runs as usual and then opening and each save against the floor, in the order the issue asks them.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            milliseconds[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)]
+                = run.GetAdjustedRealTime();
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto floor = seconds.find("BM_CopyAndBareRead/real_time");
-        if (floor == seconds.end())
+        const auto floor = milliseconds.find("BM_CopyAndBareRead");
+        if (floor == milliseconds.end())
             return;
-        std::printf("\nOpen and save of %d entries in %d accounts, against a copy plus a bare read (%.1f ms):\n",
+        std::printf("\nOpening and saving %d entries in %d accounts, against a copy of the database file plus a bare "
+                    "read of the tables opening loads (%.1f ms):\n",
             entryCount, accountCount, floor->second);
-        for (const auto& [name, time] : seconds) {
-            if (name != floor->first)
-                std::printf("  %-36s %10.1f ms   %5.2fx\n", name.c_str(), time, time / floor->second);
+        const std::pair<const char*, const char*> figures[] = {
+            { "BM_Open", "open" },
+            { "BM_Save/0", "save unchanged (copy)" },
+            { "BM_Save/1", "save after one edit (merge)" },
+        };
+        for (const auto& [name, label] : figures) {
+            const auto figure = milliseconds.find(name);
+            if (figure != milliseconds.end())
+                std::printf("  %-30s %10.1f ms   %5.2fx\n", label, figure->second, figure->second / floor->second);
         }
     }
 
 private:
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> milliseconds;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/QKUIIDCreatorsController.h"
 #include "foundation/QKUIIDGenerator.h"
+#include "model/LGRAccountRegisters.h"
 #include "model/LGRAccountsDocumentInterface.h"
 
 #include <QByteArray>
@@ -304,6 +305,7 @@ public:
     bool writeEntriesToSQLite3(const LGREntryList& entries, sqlite3* db) override;
     bool updateEntriesSQLite3(const LGREntryList& entries, sqlite3* db) override;
     bool updateEntryFlagsInEntries(const LGREntryList& entries) override;
+    std::optional<LGREntryList> entriesReadAtOnce(const UIID& account, const std::optional<UIID>& folder) override;
     bool updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(
         const LGREntryList& entries, const QString& tableField, sqlite3* db);
     bool updateToFromEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db);
@@ -360,6 +362,8 @@ private:
     QByteArray m_password;
     bool m_authenticated = false;
     LGRAccountList m_accounts;
+    // Every register read in one pass, while the accounts load.
+    std::optional<LGRAccountRegisters> m_registersReadAtOnce;
     LGRAccountList m_accountsVisible;
     LGRAccountList m_accountsHidden;
     QList<std::shared_ptr<LGRCategory>> m_categories;

@@ -407,7 +407,8 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     closeDatabase();
     if (!QFileInfo::exists(m_workingDatabasePath)) {
         QKError error;
-        if (!QKNSFileManagerAdditions::copyItemAtPathToPath(actual, m_workingDatabasePath, &error)) {
+        // The working copy lives in the private temporary folder, which nothing keeps after a crash.
+        if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(actual, m_workingDatabasePath, &error)) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
                 QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
                     .arg(tr("Source"), actual, tr("Destination"), m_workingDatabasePath, error.localizedDescription));

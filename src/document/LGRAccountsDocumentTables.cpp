@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -285,6 +286,10 @@ bool LGRAccountsDocument::accounts_Load()
     QKStatement select(db, LGRAccount::accountSelectSQL().constData());
     if (!select.isValid())
         return false;
+    // One pass over the entries serves every account and folder, instead of a pass for each of them; the accounts
+    // take their registers from it as they load.
+    m_registersReadAtOnce = LGRAccountRegisters::read(db);
+    const auto done = qScopeGuard([this] { m_registersReadAtOnce.reset(); });
     int result;
     while ((result = select.step()) == SQLITE_ROW) {
         auto account = LGRAccount::accountWithSQLite3(select.get(), this);
@@ -297,6 +302,14 @@ bool LGRAccountsDocument::accounts_Load()
         account->entries();
     }
     return result == SQLITE_DONE;
+}
+
+std::optional<LGREntryList> LGRAccountsDocument::entriesReadAtOnce(
+    const UIID& account, const std::optional<UIID>& folder)
+{
+    if (!m_registersReadAtOnce)
+        return std::nullopt;
+    return m_registersReadAtOnce->take(database(), account, folder);
 }
 
 bool LGRAccountsDocument::general_Load()

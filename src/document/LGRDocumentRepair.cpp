@@ -467,9 +467,11 @@ std::optional<QString> diagnosticsStringForSupport(sqlite3* db)
     const auto hidden = count("SELECT count() FROM accounts WHERE hidden = 1");
     const auto excluded = count("SELECT count() FROM accounts WHERE excludedFromAllAccounts = 1");
     const auto disabled = count("SELECT count() FROM accounts WHERE schedulesDisabled = 1");
-    const auto entries = count("SELECT count() FROM entries");
-    if (!accounts || !hidden || !excluded || !disabled || !entries)
+    // The entries may be many: their three figures come from one pass.
+    auto entryFigures = first("SELECT count(),MAX(modifiedDate),MAX(date) FROM entries");
+    if (!accounts || !hidden || !excluded || !disabled || !entryFigures)
         return std::nullopt;
+    const int64_t entries = entryFigures->columnInt(0);
     text = QStringLiteral("Accounts:  %1").arg(*accounts);
     if (*hidden)
         text += QStringLiteral(" (%1 hidden)").arg(*hidden);
@@ -477,19 +479,13 @@ std::optional<QString> diagnosticsStringForSupport(sqlite3* db)
         text += QStringLiteral(" (%1 excluded)").arg(*excluded);
     if (*disabled)
         text += QStringLiteral(" (%1 Schedules disabled)").arg(*disabled);
-    text += QStringLiteral(", Entries:  %1").arg(*entries);
-    auto lastChange = first("SELECT MAX(modifiedDate) FROM entries");
-    if (!lastChange)
-        return std::nullopt;
-    if (const double seconds = lastChange->columnDouble(0); seconds != 0) {
+    text += QStringLiteral(", Entries:  %1").arg(entries);
+    if (const double seconds = entryFigures->columnDouble(1); seconds != 0) {
         const QDateTime moment = LWClock::referenceDate().addMSecs(static_cast<qint64>(seconds * 1000.0));
         text += QStringLiteral(", Last Entry Change:  %1").arg(QKNSDateAdditions::dateNumber(moment));
     }
-    const auto lastDate = count("SELECT MAX(date) FROM entries");
-    if (!lastDate)
-        return std::nullopt;
-    if (*lastDate)
-        text += QStringLiteral(", Last Entry Date:  %1").arg(*lastDate);
+    if (const int64_t lastDate = entryFigures->columnInt(2))
+        text += QStringLiteral(", Last Entry Date:  %1").arg(lastDate);
     return text;
 }
 

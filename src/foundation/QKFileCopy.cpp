@@ -127,8 +127,10 @@ void copyMetadata(const struct stat& status, const QString& source, const QStrin
 }
 
 // Copies one regular file into a new file (never over an existing one) in blocks; the new file is removed on
-// failure. `step` names the fault that tests may inject after the first block.
-bool copyRegularFile(const QString& source, const QString& destination, uint32_t step, QKError* error)
+// failure. `step` names the fault that tests may inject after the first block. Without `flush` the copy is left to
+// the system's cache: only for scratch copies, which nothing keeps after a crash.
+bool copyRegularFile(
+    const QString& source, const QString& destination, uint32_t step, QKError* error, bool flush = true)
 {
     const int input = ::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
@@ -171,7 +173,7 @@ bool copyRegularFile(const QString& source, const QString& destination, uint32_t
     }
     if (!failure && status.st_size == 0 && injected(step))
         failure = EIO;
-    if (!failure && ::fsync(output) != 0)
+    if (!failure && flush && ::fsync(output) != 0)
         failure = errno;
     if (!failure)
         copyMetadata(status, source, destination, output);
@@ -491,6 +493,19 @@ bool copyItemAtPathToPath(const QString& source, const QString& destination, QKE
 {
     QKClearPointer(error);
     return plainCopy(source, destination, QKFileCopyFaults::PlainCopy, error);
+}
+
+bool copyFileAtPathToScratchPath(const QString& source, const QString& destination, QKError* error)
+{
+    QKClearPointer(error);
+    struct stat status { };
+    if (::stat(nativePath(source).constData(), &status) != 0)
+        return fail(error, errno, source);
+    if (!S_ISREG(status.st_mode))
+        return fail(error, ENOTSUP, source);
+    if (entryExists(destination))
+        return fail(error, EEXIST, destination);
+    return copyRegularFile(source, destination, QKFileCopyFaults::PlainCopy, error, false);
 }
 
 namespace {

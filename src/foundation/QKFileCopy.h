@@ -29,6 +29,9 @@ bool shouldMoreCompatibleMoveItemAtURLToURL(const QUrl& source, const QUrl& dest
 // another volume copies and then removes the source.
 bool copyItemAtPathToPath(const QString& source, const QString& destination, QKError* error = nullptr);
 bool moveItemAtPathToPath(const QString& source, const QString& destination, QKError* error = nullptr);
+// The plain copy of one file (a link is followed) into the private temporary folder, such as a document's working
+// copy or a merge's copies: it is not flushed to the disk, since nothing there is kept after a crash.
+bool copyFileAtPathToScratchPath(const QString& source, const QString& destination, QKError* error = nullptr);
 
 bool moreCompatibleCopyItemAtPathToPath(const QString& source, const QString& destination, QKError* error = nullptr);
 bool moreCompatibleCopyItemAtURLToURL(const QUrl& source, const QUrl& destination, QKError* error = nullptr);

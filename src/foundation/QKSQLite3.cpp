@@ -192,7 +192,7 @@ bool QKsqlite3_integrityCheckFile(const QString& path, bool quick)
     return ok;
 }
 
-bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick)
+bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick, int64_t mappedBytes)
 {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
@@ -200,6 +200,8 @@ bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick)
         QKsqlite3_close_andAddError(db);
         return false;
     }
+    if (mappedBytes > 0)
+        QKsqlite3_exec_andAddError(db, QByteArray("PRAGMA mmap_size = " + QByteArray::number(mappedBytes)).constData());
     const bool ok = QKsqlite3_integrityCheck_andAddError(db, QString(), quick);
     QKsqlite3_close_andAddError(db);
     return ok;
@@ -222,6 +224,53 @@ bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination)
     }
     sqlite3_finalize(stmt);
     return result == SQLITE_DONE;
+}
+
+std::optional<unsigned> QKsqlite3_dataVersion(sqlite3* db, const char* schemaName)
+{
+    unsigned version = 0;
+    if (sqlite3_file_control(db, schemaName, SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return version;
+}
+
+bool QKsqlite3_columnsHaveIntegerAffinity(
+    sqlite3* db, const QString& schemaName, const QString& table, const QStringList& columns)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (QKsqlite3_prepare_v2(db, "SELECT type FROM pragma_table_info(?1,?2) WHERE name=?3", -1, &stmt) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    const QByteArray tableName = table.toUtf8(), schema = schemaName.toUtf8();
+    bool integer = true;
+    for (const QString& column : columns) {
+        const QByteArray columnName = column.toUtf8();
+        sqlite3_bind_text(stmt, 1, tableName.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, schema.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 3, columnName.constData(), -1, SQLITE_STATIC);
+        // The declared type decides: one that names INT gives the column integer affinity.
+        integer = QKsqlite3_step(stmt) == SQLITE_ROW
+            && text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                   .contains(QLatin1String("INT"), Qt::CaseInsensitive);
+        sqlite3_reset(stmt);
+        if (!integer)
+            break;
+    }
+    sqlite3_finalize(stmt);
+    return integer;
+}
+
+std::optional<UIID> QKsqlite3_columnIntegerIdee(sqlite3_stmt* stmt, int firstColumn)
+{
+    if (sqlite3_column_type(stmt, firstColumn) != SQLITE_INTEGER
+        || sqlite3_column_type(stmt, firstColumn + 1) != SQLITE_INTEGER)
+        return std::nullopt;
+    const int64_t creator = sqlite3_column_int64(stmt, firstColumn);
+    const int64_t number = sqlite3_column_int64(stmt, firstColumn + 1);
+    if (creator != static_cast<int32_t>(creator) || number != static_cast<int32_t>(number))
+        return std::nullopt;
+    return UIID { static_cast<int32_t>(creator), static_cast<int32_t>(number) };
 }
 
 int64_t QKsqlite3_columnIndexNamed(sqlite3_stmt* stmt, const char* name)

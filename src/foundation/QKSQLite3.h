@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/UIID.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 // The kit's wrappers of the SQLite calls the system makes most often. The plain forms pass the call on (opening and
@@ -30,11 +33,28 @@ bool QKsqlite3_integrityCheck(sqlite3* db, const QString& schemaName = QString()
 bool QKsqlite3_integrityCheck_andAddError(sqlite3* db, const QString& schemaName = QString(), bool quick = false);
 // Opens the file read-only (so a missing file is not created), checks it and closes it.
 bool QKsqlite3_integrityCheckFile(const QString& path, bool quick = false);
-bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick = false);
+// mappedBytes, when not 0, reads up to that much of the file through a memory mapping, which spares a system call and
+// a copy for every page: only for a private file that nothing else may shorten while it is read (a mapped page that
+// vanishes stops the program).
+bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick = false, int64_t mappedBytes = 0);
 
 // Runs every schema statement of the source on the destination; statements the destination refuses are logged and
 // skipped. YES when the source's schema was read to its end.
 bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination);
+
+// The version of a schema's content as this connection sees it: it moves with every write to the file, the
+// connection's own included (and whatever its journal or locking mode). None when the file cannot tell.
+std::optional<unsigned> QKsqlite3_dataVersion(sqlite3* db, const char* schemaName);
+
+// YES when each named column of the table (in the named schema) is declared with integer affinity, so that it equals
+// a bound integer exactly where it holds that integer as an integer. NO when a column or the table is missing, or its
+// declaration cannot be read; nothing is reported.
+bool QKsqlite3_columnsHaveIntegerAffinity(
+    sqlite3* db, const QString& schemaName, const QString& table, const QStringList& columns);
+
+// The identity two result columns hold when both hold 32-bit integers as integers: in columns of integer affinity,
+// exactly what a bound identity can equal. None for anything else (NULL, a real, a text, a larger integer).
+std::optional<UIID> QKsqlite3_columnIntegerIdee(sqlite3_stmt* stmt, int firstColumn);
 
 // Index of the first result column named exactly so (case counts), or QKNotFound.
 constexpr int64_t QKNotFound = INT64_MAX;

@@ -6,6 +6,7 @@
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountFolder.h"
+#include "model/LGRAccountRegisters.h"
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRModelSupport.h"
 
@@ -55,25 +56,8 @@ void LGRAccount::loadEntries()
         return;
     }
     QKInvisibleErrorScope scope;
-    const QByteArray sql = QByteArray("SELECT ") + LGRAccountEntry::entryColumnList(true)
-        + " FROM entries WHERE accountCreator=? AND accountNumber=? AND folderCreator=?";
-    QKStatement statement(db, sql.constData());
-    if (!statement.isValid())
+    if (!LGRAccountRegisters::readRegister(*m_accountsController, db, this, std::nullopt, *m_entries))
         return;
-    bindIdee(statement, 1, m_idee);
-    statement.bindInt(3, QKNullCreator);
-    for (;;) {
-        const int result = statement.step();
-        if (result == SQLITE_DONE)
-            break;
-        if (result != SQLITE_ROW)
-            return;
-        auto entry = LGRAccountEntry::entryWithSQLite3(statement.get());
-        if (!entry)
-            continue;
-        entry->setAccount(this);
-        m_entries->append(entry);
-    }
     bool foldersComplete = true;
     for (const auto& folder : m_folders) {
         for (const auto& entry : folder->entries()) {

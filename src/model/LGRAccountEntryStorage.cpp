@@ -94,7 +94,6 @@ bool LGRAccountEntry::initWithSQLite3(sqlite3_stmt* statement)
 {
     if (!statement)
         return false;
-    QKInvisibleErrorScope scope;
     auto integer = [&](int column) { return sqlite3_column_int(statement, column); };
     auto idee = [&](int column) { return LGRMakeIdee(integer(column), integer(column + 1)); };
 
@@ -139,6 +138,9 @@ bool LGRAccountEntry::initWithSQLite3(sqlite3_stmt* statement)
     }
 
     if (isSplit()) {
+        // Only the split lines are read from the database; an entry without them reports nothing, and makes no scope
+        // that every opening would keep for each of its entries.
+        QKInvisibleErrorScope scope;
         QByteArray sql = "SELECT ";
         sql += LGRAccountEntrySplitLineItem::splitLineColumnList(true);
         sql += " FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";

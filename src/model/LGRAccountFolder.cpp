@@ -7,6 +7,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRAccountEntry.h"
+#include "model/LGRAccountRegisters.h"
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRModelSupport.h"
 
@@ -125,24 +126,8 @@ void LGRAccountFolder::loadEntries()
         return;
     }
     QKInvisibleErrorScope scope;
-    const QByteArray sql = QByteArray("SELECT ") + LGRAccountEntry::entryColumnList(false)
-        + " FROM entries WHERE accountCreator=? AND accountNumber=? AND folderCreator=? AND folderNumber=?";
-    QKStatement statement(db, sql.constData());
-    if (!statement.isValid())
+    if (!LGRAccountRegisters::readRegister(*document, db, m_account, m_idee, *m_entries))
         return;
-    bindIdee(statement, 1, m_account->idee());
-    bindIdee(statement, 3, m_idee);
-    for (;;) {
-        const int result = statement.step();
-        if (result == SQLITE_DONE)
-            break;
-        if (result != SQLITE_ROW)
-            return;
-        if (auto entry = LGRAccountEntry::entryWithSQLite3(statement.get())) {
-            entry->setAccount(m_account);
-            m_entries->append(entry);
-        }
-    }
     m_entriesLoadedCompletely = true;
 }
 

@@ -74,14 +74,7 @@ template <typename Reader> bool forEachRow(sqlite3* db, const QByteArray& sql, c
     if (!statement.isValid())
         return false;
     bindIdee(statement, 1, account);
-    for (;;) {
-        const int result = statement.step();
-        if (result == SQLITE_DONE)
-            return true;
-        if (result != SQLITE_ROW)
-            return false;
-        reader(statement.get());
-    }
+    return LGRModelSupport::forEachRow(statement, reader);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 class LGRAccount;
@@ -45,6 +46,16 @@ public:
     {
         (void)entry;
         return nullptr;
+    }
+
+    // The entries of one register (the account's own, folder none, or one of its folders) when the document read
+    // them all at once while it loads its accounts; none otherwise, and the register reads its own.
+    virtual std::optional<QList<std::shared_ptr<LGRAccountEntry>>> entriesReadAtOnce(
+        const UIID& account, const std::optional<UIID>& folder)
+    {
+        (void)account;
+        (void)folder;
+        return std::nullopt;
     }
 
     // Bulk entry writes, each in its own savepoint; NO after any failure (everything rolled back).

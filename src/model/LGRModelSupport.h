@@ -53,6 +53,19 @@ inline QString nonNull(const QString& text)
 
 bool bindIdee(QKStatement& statement, int firstIndex, const UIID& idee);
 
+// Steps a prepared and bound statement to its end, handing each row to the reader; NO after a failed step (reported).
+template <typename Reader> bool forEachRow(QKStatement& statement, Reader reader)
+{
+    for (;;) {
+        const int result = statement.step();
+        if (result == SQLITE_DONE)
+            return true;
+        if (result != SQLITE_ROW)
+            return false;
+        reader(statement.get());
+    }
+}
+
 // The column as text, or a null text when it holds NULL.
 QString columnTextOrNull(sqlite3_stmt* statement, int index);
 

@@ -51,7 +51,7 @@ QString newTemporaryPath()
 // A copy to a scratch path; on failure the error is collected (and returned for the results' description).
 bool copyToTemporary(const QString& source, const QString& destination, QKError& error)
 {
-    if (QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error))
+    if (QKNSFileManagerAdditions::copyFileAtPathToScratchPath(source, destination, &error))
         return true;
     if (!error.isNull())
         QKLog(error.description());
@@ -76,6 +76,8 @@ std::optional<int> mergeIfNecessary(
     if (necessity == 0)
         return 0;
     LGRMergeOptions options;
+    // The working side is the run's own copy, thrown away unless every merge completed, and so is every other side.
+    options.filesAreScratchCopies = true;
     if (results.saveOrSyncID > 0 && gate) {
         options.saveOrSyncID = static_cast<int32_t>(results.saveOrSyncID);
         const int64_t id = results.saveOrSyncID;
@@ -244,7 +246,7 @@ void syncActualDatabaseWithWorkingDatabase(
             info.size() };
         const QString copy = newTemporaryPath();
         QKError error;
-        if (!QKNSFileManagerAdditions::copyItemAtPathToPath(path, copy, &error)) {
+        if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(path, copy, &error)) {
             if (!error.isNull()) {
                 QKLog(error.description());
                 results.errorDescription = error.localizedDescription;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -150,6 +151,9 @@ bool checkDataVersion(const QString& copyPath, const QString& shownPath, const L
     return true;
 }
 
+// How much of a file the run reads through a mapping; a larger file reads the rest the usual way.
+constexpr int64_t mappedBytes = int64_t(1) << 30;
+
 void finalizeOpenStatements(sqlite3* db)
 {
     while (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr))
@@ -165,13 +169,34 @@ bool integrityCheck(LGRMergeRun& run, const char* schema, bool quick, const char
     return false;
 }
 
+// The midpoint check of one schema. A file that nothing wrote since its full check at the start (the package's copy,
+// when its creators keep their places and no occurrence needed aligning) would only be read again for nothing.
+bool midpointCheck(LGRMergeRun& run, const char* schema, std::optional<unsigned> checkedVersion, const char* logLine,
+    const QString& shown)
+{
+    if (checkedVersion && QKsqlite3_dataVersion(run.db(), schema) == checkedVersion)
+        return true;
+    if (QKsqlite3_integrityCheck_andAddError(run.db(), QString::fromLatin1(schema), true))
+        return true;
+    QKLog(QString::fromLatin1(logLine));
+    addMergeError("The database failed its integrity check.", fileDetails(shown));
+    return false;
+}
+
 // The phases in their order; false on failure or cancellation (run.isCancelled() tells them apart).
 bool runPhases(LGRMergeRun& run, const QString& targetPath, const QString& sourcePath)
 {
+    // The run reads every page of both files several times over (checks, scans, lookups). Both are copies that
+    // nothing else opens, so they are read through a mapping instead of a system call and a copy for each page.
+    if (!run.exec(QStringLiteral("PRAGMA main.mmap_size = %1; PRAGMA syncDatabase.mmap_size = %1;").arg(mappedBytes)))
+        return false;
     if (!integrityCheck(run, "main", false, "Database at %1 failed integrity check.", targetPath))
         return false;
     if (!integrityCheck(run, "syncDatabase", false, "Sync database at %1 failed integrity check.", sourcePath))
         return false;
+    const std::optional<unsigned> targetChecked = QKsqlite3_dataVersion(run.db(), "main");
+    const std::optional<unsigned> sourceChecked
+        = QKsqlite3_dataVersion(run.db(), LGRDatabaseMergeEngine::attachedDatabaseName);
     if (!run.exec(QStringLiteral("PRAGMA LOCKING_MODE = EXCLUSIVE; PRAGMA JOURNAL_MODE = OFF; PRAGMA CACHE_SIZE = "
                                  "-32768; PRAGMA SYNCHRONOUS = 0; PRAGMA TEMP_STORE = MEMORY;"))
         || !run.exec(QStringLiteral(
@@ -189,16 +214,10 @@ bool runPhases(LGRMergeRun& run, const QString& targetPath, const QString& sourc
         return false;
     QKLog(QStringLiteral("Finished syncing entries"));
 
-    if (!QKsqlite3_integrityCheck_andAddError(run.db(), QStringLiteral("main"), true)) {
-        QKLog(QStringLiteral("Database failed midpoint integrity check."));
-        addMergeError("The database failed its integrity check.", fileDetails(targetPath));
+    if (!midpointCheck(run, "main", targetChecked, "Database failed midpoint integrity check.", targetPath)
+        || !midpointCheck(run, LGRDatabaseMergeEngine::attachedDatabaseName, sourceChecked,
+            "Sync database failed midpoint integrity check.", sourcePath))
         return false;
-    }
-    if (!QKsqlite3_integrityCheck_andAddError(run.db(), QStringLiteral("syncDatabase"), true)) {
-        QKLog(QStringLiteral("Sync database failed midpoint integrity check."));
-        addMergeError("The database failed its integrity check.", fileDetails(sourcePath));
-        return false;
-    }
 
     if (!run.substituteDuplicateTypes() || !run.shouldContinue())
         return false;
@@ -234,7 +253,10 @@ sqlite3* openDatabaseAtPathAndAttachDatabaseAtPathWithAttachedDatabaseName(
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("Opening database at %1").arg(path));
     sqlite3* db = nullptr;
-    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE) != SQLITE_OK) {
+    // A run's connection never leaves the thread that runs it: the library need not lock it for every call.
+    if (QKsqlite3_open_v2_andAddError(
+            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)
+        != SQLITE_OK) {
         QKsqlite3_close(db);
         return nullptr;
     }
@@ -277,8 +299,10 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
               .arg(targetPath, sourcePath)
               .arg(options.saveOrSyncID));
 
-    const QString targetCopy = privateCopyPath(targetPath, "merge");
-    const QString sourceCopy = privateCopyPath(targetPath, "merge-source");
+    // Copies the caller made for this run need no copies of their own: the run works on them where they are.
+    const bool inPlace = options.filesAreScratchCopies;
+    const QString targetCopy = inPlace ? targetPath : privateCopyPath(targetPath, "merge");
+    const QString sourceCopy = inPlace ? sourcePath : privateCopyPath(targetPath, "merge-source");
     LGRMergeResult result = LGRMergeResult::Failed;
     bool cancelled = false;
 
@@ -290,7 +314,7 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
                 return false;
             }
         }
-        return copyFile(targetPath, targetCopy) && copyFile(sourcePath, sourceCopy)
+        return (inPlace || (copyFile(targetPath, targetCopy) && copyFile(sourcePath, sourceCopy)))
             && checkDataVersion(targetCopy, targetPath, options) && checkDataVersion(sourceCopy, sourcePath, options)
             && prepareSchemaOfCopy(targetCopy, targetPath) && prepareSchemaOfCopy(sourceCopy, sourcePath);
     };
@@ -310,12 +334,12 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
                 if (!cancelled)
                     result = LGRMergeResult::Failed;
             } else if (merged && !cancelled) {
-                if (!QKsqlite3_integrityCheckFile_andAddError(targetCopy)) {
+                if (!QKsqlite3_integrityCheckFile_andAddError(targetCopy, false, mappedBytes)) {
                     QKLog(QStringLiteral("Database at %1 failed final integrity check.").arg(targetPath));
                     addMergeError("The database failed its integrity check.", fileDetails(targetPath));
-                } else if (std::rename(
-                               QFile::encodeName(targetCopy).constData(), QFile::encodeName(targetPath).constData())
-                    != 0) {
+                } else if (!inPlace
+                    && std::rename(QFile::encodeName(targetCopy).constData(), QFile::encodeName(targetPath).constData())
+                        != 0) {
                     QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
                         QStringLiteral("%1:  %2\n%3:  %4")
                             .arg(word("Source"), targetCopy, word("Destination"), targetPath));
@@ -325,9 +349,11 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
             }
         }
     }
-    removePrivateFile(sourceCopy);
-    if (result != LGRMergeResult::Completed)
-        removePrivateFile(targetCopy);
+    if (!inPlace) {
+        removePrivateFile(sourceCopy);
+        if (result != LGRMergeResult::Completed)
+            removePrivateFile(targetCopy);
+    }
 
     if (cancelled) {
         QKLog(QStringLiteral("Canceled syncDatabaseAtPath:%1 withDatabaseAtPath:%2 options:")

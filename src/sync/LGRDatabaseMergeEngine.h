@@ -32,6 +32,10 @@ struct LGRMergeOptions {
     std::function<std::optional<QByteArray>(
         const QByteArray& preferences, const std::function<std::optional<UIID>(const UIID&)>& map)>
         rewriteSelectedIdees;
+    // Both paths are scratch copies that the caller made for this run and throws away unless it completed: the run
+    // then merges into the target and rewrites the source where they are, without private copies of its own. A
+    // failed or cancelled run leaves them in no defined state.
+    bool filesAreScratchCopies = false;
 };
 
 // Folds one document database (the source, B) into another (the target, A), record by record: the later
@@ -39,9 +43,10 @@ struct LGRMergeOptions {
 // that both copies made independently (committed schedule occurrences, types, categories, check addresses) are
 // folded into one.
 //
-// The engine never writes either file in place: it merges private copies (made beside A) and, only when the run
-// completed and the merged copy passed a full integrity check, renames the merged copy over A. A failed or cancelled
-// run leaves both files exactly as they were. Both files must be at the current data version (or be upgradable
+// Unless the caller hands its own scratch copies (LGRMergeOptions::filesAreScratchCopies), the engine never writes
+// either file in place: it merges private copies (made beside A) and, only when the run completed and the merged
+// copy passed a full integrity check, renames the merged copy over A. A failed or cancelled run leaves both files
+// exactly as they were. Both files must be at the current data version (or be upgradable
 // through the options); a newer one is refused. Failures are collected in the calling thread's error collector under
 // the scope "syncingDatabase"; the caller decides whether and where to show them (a worker hands them on).
 namespace LGRDatabaseMergeEngine {

@@ -25,42 +25,68 @@ QString seconds(double value)
 
 } // namespace
 
+namespace {
+
+// What makes each index, in the order of LGRMergeRunIndex.
+const char* const kRunIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS entriesTypeIdee on entries(typeCreator,typeNumber)",
+    "CREATE INDEX IF NOT EXISTS modifiedDateEntriesIdee on entries(creator,number,modifiedDate)",
+    "CREATE INDEX IF NOT EXISTS mergeSplitLineItemsIdee on splitlineitems(entryCreator,entryNumber)",
+    "CREATE INDEX IF NOT EXISTS mergeScheduleSplitLineItemsIdee on schedulesplitlineitems(entryCreator,entryNumber)",
+    "DROP INDEX IF EXISTS entriesCategoryIdee; CREATE INDEX entriesCategoryIdee on "
+    "entries(categoryCreator,categoryNumber)",
+    "CREATE INDEX IF NOT EXISTS syncDatabase.mergeEntriesIdee on entries(creator,number)",
+    "CREATE INDEX IF NOT EXISTS syncDatabase.mergeSplitLineItemsIdee on splitlineitems(entryCreator,entryNumber)",
+    "CREATE INDEX IF NOT EXISTS syncDatabase.mergeSchedulesIdee on schedules(creator,number)",
+    "CREATE INDEX IF NOT EXISTS syncDatabase.mergeScheduleSplitLineItemsIdee on "
+    "schedulesplitlineitems(entryCreator,entryNumber)",
+    "CREATE INDEX IF NOT EXISTS syncDatabase.schedulecommittedentriesEntryIdee on "
+    "schedulecommittedentries(entryCreator,entryNumber)",
+    "CREATE INDEX IF NOT EXISTS syncDatabase.entriesLinkedEntryIdee on entries(linkedEntryCreator,linkedEntryNumber)",
+    "CREATE INDEX IF NOT EXISTS syncDatabase.removedEntriesIdee on removedentries(creator,number)",
+};
+static_assert(std::size(kRunIndexes) == static_cast<size_t>(LGRMergeRunIndex::Count));
+
+} // namespace
+
 bool LGRMergeRun::createRunIndexes()
 {
+    // Small tables: their indexes cost nothing worth saving. Those over the entries come when a phase needs them.
     for (const char* sql : { "DROP INDEX IF EXISTS typesIdee", "CREATE INDEX typesIdee on types(creator,number)",
-             "CREATE INDEX IF NOT EXISTS entriesTypeIdee on entries(typeCreator,typeNumber)",
              "DROP INDEX IF EXISTS schedulesTypeIdee",
              "CREATE INDEX schedulesTypeIdee on schedules(typeCreator,typeNumber)",
              "DROP INDEX IF EXISTS accountsTypeIdee",
              "CREATE INDEX accountsTypeIdee on "
              "accounts(defaultDepositTypeCreator,defaultDepositTypeNumber,defaultDebitTypeCreator,"
-             "defaultDebitTypeNumber)",
-             // Every record the run copies or replaces is looked up by its identity on both sides; without these
-             // the copying of each entry and its split lines would read the whole table. Those in the source's
-             // private copy go with it.
-             "CREATE INDEX IF NOT EXISTS modifiedDateEntriesIdee on entries(creator,number,modifiedDate)",
-             "CREATE INDEX IF NOT EXISTS mergeSplitLineItemsIdee on splitlineitems(entryCreator,entryNumber)",
-             "CREATE INDEX IF NOT EXISTS mergeScheduleSplitLineItemsIdee on "
-             "schedulesplitlineitems(entryCreator,entryNumber)",
-             "CREATE INDEX IF NOT EXISTS syncDatabase.mergeEntriesIdee on entries(creator,number)",
-             "CREATE INDEX IF NOT EXISTS syncDatabase.mergeSplitLineItemsIdee on "
-             "splitlineitems(entryCreator,entryNumber)",
-             "CREATE INDEX IF NOT EXISTS syncDatabase.mergeSchedulesIdee on schedules(creator,number)",
-             "CREATE INDEX IF NOT EXISTS syncDatabase.mergeScheduleSplitLineItemsIdee on "
-             "schedulesplitlineitems(entryCreator,entryNumber)" }) {
+             "defaultDebitTypeNumber)" }) {
         if (!exec(QString::fromLatin1(sql)) || !shouldContinue())
             return false;
     }
     return true;
 }
 
+bool LGRMergeRun::ensureIndexes(std::initializer_list<LGRMergeRunIndex> indexes)
+{
+    for (LGRMergeRunIndex index : indexes) {
+        bool& made = m_madeIndexes[static_cast<size_t>(index)];
+        if (made)
+            continue;
+        if (!exec(QString::fromLatin1(kRunIndexes[static_cast<size_t>(index)])) || !shouldContinue())
+            return false;
+        made = true;
+    }
+    return true;
+}
+
 bool LGRMergeRun::dropRunIndexes()
 {
-    for (const char* sql : { "DROP INDEX entriesCategoryIdee", "DROP INDEX schedulecommittedentriesScheduleIdee2",
-             "DROP INDEX typesIdee", "DROP INDEX entriesTypeIdee", "DROP INDEX schedulesTypeIdee",
-             "DROP INDEX accountsTypeIdee", "DROP INDEX modifiedDateEntriesIdee", "DROP INDEX mergeSplitLineItemsIdee",
-             "DROP INDEX mergeScheduleSplitLineItemsIdee" }) {
-        if (!exec(QString::fromLatin1(sql)))
+    // Whether or not a phase made them, none of the run's indexes stays in the target.
+    QStringList names { QStringLiteral("entriesCategoryIdee"), QStringLiteral("schedulecommittedentriesScheduleIdee2"),
+        QStringLiteral("typesIdee"), QStringLiteral("entriesTypeIdee"), QStringLiteral("schedulesTypeIdee"),
+        QStringLiteral("accountsTypeIdee"), QStringLiteral("modifiedDateEntriesIdee"),
+        QStringLiteral("mergeSplitLineItemsIdee"), QStringLiteral("mergeScheduleSplitLineItemsIdee") };
+    for (const QString& name : names) {
+        if (!exec(QStringLiteral("DROP INDEX IF EXISTS main.%1").arg(name)))
             return false;
     }
     return true;
@@ -68,15 +94,6 @@ bool LGRMergeRun::dropRunIndexes()
 
 bool LGRMergeRun::alignCommittedOccurrences()
 {
-    for (const char* sql : { "CREATE INDEX IF NOT EXISTS syncDatabase.schedulecommittedentriesEntryIdee on "
-                             "schedulecommittedentries(entryCreator,entryNumber)",
-             "CREATE INDEX IF NOT EXISTS syncDatabase.entriesLinkedEntryIdee on "
-             "entries(linkedEntryCreator,linkedEntryNumber)",
-             "CREATE INDEX IF NOT EXISTS syncDatabase.removedEntriesIdee on removedentries(creator,number)" }) {
-        if (!exec(QString::fromLatin1(sql)) || !shouldContinue())
-            return false;
-    }
-
     QKStatement r, l, u1, u2, u3, u4, u5;
     if (!prepare(r,
             QStringLiteral("SELECT scheduleCreator,scheduleNumber,committedDate,entryCreator,entryNumber,"
@@ -105,15 +122,16 @@ bool LGRMergeRun::alignCommittedOccurrences()
         return false;
     Timed tr, tl, t1, t2, t3, t4, t5;
     long steps = 0;
-    auto pairUpdate = [&](QKStatement& statement, Timed& timed, const UIID& to, const UIID& from) {
-        timed.start();
-        bindIdee(statement, 1, to);
-        bindIdee(statement, 3, from);
-        const bool ok = stepDone(statement);
-        timed.stop();
-        ++steps;
-        return ok;
+
+    // The target's occurrences are read whole first: the source's entries get their indexes only when an occurrence
+    // needs them, and an index is never made under a statement still reading.
+    struct Committed {
+        UIID schedule;
+        int64_t committedDate;
+        UIID entry;
+        UIID linkedEntry;
     };
+    QList<Committed> ours;
     for (;;) {
         tr.start();
         const int row = stepRow(r);
@@ -123,9 +141,23 @@ bool LGRMergeRun::alignCommittedOccurrences()
             return false;
         if (row == 0)
             break;
+        ours.append({ columnIdee(r, 0), r.columnInt(2), columnIdee(r, 3), columnIdee(r, 5) });
+    }
+    r.finalize();
+
+    auto pairUpdate = [&](QKStatement& statement, Timed& timed, const UIID& to, const UIID& from) {
+        timed.start();
+        bindIdee(statement, 1, to);
+        bindIdee(statement, 3, from);
+        const bool ok = stepDone(statement);
+        timed.stop();
+        ++steps;
+        return ok;
+    };
+    for (const Committed& committed : std::as_const(ours)) {
         tl.start();
-        bindIdee(l, 1, columnIdee(r, 0));
-        l.bindInt(3, r.columnInt(2));
+        bindIdee(l, 1, committed.schedule);
+        l.bindInt(3, committed.committedDate);
         const int match = stepRow(l);
         tl.stop();
         ++steps;
@@ -135,11 +167,18 @@ bool LGRMergeRun::alignCommittedOccurrences()
             l.reset();
             continue;
         }
-        const UIID eA = columnIdee(r, 3), lA = columnIdee(r, 5);
+        const UIID eA = committed.entry, lA = committed.linkedEntry;
         const UIID eB = columnIdee(l, 0), lB = columnIdee(l, 2);
         l.reset();
         const bool entryDiffers = eA != eB;
         const bool linkDiffers = lA != lB;
+        // The source is written only from the first occurrence to align on (its indexes included): until then it
+        // stays as its full check found it.
+        if ((entryDiffers || linkDiffers)
+            && !ensureIndexes({ LGRMergeRunIndex::SourceCommittedEntriesByEntry,
+                LGRMergeRunIndex::SourceEntriesByIdentity, LGRMergeRunIndex::SourceEntriesByLinkedEntry,
+                LGRMergeRunIndex::SourceRemovedEntriesByIdentity, LGRMergeRunIndex::SourceSplitLineItemsByEntry }))
+            return false;
         if (entryDiffers) {
             t1.start();
             bindIdee(u1, 1, eA);

@@ -107,6 +107,40 @@ QString renumberedOrderText(const QString& text, const QList<int32_t>& map)
 
 } // namespace
 
+bool LGRMergeRun::renumberIdentityColumns(const QList<int32_t>& map)
+{
+    if (!begin())
+        return false;
+    for (const RenumberedColumn& c : kRenumberedColumns) {
+        if (!exec(QStringLiteral("ALTER TABLE syncDatabase.%1 ADD COLUMN %2 boolean DEFAULT 0")
+                      .arg(QLatin1String(c.table), QLatin1String(c.flag))))
+            return false;
+    }
+    std::vector<QKStatement> updates(std::size(kRenumberedColumns));
+    for (size_t i = 0; i < std::size(kRenumberedColumns); ++i) {
+        const RenumberedColumn& c = kRenumberedColumns[i];
+        if (!prepare(updates[i],
+                QStringLiteral("UPDATE syncDatabase.%1 SET %2=?,%3=1 WHERE %2 = ? AND %3 = 0 %4")
+                    .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.flag),
+                        QLatin1String(c.extra))))
+            return false;
+    }
+    for (int i = 0; i < map.size(); ++i) {
+        if (map[i] == i)
+            continue;
+        if (!shouldContinue())
+            return false;
+        for (QKStatement& update : updates) {
+            update.bindInt(1, map[i]);
+            update.bindInt(2, i);
+            if (!stepDone(update))
+                return false;
+        }
+    }
+    updates.clear();
+    return end();
+}
+
 bool LGRMergeRun::mergeCreators()
 {
     // A's list, in index order.
@@ -173,38 +207,14 @@ bool LGRMergeRun::mergeCreators()
     }
 
     QKLog(QStringLiteral("Reassigning Creators"));
-    if (!begin())
-        return false;
-    for (const RenumberedColumn& c : kRenumberedColumns) {
-        if (!exec(QStringLiteral("ALTER TABLE syncDatabase.%1 ADD COLUMN %2 boolean DEFAULT 0")
-                      .arg(QLatin1String(c.table), QLatin1String(c.flag))))
-            return false;
-    }
     QElapsedTimer timer;
     timer.start();
-    std::vector<QKStatement> updates(std::size(kRenumberedColumns));
-    for (size_t i = 0; i < std::size(kRenumberedColumns); ++i) {
-        const RenumberedColumn& c = kRenumberedColumns[i];
-        if (!prepare(updates[i],
-                QStringLiteral("UPDATE syncDatabase.%1 SET %2=?,%3=1 WHERE %2 = ? AND %3 = 0 %4")
-                    .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.flag),
-                        QLatin1String(c.extra))))
-            return false;
-    }
-    for (int i = 0; i < map.size(); ++i) {
-        if (map[i] == i)
-            continue;
-        if (!shouldContinue())
-            return false;
-        for (QKStatement& update : updates) {
-            update.bindInt(1, map[i]);
-            update.bindInt(2, i);
-            if (!stepDone(update))
-                return false;
-        }
-    }
-    updates.clear();
-    if (!end())
+    // A source whose creators all keep their indexes (the package beside its own working copy) has no identity
+    // column to rewrite: the columns marking rewritten values would only cost a schema change per table.
+    bool moves = false;
+    for (int i = 0; i < map.size() && !moves; ++i)
+        moves = map[i] != i;
+    if (moves && !renumberIdentityColumns(map))
         return false;
 
     // Order lists of identities.
@@ -226,9 +236,14 @@ bool LGRMergeRun::mergeCreators()
             return false;
         int row;
         while ((row = stepRow(rows)) == 1) {
-            if (rows.columnIsNull(1))
+            const int type = sqlite3_column_type(rows, 1);
+            if (type == SQLITE_NULL)
                 continue;
-            update.bindText(1, renumberedOrderText(rows.columnText(1), map));
+            const QString renumbered = renumberedOrderText(rows.columnText(1), map);
+            // A list that stays as it is stored is not written again: the source stays as its full check found it.
+            if (type == SQLITE_TEXT && renumbered.toUtf8() == rows.columnBlob(1))
+                continue;
+            update.bindText(1, renumbered);
             update.bindInt(2, rows.columnInt(0));
             if (!stepDone(update))
                 return false;

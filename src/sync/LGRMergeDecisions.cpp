@@ -36,7 +36,31 @@ bool LGRMergeRun::decide(LGRMergeTable table)
     else
         rowsSQL = QStringLiteral("SELECT creator,number,modifiedDate FROM syncDatabase.%1").arg(t);
 
+    // The target's own times in one pass where that answers as the lookups would; otherwise a lookup for each row,
+    // through an index where the table may be large.
+    std::optional<QHash<UIID, double>> ownDates;
+    if (!info.byCode && !targetRowsByIdentity(t, false, ownDates))
+        return false;
+    if (!ownDates && isEntries && !ensureIndexes({ LGRMergeRunIndex::EntriesByIdentity }))
+        return false;
+
     QKStatement rows, own, tombstone, deleteTombstone, accountRemoved;
+    // 1 with the target's time of the record, 0 when the target has no such record, -1 on failure.
+    const auto ownDate = [&](const LGRMergeKey& k, double& date) {
+        if (ownDates) {
+            const auto found = ownDates->constFind(k.idee);
+            if (found == ownDates->cend())
+                return 0;
+            date = *found;
+            return 1;
+        }
+        bindKey(own, 1, k, info.byCode);
+        const int found = stepRow(own);
+        if (found == 1)
+            date = own.columnDouble(0);
+        own.reset();
+        return found;
+    };
     if (!prepare(rows, rowsSQL) || !prepare(own, QStringLiteral("SELECT modifiedDate FROM %1 WHERE %2").arg(t, key))
         || !prepare(tombstone, QStringLiteral("SELECT removedDate FROM removed%1 WHERE %2").arg(t, key))
         || !prepare(deleteTombstone, QStringLiteral("DELETE FROM removed%1 WHERE %2").arg(t, key))
@@ -59,18 +83,15 @@ bool LGRMergeRun::decide(LGRMergeTable table)
         }
         const double mB = rows.columnDouble(dateColumn);
 
-        bindKey(own, 1, k, info.byCode);
-        const int found = stepRow(own);
+        double mA = 0;
+        const int found = ownDate(k, mA);
         if (found < 0)
             return false;
         if (found == 1) {
-            const double mA = own.columnDouble(0);
-            own.reset();
             if (mB > mA)
                 l.changed.append(k);
             continue;
         }
-        own.reset();
 
         bindKey(tombstone, 1, k, info.byCode);
         const int removed = stepRow(tombstone);
@@ -127,13 +148,12 @@ bool LGRMergeRun::decide(LGRMergeTable table)
             k.idee = columnIdee(tombstones, 0);
             rB = tombstones.columnDouble(2);
         }
-        bindKey(own, 1, k, info.byCode);
-        const int found = stepRow(own);
+        double mA = 0;
+        const int found = ownDate(k, mA);
         if (found < 0)
             return false;
-        if (found == 1 && rB > own.columnDouble(0))
+        if (found == 1 && rB > mA)
             l.removed.append(k);
-        own.reset();
     }
     if (rowResult < 0)
         return false;
@@ -175,6 +195,21 @@ static QStringList copyStatements(LGRMergeTable table)
     return statements;
 }
 
+bool LGRMergeRun::ensureIndexesForCopying(LGRMergeTable table, bool replacing)
+{
+    using Index = LGRMergeRunIndex;
+    switch (table) {
+    case LGRMergeTable::Entries:
+        return ensureIndexes({ Index::SourceEntriesByIdentity, Index::SourceSplitLineItemsByEntry })
+            && (!replacing || ensureIndexes({ Index::EntriesByIdentity, Index::SplitLineItemsByEntry }));
+    case LGRMergeTable::Schedules:
+        return ensureIndexes({ Index::SourceSchedulesByIdentity, Index::SourceScheduleSplitLineItemsByEntry })
+            && (!replacing || ensureIndexes({ Index::ScheduleSplitLineItemsByEntry }));
+    default:
+        return true;
+    }
+}
+
 bool LGRMergeRun::copyRecord(LGRMergeTable table, const LGRMergeKey& key, std::vector<QKStatement>& statements)
 {
     const bool byCode = LGRMergeTableInfoFor(table).byCode;
@@ -191,6 +226,8 @@ bool LGRMergeRun::addRecords()
     QKLog(QStringLiteral("Add"));
     for (int t = 0; t < static_cast<int>(LGRMergeTable::Count); ++t) {
         const auto table = static_cast<LGRMergeTable>(t);
+        if (!lists(table).added.isEmpty() && !ensureIndexesForCopying(table, false))
+            return false;
         const QStringList sql = copyStatements(table);
         std::vector<QKStatement> statements(sql.size());
         for (int i = 0; i < sql.size(); ++i) {
@@ -216,6 +253,8 @@ bool LGRMergeRun::changeRecords()
         const auto table = static_cast<LGRMergeTable>(t);
         const LGRMergeTableInfo& info = LGRMergeTableInfoFor(table);
         const QString name = QString::fromLatin1(info.name);
+        if (!lists(table).changed.isEmpty() && !ensureIndexesForCopying(table, true))
+            return false;
 
         // A's own rows of the record go first, with what hangs off them. A smart folder's conditions are found
         // through A's own groups, so none of A's conditions is left behind without its group.

@@ -122,10 +122,18 @@ bool LGRMergeRun::removeRecords()
         accountDeletions
             << QStringLiteral("DELETE FROM %1 WHERE accountCreator=? AND accountNumber=?").arg(QLatin1String(list));
     accountDeletions << QStringLiteral("DELETE FROM accounts WHERE creator=? AND number=?");
+    using Index = LGRMergeRunIndex;
+    if (!lists(LGRMergeTable::Accounts).removed.isEmpty()
+        && !ensureIndexes(
+            { Index::EntriesByIdentity, Index::SplitLineItemsByEntry, Index::ScheduleSplitLineItemsByEntry }))
+        return false;
     if (!deleteEach(*this, lists(LGRMergeTable::Accounts).removed, accountDeletions))
         return false;
 
     QKLog(QStringLiteral("Removing Entries"));
+    if (!lists(LGRMergeTable::Entries).removed.isEmpty()
+        && !ensureIndexes({ Index::EntriesByIdentity, Index::SplitLineItemsByEntry }))
+        return false;
     if (!deleteEach(*this, lists(LGRMergeTable::Entries).removed,
             { QStringLiteral("DELETE FROM entries WHERE creator=? AND number=?"),
                 QStringLiteral("DELETE FROM splitlineitems WHERE entryCreator=? AND entryNumber=?") }))
@@ -133,6 +141,8 @@ bool LGRMergeRun::removeRecords()
     QKLog(QStringLiteral("Finished removing Entries"));
 
     QKLog(QStringLiteral("Removing Schedules"));
+    if (!lists(LGRMergeTable::Schedules).removed.isEmpty() && !ensureIndexes({ Index::ScheduleSplitLineItemsByEntry }))
+        return false;
     if (!deleteEach(*this, lists(LGRMergeTable::Schedules).removed,
             { QStringLiteral("DELETE FROM schedules WHERE creator=? AND number=?"),
                 QStringLiteral("DELETE FROM schedulesplitlineitems WHERE entryCreator=? AND entryNumber=?") }))
@@ -149,6 +159,8 @@ bool LGRMergeRun::removeRecords()
     QKLog(QStringLiteral("Began removing Types"));
     std::vector<QKStatement> probes;
     QList<LGRMergeKey> unused;
+    if (!lists(LGRMergeTable::Types).removed.isEmpty() && !ensureIndexes({ Index::EntriesByType }))
+        return false;
     if (!prepareAll(*this, probes, typeUseProbes()))
         return false;
     for (const LGRMergeKey& key : lists(LGRMergeTable::Types).removed) {
@@ -165,6 +177,8 @@ bool LGRMergeRun::removeRecords()
     // A used category keeps its ancestors too.
     {
         QKStatement parent;
+        if (!lists(LGRMergeTable::Categories).removed.isEmpty() && !ensureIndexes({ Index::EntriesByCategory }))
+            return false;
         if (!prepareAll(*this, probes, categoryUseProbes())
             || !prepare(parent,
                 QStringLiteral("SELECT parentCreator,parentNumber FROM categories WHERE creator=? AND number=?")))
@@ -248,21 +262,19 @@ bool LGRMergeRun::restoreUsedRecords()
     struct Restore {
         const char* table;
         QStringList useProbes;
+        std::optional<LGRMergeRunIndex> probesIndex; // what the probes look the entries up through
     };
     QStringList typeProbes = typeUseProbes().mid(0, 2);
     typeProbes << QStringLiteral("SELECT 1 FROM accounts WHERE (defaultDepositTypeCreator=?1 AND "
                                  "defaultDepositTypeNumber=?2) OR (defaultDebitTypeCreator=?1 AND "
                                  "defaultDebitTypeNumber=?2) LIMIT 1");
 
-    if (!exec(QStringLiteral("DROP INDEX IF EXISTS entriesCategoryIdee"))
-        || !exec(QStringLiteral("CREATE INDEX entriesCategoryIdee on entries(categoryCreator,categoryNumber)")))
-        return false;
-
     const Restore restores[] = {
-        { "types", typeProbes },
-        { "categories", categoryUseProbes() },
+        { "types", typeProbes, LGRMergeRunIndex::EntriesByType },
+        { "categories", categoryUseProbes(), LGRMergeRunIndex::EntriesByCategory },
         { "checkaddresses",
-            { QStringLiteral("SELECT 1 FROM entries WHERE checkAddressCreator=? AND checkAddressNumber=? LIMIT 1") } },
+            { QStringLiteral("SELECT 1 FROM entries WHERE checkAddressCreator=? AND checkAddressNumber=? LIMIT 1") },
+            std::nullopt },
     };
     for (const Restore& restore : restores) {
         const QString t = QString::fromLatin1(restore.table);
@@ -304,6 +316,8 @@ bool LGRMergeRun::restoreUsedRecords()
                 return false;
             if (found == 1)
                 continue;
+            if (restore.probesIndex && !ensureIndexes({ *restore.probesIndex }))
+                return false;
             bool used;
             if (!probeAny(probes, idee, used))
                 return false;
@@ -406,17 +420,31 @@ bool LGRMergeRun::mergeTombstones()
                 byCode ? QStringLiteral("INSERT INTO removed%1 (code,removedDate) VALUES (?,?)").arg(t)
                        : QStringLiteral("INSERT INTO removed%1 (creator,number,removedDate) VALUES (?,?,?)").arg(t)))
             return false;
+        // Which of the target's records are still there, in one pass over the table rather than a lookup for each
+        // of the source's tombstones, which may be as many as the entries.
+        std::optional<QHash<UIID, double>> targetRows;
+        bool targetRead = byCode;
         int row;
         while ((row = stepRow(theirs)) == 1) {
+            if (!targetRead) {
+                if (!targetRowsByIdentity(t, true, targetRows))
+                    return false;
+                targetRead = true;
+            }
             LGRMergeKey k;
             if (byCode)
                 k.code = theirs.columnText(0);
             else
                 k.idee = columnIdee(theirs, 0);
             const double rB = theirs.columnDouble(columns);
-            bindKey(present, 1, k, byCode);
-            const int stillThere = stepRow(present);
-            present.reset();
+            int stillThere;
+            if (targetRows) {
+                stillThere = targetRows->contains(k.idee) ? 1 : 0;
+            } else {
+                bindKey(present, 1, k, byCode);
+                stillThere = stepRow(present);
+                present.reset();
+            }
             if (stillThere < 0)
                 return false;
             if (stillThere == 1)

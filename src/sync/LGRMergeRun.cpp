@@ -64,6 +64,39 @@ int LGRMergeRun::stepRow(QKStatement& statement)
     return -1;
 }
 
+bool LGRMergeRun::targetRowsByIdentity(
+    const QString& table, bool duplicatesAllowed, std::optional<QHash<UIID, double>>& rows)
+{
+    rows.reset();
+    // Identity columns of integer affinity equal a bound integer only where they hold that integer; under any other
+    // affinity a real or a text could compare equal too, and only the lookup itself knows.
+    if (!QKsqlite3_columnsHaveIntegerAffinity(
+            db(), QStringLiteral("main"), table, { QStringLiteral("creator"), QStringLiteral("number") }))
+        return true;
+    QKStatement scan;
+    if (!prepare(scan, QStringLiteral("SELECT creator,number,modifiedDate FROM main.%1").arg(table)))
+        return false;
+    QHash<UIID, double> read;
+    int row;
+    while ((row = stepRow(scan)) == 1) {
+        // A row whose identity is no pair of 32-bit integers never matches a bound identity.
+        const std::optional<UIID> found = QKsqlite3_columnIntegerIdee(scan, 0);
+        if (!found)
+            continue;
+        const UIID idee = *found;
+        if (read.contains(idee)) {
+            if (duplicatesAllowed)
+                continue;
+            return true;
+        }
+        read.insert(idee, scan.columnDouble(2));
+    }
+    if (row < 0)
+        return false;
+    rows = std::move(read);
+    return true;
+}
+
 void LGRMergeRun::bindIdee(QKStatement& statement, int index, const UIID& idee)
 {
     statement.bindInt(index, idee.creator);

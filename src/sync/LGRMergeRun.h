@@ -5,10 +5,13 @@
 #include "sync/LGRDatabaseMergeEngine.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 // The state of one merge run: the connection (A as "main", B attached as "syncDatabase"), the options and the
@@ -43,6 +46,25 @@ struct LGRMergeTableInfo {
 };
 
 const LGRMergeTableInfo& LGRMergeTableInfoFor(LGRMergeTable table);
+
+// The indexes over tables that may hold every entry of a document. A run makes one only when a phase is about to
+// look rows up through it: building it costs more than a whole run that has nothing to look up. Those on the target
+// are dropped at the run's end; those on the source go with its copy.
+enum class LGRMergeRunIndex : int {
+    EntriesByType, // target
+    EntriesByIdentity, // target
+    SplitLineItemsByEntry, // target
+    ScheduleSplitLineItemsByEntry, // target
+    EntriesByCategory, // target
+    SourceEntriesByIdentity,
+    SourceSplitLineItemsByEntry,
+    SourceSchedulesByIdentity,
+    SourceScheduleSplitLineItemsByEntry,
+    SourceCommittedEntriesByEntry,
+    SourceEntriesByLinkedEntry,
+    SourceRemovedEntriesByIdentity,
+    Count
+};
 
 struct LGRMergeLists {
     QList<LGRMergeKey> added;
@@ -86,6 +108,16 @@ public:
 
     LGRMergeLists& lists(LGRMergeTable table) { return m_lists[static_cast<int>(table)]; }
 
+    // Makes each index the run has not made yet, asking between them whether the run may go on.
+    bool ensureIndexes(std::initializer_list<LGRMergeRunIndex> indexes);
+
+    // The target's rows of a record table keyed by identity, with their modification times, read in one pass: it
+    // answers "WHERE creator=? AND number=?" for every row of the source without a lookup each. Left empty when one
+    // pass cannot answer exactly as those lookups would: identity columns that would not compare as integers, or,
+    // unless duplicates are allowed (a question of presence only), an identity held by two rows, whose answer would
+    // depend on the order of the lookup. False when the table cannot be read.
+    bool targetRowsByIdentity(const QString& table, bool duplicatesAllowed, std::optional<QHash<UIID, double>>& rows);
+
     // The column list of a schema table, joined by ",".
     static QString columns(const char* table);
     // "INSERT INTO t (cols) SELECT cols FROM syncDatabase.t WHERE <key>".
@@ -112,6 +144,11 @@ public:
     bool dropRunIndexes();
 
 private:
+    // Rewrites every identity column of the source from its creator indexes to the target's.
+    bool renumberIdentityColumns(const QList<int32_t>& map);
+    // The indexes that copying a table's records looks the source's rows up through, and replacing them the
+    // target's.
+    bool ensureIndexesForCopying(LGRMergeTable table, bool replacing);
     bool copyRecord(LGRMergeTable table, const LGRMergeKey& key, std::vector<QKStatement>& statements);
     bool categoryIsUsed(const UIID& idee, QKStatement& byEntries, QKStatement& bySchedules, QKStatement& bySplits,
         QKStatement& byScheduleSplits, bool& used);
@@ -120,4 +157,5 @@ private:
     LGRMergeOptions m_options;
     bool m_cancelled = false;
     std::array<LGRMergeLists, static_cast<int>(LGRMergeTable::Count)> m_lists;
+    std::array<bool, static_cast<int>(LGRMergeRunIndex::Count)> m_madeIndexes {};
 };

@@ -55,6 +55,32 @@ TEST_F(FileCopyTest, PlainCopyCopiesFoldersAndRefusesAnExistingDestination)
     EXPECT_EQ(readFile(folder.path("dst/a.txt")), "alpha");
 }
 
+// A scratch copy holds the file's bytes and permissions; it never goes over an existing item, copies no folder, and
+// leaves nothing behind when it fails part-way.
+TEST_F(FileCopyTest, ScratchCopyCopiesOneFileAndLeavesNothingWhenItFails)
+{
+    const QByteArray content(3 * 1048576 + 3, 's');
+    writeFile(folder.path("src.db"), content);
+    ::chmod(QFile::encodeName(folder.path("src.db")).constData(), 0640);
+    QKError error;
+    ASSERT_TRUE(copyFileAtPathToScratchPath(folder.path("src.db"), folder.path("copy.db"), &error));
+    EXPECT_EQ(readFile(folder.path("copy.db")), content);
+    EXPECT_EQ(QFileInfo(folder.path("copy.db")).permissions(), QFileInfo(folder.path("src.db")).permissions());
+
+    writeFile(folder.path("other.db"), "other");
+    EXPECT_FALSE(copyFileAtPathToScratchPath(folder.path("other.db"), folder.path("copy.db"), &error));
+    EXPECT_EQ(error.code, EEXIST);
+    EXPECT_EQ(readFile(folder.path("copy.db")), content);
+    writeFile(folder.path("sub/a.txt"), "a");
+    EXPECT_FALSE(copyFileAtPathToScratchPath(folder.path("sub"), folder.path("sub copy"), &error));
+    EXPECT_FALSE(QFileInfo::exists(folder.path("sub copy")));
+
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::PlainCopy);
+    EXPECT_FALSE(copyFileAtPathToScratchPath(folder.path("src.db"), folder.path("partial.db"), &error));
+    EXPECT_FALSE(error.isNull());
+    EXPECT_FALSE(QFileInfo::exists(folder.path("partial.db")));
+}
+
 // Replacing an existing package folder by an atomic copy, by each of the three ways (swap, compatible copy with
 // move-aside, FAT move-aside): the new content only, and nothing left beside it.
 TEST_F(FileCopyTest, AtomicCopyReplacesAFolderWhicheverWayItTakes)

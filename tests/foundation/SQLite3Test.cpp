@@ -149,6 +149,46 @@ TEST_F(SQLite3Test, DamagedFileFailsTheIntegrityCheck)
     sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
 }
 
+// A merge passes over checking a file again while its data version stands still: it must move with every write of the
+// connection itself, a schema change included, as the merge's connection is set up (exclusive, no journal), and
+// only then.
+TEST_F(SQLite3Test, DataVersionMovesWithEveryWriteOfTheConnectionItself)
+{
+    const QByteArray attached = (dir.path() + "/attached.db").toUtf8();
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(attached.constData(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+            SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(other, "CREATE TABLE t (a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    QKStatement attach(db, "ATTACH DATABASE ? AS other");
+    attach.bindText(1, QString::fromUtf8(attached));
+    ASSERT_TRUE(attach.stepDone());
+    attach.finalize();
+    ASSERT_EQ(sqlite3_exec(db,
+                  "PRAGMA other.mmap_size = 1048576; PRAGMA other.LOCKING_MODE = EXCLUSIVE; PRAGMA other.JOURNAL_MODE "
+                  "= OFF; PRAGMA other.SYNCHRONOUS = 0;",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::optional<unsigned> version = QKsqlite3_dataVersion(db, "other");
+    ASSERT_TRUE(version);
+    for (const char* sql : { "pragma other.integrity_check", "SELECT * FROM other.t",
+             "INSERT INTO items VALUES ('x', 1)", "BEGIN; SELECT count(*) FROM other.t; END" }) {
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        EXPECT_EQ(QKsqlite3_dataVersion(db, "other"), version) << sql;
+    }
+    for (const char* sql :
+        { "UPDATE other.t SET a=a", "CREATE INDEX other.byA ON t(a)", "BEGIN; DELETE FROM other.t; END" }) {
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        const std::optional<unsigned> moved = QKsqlite3_dataVersion(db, "other");
+        EXPECT_NE(moved, version) << sql;
+        version = moved;
+    }
+    EXPECT_FALSE(QKsqlite3_dataVersion(db, "nosuchschema"));
+}
+
 TEST_F(SQLite3Test, CopySchemaSkipsWhatTheDestinationRefuses)
 {
     sqlite3_exec(db, "CREATE INDEX itemsByName ON items(name); CREATE TABLE keyed (k TEXT PRIMARY KEY);", nullptr,

@@ -8,6 +8,7 @@
 #include "document/LGRDatabaseCopies.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKFileCopy.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
 #include "model/LGRAccount.h"
 #include "platform/LWDelayedCalls.h"
 #include "sync/LGRBackgroundMerge.h"
@@ -222,6 +223,28 @@ TEST_F(DocumentSaving, BackgroundSaveMergesAnEditHereWithAnEditMadeElsewhere)
     EXPECT_TRUE(loadedAccountNames().contains("Elsewhere")) << "the document reloads what the merge brought in";
     saving->saveTimer();
     EXPECT_FALSE(saving->savingOrSyncingInBackground()) << "the merged working copy counts as saved";
+}
+
+// The merge works on the save's own scratch copies: one that fails halfway (here the working side refuses the entry
+// made elsewhere, after its account came in) is reported, neither the working copy nor the package takes any of it,
+// and no scratch copy is left behind.
+TEST_F(DocumentSaving, AMergeThatFailsHalfwayChangesNeitherTheWorkingCopyNorThePackage)
+{
+    editHere(5001, "Here");
+    editElsewhere(6001, "Elsewhere");
+    Doc(working()).exec("CREATE TRIGGER refuse BEFORE INSERT ON entries BEGIN SELECT RAISE(ABORT,'refused'); END");
+    const QByteArray packageBefore = fileBytes(actual());
+    const QStringList workingBefore = accountNames(working());
+    const QDir scratch(QKTemporaryDirectory());
+    const QStringList scratchBefore = scratch.entryList(QDir::Files | QDir::Hidden);
+
+    EXPECT_FALSE(saving->save());
+    EXPECT_FALSE(shownErrors.isEmpty());
+    document->closeDatabase();
+    EXPECT_EQ(fileBytes(actual()), packageBefore);
+    EXPECT_EQ(accountNames(working()), workingBefore);
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(working()));
+    EXPECT_EQ(scratch.entryList(QDir::Files | QDir::Hidden), scratchBefore);
 }
 
 TEST_F(DocumentSaving, AConflictCopyIsMergedAndRemovedWhileSQLiteSideFilesAndOtherFilesStay)

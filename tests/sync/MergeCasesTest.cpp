@@ -68,6 +68,18 @@ const QList<MergeCase>& cases()
                 EXPECT_EQ(a.value("SELECT amount||'@'||modifiedDate FROM entries WHERE number=1"), "-20.0@60.0");
                 EXPECT_EQ(a.rows("SELECT amount FROM splitlineitems"), QStringList({ "-20" }));
             } },
+        // A copy holding one identity twice (damage from elsewhere) is judged by its earliest row, as a lookup by
+        // identity finds it: the source's newer row replaces both.
+        { "TargetHoldsAnIdentityTwice", noEdit,
+            [](const Doc& a) {
+                a.entry(0, 100, 0, 1, -3, 30);
+                a.entry(0, 100, 0, 1, -1, 10);
+            },
+            [](const Doc& b) { b.entry(0, 100, 0, 1, -2, 20); },
+            [](const Doc& a) {
+                EXPECT_EQ(a.rows("SELECT creator,number,amount FROM entries"), QStringList({ "0|1|-2" }));
+            },
+            false },
         { "ChangedOnBothNewerWins",
             [](const Doc& d) {
                 for (int n = 1; n <= 3; ++n)

@@ -1,0 +1,125 @@
+// Every register read in one pass over the entries: each must get exactly what its own query would read.
+
+#include "AccountTestDatabase.h"
+
+#include "model/LGRAccountEntry.h"
+#include "model/LGRAccountRegisters.h"
+#include "support/QtPrinters.h"
+
+#include <QStringList>
+
+using namespace accounttest;
+
+namespace {
+
+class AccountRegistersTest : public AccountDatabaseTest {
+protected:
+    void entry(const char* account, const char* folder, int number)
+    {
+        exec(QStringLiteral(
+            "INSERT INTO entries (accountCreator,accountNumber,folderCreator,folderNumber,creator,number,"
+            "entryFlags,amount) VALUES (%1,%2,0,%3,0,1)")
+                 .arg(QLatin1String(account), QLatin1String(folder))
+                 .arg(number)
+                 .toUtf8()
+                 .constData());
+    }
+
+    // What the register's own query reads (as the account and its folders load without the pass).
+    QStringList ownQuery(const UIID& account, const std::optional<UIID>& folder)
+    {
+        QKStatement select(db(),
+            folder ? "SELECT number FROM entries WHERE accountCreator=? AND accountNumber=? AND folderCreator=? AND "
+                     "folderNumber=?"
+                   : "SELECT number FROM entries WHERE accountCreator=? AND accountNumber=? AND folderCreator=?");
+        select.bindInt(1, account.creator);
+        select.bindInt(2, account.number);
+        select.bindInt(3, folder ? folder->creator : QKNullCreator);
+        if (folder)
+            select.bindInt(4, folder->number);
+        QStringList numbers;
+        while (select.step() == SQLITE_ROW)
+            numbers << select.columnText(0);
+        return numbers;
+    }
+
+    static QStringList numbers(const LGRAccountRegisters::Entries& entries)
+    {
+        QStringList numbers;
+        for (const auto& entry : entries)
+            numbers << QString::number(entry->idee().number);
+        return numbers;
+    }
+};
+
+} // namespace
+
+TEST_F(AccountRegistersTest, EachRegisterGetsWhatItsOwnQueryReadsInTheTablesOrder)
+{
+    // Interleaved, so that the order within each register shows; and rows no register's query finds: no account, a
+    // folder of no identity, an account identity held as text or as a real.
+    int n = 0;
+    for (int round = 0; round < 3; ++round) {
+        entry("0,1", "2147483647,5", ++n); // the account's own (the folder number does not count)
+        entry("0,1", "0,7", ++n);
+        entry("0,2", "2147483647,0", ++n);
+        entry("0,1", "3,7", ++n);
+        entry("0,2", "0,7", ++n);
+    }
+    entry("NULL,1", "2147483647,0", ++n);
+    entry("0,1", "NULL,7", ++n);
+    entry("'0',1", "2147483647,0", ++n); // stored as the integer 0 by the column's affinity
+    entry("0.5,1", "2147483647,0", ++n);
+    entry("'x',1", "2147483647,0", ++n);
+    entry("4294967296,1", "2147483647,0", ++n);
+
+    std::optional<LGRAccountRegisters> registers = LGRAccountRegisters::read(db());
+    ASSERT_TRUE(registers);
+    const QList<std::pair<UIID, std::optional<UIID>>> all {
+        { LGRMakeIdee(0, 1), std::nullopt }, { LGRMakeIdee(0, 1), LGRMakeIdee(0, 7) },
+        { LGRMakeIdee(0, 1), LGRMakeIdee(3, 7) }, { LGRMakeIdee(0, 2), std::nullopt },
+        { LGRMakeIdee(0, 2), LGRMakeIdee(0, 7) }, { LGRMakeIdee(0, 2), LGRMakeIdee(0, 8) }, // a folder without entries
+        { LGRMakeIdee(9, 9), std::nullopt }, // an account without entries
+    };
+    for (const auto& [account, folder] : all) {
+        SCOPED_TRACE(QStringLiteral("%1-%2 %3")
+                         .arg(account.creator)
+                         .arg(account.number)
+                         .arg(folder ? QStringLiteral("%1-%2").arg(folder->creator).arg(folder->number) : "own")
+                         .toStdString());
+        const std::optional<LGRAccountRegisters::Entries> read = registers->take(db(), account, folder);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(numbers(*read), ownQuery(account, folder));
+        // A second register of the same identity reads its own, so no entry belongs to two registers.
+        EXPECT_FALSE(registers->take(db(), account, folder));
+    }
+}
+
+TEST_F(AccountRegistersTest, WhereOnePassCannotStandInForTheQueriesTheRegistersReadTheirOwn)
+{
+    entry("0,1", "2147483647,0", 1);
+    entry("0,1", "2147483647,3", 2);
+
+    // The database changes after the pass.
+    std::optional<LGRAccountRegisters> registers = LGRAccountRegisters::read(db());
+    ASSERT_TRUE(registers);
+    entry("0,1", "2147483647,0", 3);
+    EXPECT_FALSE(registers->take(db(), LGRMakeIdee(0, 1), std::nullopt));
+
+    // A folder of the placeholder creator would find some of the account's own entries too.
+    registers = LGRAccountRegisters::read(db());
+    ASSERT_TRUE(registers);
+    EXPECT_FALSE(registers->take(db(), LGRMakeIdee(0, 1), LGRMakeIdee(QKNullCreator, 3)));
+
+    // An index on the entries may give a register's query an order of its own.
+    exec("CREATE INDEX byDate ON entries(date)");
+    EXPECT_FALSE(LGRAccountRegisters::read(db()));
+    exec("DROP INDEX byDate");
+
+    // A split entry whose lines cannot be read: the pass gives up quietly, and the register's own read reports it.
+    exec("DROP TABLE splitlineitems");
+    exec("UPDATE entries SET entryFlags=512 WHERE number=2");
+    QKErrors::removeAllErrors();
+    EXPECT_FALSE(LGRAccountRegisters::read(db()));
+    EXPECT_FALSE(QKErrors::hasActualErrors());
+}
