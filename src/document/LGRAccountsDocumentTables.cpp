@@ -13,6 +13,7 @@
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
 #include "model/LGRCheckTo.h"
+#include "model/LGRModelSupport.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWBundle.h"
@@ -36,6 +37,17 @@ template <typename List> bool writeEachToSQLite3(const List& records, sqlite3* d
         if (!record->writeToSQLite3(db))
             return false;
     return true;
+}
+
+// Appends the record each row of the query makes; rows that make none are passed over. NO when the query could
+// not be read to its end.
+template <typename List, typename Make> bool appendRecordOfEachRow(sqlite3* db, const char* sql, List& list, Make make)
+{
+    QKStatement select(db, sql);
+    return select.isValid() && LGRModelSupport::forEachRow(select, [&](sqlite3_stmt* row) {
+        if (auto record = make(row))
+            list.append(record);
+    });
 }
 
 const QString sharedPreferencesOwner = QStringLiteral("Shared OS X Mac");
@@ -156,17 +168,9 @@ bool LGRAccountsDocument::currencies_Load()
     sqlite3* db = database();
     if (!db)
         return false;
-    {
-        QKStatement select(db, "SELECT * FROM currencies");
-        if (!select.isValid())
-            return false;
-        int result;
-        while ((result = select.step()) == SQLITE_ROW)
-            if (auto currency = LGRCurrency::currencyWithSQLite3(select.get()))
-                m_currencies.append(currency);
-        if (result != SQLITE_DONE)
-            return false;
-    }
+    if (!appendRecordOfEachRow(db, "SELECT * FROM currencies", m_currencies,
+            [](sqlite3_stmt* row) { return LGRCurrency::currencyWithSQLite3(row); }))
+        return false;
     if (m_currencies.isEmpty()) {
         m_currencies = defaultCurrencies();
         if (!currencies_Save(db))
@@ -228,16 +232,11 @@ bool LGRAccountsDocument::summaries_Load()
         return false;
     const QByteArray sql = QByteArray("SELECT ") + LGRAccountSummary::summaryColumnList()
         + " FROM summaries WHERE accountCreator = 0 AND accountNumber = 0";
-    QKStatement select(db, sql.constData());
-    if (!select.isValid())
-        return false;
-    int result;
-    while ((result = select.step()) == SQLITE_ROW)
-        if (auto summary = LGRAccountSummary::accountSummaryWithSQLite3(select.get()))
-            m_summaries.append(summary);
+    const bool read = appendRecordOfEachRow(db, sql.constData(), m_summaries,
+        [](sqlite3_stmt* row) { return LGRAccountSummary::accountSummaryWithSQLite3(row); });
     std::stable_sort(m_summaries.begin(), m_summaries.end(),
         [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
-    return result == SQLITE_DONE;
+    return read;
 }
 
 bool LGRAccountsDocument::checkAddresses_Load()
@@ -246,14 +245,8 @@ bool LGRAccountsDocument::checkAddresses_Load()
     sqlite3* db = database();
     if (!db)
         return false;
-    QKStatement select(db, "SELECT creator,number,address,checkTo,modifiedDate FROM checkaddresses");
-    if (!select.isValid())
-        return false;
-    int result;
-    while ((result = select.step()) == SQLITE_ROW)
-        if (auto address = LGRCheckAddress::checkAddressWithSQLite3(select.get()))
-            m_checkAddresses.append(address);
-    return result == SQLITE_DONE;
+    return appendRecordOfEachRow(db, "SELECT creator,number,address,checkTo,modifiedDate FROM checkaddresses",
+        m_checkAddresses, [](sqlite3_stmt* row) { return LGRCheckAddress::checkAddressWithSQLite3(row); });
 }
 
 bool LGRAccountsDocument::checkTos_Load()
@@ -262,16 +255,12 @@ bool LGRAccountsDocument::checkTos_Load()
     sqlite3* db = database();
     if (!db)
         return false;
-    QKStatement select(db, "SELECT checkTo,lastCheckAddressCreator,lastCheckAddressNumber,modifiedDate FROM checktos");
-    if (!select.isValid())
-        return false;
-    int result;
-    while ((result = select.step()) == SQLITE_ROW)
-        if (auto checkTo = LGRCheckTo::checkToWithSQLite3(select.get()))
-            m_checkTos.append(checkTo);
+    const bool read = appendRecordOfEachRow(db,
+        "SELECT checkTo,lastCheckAddressCreator,lastCheckAddressNumber,modifiedDate FROM checktos", m_checkTos,
+        [](sqlite3_stmt* row) { return LGRCheckTo::checkToWithSQLite3(row); });
     std::stable_sort(
         m_checkTos.begin(), m_checkTos.end(), [](const auto& a, const auto& b) { return a->toIsGreaterThan(*b) < 0; });
-    return result == SQLITE_DONE;
+    return read;
 }
 
 bool LGRAccountsDocument::accounts_Load()
