@@ -400,30 +400,38 @@ bool LGRAccount::writePreferredLists(sqlite3* db)
     return true;
 }
 
+// An account not stored yet has no row to update: it is written whole instead.
+bool LGRAccount::updateStoredRowOrWriteWhole(sqlite3* db, const std::function<bool()>& update)
+{
+    const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
+    if (found == SQLITE_DONE)
+        return writeToSQLite3(db);
+    if (found != SQLITE_ROW)
+        return false;
+    return update();
+}
+
 bool LGRAccount::writePostEntryEditDataToSQLite3(sqlite3* db)
 {
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
     return QKWithSavepoint(db, "writePostEntryEditDataToSQLite3", [&] {
-        const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
-        if (found == SQLITE_DONE)
-            return writeToSQLite3(db);
-        if (found != SQLITE_ROW)
-            return false;
-        // A register that could not be read whole has no true balance to store: the stored one is kept.
-        if (!m_entriesLoadedCompletely) {
+        return updateStoredRowOrWriteWhole(db, [&] {
+            // A register that could not be read whole has no true balance to store: the stored one is kept.
+            if (!m_entriesLoadedCompletely) {
+                QKStatement update(db,
+                    "UPDATE accounts SET lastToAccountCreator=?,lastToAccountNumber=?,lastFromAccountCreator=?,"
+                    "lastFromAccountNumber=? WHERE creator=? AND number=?");
+                return update.isValid() && bindIdee(update, 1, m_lastToAccount)
+                    && bindIdee(update, 3, m_lastFromAccount) && bindIdee(update, 5, m_idee) && update.stepDone();
+            }
             QKStatement update(db,
-                "UPDATE accounts SET lastToAccountCreator=?,lastToAccountNumber=?,lastFromAccountCreator=?,"
+                "UPDATE accounts SET balance=?,lastToAccountCreator=?,lastToAccountNumber=?,lastFromAccountCreator=?,"
                 "lastFromAccountNumber=? WHERE creator=? AND number=?");
-            return update.isValid() && bindIdee(update, 1, m_lastToAccount) && bindIdee(update, 3, m_lastFromAccount)
-                && bindIdee(update, 5, m_idee) && update.stepDone();
-        }
-        QKStatement update(db,
-            "UPDATE accounts SET balance=?,lastToAccountCreator=?,lastToAccountNumber=?,lastFromAccountCreator=?,"
-            "lastFromAccountNumber=? WHERE creator=? AND number=?");
-        return update.isValid() && update.bindDouble(1, m_cachedBalance) && bindIdee(update, 2, m_lastToAccount)
-            && bindIdee(update, 4, m_lastFromAccount) && bindIdee(update, 6, m_idee) && update.stepDone();
+            return update.isValid() && update.bindDouble(1, m_cachedBalance) && bindIdee(update, 2, m_lastToAccount)
+                && bindIdee(update, 4, m_lastFromAccount) && bindIdee(update, 6, m_idee) && update.stepDone();
+        });
     });
 }
 
@@ -433,28 +441,26 @@ bool LGRAccount::writeFilterSettingsToSQLite3(sqlite3* db)
         return false;
     QKInvisibleErrorScope scope;
     return QKWithSavepoint(db, "writeFilterSettingsToSQLite3", [&] {
-        const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
-        if (found == SQLITE_DONE)
-            return writeToSQLite3(db);
-        if (found != SQLITE_ROW)
-            return false;
-        QKStatement update(db,
-            "UPDATE accounts SET entryFilterType=?,entryFilterData=?,entryResolvedFilterType=?,"
-            "entryTaxDeductibleFilterType=?,entryReconciledFilterType=?,entryDateFilterType=?,"
-            "entryDateFilterStartDate=?,entryDateFilterEndDate=?,reconcileFilterType=?,reconcileFilterData=?,"
-            "reconcileResolvedFilterType=?,reconcileTaxDeductibleFilterType=?,reconcileReconciledFilterType=?,"
-            "reconcileDateFilterType=?,reconcileDateFilterStartDate=?,reconcileDateFilterEndDate=? "
-            "WHERE creator=? AND number=?");
-        return update.isValid() && update.bindInt(1, m_entryFilterType) && update.bindText(2, m_entryFilterData)
-            && update.bindInt(3, m_entryResolvedFilterType) && update.bindInt(4, m_entryTaxDeductibleFilterType)
-            && update.bindInt(5, m_entryReconciledFilterType) && update.bindInt(6, m_entryDateFilterType)
-            && update.bindInt(7, m_entryDateFilterStartDate) && update.bindInt(8, m_entryDateFilterEndDate)
-            && update.bindInt(9, m_reconcileFilterType) && update.bindText(10, m_reconcileFilterData)
-            && update.bindInt(11, m_reconcileResolvedFilterType)
-            && update.bindInt(12, m_reconcileTaxDeductibleFilterType)
-            && update.bindInt(13, m_reconcileReconciledFilterType) && update.bindInt(14, m_reconcileDateFilterType)
-            && update.bindInt(15, m_reconcileDateFilterStartDate) && update.bindInt(16, m_reconcileDateFilterEndDate)
-            && bindIdee(update, 17, m_idee) && update.stepDone();
+        return updateStoredRowOrWriteWhole(db, [&] {
+            QKStatement update(db,
+                "UPDATE accounts SET entryFilterType=?,entryFilterData=?,entryResolvedFilterType=?,"
+                "entryTaxDeductibleFilterType=?,entryReconciledFilterType=?,entryDateFilterType=?,"
+                "entryDateFilterStartDate=?,entryDateFilterEndDate=?,reconcileFilterType=?,reconcileFilterData=?,"
+                "reconcileResolvedFilterType=?,reconcileTaxDeductibleFilterType=?,reconcileReconciledFilterType=?,"
+                "reconcileDateFilterType=?,reconcileDateFilterStartDate=?,reconcileDateFilterEndDate=? "
+                "WHERE creator=? AND number=?");
+            return update.isValid() && update.bindInt(1, m_entryFilterType) && update.bindText(2, m_entryFilterData)
+                && update.bindInt(3, m_entryResolvedFilterType) && update.bindInt(4, m_entryTaxDeductibleFilterType)
+                && update.bindInt(5, m_entryReconciledFilterType) && update.bindInt(6, m_entryDateFilterType)
+                && update.bindInt(7, m_entryDateFilterStartDate) && update.bindInt(8, m_entryDateFilterEndDate)
+                && update.bindInt(9, m_reconcileFilterType) && update.bindText(10, m_reconcileFilterData)
+                && update.bindInt(11, m_reconcileResolvedFilterType)
+                && update.bindInt(12, m_reconcileTaxDeductibleFilterType)
+                && update.bindInt(13, m_reconcileReconciledFilterType) && update.bindInt(14, m_reconcileDateFilterType)
+                && update.bindInt(15, m_reconcileDateFilterStartDate)
+                && update.bindInt(16, m_reconcileDateFilterEndDate) && bindIdee(update, 17, m_idee)
+                && update.stepDone();
+        });
     });
 }
 
@@ -464,13 +470,11 @@ bool LGRAccount::updateModifiedDateWithSQLite3(sqlite3* db)
         return false;
     m_modifiedDate = LGRModelSupport::now();
     QKInvisibleErrorScope scope;
-    const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
-    if (found == SQLITE_DONE)
-        return writeToSQLite3(db);
-    if (found != SQLITE_ROW)
-        return false;
-    QKStatement update(db, "UPDATE accounts SET modifiedDate=? WHERE creator=? AND number=?");
-    return update.isValid() && update.bindDouble(1, m_modifiedDate) && bindIdee(update, 2, m_idee) && update.stepDone();
+    return updateStoredRowOrWriteWhole(db, [&] {
+        QKStatement update(db, "UPDATE accounts SET modifiedDate=? WHERE creator=? AND number=?");
+        return update.isValid() && update.bindDouble(1, m_modifiedDate) && bindIdee(update, 2, m_idee)
+            && update.stepDone();
+    });
 }
 
 bool LGRAccount::writeSelectedSummaryToSQLite3(sqlite3* db)
@@ -478,16 +482,13 @@ bool LGRAccount::writeSelectedSummaryToSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
-    const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
-    if (found == SQLITE_DONE)
-        return writeToSQLite3(db);
-    if (found != SQLITE_ROW)
-        return false;
-    QKStatement update(db,
-        "UPDATE accounts SET selectedSummaryCreator=?,selectedSummaryNumber=? WHERE creator=? "
-        "AND number=?");
-    return update.isValid() && bindIdee(update, 1, selectedSummaryIdee()) && bindIdee(update, 3, m_idee)
-        && update.stepDone();
+    return updateStoredRowOrWriteWhole(db, [&] {
+        QKStatement update(db,
+            "UPDATE accounts SET selectedSummaryCreator=?,selectedSummaryNumber=? WHERE creator=? "
+            "AND number=?");
+        return update.isValid() && bindIdee(update, 1, selectedSummaryIdee()) && bindIdee(update, 3, m_idee)
+            && update.stepDone();
+    });
 }
 
 bool LGRAccount::writeCheckPrintingTemplateIDToSQLite3(sqlite3* db)
@@ -495,14 +496,11 @@ bool LGRAccount::writeCheckPrintingTemplateIDToSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
-    const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
-    if (found == SQLITE_DONE)
-        return writeToSQLite3(db);
-    if (found != SQLITE_ROW)
-        return false;
-    QKStatement update(db, "UPDATE accounts SET checkPrintingTemplateID=? WHERE creator=? AND number=?");
-    return update.isValid() && update.bindText(1, m_checkPrintingTemplateID) && bindIdee(update, 2, m_idee)
-        && update.stepDone();
+    return updateStoredRowOrWriteWhole(db, [&] {
+        QKStatement update(db, "UPDATE accounts SET checkPrintingTemplateID=? WHERE creator=? AND number=?");
+        return update.isValid() && update.bindText(1, m_checkPrintingTemplateID) && bindIdee(update, 2, m_idee)
+            && update.stepDone();
+    });
 }
 
 bool LGRAccount::writeHiddenExcludedDisabledToSQLite3(sqlite3* db)
@@ -510,16 +508,13 @@ bool LGRAccount::writeHiddenExcludedDisabledToSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
-    const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
-    if (found == SQLITE_DONE)
-        return writeToSQLite3(db);
-    if (found != SQLITE_ROW)
-        return false;
-    QKStatement update(
-        db, "UPDATE accounts SET hidden=?,excludedFromAllAccounts=?,schedulesDisabled=? WHERE creator=? AND number=?");
-    return update.isValid() && update.bindInt(1, m_hidden ? 1 : 0)
-        && update.bindInt(2, m_excludedFromAllAccounts ? 1 : 0) && update.bindInt(3, m_schedulesDisabled ? 1 : 0)
-        && bindIdee(update, 4, m_idee) && update.stepDone();
+    return updateStoredRowOrWriteWhole(db, [&] {
+        QKStatement update(db,
+            "UPDATE accounts SET hidden=?,excludedFromAllAccounts=?,schedulesDisabled=? WHERE creator=? AND number=?");
+        return update.isValid() && update.bindInt(1, m_hidden ? 1 : 0)
+            && update.bindInt(2, m_excludedFromAllAccounts ? 1 : 0) && update.bindInt(3, m_schedulesDisabled ? 1 : 0)
+            && bindIdee(update, 4, m_idee) && update.stepDone();
+    });
 }
 
 namespace {
