@@ -432,7 +432,6 @@ private:
     bool writePreferredLists(sqlite3* db);
     bool writeReconcileChanges(const char* savepoint, bool clearResolved, bool reconciled,
         std::optional<std::pair<int32_t, double>> reconcileFields);
-    int lookUpRow(sqlite3* db, const char* sql); // SQLITE_ROW, SQLITE_DONE or an error
     // Runs the update of some columns when the account's row exists, else writes the whole account.
     bool updateStoredRowOrWriteWhole(sqlite3* db, const std::function<bool()>& update);
 

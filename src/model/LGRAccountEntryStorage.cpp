@@ -174,14 +174,10 @@ bool LGRAccountEntry::writeToSQLite3(sqlite3* db)
         return false;
     QKInvisibleErrorScope scope;
     return QKWithSavepoint(db, "writeToSQLite3", [&] {
-        QKStatement find(db, "SELECT rowid FROM entries WHERE creator=? AND number=?");
-        if (!find.isValid())
-            return false;
-        LGRModelSupport::bindIdee(find, 1, m_idee);
-        const int found = find.step();
+        const int found
+            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM entries WHERE creator=? AND number=?", m_idee);
         if (found != SQLITE_ROW && found != SQLITE_DONE)
             return false;
-        find.finalize();
 
         const UIID account = m_account ? m_account->idee() : LGRMakeIdee(QKNullCreator, 0);
         const UIID folder = folderIdee();
@@ -229,12 +225,8 @@ bool LGRAccountEntry::updateModifiedDateWithSQLite3(sqlite3* db)
     QKInvisibleErrorScope scope;
     m_modifiedDate = LGRModelSupport::now();
     return QKWithSavepoint(db, "updateModifiedDateWithSQLite3", [&] {
-        QKStatement find(db, "SELECT rowid FROM entries WHERE creator=? AND number=?");
-        if (!find.isValid())
-            return false;
-        LGRModelSupport::bindIdee(find, 1, m_idee);
-        const int found = find.step();
-        find.finalize();
+        const int found
+            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM entries WHERE creator=? AND number=?", m_idee);
         // An entry without a row is written whole, and a write that failed is answered as failed: the caller must
         // not take an entry that is not in the file for a stored one.
         if (found == SQLITE_DONE)

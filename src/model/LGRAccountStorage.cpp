@@ -246,15 +246,6 @@ std::shared_ptr<LGRAccount> LGRAccount::accountWithSQLite3(
     return account;
 }
 
-int LGRAccount::lookUpRow(sqlite3* db, const char* sql)
-{
-    QKStatement lookUp(db, sql);
-    if (!lookUp.isValid())
-        return SQLITE_ERROR;
-    bindIdee(lookUp, 1, m_idee);
-    return lookUp.step();
-}
-
 bool LGRAccount::writeToSQLite3(sqlite3* db)
 {
     if (!db)
@@ -270,7 +261,8 @@ bool LGRAccount::writeToSQLite3(sqlite3* db)
         return false;
     }
     return QKWithSavepoint(db, "writeToSQLite3", [&] {
-        const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
+        const int found
+            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?", m_idee);
         if (found != SQLITE_ROW && found != SQLITE_DONE)
             return false;
         const bool update = found == SQLITE_ROW;
@@ -403,7 +395,8 @@ bool LGRAccount::writePreferredLists(sqlite3* db)
 // An account not stored yet has no row to update: it is written whole instead.
 bool LGRAccount::updateStoredRowOrWriteWhole(sqlite3* db, const std::function<bool()>& update)
 {
-    const int found = lookUpRow(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?");
+    const int found
+        = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM accounts WHERE creator=? AND number=?", m_idee);
     if (found == SQLITE_DONE)
         return writeToSQLite3(db);
     if (found != SQLITE_ROW)

@@ -300,14 +300,10 @@ std::shared_ptr<LGRCategory> LGRCategory::categoryWithSQLite3(sqlite3_stmt* stat
 
 bool LGRCategory::writeRowsToSQLite3(sqlite3* db)
 {
-    QKStatement find(db, "SELECT rowid FROM categories WHERE creator=? AND number=?");
-    if (!find.isValid())
-        return false;
-    LGRModelSupport::bindIdee(find, 1, m_idee);
-    const int found = find.step();
+    const int found
+        = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM categories WHERE creator=? AND number=?", m_idee);
     if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
-    find.finalize();
 
     const auto parentCategory = parent();
     const UIID parentIdee = parentCategory ? parentCategory->idee() : LGRMakeIdee(QKNullCreator, 0);
@@ -358,12 +354,8 @@ bool LGRCategory::updateModifiedDateWithSQLite3(sqlite3* db)
     QKInvisibleErrorScope scope;
     m_modifiedDate = LGRModelSupport::now();
     return QKWithSavepoint(db, "updateModifiedDateWithSQLite3", [&] {
-        QKStatement find(db, "SELECT rowid FROM categories WHERE creator=? AND number=?");
-        if (!find.isValid())
-            return false;
-        LGRModelSupport::bindIdee(find, 1, m_idee);
-        const int found = find.step();
-        find.finalize();
+        const int found
+            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM categories WHERE creator=? AND number=?", m_idee);
         if (found == SQLITE_DONE)
             return writeToSQLite3(db);
         if (found != SQLITE_ROW)

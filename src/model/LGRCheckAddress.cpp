@@ -101,14 +101,10 @@ bool LGRCheckAddress::writeToSQLite3(sqlite3* db)
         return false;
     QKInvisibleErrorScope scope;
     return QKWithSavepoint(db, "writeToSQLite3", [&] {
-        QKStatement find(db, "SELECT rowid FROM checkaddresses WHERE creator=? AND number=?");
-        if (!find.isValid())
-            return false;
-        LGRModelSupport::bindIdee(find, 1, m_idee);
-        const int found = find.step();
+        const int found = LGRModelSupport::lookUpRowOfIdee(
+            db, "SELECT rowid FROM checkaddresses WHERE creator=? AND number=?", m_idee);
         if (found != SQLITE_ROW && found != SQLITE_DONE)
             return false;
-        find.finalize();
         QKStatement write;
         if (found == SQLITE_ROW) {
             if (!write.prepare(

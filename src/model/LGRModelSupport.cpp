@@ -86,6 +86,14 @@ bool bindIdee(QKStatement& statement, int firstIndex, const UIID& idee)
     return statement.bindInt(firstIndex, idee.creator) && statement.bindInt(firstIndex + 1, idee.number);
 }
 
+int lookUpRowOfIdee(sqlite3* db, const char* sql, const UIID& idee)
+{
+    QKStatement lookUp(db, sql);
+    if (!lookUp.isValid() || !bindIdee(lookUp, 1, idee))
+        return SQLITE_ERROR;
+    return lookUp.step();
+}
+
 QString columnTextOrNull(sqlite3_stmt* statement, int index)
 {
     if (sqlite3_column_type(statement, index) == SQLITE_NULL)

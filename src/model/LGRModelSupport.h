@@ -53,6 +53,10 @@ inline QString nonNull(const QString& text)
 
 bool bindIdee(QKStatement& statement, int firstIndex, const UIID& idee);
 
+// Looks up the row of an identity with a query that binds it as its first two values: SQLITE_ROW when there is one,
+// SQLITE_DONE when there is none, anything else after a failure (reported).
+int lookUpRowOfIdee(sqlite3* db, const char* sql, const UIID& idee);
+
 // Steps a prepared and bound statement to its end, handing each row to the reader; NO after a failed step (reported).
 template <typename Reader> bool forEachRow(QKStatement& statement, Reader reader)
 {

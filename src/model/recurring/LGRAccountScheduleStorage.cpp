@@ -128,13 +128,10 @@ std::shared_ptr<LGRAccountSchedule> LGRAccountSchedule::scheduleWithSQLite3(sqli
 
 bool LGRAccountSchedule::writeRowToSQLite3(sqlite3* db)
 {
-    QKStatement lookup(db, "SELECT rowid FROM schedules WHERE creator=? AND number=?");
-    if (!lookup.isValid() || !bindIdee(lookup, 1, idee()))
-        return false;
-    const int found = lookup.step();
+    const int found
+        = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM schedules WHERE creator=? AND number=?", idee());
     if (found != SQLITE_ROW && found != SQLITE_DONE)
         return false;
-    lookup.finalize();
 
     const UIID accountIdee = account() ? account()->idee() : LGRMakeIdee(QKNullCreator, 0);
     QKStatement write;
@@ -200,10 +197,8 @@ bool LGRAccountSchedule::updateModifiedDateWithSQLite3(sqlite3* db)
     if (!db)
         return false;
     setModifiedDate(LWClock::timeIntervalSinceReferenceDate());
-    QKStatement lookup(db, "SELECT rowid FROM schedules WHERE creator=? AND number=?");
-    if (!lookup.isValid() || !bindIdee(lookup, 1, idee()))
-        return false;
-    const int found = lookup.step();
+    const int found
+        = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM schedules WHERE creator=? AND number=?", idee());
     if (found == SQLITE_DONE)
         return writeToSQLite3(db);
     if (found != SQLITE_ROW)

@@ -168,10 +168,8 @@ bool LGRAccountSummary::writeToSQLite3WithAccountIdee(sqlite3* db, const UIID& a
     if (!savepoint.isOpen())
         return false;
     auto write = [&]() {
-        QKStatement lookup(db, "SELECT rowid FROM summaries WHERE creator=? AND number=?");
-        if (!lookup.isValid() || !bindIdee(lookup, 1, m_idee))
-            return false;
-        const int found = lookup.step();
+        const int found
+            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM summaries WHERE creator=? AND number=?", m_idee);
         if (found != SQLITE_ROW && found != SQLITE_DONE)
             return false;
         QKStatement row(db,

@@ -83,10 +83,8 @@ bool LGRFilter::writeToSQLite3(sqlite3* db)
         return false;
     const UIID accountIdee = m_account ? m_account->idee() : LGRMakeIdee(QKNullCreator, 0);
     auto write = [&]() {
-        QKStatement lookup(db, "SELECT rowid FROM filters WHERE creator=? AND number=?");
-        if (!lookup.isValid() || !bindIdee(lookup, 1, m_idee))
-            return false;
-        const int found = lookup.step();
+        const int found
+            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM filters WHERE creator=? AND number=?", m_idee);
         if (found != SQLITE_ROW && found != SQLITE_DONE)
             return false;
         QKStatement row;
@@ -149,10 +147,8 @@ bool LGRFilter::updateModifiedDateWithSQLite3(sqlite3* db)
     if (!db)
         return false;
     m_modifiedDate = LWClock::timeIntervalSinceReferenceDate();
-    QKStatement lookup(db, "SELECT rowid FROM filters WHERE creator=? AND number=?");
-    if (!lookup.isValid() || !bindIdee(lookup, 1, m_idee))
-        return false;
-    const int found = lookup.step();
+    const int found
+        = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM filters WHERE creator=? AND number=?", m_idee);
     if (found == SQLITE_DONE)
         return writeToSQLite3(db);
     if (found != SQLITE_ROW)
