@@ -21,16 +21,10 @@ bool collectIdees(sqlite3* db, const char* table, const UIID& account, std::vect
     QKStatement select(db,
         (QByteArray("SELECT creator,number FROM ") + table + " WHERE accountCreator=? AND accountNumber=?")
             .constData());
-    if (!select.isValid() || !bindIdee(select, 1, account))
-        return false;
-    for (;;) {
-        const int result = select.step();
-        if (result == SQLITE_DONE)
-            return true;
-        if (result != SQLITE_ROW)
-            return false;
-        idees.push_back(LGRMakeIdee(select.columnInt(0), select.columnInt(1)));
-    }
+    return select.isValid() && bindIdee(select, 1, account)
+        && LGRModelSupport::forEachRow(select, [&](sqlite3_stmt* row) {
+               idees.push_back(LGRMakeIdee(sqlite3_column_int(row, 0), sqlite3_column_int(row, 1)));
+           });
 }
 
 // One prepared statement run once per identity ("... creator=? AND number=?" or a tombstone insert with a time).

@@ -37,16 +37,7 @@ UIID ideeOfColumns(sqlite3_stmt* statement, int first)
 template <typename RowReader> bool readChildRows(sqlite3* db, const char* sql, const UIID& owner, RowReader&& readRow)
 {
     QKStatement query(db, sql);
-    if (!query.isValid() || !bindIdee(query, 1, owner))
-        return false;
-    for (;;) {
-        const int result = query.step();
-        if (result == SQLITE_DONE)
-            return true;
-        if (result != SQLITE_ROW)
-            return false;
-        readRow(query.get());
-    }
+    return query.isValid() && bindIdee(query, 1, owner) && LGRModelSupport::forEachRow(query, readRow);
 }
 
 } // namespace
