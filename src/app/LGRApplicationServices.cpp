@@ -27,6 +27,8 @@ void install()
     services.encodeAccountPreferences = [](const QVariantMap& record) {
         return LGRAccountPreferencesStorage::archivedPreferences(LGRAccountPreferences(record));
     };
+    services.accountPreferencesWithDictionary
+        = [](const QVariantMap& stored) { return LGRAccountPreferences(stored).asDictionary(); };
     services.shiftKeyIsDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
     services.forgetAccountsFileLocation = [] {
         LGRPreferences* preferences = LGRPreferences::sharedPreferences();

@@ -18,6 +18,7 @@ class LGRAccount;
 class LGRAccountEntry;
 class LGRAccountEntryType;
 class LGRAccountFolder;
+class LGRAccountSchedule;
 class LGRAccountSummary;
 class LGRCategory;
 class LGRCheckAddress;
@@ -28,6 +29,7 @@ class LGRFilter;
 
 using LGRAccountList = QList<std::shared_ptr<LGRAccount>>;
 using LGREntryList = QList<std::shared_ptr<LGRAccountEntry>>;
+using LGRAccountScheduleList = QList<std::shared_ptr<LGRAccountSchedule>>;
 
 // The one open accounts document. It owns the working copy of the package's database (the package itself is only
 // ever written by the save), the document-wide lists that the account model and the windows use, the creator table
@@ -224,7 +226,7 @@ public:
     void setCurrentSubAccountIdee(const UIID& idee) { m_currentSubAccountIdee = idee; }
 
     std::shared_ptr<LGRAccount> entry_LinkedAccount(const LGRAccountEntry& entry);
-    std::shared_ptr<LGRAccountEntry> entry_LinkedEntry(const LGRAccountEntry& entry);
+    std::shared_ptr<LGRAccountEntry> entry_LinkedEntry(const LGRAccountEntry& entry) override;
     LGREntryList entries_LinkedEntries(const LGREntryList& entries);
     std::shared_ptr<LGRAccountEntry> entry_SyncToLinkedEntry(LGRAccountEntry& entry) override;
     bool account_SyncLinkedEntries(LGRAccount& account);
@@ -306,10 +308,14 @@ public:
     bool updateEntriesSQLite3(const LGREntryList& entries, sqlite3* db) override;
     bool updateEntryFlagsInEntries(const LGREntryList& entries) override;
     std::optional<LGREntryList> entriesReadAtOnce(const UIID& account, const std::optional<UIID>& folder) override;
-    bool updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(
-        const LGREntryList& entries, const QString& tableField, sqlite3* db);
-    bool updateToFromEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db);
-    bool updateDescriptionEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db);
+    // Writes one text column ("toFrom" or "description") of entries and schedules whose objects already hold the new
+    // text, with their split lines, in one savepoint.
+    bool updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(const LGREntryList& entries,
+        const LGRAccountScheduleList& schedules, const QString& tableField, sqlite3* db);
+    bool updateToFromEntriesSchedulesWithSQLite3(
+        const LGREntryList& entries, const LGRAccountScheduleList& schedules, sqlite3* db);
+    bool updateDescriptionEntriesSchedulesWithSQLite3(
+        const LGREntryList& entries, const LGRAccountScheduleList& schedules, sqlite3* db);
     bool addIdeesToRemovedTableNamedInSQLite3(const QList<UIID>& idees, const QString& tableName, sqlite3* db);
     double removedDateForIdeeInRemovedTableNamedInSQLite3(const UIID& idee, const QString& tableName, sqlite3* db);
 

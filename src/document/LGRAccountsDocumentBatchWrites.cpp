@@ -10,6 +10,7 @@
 #include "model/LGRAccountEntrySplitLineItem.h"
 #include "model/LGRAccountFolder.h"
 #include "model/LGRImportIdentificationData.h"
+#include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWClock.h"
 
 #include <QCoreApplication>
@@ -251,55 +252,80 @@ bool LGRAccountsDocument::updateEntryFlagsInEntries(const LGREntryList& entries)
     });
 }
 
-bool LGRAccountsDocument::updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(
-    const LGREntryList& entries, const QString& tableField, sqlite3* db)
+bool LGRAccountsDocument::updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(const LGREntryList& entries,
+    const LGRAccountScheduleList& schedules, const QString& tableField, sqlite3* db)
 {
     if (!db)
         db = database();
     if (!db)
         return false;
     // The column goes into the statement's text: only our own two columns are accepted.
-    const char* sql = nullptr;
+    const char* entrySQL = nullptr;
+    const char* scheduleSQL = nullptr;
     bool isToFrom = false;
     if (tableField == QStringLiteral("toFrom")) {
-        sql = "UPDATE entries SET toFrom=?,modifiedDate=? WHERE creator=? AND number=?";
+        entrySQL = "UPDATE entries SET toFrom=?,modifiedDate=? WHERE creator=? AND number=?";
+        scheduleSQL = "UPDATE schedules SET toFrom=?,modifiedDate=? WHERE creator=? AND number=?";
         isToFrom = true;
     } else if (tableField == QStringLiteral("description")) {
-        sql = "UPDATE entries SET description=?,modifiedDate=? WHERE creator=? AND number=?";
+        entrySQL = "UPDATE entries SET description=?,modifiedDate=? WHERE creator=? AND number=?";
+        scheduleSQL = "UPDATE schedules SET description=?,modifiedDate=? WHERE creator=? AND number=?";
     } else {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToPrepareDatabaseStatement"), tableField);
         return false;
     }
     const double time = LWClock::timeIntervalSinceReferenceDate();
+    // The stamps are put back when the write fails, so that memory keeps saying what the database holds.
+    QList<std::pair<LGRAccountEntry*, double>> stamps;
+    const auto writeText = [&](QKStatement& update, LGRAccountEntry& record) {
+        stamps.append({ &record, record.modifiedDate() });
+        record.setModifiedDate(time);
+        update.reset();
+        Binder bind(update, 1);
+        bind.text(isToFrom ? record.toFrom() : record.description()).real(time).idee(record.idee());
+        return bind.ok() && update.step() == SQLITE_DONE && sqlite3_changes(db) == 1;
+    };
     const bool ok = QKWithSavepoint(db, "updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3", [&] {
-        QKStatement update(db, sql);
-        if (!update.isValid())
+        QKStatement updateEntry(db, entrySQL);
+        if (!updateEntry.isValid())
             return false;
         for (const auto& entry : entries) {
-            entry->setModifiedDate(time);
-            update.reset();
-            Binder bind(update, 1);
-            bind.text(isToFrom ? entry->toFrom() : entry->description()).real(time).idee(entry->idee());
-            if (!bind.ok() || update.step() != SQLITE_DONE || sqlite3_changes(db) != 1)
-                return failStep(update, db);
+            if (!writeText(updateEntry, *entry))
+                return failStep(updateEntry, db);
             if (!entry->writeSplitLineItemsToSQLite3(db))
+                return false;
+        }
+        QKStatement updateSchedule(db, scheduleSQL);
+        if (!updateSchedule.isValid())
+            return false;
+        for (const auto& schedule : schedules) {
+            if (!writeText(updateSchedule, *schedule))
+                return failStep(updateSchedule, db);
+            if (!schedule->writeSplitLineItemsToSQLite3(db))
                 return false;
         }
         return true;
     });
-    if (ok)
+    if (ok) {
         m_lastModifiedDate = time;
+    } else {
+        for (const auto& [record, stamp] : stamps)
+            record->setModifiedDate(stamp);
+    }
     return ok;
 }
 
-bool LGRAccountsDocument::updateToFromEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db)
+bool LGRAccountsDocument::updateToFromEntriesSchedulesWithSQLite3(
+    const LGREntryList& entries, const LGRAccountScheduleList& schedules, sqlite3* db)
 {
-    return updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(entries, QStringLiteral("toFrom"), db);
+    return updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(entries, schedules, QStringLiteral("toFrom"), db);
 }
 
-bool LGRAccountsDocument::updateDescriptionEntriesWithSQLite3(const LGREntryList& entries, sqlite3* db)
+bool LGRAccountsDocument::updateDescriptionEntriesSchedulesWithSQLite3(
+    const LGREntryList& entries, const LGRAccountScheduleList& schedules, sqlite3* db)
 {
-    return updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(entries, QStringLiteral("description"), db);
+    return updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(
+        entries, schedules, QStringLiteral("description"), db);
 }
 
 bool LGRAccountsDocument::addIdeesToRemovedTableNamedInSQLite3(

@@ -65,6 +65,9 @@ struct LGRAccountsDocumentServices {
     // Not installed: a strict property list (dictionaries, arrays, strings, numbers, data, dates) in XML form.
     std::function<std::optional<QVariantMap>(const QByteArray& data)> decodeAccountPreferences;
     std::function<QByteArray(const QVariantMap& record)> encodeAccountPreferences;
+    // The record a stored dictionary makes: the keys it knows read one by one, missing values given their defaults
+    // and the reminder style derived from the application's interval. Not installed: the dictionary as stored.
+    std::function<QVariantMap(const QVariantMap& stored)> accountPreferencesWithDictionary;
     // The defaults of a new view-preference record: for the All Accounts register (creator 0, number 0) or an
     // account. Not installed: an empty record.
     std::function<QVariantMap(bool allAccounts)> defaultAccountPreferences;

@@ -101,13 +101,19 @@ void applyOrderText(QList<std::shared_ptr<T>>& list, const QString& text, IdeeOf
         list.insert(i, named.at(i));
 }
 
+// The record of a stored blob, read through the record reader so that every record the document hands out holds
+// the values a record has, whatever the blob left out.
 std::optional<QVariantMap> decodePreferences(const QByteArray& data)
 {
     if (data.isEmpty())
         return std::nullopt;
-    if (auto& decode = LGRAccountsDocumentServices::shared().decodeAccountPreferences)
-        return decode(data);
-    return LWPropertyList::dictionaryFromData(data, LWPropertyList::Strict);
+    const LGRAccountsDocumentServices& services = LGRAccountsDocumentServices::shared();
+    std::optional<QVariantMap> stored = services.decodeAccountPreferences
+        ? services.decodeAccountPreferences(data)
+        : LWPropertyList::dictionaryFromData(data, LWPropertyList::Strict);
+    if (stored && services.accountPreferencesWithDictionary)
+        return services.accountPreferencesWithDictionary(*stored);
+    return stored;
 }
 
 QByteArray encodePreferences(const QVariantMap& record)

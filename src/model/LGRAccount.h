@@ -163,14 +163,38 @@ public:
     QStringList preferredDepositDescriptions();
     QStringList preferredTos();
     QStringList preferredFroms();
-    const QStringList& preferredDebitDescriptions_Specific() const { return m_preferredDebitDescriptions; }
-    const QStringList& preferredDepositDescriptions_Specific() const { return m_preferredDepositDescriptions; }
-    const QStringList& preferredTos_Specific() const { return m_preferredTos; }
-    const QStringList& preferredFroms_Specific() const { return m_preferredFroms; }
+    // The hand-kept lists themselves.
+    const QStringList& debitDescriptions_Specific() const { return m_preferredDebitDescriptions; }
+    const QStringList& depositDescriptions_Specific() const { return m_preferredDepositDescriptions; }
+    const QStringList& tos_Specific() const { return m_preferredTos; }
+    const QStringList& froms_Specific() const { return m_preferredFroms; }
+    // Every name the account's entries and their lines of that side use, sorted ignoring case with one spelling of
+    // names that differ only in case; empty for a locked account.
+    QStringList debitDescriptions_All();
+    QStringList depositDescriptions_All();
+    QStringList tos_All();
+    QStringList froms_All();
+    // The names of the count latest edited entries that add one (an entry may add several), latest first; empty
+    // for a locked account.
+    QStringList debitDescriptions_Some(int32_t count);
+    QStringList depositDescriptions_Some(int32_t count);
+    QStringList tos_Some(int32_t count);
+    QStringList froms_Some(int32_t count);
+    // Every to/from of the entries and all their lines, each exact text once, sorted ignoring case; empty for a
+    // locked account.
+    QStringList toFroms_All();
+    // The descriptions of the entries (not of their lines), sorted ignoring case with one spelling of names that
+    // differ only in case; empty for a locked account.
+    QStringList descriptions_All();
     void setPreferredDebitDescriptions(const QStringList& list);
     void setPreferredDepositDescriptions(const QStringList& list);
     void setPreferredTos(const QStringList& list);
     void setPreferredFroms(const QStringList& list);
+    // A dropped list is made again, by the styles then in force, when next asked for.
+    void invalidateCachedPreferredDebitDescriptions() { m_cachedPreferredDebitDescriptions.reset(); }
+    void invalidateCachedPreferredDepositDescriptions() { m_cachedPreferredDepositDescriptions.reset(); }
+    void invalidateCachedPreferredTos() { m_cachedPreferredTos.reset(); }
+    void invalidateCachedPreferredFroms() { m_cachedPreferredFroms.reset(); }
     void invalidateCachedPreferredLists();
 
     // ---- Check numbers ------------------------------------------------------------------------------------------
@@ -235,6 +259,8 @@ public:
     std::shared_ptr<LGRFilter> smartFolderWithIdee(const UIID& idee) const;
     void addSmartFolder(const std::shared_ptr<LGRFilter>& smartFolder);
     void removeSmartFolder(const std::shared_ptr<LGRFilter>& smartFolder);
+    // Nothing for an index outside the list.
+    void removeSmartFolderAtIndex(int64_t index);
     void removeAllSmartFolders();
     void setSmartFolders(const QList<std::shared_ptr<LGRFilter>>& smartFolders);
     bool writeSmartFoldersToSQLite3(sqlite3* db);
@@ -253,6 +279,10 @@ public:
     UIID selectedSummaryIdee() const;
     bool writeSummariesToSQLite3(sqlite3* db);
     bool writeSummaryToSQLite3(LGRAccountSummary* summary, sqlite3* db);
+    // Stamps the summary now and stores the stamp in its row; a summary without a row is stamped in memory only.
+    bool updateSummaryModifiedDateWithSQLite3(LGRAccountSummary* summary, sqlite3* db);
+    // Deletes every summary row of the account, without tombstones; the list in memory stays.
+    bool removeSummariesFromSQLite3(sqlite3* db);
     bool removeSummaryFromSQLite3TrackRemovesStyle(LGRAccountSummary* summary, sqlite3* db, int32_t style);
 
     // ---- Schedules, scaling, password, comparators --------------------------------------------------------------

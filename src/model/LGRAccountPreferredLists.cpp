@@ -3,6 +3,7 @@
 
 #include "model/LGRAccount.h"
 
+#include "foundation/QKStringSorting.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountsDocumentInterface.h"
@@ -51,147 +52,200 @@ void sortStandard(QStringList& list)
         list.begin(), list.end(), [](const QString& a, const QString& b) { return standardCompare(a, b) < 0; });
 }
 
-// Sorted ignoring case, names that differ only in case reduced to one.
-void sortReducingCase(QStringList& list)
+// Each exact text once, in the order first met.
+void appendUnseen(QStringList& names, QSet<QString>& seen, const QString& text)
 {
-    std::stable_sort(list.begin(), list.end(),
-        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    for (int i = 0; i + 1 < list.size();) {
-        if (list[i].compare(list[i + 1], Qt::CaseInsensitive) == 0)
-            list.removeAt(i);
-        else
-            ++i;
+    if (seen.contains(text))
+        return;
+    seen.insert(text);
+    names.append(text);
+}
+
+QStringList allNames(LGRAccount& account, ListKind kind)
+{
+    if (!account.authenticated())
+        return {};
+    QSet<QString> seen;
+    QStringList names;
+    for (const auto& entry : account.allEntries())
+        for (const QString& text : contributingTexts(*entry, kind))
+            appendUnseen(names, seen, text);
+    return QKSortStringArray(names);
+}
+
+QStringList someNames(LGRAccount& account, ListKind kind, int32_t count)
+{
+    if (!account.authenticated())
+        return {};
+    LGRAccountEntryList sorted = account.allEntries();
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const auto& a, const auto& b) { return a->userModifiedDateIsGreaterThan_Reversed(*b) < 0; });
+    QSet<QString> seen;
+    QStringList result;
+    int32_t counted = 0;
+    for (const auto& entry : sorted) {
+        QStringList fresh;
+        for (const QString& text : contributingTexts(*entry, kind))
+            appendUnseen(fresh, seen, text);
+        const qsizetype before = result.size();
+        for (const QString& name : fresh) {
+            if (name.isEmpty())
+                continue;
+            const bool present = std::any_of(result.cbegin(), result.cend(),
+                [&](const QString& held) { return held.compare(name, Qt::CaseInsensitive) == 0; });
+            if (!present)
+                result.append(name);
+        }
+        if (result.size() > before && ++counted >= count)
+            break;
     }
+    return result;
+}
+
+QStringList answer(LGRAccount& account, ListKind kind, std::optional<QStringList>& cache, const QStringList& specific,
+    int32_t style, int32_t count)
+{
+    if (cache)
+        return *cache;
+    QStringList list;
+    switch (style) {
+    case 0:
+        list = allNames(account, kind);
+        break;
+    case 1:
+        list = someNames(account, kind, count);
+        break;
+    case 2:
+        list = specific;
+        break;
+    default:
+        return {};
+    }
+    sortStandard(list);
+    cache = list;
+    return list;
 }
 
 } // namespace
 
-struct LGRAccountPreferredListsAccess {
-    static QStringList all(LGRAccount& account, ListKind kind)
-    {
-        if (!account.authenticated())
-            return {};
-        QSet<QString> seen;
-        QStringList names;
-        for (const auto& entry : account.entries())
-            for (const QString& text : contributingTexts(*entry, kind))
-                if (!seen.contains(text)) {
-                    seen.insert(text);
-                    names.append(text);
-                }
-        sortReducingCase(names);
-        return names;
-    }
-
-    static QStringList some(LGRAccount& account, ListKind kind, int32_t count)
-    {
-        if (!account.authenticated())
-            return {};
-        LGRAccountEntryList sorted = account.allEntries();
-        std::stable_sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return a->userModifiedDateIsGreaterThan_Reversed(*b) < 0; });
-        QSet<QString> seen;
-        QStringList result;
-        int32_t counted = 0;
-        for (const auto& entry : sorted) {
-            QStringList fresh;
-            for (const QString& text : contributingTexts(*entry, kind))
-                if (!seen.contains(text)) {
-                    seen.insert(text);
-                    fresh.append(text);
-                }
-            const qsizetype before = result.size();
-            for (const QString& name : fresh) {
-                if (name.isEmpty())
-                    continue;
-                const bool present = std::any_of(result.cbegin(), result.cend(),
-                    [&](const QString& held) { return held.compare(name, Qt::CaseInsensitive) == 0; });
-                if (!present)
-                    result.append(name);
-            }
-            if (result.size() > before && ++counted >= count)
-                break;
-        }
-        return result;
-    }
-
-    static QStringList answer(LGRAccount& account, ListKind kind, std::optional<QStringList>& cache,
-        const QStringList& specific, int32_t style, int32_t count)
-    {
-        if (cache)
-            return *cache;
-        QStringList list;
-        switch (style) {
-        case 0:
-            list = all(account, kind);
-            break;
-        case 1:
-            list = some(account, kind, count);
-            break;
-        case 2:
-            list = specific;
-            break;
-        default:
-            return {};
-        }
-        sortStandard(list);
-        cache = list;
-        return list;
-    }
-};
-
 QStringList LGRAccount::preferredDebitDescriptions()
 {
-    return LGRAccountPreferredListsAccess::answer(*this, ListKind::DebitDescriptions,
-        m_cachedPreferredDebitDescriptions, m_preferredDebitDescriptions, m_descriptionsStyle,
-        m_descriptionsSomeSelectionCount);
+    return answer(*this, ListKind::DebitDescriptions, m_cachedPreferredDebitDescriptions, m_preferredDebitDescriptions,
+        m_descriptionsStyle, m_descriptionsSomeSelectionCount);
 }
 
 QStringList LGRAccount::preferredDepositDescriptions()
 {
-    return LGRAccountPreferredListsAccess::answer(*this, ListKind::DepositDescriptions,
-        m_cachedPreferredDepositDescriptions, m_preferredDepositDescriptions, m_descriptionsStyle,
-        m_descriptionsSomeSelectionCount);
+    return answer(*this, ListKind::DepositDescriptions, m_cachedPreferredDepositDescriptions,
+        m_preferredDepositDescriptions, m_descriptionsStyle, m_descriptionsSomeSelectionCount);
 }
 
 QStringList LGRAccount::preferredTos()
 {
-    return LGRAccountPreferredListsAccess::answer(
+    return answer(
         *this, ListKind::Tos, m_cachedPreferredTos, m_preferredTos, m_toFromStyle, m_toFromSomeSelectionCount);
 }
 
 QStringList LGRAccount::preferredFroms()
 {
-    return LGRAccountPreferredListsAccess::answer(
+    return answer(
         *this, ListKind::Froms, m_cachedPreferredFroms, m_preferredFroms, m_toFromStyle, m_toFromSomeSelectionCount);
+}
+
+QStringList LGRAccount::debitDescriptions_All()
+{
+    return allNames(*this, ListKind::DebitDescriptions);
+}
+
+QStringList LGRAccount::depositDescriptions_All()
+{
+    return allNames(*this, ListKind::DepositDescriptions);
+}
+
+QStringList LGRAccount::tos_All()
+{
+    return allNames(*this, ListKind::Tos);
+}
+
+QStringList LGRAccount::froms_All()
+{
+    return allNames(*this, ListKind::Froms);
+}
+
+QStringList LGRAccount::debitDescriptions_Some(int32_t count)
+{
+    return someNames(*this, ListKind::DebitDescriptions, count);
+}
+
+QStringList LGRAccount::depositDescriptions_Some(int32_t count)
+{
+    return someNames(*this, ListKind::DepositDescriptions, count);
+}
+
+QStringList LGRAccount::tos_Some(int32_t count)
+{
+    return someNames(*this, ListKind::Tos, count);
+}
+
+QStringList LGRAccount::froms_Some(int32_t count)
+{
+    return someNames(*this, ListKind::Froms, count);
+}
+
+QStringList LGRAccount::toFroms_All()
+{
+    if (!authenticated())
+        return {};
+    QSet<QString> seen;
+    QStringList names;
+    for (const auto& entry : allEntries()) {
+        appendUnseen(names, seen, entry->toFrom());
+        for (const auto& line : entry->splitLineItems())
+            appendUnseen(names, seen, line->toFrom());
+    }
+    // Spellings that differ only in case are all kept: each is a text some entry holds.
+    std::stable_sort(names.begin(), names.end(),
+        [](const QString& a, const QString& b) { return QKCFStringCompareLocalized(a, b) < 0; });
+    return names;
+}
+
+QStringList LGRAccount::descriptions_All()
+{
+    if (!authenticated())
+        return {};
+    QSet<QString> seen;
+    QStringList names;
+    for (const auto& entry : allEntries())
+        appendUnseen(names, seen, entry->description());
+    return QKSortStringArray(names);
 }
 
 void LGRAccount::setPreferredDebitDescriptions(const QStringList& list)
 {
     m_preferredDebitDescriptions = list;
     sortStandard(m_preferredDebitDescriptions);
-    m_cachedPreferredDebitDescriptions.reset();
+    invalidateCachedPreferredDebitDescriptions();
 }
 
 void LGRAccount::setPreferredDepositDescriptions(const QStringList& list)
 {
     m_preferredDepositDescriptions = list;
     sortStandard(m_preferredDepositDescriptions);
-    m_cachedPreferredDepositDescriptions.reset();
+    invalidateCachedPreferredDepositDescriptions();
 }
 
 void LGRAccount::setPreferredTos(const QStringList& list)
 {
     m_preferredTos = list;
     sortStandard(m_preferredTos);
-    m_cachedPreferredTos.reset();
+    invalidateCachedPreferredTos();
 }
 
 void LGRAccount::setPreferredFroms(const QStringList& list)
 {
     m_preferredFroms = list;
     sortStandard(m_preferredFroms);
-    m_cachedPreferredFroms.reset();
+    invalidateCachedPreferredFroms();
 }
 
 void LGRAccount::invalidateCachedPreferredLists()

@@ -1,14 +1,52 @@
-// Dividing every amount of an account by a factor (a currency redenomination), with the other halves of its
-// transfers kept in line and stored.
+// Dividing every amount of an account by a factor (a currency redenomination): its entries, the other halves of its
+// transfers and its schedules, stored together or not at all.
 
 #include "model/LGRAccount.h"
 
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKRounding.h"
+#include "foundation/QKSQLite3.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountsDocumentInterface.h"
+#include "model/LGRModelSupport.h"
+#include "model/LGRRecurringRecords.h"
 
 #include <cmath>
+#include <vector>
+
+namespace {
+
+// What scaling may change in a record, kept so that a failed write can put memory back. The other half of a
+// transfer takes more than its amounts from its entry, so the whole record is kept.
+struct KeptEntry {
+    explicit KeptEntry(const std::shared_ptr<LGRAccountEntry>& entry)
+        : entry(entry)
+        , dictionary(entry->asDictionary())
+    {
+    }
+    void putBack() const
+    {
+        entry->removeAllSplitLineItems();
+        entry->initWithDictionary(dictionary);
+    }
+    std::shared_ptr<LGRAccountEntry> entry;
+    QVariantMap dictionary;
+};
+
+// Split lines are divided one by one (each rounded to cents) and the entry's amount follows their total.
+void divideAmounts(LGRAccountEntry& entry, double factor)
+{
+    if (entry.splitLineItems().isEmpty()) {
+        entry.setAmount(entry.amount() / factor);
+        return;
+    }
+    for (const auto& line : entry.splitLineItems())
+        line->setAmount(line->amount() / factor);
+    entry.setAmount(entry.splitTotal());
+}
+
+} // namespace
 
 bool LGRAccount::scaleAmounts(double factor)
 {
@@ -16,38 +54,81 @@ bool LGRAccount::scaleAmounts(double factor)
         QKLog(QStringLiteral("Refused to scale the amounts of an account by a factor of 0 or one that is not finite."));
         return false;
     }
+    const LGRAccountEntryList own = allEntries();
+    // Entries that were not read would keep their old amounts beside the scaled ones.
+    if (m_accountsController && !m_entriesLoadedCompletely) {
+        QKLog(QStringLiteral("Refused to scale the amounts of an account whose entries were not all read."));
+        return false;
+    }
+    const LGRRecurringRecords* records = nullptr;
+    if (!m_schedules.isEmpty() && !(records = LGRRecurringRecords::records()))
+        return false;
+    LGRAccountEntryList schedules;
+    for (const auto& schedule : m_schedules)
+        schedules.append(records->scheduleAsEntry(schedule));
+
+    std::vector<KeptEntry> kept;
+    if (m_accountsController) {
+        kept.reserve(size_t(own.size() + schedules.size()));
+        for (const auto& entry : own)
+            kept.emplace_back(entry);
+        for (const auto& schedule : schedules)
+            kept.emplace_back(schedule);
+    }
+    const double oldStatementBalance = m_statementBalance;
+
     LGRAccountEntryList partners;
-    for (const auto& entry : allEntries()) {
-        if (!entry->splitLineItems().isEmpty()) {
-            for (const auto& line : entry->splitLineItems())
-                line->setAmount(line->amount() / factor);
-            entry->setAmount(entry->splitTotal());
-        } else {
-            entry->setAmount(entry->amount() / factor);
-        }
+    for (const auto& entry : own) {
+        divideAmounts(*entry, factor);
         if (!m_accountsController)
             continue;
-        auto partner = m_accountsController->entry_SyncToLinkedEntry(*entry);
-        if (partner && partner->account() != this && !partners.contains(partner))
-            partners.append(partner);
+        auto partner = m_accountsController->entry_LinkedEntry(*entry);
+        if (!partner || partner->account() == this || partners.contains(partner))
+            continue;
+        kept.emplace_back(partner);
+        m_accountsController->entry_SyncToLinkedEntry(*entry);
+        partners.append(partner);
     }
+    for (const auto& schedule : schedules)
+        divideAmounts(*schedule, factor);
     cacheRunningBalances();
-    const bool statementStored = setStatementBalance(m_statementBalance / factor);
-    if (partners.isEmpty())
-        return statementStored || !m_accountsController;
+    if (!m_accountsController) {
+        m_statementBalance = QKRoundToCents(oldStatementBalance / factor);
+        return true;
+    }
 
-    // The other halves live in other accounts, which no caller of this account writes: they are stored here, and
-    // their accounts' balances follow them.
-    sqlite3* db = m_accountsController->database();
-    QKInvisibleErrorScope scope;
-    bool ok = statementStored && m_accountsController->updateEntriesSQLite3(partners, db);
-    QList<LGRAccount*> accounts;
+    // The other halves live in other accounts, whose balances follow them.
+    QList<LGRAccount*> accounts { this };
     for (const auto& partner : partners)
         if (partner->account() && !accounts.contains(partner->account()))
             accounts.append(partner->account());
-    for (LGRAccount* account : accounts) {
-        account->cacheRunningBalances();
-        ok = account->writePostEntryEditDataToSQLite3(db) && ok;
+    sqlite3* db = m_accountsController->database();
+    const double now = LGRModelSupport::now();
+    QKInvisibleErrorScope scope;
+    const bool ok = db && QKWithSavepoint(db, "scaleAmounts", [&] {
+        if (!m_accountsController->updateEntriesSQLite3(own + partners, db))
+            return false;
+        for (const auto& schedule : m_schedules) {
+            records->scheduleAsEntry(schedule)->setModifiedDate(now);
+            if (!records->writeScheduleToSQLite3(*schedule, db))
+                return false;
+        }
+        if (!setStatementBalance(oldStatementBalance / factor))
+            return false;
+        for (LGRAccount* account : accounts) {
+            if (account != this)
+                account->cacheRunningBalances();
+            if (!account->writePostEntryEditDataToSQLite3(db))
+                return false;
+        }
+        return true;
+    });
+    if (!ok) {
+        for (const KeptEntry& record : kept)
+            record.putBack();
+        m_statementBalance = oldStatementBalance;
+        for (LGRAccount* account : accounts)
+            account->cacheRunningBalances();
     }
     return ok;
 }

@@ -138,7 +138,7 @@ bool LGRAccount::writeSummariesToSQLite3(sqlite3* db)
     if (!m_summaries.isEmpty() && !(records = LGRRecurringRecords::records()))
         return false;
     return QKWithSavepoint(db, "writeSummariesToSQLite3", [&] {
-        if (!removeSummariesForAccountIdeeFromSQLite3(m_idee, db))
+        if (!removeSummariesFromSQLite3(db))
             return false;
         for (const auto& summary : m_summaries)
             if (!records->writeSummaryToSQLite3WithAccountIdee(*summary, db, m_idee))
@@ -153,6 +153,26 @@ bool LGRAccount::writeSummaryToSQLite3(LGRAccountSummary* summary, sqlite3* db)
         return false;
     const LGRRecurringRecords* records = LGRRecurringRecords::records();
     return records && records->writeSummaryToSQLite3WithAccountIdee(*summary, db, m_idee);
+}
+
+bool LGRAccount::updateSummaryModifiedDateWithSQLite3(LGRAccountSummary* summary, sqlite3* db)
+{
+    if (!db || !summary)
+        return false;
+    const LGRRecurringRecords* records = LGRRecurringRecords::records();
+    if (!records)
+        return false;
+    const double now = LGRModelSupport::now();
+    records->setSummaryModifiedDate(*summary, now);
+    QKInvisibleErrorScope scope;
+    QKStatement update(db, "UPDATE summaries SET modifiedDate=? WHERE creator=? AND number=?");
+    return update.isValid() && update.bindDouble(1, now) && bindIdee(update, 2, records->summaryIdee(*summary))
+        && update.stepDone();
+}
+
+bool LGRAccount::removeSummariesFromSQLite3(sqlite3* db)
+{
+    return db && removeSummariesForAccountIdeeFromSQLite3(m_idee, db);
 }
 
 bool LGRAccount::removeSummaryFromSQLite3TrackRemovesStyle(LGRAccountSummary* summary, sqlite3* db, int32_t style)
@@ -198,6 +218,12 @@ void LGRAccount::removeSmartFolder(const std::shared_ptr<LGRFilter>& smartFolder
         return;
     records->setFilterAccount(*smartFolder, nullptr);
     m_smartFolders.removeOne(smartFolder);
+}
+
+void LGRAccount::removeSmartFolderAtIndex(int64_t index)
+{
+    if (index >= 0 && index < m_smartFolders.size())
+        removeSmartFolder(m_smartFolders.at(index));
 }
 
 void LGRAccount::removeAllSmartFolders()

@@ -39,6 +39,14 @@ public:
     virtual QList<std::shared_ptr<LGRAccount>> accounts() = 0;
     virtual std::shared_ptr<LGRAccount> accountWithIdee(const UIID& idee) = 0;
 
+    // The other half of a transfer (in the linked account, else anywhere in the document); none when the entry is not
+    // linked or its half is not found. A document that holds no other halves answers none.
+    virtual std::shared_ptr<LGRAccountEntry> entry_LinkedEntry(const LGRAccountEntry& entry)
+    {
+        (void)entry;
+        return nullptr;
+    }
+
     // Brings the other half of a transfer in line with the entry (found in the linked account, else anywhere in the
     // document) and answers it; none, and nothing changed, when the entry is not linked or its half is not found.
     // Writes nothing. A document that holds no other halves answers none.

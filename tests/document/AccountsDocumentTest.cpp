@@ -484,7 +484,7 @@ TEST_F(AccountsDocumentTest, BatchWritesReportMissingRowsAndNeverDuplicate)
     EXPECT_FALSE(document->updateEntriesSQLite3({ entry, stranger }, document->database()));
     EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToStepDatabaseStatement")));
     EXPECT_FALSE(document->updateEntryFlagsInEntries({ stranger }));
-    EXPECT_FALSE(document->updateToFromEntriesWithSQLite3({ stranger }, document->database()));
+    EXPECT_FALSE(document->updateToFromEntriesSchedulesWithSQLite3({ stranger }, {}, document->database()));
     EXPECT_TRUE(document->updateEntriesSQLite3({}, document->database()));
     ASSERT_TRUE(document->closeDatabase());
     EXPECT_EQ(integer(document->workingDatabasePath(), "SELECT count(*) FROM entries"), 1);

@@ -93,7 +93,7 @@ TEST(AccountListsTest, ImportsFromAnotherAccount)
     target.importDescriptionsFromAccount(&source);
     target.importDescriptionsFromAccount(&source);
     EXPECT_EQ(
-        target.preferredDebitDescriptions_Specific(), (QStringList { QStringLiteral("food"), QStringLiteral("Rent") }));
+        target.debitDescriptions_Specific(), (QStringList { QStringLiteral("food"), QStringLiteral("Rent") }));
 
     LGRAccount locked;
     locked.setTypes({ type(20, QStringLiteral("Wire"), false) });

@@ -157,6 +157,10 @@ public:
 private:
     bool accountSchedulesDisabled() const;
     int32_t computeNextEntryDate() const;
+    // The occurrence dates of the window, spending the steps it takes from the budget (a caller that asks about
+    // many windows shares one budget among them); the dates found before the budget ran out.
+    QList<int32_t> entryDatesWithinBudget(
+        int32_t fromDate, int32_t toDate, bool includeCommitted, int64_t& budget) const;
     bool writeRowToSQLite3(sqlite3* db);
 
     int32_t m_repeatIntervalType = LGRRepeatInterval::Monthly;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
 
 using namespace LGRScheduleCalendar;
 
@@ -19,18 +20,16 @@ QString tr(const char* text)
     return QCoreApplication::translate("LGRAccountSchedule", text);
 }
 
-// The first free occurrence of a rule that steps raw days forward from the anchor; the candidate after the bound
-// when every day up to it is taken.
+// The first free occurrence of a rule that steps raw days forward from the anchor; none when every day up to the
+// bound is taken: a day beyond the bound is no next date.
 template <typename RawDay, typename Adjust, typename IsFree>
 QDate firstFreeDay(const QDate& bound, RawDay rawDay, Adjust adjust, IsFree isFree)
 {
     QDate raw;
     for (int64_t i = 0; i < maximumSteps; ++i) {
         raw = rawDay(i);
-        if (!raw.isValid())
+        if (!raw.isValid() || raw > bound)
             return QDate();
-        if (raw > bound)
-            return raw;
         const std::optional<QDate> adjusted = adjust(raw);
         if (adjusted && isFree(*adjusted))
             return *adjusted;
@@ -123,9 +122,9 @@ int32_t LGRAccountSchedule::computeNextEntryDate() const
     QDate bound = dateOfNumber(distantFutureDateNumber);
     if (m_repeatUntilType == LGRRepeatUntil::Date) {
         const QDate until = dateOfNumber(m_repeatUntil);
-        bound = (until.isValid() ? until : lastDayNotAfter(m_repeatUntil)).addDays(2);
+        bound = std::min((until.isValid() ? until : lastDayNotAfter(m_repeatUntil)).addDays(2), lastCalendarDay());
     }
-    const int32_t n = std::max<int32_t>(1, m_repeatInterval);
+    const int32_t n = intervalWithinCalendar(m_repeatIntervalType, m_repeatInterval);
     const int32_t style = m_alternateDayStyle;
     auto isFree = [this](const QDate& day) { return !dateIsCommitted(numberOfDate(day)); };
     auto adjusted = [style](const QDate& day) -> std::optional<QDate> {
@@ -208,19 +207,19 @@ int32_t LGRAccountSchedule::computeNextEntryDate() const
                 return start.addYears(1);
             }
         };
-        // Windows follow each other without overlap in what they add; consecutive windows share their ends.
-        QDate start = anchor;
-        for (int64_t i = 0; i < maximumSteps / 100 && start.isValid(); ++i) {
-            if (start > bound) {
-                candidate = start;
-                break;
-            }
-            const QDate end = windowEnd(start);
-            const QList<int32_t> dates = entryDatesFromDateToDate(numberOfDate(start), numberOfDate(end));
+        // Windows follow each other without overlap in what they add; consecutive windows share their ends. All the
+        // windows of one search share one budget of steps: a rule whose days (almost) never come must not run for
+        // minutes window after window.
+        int64_t budget = maximumSteps;
+        for (QDate start = anchor; start.isValid() && start <= bound && budget > 0; --budget) {
+            const QDate end = std::min(windowEnd(start), lastCalendarDay());
+            const QList<int32_t> dates = entryDatesWithinBudget(numberOfDate(start), numberOfDate(end), false, budget);
             if (!dates.isEmpty()) {
                 candidate = dateOfNumber(dates.first());
                 break;
             }
+            if (end >= lastCalendarDay())
+                break;
             start = end;
         }
         break;
@@ -228,7 +227,8 @@ int32_t LGRAccountSchedule::computeNextEntryDate() const
     default:
         return -1;
     }
-    if (!candidate.isValid())
+    // A day beyond the search's bound is no next date, however it was reached.
+    if (!candidate.isValid() || candidate > bound)
         return -1;
     const int32_t number = numberOfDate(candidate);
     switch (m_repeatUntilType) {

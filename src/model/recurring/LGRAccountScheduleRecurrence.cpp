@@ -102,6 +102,13 @@ QDateTime LGRAccountSchedule::adjustDateForAlternateDayStyle(const QDateTime& da
 QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
     int32_t fromDate, int32_t toDate, bool includeCommitted) const
 {
+    int64_t budget = maximumSteps;
+    return entryDatesWithinBudget(fromDate, toDate, includeCommitted, budget);
+}
+
+QList<int32_t> LGRAccountSchedule::entryDatesWithinBudget(
+    int32_t fromDate, int32_t toDate, bool includeCommitted, int64_t& budget) const
+{
     QList<int32_t> result;
     if (accountSchedulesDisabled() || toDate < fromDate)
         return result;
@@ -144,16 +151,16 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
     default:
         break;
     }
+    end = std::min(end, lastCalendarDay());
     if (end < anchor)
         return result;
 
     const QDate start = std::max(anchor, dateOfNumber(fromDate).isValid() ? dateOfNumber(fromDate) : anchor);
     const QDate lower = style == 1 ? adjustedForStyle(anchor, 1) : anchor;
     const QDate upper = style == 2 ? adjustedForStyle(end, 2) : end;
-    const int32_t n = std::max<int32_t>(1, m_repeatInterval);
+    const int32_t n = intervalWithinCalendar(m_repeatIntervalType, m_repeatInterval);
 
     QList<QDate> candidates;
-    int64_t steps = 0;
     auto takeAdjusted = [&](const QDate& day) { candidates.append(adjustedForStyle(day, style)); };
 
     switch (m_repeatIntervalType) {
@@ -162,7 +169,7 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
             candidates.append(lower);
         break;
     case LGRRepeatInterval::Daily:
-        for (QDate day = start; day <= end && steps < maximumSteps; day = day.addDays(1), ++steps)
+        for (QDate day = start; day <= end && budget > 0; day = day.addDays(1), --budget)
             candidates.append(day);
         break;
     case LGRRepeatInterval::Weekly:
@@ -170,7 +177,7 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
         const int64_t step = m_repeatIntervalType == LGRRepeatInterval::Weekly ? 7 : 14;
         const int64_t offset = anchor.daysTo(start);
         QDate day = anchor.addDays((offset + step - 1) / step * step);
-        for (; day <= end && steps < maximumSteps; day = day.addDays(step), ++steps)
+        for (; day <= end && budget > 0; day = day.addDays(step), --budget)
             candidates.append(day);
         break;
     }
@@ -180,7 +187,7 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
         // Months before the window cannot yield a date in it; start one period before it.
         int64_t i = std::max<int64_t>(0, wholeMonthsBetween(anchor, start) - step);
         i -= i % step;
-        for (; steps < maximumSteps; i += step, ++steps) {
+        for (; budget > 0; i += step, --budget) {
             const QDate raw = anchor.addMonths(int(i));
             if (!raw.isValid() || raw > end)
                 break;
@@ -193,7 +200,7 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
     }
     case LGRRepeatInterval::Yearly: {
         int64_t i = std::max<int64_t>(0, wholeYearsBetween(anchor, start) - 1);
-        for (; steps < maximumSteps; ++i, ++steps) {
+        for (; budget > 0; ++i, --budget) {
             const QDate raw = anchor.addYears(int(i));
             if (!raw.isValid() || raw > end)
                 break;
@@ -205,7 +212,7 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
     case LGRRepeatInterval::LastDayOfMonth: {
         const QDate endBound = end.addDays(1);
         int64_t i = std::max<int64_t>(0, wholeMonthsBetween(firstDayOfMonth(anchor), start) - 1);
-        for (; steps < maximumSteps; ++i, ++steps) {
+        for (; budget > 0; ++i, --budget) {
             const QDate last = lastDayOfMonth(firstDayOfMonth(anchor).addMonths(int(i)));
             if (!last.isValid() || last > endBound)
                 break;
@@ -217,7 +224,7 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
     case LGRRepeatInterval::LastDayOfQuarter: {
         int64_t i = std::max<int64_t>(0, wholeMonthsBetween(anchor, start) - 3);
         i -= i % 3;
-        for (; steps < maximumSteps; i += 3, ++steps) {
+        for (; budget > 0; i += 3, --budget) {
             const QDate raw = anchor.addMonths(int(i));
             if (!raw.isValid() || raw > end)
                 break;
@@ -230,9 +237,9 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
     case LGRRepeatInterval::EveryNDays: {
         const int64_t offset = anchor.daysTo(start);
         int64_t i = offset > 0 ? offset / n : 0;
-        for (; steps < maximumSteps; ++i, ++steps) {
+        for (; budget > 0; ++i, --budget) {
             const QDate raw = anchor.addDays(i * n);
-            if (raw > end)
+            if (!raw.isValid() || raw > end)
                 break;
             if (raw >= start)
                 takeAdjusted(raw);
@@ -244,7 +251,8 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
         QDate week = anchor.addDays((k / 7) / n * n * 7);
         week = week.addDays(-dayOfWeek(week));
         const QDate lastWeekEnd = end.addDays(6 - dayOfWeek(end));
-        for (; week <= lastWeekEnd && steps < maximumSteps; week = week.addDays(7 * int64_t(n)), ++steps) {
+        for (; week.isValid() && week <= lastWeekEnd && budget > 0; week = week.addDays(7 * int64_t(n)), --budget) {
+            budget -= 7;
             for (int bit = 0; bit < 7; ++bit) {
                 const QDate day = week.addDays(bit);
                 if ((m_customIntervalData & (1 << bit)) && day >= start && day <= end)
@@ -257,7 +265,8 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
         const int64_t m = wholeMonthsBetween(anchor, start);
         QDate month = firstDayOfMonth(anchor.addMonths(int(m - m % n)));
         const QDate lastMonthEnd = lastDayOfMonth(end);
-        for (; month <= lastMonthEnd && steps < maximumSteps; month = month.addMonths(n), ++steps) {
+        for (; month.isValid() && month <= lastMonthEnd && budget > 0; month = month.addMonths(n), --budget) {
+            budget -= month.daysInMonth();
             const QDate monthEnd = lastDayOfMonth(month);
             if (m_customIntervalType == 10) {
                 for (int day = 1; day <= month.daysInMonth(); ++day) {
@@ -279,11 +288,12 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
         const int64_t y = wholeYearsBetween(anchor, start);
         QDate year(int(anchor.year() + y - y % n), 1, 1);
         const QDate lastYearEnd(end.year(), 12, 31);
-        for (; year <= lastYearEnd && steps < maximumSteps; year = year.addYears(n), ++steps) {
+        for (; year.isValid() && year <= lastYearEnd && budget > 0; year = year.addYears(n), --budget) {
             for (int b = 0; b < 12; ++b) {
                 if (!(m_customIntervalQualifier & (1 << (16 + b))))
                     continue;
                 const QDate month = year.addMonths(b);
+                budget -= month.daysInMonth();
                 if (m_customIntervalType == 10) {
                     for (int day = 1; day <= month.daysInMonth(); ++day)
                         if (m_customIntervalData & (1 << (day - 1)))
@@ -300,9 +310,12 @@ QList<int32_t> LGRAccountSchedule::entryDatesFromDateToDateIncludeCommitted(
         const int64_t m = wholeMonthsBetween(anchor, start);
         QDate quarter = firstDayOfQuarter(anchor.addMonths(int(m - m % (3 * int64_t(n)))));
         const QDate lastQuarterStart = firstDayOfQuarter(end);
-        for (; quarter <= lastQuarterStart && steps < maximumSteps; quarter = quarter.addMonths(3 * n), ++steps)
+        for (; quarter.isValid() && quarter <= lastQuarterStart && budget > 0;
+            quarter = quarter.addMonths(3 * n), --budget) {
+            budget -= quarter.daysTo(lastDayOfQuarter(quarter)) + 1;
             appendOrdinalDays(
                 quarter, lastDayOfQuarter(quarter), m_customIntervalQualifier, m_customIntervalData, 13, candidates);
+        }
         break;
     }
     default:

@@ -81,27 +81,20 @@ QString amountText(double amount, const QString& decimalPoint)
     return text;
 }
 
-// The text test of an amount accepts the stored locale-free form ("1234.50", "," grouping) and the user's own
-// form, so a saved condition reads the same in every locale while a typed search still works in the user's.
+// The text test of an amount compares the amount as the user reads it, in the user's locale, with the text typed
+// without grouping separators. Only that one rendering is tried: under a comma-decimal locale a second,
+// locale-free rendering would let "12,50" (twelve and a half) match -1250.00 as well.
 struct AmountTextTest {
     explicit AmountTextTest(const QString& data, int32_t qualifier)
         : qualifier(qualifier)
     {
         const QLocale locale;
         decimalPoint = locale.decimalPoint();
-        storedData = QString(data).remove(QLatin1Char(','));
         localData = QString(data).remove(locale.groupSeparator());
     }
-    bool matches(double amount) const
-    {
-        if (textMatches(amountText(amount, QStringLiteral(".")), storedData, qualifier))
-            return true;
-        return decimalPoint != QStringLiteral(".")
-            && textMatches(amountText(amount, decimalPoint), localData, qualifier);
-    }
+    bool matches(double amount) const { return textMatches(amountText(amount, decimalPoint), localData, qualifier); }
     int32_t qualifier;
     QString decimalPoint;
-    QString storedData;
     QString localData;
 };
 

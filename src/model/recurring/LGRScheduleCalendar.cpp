@@ -4,6 +4,31 @@
 
 namespace LGRScheduleCalendar {
 
+int32_t intervalWithinCalendar(int32_t repeatIntervalType, int32_t interval)
+{
+    const int64_t spanInDays = QDate(1, 1, 1).daysTo(lastCalendarDay());
+    const int64_t spanInYears = lastDateNumber / 10000;
+    int64_t span = 0;
+    switch (repeatIntervalType) {
+    case 20: // every N days
+        span = spanInDays;
+        break;
+    case 21: // every N weeks
+        span = spanInDays / 7;
+        break;
+    case 22: // every N months
+        span = spanInYears * 12;
+        break;
+    case 24: // every N quarters
+        span = spanInYears * 4;
+        break;
+    default: // every N years, and the rules that read no interval
+        span = spanInYears;
+        break;
+    }
+    return int32_t(std::clamp<int64_t>(interval, 1, span + 1));
+}
+
 QDate lastDayNotAfter(int32_t dateNumber)
 {
     const int year = dateNumber / 10000;
