@@ -2,6 +2,7 @@
 
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
+#include "model/recurring/LGRAccountSchedule.h"
 #include "support/QtPrinters.h"
 
 #include <cmath>
@@ -56,7 +57,90 @@ TEST(AccountCheckNumbersTest, NextAvailableCheckNumber)
     }
 }
 
-class AccountScalingTest : public AccountDatabaseTest { };
+class AccountScalingTest : public AccountDatabaseTest {
+protected:
+    // An account with one stored entry, a plain schedule and a split schedule, all stored, and a statement balance.
+    void makeAccountWithSchedules()
+    {
+        account = std::make_shared<LGRAccount>();
+        account->setIdee(LGRMakeIdee(0, 1));
+        account->setName(QStringLiteral("Lire"));
+        document->addAccount(account);
+        account->setEntries(LGRAccountEntryList());
+        entry = LGRAccountEntry::entry();
+        entry->setIdee(LGRMakeIdee(0, 10));
+        entry->setIsDebit(true);
+        entry->setAmount(-12345.00);
+        account->addNewEntry(entry);
+        rent = LGRAccountSchedule::schedule();
+        rent->setIdee(LGRMakeIdee(0, 30));
+        rent->setDate(20240101);
+        rent->setIsDebit(true);
+        rent->setAmount(-500.00);
+        shopping = LGRAccountSchedule::schedule();
+        shopping->setIdee(LGRMakeIdee(0, 31));
+        shopping->setDate(20240101);
+        shopping->setIsDebit(true);
+        shopping->addSplitLineItemWithCategoryDescriptionToFromAmount(
+            LGRMakeIdee(0, 0), QStringLiteral("Food"), QString(), -50.00);
+        shopping->addSplitLineItemWithCategoryDescriptionToFromAmount(
+            LGRMakeIdee(0, 0), QStringLiteral("Soap"), QString(), -25.00);
+        shopping->setAmount(shopping->splitTotal());
+        account->addSchedule(rent);
+        account->addSchedule(shopping);
+        account->cacheRunningBalances();
+        ASSERT_TRUE(account->writeToSQLite3(db()));
+        ASSERT_TRUE(entry->writeToSQLite3(db()));
+        ASSERT_TRUE(rent->writeToSQLite3(db()));
+        ASSERT_TRUE(shopping->writeToSQLite3(db()));
+        ASSERT_TRUE(account->setStatementBalance(10.00));
+    }
+
+    std::shared_ptr<LGRAccount> account;
+    std::shared_ptr<LGRAccountEntry> entry;
+    std::shared_ptr<LGRAccountSchedule> rent, shopping;
+};
+
+// Schedules are divided like the entries (split lines one by one, the amount following their total) and stored in
+// the same write, so a later occurrence is never committed at the old amount.
+TEST_F(AccountScalingTest, SchedulesAreDividedAndStoredWithTheEntries)
+{
+    makeAccountWithSchedules();
+    ASSERT_TRUE(account->scaleAmounts(100.0));
+    EXPECT_EQ(rent->amount(), -5.00);
+    EXPECT_EQ(shopping->splitLineItems().at(0)->amount(), -0.50);
+    EXPECT_EQ(shopping->splitLineItems().at(1)->amount(), -0.25);
+    EXPECT_EQ(shopping->amount(), -0.75);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM entries WHERE number=10 AND amount=-123.45"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM schedules WHERE number=30 AND amount=-5.0"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM schedules WHERE number=31 AND amount=-0.75"), 1);
+    EXPECT_EQ(countFromSecondConnection(
+                  "SELECT count(*) FROM schedulesplitlineitems WHERE entryNumber=31 AND amount IN (-0.5,-0.25)"),
+        2);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM schedulesplitlineitems"), 2);
+    EXPECT_EQ(countFromSecondConnection(
+                  "SELECT count(*) FROM accounts WHERE number=1 AND balance=-123.45 AND statementBalance=0.1"),
+        1);
+}
+
+// A write that fails part-way leaves nothing scaled, in memory or in the database.
+TEST_F(AccountScalingTest, AFailedWriteScalesNothing)
+{
+    makeAccountWithSchedules();
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON schedulesplitlineitems BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    EXPECT_FALSE(account->scaleAmounts(100.0));
+    EXPECT_EQ(entry->amount(), -12345.00);
+    EXPECT_EQ(rent->amount(), -500.00);
+    ASSERT_EQ(shopping->splitLineItems().size(), 2);
+    EXPECT_EQ(shopping->splitLineItems().at(0)->amount(), -50.00);
+    EXPECT_EQ(shopping->amount(), -75.00);
+    EXPECT_EQ(account->statementBalance(), 10.00);
+    EXPECT_EQ(account->balance(), -12345.00);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM entries WHERE number=10 AND amount=-12345.0"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM schedules WHERE number=30 AND amount=-500.0"), 1);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts WHERE number=1 AND statementBalance=10.0"), 1);
+    EXPECT_NE(sqlite3_get_autocommit(db()), 0) << "a transaction was left open";
+}
 
 TEST_F(AccountScalingTest, DividesAmountsAndStoresTheOtherHalvesOfTransfers)
 {

@@ -142,6 +142,39 @@ TEST_F(FilterTest, AmountTextAlsoAcceptsTheUsersOwnForm)
     EXPECT_DOUBLE_EQ(LGRFilterCondition::amountOfData(QStringLiteral("abc")), 0.0);
 }
 
+// The amount text is the amount as the user reads it: under a comma-decimal locale "12,50" is twelve and a half,
+// never the digits of -1250.00, and the locale's grouping separator may be typed.
+TEST_F(FilterTest, AmountTextMatchesOnlyTheUsersRendering)
+{
+    document.addEntry(account, 20240220, -1250.00, "Tiles", "Builder");
+    const LGRAccountEntryList entries = account->entries();
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case {
+        QLocale locale;
+        int32_t qualifier;
+        const char* data;
+        QStringList expected;
+    } cases[] = {
+        { german, 6, "12,50", { "Lunch" } },
+        { german, 8, "-12,5", { "Lunch" } },
+        { german, 6, "1.250", { "Tiles" } },
+        { german, 9, "0,00", { "Rent January", "Shopping", "Bonus", "Tiles" } },
+        { german, 6, "12.50", { "Tiles" } },
+        { english, 6, "12.50", { "Lunch" } },
+        { english, 8, "-12.5", { "Lunch" } },
+        { english, 6, "1,250", { "Tiles" } },
+        { english, 6, "12,50", { "Tiles" } },
+        { english, 9, ".50", { "Salary", "Lunch" } },
+    };
+    for (const Case& c : cases) {
+        datetest::ScopedLocale scoped(c.locale);
+        const LGRFilterCondition condition(11, c.qualifier, 1, QString::fromUtf8(c.data));
+        SCOPED_TRACE(QStringLiteral("%1: %2").arg(c.locale.name(), condition.description()).toStdString());
+        EXPECT_EQ(descriptionsOf(condition.filterEntries(entries)), c.expected);
+    }
+}
+
 TEST_F(FilterTest, SplitLinesAreTestedWithTheirEntrysFallbacks)
 {
     const LGRFilterCondition description(0, 6, 1, QStringLiteral("shop"));

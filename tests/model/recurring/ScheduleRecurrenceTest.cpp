@@ -157,6 +157,48 @@ TEST_F(ScheduleRecurrenceTest, DamagedRulesNeverHang)
     }
 }
 
+// Intervals longer than the calendar (a damaged row, a peer) and patterns whose days never come: the first
+// occurrence is still found, and after it the search ends with no next date instead of running for minutes or
+// answering a day beyond its bound.
+TEST_F(ScheduleRecurrenceTest, HugeIntervalsAndDaysThatNeverComeEndTheSearch)
+{
+    const int32_t kJanuary = 1 << 16;
+    const int32_t kFebruary = 1 << 17;
+    struct Case {
+        const char* name;
+        int32_t code, interval, customType, qualifier, data, date;
+        int32_t first; // the first occurrence, -1 for none
+    } cases[] = {
+        { "every 2147483647 months on the 1st", 22, 2147483647, kEachDayMode, 1, 1, 20240101, 20240101 },
+        { "every 2147483647 months on the 1st, from the 15th", 22, 2147483647, kEachDayMode, 1, 1, 20240115, -1 },
+        { "every 30000000 years on 1 January", 23, 30000000, kEachDayMode, kJanuary, 1, 20240101, 20240101 },
+        { "every 30000000 quarters on the 1st Monday", 24, 30000000, kOrdinalMode, 1, kMonday, 20240101, 20240101 },
+        { "every 2147483647 weeks on Monday", 21, 2147483647, kEachDayMode, 1, kMonday, 20240101, 20240101 },
+        { "every 2147483647 days", 20, 2147483647, kEachDayMode, 1, 1, 20240101, 20240101 },
+        { "every year on 30 February", 23, 1, kEachDayMode, kFebruary, 1 << 29, 20240101, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto schedule = LGRAccountSchedule::schedule();
+        schedule->setDate(c.date);
+        schedule->setRepeatIntervalType(c.code);
+        schedule->setRepeatInterval(c.interval);
+        schedule->setCustomIntervalType(c.customType);
+        schedule->setCustomIntervalQualifier(c.qualifier);
+        schedule->setCustomIntervalData(c.data);
+        const QList<int32_t> expected = c.first == -1 ? QList<int32_t>() : QList<int32_t> { c.first };
+        EXPECT_EQ(schedule->entryDatesFromDateToDate(c.date, LGRAccountSchedule::distantFutureDateNumber), expected);
+        EXPECT_EQ(schedule->nextEntryDate(), c.first);
+        if (c.first == -1)
+            continue;
+        auto entry = LGRAccountEntry::entry();
+        entry->setDate(c.first);
+        schedule->commitEntry(entry.get());
+        schedule->recacheNextEntryDate();
+        EXPECT_EQ(schedule->nextEntryDate(), -1) << "after the first occurrence";
+    }
+}
+
 TEST_F(ScheduleRecurrenceTest, PendingCountFollowsTodayAndCommits)
 {
     TestDocument document;
