@@ -264,5 +264,41 @@ TEST_F(DocumentViewSettingsTest, BlobsThatDoNotReadArePassedOver)
     EXPECT_EQ(document->accountPreferences().first().value("lastCheckNumber"), 7);
 }
 
+// A stored record that lacks values (written by an older version, or by another program) reads as a whole record:
+// the missing values get their defaults, the reminder style follows the application's interval, what it holds stays.
+TEST_F(DocumentViewSettingsTest, StoredRecordsAreReadThroughTheRecordReader)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const int32_t savedInterval = preferences->scheduleReminderInterval();
+    preferences->setScheduleReminderInterval(1800);
+    auto document = openNewPackage();
+    ASSERT_TRUE(document);
+    const auto checking = addAccount(*document, QStringLiteral("Checking"));
+    const QVariantMap sparse {
+        { "account", QKNSDataAdditions::dataWithUIID(checking->idee()) },
+        { "checkPrintingStartingCheckNumber", 500 },
+        { "tables",
+            QVariantList { QVariantMap { { "identifier", "entry" }, { "selectedRow", -5 }, { "sortDescending", true } } } },
+        { "junk", "dropped" },
+    };
+    // Archived as it stands, not through the record writer, which would fill in what is missing.
+    insertRow(document->database(), checking->idee(), hostileInstallation,
+        LWKeyedArchiver::archivedDataWithRootObject(sparse));
+    ASSERT_TRUE(document->accountPreferences_Load());
+    preferences->setScheduleReminderInterval(savedInterval);
+
+    const std::optional<QVariantMap> read = document->_accountPreferencesForAccountWithIdee(checking->idee());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value("scheduleReminderIntervalStyle").toInt(), 2) << "derived from 1800 seconds";
+    EXPECT_EQ(read->value("checkPrintingStartingCheckNumber").toInt(), 500);
+    EXPECT_EQ(read->value("lastCheckNumber").toInt(), 0);
+    EXPECT_TRUE(read->contains("lastEntryDate"));
+    EXPECT_FALSE(read->value("displayExpanded").toBool());
+    EXPECT_FALSE(read->contains("junk"));
+    LGRAccountPreferences record(read);
+    EXPECT_TRUE(record.sortDescendingForTableIdentifier("entry"));
+    EXPECT_EQ(record.selectedRowForTableIdentifier("entry"), -1) << "a negative row is not kept";
+}
+
 } // namespace
 } // namespace documenttest

@@ -5,6 +5,7 @@
 #include "model/LGRModelSupport.h"
 #include "support/QtPrinters.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +71,76 @@ TEST(AccountListsTest, PreferredListsByStyle)
     account.invalidateCachedPreferredLists();
     account.setToFromStyle(0);
     EXPECT_TRUE(account.preferredTos().isEmpty()); // a locked account offers nothing it holds
+}
+
+// Each style's list on its own, as the account settings sheet shows them, and the caches dropped one by one.
+TEST(AccountListsTest, EachStylesListIsOfferedOnItsOwn)
+{
+    LGRAccount account;
+    account.setEntries(LGRAccountEntryList());
+    account.addNewEntry(entry(1, true, QStringLiteral("Rent"), QStringLiteral("Landlord"), 1.0));
+    account.addNewEntry(entry(2, true, QStringLiteral("rent"), QStringLiteral("landlord"), 2.0));
+    account.addNewEntry(entry(3, false, QStringLiteral("Salary"), QStringLiteral("Employer"), 3.0));
+    auto split = entry(4, false, QStringLiteral("Refund"), QStringLiteral("Shop"), 4.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(
+        LGRNewRandomIdee(), QStringLiteral("Returned"), QStringLiteral("Store"), -5.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(
+        LGRNewRandomIdee(), QStringLiteral("Bonus"), QStringLiteral("Boss"), 6.0);
+    account.addNewEntry(split);
+    account.addNewEntry(entry(5, true, QStringLiteral("Fee"), QString(), 5.0));
+
+    const QStringList tos = account.tos_All();
+    EXPECT_EQ(tos.size(), 3) << "Landlord and landlord are one name";
+    EXPECT_TRUE(tos.contains(QStringLiteral("Store")));
+    EXPECT_EQ(account.froms_All(), (QStringList { "Boss", "Employer", "Shop" }));
+    EXPECT_EQ(account.debitDescriptions_All().size(), 3); // Fee, Rent, Returned
+    EXPECT_EQ(account.depositDescriptions_All(), (QStringList { "Bonus", "Refund", "Salary" }));
+
+    // Every spelling of every to/from, of the entries and of their lines alike.
+    const QStringList toFroms = account.toFroms_All();
+    ASSERT_EQ(toFroms.size(), 7);
+    EXPECT_EQ(toFroms.mid(0, 3), (QStringList { "", "Boss", "Employer" }));
+    EXPECT_EQ(QSet<QString>(toFroms.begin() + 3, toFroms.begin() + 5), (QSet<QString> { "Landlord", "landlord" }));
+    EXPECT_EQ(toFroms.mid(5), (QStringList { "Shop", "Store" }));
+    // The entries' own descriptions only, one spelling of each.
+    const QStringList descriptions = account.descriptions_All();
+    EXPECT_EQ(descriptions.size(), 4);
+    EXPECT_FALSE(descriptions.contains(QStringLiteral("Returned")));
+    EXPECT_EQ(descriptions.first(), QStringLiteral("Fee"));
+
+    // Latest edit first; an entry that adds no name (an empty to/from) is not counted.
+    EXPECT_EQ(account.tos_Some(1), QStringList { "Store" });
+    EXPECT_EQ(account.tos_Some(2), (QStringList { "Store", "landlord" }));
+    EXPECT_EQ(account.froms_Some(1), (QStringList { "Shop", "Boss" })) << "one entry may add several names";
+    EXPECT_EQ(account.depositDescriptions_Some(0), (QStringList { "Refund", "Bonus" }));
+    EXPECT_EQ(account.debitDescriptions_Some(1), QStringList { "Fee" });
+
+    account.setPreferredTos({ QStringLiteral("b"), QStringLiteral("A") });
+    EXPECT_EQ(account.tos_Specific(), (QStringList { "A", "b" }));
+
+    // A cache stays until its own invalidator drops it.
+    account.setToFromStyle(0);
+    account.setDescriptionsStyle(0);
+    const QStringList cachedTos = account.preferredTos();
+    const QStringList cachedDescriptions = account.preferredDebitDescriptions();
+    account.addNewEntry(entry(6, true, QStringLiteral("Zoo"), QStringLiteral("Zed"), 6.0));
+    account.invalidateCachedPreferredFroms();
+    account.invalidateCachedPreferredDepositDescriptions();
+    EXPECT_EQ(account.preferredTos(), cachedTos);
+    EXPECT_EQ(account.preferredDebitDescriptions(), cachedDescriptions);
+    account.invalidateCachedPreferredTos();
+    EXPECT_TRUE(account.preferredTos().contains(QStringLiteral("Zed")));
+    EXPECT_EQ(account.preferredDebitDescriptions(), cachedDescriptions);
+    account.invalidateCachedPreferredDebitDescriptions();
+    EXPECT_TRUE(account.preferredDebitDescriptions().contains(QStringLiteral("Zoo")));
+
+    account.setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
+    account.authenticate(std::nullopt);
+    EXPECT_TRUE(account.tos_All().isEmpty());
+    EXPECT_TRUE(account.froms_Some(3).isEmpty());
+    EXPECT_TRUE(account.toFroms_All().isEmpty());
+    EXPECT_TRUE(account.descriptions_All().isEmpty());
+    EXPECT_EQ(account.tos_Specific(), (QStringList { "A", "b" })) << "the hand-kept list is still offered";
 }
 
 TEST(AccountListsTest, ImportsFromAnotherAccount)
