@@ -19,26 +19,23 @@ protected:
         document = open(makePackage(QStringLiteral("Details")), &result);
         ASSERT_EQ(result, 1);
         auto account = addAccount(*document, QStringLiteral("Checking"));
+        // An entry and a schedule that spell the payee and the description alike, on themselves and on a line.
+        const auto fill = [this](LGRAccountEntry& record, int32_t date, double amount) {
+            record.setIdee(document->nextIdee());
+            record.setDate(date);
+            record.setIsDebit(true);
+            record.setDescription(QStringLiteral("groceries"));
+            record.setToFrom(QStringLiteral("ACME"));
+            record.addSplitLineItemWithCategoryDescriptionToFromAmount(
+                LGRMakeIdee(0, 0), QStringLiteral("groceries"), QStringLiteral("ACME"), amount);
+            record.setAmount(record.splitTotal());
+        };
         entry = LGRAccountEntry::entry();
-        entry->setIdee(document->nextIdee());
-        entry->setDate(20260105);
-        entry->setIsDebit(true);
-        entry->setDescription(QStringLiteral("groceries"));
-        entry->setToFrom(QStringLiteral("ACME"));
-        entry->addSplitLineItemWithCategoryDescriptionToFromAmount(
-            LGRMakeIdee(0, 0), QStringLiteral("groceries"), QStringLiteral("ACME"), -20.0);
-        entry->setAmount(entry->splitTotal());
+        fill(*entry, 20260105, -20.0);
         account->addNewEntry(entry);
         ASSERT_TRUE(document->writeEntriesToSQLite3({ entry }, document->database()));
         schedule = LGRAccountSchedule::schedule();
-        schedule->setIdee(document->nextIdee());
-        schedule->setDate(20260201);
-        schedule->setIsDebit(true);
-        schedule->setDescription(QStringLiteral("groceries"));
-        schedule->setToFrom(QStringLiteral("ACME"));
-        schedule->addSplitLineItemWithCategoryDescriptionToFromAmount(
-            LGRMakeIdee(0, 0), QStringLiteral("groceries"), QStringLiteral("ACME"), -30.0);
-        schedule->setAmount(schedule->splitTotal());
+        fill(*schedule, 20260201, -30.0);
         account->addSchedule(schedule);
         ASSERT_TRUE(schedule->writeToSQLite3(document->database()));
     }
