@@ -310,8 +310,8 @@ public:
     std::optional<LGREntryList> entriesReadAtOnce(const UIID& account, const std::optional<UIID>& folder) override;
     // Writes one text column ("toFrom" or "description") of entries and schedules whose objects already hold the new
     // text, with their split lines, in one savepoint.
-    bool updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(const LGREntryList& entries,
-        const LGRAccountScheduleList& schedules, const QString& tableField, sqlite3* db);
+    bool updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(
+        const LGREntryList& entries, const LGRAccountScheduleList& schedules, const QString& tableField, sqlite3* db);
     bool updateToFromEntriesSchedulesWithSQLite3(
         const LGREntryList& entries, const LGRAccountScheduleList& schedules, sqlite3* db);
     bool updateDescriptionEntriesSchedulesWithSQLite3(

@@ -252,8 +252,8 @@ bool LGRAccountsDocument::updateEntryFlagsInEntries(const LGREntryList& entries)
     });
 }
 
-bool LGRAccountsDocument::updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(const LGREntryList& entries,
-    const LGRAccountScheduleList& schedules, const QString& tableField, sqlite3* db)
+bool LGRAccountsDocument::updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(
+    const LGREntryList& entries, const LGRAccountScheduleList& schedules, const QString& tableField, sqlite3* db)
 {
     if (!db)
         db = database();

@@ -278,7 +278,8 @@ TEST_F(DocumentViewSettingsTest, StoredRecordsAreReadThroughTheRecordReader)
         { "account", QKNSDataAdditions::dataWithUIID(checking->idee()) },
         { "checkPrintingStartingCheckNumber", 500 },
         { "tables",
-            QVariantList { QVariantMap { { "identifier", "entry" }, { "selectedRow", -5 }, { "sortDescending", true } } } },
+            QVariantList {
+                QVariantMap { { "identifier", "entry" }, { "selectedRow", -5 }, { "sortDescending", true } } } },
         { "junk", "dropped" },
     };
     // Archived as it stands, not through the record writer, which would fill in what is missing.

@@ -163,8 +163,7 @@ TEST(AccountListsTest, ImportsFromAnotherAccount)
 
     target.importDescriptionsFromAccount(&source);
     target.importDescriptionsFromAccount(&source);
-    EXPECT_EQ(
-        target.debitDescriptions_Specific(), (QStringList { QStringLiteral("food"), QStringLiteral("Rent") }));
+    EXPECT_EQ(target.debitDescriptions_Specific(), (QStringList { QStringLiteral("food"), QStringLiteral("Rent") }));
 
     LGRAccount locked;
     locked.setTypes({ type(20, QStringLiteral("Wire"), false) });

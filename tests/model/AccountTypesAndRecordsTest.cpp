@@ -225,7 +225,8 @@ TEST_F(AccountRecordsStorageTest, SummaryRowsAreTouchedAndRemovedPerAccount)
     ASSERT_TRUE(account->updateSummaryModifiedDateWithSQLite3(spending.get(), db()));
     const double now = LGRModelSupport::now();
     EXPECT_EQ(spending->modifiedDate(), now);
-    EXPECT_EQ(countFromSecondConnection(("SELECT count(*) FROM summaries WHERE modifiedDate=" + exactly(now)).constData()),
+    EXPECT_EQ(
+        countFromSecondConnection(("SELECT count(*) FROM summaries WHERE modifiedDate=" + exactly(now)).constData()),
         1);
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM summaries WHERE number=41 AND modifiedDate=1.0"), 1);
     auto unstored = summary(43, QStringLiteral("Draft"));

@@ -311,7 +311,7 @@ QList<int32_t> LGRAccountSchedule::entryDatesWithinBudget(
         QDate quarter = firstDayOfQuarter(anchor.addMonths(int(m - m % (3 * int64_t(n)))));
         const QDate lastQuarterStart = firstDayOfQuarter(end);
         for (; quarter.isValid() && quarter <= lastQuarterStart && budget > 0;
-            quarter = quarter.addMonths(3 * n), --budget) {
+             quarter = quarter.addMonths(3 * n), --budget) {
             budget -= quarter.daysTo(lastDayOfQuarter(quarter)) + 1;
             appendOrdinalDays(
                 quarter, lastDayOfQuarter(quarter), m_customIntervalQualifier, m_customIntervalData, 13, candidates);
