@@ -118,6 +118,32 @@ TEST_F(AccountScalingTest, SchedulesAreDividedAndStoredWithTheEntries)
                   "SELECT count(*) FROM schedulesplitlineitems WHERE entryNumber=31 AND amount IN (-0.5,-0.25)"),
         2);
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM schedulesplitlineitems"), 2);
+}
+
+// Both halves of a transfer inside one account are its own entries: each is divided once, not once more when the
+// other is brought in line with it.
+TEST_F(AccountScalingTest, BothHalvesOfATransferWithinTheAccountAreDividedOnce)
+{
+    makeAccountWithSchedules();
+    auto out = LGRAccountEntry::entry();
+    out->setIdee(LGRMakeIdee(0, 20));
+    out->setIsDebit(true);
+    out->setAmount(-100.00);
+    auto in = LGRAccountEntry::entry();
+    in->setIdee(LGRMakeIdee(0, 21));
+    in->setIsDeposit(true);
+    in->setAmount(100.00);
+    for (const auto& [half, other] : { std::pair { out, in }, std::pair { in, out } }) {
+        half->setIsLinked(true);
+        half->setLinkedAccount(account->idee());
+        half->setLinkedEntry(other->idee());
+        account->addNewEntry(half);
+        ASSERT_TRUE(half->writeToSQLite3(db()));
+    }
+    ASSERT_TRUE(account->scaleAmounts(100.0));
+    EXPECT_EQ(out->amount(), -1.00);
+    EXPECT_EQ(in->amount(), 1.00);
+    EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM entries WHERE number IN (20,21) AND abs(amount)=1.0"), 2);
     EXPECT_EQ(countFromSecondConnection(
                   "SELECT count(*) FROM accounts WHERE number=1 AND balance=-123.45 AND statementBalance=0.1"),
         1);
