@@ -57,6 +57,19 @@ TEST(AccountCheckNumbersTest, NextAvailableCheckNumber)
     }
 }
 
+// A debit for a negative amount, else a deposit.
+std::shared_ptr<LGRAccountEntry> entryOf(int32_t number, double amount)
+{
+    auto entry = LGRAccountEntry::entry();
+    entry->setIdee(LGRMakeIdee(0, number));
+    if (amount < 0)
+        entry->setIsDebit(true);
+    else
+        entry->setIsDeposit(true);
+    entry->setAmount(amount);
+    return entry;
+}
+
 class AccountScalingTest : public AccountDatabaseTest {
 protected:
     // An account with one stored entry, a plain schedule and a split schedule, all stored, and a statement balance.
@@ -67,10 +80,7 @@ protected:
         account->setName(QStringLiteral("Lire"));
         document->addAccount(account);
         account->setEntries(LGRAccountEntryList());
-        entry = LGRAccountEntry::entry();
-        entry->setIdee(LGRMakeIdee(0, 10));
-        entry->setIsDebit(true);
-        entry->setAmount(-12345.00);
+        entry = entryOf(10, -12345.00);
         account->addNewEntry(entry);
         rent = LGRAccountSchedule::schedule();
         rent->setIdee(LGRMakeIdee(0, 30));
@@ -125,14 +135,8 @@ TEST_F(AccountScalingTest, SchedulesAreDividedAndStoredWithTheEntries)
 TEST_F(AccountScalingTest, BothHalvesOfATransferWithinTheAccountAreDividedOnce)
 {
     makeAccountWithSchedules();
-    auto out = LGRAccountEntry::entry();
-    out->setIdee(LGRMakeIdee(0, 20));
-    out->setIsDebit(true);
-    out->setAmount(-100.00);
-    auto in = LGRAccountEntry::entry();
-    in->setIdee(LGRMakeIdee(0, 21));
-    in->setIsDeposit(true);
-    in->setAmount(100.00);
+    auto out = entryOf(20, -100.00);
+    auto in = entryOf(21, 100.00);
     for (const auto& [half, other] : { std::pair { out, in }, std::pair { in, out } }) {
         half->setIsLinked(true);
         half->setLinkedAccount(account->idee());
