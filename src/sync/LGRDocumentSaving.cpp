@@ -370,7 +370,9 @@ bool LGRDocumentSaving::save()
                 }
                 bool keep = false;
                 result = LGRBackgroundMerge::placeResultsAndResolveConflicts(*results, package, working, *gate, keep);
-                state->installed = result || !keep;
+                // A discarded or failed run leaves the recorded date alone: the working copy still holds edits the
+                // package lacks, and the next autosave tick must find it changed.
+                state->installed = result;
                 state->reopen = result && results->reopenDocument;
                 if (keep)
                     QKLog(
@@ -387,15 +389,12 @@ bool LGRDocumentSaving::save()
         state->done = true;
         state->finished.notify_all();
     });
-    // The main thread serves queued calls (progress, presenter notes) while it waits; autosave ticks, background
-    // saves and merge completions see savingThreaded and wait for it.
-    for (;;) {
-        {
-            std::unique_lock lock(state->mutex);
-            if (state->finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return state->done; }))
-                break;
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
+    // The main thread serves nothing while it waits: no queued call, timer or delayed call may run now, since any
+    // of them (a reload, a reminder, an editing command) could write the working copy while the worker copies or
+    // merges it. They stay queued and run once the save is over. The worker needs nothing from this thread.
+    {
+        std::unique_lock lock(state->mutex);
+        state->finished.wait(lock, [&] { return state->done; });
     }
     worker.join();
     m_savingThreaded = false;

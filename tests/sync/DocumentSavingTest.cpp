@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -488,4 +489,59 @@ TEST_F(DocumentSaving, WorkingDatabaseSyncThatAnEditMakesStaleIsNoSuccessAndLose
     ASSERT_TRUE(saved.has_value());
     EXPECT_FALSE(*saved);
     EXPECT_TRUE(shownErrors.contains("fileDoesNotExist")) << shownErrors.join(",").toStdString();
+}
+
+// An explicit save whose merge result goes stale (the working copy changed while the worker merged) is dropped, and
+// must leave the working copy counted as unsaved: the next autosave tick brings the late edit into the package.
+TEST_F(DocumentSaving, AStaleExplicitSaveLeavesItsEditsToTheNextAutosave)
+{
+    editHere(5001, "Before");
+    editElsewhere(6001, "Elsewhere");
+    const QString workingPath = working();
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting([workingPath] {
+        // An edit that reaches the working copy behind the merge's back.
+        Doc d(workingPath);
+        d.account(0, 5101, "During", 5201);
+    });
+    EXPECT_FALSE(saving->save()) << "a discarded merge is no success";
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting(nullptr);
+    EXPECT_FALSE(accountNames(actual()).contains("During"));
+    EXPECT_NE(document->workingDatabaseModifiedDateBeforeUserInteraction(),
+        LGRDatabaseCopies::fileModificationDateAtPath(working()).value())
+        << "the dropped save must not record the working copy as saved";
+
+    QKErrors::removeAllErrors();
+    saving->saveTimer();
+    waitForBackground();
+    const QStringList names = accountNames(actual());
+    EXPECT_TRUE(names.contains("Before") && names.contains("During") && names.contains("Elsewhere"))
+        << names.join(",").toStdString();
+}
+
+// While the explicit save's worker copies or merges, nothing queued on the main thread may run: a queued call and a
+// timer posted before the save (standing for a reload, a reminder, an editing command) run only after it.
+TEST_F(DocumentSaving, TheExplicitSaveRunsNoQueuedCallOrTimerWhileItWaits)
+{
+    editHere(5001, "Here");
+    editElsewhere(6001, "Elsewhere");
+    std::atomic<bool> queuedRan { false }, timerRan { false }, delayedRan { false };
+    std::atomic<bool> ranDuringSave { false };
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] { timerRan = true; });
+    LWDelayedCalls::perform(QStringLiteral("reload"), 0, [&] { delayedRan = true; });
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting([&] {
+        // Long enough for a wait that served the event loop to have run all three.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ranDuringSave = queuedRan || timerRan || delayedRan;
+    });
+    EXPECT_TRUE(saving->save());
+    EXPECT_FALSE(ranDuringSave);
+    EXPECT_FALSE(queuedRan || timerRan || delayedRan);
+    QElapsedTimer timer;
+    timer.start();
+    while (!(queuedRan && timerRan && delayedRan) && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(queuedRan && timerRan && delayedRan) << "they still run once the save is over";
+    EXPECT_TRUE(accountNames(actual()).contains("Here"));
 }
