@@ -604,8 +604,15 @@ bool LGRAccountsDocument::canCloseDocument()
     QKErrors::endErrorScope(scope);
     if (saved)
         return true;
-    if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
-        QKErrors::displayErrorsForParentWindow(nullptr);
+    if (QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable"))) {
+        // The user learns why the document can't be saved and may close it anyway; the alert the save queued is
+        // answered by this question.
+        QString volume = std::exchange(m_unavailableVolumePath, QString());
+        if (volume.isEmpty())
+            volume = QFileInfo(m_packagePath).absolutePath();
+        return LGRDocumentRepair::presentDocumentVolumeNoLongerAvailable(m_userInterface, m_packagePath, volume, true);
+    }
+    QKErrors::displayErrorsForParentWindow(nullptr);
     return false;
 }
 

@@ -34,6 +34,7 @@ const QString saveTimerKey = QStringLiteral("saveTimer");
 const QString saveInBackgroundKey = QStringLiteral("saveInBackground");
 const QString syncInBackgroundKey = QStringLiteral("syncInBackground");
 const QString reopenKey = QStringLiteral("syncReopenDocumentInline");
+const QString volumeAlertKey = QStringLiteral("presentDocumentVolumeNoLongerAvailable");
 
 QString tr(const char* text)
 {
@@ -234,8 +235,15 @@ bool LGRDocumentSaving::savePrep()
         // volume (a disk unplugged, a share unmounted) is reported, never re-created on the local disk.
         const QString folder = QFileInfo(package).absolutePath();
         if (!QFileInfo(folder).isDir()) {
+            // The volume is the outermost folder that went away (the mount point of an unplugged disk or share).
+            QString volume = folder;
+            while (!QFileInfo(QFileInfo(volume).absolutePath()).exists() && QFileInfo(volume).absolutePath() != volume)
+                volume = QFileInfo(volume).absolutePath();
+            m_document.noteVolumeNoLongerAvailable(volume);
+            LWDelayedCalls::perform(
+                volumeAlertKey, 0, [this] { m_document.presentVolumeNoLongerAvailable(); }, this);
             QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsNoLongerAvailable"),
-                QStringLiteral("%1:  %2").arg(tr("Volume"), QKNSFileManagerAdditions::volumeOfItemAtPath(folder)));
+                QStringLiteral("%1:  %2").arg(tr("Volume"), QFileInfo(volume).fileName()));
             return false;
         }
         if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
@@ -306,7 +314,9 @@ void LGRDocumentSaving::saveInBackground()
     }
     if (!handled) {
         m_gate->setSavingOrSyncingInBackground(false);
-        QKErrors::displayErrorsForParentWindow(nullptr);
+        // A volume that went away has its own alert on the way.
+        if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
+            QKErrors::displayErrorsForParentWindow(nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDocumentUserInterface.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
@@ -544,4 +545,57 @@ TEST_F(DocumentSaving, TheExplicitSaveRunsNoQueuedCallOrTimerWhileItWaits)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_TRUE(queuedRan && timerRan && delayedRan) << "they still run once the save is over";
     EXPECT_TRUE(accountNames(actual()).contains("Here"));
+}
+
+namespace {
+// Answers the document's alerts with a chosen button and keeps what was shown.
+struct AnsweringInterface : LGRDocumentUserInterface {
+    int runModalAlert(const LGRDocumentAlert& alert) override
+    {
+        alerts.append(alert);
+        return answer;
+    }
+    QList<LGRDocumentAlert> alerts;
+    int answer = 0;
+};
+} // namespace
+
+// A package whose volume went away (a disk unplugged, a share unmounted): a save says so in the volume alert, not in
+// the error window, and the close check tells the user and lets them close without saving.
+TEST_F(DocumentSaving, AGoneVolumeIsReportedOnceAndTheDocumentCanStillBeClosed)
+{
+    close();
+    const QString volume = dir.filePath("USB DISK");
+    package = volume + "/Books/Home.lwaccounts";
+    ASSERT_TRUE(QDir().mkpath(volume + "/Books"));
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+    open();
+    AnsweringInterface ui;
+    document->setUserInterface(&ui);
+    editHere(5001, "Unsaved");
+    ASSERT_TRUE(QDir(volume).removeRecursively());
+
+    saving->saveInBackground();
+    EXPECT_FALSE(saving->savingOrSyncingInBackground());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+    ASSERT_EQ(ui.alerts.size(), 1);
+    EXPECT_TRUE(ui.alerts[0].statement.contains("\"USB DISK\" is no longer available"))
+        << ui.alerts[0].statement.toStdString();
+    EXPECT_EQ(ui.alerts[0].buttons.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(volume)) << "nothing is made in place of the missing volume";
+
+    // Closing: the user is asked; Cancel keeps the document open, Close closes it. The alert the close check's save
+    // queued is not shown a second time.
+    ui.alerts.clear();
+    ui.answer = 0;
+    EXPECT_FALSE(document->canCloseDocument());
+    ASSERT_EQ(ui.alerts.size(), 1);
+    EXPECT_EQ(ui.alerts[0].buttons, (QStringList { "Cancel", "Close" }));
+    ui.answer = 1;
+    EXPECT_TRUE(document->canCloseDocument());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.alerts.size(), 2);
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+    document->setUserInterface(nullptr);
 }
