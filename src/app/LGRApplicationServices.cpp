@@ -30,9 +30,8 @@ void updateLastAccountsFileBookmark(const QString& packagePath)
     }
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     LWUserDefaults& group = LGRGroupUserDefaults();
-    const auto groupKey = [](const char* key) {
-        return QStringLiteral("%1-%2").arg(LWBundle::bundleIdentifier(), QLatin1String(key));
-    };
+    const auto groupKey
+        = [](const char* key) { return QStringLiteral("%1-%2").arg(LWBundle::bundleIdentifier(), QLatin1String(key)); };
     preferences->setAccountsFileLocation(packagePath);
     group.setObjectForKey(packagePath, groupKey("lastAccountsFileLocation"));
     preferences->setLastAccountsFileBookmark(*bookmark);

@@ -424,8 +424,8 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
     return noUsableBackup(document, tr("Try repairing the document instead."));
 }
 
-bool presentDocumentVolumeNoLongerAvailable(LGRDocumentUserInterface* userInterface, const QString& documentPath,
-    const QString& volumePath, bool closing)
+bool presentDocumentVolumeNoLongerAvailable(
+    LGRDocumentUserInterface* userInterface, const QString& documentPath, const QString& volumePath, bool closing)
 {
     const QString statement = tr("The document \"%1\" can't be saved because the volume \"%2\" is no longer available.")
                                   .arg(QFileInfo(documentPath).fileName(), QFileInfo(volumePath).fileName());
