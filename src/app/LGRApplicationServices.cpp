@@ -6,11 +6,38 @@
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRLegacyAccountsImport.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKNSURLAdditions.h"
+#include "platform/LWBundle.h"
+#include "platform/LWUserDefaults.h"
 #include "sync/LGRSyncServices.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QUrl>
 
 namespace LGRApplicationServices {
+
+void updateLastAccountsFileBookmark(const QString& packagePath)
+{
+    const std::optional<QByteArray> bookmark = packagePath.isEmpty()
+        ? std::nullopt
+        : QKNSURLAdditions::bookmarkDataWithURL(QUrl::fromLocalFile(QFileInfo(packagePath).absoluteFilePath()));
+    if (!bookmark) {
+        // Nothing that could be found again: the record of the last document stays as it was.
+        QKLog(QStringLiteral("Couldn't make a bookmark of \"%1\".").arg(packagePath));
+        return;
+    }
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    LWUserDefaults& group = LGRGroupUserDefaults();
+    const auto groupKey
+        = [](const char* key) { return QStringLiteral("%1-%2").arg(LWBundle::bundleIdentifier(), QLatin1String(key)); };
+    preferences->setAccountsFileLocation(packagePath);
+    group.setObjectForKey(packagePath, groupKey("lastAccountsFileLocation"));
+    preferences->setLastAccountsFileBookmark(*bookmark);
+    group.setObjectForKey(*bookmark, groupKey("lastAccountsFileBookmark"));
+    group.synchronize();
+}
 
 void install()
 {
@@ -30,6 +57,7 @@ void install()
     services.accountPreferencesWithDictionary
         = [](const QVariantMap& stored) { return LGRAccountPreferences(stored).asDictionary(); };
     services.shiftKeyIsDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
+    services.updateLastAccountsFileBookmark = updateLastAccountsFileBookmark;
     services.forgetAccountsFileLocation = [] {
         LGRPreferences* preferences = LGRPreferences::sharedPreferences();
         preferences->setAccountsFileLocation(QString());

@@ -1,6 +1,7 @@
 #include "document/LGRAccountsDocument.h"
 
 #include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRDocumentRepair.h"
 #include "document/LGRRepairDatabase.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -231,4 +233,12 @@ void LGRAccountsDocument::newAccountsFileSetup()
     m_categories = defaultCategories();
     recacheAllCategories();
     m_ideeGenerator.setCounter(firstCounter);
+}
+
+void LGRAccountsDocument::presentVolumeNoLongerAvailable()
+{
+    if (m_unavailableVolumePath.isEmpty())
+        return;
+    const QString volume = std::exchange(m_unavailableVolumePath, QString());
+    LGRDocumentRepair::presentDocumentVolumeNoLongerAvailable(m_userInterface, m_packagePath, volume);
 }

@@ -139,8 +139,13 @@ public:
     // Ends the document's life: the connection to the working copy is closed (the working copy itself stays in the
     // temporary folder until the application ends). NO when the connection could not be closed.
     bool close();
-    // The close check; the save itself comes from the saving code through setSaveHandler.
+    // The close check; the save itself comes from the saving code through setSaveHandler. A save refused because the
+    // package's volume went away asks the user, who may close without saving.
     bool canCloseDocument();
+    // A save found the package's volume gone: the alert that says so is owed to the user, once. The save queues it;
+    // a close check that comes first asks its own question instead, and the queued alert then shows nothing.
+    void noteVolumeNoLongerAvailable(const QString& volumePath) { m_unavailableVolumePath = volumePath; }
+    void presentVolumeNoLongerAvailable();
     using SaveHandler = std::function<bool(LGRAccountsDocument& document)>;
     void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
     // Candidate conflict copies in a package folder: regular SQLite files named "Accounts*" (ignoring case) other
@@ -388,6 +393,7 @@ private:
     QList<QVariantMap> m_accountPreferences;
     QVariantMap m_printInfo;
     bool m_usingSecurityScopedResource = false;
+    QString m_unavailableVolumePath;
     LGRDocumentUserInterface* m_userInterface = nullptr;
     SaveHandler m_saveHandler;
 };

@@ -2,6 +2,7 @@
 
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRBackups.h"
+#include "document/LGRDatabaseCopies.h"
 #include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentRepair.h"
 #include "document/LGRDocumentSchema.h"
@@ -338,6 +339,8 @@ bool LGRAccountsDocument::mergeConflictCopies(
 int LGRAccountsDocument::readFromURL(const QString& packagePath)
 {
     const QString actual = packageDatabasePath(packagePath);
+    // A save cut short on a volume that needed the old database moved aside may have left only hidden copies.
+    LGRDatabaseCopies::recoverInterruptedReplacementOfDatabaseAtPath(actual);
     QKLog(QStringLiteral("Opening document:  %1 (%2)")
               .arg(packagePath, QFileInfo::exists(actual) ? loadDocumentIDFromDatabaseAtPath(actual) : QString()));
     QKErrors::removeAllErrors();
@@ -604,8 +607,15 @@ bool LGRAccountsDocument::canCloseDocument()
     QKErrors::endErrorScope(scope);
     if (saved)
         return true;
-    if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
-        QKErrors::displayErrorsForParentWindow(nullptr);
+    if (QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable"))) {
+        // The user learns why the document can't be saved and may close it anyway; the alert the save queued is
+        // answered by this question.
+        QString volume = std::exchange(m_unavailableVolumePath, QString());
+        if (volume.isEmpty())
+            volume = QFileInfo(m_packagePath).absolutePath();
+        return LGRDocumentRepair::presentDocumentVolumeNoLongerAvailable(m_userInterface, m_packagePath, volume, true);
+    }
+    QKErrors::displayErrorsForParentWindow(nullptr);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/QKFileArchives.h"
 #include "foundation/QKFileCopy.h"
+#include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "platform/LWClock.h"
@@ -109,7 +110,10 @@ QString existingDocumentBackupFolder(const QString& backupsFolderPath, const QSt
 
 QString backup(const BackupRequest& request)
 {
-    if (!QDir().mkpath(request.backupsFolderPath)) {
+    // Backups hold the user's whole finances: their folders are the owner's alone, like the other private folders.
+    QString reason;
+    if (!QKNSFileManagerAdditions::createPrivateDirectoryAtPath(request.backupsFolderPath, &reason)) {
+        QKLog(reason);
         QKLog(QStringLiteral("Unable to create automatic backup."));
         return QString();
     }
@@ -122,7 +126,11 @@ QString backup(const BackupRequest& request)
 
     const QFileInfo folderInfo(folder);
     if (!folderInfo.exists() && !folderInfo.isSymLink()) {
-        QDir().mkpath(folder);
+        if (!QKNSFileManagerAdditions::createPrivateDirectoryAtPath(folder, &reason)) {
+            QKLog(reason);
+            QKLog(QStringLiteral("Unable to create automatic backup."));
+            return QString();
+        }
     } else if (!folderInfo.isDir()) {
         QKLog(QStringLiteral("%1 exists, but it's a file.  Please move the file to allow Ledgerwick to create a folder "
                              "to backup your data.")

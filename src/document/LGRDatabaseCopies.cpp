@@ -6,6 +6,7 @@
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,10 +88,71 @@ bool setFileModificationDateAtPath(const QString& path, double seconds)
 bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source)
 {
     QKError error;
-    if (QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error))
+    if (!QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error)) {
+        addCopyError(source, destination, error);
+        return false;
+    }
+    // The database is whole in its place: what earlier saves cut short left beside it is of no more use.
+    for (const QString& leftover : QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(destination)) {
+        QKLog(QStringLiteral("Removing %1, left by a save that was cut short.").arg(leftover));
+        if (!QFile::remove(leftover))
+            QKLog(QStringLiteral("Couldn't remove %1.").arg(leftover));
+    }
+    return true;
+}
+
+bool recoverInterruptedReplacementOfDatabaseAtPath(const QString& databasePath)
+{
+    const auto present = [&] { return QFileInfo::exists(databasePath) || QFileInfo(databasePath).isSymLink(); };
+    if (present())
         return true;
-    addCopyError(source, destination, error);
-    return false;
+    const QString package = QFileInfo(databasePath).absolutePath();
+    if (!QFileInfo(package).isDir() || QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(databasePath).isEmpty())
+        return false;
+    bool recovered = false;
+    // Under the package's write coordination: another program's save may be between its two renames right now.
+    QKError error;
+    const bool ran = LGRFileCoordination::coordinateWritingItemAtPath(
+        package,
+        [&] {
+            if (present()) {
+                recovered = true;
+                return;
+            }
+            QKInvisibleErrorScope quiet;
+            const QKErrorItems before = QKErrors::errors();
+            for (const QString& candidate : QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(databasePath)) {
+                bool whole = false;
+                if (QFileInfo(candidate).isFile() && LGRAccountsDocument::fileIsDocumentDatabase(candidate)) {
+                    if (sqlite3* db = LGRAccountsDocument::openDocumentDatabaseAtPath(candidate, true)) {
+                        whole = QKsqlite3_integrityCheck(db, QString(), true);
+                        sqlite3_close(db);
+                    }
+                }
+                if (!whole) {
+                    QKLog(QStringLiteral("%1 is not a whole database; it is not put back.").arg(candidate));
+                    continue;
+                }
+                if (::renameat2(AT_FDCWD, native(candidate).constData(), AT_FDCWD, native(databasePath).constData(),
+                        RENAME_NOREPLACE)
+                        != 0
+                    && (errno != EINVAL
+                        || ::rename(native(candidate).constData(), native(databasePath).constData()) != 0)) {
+                    QKLog(QStringLiteral("Couldn't move %1 back to %2:  %3")
+                              .arg(candidate, databasePath, QString::fromLocal8Bit(std::strerror(errno))));
+                    break;
+                }
+                QKLog(QStringLiteral("%1 was missing after a save was cut short; put back from %2.")
+                          .arg(databasePath, candidate));
+                recovered = true;
+                break;
+            }
+            QKErrors::setErrors(before);
+        },
+        &error);
+    if (!ran && !error.isNull())
+        QKLog(error.description());
+    return recovered;
 }
 
 bool installFileAtPathAsFileAtPath(const QString& source, const QString& destination)

@@ -30,8 +30,16 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
 bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 
 // The file step of the copy above: the database at source replaces the package database at destination through a
-// complete copy beside it and a rename. YES on success; errors collected ("unableToCopyFile").
+// complete copy beside it and a rename. YES on success; errors collected ("unableToCopyFile"). A success also
+// removes the hidden copies that earlier replacements, cut short, left beside the destination.
+//
+// Where the copy falls back to moving the old file aside before renaming the new one in (volumes that refuse a rename
+// over a file), a save killed between the two renames leaves no database at all, only hidden copies beside its
+// name; recoverInterruptedReplacementOfDatabaseAtPath puts the newest whole one back (one that opens as a document
+// database and passes the quick check) inside a coordinated write of its package, and leaves the others for the
+// next successful save to remove. NO when the database is still missing; nothing happens while it is there.
 bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source);
+bool recoverInterruptedReplacementOfDatabaseAtPath(const QString& databasePath);
 
 // Puts the finished file at source in the place of destination in one step (a rename; across volumes a complete
 // copy beside the destination and a rename). The source is removed only once the destination holds it; on failure

@@ -424,22 +424,33 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
     return noUsableBackup(document, tr("Try repairing the document instead."));
 }
 
-void presentDocumentVolumeNoLongerAvailable(
-    LGRDocumentUserInterface* userInterface, const QString& documentPath, const QString& volumePath)
+bool presentDocumentVolumeNoLongerAvailable(
+    LGRDocumentUserInterface* userInterface, const QString& documentPath, const QString& volumePath, bool closing)
 {
-    if (!userInterface)
-        return;
-    const QString message
+    const QString statement = tr("The document \"%1\" can't be saved because the volume \"%2\" is no longer available.")
+                                  .arg(QFileInfo(documentPath).fileName(), QFileInfo(volumePath).fileName());
+    if (!userInterface) {
+        QKLog(statement);
+        return false;
+    }
+    QString message
         = tr("If the document is on an external or removable drive, make sure it's firmly connected and accessible "
              "from the file manager.  If the document is on a network device, make sure it's mounted and accessible "
              "from the file manager.")
-        + QStringLiteral("\n\n")
-        + tr("If you're not sure what to do, leave things as they are and write to %1 support for help.")
-              .arg(bundleName());
-    userInterface->runModalAlert(
-        alert(tr("The document \"%1\" can't be saved because the volume \"%2\" is no longer available.")
-                  .arg(QFileInfo(documentPath).fileName(), QFileInfo(volumePath).fileName()),
-            message, QStringLiteral("alert_icon"), { tr("OK") }));
+        + QStringLiteral("\n\n");
+    if (closing)
+        message += tr("Cancel keeps the document open: once the volume is back, closing it saves your changes.  If you "
+                      "close it now, the changes made since it was last saved are lost.");
+    else
+        message += tr("If you're not sure what to do, leave things as they are and write to %1 support for help.")
+                       .arg(bundleName());
+    if (!closing) {
+        userInterface->runModalAlert(alert(statement, message, QStringLiteral("alert_icon"), { tr("OK") }));
+        return false;
+    }
+    return userInterface->runModalAlert(
+               alert(statement, message, QStringLiteral("alert_icon"), { tr("Cancel"), tr("Close") }, 0))
+        == 1;
 }
 
 std::optional<QString> diagnosticsStringForSupport(sqlite3* db)

@@ -38,9 +38,12 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document);
 // backup folder. Answers the copy's path, or empty on failure (the errors are collected).
 QString keepDamagedDatabase(const LGRDamagedDocument& document);
 
-// The alert queued when the package's volume went away before a save.
-void presentDocumentVolumeNoLongerAvailable(
-    LGRDocumentUserInterface* userInterface, const QString& documentPath, const QString& volumePath);
+// The alert of a package whose volume went away before a save. As the save's note it has one "OK". As the close
+// check's question (closing YES) it offers "Cancel", which keeps the document open so that it is saved once the
+// volume is back, and "Close", which closes it without saving; YES when the user chose Close. With no interface
+// nothing is asked and the document stays open.
+bool presentDocumentVolumeNoLongerAvailable(LGRDocumentUserInterface* userInterface, const QString& documentPath,
+    const QString& volumePath, bool closing = false);
 
 // One line about the document for support: counts of accounts and entries and the latest dates.
 std::optional<QString> diagnosticsStringForSupport(sqlite3* db);

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cerrno>
@@ -21,6 +22,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <thread>
@@ -32,6 +35,19 @@ std::atomic<uint32_t> failingStepMask { 0 };
 std::atomic<int> forcedCompatibility { -1 };
 std::atomic<bool> forcedMSDOS { false };
 std::atomic<int> asyncStatusInterval { 5000 };
+std::mutex placementObserverMutex;
+std::function<void(QKFileCopyFaults::Placement)> placementObserver;
+
+void notePlacement(QKFileCopyFaults::Placement placement)
+{
+    std::function<void(QKFileCopyFaults::Placement)> observer;
+    {
+        std::lock_guard lock(placementObserverMutex);
+        observer = placementObserver;
+    }
+    if (observer)
+        observer(placement);
+}
 
 constexpr qint64 blockSize = 1048576;
 
@@ -86,14 +102,22 @@ QString uniqueText()
 }
 
 // A hidden name beside the item: the same folder, so a rename puts it in place without copying.
-QString siblingPath(const QString& path, const QString& tag = QString())
+// ".<base name>.<unique>.<suffix>"; hiddenCopiesOfItemAtPath recognises it.
+QString siblingPath(const QString& path)
 {
     const QFileInfo info(path);
     const QString suffix = info.suffix();
-    QString name = QStringLiteral(".%1.%2%3").arg(info.completeBaseName(), tag, uniqueText());
+    QString name = QStringLiteral(".%1.%2").arg(info.completeBaseName(), uniqueText());
     if (!suffix.isEmpty())
         name += QLatin1Char('.') + suffix;
     return info.absolutePath() + QLatin1Char('/') + name;
+}
+
+// Where the old item waits while a new one is moved into its place: ".<name>.<unique>".
+QString asidePath(const QString& destination)
+{
+    const QFileInfo info(destination);
+    return info.absolutePath() + QStringLiteral("/.%1.%2").arg(info.fileName(), uniqueText());
 }
 
 bool writeAll(int descriptor, const char* data, qint64 length)
@@ -240,13 +264,16 @@ bool plainCopy(const QString& source, const QString& destination, uint32_t step,
 }
 
 // Puts a finished item in the destination's place. A missing destination is simply taken; a file is replaced by
-// one rename; a folder is swapped with the new one (or, where the file system cannot swap, and always on FAT
-// volumes, moved aside, replaced and put back when the replacement fails). The old item is removed only after the
+// one rename, so its name never goes missing; a folder is swapped with the new one. Only where the file system
+// cannot do that (no swap of folders on FAT volumes, a rename over a file refused) is the old item moved aside
+// first, replaced and put back when the replacement fails; a process killed between those two renames leaves the
+// name empty and both items hidden beside it (hiddenCopiesOfItemAtPath). The old item is removed only after the
 // new one is in place.
 bool putInPlace(const QString& item, const QString& destination, bool moveAside, const QString& source, QKError* error)
 {
     if (injected(QKFileCopyFaults::Rename))
         return fail(error, EIO, destination);
+    notePlacement(QKFileCopyFaults::Placement::CopyComplete);
     const QByteArray from = nativePath(item);
     const QByteArray to = nativePath(destination);
     struct stat status { };
@@ -262,12 +289,14 @@ bool putInPlace(const QString& item, const QString& destination, bool moveAside,
         return true;
     }
     const bool folders = S_ISDIR(status.st_mode) || isRealFolder(item);
-    if (!folders && !moveAside) {
-        if (::rename(from.constData(), to.constData()) != 0)
+    if (!folders) {
+        if (injected(QKFileCopyFaults::ReplacingRename))
+            errno = EPERM;
+        else if (::rename(from.constData(), to.constData()) == 0)
+            return true;
+        if (!moveAside)
             return fail(error, errno, destination);
-        return true;
-    }
-    if (!moveAside) {
+    } else if (!moveAside) {
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
             removeItemIgnoringFailure(item); // now the old item
             return true;
@@ -275,14 +304,14 @@ bool putInPlace(const QString& item, const QString& destination, bool moveAside,
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return fail(error, errno, destination);
     }
-    const QString aside = QFileInfo(destination).absolutePath()
-        + QStringLiteral("/.%1.%2").arg(QFileInfo(destination).fileName(), uniqueText());
+    const QString aside = asidePath(destination);
     if (::rename(to.constData(), nativePath(aside).constData()) != 0) {
         const int failure = errno;
         QKLog(QStringLiteral("Couldn't move %1 to %2 while copying %3 to %4:  %5")
                   .arg(destination, aside, source, destination, QString::fromLocal8Bit(strerror(failure))));
         return fail(error, failure, destination);
     }
+    notePlacement(QKFileCopyFaults::Placement::DestinationMovedAside);
     if (::rename(from.constData(), to.constData()) != 0) {
         const int failure = errno;
         QKLog(QStringLiteral("Couldn't copy %1 to %2:  %3")
@@ -292,6 +321,7 @@ bool putInPlace(const QString& item, const QString& destination, bool moveAside,
                       .arg(aside, destination, source, destination, QString::fromLocal8Bit(strerror(errno))));
         return fail(error, failure, destination);
     }
+    notePlacement(QKFileCopyFaults::Placement::CopyMovedIn);
     QKError removal;
     if (!removeItem(aside, &removal)) {
         QKLog(QStringLiteral("Couldn't remove %1 while copying %2 to %3:  %4")
@@ -444,6 +474,11 @@ void touchParentPackage(const QString& destination)
 } // namespace
 
 namespace QKFileCopyFaults {
+void setPlacementObserver(std::function<void(Placement)> observer)
+{
+    std::lock_guard lock(placementObserverMutex);
+    placementObserver = std::move(observer);
+}
 void setFailingSteps(uint32_t steps)
 {
     failingStepMask = steps;
@@ -976,6 +1011,30 @@ int32_t asyncCopyPathToPathHandler(const QString& source, const QString& destina
     }
     removeItemIgnoringFailure(temporary); // nothing is left of a copy that did not complete
     return result;
+}
+
+QStringList hiddenCopiesOfItemAtPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString uuid = QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    const QString suffix
+        = info.suffix().isEmpty() ? QString() : QStringLiteral("\\.") + QRegularExpression::escape(info.suffix());
+    // The new copy (siblingPath) and the old item moved aside (asidePath).
+    const QRegularExpression names(QStringLiteral("^\\.(?:%1\\.%2%3|%4\\.%2)$")
+                                       .arg(QRegularExpression::escape(info.completeBaseName()), uuid, suffix,
+                                           QRegularExpression::escape(info.fileName())));
+    QList<std::pair<qint64, QString>> found;
+    const QDir folder(info.absolutePath());
+    for (const QFileInfo& entry :
+        folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (names.match(entry.fileName()).hasMatch())
+            found.append({ entry.lastModified().toMSecsSinceEpoch(), entry.absoluteFilePath() });
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList paths;
+    for (const auto& item : found)
+        paths.append(item.second);
+    return paths;
 }
 
 QString temporaryFilePathWithName(const QString& name)

@@ -3,10 +3,12 @@
 #include "foundation/QKError.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The file manager's copy and move operations with their fallback chains. The document storage, backups, sync and
@@ -108,6 +110,10 @@ enum : int32_t {
 int32_t asyncCopyPathToPathHandler(const QString& source, const QString& destination, QKAsyncCopyHandler* handler);
 void setAsyncCopyStatusIntervalMilliseconds(int milliseconds); // tests shorten the interval
 
+// The hidden items beside path that a replacement of it leaves when it is cut short (the process killed, the disk
+// pulled): its new copy, whole or not, and the old item moved aside. Newest first.
+QStringList hiddenCopiesOfItemAtPath(const QString& path);
+
 // A path in the process's temporary folder ("<unique>-<name>") whose item goes with the current release scope.
 QString temporaryFilePathWithName(const QString& name);
 
@@ -125,7 +131,16 @@ enum Step : uint32_t {
     Rename = 1u << 4, // putting a finished item in place
     BlockWrite = 1u << 5, // the block writes of the compatible copy into an item
     AsyncCopy = 1u << 6, // the asynchronous copy's worker
+    ReplacingRename = 1u << 7, // a rename over an existing file, refused as some FAT and network volumes do
 };
+// The moments of putting a finished copy in an item's place. Tests observe them to cut a replacement short there,
+// as a killed process would: an observer that throws abandons the operation on the spot.
+enum class Placement {
+    CopyComplete, // the new copy is whole beside the destination; nothing moved yet
+    DestinationMovedAside, // the old item moved aside; the destination's name is empty
+    CopyMovedIn, // the new copy in place; the old item still aside
+};
+void setPlacementObserver(std::function<void(Placement)> observer);
 void setFailingSteps(uint32_t steps);
 uint32_t failingSteps();
 // Treats every destination as a file system without this system's metadata (or, with false, as one with it), so

@@ -138,6 +138,32 @@ bool isDirectoryAtPath(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+bool createPrivateDirectoryAtPath(const QString& path, QString* reason)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = clean.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral(".");
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(current);
+        struct stat info { };
+        int failure = 0;
+        if (::stat(native.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            failure = ENOTDIR;
+        } else if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+            failure = errno;
+        }
+        if (failure) {
+            if (reason)
+                *reason = QString::fromLocal8Bit(std::strerror(failure)) + QStringLiteral(": ") + current;
+            return false;
+        }
+    }
+    return true;
+}
+
 QString permissionsDescriptionOfItemAtPath(const QString& path)
 {
     const QFileInfo info(path);

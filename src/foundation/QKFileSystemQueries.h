@@ -17,6 +17,10 @@ bool isAccessibleFileAtPath(const QString& path); // may read and write (access 
 bool isAccessibleFileAtPathMode(const QString& path, int mode); // access(2) modes: 4 read, 2 write, 1 execute
 bool isDirectoryAtPath(const QString& path);
 QString permissionsDescriptionOfItemAtPath(const QString& path); // "rwa", "r-a", "---", ...
+// Makes a folder and every missing folder above it readable by its owner alone (0700), as every folder that holds
+// the user's data is made. Folders already there stay as they are. NO with the system's reason (the path that failed
+// and its error) when a folder cannot be made or a file is in the way.
+bool createPrivateDirectoryAtPath(const QString& path, QString* reason = nullptr);
 
 // Volumes and file systems.
 QString volumeOfItemAtPath(const QString& path); // the mount point holding the item (or its nearest existing folder)

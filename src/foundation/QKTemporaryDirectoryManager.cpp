@@ -25,8 +25,6 @@
 
 namespace {
 
-const char* const bundleIdentifier = "com.orlix.ledgerwick";
-
 std::mutex folderMutex;
 QString processFolder;
 int processLockDescriptor = -1;
@@ -72,7 +70,7 @@ QString percentEscaped(const QString& text)
 
 QString QKTemporaryDirectoryManager::folderNamePrefix()
 {
-    return QString::fromLatin1(bundleIdentifier) + QLatin1Char('-');
+    return LWBundle::bundleIdentifier() + QLatin1Char('-');
 }
 
 bool QKTemporaryDirectoryManager::load(QKError* error)

@@ -37,6 +37,11 @@ QString pathForResource(const QString& name, const QString& type)
     return QString();
 }
 
+QString bundleIdentifier()
+{
+    return QStringLiteral("com.orlix.ledgerwick");
+}
+
 QString executableName()
 {
     return QStringLiteral("Ledgerwick");

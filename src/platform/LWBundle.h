@@ -13,6 +13,10 @@ QString pathForResource(const QString& name, const QString& type = QString());
 // The folders searched, in order.
 QStringList resourceFolders();
 
+// The application's reverse-domain identifier ("com.orlix.ledgerwick"), which names its private folders and the keys
+// it shares with the other programs of its group.
+QString bundleIdentifier();
+
 // The executable's name, as the program names itself in messages.
 QString executableName();
 

@@ -34,6 +34,7 @@ const QString saveTimerKey = QStringLiteral("saveTimer");
 const QString saveInBackgroundKey = QStringLiteral("saveInBackground");
 const QString syncInBackgroundKey = QStringLiteral("syncInBackground");
 const QString reopenKey = QStringLiteral("syncReopenDocumentInline");
+const QString volumeAlertKey = QStringLiteral("presentDocumentVolumeNoLongerAvailable");
 
 QString tr(const char* text)
 {
@@ -234,8 +235,15 @@ bool LGRDocumentSaving::savePrep()
         // volume (a disk unplugged, a share unmounted) is reported, never re-created on the local disk.
         const QString folder = QFileInfo(package).absolutePath();
         if (!QFileInfo(folder).isDir()) {
+            // The volume is the outermost folder that went away (the mount point of an unplugged disk or share).
+            QString volume = folder;
+            while (!QFileInfo(QFileInfo(volume).absolutePath()).exists() && QFileInfo(volume).absolutePath() != volume)
+                volume = QFileInfo(volume).absolutePath();
+            m_document.noteVolumeNoLongerAvailable(volume);
+            LWDelayedCalls::perform(
+                volumeAlertKey, 0, [this] { m_document.presentVolumeNoLongerAvailable(); }, this);
             QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsNoLongerAvailable"),
-                QStringLiteral("%1:  %2").arg(tr("Volume"), QKNSFileManagerAdditions::volumeOfItemAtPath(folder)));
+                QStringLiteral("%1:  %2").arg(tr("Volume"), QFileInfo(volume).fileName()));
             return false;
         }
         if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
@@ -306,7 +314,9 @@ void LGRDocumentSaving::saveInBackground()
     }
     if (!handled) {
         m_gate->setSavingOrSyncingInBackground(false);
-        QKErrors::displayErrorsForParentWindow(nullptr);
+        // A volume that went away has its own alert on the way.
+        if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
+            QKErrors::displayErrorsForParentWindow(nullptr);
     }
 }
 
@@ -370,7 +380,9 @@ bool LGRDocumentSaving::save()
                 }
                 bool keep = false;
                 result = LGRBackgroundMerge::placeResultsAndResolveConflicts(*results, package, working, *gate, keep);
-                state->installed = result || !keep;
+                // A discarded or failed run leaves the recorded date alone: the working copy still holds edits the
+                // package lacks, and the next autosave tick must find it changed.
+                state->installed = result;
                 state->reopen = result && results->reopenDocument;
                 if (keep)
                     QKLog(
@@ -387,15 +399,12 @@ bool LGRDocumentSaving::save()
         state->done = true;
         state->finished.notify_all();
     });
-    // The main thread serves queued calls (progress, presenter notes) while it waits; autosave ticks, background
-    // saves and merge completions see savingThreaded and wait for it.
-    for (;;) {
-        {
-            std::unique_lock lock(state->mutex);
-            if (state->finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return state->done; }))
-                break;
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 1);
+    // The main thread serves nothing while it waits: no queued call, timer or delayed call may run now, since any
+    // of them (a reload, a reminder, an editing command) could write the working copy while the worker copies or
+    // merges it. They stay queued and run once the save is over. The worker needs nothing from this thread.
+    {
+        std::unique_lock lock(state->mutex);
+        state->finished.wait(lock, [&] { return state->done; });
     }
     worker.join();
     m_savingThreaded = false;

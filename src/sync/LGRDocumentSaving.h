@@ -75,7 +75,8 @@ public:
     bool savePrep();
     void saveInBackground();
     // The explicit save: prepares on this (the main) thread, then copies or merges on a worker thread while this
-    // thread serves queued calls; answers when it is done. Errors stay collected for the caller's scope.
+    // thread waits for it alone (queued calls and timers run after the save); answers when it is done. Only a save
+    // that reached the package records the working copy's date. Errors stay collected for the caller's scope.
     bool save();
     bool savingThreaded() const { return m_savingThreaded; }
     bool savingOrSyncingInBackground() const;

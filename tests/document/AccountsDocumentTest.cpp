@@ -1,8 +1,10 @@
 #include "AccountsDocumentFixture.h"
 #include "DocumentTestSupport.h"
 
+#include "document/LGRDatabaseCopies.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/LGRCurrency.h"
+#include "foundation/QKFileCopy.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntrySplitLineItem.h"
@@ -706,6 +708,41 @@ TEST_F(AccountsDocumentTest, ADamagedViewSettingsTableIsRebuiltAndWrittenAgain)
     EXPECT_EQ(integer(working, "SELECT count(*) FROM accountpreferences"), 2 * document->accountPreferences().size());
     EXPECT_EQ(integer(working, "SELECT count(*) FROM entries WHERE description='Books'"), 1);
     EXPECT_EQ(integer(working, "SELECT count(*) FROM accounts WHERE name='Checking'"), 1);
+}
+
+} // namespace documenttest
+
+namespace documenttest {
+namespace {
+struct KilledSave : std::exception { };
+} // namespace
+
+// A save killed while the package's database was moved aside (a FAT volume refusing to rename over a file) leaves
+// no "Accounts.db"; the next opening puts the newest whole hidden copy back and opens it.
+TEST_F(AccountsDocumentTest, OpeningPutsBackTheDatabaseASaveKilledMidwayLeftHidden)
+{
+    const QString package = makePackage(QStringLiteral("Killed"));
+    const QString saved = makePackageWithAccount(QStringLiteral("Saved"), QStringLiteral("Checking"));
+    const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+    QKFileCopyFaults::setForcedMSDOS(true);
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::ReplacingRename);
+    QKFileCopyFaults::setPlacementObserver([](QKFileCopyFaults::Placement now) {
+        if (now == QKFileCopyFaults::Placement::DestinationMovedAside)
+            throw KilledSave();
+    });
+    EXPECT_THROW(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(
+                     actual, LGRAccountsDocument::packageDatabasePath(saved)),
+        KilledSave);
+    QKFileCopyFaults::setPlacementObserver(nullptr);
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+    QKFileCopyFaults::setForcedMSDOS(false);
+    ASSERT_FALSE(QFileInfo::exists(actual));
+
+    int result = 0;
+    auto document = open(package, &result);
+    ASSERT_EQ(result, 1) << shownErrors.join(",").toStdString();
+    ASSERT_EQ(document->accounts().size(), 1);
+    EXPECT_EQ(document->accounts().first()->name(), QStringLiteral("Checking"));
 }
 
 } // namespace documenttest

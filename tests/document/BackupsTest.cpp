@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace lwtest;
 
@@ -85,6 +86,19 @@ TEST_F(BackupsTest, FirstBackupIsAZippedPackage)
     EXPECT_TRUE(entries->contains(name + "/Accounts.db"));
     for (const QString& entry : *entries)
         EXPECT_TRUE(entry.startsWith(name + "/")) << entry.toStdString();
+}
+
+// Backups are whole copies of the user's finances: every folder made for them is the owner's alone, the missing
+// folders above the backups folder included.
+TEST_F(BackupsTest, BackupFoldersAreReadableByTheirOwnerAlone)
+{
+    backups = dir.filePath("Support/Backups");
+    ASSERT_FALSE(LGRBackups::backup(request("2.5", 7)).isEmpty());
+    for (const QString& path : { dir.filePath("Support"), backups, folder() }) {
+        struct stat info { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << path.toStdString();
+    }
 }
 
 TEST_F(BackupsTest, TheIntervalAndTheBeforeBackup)

@@ -3,6 +3,7 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDocumentSchema.h"
 #include "document/LGRFileCoordination.h"
 #include "document/LGRSaveSyncGate.h"
 #include "document/LGRWholeDocumentWrites.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -205,4 +207,159 @@ TEST(DocumentFiles, CopiesBetweenPackageAndWorkingCopyReplaceOnlyWithCompleteFil
     EXPECT_EQ(readFile(working), readFile(actual));
     EXPECT_EQ(
         QDir(package).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { "Accounts.db" });
+}
+
+namespace {
+
+struct KilledSave : std::exception { };
+
+// A document database at path whose `general` row carries a marker, so the tests can tell the copies apart.
+void makeDatabase(const QString& path, const char* marker)
+{
+    ASSERT_TRUE(LGRDocumentSchema::createDatabaseAtPath(path));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, QByteArray("CREATE TABLE marker (name TEXT); INSERT INTO marker VALUES ('") + marker + "')",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+}
+
+QString markerOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString marker;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM marker", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            marker = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return marker;
+}
+
+QStringList hiddenNames(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeIf([](const QString& name) { return !name.startsWith(QLatin1Char('.')); });
+    return names;
+}
+
+class InterruptedSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(package));
+        makeDatabase(actual, "old");
+        makeDatabase(source, "new");
+        // The package's database was saved a while ago; the working copy is newer.
+        ASSERT_TRUE(LGRDatabaseCopies::setFileModificationDateAtPath(
+            actual, LGRDatabaseCopies::fileModificationDateAtPath(source).value() - 100));
+        // A volume that needs the old database moved aside: FAT, where renaming over a file is refused.
+        QKFileCopyFaults::setForcedMSDOS(true);
+        QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::ReplacingRename);
+    }
+    void TearDown() override
+    {
+        QKFileCopyFaults::setPlacementObserver(nullptr);
+        QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+        QKFileCopyFaults::setForcedMSDOS(false);
+        QKErrors::removeAllErrors();
+    }
+    // The save, killed at the moment given.
+    void saveKilledAt(QKFileCopyFaults::Placement moment)
+    {
+        QKFileCopyFaults::setPlacementObserver([moment](QKFileCopyFaults::Placement now) {
+            if (now == moment)
+                throw KilledSave();
+        });
+        EXPECT_THROW(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source), KilledSave);
+        QKFileCopyFaults::setPlacementObserver(nullptr);
+    }
+
+    QTemporaryDir dir;
+    QString package = dir.filePath("Home.lwaccounts");
+    QString actual = package + "/Accounts.db";
+    QString source = dir.filePath("working.db");
+};
+
+} // namespace
+
+// A save killed at each step of the move-aside replacement: opening finds the database it should (the new one once
+// it is whole beside the name, else the old one), and the next successful save removes every hidden leftover.
+TEST_F(InterruptedSave, AKilledSaveLeavesADatabaseThatOpeningFindsAndTheNextSaveTidiesUp)
+{
+    struct Case {
+        QKFileCopyFaults::Placement killedAt;
+        bool tearTheNewCopy;
+        const char* expected;
+        bool nameWasEmpty;
+    };
+    const Case cases[] = {
+        { QKFileCopyFaults::Placement::CopyComplete, false, "old", false },
+        { QKFileCopyFaults::Placement::DestinationMovedAside, false, "new", true },
+        // A hidden copy that is not whole is never put back: the older whole one is.
+        { QKFileCopyFaults::Placement::DestinationMovedAside, true, "old", true },
+        { QKFileCopyFaults::Placement::CopyMovedIn, false, "new", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.killedAt) * 10 + int(c.tearTheNewCopy));
+        QFile::remove(actual);
+        for (const QString& name : hiddenNames(package))
+            QFile::remove(package + "/" + name);
+        makeDatabase(actual, "old");
+        ASSERT_TRUE(LGRDatabaseCopies::setFileModificationDateAtPath(
+            actual, LGRDatabaseCopies::fileModificationDateAtPath(source).value() - 100));
+
+        saveKilledAt(c.killedAt);
+        EXPECT_EQ(QFileInfo::exists(actual), !c.nameWasEmpty);
+        EXPECT_FALSE(QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(actual).isEmpty());
+        if (c.tearTheNewCopy) {
+            for (const QString& copy : QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(actual)) {
+                if (markerOf(copy) == "new") {
+                    QFile file(copy);
+                    ASSERT_TRUE(file.resize(file.size() / 2));
+                }
+            }
+        }
+
+        EXPECT_TRUE(LGRDatabaseCopies::recoverInterruptedReplacementOfDatabaseAtPath(actual));
+        EXPECT_EQ(markerOf(actual), c.expected);
+
+        QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+        ASSERT_TRUE(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source));
+        QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::ReplacingRename);
+        EXPECT_EQ(markerOf(actual), "new");
+        EXPECT_EQ(hiddenNames(package), QStringList()) << "every leftover goes once a save succeeded";
+    }
+}
+
+// Where the volume lets a file be renamed over another, the replacement never leaves the name empty, even on FAT.
+TEST_F(InterruptedSave, ARenameOverTheOldFileNeverLeavesTheNameEmpty)
+{
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+    QList<QKFileCopyFaults::Placement> moments;
+    QKFileCopyFaults::setPlacementObserver([&](QKFileCopyFaults::Placement now) {
+        moments.append(now);
+        EXPECT_TRUE(QFileInfo::exists(actual));
+    });
+    ASSERT_TRUE(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source));
+    EXPECT_EQ(moments, QList<QKFileCopyFaults::Placement> { QKFileCopyFaults::Placement::CopyComplete });
+    EXPECT_EQ(markerOf(actual), "new");
+    EXPECT_EQ(hiddenNames(package), QStringList());
+}
+
+// Nothing to recover: a package with its database, or with no hidden copy at all, is left alone.
+TEST_F(InterruptedSave, RecoveryLeavesAnIntactOrHopelessPackageAlone)
+{
+    EXPECT_TRUE(LGRDatabaseCopies::recoverInterruptedReplacementOfDatabaseAtPath(actual));
+    EXPECT_EQ(markerOf(actual), "old");
+    QFile::remove(actual);
+    writeFile(package + "/.Accounts.not-ours.db", "x");
+    EXPECT_FALSE(LGRDatabaseCopies::recoverInterruptedReplacementOfDatabaseAtPath(actual));
+    EXPECT_FALSE(QFileInfo::exists(actual));
+    EXPECT_TRUE(QFileInfo::exists(package + "/.Accounts.not-ours.db")) << "only the copies' own names are touched";
 }

@@ -6,6 +6,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDocumentUserInterface.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -488,4 +490,112 @@ TEST_F(DocumentSaving, WorkingDatabaseSyncThatAnEditMakesStaleIsNoSuccessAndLose
     ASSERT_TRUE(saved.has_value());
     EXPECT_FALSE(*saved);
     EXPECT_TRUE(shownErrors.contains("fileDoesNotExist")) << shownErrors.join(",").toStdString();
+}
+
+// An explicit save whose merge result goes stale (the working copy changed while the worker merged) is dropped, and
+// must leave the working copy counted as unsaved: the next autosave tick brings the late edit into the package.
+TEST_F(DocumentSaving, AStaleExplicitSaveLeavesItsEditsToTheNextAutosave)
+{
+    editHere(5001, "Before");
+    editElsewhere(6001, "Elsewhere");
+    const QString workingPath = working();
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting([workingPath] {
+        // An edit that reaches the working copy behind the merge's back.
+        Doc d(workingPath);
+        d.account(0, 5101, "During", 5201);
+    });
+    EXPECT_FALSE(saving->save()) << "a discarded merge is no success";
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting(nullptr);
+    EXPECT_FALSE(accountNames(actual()).contains("During"));
+    EXPECT_NE(document->workingDatabaseModifiedDateBeforeUserInteraction(),
+        LGRDatabaseCopies::fileModificationDateAtPath(working()).value())
+        << "the dropped save must not record the working copy as saved";
+
+    QKErrors::removeAllErrors();
+    saving->saveTimer();
+    waitForBackground();
+    const QStringList names = accountNames(actual());
+    EXPECT_TRUE(names.contains("Before") && names.contains("During") && names.contains("Elsewhere"))
+        << names.join(",").toStdString();
+}
+
+// While the explicit save's worker copies or merges, nothing queued on the main thread may run: a queued call and a
+// timer posted before the save (standing for a reload, a reminder, an editing command) run only after it.
+TEST_F(DocumentSaving, TheExplicitSaveRunsNoQueuedCallOrTimerWhileItWaits)
+{
+    editHere(5001, "Here");
+    editElsewhere(6001, "Elsewhere");
+    std::atomic<bool> queuedRan { false }, timerRan { false }, delayedRan { false };
+    std::atomic<bool> ranDuringSave { false };
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] { timerRan = true; });
+    LWDelayedCalls::perform(QStringLiteral("reload"), 0, [&] { delayedRan = true; });
+    LGRBackgroundMerge::setWorkerWillMergeHookForTesting([&] {
+        // Long enough for a wait that served the event loop to have run all three.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ranDuringSave = queuedRan || timerRan || delayedRan;
+    });
+    EXPECT_TRUE(saving->save());
+    EXPECT_FALSE(ranDuringSave);
+    EXPECT_FALSE(queuedRan || timerRan || delayedRan);
+    QElapsedTimer timer;
+    timer.start();
+    while (!(queuedRan && timerRan && delayedRan) && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(queuedRan && timerRan && delayedRan) << "they still run once the save is over";
+    EXPECT_TRUE(accountNames(actual()).contains("Here"));
+}
+
+namespace {
+// Answers the document's alerts with a chosen button and keeps what was shown.
+struct AnsweringInterface : LGRDocumentUserInterface {
+    int runModalAlert(const LGRDocumentAlert& alert) override
+    {
+        alerts.append(alert);
+        return answer;
+    }
+    QList<LGRDocumentAlert> alerts;
+    int answer = 0;
+};
+} // namespace
+
+// A package whose volume went away (a disk unplugged, a share unmounted): a save says so in the volume alert, not in
+// the error window, and the close check tells the user and lets them close without saving.
+TEST_F(DocumentSaving, AGoneVolumeIsReportedOnceAndTheDocumentCanStillBeClosed)
+{
+    close();
+    const QString volume = dir.filePath("USB DISK");
+    package = volume + "/Books/Home.lwaccounts";
+    ASSERT_TRUE(QDir().mkpath(volume + "/Books"));
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+    open();
+    AnsweringInterface ui;
+    document->setUserInterface(&ui);
+    editHere(5001, "Unsaved");
+    ASSERT_TRUE(QDir(volume).removeRecursively());
+
+    saving->saveInBackground();
+    EXPECT_FALSE(saving->savingOrSyncingInBackground());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+    ASSERT_EQ(ui.alerts.size(), 1);
+    EXPECT_TRUE(ui.alerts[0].statement.contains("\"USB DISK\" is no longer available"))
+        << ui.alerts[0].statement.toStdString();
+    EXPECT_EQ(ui.alerts[0].buttons.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(volume)) << "nothing is made in place of the missing volume";
+
+    // Closing: the user is asked; Cancel keeps the document open, Close closes it. The alert the close check's save
+    // queued is not shown a second time.
+    ui.alerts.clear();
+    ui.answer = 0;
+    EXPECT_FALSE(document->canCloseDocument());
+    ASSERT_EQ(ui.alerts.size(), 1);
+    EXPECT_EQ(ui.alerts[0].buttons, (QStringList { "Cancel", "Close" }));
+    ui.answer = 1;
+    EXPECT_TRUE(document->canCloseDocument());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.alerts.size(), 2);
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+    document->setUserInterface(nullptr);
 }

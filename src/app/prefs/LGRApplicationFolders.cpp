@@ -1,5 +1,6 @@
 #include "app/prefs/LGRApplicationFolders.h"
 
+#include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "platform/LWApplicationFolders.h"
 #include "platform/LWBundle.h"
@@ -25,31 +26,6 @@ QString legacyPreferencesFolder()
 {
     return QDir::cleanPath(
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Orlix"));
-}
-
-// Makes a folder and every missing folder above it with owner-only permissions, the way the folders were always
-// made. Answers the system's reason on failure.
-bool makeFolderWithIntermediates(const QString& path, QString* reason)
-{
-    const QString clean = QDir::cleanPath(path);
-    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = clean.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral(".");
-    for (const QString& part : parts) {
-        current += QLatin1Char('/') + part;
-        const QByteArray native = QFile::encodeName(current);
-        struct stat info;
-        if (::stat(native.constData(), &info) == 0) {
-            if (S_ISDIR(info.st_mode))
-                continue;
-            *reason = QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QStringLiteral(": ") + current;
-            return false;
-        }
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-            *reason = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + current;
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -109,7 +85,7 @@ bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem)
         const QString name = info.fileName();
         if (!info.exists() && !info.isSymLink()) {
             QString reason;
-            if (makeFolderWithIntermediates(path, &reason))
+            if (QKNSFileManagerAdditions::createPrivateDirectoryAtPath(path, &reason))
                 continue;
             QKLog(reason);
             const QFileInfo parent(info.absolutePath());
