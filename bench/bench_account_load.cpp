@@ -1,6 +1,8 @@
-// Loading an account of 100,000 entries (a tenth of them split, 20 categories) and computing its running balances,
-// against a bare step loop over the same rows.
+// Loading the accounts of a document of 100,000 entries in 20 accounts (a tenth of them split in three lines, folders,
+// schedules with split lines, four currencies) and computing their running balances, against a bare step loop over
+// the same rows.
 
+#include "BenchDocument.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKSQLite3.h"
@@ -17,7 +19,7 @@
 namespace {
 
 constexpr int kEntries = 100000;
-constexpr int kCategories = 20;
+constexpr int kAccounts = 20;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -30,45 +32,11 @@ struct Fixture {
         document.setDatabasePath(path);
         sqlite3* db = document.database();
         if (!LGRDocumentSchema::createInSQLite3(db))
-            std::fprintf(stderr, "making the benchmark database failed\n");
-        // Each entry reads its split lines by its identity; without this index every such read scans the table.
-        sqlite3_exec(db, "CREATE INDEX splitLinesByEntry ON splitlineitems (entryCreator,entryNumber)", nullptr,
-            nullptr, nullptr);
-        // Likewise every record write finds its row by identity; the fixture writes 100,000 of them.
-        sqlite3_exec(db, "CREATE INDEX entriesByIdee ON entries (creator,number)", nullptr, nullptr, nullptr);
-        auto account = std::make_shared<LGRAccount>();
-        account->setIdee(LGRMakeIdee(0, 1));
-        document.addAccount(account);
-        account->setEntries(LGRAccountEntryList());
-        LGRAccountEntryList entries;
-        for (int i = 0; i < kEntries; ++i) {
-            auto entry = LGRAccountEntry::entry();
-            entry->setIdee(LGRMakeIdee(0, 1000 + i));
-            entry->setDate(20000101 + (i / 28) % 12 * 100 + (i % 28) + (i / 336) * 10000 % 250000);
-            entry->setCategory(LGRMakeIdee(0, 100 + i % kCategories));
-            entry->setDescription(QStringLiteral("Description %1").arg(i % 500));
-            entry->setToFrom(QStringLiteral("Payee %1").arg(i % 300));
-            if (i % 10 == 0) {
-                entry->setIsDebit(true);
-                entry->addSplitLineItemWithCategoryDescriptionToFromAmount(
-                    LGRMakeIdee(0, 100 + (i + 1) % kCategories), QStringLiteral("Part one"), QString(), -12.34);
-                entry->addSplitLineItemWithCategoryDescriptionToFromAmount(
-                    LGRMakeIdee(0, 100 + (i + 2) % kCategories), QStringLiteral("Part two"), QString(), -5.66);
-            } else if (i % 3 == 0) {
-                entry->setIsDeposit(true);
-                entry->setAmount(100.0 + i % 97);
-            } else {
-                entry->setIsDebit(true);
-                entry->setAmount(-(1.0 + i % 89) - 0.01 * (i % 100));
-            }
-            account->addNewEntry(entry);
-            entries.append(entry);
-        }
-        account->cacheRunningBalances();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        if (!account->writeToSQLite3(db) || !document.writeEntriesToSQLite3(entries, db))
-            std::fprintf(stderr, "writing the benchmark entries failed\n");
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            qFatal("making the benchmark database failed");
+        benchdocument::Shape shape;
+        shape.entries = kEntries;
+        shape.accounts = kAccounts;
+        benchdocument::fill(db, shape);
     }
 };
 
@@ -76,6 +44,14 @@ Fixture& fixture()
 {
     static Fixture instance;
     return instance;
+}
+
+int64_t loadedEntries(LGRAccountsDocument& document)
+{
+    int64_t count = 0;
+    for (const auto& account : document.accounts())
+        count += account->entryCount();
+    return count;
 }
 
 // Bytes the allocator has handed out and not taken back.
@@ -96,11 +72,11 @@ void BM_AccountLoad(benchmark::State& state)
         LGRAccountsDocument document;
         document.setDatabasePath(path);
         document.accounts_Load();
-        if (document.accounts().isEmpty()) {
-            state.SkipWithError("the benchmark account could not be read");
+        loaded = loadedEntries(document);
+        if (document.accounts().size() != kAccounts || loaded != kEntries) {
+            state.SkipWithError("the benchmark accounts could not be read");
             break;
         }
-        loaded = document.accounts().first()->entryCount();
         benchmark::DoNotOptimize(document.accounts().first()->balance());
     }
     state.counters["entries"] = static_cast<double>(loaded);
@@ -114,8 +90,9 @@ void BM_BareStepLoop(benchmark::State& state)
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         double sum = 0;
         int64_t rows = 0;
-        for (const char* sql :
-            { "SELECT * FROM entries WHERE accountCreator=0 AND accountNumber=1", "SELECT * FROM splitlineitems" }) {
+        for (const char* sql : { "SELECT * FROM accounts", "SELECT * FROM folders", "SELECT * FROM schedules",
+                 "SELECT * FROM schedulesplitlineitems", "SELECT * FROM schedulecommittedentries",
+                 "SELECT * FROM entries", "SELECT * FROM splitlineitems" }) {
             sqlite3_stmt* statement = nullptr;
             sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
             const int columns = sqlite3_column_count(statement);
@@ -168,7 +145,7 @@ int main(int argc, char** argv)
     document->setDatabasePath(fixture().path);
     document->accounts_Load();
     const long after = allocatedBytes();
-    const int64_t count = document->accounts().isEmpty() ? 0 : document->accounts().first()->entryCount();
+    const int64_t count = loadedEntries(*document);
     std::printf("account load: %.1f ms, bare step loop: %.1f ms, ratio %.2f\n", accountLoadSeconds, bareLoopSeconds,
         bareLoopSeconds > 0 ? accountLoadSeconds / bareLoopSeconds : 0.0);
     std::printf("memory per loaded entry: %.0f bytes (%lld entries)\n",

@@ -1,6 +1,9 @@
-// Opening and saving a large document (100,000 entries in 20 accounts), each timed alone in one run, against the
-// floor of what either must do: a plain copy of the database file plus a bare read of every row the opening loads.
+// Opening and saving a large document (100,000 entries in 20 accounts, a tenth of them split, with folders,
+// schedules and several currencies), each timed alone in one run, against the floor of what either must do: a plain
+// copy of the database file plus a bare read of every table the opening loads. Opening is also timed at 25,000 and
+// 50,000 entries, so that its growth shows: each doubling should take about twice the time.
 
+#include "BenchDocument.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "foundation/QKLog.h"
@@ -13,67 +16,32 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 
 namespace {
 
 constexpr int accountCount = 20;
-constexpr int entryCount = 100000;
+constexpr int sizes[] = { 25000, 50000, 100000 };
+constexpr int largest = 100000;
 
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        qFatal("%s: %s", sql, sqlite3_errmsg(db));
-}
-
-// The package every run starts from, made once.
+// The package of one size every run starts from, made once.
 struct Fixture {
     QTemporaryDir dir;
     QString package;
 
-    Fixture()
+    explicit Fixture(int entryCount)
     {
         package = dir.filePath("Large.lwaccounts");
         if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
             qFatal("no package");
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(package)).constData(), &db);
-        exec(db, "BEGIN");
-        sqlite3_stmt* account = nullptr;
-        sqlite3_prepare_v2(db,
-            "INSERT INTO accounts (name,creator,number,currency,modifiedDate,defaultDepositTypeCreator,"
-            "defaultDepositTypeNumber,defaultDebitTypeCreator,defaultDebitTypeNumber) VALUES "
-            "(?,0,?,'USD',1000,2147483647,0,2147483647,0)",
-            -1, &account, nullptr);
-        for (int a = 0; a < accountCount; ++a) {
-            const QByteArray name = QByteArray("Account ") + QByteArray::number(a);
-            sqlite3_bind_text(account, 1, name.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(account, 2, 100 + a);
-            sqlite3_step(account);
-            sqlite3_reset(account);
-        }
-        sqlite3_finalize(account);
-        sqlite3_stmt* entry = nullptr;
-        sqlite3_prepare_v2(db,
-            "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,categoryCreator,"
-            "categoryNumber,typeCreator,typeNumber,description,scheduleCreator,scheduleNumber,linkedEntryCreator,"
-            "linkedEntryNumber,linkedAccountCreator,linkedAccountNumber,folderCreator,folderNumber,modifiedDate,"
-            "userModifiedDate,checkAddressCreator,checkAddressNumber) VALUES (0,?,0,?,?,?,1,2147483647,0,2147483647,0,"
-            "?,2147483647,0,2147483647,0,2147483647,0,2147483647,0,1000,1000,2147483647,0)",
-            -1, &entry, nullptr);
-        for (int i = 0; i < entryCount; ++i) {
-            const QByteArray description = QByteArray("Entry ") + QByteArray::number(i);
-            sqlite3_bind_int(entry, 1, 100 + i % accountCount);
-            sqlite3_bind_int(entry, 2, 10000 + i);
-            sqlite3_bind_int(entry, 3, 20200101 + (i % 28));
-            sqlite3_bind_double(entry, 4, (i % 1000) - 500.25);
-            sqlite3_bind_text(entry, 5, description.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(entry);
-            sqlite3_reset(entry);
-        }
-        sqlite3_finalize(entry);
-        exec(db, "END");
+        benchdocument::Shape shape;
+        shape.entries = entryCount;
+        shape.accounts = accountCount;
+        benchdocument::fill(db, shape);
         sqlite3_close(db);
         openAndSaveOnce();
     }
@@ -96,16 +64,19 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
+Fixture& fixture(int entryCount = largest)
 {
-    static Fixture instance;
-    return instance;
+    static std::map<int, std::unique_ptr<Fixture>> instances;
+    std::unique_ptr<Fixture>& instance = instances[entryCount];
+    if (!instance)
+        instance = std::make_unique<Fixture>(entryCount);
+    return *instance;
 }
 
 // Opens the fixture's document as a person would: read, loaded and marked open.
-bool openDocument(LGRAccountsDocument& document)
+bool openDocument(LGRAccountsDocument& document, int entryCount = largest)
 {
-    if (document.readFromURL(fixture().package) != 1)
+    if (document.readFromURL(fixture(entryCount).package) != 1)
         return false;
     document.setOpeningState(1);
     return true;
@@ -120,9 +91,10 @@ void closeDocument(LGRAccountsDocument& document)
 
 void BM_Open(benchmark::State& state)
 {
+    const int entryCount = int(state.range(0));
     for (auto _ : state) {
         LGRAccountsDocument document;
-        if (!openDocument(document))
+        if (!openDocument(document, entryCount))
             state.SkipWithError("opening failed");
         state.PauseTiming();
         closeDocument(document);
@@ -154,13 +126,14 @@ void BM_Save(benchmark::State& state)
         closeDocument(document);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * entryCount);
+    state.SetItemsProcessed(state.iterations() * largest);
 }
 
 void BM_CopyAndBareRead(benchmark::State& state)
 {
-    const QString source = LGRAccountsDocument::packageDatabasePath(fixture().package);
-    const QString copy = fixture().dir.filePath("copy.db");
+    const int entryCount = int(state.range(0));
+    const QString source = LGRAccountsDocument::packageDatabasePath(fixture(entryCount).package);
+    const QString copy = fixture(entryCount).dir.filePath("copy.db");
     for (auto _ : state) {
         QFile::remove(copy);
         if (!QFile::copy(source, copy))
@@ -169,9 +142,13 @@ void BM_CopyAndBareRead(benchmark::State& state)
         sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         int64_t values = 0;
         for (const char* sql : { "SELECT * FROM categories", "SELECT * FROM currencies", "SELECT * FROM filters",
-                 "SELECT * FROM summaries", "SELECT * FROM checkaddresses", "SELECT * FROM checktos",
-                 "SELECT * FROM accounts", "SELECT * FROM entries", "SELECT * FROM splitlineitems",
-                 "SELECT * FROM general", "SELECT * FROM accountpreferences" }) {
+                 "SELECT * FROM filterconditiongroups", "SELECT * FROM filterconditions", "SELECT * FROM summaries",
+                 "SELECT * FROM checkaddresses", "SELECT * FROM checktos", "SELECT * FROM accounts",
+                 "SELECT * FROM types", "SELECT * FROM folders", "SELECT * FROM schedules",
+                 "SELECT * FROM schedulesplitlineitems", "SELECT * FROM schedulecommittedentries",
+                 "SELECT * FROM preferreddebitdescriptions", "SELECT * FROM preferreddepositdescriptions",
+                 "SELECT * FROM preferredtos", "SELECT * FROM preferredfroms", "SELECT * FROM entries",
+                 "SELECT * FROM splitlineitems", "SELECT * FROM general", "SELECT * FROM accountpreferences" }) {
             sqlite3_stmt* statement = nullptr;
             if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
                 continue;
@@ -185,8 +162,8 @@ void BM_CopyAndBareRead(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * entryCount);
 }
-BENCHMARK(BM_CopyAndBareRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Open)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyAndBareRead)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Open)->Arg(25000)->Arg(50000)->Arg(100000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the runs as usual and then opening and each save against the floor, in the order the issue asks them.
@@ -202,22 +179,39 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto floor = milliseconds.find("BM_CopyAndBareRead");
-        if (floor == milliseconds.end())
+        auto figure = [this](const std::string& name) {
+            const auto found = milliseconds.find(name);
+            return found == milliseconds.end() ? 0.0 : found->second;
+        };
+        std::printf("\nOpening documents of %d accounts (a tenth of the entries split in three lines, folders, "
+                    "schedules, four currencies), against a copy of the database file plus a bare read of every "
+                    "table opening loads:\n",
+            accountCount);
+        double previous = 0;
+        for (const int size : sizes) {
+            const double floor = figure("BM_CopyAndBareRead/" + std::to_string(size));
+            const double open = figure("BM_Open/" + std::to_string(size));
+            if (floor <= 0 || open <= 0)
+                continue;
+            std::printf(
+                "  %6d entries: open %8.1f ms, floor %7.1f ms, %5.2fx the floor", size, open, floor, open / floor);
+            if (previous > 0)
+                std::printf(", %4.2fx the opening of half as many", open / previous);
+            std::printf("\n");
+            previous = open;
+        }
+        const double floor = figure("BM_CopyAndBareRead/" + std::to_string(largest));
+        if (floor <= 0)
             return;
-        std::printf("\nOpening and saving %d entries in %d accounts, against a copy of the database file plus a bare "
-                    "read of the tables opening loads (%.1f ms):\n",
-            entryCount, accountCount, floor->second);
-        const std::pair<const char*, const char*> figures[] = {
-            { "BM_Open", "open" },
+        std::printf(
+            "\nSaving %d entries in %d accounts, against that floor (%.1f ms):\n", largest, accountCount, floor);
+        const std::pair<const char*, const char*> saves[] = {
             { "BM_Save/0", "save unchanged (copy)" },
             { "BM_Save/1", "save after one edit (merge)" },
         };
-        for (const auto& [name, label] : figures) {
-            const auto figure = milliseconds.find(name);
-            if (figure != milliseconds.end())
-                std::printf("  %-30s %10.1f ms   %5.2fx\n", label, figure->second, figure->second / floor->second);
-        }
+        for (const auto& [name, label] : saves)
+            if (const double time = figure(name); time > 0)
+                std::printf("  %-30s %10.1f ms   %5.2fx\n", label, time, time / floor);
     }
 
 private:
@@ -231,7 +225,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QKLogSetSink([](const QString&) {}); // the per-step traces would swamp the figures
     LGRAccountsDocumentServices::shared().installationUniqueID = [] { return QStringLiteral("benchmark"); };
-    fixture(); // made before any run is timed
+    for (const int size : sizes)
+        fixture(size); // made before any run is timed
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,8 +1,11 @@
-// A summary by month and category over 100,000 entries of one account, against SQLite's GROUP BY of the same
-// totals over the same rows of the same database. Prints both times and their ratio.
+// A summary by month and category over a document of 100,000 entries in 20 accounts (a tenth of them split in three
+// lines, folders, schedules, four currencies), against SQLite's GROUP BY of the same totals over the same rows of the
+// same database. Prints both times and their ratio.
 
+#include "BenchDocument.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
+#include "foundation/LGRCurrency.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
@@ -17,16 +20,24 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 
 namespace {
 
 constexpr int kEntries = 100000;
+constexpr int kAccounts = 20;
+
+// Each amount the summary counts, by month and category: an entry's own amount, or each line of a split entry, with
+// its account's currency code. Voids are not counted.
+constexpr const char* kCountedAmounts
+    = "SELECT e.date/100 AS month,e.categoryCreator AS cc,e.categoryNumber AS cn,e.amount AS amount,"
+      "e.accountCreator AS ac,e.accountNumber AS an FROM entries e WHERE (e.entryFlags & 640)=0 "
+      "UNION ALL SELECT e.date/100,s.categoryCreator,s.categoryNumber,s.amount,e.accountCreator,e.accountNumber "
+      "FROM splitlineitems s JOIN entries e ON e.creator=s.entryCreator AND e.number=s.entryNumber "
+      "WHERE (e.entryFlags & 640)=512";
 
 struct Fixture {
     QTemporaryDir dir;
     LGRAccountsDocument document;
-    std::shared_ptr<LGRAccount> account;
     std::shared_ptr<LGRAccountSummary> summary;
 
     Fixture()
@@ -34,68 +45,24 @@ struct Fixture {
         document.setDatabasePath(dir.filePath(QStringLiteral("Accounts.db")));
         sqlite3* db = document.database();
         if (!db || !LGRDocumentSchema::createInSQLite3(db))
-            std::abort();
-        account = std::make_shared<LGRAccount>();
-        account->setName(QStringLiteral("Checking"));
-        account->setIdee(document.nextID());
-        account->setAccountsController(&document);
-        account->setCurrency(document.currency());
-        account->setEntries(LGRAccountEntryList());
-        document.addAccount(account);
+            qFatal("no benchmark database");
+        benchdocument::Shape shape;
+        shape.entries = kEntries;
+        shape.accounts = kAccounts;
+        benchdocument::fill(db, shape);
+        if (!document.currencies_Load() || !document.categories_Load() || !document.accounts_Load())
+            qFatal("the benchmark document could not be loaded");
 
-        QList<UIID> categories;
-        for (const char* parent : { "Home", "Food", "Car", "Leisure", "Income" })
-            for (const char* child : { "A", "B", "C", "D" })
-                categories.append(document
-                                      .addCategoryWithFullName(
-                                          QStringLiteral("%1:%2").arg(QLatin1String(parent), QLatin1String(child)))
-                                      ->idee());
-
-        std::mt19937 random(20240101);
-        QKsqlite3_exec(db, "BEGIN");
-        QKStatement insert(db,
-            "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
-            "categoryCreator,categoryNumber,description,toFrom) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-        LGRAccountEntryList& entries = account->entries();
-        entries.reserve(kEntries);
-        for (int i = 0; i < kEntries; ++i) {
-            auto entry = LGRAccountEntry::entry();
-            entry->setIdee(document.nextID());
-            entry->setAccount(account.get());
-            const int year = 2015 + int(random() % 10);
-            const int month = 1 + int(random() % 12);
-            const int day = 1 + int(random() % 28);
-            entry->setDate(year * 10000 + month * 100 + day);
-            const double amount = (int(random() % 200000) - 150000) / 100.0;
-            entry->setAmount(amount);
-            if (amount < 0)
-                entry->setIsDebit(true);
-            else
-                entry->setIsDeposit(true);
-            entry->setVoid(random() % 50 == 0);
-            entry->setCategory(categories.at(int(random() % categories.size())));
-            entry->setDescription(QStringLiteral("Payee %1").arg(random() % 300));
-            entries.append(entry);
-            insert.bindInt(1, account->idee().creator);
-            insert.bindInt(2, account->idee().number);
-            insert.bindInt(3, entry->idee().creator);
-            insert.bindInt(4, entry->idee().number);
-            insert.bindInt(5, entry->date());
-            insert.bindDouble(6, entry->amount());
-            insert.bindInt(7, entry->entryFlags());
-            insert.bindInt(8, entry->category().creator);
-            insert.bindInt(9, entry->category().number);
-            insert.bindText(10, entry->description());
-            insert.bindText(11, entry->toFrom());
-            if (!insert.stepDone())
-                std::abort();
-            insert.reset();
+        QList<LGRAccount*> accounts;
+        LGRAccountEntryList entries;
+        for (const auto& account : document.accounts()) {
+            accounts.append(account.get());
+            entries.append(account->entries());
         }
-        insert.finalize();
-        QKsqlite3_exec(db, "COMMIT");
-
+        if (entries.size() != kEntries)
+            qFatal("the benchmark entries could not be loaded");
         summary = LGRAccountSummary::accountSummary();
-        summary->setAccounts({ account.get() });
+        summary->setAccounts(accounts);
         summary->setEntries(entries);
         summary->setDateRangeStyle(0);
         summary->setSubtotalPeriodStyle(2);
@@ -114,21 +81,25 @@ struct Fixture {
         return totals;
     }
 
-    // The same totals from SQLite.
+    // The same totals from SQLite's rows, each amount converted to the summary's currency as an amount is converted.
     std::map<std::pair<int, QString>, double> sqliteTotals()
     {
         std::map<std::pair<int, QString>, double> totals;
+        const std::shared_ptr<LGRCurrency> target = summary->currency();
         QKStatement query(document.database(),
-            "SELECT date/100,categoryCreator,categoryNumber,SUM(amount) FROM entries WHERE accountCreator=? AND "
-            "accountNumber=? AND (entryFlags & 128)=0 GROUP BY date/100,categoryCreator,categoryNumber");
-        query.bindInt(1, account->idee().creator);
-        query.bindInt(2, account->idee().number);
+            (QByteArray("SELECT month,cc,cn,amount,a.currency FROM (") + kCountedAmounts
+                + ") JOIN accounts a ON a.creator=ac AND a.number=an")
+                .constData());
         while (query.step() == SQLITE_ROW) {
             const auto category
                 = document.categoryWithIdee(LGRMakeIdee(int32_t(query.columnInt(1)), int32_t(query.columnInt(2))));
-            totals[{ int(query.columnInt(0)), category ? category->fullName() : QString() }]
-                = std::round(query.columnDouble(3) * 100.0) / 100.0;
+            const auto from = document.currencyWithCode(query.columnText(4));
+            totals[{ int(query.columnInt(0)), category ? category->fullName() : QString() }] += from && target
+                ? from->convertAmountToCurrency(query.columnDouble(3), *target)
+                : query.columnDouble(3);
         }
+        for (auto& [key, total] : totals)
+            total = std::round(total * 100.0) / 100.0;
         return totals;
     }
 };
@@ -146,12 +117,12 @@ BENCHMARK(BM_SummaryByMonthAndCategory)->Unit(benchmark::kMillisecond);
 
 void BM_SQLiteGroupByMonthAndCategory(benchmark::State& state)
 {
+    const QByteArray sql = QByteArray("SELECT month,cc,cn,SUM(ROUND(amount*c.rate/?,2)) FROM (") + kCountedAmounts
+        + ") JOIN accounts a ON a.creator=ac AND a.number=an JOIN currencies c ON c.code=a.currency "
+          "GROUP BY month,cc,cn";
     for (auto _ : state) {
-        QKStatement query(fixture->document.database(),
-            "SELECT date/100,categoryCreator,categoryNumber,SUM(amount) FROM entries WHERE accountCreator=? AND "
-            "accountNumber=? AND (entryFlags & 128)=0 GROUP BY date/100,categoryCreator,categoryNumber");
-        query.bindInt(1, fixture->account->idee().creator);
-        query.bindInt(2, fixture->account->idee().number);
+        QKStatement query(fixture->document.database(), sql.constData());
+        query.bindDouble(1, fixture->summary->currency()->rate());
         double sum = 0.0;
         while (query.step() == SQLITE_ROW)
             sum += query.columnDouble(3);

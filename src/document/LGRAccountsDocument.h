@@ -313,6 +313,7 @@ public:
     bool updateEntriesSQLite3(const LGREntryList& entries, sqlite3* db) override;
     bool updateEntryFlagsInEntries(const LGREntryList& entries) override;
     std::optional<LGREntryList> entriesReadAtOnce(const UIID& account, const std::optional<UIID>& folder) override;
+    const LGRSplitLineRows* splitLinesReadAtOnce(LGRAccountRegisters::SplitLinesOf owners) override;
     // Writes one text column ("toFrom" or "description") of entries and schedules whose objects already hold the new
     // text, with their split lines, in one savepoint.
     bool updateEntryDetailEntriesSchedulesInTableFieldWithSQLite3(

@@ -281,8 +281,9 @@ bool LGRAccountsDocument::accounts_Load()
     QKStatement select(db, LGRAccount::accountSelectSQL().constData());
     if (!select.isValid())
         return false;
-    // One pass over the entries serves every account and folder, instead of a pass for each of them; the accounts
-    // take their registers from it as they load.
+    // One pass over the entries serves every account and folder, instead of a pass for each of them, and one pass
+    // over each split line table serves every split entry and every schedule, instead of a scan of the whole table
+    // for each of them; the accounts take their registers and records' lines from them as they load.
     m_registersReadAtOnce = LGRAccountRegisters::read(db);
     const auto done = qScopeGuard([this] { m_registersReadAtOnce.reset(); });
     int result;
@@ -305,6 +306,11 @@ std::optional<LGREntryList> LGRAccountsDocument::entriesReadAtOnce(
     if (!m_registersReadAtOnce)
         return std::nullopt;
     return m_registersReadAtOnce->take(database(), account, folder);
+}
+
+const LGRSplitLineRows* LGRAccountsDocument::splitLinesReadAtOnce(LGRAccountRegisters::SplitLinesOf owners)
+{
+    return m_registersReadAtOnce ? m_registersReadAtOnce->splitLines(database(), owners) : nullptr;
 }
 
 bool LGRAccountsDocument::general_Load()

@@ -13,6 +13,7 @@
 
 class LGRAccount;
 class LGRAccountEntryType;
+class LGRSplitLineRows;
 class LGRCategory;
 
 // The bits of an entry's flags word. Bit 0x8 and the bits above 0x10000 mean nothing; whatever a row or a dictionary
@@ -181,10 +182,12 @@ public:
     // The 34 columns of the entries table in order, plain or each prefixed by "entries.".
     static const char* entryColumnList(bool prefixed = false);
     // The entry of a row in the entry column layout, with its split lines; none when the split lines could not be
-    // read completely (errors reported). The caller sets the account.
-    static std::shared_ptr<LGRAccountEntry> entryWithSQLite3(sqlite3_stmt* statement);
+    // read completely (errors reported). The caller sets the account. The split lines come from the lines read at
+    // once when given, else from the entry's own query.
+    static std::shared_ptr<LGRAccountEntry> entryWithSQLite3(
+        sqlite3_stmt* statement, const LGRSplitLineRows* splitLines = nullptr);
     // Fills a newly made entry from such a row; NO when its split lines could not be read completely.
-    bool initWithSQLite3(sqlite3_stmt* statement);
+    bool initWithSQLite3(sqlite3_stmt* statement, const LGRSplitLineRows* splitLines = nullptr);
     // Inserts or updates the row and rewrites the split lines, in one savepoint. The account must be set.
     bool writeToSQLite3(sqlite3* db);
     // Sets modifiedDate to now and stores it; writes the whole entry when it has no row yet.

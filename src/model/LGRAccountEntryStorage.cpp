@@ -5,6 +5,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountFolder.h"
+#include "model/LGRAccountRegisters.h"
 #include "model/LGRModelSupport.h"
 
 namespace {
@@ -80,17 +81,18 @@ const char* LGRAccountEntry::entryColumnList(bool prefixed)
           "importIdentificationDataOriginalDataHash";
 }
 
-std::shared_ptr<LGRAccountEntry> LGRAccountEntry::entryWithSQLite3(sqlite3_stmt* statement)
+std::shared_ptr<LGRAccountEntry> LGRAccountEntry::entryWithSQLite3(
+    sqlite3_stmt* statement, const LGRSplitLineRows* splitLines)
 {
     if (!statement)
         return nullptr;
     auto made = entry();
-    if (!made->initWithSQLite3(statement))
+    if (!made->initWithSQLite3(statement, splitLines))
         return nullptr;
     return made;
 }
 
-bool LGRAccountEntry::initWithSQLite3(sqlite3_stmt* statement)
+bool LGRAccountEntry::initWithSQLite3(sqlite3_stmt* statement, const LGRSplitLineRows* splitLines)
 {
     if (!statement)
         return false;
@@ -137,7 +139,10 @@ bool LGRAccountEntry::initWithSQLite3(sqlite3_stmt* statement)
         m_importIdentificationData = data;
     }
 
-    if (isSplit()) {
+    if (isSplit() && splitLines) {
+        for (const QVariantMap& line : splitLines->linesOf(m_idee))
+            addSplitLineItem(LGRAccountEntrySplitLineItem::splitLineItemWithDictionary(line));
+    } else if (isSplit()) {
         // Only the split lines are read from the database; an entry without them reports nothing, and makes no scope
         // that every opening would keep for each of its entries.
         QKInvisibleErrorScope scope;

@@ -7,6 +7,8 @@
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRModelSupport.h"
 
+#include <QStringList>
+
 namespace {
 
 // The columns of LGRAccountEntry::entryColumnList that file an entry.
@@ -23,6 +25,37 @@ bool readInteger(sqlite3* db, const char* sql, int64_t& value)
     return read;
 }
 
+// Whether one pass over the table reads, for each owner, what the owner's own query reads: that query reads the table
+// from start to end in the table's order unless an index lets it read less (in an order of its own), and it finds
+// the rows whose columns equal its bound integers, which one pass can tell only when the columns hold integers.
+bool onePassStandsInForQueriesOn(sqlite3* db, const char* table, const QStringList& identityColumns)
+{
+    int64_t indexes = 0;
+    {
+        QKStatement count(
+            db, "SELECT count(*) FROM main.sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE");
+        if (!count.isValid() || !count.bindText(1, QString::fromLatin1(table)) || count.step() != SQLITE_ROW)
+            return false;
+        indexes = sqlite3_column_int64(count.get(), 0);
+    }
+    return indexes == 0
+        && QKsqlite3_columnsHaveIntegerAffinity(
+            db, QStringLiteral("main"), QString::fromLatin1(table), identityColumns);
+}
+
+// Runs a pass that reports nothing: what it meets, each record's own read meets again and reports. NO when the pass
+// answered NO or met an error.
+template <typename Pass> bool readQuietly(Pass&& pass)
+{
+    const QKErrorItem scope = QKErrors::beginInvisibleErrorScope();
+    bool whole = pass();
+    QKErrors::endErrorScope(scope);
+    whole = whole && !QKErrorController::errorScopeContainsError(scope);
+    if (scope)
+        scope->errors.clear();
+    return whole;
+}
+
 } // namespace
 
 std::optional<LGRAccountRegisters::Stamp> LGRAccountRegisters::stampOf(sqlite3* db)
@@ -35,69 +68,99 @@ std::optional<LGRAccountRegisters::Stamp> LGRAccountRegisters::stampOf(sqlite3* 
     return stamp;
 }
 
+std::optional<LGRSplitLineRows> LGRSplitLineRows::read(sqlite3* db, const char* table)
+{
+    if (!db)
+        return std::nullopt;
+    LGRSplitLineRows rows;
+    const bool whole = readQuietly([&] {
+        if (!onePassStandsInForQueriesOn(db, table, { QStringLiteral("entryCreator"), QStringLiteral("entryNumber") }))
+            return false;
+        const QByteArray sql
+            = QByteArray("SELECT ") + LGRAccountEntrySplitLineItem::splitLineColumnList(false) + " FROM " + table;
+        QKStatement select(db, sql.constData());
+        return select.isValid() && LGRModelSupport::forEachRow(select, [&](sqlite3_stmt* row) {
+            // A row whose owner columns hold no integer identity matches no owner's query.
+            if (const std::optional<UIID> owner = QKsqlite3_columnIntegerIdee(row, 0))
+                rows.m_lines[*owner].append(LGRAccountEntrySplitLineItem::SQLite3ToSplitLineItemDictionary(row));
+        });
+    });
+    if (!whole)
+        return std::nullopt;
+    return rows;
+}
+
 std::optional<LGRAccountRegisters> LGRAccountRegisters::read(sqlite3* db)
 {
     if (!db)
         return std::nullopt;
-    // Each register's query reads the table from start to end, in the table's order, unless an index lets it read
-    // less; and it finds the rows whose filing columns equal its bound identities.
-    int64_t indexes = 0;
-    if (!readInteger(db,
-            "SELECT count(*) FROM main.sqlite_master WHERE type='index' AND tbl_name='entries' COLLATE NOCASE", indexes)
-        || indexes != 0
-        || !QKsqlite3_columnsHaveIntegerAffinity(db, QStringLiteral("main"), QStringLiteral("entries"),
-            { QStringLiteral("accountCreator"), QStringLiteral("accountNumber"), QStringLiteral("folderCreator"),
-                QStringLiteral("folderNumber") }))
-        return std::nullopt;
     const std::optional<Stamp> stamp = stampOf(db);
     if (!stamp)
         return std::nullopt;
-
     LGRAccountRegisters registers;
     registers.m_stamp = *stamp;
-    // What the pass meets is not reported: a register that cannot be read reads its own and reports that.
-    const QKErrorItem scope = QKErrors::beginInvisibleErrorScope();
-    bool whole = true;
-    {
-        const QByteArray sql = QByteArray("SELECT ") + LGRAccountEntry::entryColumnList(false) + " FROM entries";
-        sqlite3_stmt* stmt = nullptr;
-        whole = QKsqlite3_prepare_v2(db, sql.constData(), -1, &stmt) == SQLITE_OK;
-        int result = SQLITE_DONE;
-        while (whole && (result = QKsqlite3_step(stmt)) == SQLITE_ROW) {
-            const std::optional<UIID> account = QKsqlite3_columnIntegerIdee(stmt, accountColumn);
-            if (!account)
-                continue;
-            Entries* list = nullptr;
-            if (sqlite3_column_type(stmt, folderColumn) == SQLITE_INTEGER
-                && sqlite3_column_int64(stmt, folderColumn) == QKNullCreator) {
-                list = &registers.m_own[*account];
-            } else if (const std::optional<UIID> folder = QKsqlite3_columnIntegerIdee(stmt, folderColumn)) {
-                list = &registers.m_filed[qMakePair(*account, *folder)];
-            } else {
-                continue;
-            }
-            std::shared_ptr<LGRAccountEntry> entry = LGRAccountEntry::entryWithSQLite3(stmt);
-            whole = entry != nullptr;
-            if (whole)
-                list->append(entry);
-        }
-        whole = whole && result == SQLITE_DONE;
-        sqlite3_finalize(stmt);
-    }
-    QKErrors::endErrorScope(scope);
-    whole = whole && !QKErrorController::errorScopeContainsError(scope);
-    if (scope)
-        scope->errors.clear();
-    if (!whole)
-        return std::nullopt;
+    registers.m_entrySplitLines = LGRSplitLineRows::read(db, "splitlineitems");
+    registers.m_scheduleSplitLines = LGRSplitLineRows::read(db, "schedulesplitlineitems");
+    registers.m_entriesRead = registers.readEntries(db);
     return registers;
+}
+
+bool LGRAccountRegisters::readEntries(sqlite3* db)
+{
+    // Each register's query reads the table from start to end, in the table's order, unless an index lets it read
+    // less; and it finds the rows whose filing columns equal its bound identities.
+    const LGRSplitLineRows* splitLines = m_entrySplitLines ? &*m_entrySplitLines : nullptr;
+    const bool whole = readQuietly([&] {
+        if (!onePassStandsInForQueriesOn(db, "entries",
+                { QStringLiteral("accountCreator"), QStringLiteral("accountNumber"), QStringLiteral("folderCreator"),
+                    QStringLiteral("folderNumber") }))
+            return false;
+        const QByteArray sql = QByteArray("SELECT ") + LGRAccountEntry::entryColumnList(false) + " FROM entries";
+        QKStatement select(db, sql.constData());
+        bool entriesWhole = true;
+        const bool stepped = select.isValid() && LGRModelSupport::forEachRow(select, [&](sqlite3_stmt* row) {
+            if (!entriesWhole)
+                return;
+            const std::optional<UIID> account = QKsqlite3_columnIntegerIdee(row, accountColumn);
+            if (!account)
+                return;
+            Entries* list = nullptr;
+            if (sqlite3_column_type(row, folderColumn) == SQLITE_INTEGER
+                && sqlite3_column_int64(row, folderColumn) == QKNullCreator) {
+                list = &m_own[*account];
+            } else if (const std::optional<UIID> folder = QKsqlite3_columnIntegerIdee(row, folderColumn)) {
+                list = &m_filed[qMakePair(*account, *folder)];
+            } else {
+                return;
+            }
+            std::shared_ptr<LGRAccountEntry> entry = LGRAccountEntry::entryWithSQLite3(row, splitLines);
+            entriesWhole = entry != nullptr;
+            if (entriesWhole)
+                list->append(entry);
+        });
+        return stepped && entriesWhole;
+    });
+    if (!whole) {
+        m_own.clear();
+        m_filed.clear();
+    }
+    return whole;
+}
+
+const LGRSplitLineRows* LGRAccountRegisters::splitLines(sqlite3* db, SplitLinesOf owners) const
+{
+    const std::optional<LGRSplitLineRows>& lines
+        = owners == SplitLinesOf::Entries ? m_entrySplitLines : m_scheduleSplitLines;
+    if (!lines || stampOf(db) != m_stamp)
+        return nullptr;
+    return &*lines;
 }
 
 std::optional<LGRAccountRegisters::Entries> LGRAccountRegisters::take(
     sqlite3* db, const UIID& account, const std::optional<UIID>& folder)
 {
     // A folder of the placeholder creator would also find some of the account's own entries: it reads its own.
-    if (folder && folder->creator == QKNullCreator)
+    if (!m_entriesRead || (folder && folder->creator == QKNullCreator))
         return std::nullopt;
     if (stampOf(db) != m_stamp)
         return std::nullopt;
@@ -136,11 +199,17 @@ bool LGRAccountRegisters::readRegister(LGRAccountsDocumentInterface& document, s
         LGRModelSupport::bindIdee(statement, 3, *folder);
     else
         statement.bindInt(3, QKNullCreator);
-    return LGRModelSupport::forEachRow(statement, [&](sqlite3_stmt* row) {
-        // An entry that cannot be read whole (its error reported) is left out; the rest still load.
-        if (auto entry = LGRAccountEntry::entryWithSQLite3(row)) {
+    const LGRSplitLineRows* splitLines = document.splitLinesReadAtOnce(SplitLinesOf::Entries);
+    bool everyEntryRead = true;
+    const bool stepped = LGRModelSupport::forEachRow(statement, [&](sqlite3_stmt* row) {
+        // An entry that cannot be read whole (its error reported) is left out and the rest still load, but the
+        // register is not the whole register: its balance must not be taken for the true one.
+        if (auto entry = LGRAccountEntry::entryWithSQLite3(row, splitLines)) {
             entry->setAccount(account);
             into.append(entry);
+        } else {
+            everyEntryRead = false;
         }
     });
+    return stepped && everyEntryRead;
 }

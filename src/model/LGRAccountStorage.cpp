@@ -10,6 +10,7 @@
 #include "model/LGRAccountCurrencySupport.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountFolder.h"
+#include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRModelSupport.h"
 #include "model/LGRRecurringRecords.h"
 
@@ -95,7 +96,6 @@ QByteArray LGRAccount::accountSelectSQL()
 QVariantMap LGRAccount::SQLite3ToAccountDictionary(
     sqlite3_stmt* statement, LGRAccountsDocumentInterface* document, bool* ok)
 {
-    Q_UNUSED(document)
     QVariantMap dictionary;
     if (ok)
         *ok = false;
@@ -162,12 +162,15 @@ QVariantMap LGRAccount::SQLite3ToAccountDictionary(
         QByteArray sql;
         std::function<QVariantMap(sqlite3_stmt*, bool*)> reader;
     };
+    const LGRSplitLineRows* scheduleSplitLines
+        = document ? document->splitLinesReadAtOnce(LGRAccountRegisters::SplitLinesOf::Schedules) : nullptr;
     const ChildList childLists[] = {
         { "schedules",
             "SELECT " + recurring->scheduleColumnList(true)
                 + " FROM schedules WHERE accountCreator=? AND accountNumber=?",
-            [recurring](
-                sqlite3_stmt* row, bool* rowOk) { return recurring->SQLite3ToScheduleDictionary(row, rowOk); } },
+            [recurring, scheduleSplitLines](sqlite3_stmt* row, bool* rowOk) {
+                return recurring->SQLite3ToScheduleDictionary(row, rowOk, scheduleSplitLines);
+            } },
         { "summaries",
             "SELECT " + recurring->summaryColumnList() + " FROM summaries WHERE accountCreator=? AND accountNumber=?",
             [recurring](sqlite3_stmt* row, bool* rowOk) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/UIID.h"
+#include "model/LGRAccountRegisters.h"
 
 #include <QList>
 #include <QString>
@@ -64,6 +65,13 @@ public:
         (void)account;
         (void)folder;
         return std::nullopt;
+    }
+    // The split lines of every entry or every schedule when the document read them all at once while it loads its
+    // accounts; none otherwise, and each entry or schedule reads its own.
+    virtual const LGRSplitLineRows* splitLinesReadAtOnce(LGRAccountRegisters::SplitLinesOf owners)
+    {
+        (void)owners;
+        return nullptr;
     }
 
     // Bulk entry writes, each in its own savepoint; NO after any failure (everything rolled back).

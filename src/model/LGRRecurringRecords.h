@@ -17,6 +17,7 @@ class LGRAccountSchedule;
 class LGRAccountSummary;
 class LGRFilter;
 class LGRFilterConditionGroup;
+class LGRSplitLineRows;
 
 // What the account model asks of the records an account owns but does not define: its schedules, its smart folders
 // (and the filters of its register) and its summaries. Those records build on the account's entries, so their
@@ -77,8 +78,10 @@ public:
     // The 28 columns of the schedules table in order, plain or each prefixed by "schedules.".
     virtual QByteArray scheduleColumnList(bool prefixed) const = 0;
     // The schedule dictionary of a row of those columns with its committed occurrences and split lines; ok NO
-    // (and the errors reported) when they could not all be read.
-    virtual QVariantMap SQLite3ToScheduleDictionary(sqlite3_stmt* statement, bool* ok) const = 0;
+    // (and the errors reported) when they could not all be read. The split lines come from the lines read at once
+    // when given.
+    virtual QVariantMap SQLite3ToScheduleDictionary(
+        sqlite3_stmt* statement, bool* ok, const LGRSplitLineRows* splitLines = nullptr) const = 0;
     // None for an empty dictionary.
     virtual std::shared_ptr<LGRAccountSchedule> scheduleWithDictionary(const QVariantMap& dictionary) const = 0;
     virtual QVariantMap scheduleAsDictionary(const LGRAccountSchedule& schedule) const = 0;

@@ -216,3 +216,63 @@ TEST_F(AccountEntriesTest, LookupsOverTheRegister)
 }
 
 } // namespace
+
+// An entry whose split lines cannot be read is left out, so the register is not the whole register: the account (and
+// the folder holding the entry) does not count as loaded completely, and the stored balance stays. Read both through
+// the document's opening pass and through each register's own query.
+TEST_F(AccountEntriesTest, EntryWhoseSplitLinesCannotBeReadLeavesTheRegisterIncomplete)
+{
+    for (const bool inFolder : { false, true }) {
+        for (const bool throughOpeningPass : { true, false }) {
+            SCOPED_TRACE(testing::Message() << "in folder " << inFolder << ", opening pass " << throughOpeningPass);
+            exec("DELETE FROM accounts; DELETE FROM entries; DELETE FROM folders; DELETE FROM splitlineitems;");
+            auto account = std::make_shared<LGRAccount>();
+            account->setIdee(LGRMakeIdee(0, 1));
+            document->addAccount(account);
+            account->setEntries(LGRAccountEntryList());
+            auto folder = std::make_shared<LGRAccountFolder>();
+            folder->setIdee(LGRMakeIdee(0, 50));
+            folder->setEntries({});
+            account->addFolder(folder);
+            if (inFolder)
+                account->setSubAccountFolder(folder);
+            auto plain = makeEntry({ 7, 20200101, 200.00 });
+            auto split = makeEntry({ 8, 20200102, 0 });
+            split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRMakeIdee(0, 9), {}, {}, 100.00);
+            split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRMakeIdee(0, 9), {}, {}, 200.00);
+            for (const auto& entry : { plain, split }) {
+                account->addNewEntry(entry);
+                ASSERT_TRUE(entry->writeToSQLite3(db()));
+            }
+            account->cacheRunningBalances();
+            EXPECT_EQ(account->cachedBalance(), 500.00);
+            ASSERT_TRUE(account->writeToSQLite3(db()));
+            exec("ALTER TABLE splitlineitems RENAME TO elsewhere");
+
+            QKErrors::removeAllErrors();
+            auto reopened = reopen();
+            std::shared_ptr<LGRAccount> read;
+            if (throughOpeningPass) {
+                ASSERT_TRUE(reopened->accounts_Load());
+                ASSERT_EQ(reopened->accounts().size(), 1);
+                read = reopened->accounts().first();
+            } else {
+                QKStatement select(reopened->database(), LGRAccount::accountSelectSQL().constData());
+                ASSERT_EQ(select.step(), SQLITE_ROW);
+                read = LGRAccount::accountWithSQLite3(select.get(), reopened.get());
+                ASSERT_TRUE(read);
+            }
+            EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToPrepareDatabaseStatement")));
+            EXPECT_EQ(read->entries().size(), 1);
+            EXPECT_FALSE(read->entriesLoadedCompletely());
+            ASSERT_EQ(read->folders().size(), 1);
+            EXPECT_EQ(read->folders().first()->entriesLoadedCompletely(), !inFolder);
+            read->setLastToAccount(LGRMakeIdee(0, 99));
+            EXPECT_TRUE(read->writePostEntryEditDataToSQLite3(reopened->database()));
+            EXPECT_EQ(countFromSecondConnection(
+                          "SELECT count(*) FROM accounts WHERE balance=500.0 AND lastToAccountNumber=99"),
+                1);
+            exec("ALTER TABLE elsewhere RENAME TO splitlineitems");
+        }
+    }
+}

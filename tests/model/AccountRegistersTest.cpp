@@ -113,13 +113,86 @@ TEST_F(AccountRegistersTest, WhereOnePassCannotStandInForTheQueriesTheRegistersR
 
     // An index on the entries may give a register's query an order of its own.
     exec("CREATE INDEX byDate ON entries(date)");
-    EXPECT_FALSE(LGRAccountRegisters::read(db()));
+    registers = LGRAccountRegisters::read(db());
+    ASSERT_TRUE(registers);
+    EXPECT_FALSE(registers->take(db(), LGRMakeIdee(0, 1), std::nullopt));
+    EXPECT_TRUE(registers->splitLines(db(), LGRAccountRegisters::SplitLinesOf::Entries));
     exec("DROP INDEX byDate");
 
-    // A split entry whose lines cannot be read: the pass gives up quietly, and the register's own read reports it.
+    // A split entry whose lines cannot be read: the passes give up quietly, and the register's own read reports it.
     exec("DROP TABLE splitlineitems");
     exec("UPDATE entries SET entryFlags=512 WHERE number=2");
     QKErrors::removeAllErrors();
-    EXPECT_FALSE(LGRAccountRegisters::read(db()));
+    registers = LGRAccountRegisters::read(db());
+    ASSERT_TRUE(registers);
+    EXPECT_FALSE(registers->take(db(), LGRMakeIdee(0, 1), std::nullopt));
+    EXPECT_FALSE(registers->splitLines(db(), LGRAccountRegisters::SplitLinesOf::Entries));
+    EXPECT_TRUE(registers->splitLines(db(), LGRAccountRegisters::SplitLinesOf::Schedules));
     EXPECT_FALSE(QKErrors::hasActualErrors());
+}
+
+// The split lines of entries and of schedules read in one pass: each owner gets what its own query reads, in the same
+// order; where one pass cannot stand in for those queries, none is offered.
+TEST_F(AccountRegistersTest, EachOwnerGetsTheSplitLinesItsOwnQueryReads)
+{
+    using SplitLinesOf = LGRAccountRegisters::SplitLinesOf;
+    for (const auto& [table, ownersOf] : { std::pair { "splitlineitems", SplitLinesOf::Entries },
+             std::pair { "schedulesplitlineitems", SplitLinesOf::Schedules } }) {
+        SCOPED_TRACE(table);
+        // Interleaved owners, and rows no owner's query finds: identities held as text that is no number, as a real
+        // with a fraction, beyond 32 bits, or NULL.
+        const char* owners[] = { "0,1", "0,2", "'0',3", "1.0,1", "0.5,1", "'x',1", "4294967296,1", "NULL,1" };
+        int n = 0;
+        for (int round = 0; round < 3; ++round)
+            for (const char* owner : owners)
+                exec(QStringLiteral("INSERT INTO %1 (entryCreator,entryNumber,description,amount) VALUES (%2,'%3',%3)")
+                         .arg(QLatin1String(table), QLatin1String(owner))
+                         .arg(++n)
+                         .toUtf8()
+                         .constData());
+        std::optional<LGRAccountRegisters> registers = LGRAccountRegisters::read(db());
+        ASSERT_TRUE(registers);
+        const LGRSplitLineRows* lines = registers->splitLines(db(), ownersOf);
+        ASSERT_TRUE(lines);
+        for (const UIID& owner : { LGRMakeIdee(0, 1), LGRMakeIdee(0, 2), LGRMakeIdee(0, 3), LGRMakeIdee(1, 1),
+                 LGRMakeIdee(0, 4), LGRMakeIdee(0, 0) }) {
+            QStringList read;
+            for (const QVariantMap& line : lines->linesOf(owner))
+                read << line.value(QStringLiteral("description")).toString() + "="
+                        + QString::number(line.value(QStringLiteral("amount")).toDouble());
+            QKStatement select(db(),
+                QStringLiteral("SELECT description,amount FROM %1 WHERE entryCreator=? AND entryNumber=?")
+                    .arg(QLatin1String(table))
+                    .toUtf8()
+                    .constData());
+            select.bindInt(1, owner.creator);
+            select.bindInt(2, owner.number);
+            QStringList own;
+            while (select.step() == SQLITE_ROW)
+                own << select.columnText(0) + "=" + QString::number(select.columnDouble(1));
+            EXPECT_EQ(read, own) << owner.creator << "-" << owner.number;
+        }
+
+        // Changed since the pass: none.
+        exec(QStringLiteral("INSERT INTO %1 (entryCreator,entryNumber) VALUES (0,1)")
+                 .arg(QLatin1String(table))
+                 .toUtf8()
+                 .constData());
+        EXPECT_FALSE(registers->splitLines(db(), ownersOf));
+        // An index a query could read through, or identity columns that would not compare as integers: none.
+        exec(QStringLiteral("CREATE INDEX byAmount ON %1(amount)").arg(QLatin1String(table)).toUtf8().constData());
+        registers = LGRAccountRegisters::read(db());
+        ASSERT_TRUE(registers);
+        EXPECT_FALSE(registers->splitLines(db(), ownersOf));
+        exec("DROP INDEX byAmount");
+        exec(QStringLiteral("ALTER TABLE %1 RENAME TO old; CREATE TABLE %1 (entryCreator,entryNumber integer,"
+                            "categoryCreator integer,categoryNumber integer,toFrom text,description text,amount double,"
+                            "exchangedAmount double); INSERT INTO %1 SELECT * FROM old; DROP TABLE old")
+                 .arg(QLatin1String(table))
+                 .toUtf8()
+                 .constData());
+        registers = LGRAccountRegisters::read(db());
+        ASSERT_TRUE(registers);
+        EXPECT_FALSE(registers->splitLines(db(), ownersOf));
+    }
 }

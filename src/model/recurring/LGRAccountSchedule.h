@@ -140,8 +140,10 @@ public:
     static const char* scheduleColumnList(bool prefixed = false);
     // The dictionary of the schedule on the statement's row with its committed occurrences and split lines. Empty
     // (and ok set to NO) when the row's child rows could not be read completely: a schedule is never built from
-    // part of its rows, so that nothing partial is written back later. The errors are reported.
-    static QVariantMap SQLite3ToScheduleDictionary(sqlite3_stmt* statement, bool* ok = nullptr);
+    // part of its rows, so that nothing partial is written back later. The errors are reported. The split lines come
+    // from the lines read at once when given, else from the schedule's own query.
+    static QVariantMap SQLite3ToScheduleDictionary(
+        sqlite3_stmt* statement, bool* ok = nullptr, const LGRSplitLineRows* splitLines = nullptr);
     // The schedule of the row; none without a statement or when its rows could not be read. The account is not set.
     static std::shared_ptr<LGRAccountSchedule> scheduleWithSQLite3(sqlite3_stmt* statement);
     // Each answers NO after any failure, with the error reported and the savepoint rolled back.

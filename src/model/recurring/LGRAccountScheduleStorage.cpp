@@ -2,6 +2,7 @@
 
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
+#include "model/LGRAccountRegisters.h"
 #include "model/LGRModelSupport.h"
 #include "platform/LWClock.h"
 
@@ -47,7 +48,8 @@ const char* LGRAccountSchedule::scheduleColumnList(bool prefixed)
     return prefixed ? kPrefixedColumns : kColumns;
 }
 
-QVariantMap LGRAccountSchedule::SQLite3ToScheduleDictionary(sqlite3_stmt* statement, bool* ok)
+QVariantMap LGRAccountSchedule::SQLite3ToScheduleDictionary(
+    sqlite3_stmt* statement, bool* ok, const LGRSplitLineRows* splitLines)
 {
     if (ok)
         *ok = false;
@@ -91,14 +93,18 @@ QVariantMap LGRAccountSchedule::SQLite3ToScheduleDictionary(sqlite3_stmt* statem
     d[QStringLiteral("committedEntries")] = committed;
 
     QVariantList splits;
-    const bool splitsRead = readChildRows(db,
-        "SELECT entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,amount,exchangedAmount "
-        "FROM schedulesplitlineitems WHERE entryCreator=? AND entryNumber=?",
-        idee, [&](sqlite3_stmt* row) {
-            const QVariantMap item = LGRAccountEntrySplitLineItem::SQLite3ToSplitLineItemDictionary(row);
-            if (!item.isEmpty())
-                splits.append(item);
-        });
+    if (splitLines)
+        for (const QVariantMap& item : splitLines->linesOf(idee))
+            splits.append(item);
+    const bool splitsRead = splitLines
+        || readChildRows(db,
+            "SELECT entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,amount,exchangedAmount "
+            "FROM schedulesplitlineitems WHERE entryCreator=? AND entryNumber=?",
+            idee, [&](sqlite3_stmt* row) {
+                const QVariantMap item = LGRAccountEntrySplitLineItem::SQLite3ToSplitLineItemDictionary(row);
+                if (!item.isEmpty())
+                    splits.append(item);
+            });
     if (!splitsRead)
         return QVariantMap();
     if (!splits.isEmpty())

@@ -16,9 +16,10 @@ public:
     {
         return QByteArray(LGRAccountSchedule::scheduleColumnList(prefixed));
     }
-    QVariantMap SQLite3ToScheduleDictionary(sqlite3_stmt* statement, bool* ok) const override
+    QVariantMap SQLite3ToScheduleDictionary(
+        sqlite3_stmt* statement, bool* ok, const LGRSplitLineRows* splitLines) const override
     {
-        return LGRAccountSchedule::SQLite3ToScheduleDictionary(statement, ok);
+        return LGRAccountSchedule::SQLite3ToScheduleDictionary(statement, ok, splitLines);
     }
     std::shared_ptr<LGRAccountSchedule> scheduleWithDictionary(const QVariantMap& dictionary) const override
     {
