@@ -5,6 +5,7 @@
 #include "BenchDocument.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
+#include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
@@ -134,6 +135,7 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    QKLogSetSink([](const QString&) {}); // the per-account traces of loading would swamp the figures
     fixture();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -6,6 +6,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/LGRCurrency.h"
+#include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
@@ -149,6 +150,7 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    QKLogSetSink([](const QString&) {}); // the per-account traces of loading would swamp the figures
     benchmark::Initialize(&argc, argv);
     Fixture data;
     fixture = &data;

@@ -10,6 +10,7 @@
 #include "model/LGRAccountEntrySplitLineItem.h"
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
+#include "model/recurring/LGRAccountSchedule.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"
@@ -75,7 +76,16 @@ TEST_F(AccountsDocumentTest, ANewDocumentComesBackWholeInAFreshDocumentObject)
     split->setAmount(-900.0);
     split->setDescription(QStringLiteral("Flat"));
     rent->addSplitLineItem(split);
+    rent->addSplitLineItemWithCategoryDescriptionToFromAmount({}, QStringLiteral("Garage"), {}, -100.0);
     ASSERT_TRUE(first->updateEntriesSQLite3({ rent }, first->database()));
+    auto schedule = LGRAccountSchedule::schedule();
+    schedule->setIdee(first->nextIdee());
+    schedule->setAccount(checking.get());
+    schedule->setDate(20990105);
+    schedule->setIsDebit(true);
+    schedule->addSplitLineItemWithCategoryDescriptionToFromAmount({}, QStringLiteral("Insurance"), {}, -40.0);
+    schedule->addSplitLineItemWithCategoryDescriptionToFromAmount({}, QStringLiteral("Tax"), {}, -60.0);
+    ASSERT_TRUE(schedule->writeToSQLite3(first->database()));
     auto fuel = first->addCategoryWithFullName(QStringLiteral("Auto:Fuel"));
     ASSERT_NE(fuel, nullptr);
     auto address = std::make_shared<LGRCheckAddress>();
@@ -100,9 +110,17 @@ TEST_F(AccountsDocumentTest, ANewDocumentComesBackWholeInAFreshDocumentObject)
     EXPECT_EQ(second->accountWithName(QStringLiteral("Savings"))->entries().size(), 1);
     auto reread = second->accountWithName(QStringLiteral("Checking"))->entryWithIdee(rent->idee());
     ASSERT_NE(reread, nullptr);
-    EXPECT_DOUBLE_EQ(reread->amount(), -900.0);
-    ASSERT_EQ(reread->splitLineItems().size(), 1);
-    EXPECT_EQ(reread->splitLineItems().first()->description(), QStringLiteral("Flat"));
+    EXPECT_DOUBLE_EQ(reread->amount(), -1000.0);
+    auto descriptions = [](const LGRAccountEntry& entry) {
+        QStringList texts;
+        for (const auto& line : entry.splitLineItems())
+            texts << line->description();
+        return texts;
+    };
+    EXPECT_EQ(descriptions(*reread), (QStringList { QStringLiteral("Flat"), QStringLiteral("Garage") }));
+    const auto& schedules = second->accountWithName(QStringLiteral("Checking"))->schedules();
+    ASSERT_EQ(schedules.size(), 1);
+    EXPECT_EQ(descriptions(*schedules.first()), (QStringList { QStringLiteral("Insurance"), QStringLiteral("Tax") }));
     EXPECT_NE(second->categoryWithFullName(QStringLiteral("auto:fuel")), nullptr);
     EXPECT_EQ(second->checkAddressesWithTo(QStringLiteral("LANDLORD")).size(), 1);
     EXPECT_EQ(second->documentID(), documentID);
@@ -114,7 +132,7 @@ TEST_F(AccountsDocumentTest, ANewDocumentComesBackWholeInAFreshDocumentObject)
     EXPECT_EQ(second->summaries().size(), 16);
     EXPECT_EQ(second->printInfo(), (QVariantMap { { QStringLiteral("paperName"), QStringLiteral("A4") } }))
         << "print settings come back without the private keys";
-    EXPECT_DOUBLE_EQ(second->allAccountsDebitsTotal(), -912.5);
+    EXPECT_DOUBLE_EQ(second->allAccountsDebitsTotal(), -1012.5);
     EXPECT_DOUBLE_EQ(second->allAccountsDepositsTotal(), 250.0);
     EXPECT_TRUE(QKsqlite3_integrityCheckFile(LGRAccountsDocument::packageDatabasePath(package)));
     EXPECT_TRUE(QKsqlite3_integrityCheckFile(second->workingDatabasePath()));
