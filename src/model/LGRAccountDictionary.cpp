@@ -263,7 +263,8 @@ std::shared_ptr<LGRAccount> LGRAccount::accountWithAccount(const LGRAccount& oth
     const bool withRecords = dictionary.contains(QStringLiteral("schedules"));
     auto account = std::make_shared<LGRAccount>();
     account->m_entries = LGRAccountEntryList();
-    account->m_entriesLoadedCompletely = true;
+    // A copy of a register that could not be read whole is no whole register either.
+    account->m_entriesLoadedCompletely = !other.m_entries || other.m_entriesLoadedCompletely;
     account->initWithDictionary(dictionary, other.m_accountsController);
     if (!withRecords)
         account->m_childRecordsReadCompletely = false;

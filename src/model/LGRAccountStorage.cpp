@@ -269,15 +269,20 @@ bool LGRAccount::writeToSQLite3(sqlite3* db)
         if (found != SQLITE_ROW && found != SQLITE_DONE)
             return false;
         const bool update = found == SQLITE_ROW;
+        // A register that was read but not whole has no true balance to store: the stored one is kept.
+        const bool keepStoredBalance = update && m_entries && !m_entriesLoadedCompletely;
+        auto written = [&](const LGRAccountColumns::Column& column) {
+            if (column.kind == Kind::OrderText)
+                return false;
+            if (update && (qstrcmp(column.name, "creator") == 0 || qstrcmp(column.name, "number") == 0))
+                return false;
+            return !(keepStoredBalance && qstrcmp(column.name, "balance") == 0);
+        };
 
         QStringList names;
-        for (const auto& column : LGRAccountColumns::columns) {
-            if (column.kind == Kind::OrderText)
-                continue;
-            if (update && (qstrcmp(column.name, "creator") == 0 || qstrcmp(column.name, "number") == 0))
-                continue;
-            names.append(QString::fromLatin1(column.name));
-        }
+        for (const auto& column : LGRAccountColumns::columns)
+            if (written(column))
+                names.append(QString::fromLatin1(column.name));
         QByteArray sql;
         if (update) {
             sql = "UPDATE accounts SET " + names.join(QStringLiteral("=?,")).toLatin1()
@@ -293,10 +298,7 @@ bool LGRAccount::writeToSQLite3(sqlite3* db)
         const QVariantMap settings = settingsDictionary();
         int index = 1;
         for (const auto& column : LGRAccountColumns::columns) {
-            if (column.kind == Kind::OrderText)
-                continue;
-            const bool isIdentity = qstrcmp(column.name, "creator") == 0 || qstrcmp(column.name, "number") == 0;
-            if (update && isIdentity)
+            if (!written(column))
                 continue;
             const QVariant value = settings.value(QString::fromLatin1(column.key));
             bool bound = true;

@@ -267,11 +267,18 @@ TEST_F(AccountEntriesTest, EntryWhoseSplitLinesCannotBeReadLeavesTheRegisterInco
             EXPECT_FALSE(read->entriesLoadedCompletely());
             ASSERT_EQ(read->folders().size(), 1);
             EXPECT_EQ(read->folders().first()->entriesLoadedCompletely(), !inFolder);
+            // Neither the post-edit write nor a whole write stores a balance of the entries read, nor does a copy.
+            read->cacheRunningBalances();
             read->setLastToAccount(LGRMakeIdee(0, 99));
             EXPECT_TRUE(read->writePostEntryEditDataToSQLite3(reopened->database()));
             EXPECT_EQ(countFromSecondConnection(
                           "SELECT count(*) FROM accounts WHERE balance=500.0 AND lastToAccountNumber=99"),
                 1);
+            read->setName(QStringLiteral("Renamed"));
+            EXPECT_TRUE(read->writeToSQLite3(reopened->database()));
+            EXPECT_EQ(
+                countFromSecondConnection("SELECT count(*) FROM accounts WHERE balance=500.0 AND name='Renamed'"), 1);
+            EXPECT_FALSE(LGRAccount::accountWithAccount(*read)->entriesLoadedCompletely());
             exec("ALTER TABLE elsewhere RENAME TO splitlineitems");
         }
     }
