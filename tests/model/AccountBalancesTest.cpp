@@ -120,20 +120,28 @@ TEST(AccountTotalsTest, SumsAndCountsLeaveOutVoidEntries)
     EXPECT_EQ(account.runningBalanceThroughDate(20200103), 100.00);
 }
 
-class AccountEntriesTest : public AccountDatabaseTest { };
+class AccountEntriesTest : public AccountDatabaseTest {
+protected:
+    // An account (0-1) of the document with one folder (0-50), both loaded and empty.
+    std::pair<std::shared_ptr<LGRAccount>, std::shared_ptr<LGRAccountFolder>> accountWithFolder()
+    {
+        auto account = std::make_shared<LGRAccount>();
+        account->setIdee(LGRMakeIdee(0, 1));
+        document->addAccount(account);
+        account->setEntries(LGRAccountEntryList());
+        auto folder = std::make_shared<LGRAccountFolder>();
+        folder->setIdee(LGRMakeIdee(0, 50));
+        folder->setEntries({});
+        account->addFolder(folder);
+        return { account, folder };
+    }
+};
 
 // An entry added, removed or replaced while a folder is selected changes the folder's list and the account's merged
 // list together, so the balance (and the balance stored after the edit) counts it.
 TEST_F(AccountEntriesTest, FolderEntriesStayInTheMergedList)
 {
-    auto account = std::make_shared<LGRAccount>();
-    account->setIdee(LGRMakeIdee(0, 1));
-    document->addAccount(account);
-    account->setEntries(LGRAccountEntryList());
-    auto folder = std::make_shared<LGRAccountFolder>();
-    folder->setIdee(LGRMakeIdee(0, 50));
-    folder->setEntries({});
-    account->addFolder(folder);
+    const auto [account, folder] = accountWithFolder();
     ASSERT_TRUE(account->writeToSQLite3(db()));
 
     account->setSubAccountFolder(folder);
@@ -226,14 +234,7 @@ TEST_F(AccountEntriesTest, EntryWhoseSplitLinesCannotBeReadLeavesTheRegisterInco
         for (const bool throughOpeningPass : { true, false }) {
             SCOPED_TRACE(testing::Message() << "in folder " << inFolder << ", opening pass " << throughOpeningPass);
             exec("DELETE FROM accounts; DELETE FROM entries; DELETE FROM folders; DELETE FROM splitlineitems;");
-            auto account = std::make_shared<LGRAccount>();
-            account->setIdee(LGRMakeIdee(0, 1));
-            document->addAccount(account);
-            account->setEntries(LGRAccountEntryList());
-            auto folder = std::make_shared<LGRAccountFolder>();
-            folder->setIdee(LGRMakeIdee(0, 50));
-            folder->setEntries({});
-            account->addFolder(folder);
+            const auto [account, folder] = accountWithFolder();
             if (inFolder)
                 account->setSubAccountFolder(folder);
             auto plain = makeEntry({ 7, 20200101, 200.00 });
