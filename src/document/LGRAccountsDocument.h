@@ -108,7 +108,7 @@ public:
     sqlite3* database() override;
     // YES when there is no connection or it was closed; a failed close keeps the connection and answers NO.
     bool closeDatabase();
-    int32_t databaseDataVersion();
+    int64_t databaseDataVersion();
     QString databaseAppVersion();
     void manageDatabaseIndexes();
     QString documentID() const { return m_documentID; }

@@ -42,12 +42,32 @@ QString copyDetails(const QString& source, const QString& destination, const QKE
         .arg(tr("Source"), source, tr("Destination"), destination, error.localizedDescription);
 }
 
+// The new package's database gets its document identity at once: a copy of it made before the first save (by a
+// file-synchronising service, say) is then still a document a merge can record.
+bool giveDocumentIdentity(const QString& path)
+{
+    sqlite3* db = LGRAccountsDocument::openDocumentDatabaseAtPath(path, false);
+    if (!db)
+        return false;
+    bool ok = false;
+    {
+        QKStatement update(db, "UPDATE general SET documentID=?");
+        ok = update.isValid()
+            && update.bindText(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()) && update.stepDone();
+    }
+    return QKsqlite3_close_andAddError(db) == SQLITE_OK && ok;
+}
+
 bool copyTemplateTo(const QString& destination)
 {
     const QString source = templateDatabasePath();
     QKError error;
-    if (!source.isEmpty() && QKNSFileManagerAdditions::moreCompatibleCopyItemAtPathToPath(source, destination, &error))
-        return true;
+    if (!source.isEmpty() && QKNSFileManagerAdditions::moreCompatibleCopyItemAtPathToPath(source, destination, &error)) {
+        if (giveDocumentIdentity(destination))
+            return true;
+        QFile::remove(destination);
+        return false;
+    }
     if (!error.isNull())
         QKLog(error.description());
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocumentDatabase"),
@@ -86,18 +106,11 @@ sqlite3* LGRAccountsDocument::openDocumentDatabaseAtPath(const QString& path, bo
     if (create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
-    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(path).constData(), &db, flags) != SQLITE_OK) {
-        if (db)
-            QKsqlite3_close(db);
-        return nullptr;
-    }
     // A document may come from anywhere (another computer, a file-sharing service, a peer): whatever triggers,
     // views or schema functions it carries must never run as a side effect of our own statements.
-    bool ok = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) == SQLITE_OK
-        && sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr) == SQLITE_OK
-        && sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK
-        && sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK
-        && QKsqlite3_exec_andAddError(db, "PRAGMA trusted_schema=OFF") == SQLITE_OK;
+    if (QKsqlite3_openUntrusted_andAddError(path, &db, flags) != SQLITE_OK)
+        return nullptr;
+    bool ok = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK;
     // Rollback journal only: a package must never hold "-wal" or "-shm" files that a copy of the database would
     // leave behind.
     if (ok && !readOnly)
@@ -293,15 +306,12 @@ sqlite3* LGRAccountsDocument::database()
     const int64_t errorsBefore = QKErrors::actualErrors().size();
     sqlite3* db = nullptr;
     if (m_workingDatabaseIsLoose) {
-        // A database the program made itself for a tool or a test (no package, nothing from outside): its own
-        // triggers, such as those that stand in for a failing disk, stay in force.
-        if (QKsqlite3_open_v2_andAddError(
-                QFile::encodeName(m_workingDatabasePath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-            != SQLITE_OK) {
-            if (db)
-                QKsqlite3_close(db);
+        // A database a tool or a test names directly (no package): it is still a document database and may have
+        // come from anywhere, so it is opened like every other.
+        if (QKsqlite3_openUntrusted_andAddError(
+                m_workingDatabasePath, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+            != SQLITE_OK)
             db = nullptr;
-        }
     } else if (m_packagePath.isEmpty() || m_workingDatabasePath.isEmpty()) {
         QKErrors::addErrorNamedDetails(
             QStringLiteral("unableToOpenDatabase"), tr("The document has no working database."));
@@ -350,12 +360,12 @@ bool LGRAccountsDocument::closeDatabase()
     return true;
 }
 
-int32_t LGRAccountsDocument::databaseDataVersion()
+int64_t LGRAccountsDocument::databaseDataVersion()
 {
     sqlite3* db = database();
     if (!db)
         return 0;
-    return static_cast<int32_t>(firstIntegerOf(db, "SELECT dataVersion FROM general").value_or(0));
+    return firstIntegerOf(db, "SELECT dataVersion FROM general").value_or(0);
 }
 
 QString LGRAccountsDocument::databaseAppVersion()

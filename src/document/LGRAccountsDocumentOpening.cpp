@@ -99,16 +99,17 @@ QString appVersionAtPath(const QString& path)
     return version;
 }
 
-int32_t dataVersionAtPath(const QString& path)
+// All 64 bits of it: a version beyond 32 bits is newer than this program, never a wrapped-round older one.
+int64_t dataVersionAtPath(const QString& path)
 {
     sqlite3* db = LGRAccountsDocument::openDocumentDatabaseAtPath(path, true);
     if (!db)
         return 0;
-    int32_t version = 0;
+    int64_t version = 0;
     {
         QKStatement select(db, "SELECT dataVersion FROM general");
         if (select.isValid() && select.step() == SQLITE_ROW)
-            version = static_cast<int32_t>(select.columnInt(0));
+            version = select.columnInt(0);
     }
     QKsqlite3_close_andAddError(db);
     return version;
@@ -309,7 +310,7 @@ bool LGRAccountsDocument::mergeConflictCopies(
             removeFileAndJournal(temporary);
             continue;
         }
-        const int32_t version = dataVersionAtPath(temporary);
+        const int64_t version = dataVersionAtPath(temporary);
         if (version > LGRDocumentSchema::dataVersion) {
             refuseNewerDataVersion(temporary, true);
             removeFileAndJournal(temporary);
@@ -464,7 +465,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         return false;
 
     bool writeBack = false;
-    const int32_t version = dataVersionAtPath(m_workingDatabasePath);
+    const int64_t version = dataVersionAtPath(m_workingDatabasePath);
     if (version < LGRDocumentSchema::dataVersion) {
         QKLog(QStringLiteral("Data version %1 needs an update.").arg(version));
         noteRecentDocument();

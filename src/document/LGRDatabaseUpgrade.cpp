@@ -760,7 +760,7 @@ void closeConnection(sqlite3*& db)
 bool upgradeCopy(const QString& copy, int32_t version, const QString& shownPath)
 {
     sqlite3* db = nullptr;
-    if (LGRDatabaseOpening::openAndAddError(copy, &db, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+    if (QKsqlite3_openUntrusted_andAddError(copy, &db, SQLITE_OPEN_READWRITE) != SQLITE_OK)
         return false;
     Upgrader upgrader(db);
     bool ok = false;
@@ -785,8 +785,8 @@ bool copyDatabase(const QString& source, const QString& destination)
 {
     sqlite3* from = nullptr;
     sqlite3* to = nullptr;
-    bool ok = LGRDatabaseOpening::openAndAddError(source, &from, SQLITE_OPEN_READONLY) == SQLITE_OK
-        && LGRDatabaseOpening::openAndAddError(
+    bool ok = QKsqlite3_openUntrusted_andAddError(source, &from, SQLITE_OPEN_READONLY) == SQLITE_OK
+        && QKsqlite3_openUntrusted_andAddError(
                destination, &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE)
             == SQLITE_OK;
     if (ok) {
@@ -900,6 +900,72 @@ bool handleWillBeUpgradedByLedgerwick(int32_t version, LGRDocumentUserInterface*
     return userInterface->runModalAlert(alert) == 0;
 }
 
+namespace {
+
+// The upgrade itself, inside the caller's error scope; declined tells a refusal by the user from a failure.
+bool upgradeInScope(const QString& path, bool askBeforeUpgrading, LGRDocumentUserInterface* userInterface,
+    const BackupBeforeUpgrading& backup, bool& declined)
+{
+    const std::optional<int64_t> found = LGRDatabaseOpening::dataVersionAtPath(path);
+    if (!found) {
+        addUpgradeError(word("The data version of the database can't be read."), path);
+        return false;
+    }
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(QStringLiteral("Found version %1").arg(*found));
+    if (*found > LGRDocumentSchema::dataVersion) {
+        addUpgradeError(word("The database was written by a newer version of %1 (data version %2).")
+                            .arg(LWBundle::executableName())
+                            .arg(*found),
+            path);
+        return false;
+    }
+    if (*found == LGRDocumentSchema::dataVersion)
+        return true;
+    if (*found < LGRDatabaseUpgrade::oldestUpgradableDataVersion) {
+        addUpgradeError(word("The database's data version, %1, is too old to be updated by this version of %2.")
+                            .arg(*found)
+                            .arg(LWBundle::executableName()),
+            path);
+        return false;
+    }
+    const int32_t version = static_cast<int32_t>(*found);
+    if (askBeforeUpgrading && !handleWillBeUpgradedByLedgerwick(version, userInterface)) {
+        declined = true;
+        return false;
+    }
+    if (backup)
+        backup(path, version);
+    QKLog(QStringLiteral("Updating database from version %1 to version %2.")
+              .arg(version)
+              .arg(LGRDocumentSchema::dataVersion));
+
+    // The copy lives beside the file so that the final rename stays on one volume.
+    const QFileInfo info(path);
+    const QString copy = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".upgrade-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!copyDatabase(path, copy)) {
+        QFile::remove(copy);
+        return false;
+    }
+    LGRDatabaseRepairOptions options;
+    options.optionalTables = LGRDocumentSchema::optionalTableNames();
+    LGRRepairDatabase(copy, options);
+    if (upgradeCopy(copy, version, path)) {
+        if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0)
+            return true;
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
+                .arg(word("Source"), copy, word("Destination"), path, reason));
+    }
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-journal"));
+    return false;
+}
+
+} // namespace
+
 bool upgradeAskBeforeUpgrading(const QString& path, bool askBeforeUpgrading, LGRDocumentUserInterface* userInterface,
     const BackupBeforeUpgrading& backup)
 {
@@ -910,67 +976,7 @@ bool upgradeAskBeforeUpgrading(const QString& path, bool askBeforeUpgrading, LGR
     {
         QKInvisibleErrorScope invisible;
         const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("upgradingDatabase"));
-        [&] {
-            const std::optional<int> found = LGRDatabaseOpening::dataVersionAtPath(path);
-            if (!found) {
-                addUpgradeError(word("The data version of the database can't be read."), path);
-                return;
-            }
-            const int32_t version = *found;
-            if (LGRLoggingMode >= LGRLogging::All)
-                QKLog(QStringLiteral("Found version %1").arg(version));
-            if (version > LGRDocumentSchema::dataVersion) {
-                addUpgradeError(word("The database was written by a newer version of %1 (data version %2).")
-                                    .arg(LWBundle::executableName())
-                                    .arg(version),
-                    path);
-                return;
-            }
-            if (version == LGRDocumentSchema::dataVersion) {
-                ok = true;
-                return;
-            }
-            if (version < LGRDatabaseUpgrade::oldestUpgradableDataVersion) {
-                addUpgradeError(word("The database's data version, %1, is too old to be updated by this version of %2.")
-                                    .arg(version)
-                                    .arg(LWBundle::executableName()),
-                    path);
-                return;
-            }
-            if (askBeforeUpgrading && !handleWillBeUpgradedByLedgerwick(version, userInterface)) {
-                declined = true;
-                return;
-            }
-            if (backup)
-                backup(path, version);
-            QKLog(QStringLiteral("Updating database from version %1 to version %2.")
-                      .arg(version)
-                      .arg(LGRDocumentSchema::dataVersion));
-
-            // The copy lives beside the file so that the final rename stays on one volume.
-            const QFileInfo info(path);
-            const QString copy = info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                + QStringLiteral(".upgrade-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-            if (!copyDatabase(path, copy)) {
-                QFile::remove(copy);
-                return;
-            }
-            LGRDatabaseRepairOptions options;
-            options.optionalTables = LGRDocumentSchema::optionalTableNames();
-            LGRRepairDatabase(copy, options);
-            if (upgradeCopy(copy, version, path)) {
-                if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) == 0) {
-                    ok = true;
-                    return;
-                }
-                const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-                QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-                    QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                        .arg(word("Source"), copy, word("Destination"), path, reason));
-            }
-            QFile::remove(copy);
-            QFile::remove(copy + QStringLiteral("-journal"));
-        }();
+        ok = upgradeInScope(path, askBeforeUpgrading, userInterface, backup, declined);
         if (!ok && declined)
             QKErrors::removeAllErrors();
         QKErrors::endErrorScope(scope);
@@ -983,6 +989,16 @@ bool upgradeAskBeforeUpgrading(const QString& path, bool askBeforeUpgrading, LGR
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("No issues upgrading database at %1").arg(path));
     return true;
+}
+
+bool upgradeWithoutAsking(const QString& path)
+{
+    if (LGRLoggingMode >= LGRLogging::All)
+        QKLog(QStringLiteral("Upgrading database at %1").arg(path));
+    QKInvisibleErrorScope invisible;
+    QKErrors::beginErrorScopeDetails(QStringLiteral("upgradingDatabase"));
+    bool declined = false;
+    return upgradeInScope(path, false, nullptr, {}, declined);
 }
 
 } // namespace LGRDatabaseUpgrade

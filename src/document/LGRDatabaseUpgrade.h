@@ -37,4 +37,9 @@ using BackupBeforeUpgrading = std::function<void(const QString& path, int32_t fr
 bool upgradeAskBeforeUpgrading(const QString& path, bool askBeforeUpgrading,
     LGRDocumentUserInterface* userInterface = nullptr, const BackupBeforeUpgrading& backup = {});
 
+// The upgrade for a file the user never sees by itself (the merge's private copies): no question, nothing shown.
+// YES when the file is at the current data version afterwards; failures are collected inside the scope
+// "upgradingDatabase" of the caller's error collector, for the caller to carry or show.
+bool upgradeWithoutAsking(const QString& path);
+
 } // namespace LGRDatabaseUpgrade

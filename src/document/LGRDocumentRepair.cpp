@@ -216,7 +216,7 @@ int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document)
     QString recorded;
     {
         sqlite3* db = nullptr;
-        if (LGRDatabaseOpening::openAndAddError(document.workingCopyPath, &db, SQLITE_OPEN_READONLY) != SQLITE_OK)
+        if (QKsqlite3_openUntrusted_andAddError(document.workingCopyPath, &db, SQLITE_OPEN_READONLY) != SQLITE_OK)
             return 0;
         bool ok = false;
         {
@@ -297,7 +297,7 @@ QString keepDamagedDatabase(const LGRDamagedDocument& document)
 int32_t repairDocument(const LGRDamagedDocument& document)
 {
     QKInvisibleErrorScope scope;
-    const int version = LGRDatabaseOpening::dataVersionAtPath(document.workingCopyPath).value_or(0);
+    const int64_t version = LGRDatabaseOpening::dataVersionAtPath(document.workingCopyPath).value_or(0);
     auto cannotRepair = [&](const QString& reason) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToRepairDatabase"),
             QStringLiteral("%1\n%2:  %3").arg(reason, tr("Document"), document.displayName));

@@ -434,7 +434,7 @@ bool createDatabaseAtPath(const QString& path)
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    bool ok = QKsqlite3_open_v2_andAddError(temporaryPath.constData(), &db, flags) == SQLITE_OK;
+    bool ok = QKsqlite3_openUntrusted_andAddError(temporary, &db, flags) == SQLITE_OK;
     ok = ok && QKsqlite3_exec_andAddError(db, "PRAGMA journal_mode=DELETE") == SQLITE_OK;
     if (ok && !createInSQLite3(db)) {
         QKErrors::addErrorNamedDetails(

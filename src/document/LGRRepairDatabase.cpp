@@ -1,6 +1,5 @@
 #include "document/LGRRepairDatabase.h"
 
-#include "document/LGRDatabaseOpening.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileCopy.h"
@@ -188,7 +187,7 @@ private:
 
     bool rebuild()
     {
-        if (LGRDatabaseOpening::openAndAddError(m_path, &m_damaged, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        if (QKsqlite3_openUntrusted_andAddError(m_path, &m_damaged, SQLITE_OPEN_READWRITE) != SQLITE_OK)
             return false;
         const QString folder = QKTemporaryDirectory();
         if (folder.isEmpty()) {
@@ -197,7 +196,7 @@ private:
             return false;
         }
         m_freshPath = folder + QLatin1Char('/') + uniqueString();
-        if (LGRDatabaseOpening::openAndAddError(
+        if (QKsqlite3_openUntrusted_andAddError(
                 m_freshPath, &m_fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE)
             != SQLITE_OK)
             return false;
@@ -261,7 +260,7 @@ private:
             return false;
         m_damaged = nullptr;
 
-        if (LGRDatabaseOpening::openAndAddError(m_freshPath, &m_fresh, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        if (QKsqlite3_openUntrusted_andAddError(m_freshPath, &m_fresh, SQLITE_OPEN_READWRITE) != SQLITE_OK)
             return false;
         if (!execAndAddNamedError(m_fresh, "REINDEX"))
             return false;

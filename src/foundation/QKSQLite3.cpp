@@ -4,7 +4,9 @@
 #include "foundation/QKLog.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -60,6 +62,76 @@ int QKsqlite3_open_v2_andAddError(const char* filename, sqlite3** db, int flags,
         addDatabaseError("Unable to open a database.", QStringLiteral("%1:  %2").arg(word("Database"), text(filename)));
     }
     return result;
+}
+
+namespace {
+
+std::mutex openedConnectionHookMutex;
+
+std::function<void(sqlite3*, const QString&)>& openedConnectionHook()
+{
+    static std::function<void(sqlite3*, const QString&)> hook;
+    return hook;
+}
+
+// Switches off what a file's schema could make our statements run, and checks that the library took it: a library
+// that ignored a setting would leave the connection open to the file.
+bool distrustSchema(sqlite3* db, bool report)
+{
+    int triggers = -1;
+    int views = -1;
+    const bool configured = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) == SQLITE_OK
+        && sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) == SQLITE_OK && triggers == 0 && views == 0;
+    if (!configured) {
+        if (report)
+            QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", db, "sqlite3_db_config");
+        return false;
+    }
+    const char* sql = "PRAGMA trusted_schema=OFF";
+    return (report ? QKsqlite3_exec_andAddError(db, sql) : QKsqlite3_exec(db, sql)) == SQLITE_OK;
+}
+
+int openUntrusted(const QString& path, sqlite3** db, int flags, bool report)
+{
+    *db = nullptr;
+    sqlite3* connection = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    int result = report ? QKsqlite3_open_v2_andAddError(file.constData(), &connection, flags)
+                        : QKsqlite3_open_v2(file.constData(), &connection, flags);
+    if (result == SQLITE_OK && !distrustSchema(connection, report))
+        result = SQLITE_ERROR;
+    if (result != SQLITE_OK) {
+        if (connection)
+            QKsqlite3_close(connection);
+        return result;
+    }
+    std::function<void(sqlite3*, const QString&)> hook;
+    {
+        std::lock_guard lock(openedConnectionHookMutex);
+        hook = openedConnectionHook();
+    }
+    if (hook)
+        hook(connection, path);
+    *db = connection;
+    return SQLITE_OK;
+}
+
+} // namespace
+
+int QKsqlite3_openUntrusted_andAddError(const QString& path, sqlite3** db, int flags)
+{
+    return openUntrusted(path, db, flags, true);
+}
+
+int QKsqlite3_openUntrusted(const QString& path, sqlite3** db, int flags)
+{
+    return openUntrusted(path, db, flags, false);
+}
+
+void QKsqlite3_setOpenedConnectionHookForTesting(std::function<void(sqlite3* db, const QString& path)> hook)
+{
+    std::lock_guard lock(openedConnectionHookMutex);
+    openedConnectionHook() = std::move(hook);
 }
 
 int QKsqlite3_prepare_v2(sqlite3* db, const char* sql, int nByte, sqlite3_stmt** stmt, const char** tail)
@@ -182,11 +254,8 @@ bool QKsqlite3_integrityCheck_andAddError(sqlite3* db, const QString& schemaName
 bool QKsqlite3_integrityCheckFile(const QString& path, bool quick)
 {
     sqlite3* db = nullptr;
-    const QByteArray file = path.toUtf8();
-    if (QKsqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
-        QKsqlite3_close(db);
+    if (QKsqlite3_openUntrusted(path, &db, SQLITE_OPEN_READONLY) != SQLITE_OK)
         return false;
-    }
     const bool ok = QKsqlite3_integrityCheck(db, QString(), quick);
     QKsqlite3_close(db);
     return ok;
@@ -195,11 +264,8 @@ bool QKsqlite3_integrityCheckFile(const QString& path, bool quick)
 bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick, int64_t mappedBytes)
 {
     sqlite3* db = nullptr;
-    const QByteArray file = path.toUtf8();
-    if (QKsqlite3_open_v2_andAddError(file.constData(), &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
-        QKsqlite3_close_andAddError(db);
+    if (QKsqlite3_openUntrusted_andAddError(path, &db, SQLITE_OPEN_READONLY) != SQLITE_OK)
         return false;
-    }
     if (mappedBytes > 0)
         QKsqlite3_exec_andAddError(db, QByteArray("PRAGMA mmap_size = " + QByteArray::number(mappedBytes)).constData());
     const bool ok = QKsqlite3_integrityCheck_andAddError(db, QString(), quick);

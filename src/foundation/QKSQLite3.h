@@ -15,6 +15,23 @@
 
 int QKsqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char* vfs = nullptr);
 int QKsqlite3_open_v2_andAddError(const char* filename, sqlite3** db, int flags, const char* vfs = nullptr);
+// The one way to open a database file that came from outside the program (a document package's database, a
+// working copy, a copy, a conflict copy, a backup, a peer's file). Such a file may carry triggers, views or schema
+// functions that would turn our own statements into something else (a trigger deleting rows on every update, a view
+// that never ends standing in for a table). The connection therefore runs none of them: triggers and views are
+// switched off for the main database and for every database later attached to the connection, and the schema is
+// not trusted (PRAGMA trusted_schema=OFF). Temporary triggers, which only the connection's own owner can make and no
+// file can carry, keep working. Reports like QKsqlite3_open_v2_andAddError; on any failure the connection is closed,
+// *db is nullptr and the library's result (or SQLITE_ERROR) is answered.
+int QKsqlite3_openUntrusted_andAddError(const QString& path, sqlite3** db, int flags);
+// The same without reporting anything.
+int QKsqlite3_openUntrusted(const QString& path, sqlite3** db, int flags);
+
+// Called with every connection the opener above hands out (and the path it opened), after it was made safe. Tests
+// use it to make a write fail without a trigger stored in any file: they create a TEMP trigger on the connection,
+// which exists only there. Nothing else sets it; an empty function removes it.
+void QKsqlite3_setOpenedConnectionHookForTesting(std::function<void(sqlite3* db, const QString& path)> hook);
+
 int QKsqlite3_prepare_v2(sqlite3* db, const char* sql, int nByte, sqlite3_stmt** stmt, const char** tail = nullptr);
 int QKsqlite3_prepare_v2_andAddError(
     sqlite3* db, const char* sql, int nByte, sqlite3_stmt** stmt, const char** tail = nullptr);

@@ -2,6 +2,7 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDatabaseOpening.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKFileCopy.h"
@@ -62,7 +63,7 @@ bool copyToTemporary(const QString& source, const QString& destination, QKError&
 
 bool isNewerDataVersion(const QString& path)
 {
-    const std::optional<int32_t> version = dataVersionOfDatabaseAtPath(path);
+    const std::optional<int64_t> version = dataVersionOfDatabaseAtPath(path);
     return version && *version > LGRDocumentSchema::dataVersion;
 }
 
@@ -141,20 +142,13 @@ int syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(const QString& working
     return LGRModificationRecords::syncIsNecessaryBetweenModificationData(*working, *other);
 }
 
-std::optional<int32_t> dataVersionOfDatabaseAtPath(const QString& path)
+std::optional<int64_t> dataVersionOfDatabaseAtPath(const QString& path)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return std::nullopt;
-    }
-    std::optional<int32_t> version;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT dataVersion FROM general", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-        version = static_cast<int32_t>(sqlite3_column_int64(statement, 0));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    // Asked quietly: a file that cannot tell is judged by whoever reads it next, with its own errors.
+    QKInvisibleErrorScope scope;
+    const QKErrorItems before = QKErrors::errors();
+    const std::optional<int64_t> version = LGRDatabaseOpening::dataVersionAtPath(path);
+    QKErrors::setErrors(before);
     return version;
 }
 

@@ -59,8 +59,8 @@ int syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(const QString& working
 QStringList conflictCopyCandidatesInPackage(const QString& packagePath);
 bool isSQLiteSideFileName(const QString& name);
 
-// The data version recorded in a database file; none when it cannot be read.
-std::optional<int32_t> dataVersionOfDatabaseAtPath(const QString& path);
+// The data version recorded in a database file, all 64 bits of it; none when it cannot be read (nothing is reported).
+std::optional<int64_t> dataVersionOfDatabaseAtPath(const QString& path);
 
 // Copies the package's "Accounts.db" and the working copy to new temporary files, sets the working copy's time 42 s
 // back and draws a new id from the gate. The caller has closed its connection to the working copy and holds the

@@ -1,5 +1,7 @@
 #include "sync/LGRDatabaseMergeEngine.h"
 
+#include "document/LGRDatabaseOpening.h"
+#include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -56,39 +59,13 @@ void removePrivateFile(const QString& path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-// Reads general.dataVersion of a file without changing it; -1 when the file is no readable document database.
-int dataVersionOfFile(const QString& path)
-{
-    sqlite3* db = nullptr;
-    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
-        QKsqlite3_close(db);
-        return -1;
-    }
-    int version = -1;
-    {
-        QKStatement statement(db, "SELECT dataVersion FROM general");
-        if (statement.isValid()) {
-            const int result = statement.step();
-            if (result == SQLITE_ROW && sqlite3_column_type(statement, 0) == SQLITE_INTEGER)
-                version = static_cast<int>(statement.columnInt(0));
-            else if (result == SQLITE_ROW || result == SQLITE_DONE)
-                version = 0;
-        }
-    }
-    QKsqlite3_close(db);
-    return version;
-}
-
 // Every table and column the merge reads must be there. Missing optional tables (whose rows a repair may give up)
 // are made in the private copy, empty, so the bookkeeping merge finds them.
 bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
 {
     sqlite3* db = nullptr;
-    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(copyPath).constData(), &db, SQLITE_OPEN_READWRITE)
-        != SQLITE_OK) {
-        QKsqlite3_close(db);
+    if (QKsqlite3_openUntrusted_andAddError(copyPath, &db, SQLITE_OPEN_READWRITE) != SQLITE_OK)
         return false;
-    }
     bool ok = true;
     const QStringList optional = LGRDocumentSchema::optionalTableNames();
     for (const LGRDocumentSchemaTable& table : LGRDocumentSchema::tables()) {
@@ -127,26 +104,27 @@ bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
     return ok;
 }
 
-// Brings a private copy to the current data version, or refuses it.
-bool checkDataVersion(const QString& copyPath, const QString& shownPath, const LGRMergeOptions& options)
+// Brings a copy of the run's own to the current data version, or refuses it. An older file is upgraded the way the
+// opening upgrades a document (without asking: the user agreed when the document was opened, and only the copy
+// changes), so that a package, conflict copy or peer's file written by an older version merges like any other.
+bool checkDataVersion(const QString& copyPath, const QString& shownPath)
 {
-    const int version = dataVersionOfFile(copyPath);
-    if (version < 0) {
+    const std::optional<int64_t> version = LGRDatabaseOpening::dataVersionAtPath(copyPath);
+    if (!version) {
         addMergeError("The database can't be read.", fileDetails(shownPath));
         return false;
     }
-    if (version > LGRDocumentSchema::dataVersion) {
+    if (*version > LGRDocumentSchema::dataVersion) {
         addMergeError("The database was written by a newer version of the application and can't be merged.",
-            QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Data version")).arg(version));
+            QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Data version")).arg(*version));
         return false;
     }
-    if (version < LGRDocumentSchema::dataVersion) {
-        if (!options.upgradeDatabase || !options.upgradeDatabase(copyPath)
-            || dataVersionOfFile(copyPath) != LGRDocumentSchema::dataVersion) {
-            addMergeError("The database needs to be updated before it can be merged.",
-                QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Data version")).arg(version));
-            return false;
-        }
+    if (*version < LGRDocumentSchema::dataVersion
+        && (!LGRDatabaseUpgrade::upgradeWithoutAsking(copyPath)
+            || LGRDatabaseOpening::dataVersionAtPath(copyPath) != LGRDocumentSchema::dataVersion)) {
+        addMergeError("The database needs to be updated before it can be merged.",
+            QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Data version")).arg(*version));
+        return false;
     }
     return true;
 }
@@ -247,19 +225,39 @@ bool runPhases(LGRMergeRun& run, const QString& targetPath, const QString& sourc
 
 namespace LGRDatabaseMergeEngine {
 
+namespace {
+
+std::mutex selectedIdeesRewriteMutex;
+LGRSelectedIdeesRewrite& installedSelectedIdeesRewrite()
+{
+    static LGRSelectedIdeesRewrite rewrite;
+    return rewrite;
+}
+
+} // namespace
+
+void setSelectedIdeesRewrite(LGRSelectedIdeesRewrite rewrite)
+{
+    std::lock_guard lock(selectedIdeesRewriteMutex);
+    installedSelectedIdeesRewrite() = std::move(rewrite);
+}
+
+LGRSelectedIdeesRewrite selectedIdeesRewrite()
+{
+    std::lock_guard lock(selectedIdeesRewriteMutex);
+    return installedSelectedIdeesRewrite();
+}
+
 sqlite3* openDatabaseAtPathAndAttachDatabaseAtPathWithAttachedDatabaseName(
     const QString& path, const QString& attachedPath, const char* schemaName)
 {
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("Opening database at %1").arg(path));
     sqlite3* db = nullptr;
-    // A run's connection never leaves the thread that runs it: the library need not lock it for every call.
-    if (QKsqlite3_open_v2_andAddError(
-            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)
-        != SQLITE_OK) {
-        QKsqlite3_close(db);
+    // A run's connection never leaves the thread that runs it: the library need not lock it for every call. The
+    // connection's own safety (no trigger or view of either file runs) holds for the attached file too.
+    if (QKsqlite3_openUntrusted_andAddError(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
         return nullptr;
-    }
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("Attaching to database at %1").arg(attachedPath));
     // The path is bound: whatever characters it holds, it stays a file name.
@@ -315,7 +313,7 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
             }
         }
         return (inPlace || (copyFile(targetPath, targetCopy) && copyFile(sourcePath, sourceCopy)))
-            && checkDataVersion(targetCopy, targetPath, options) && checkDataVersion(sourceCopy, sourcePath, options)
+            && checkDataVersion(targetCopy, targetPath) && checkDataVersion(sourceCopy, sourcePath)
             && prepareSchemaOfCopy(targetCopy, targetPath) && prepareSchemaOfCopy(sourceCopy, sourcePath);
     };
 

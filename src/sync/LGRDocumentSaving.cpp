@@ -548,7 +548,7 @@ void LGRDocumentSaving::syncInBackground()
             package,
             [&] {
                 const QString actual = LGRAccountsDocument::packageDatabasePath(package);
-                const std::optional<int32_t> version = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(actual);
+                const std::optional<int64_t> version = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(actual);
                 if (version && *version > LGRDocumentSchema::dataVersion) {
                     if (!m_isClosingAbnormally)
                         askUserAboutDatabaseModifiedByNewerVersion(tr(
@@ -744,7 +744,7 @@ LGRDocumentSaving::WritePrep LGRDocumentSaving::prepareWriteToPath(
     if (!LGRAccountsDocument::createAccountsPackageAtPath(packagePath))
         return WritePrep::Failed;
     m_document.setFileURLPath(packagePath);
-    const std::optional<int32_t> version
+    const std::optional<int64_t> version
         = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(packagePath));
     if (version && *version > LGRDocumentSchema::dataVersion) {
         askUserAboutDatabaseModifiedByNewerVersion(tr("The document \"%1\" has been modified by a newer version of %2 "

@@ -6,6 +6,7 @@
 #include "foundation/QKLog.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "foundation/QKUIIDCreatorsController.h"
+#include "sync/LGRDatabaseMergeEngine.h"
 #include "sync/LGRMergeRun.h"
 
 #include <QCoreApplication>
@@ -156,13 +157,16 @@ bool LGRMergeRun::mergeCreators()
             return false;
         int row;
         while ((row = stepRow(rows)) == 1) {
-            // A damaged creator is never read past its end; the whole run is refused instead of guessing.
+            // A creator that is not exactly 16 bytes is damaged, whether shorter or longer: taking part of it would
+            // merge its records under another installation's identity. The whole run is refused, as opening
+            // refuses such a document.
             const QByteArray data = rows.columnBlob(0);
-            const std::optional<QKUUIDBytes> uuid = QKUUIDBytes::fromData(data.left(16));
+            const std::optional<QKUUIDBytes> uuid = QKUUIDBytes::fromData(data);
             if (!uuid) {
                 QKErrors::addErrorWithTitleMessageDetailsIconLog(
                     word("The database to merge holds a damaged creator list."), QString(),
-                    QStringLiteral("%1:  %2").arg(word("Creator")).arg(rows.columnInt(1)), QVariant(), true);
+                    QStringLiteral("%1:  %2 (%3)").arg(word("Creator")).arg(rows.columnInt(1)).arg(data.size()),
+                    QVariant(), true);
                 return false;
             }
             theirs.append(*uuid);
@@ -255,7 +259,7 @@ bool LGRMergeRun::mergeCreators()
         return false;
 
     // The identities inside account view state, whose format belongs to the view preferences.
-    if (options().rewriteSelectedIdees) {
+    if (const LGRSelectedIdeesRewrite rewrite = LGRDatabaseMergeEngine::selectedIdeesRewrite()) {
         const auto mapIdee = [&map](const UIID& idee) -> std::optional<UIID> {
             if (QKIdeeIsNull(idee) || idee.creator < 0 || idee.creator >= map.size())
                 return std::nullopt;
@@ -271,7 +275,7 @@ bool LGRMergeRun::mergeCreators()
             const QByteArray blob = rows.columnBlob(1);
             if (blob.isEmpty())
                 continue;
-            const std::optional<QByteArray> rewritten = options().rewriteSelectedIdees(blob, mapIdee);
+            const std::optional<QByteArray> rewritten = rewrite(blob, mapIdee);
             if (!rewritten)
                 continue;
             update.bindBlob(1, *rewritten);

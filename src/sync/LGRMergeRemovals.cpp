@@ -5,10 +5,12 @@
 // The run has no rollback journal, so nothing here relies on a savepoint or ROLLBACK: every removal is a plain
 // delete whose result is checked, and any failure fails the run (whose private copy is then thrown away).
 
+#include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "platform/LWClock.h"
 #include "sync/LGRMergeRun.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace {
@@ -546,9 +548,13 @@ bool LGRMergeRun::recordSyncedDocument()
         // Document identities are texts; kept as text so that the next record of the same document replaces it.
         documentID = theirs.columnText(0);
     }
+    // Every document has an identity from its first opening on; a source without one is no document this one can
+    // say it was merged with (a peer relies on the record), so the run fails rather than merge it unrecorded.
     if (documentID.isEmpty()) {
-        QKLog(QStringLiteral("The sync database has no document identity; no synced-document record written."));
-        return shouldContinue();
+        QKErrors::addErrorWithTitleMessageDetailsIconLog(
+            QCoreApplication::translate("LGRDatabaseMergeEngine", "The database to merge has no document identity."),
+            QString(), QStringLiteral("SELECT documentID FROM syncDatabase.general"), QVariant(), true);
+        return false;
     }
     const QDate today = LWClock::today();
     const int64_t dateNumber = today.year() * 10000 + today.month() * 100 + today.day();

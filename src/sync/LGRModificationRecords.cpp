@@ -38,10 +38,8 @@ std::optional<LGRModificationData> loadModificationDataFromDatabase(sqlite3* db)
 std::optional<LGRModificationData> loadModificationDataFromDatabaseAtPath(const QString& path)
 {
     sqlite3* db = nullptr;
-    if (QKsqlite3_open_v2_andAddError(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
-        QKsqlite3_close(db);
+    if (QKsqlite3_openUntrusted_andAddError(path, &db, SQLITE_OPEN_READONLY) != SQLITE_OK)
         return std::nullopt;
-    }
     std::optional<LGRModificationData> result = loadModificationDataFromDatabase(db);
     QKsqlite3_close_andAddError(db);
     return result;

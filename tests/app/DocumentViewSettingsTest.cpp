@@ -11,6 +11,7 @@
 #include "platform/LWClock.h"
 #include "platform/LWPropertyList.h"
 #include "support/QtPrinters.h"
+#include "support/ConnectionFaults.h"
 
 #include <QUrl>
 
@@ -180,13 +181,14 @@ TEST_F(DocumentViewSettingsTest, TheInstallationsOwnRecordWinsOverTheSharedCopy)
 
 TEST_F(DocumentViewSettingsTest, AFailedWriteKeepsTheRowsThatWereThere)
 {
-    // Document connections run no triggers; a loose working database, which tools and tests make for themselves,
-    // keeps them, so one can stand in for a database that refuses a row.
+    // Document connections run no trigger a file carries; a temporary one on the document's own connection stands in
+    // for a database that refuses a row.
     const QString loose = dir.filePath(QStringLiteral("Loose.db"));
     ASSERT_TRUE(QFile::copy(LGRAccountsDocument::packageDatabasePath(makePackage(QStringLiteral("Template"))), loose));
-    exec(loose,
-        "CREATE TRIGGER refuse BEFORE INSERT ON accountpreferences WHEN NEW.accountNumber = 666 "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const lwtest::TemporaryTriggerOnOpenedConnections refuse(
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON accountpreferences WHEN NEW.accountNumber = 666 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+        [loose](const QString& path) { return path == loose; });
     const QVariantMap unstorable { { "tables",
         QVariantList { QVariantMap { { "identifier", "entry" },
             { "columns",

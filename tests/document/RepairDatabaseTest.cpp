@@ -128,13 +128,13 @@ TEST_F(RepairDatabaseTest, DocumentConnectionsRunNoTriggers)
         f.exec("CREATE TRIGGER wipe AFTER INSERT ON entries BEGIN DELETE FROM accounts; END");
     }
     sqlite3* db = nullptr;
-    ASSERT_EQ(LGRDatabaseOpening::openAndAddError(path, &db, SQLITE_OPEN_READWRITE), SQLITE_OK);
+    ASSERT_EQ(QKsqlite3_openUntrusted_andAddError(path, &db, SQLITE_OPEN_READWRITE), SQLITE_OK);
     EXPECT_EQ(
         sqlite3_exec(db, "INSERT INTO entries (creator,number) VALUES (1,9999)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     TestDatabase f(path, SQLITE_OPEN_READONLY);
     EXPECT_EQ(f.value("SELECT count(*) FROM accounts"), QString("1"));
-    EXPECT_EQ(LGRDatabaseOpening::dataVersionAtPath(path), std::optional<int>(28));
+    EXPECT_EQ(LGRDatabaseOpening::dataVersionAtPath(path), std::optional<int64_t>(28));
 }
 
 } // namespace

@@ -106,7 +106,8 @@ TEST_F(AccountRemovalTest, StylesDecideWhichTombstonesAreWritten)
 TEST_F(AccountRemovalTest, FailureRollsEverythingBack)
 {
     fillAccount();
-    exec("CREATE TRIGGER refuse BEFORE DELETE ON splitlineitems WHEN OLD.entryNumber=105 "
+    // A temporary trigger lives on this connection only: the document runs no trigger a file carries.
+    exec("CREATE TEMP TRIGGER refuse BEFORE DELETE ON splitlineitems WHEN OLD.entryNumber=105 "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const int64_t before = rowsOfAccountOne();
     LGRAccount account;
@@ -153,7 +154,8 @@ TEST_F(AccountReconciliationTest, FailureRestoresMarksAndFields)
     ASSERT_TRUE(account->setStatementBalance(100.005));
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM accounts WHERE statementBalance=100.01"), 1);
 
-    exec("CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.number=2 BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    // A temporary trigger lives on this connection only: the document runs no trigger a file carries.
+    exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.number=2 BEGIN SELECT RAISE(ABORT, 'no'); END;");
     const double modified = account->modifiedDate();
     EXPECT_FALSE(account->setReconciled(true));
     for (const auto& entry : account->entries())

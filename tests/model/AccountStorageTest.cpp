@@ -378,7 +378,8 @@ TEST_F(AccountStorageTest, PartialWritesFallBackToTheFullWriteAndReplaceLists)
 // A child write that fails makes the whole account write fail, and nothing of it stays in the database.
 TEST_F(AccountStorageTest, FailingChildWriteFailsAndRollsBackTheAccountWrite)
 {
-    exec("CREATE TRIGGER refuseFolders BEFORE INSERT ON folders BEGIN SELECT RAISE(ABORT, 'no folders'); END;");
+    // A temporary trigger lives on this connection only: the document runs no trigger a file carries.
+    exec("CREATE TEMP TRIGGER refuseFolders BEFORE INSERT ON folders BEGIN SELECT RAISE(ABORT, 'no folders'); END;");
     auto account = std::make_shared<LGRAccount>();
     account->setIdee(LGRMakeIdee(0, 4));
     document->addAccount(account);

@@ -15,6 +15,7 @@
 #include "sync/LGRBackgroundMerge.h"
 #include "sync/LGRDocumentSaving.h"
 #include "sync/LGRMergeCommands.h"
+#include "support/ConnectionFaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -234,7 +235,10 @@ TEST_F(DocumentSaving, AMergeThatFailsHalfwayChangesNeitherTheWorkingCopyNorTheP
 {
     editHere(5001, "Here");
     editElsewhere(6001, "Elsewhere");
-    Doc(working()).exec("CREATE TRIGGER refuse BEFORE INSERT ON entries BEGIN SELECT RAISE(ABORT,'refused'); END");
+    // The merge's connection refuses entries; the document's own connection to its working copy does not.
+    const QString own = working();
+    const lwtest::RefuseStatementsOnOpenedConnections refuse(
+        SQLITE_INSERT, "entries", [own](const QString& path) { return path != own; });
     const QByteArray packageBefore = fileBytes(actual());
     const QStringList workingBefore = accountNames(working());
     const QDir scratch(QKTemporaryDirectory());

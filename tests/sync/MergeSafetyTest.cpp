@@ -4,6 +4,7 @@
 #include "MergeTestSupport.h"
 
 #include "foundation/QKUIIDAdditions.h"
+#include "support/ConnectionFaults.h"
 #include "sync/LGRDatabaseMergeEngine.h"
 
 #include <QDir>
@@ -18,6 +19,24 @@ LGRMergeResult merge(const QString& a, const QString& b, const LGRMergeOptions& 
 {
     return LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(a, b, options);
 }
+
+// The view preferences' rewrite stands in here as a list of 8-byte identities; installed for one test.
+struct SelectedIdeesRewriteForTesting {
+    SelectedIdeesRewriteForTesting()
+    {
+        LGRDatabaseMergeEngine::setSelectedIdeesRewrite(
+            [](const QByteArray& blob, const auto& map) -> std::optional<QByteArray> {
+                QByteArray rewritten;
+                for (int i = 0; i + 8 <= blob.size(); i += 8) {
+                    const std::optional<UIID> idee = map(*QKNSDataAdditions::asUIID(blob.mid(i, 8)));
+                    if (idee)
+                        rewritten += QKNSDataAdditions::dataWithUIID(*idee);
+                }
+                return rewritten;
+            });
+    }
+    ~SelectedIdeesRewriteForTesting() { LGRDatabaseMergeEngine::setSelectedIdeesRewrite({}); }
+};
 
 class MergeSafetyTest : public MergeFixture {
 protected:
@@ -55,17 +74,8 @@ TEST_F(MergeSafetyTest, CreatorsRenumberedWithoutCollision)
         // View state whose selected identities are 8-byte values: uuid(8)'s 2-9 and a placeholder.
         db.exec("INSERT INTO accountpreferences VALUES (0,100,'one',x'0200000009000000FFFFFF7F01000000',5)");
     }
-    LGRMergeOptions options;
-    options.rewriteSelectedIdees = [](const QByteArray& blob, const auto& map) -> std::optional<QByteArray> {
-        QByteArray rewritten;
-        for (int i = 0; i + 8 <= blob.size(); i += 8) {
-            const std::optional<UIID> idee = map(*QKNSDataAdditions::asUIID(blob.mid(i, 8)));
-            if (idee)
-                rewritten += QKNSDataAdditions::dataWithUIID(*idee);
-        }
-        return rewritten;
-    };
-    ASSERT_EQ(merge(a, b, options), Engine::Completed);
+    const SelectedIdeesRewriteForTesting rewrite;
+    ASSERT_EQ(merge(a, b), Engine::Completed);
     Doc da(a);
     EXPECT_EQ(da.rows("SELECT hex(creator) FROM creators ORDER BY number"),
         QStringList({ uuid(0).toHex().toUpper(), uuid(1).toHex().toUpper(), uuid(7).toHex().toUpper(),
@@ -120,6 +130,14 @@ TEST_F(MergeSafetyTest, HostileSourcesAreRefused)
     };
     const QList<Hostile> hostile {
         { "newer", [](const QString& p) { Doc(p).exec("UPDATE general SET dataVersion=29"); }, "newer version" },
+        // 2^32 + 28: read as 32 bits it would pass for the current version.
+        { "newer beyond 32 bits", [](const QString& p) { Doc(p).exec("UPDATE general SET dataVersion=4294967324"); },
+            "newer version" },
+        { "a creator longer than 16 bytes",
+            [](const QString& p) { Doc(p).exec("UPDATE creators SET creator=creator||x'00' WHERE number=1"); },
+            "damaged creator list" },
+        { "no document identity", [](const QString& p) { Doc(p).exec("UPDATE general SET documentID=NULL"); },
+            "no document identity" },
         { "truncated",
             [](const QString& p) {
                 QFile f(p);
@@ -168,14 +186,14 @@ TEST_F(MergeSafetyTest, FailureMidwayLeavesTargetUntouched)
 {
     const QString a = copyOfBase("A.db");
     const QString b = copyOfBase("B.db");
-    Doc(a).exec("CREATE TRIGGER refuse BEFORE INSERT ON entries BEGIN SELECT RAISE(ABORT,'refused'); END");
     Doc(b).entry(0, 100, 1, 5, -1, 70);
+    const lwtest::RefuseStatementsOnOpenedConnections refuse(SQLITE_INSERT, "entries");
     const QByteArray before = bytes(a);
     const QStringList filesBefore = files();
     EXPECT_EQ(merge(a, b), Engine::Failed);
     EXPECT_EQ(bytes(a), before);
     EXPECT_EQ(files(), filesBefore);
-    EXPECT_TRUE(errorTitled("refused"));
+    EXPECT_TRUE(errorTitled("not authorized"));
 }
 
 // A run whose id goes stale stops, answers "cancelled" (no success) and leaves A as it was; an id of 0 or less
@@ -210,31 +228,33 @@ TEST_F(MergeSafetyTest, CancelledRunIsNoSuccess)
     EXPECT_EQ(Doc(a).value("SELECT amount FROM entries"), "-1");
 }
 
-// An older source goes through the caller's upgrade, on the private copy only; without one it is refused.
-TEST_F(MergeSafetyTest, OlderVersionNeedsTheUpgrade)
+// A file at an older data version, target or source, is upgraded on the run's private copy only, the way the opening
+// upgrades a document, and then merges like any other; the caller's files stay as they were.
+TEST_F(MergeSafetyTest, OlderVersionIsUpgradedOnThePrivateCopy)
 {
     const QString a = copyOfBase("A.db");
     const QString b = copyOfBase("B.db");
+    Doc(a).exec("UPDATE general SET dataVersion=27");
     {
         Doc db(b);
         db.exec("UPDATE general SET dataVersion=27");
         db.entry(0, 100, 1, 5, -1, 70);
     }
-    EXPECT_EQ(merge(a, b), Engine::Failed);
-    EXPECT_TRUE(errorTitled("needs to be updated"));
-
-    QStringList upgraded;
-    LGRMergeOptions options;
-    options.upgradeDatabase = [&](const QString& path) {
-        upgraded << path;
-        Doc(path).exec("UPDATE general SET dataVersion=28");
-        return true;
-    };
-    EXPECT_EQ(merge(a, b, options), Engine::Completed);
-    ASSERT_EQ(upgraded.size(), 1);
-    EXPECT_NE(upgraded.first(), b);
-    EXPECT_EQ(Doc(b).value("SELECT dataVersion FROM general"), "27");
+    const QByteArray source = bytes(b);
+    ASSERT_EQ(merge(a, b), Engine::Completed);
+    EXPECT_EQ(bytes(b), source);
+    EXPECT_EQ(Doc(a).value("SELECT dataVersion FROM general"), "28");
     EXPECT_EQ(Doc(a).value("SELECT amount FROM entries"), "-1");
+    EXPECT_EQ(files(), QStringList({ "A.db", "B.db", "base.db" }));
+
+    // One too old for any upgrade is refused, and says why.
+    QKErrors::removeAllErrors();
+    Doc(b).exec("UPDATE general SET dataVersion=8");
+    const QByteArray target = bytes(a);
+    EXPECT_EQ(merge(a, b), Engine::Failed);
+    EXPECT_EQ(bytes(a), target);
+    EXPECT_TRUE(errorTitled("needs to be updated"));
+    EXPECT_TRUE(errorTitled("too old"));
 }
 
 // Bookkeeping: stamps keep the latest per client, view state the latest per account and installation (the
