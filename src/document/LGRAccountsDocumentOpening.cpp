@@ -6,6 +6,7 @@
 #include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentRepair.h"
 #include "document/LGRDocumentSchema.h"
+#include "document/LGRDuplicateIdentityDiagnostic.h"
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRLegacyAccountsImport.h"
 #include "foundation/LGRCurrency.h"
@@ -547,6 +548,9 @@ int LGRAccountsDocument::openAccountsFileAtPath(const QString& path)
         closeDatabase();
         return 0;
     }
+    // For support: identities shared by two record tables, which no edit or merge should ever make.
+    if (LGRLoggingMode >= LGRLogging::All)
+        LGRDuplicateIdentityDiagnostic::duplicateIdeesDiagnostic(database());
     return 1;
 }
 

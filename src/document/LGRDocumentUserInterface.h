@@ -22,6 +22,13 @@ struct LGRDocumentSavePanel {
     QString extension; // only packages with this extension are offered and accepted ("lwaccounts")
 };
 
+// An open panel that asks for an existing document.
+struct LGRDocumentOpenPanel {
+    QString title;
+    QString prompt; // the title of the button that accepts
+    QString extension; // only packages with this extension are offered and accepted ("lwaccounts")
+};
+
 // What the document's storage needs of the user and of the application around it: the interface supplies an
 // implementation that runs each alert and panel application-modally; tests answer it themselves. The hooks with a
 // body are optional: an interface that does not offer them leaves them as they are.
@@ -32,6 +39,12 @@ public:
     virtual int runModalAlert(const LGRDocumentAlert& alert) = 0;
     // Runs the save panel; the chosen path, or none when the user cancelled.
     virtual std::optional<QString> runSavePanel(const LGRDocumentSavePanel& panel)
+    {
+        (void)panel;
+        return std::nullopt;
+    }
+    // Runs the open panel; the chosen path, or none when the user cancelled.
+    virtual std::optional<QString> runOpenPanel(const LGRDocumentOpenPanel& panel)
     {
         (void)panel;
         return std::nullopt;

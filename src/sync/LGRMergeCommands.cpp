@@ -1,7 +1,9 @@
 #include "sync/LGRMergeCommands.h"
 
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDocumentUserInterface.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKLog.h"
@@ -9,6 +11,7 @@
 #include "sync/LGRDatabaseMergeEngine.h"
 #include "sync/LGRDocumentSaving.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUuid>
@@ -86,12 +89,28 @@ bool syncWithSelf(LGRAccountsDocument& document, const std::function<void()>& re
     return true;
 }
 
-bool syncWithDocument(
+bool syncWithDocument(LGRAccountsDocument& document, LGRDocumentUserInterface& userInterface,
+    const std::function<void()>& reopenDocument)
+{
+    LGRDocumentOpenPanel panel;
+    panel.title = QCoreApplication::translate("LGRAccountsDocumentController", "Merge With Document");
+    panel.prompt = QCoreApplication::translate("LGRAccountsDocumentController", "Merge");
+    panel.extension = QStringLiteral("lwaccounts");
+    const std::optional<QString> chosen = userInterface.runOpenPanel(panel);
+    if (!chosen)
+        return false;
+    return syncWithDocumentAtPath(document, *chosen, reopenDocument);
+}
+
+bool syncWithDocumentAtPath(
     LGRAccountsDocument& document, const QString& otherPackagePath, const std::function<void()>& reopenDocument)
 {
     const QString other = LGRAccountsDocument::packageDatabasePath(otherPackagePath);
     if (!QFileInfo(other).isFile())
         return false;
+    auto& services = LGRAccountsDocumentServices::shared();
+    if (services.updateLastAccountsFileBookmark && !document.fileURLPath().isEmpty())
+        services.updateLastAccountsFileBookmark(document.fileURLPath());
     if (!syncWithDatabaseAtPath(document, other))
         return false;
     if (reopenDocument)

@@ -5,6 +5,7 @@
 
 class LGRAccountsDocument;
 class LGRDocumentSaving;
+class LGRDocumentUserInterface;
 
 // Folding a whole other database into the open document's working copy on demand. Each merge runs on scratch copies
 // in the temporary folder; the working copy is replaced only by the complete merged file, in one rename, and only
@@ -23,9 +24,16 @@ bool syncWithDatabaseAtPathReopenDocument(
 // leave every record as it was. Reloads through reopenDocument on success.
 bool syncWithSelf(LGRAccountsDocument& document, const std::function<void()>& reopenDocument);
 
-// Merges the database of another package into this document (`syncWithDocument`); a package without
-// "Accounts.db" is refused without a message (NO).
-bool syncWithDocument(
+// Merges another accounts document the user chooses in an open panel into this one (`syncWithDocument`), then
+// reloads through reopenDocument (the register window's reload, which also closes and reopens its window). NO when
+// the user cancels, when the chosen package holds no "Accounts.db" (no message), or when the merge failed (errors
+// collected). Before the merge the document's location is remembered as the last document, so that the reload, and
+// the next start, find it.
+bool syncWithDocument(LGRAccountsDocument& document, LGRDocumentUserInterface& userInterface,
+    const std::function<void()>& reopenDocument);
+
+// The same with the package already chosen.
+bool syncWithDocumentAtPath(
     LGRAccountsDocument& document, const QString& otherPackagePath, const std::function<void()>& reopenDocument);
 
 // Brings the working copy into the document's own package without holding up the caller (`workingDatabaseSync:`):

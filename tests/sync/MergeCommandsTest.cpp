@@ -4,8 +4,9 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRDocumentUserInterface.h"
 #include "foundation/QKLog.h"
-#include "sync/LGRDuplicateIdentityDiagnostic.h"
+#include "document/LGRDuplicateIdentityDiagnostic.h"
 #include "sync/LGRMergeCommands.h"
 
 using mergetest::Doc;
@@ -53,7 +54,60 @@ TEST_F(MergeFixture, SyncWithDatabaseReplacesTheWorkingCopyOnlyWithACompletedMer
     ASSERT_TRUE(LGRMergeCommands::syncWithSelf(document, [&] { reopened = true; }));
     EXPECT_TRUE(reopened);
     EXPECT_EQ(Doc(working).rows("SELECT name FROM accounts ORDER BY name"), QStringList({ "Checking", "Savings" }));
-    EXPECT_FALSE(LGRMergeCommands::syncWithDocument(document, dir.filePath("Missing.lwaccounts"), nullptr));
+    EXPECT_FALSE(LGRMergeCommands::syncWithDocumentAtPath(document, dir.filePath("Missing.lwaccounts"), nullptr));
+    document.closeDatabase();
+}
+
+namespace {
+
+// Answers the open panel with a path, or cancels it.
+class ChoosingInterface : public LGRDocumentUserInterface {
+public:
+    std::optional<QString> chosen;
+    QStringList asked;
+    int runModalAlert(const LGRDocumentAlert&) override { return 0; }
+    std::optional<QString> runOpenPanel(const LGRDocumentOpenPanel& panel) override
+    {
+        asked << panel.extension;
+        return chosen;
+    }
+};
+
+} // namespace
+
+// The command asks the user for the other document, merges its database into the working copy, remembers where this
+// document lives and reloads; cancelling or choosing a package without a database changes nothing.
+TEST_F(MergeFixture, SyncWithDocumentMergesTheDocumentTheUserChooses)
+{
+    const QString working = copyOfBase("working.db");
+    const QString other = dir.filePath("Other.lwaccounts");
+    ASSERT_TRUE(QDir().mkdir(other));
+    ASSERT_TRUE(QFile::copy(base, LGRAccountsDocument::packageDatabasePath(other)));
+    Doc(LGRAccountsDocument::packageDatabasePath(other)).account(1, 300, "Brokerage", 30);
+    LGRAccountsDocument document;
+    document.setDatabasePath(working);
+    document.setFileURLPath(dir.filePath("Home.lwaccounts"));
+    QStringList remembered;
+    LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark
+        = [&](const QString& path) { remembered << path; };
+    ChoosingInterface chooser;
+    int reopened = 0;
+    const auto reopen = [&] { ++reopened; };
+
+    EXPECT_FALSE(LGRMergeCommands::syncWithDocument(document, chooser, reopen)) << "cancelled";
+    chooser.chosen = dir.filePath("Empty.lwaccounts");
+    ASSERT_TRUE(QDir().mkdir(*chooser.chosen));
+    EXPECT_FALSE(LGRMergeCommands::syncWithDocument(document, chooser, reopen)) << "no database in the package";
+    EXPECT_EQ(reopened, 0);
+    EXPECT_EQ(Doc(working).rows("SELECT name FROM accounts"), QStringList({ "Checking" }));
+
+    chooser.chosen = other;
+    ASSERT_TRUE(LGRMergeCommands::syncWithDocument(document, chooser, reopen));
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(chooser.asked, QStringList({ "lwaccounts", "lwaccounts", "lwaccounts" }));
+    EXPECT_EQ(remembered, QStringList({ dir.filePath("Home.lwaccounts") }));
+    EXPECT_EQ(Doc(working).rows("SELECT name FROM accounts ORDER BY name"), QStringList({ "Brokerage", "Checking" }));
+    LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark = nullptr;
     document.closeDatabase();
 }
 

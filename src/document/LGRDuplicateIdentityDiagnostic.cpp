@@ -1,4 +1,4 @@
-#include "sync/LGRDuplicateIdentityDiagnostic.h"
+#include "document/LGRDuplicateIdentityDiagnostic.h"
 
 #include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
