@@ -20,24 +20,6 @@ LGRMergeResult merge(const QString& a, const QString& b, const LGRMergeOptions& 
     return LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(a, b, options);
 }
 
-// The view preferences' rewrite stands in here as a list of 8-byte identities; installed for one test.
-struct SelectedIdeesRewriteForTesting {
-    SelectedIdeesRewriteForTesting()
-    {
-        LGRDatabaseMergeEngine::setSelectedIdeesRewrite(
-            [](const QByteArray& blob, const auto& map) -> std::optional<QByteArray> {
-                QByteArray rewritten;
-                for (int i = 0; i + 8 <= blob.size(); i += 8) {
-                    const std::optional<UIID> idee = map(*QKNSDataAdditions::asUIID(blob.mid(i, 8)));
-                    if (idee)
-                        rewritten += QKNSDataAdditions::dataWithUIID(*idee);
-                }
-                return rewritten;
-            });
-    }
-    ~SelectedIdeesRewriteForTesting() { LGRDatabaseMergeEngine::setSelectedIdeesRewrite({}); }
-};
-
 class MergeSafetyTest : public MergeFixture {
 protected:
     // The files in the folder: a run leaves no private copies behind.

@@ -5,6 +5,8 @@
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKSQLite3.h"
+#include "foundation/QKUIIDAdditions.h"
+#include "sync/LGRDatabaseMergeEngine.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
@@ -199,6 +201,24 @@ protected:
 
     QTemporaryDir dir;
     QString base;
+};
+
+// The view preferences' rewrite stands in here as a list of 8-byte identities; installed while the object lives.
+struct SelectedIdeesRewriteForTesting {
+    SelectedIdeesRewriteForTesting()
+    {
+        LGRDatabaseMergeEngine::setSelectedIdeesRewrite(
+            [](const QByteArray& blob, const auto& map) -> std::optional<QByteArray> {
+                QByteArray rewritten;
+                for (int i = 0; i + 8 <= blob.size(); i += 8) {
+                    const std::optional<UIID> idee = map(*QKNSDataAdditions::asUIID(blob.mid(i, 8)));
+                    if (idee)
+                        rewritten += QKNSDataAdditions::dataWithUIID(*idee);
+                }
+                return rewritten;
+            });
+    }
+    ~SelectedIdeesRewriteForTesting() { LGRDatabaseMergeEngine::setSelectedIdeesRewrite({}); }
 };
 
 // Every table that carries document data, with a stable order for comparing two files.
