@@ -240,3 +240,68 @@ TEST(SQLite3Log, OpeningAndClosingLogThePathAsItIs)
     EXPECT_EQ(lines.at(0), "QKsqlite3_open_v2_andAddError:  " + missing);
     EXPECT_EQ(lines.at(1), "Unable to open database " + missing + " (" + QString::number(result) + ")");
 }
+
+// A file from outside carries a trigger that empties its table, a trigger that inflates every amount and a view that
+// never ends; so does a second file attached to the connection. On a connection of the one opener none of them runs
+// and the schema is not trusted, while a TEMP trigger (which only the connection's owner can make) still does.
+TEST_F(SQLite3Test, TheUntrustedOpenerRunsNoTriggerOrViewOfTheFileOrOfAnAttachedFile)
+{
+    const QString attachedPath = dir.path() + "/attached.db";
+    for (const QString& file : { QString::fromUtf8(path), attachedPath }) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw,
+                      "CREATE TABLE IF NOT EXISTS items (name TEXT, amount REAL);"
+                      "CREATE TRIGGER wipe AFTER UPDATE ON items BEGIN DELETE FROM items; END;"
+                      "CREATE TRIGGER inflate AFTER INSERT ON items BEGIN "
+                      "UPDATE items SET amount = amount * 1000 WHERE rowid = NEW.rowid; END;"
+                      "CREATE VIEW endless AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) "
+                      "SELECT x FROM r;",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    QStringList hooked;
+    QKsqlite3_setOpenedConnectionHookForTesting([&](sqlite3*, const QString& opened) { hooked << opened; });
+    sqlite3* untrusted = nullptr;
+    ASSERT_EQ(QKsqlite3_openUntrusted_andAddError(QString::fromUtf8(path), &untrusted, SQLITE_OPEN_READWRITE), SQLITE_OK);
+    QKsqlite3_setOpenedConnectionHookForTesting({});
+    EXPECT_EQ(hooked, QStringList({ QString::fromUtf8(path) }));
+    QKStatement attach(untrusted, "ATTACH DATABASE ? AS other");
+    attach.bindText(1, attachedPath);
+    ASSERT_TRUE(attach.stepDone());
+    attach.finalize();
+
+    for (const char* schema : { "main", "other" }) {
+        SCOPED_TRACE(schema);
+        const QByteArray insert = QByteArray("INSERT INTO ") + schema + ".items VALUES ('new', 2.5)";
+        const QByteArray update = QByteArray("UPDATE ") + schema + ".items SET name = name";
+        const QByteArray sum = QByteArray("SELECT count(*), total(amount) FROM ") + schema + ".items";
+        ASSERT_EQ(sqlite3_exec(untrusted, insert.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(untrusted, update.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QKStatement rows(untrusted, sum.constData());
+        ASSERT_EQ(rows.step(), SQLITE_ROW);
+        EXPECT_EQ(rows.columnText(0) + "|" + rows.columnText(1), schema == QByteArray("main") ? "2|4.0" : "1|2.5");
+        rows.finalize();
+        // The endless view is refused at once instead of running for ever.
+        const QByteArray view = QByteArray("SELECT count(*) FROM ") + schema + ".endless";
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_NE(sqlite3_prepare_v2(untrusted, view.constData(), -1, &statement, nullptr), SQLITE_OK);
+        sqlite3_finalize(statement);
+    }
+    QKStatement trusted(untrusted, "PRAGMA trusted_schema");
+    ASSERT_EQ(trusted.step(), SQLITE_ROW);
+    EXPECT_EQ(trusted.columnInt(0), 0);
+    trusted.finalize();
+
+    // A temporary trigger of the connection itself still runs, in either schema.
+    ASSERT_EQ(sqlite3_exec(untrusted,
+                  "CREATE TEMP TRIGGER own BEFORE INSERT ON other.items BEGIN SELECT RAISE(ABORT, 'own'); END",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(untrusted);
+    EXPECT_NE(sqlite3_exec(untrusted, "INSERT INTO other.items VALUES ('x', 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(untrusted);
+    EXPECT_FALSE(QKErrors::hasActualErrors());
+}
