@@ -11,6 +11,7 @@
 #include "sync/LGRBackgroundMerge.h"
 #include "sync/LGRDocumentSaving.h"
 #include "sync/LGRMergeCommands.h"
+#include "sync/LGRSyncServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,6 +73,7 @@ protected:
             controller->removeAllErrors();
         });
         LGRAccountsDocumentServices::shared().installationUniqueID = [] { return QStringLiteral("this-computer"); };
+        LGRSyncServices::installDocumentServices(); // as the application does: the opening merges conflict copies
         package = dir.filePath("Home.lwaccounts");
         ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
         Doc d(actual());
@@ -85,6 +87,8 @@ protected:
     {
         close();
         LGRAccountsDocumentServices::shared().installationUniqueID = nullptr;
+        LGRAccountsDocumentServices::shared().mergeDatabaseIntoDatabase = nullptr;
+        LGRAccountsDocumentServices::shared().syncIsNecessary = nullptr;
         QKErrorController::setDisplayHandler(nullptr);
         QKErrors::removeAllErrors();
     }
@@ -201,7 +205,8 @@ TEST_F(HostileDocument, SavesAndMergesRunNoTriggerTheFilesCarry)
 }
 
 // A conflict copy beside the package whose bookkeeping table is an endless view, and which carries the triggers:
-// opening the document ends, and neither the package's nor the working copy's entries change.
+// opening the document and saving it end (the view is refused at once), and no entry of the package or the working
+// copy is lost or changed.
 TEST_F(HostileDocument, AConflictCopyWithAnEndlessViewNeitherHangsNorChangesAnything)
 {
     QStringList hostile;
@@ -210,19 +215,34 @@ TEST_F(HostileDocument, AConflictCopyWithAnEndlessViewNeitherHangsNorChangesAnyt
     for (const char* sql : endlessModifications)
         hostile << sql;
     editElsewhere(2001, "Accounts 2.db", hostile);
-    const QByteArray package = fileBytes(actual());
-    QKErrorController::setDisplayHandler([](QKErrorController* controller, void*) { controller->removeAllErrors(); });
 
-    if (open() == 1) {
-        document->closeDatabase();
-        EXPECT_EQ(entryFigures(working()).left(11), "300 entries");
-    }
-    EXPECT_EQ(entryFigures(actual()), "300 entries, 45150.0");
+    ASSERT_EQ(open(), 1);
+    EXPECT_EQ(document->accounts().size(), 1);
+    // The background save folds conflict copies in: it ends too, whether it merges the copy or gives up on it.
+    static QStringList shown;
+    shown.clear();
+    QKErrorController::setDisplayHandler([](QKErrorController* controller, void*) {
+        for (const QKErrorItem& item : controller->actualErrors())
+            shown << item->title() + " " + item->details();
+        controller->removeAllErrors();
+    });
+    editHere(1001);
+    editElsewhere(2002); // the package changed too: the save merges, conflict copies first
+    saving->saveInBackground();
+    waitForBackground();
+    document->closeDatabase();
+    // Either the copy was merged (and is gone) or the save gave up, said why and left every file as it was.
     const QString copy = QDir(this->package).filePath("Accounts 2.db");
-    if (QFileInfo::exists(copy))
-        EXPECT_EQ(entryFigures(copy), "301 entries, 45150.5");
-    if (fileBytes(actual()) != package)
-        EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual()));
+    if (QFileInfo::exists(copy)) {
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(entryFigures(working()), "301 entries, 45150.25");
+        EXPECT_EQ(entryFigures(actual()), "301 entries, 45150.5");
+    } else {
+        EXPECT_EQ(shown, QStringList());
+        for (const QString& path : { working(), actual() })
+            EXPECT_EQ(entryFigures(path), "303 entries, 45151.25") << path.toStdString();
+    }
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual()));
 }
 
 // A package that a copy of the program at data version 27 wrote while this document was open saves: the merge
