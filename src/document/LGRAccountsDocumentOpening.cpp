@@ -3,6 +3,7 @@
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRBackups.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDatabaseOpening.h"
 #include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentRepair.h"
 #include "document/LGRDocumentSchema.h"
@@ -97,22 +98,6 @@ QString appVersionAtPath(const QString& path)
             version = select.columnText(0);
     }
     QKsqlite3_close(db);
-    return version;
-}
-
-// All 64 bits of it: a version beyond 32 bits is newer than this program, never a wrapped-round older one.
-int64_t dataVersionAtPath(const QString& path)
-{
-    sqlite3* db = LGRAccountsDocument::openDocumentDatabaseAtPath(path, true);
-    if (!db)
-        return 0;
-    int64_t version = 0;
-    {
-        QKStatement select(db, "SELECT dataVersion FROM general");
-        if (select.isValid() && select.step() == SQLITE_ROW)
-            version = select.columnInt(0);
-    }
-    QKsqlite3_close_andAddError(db);
     return version;
 }
 
@@ -311,7 +296,7 @@ bool LGRAccountsDocument::mergeConflictCopies(
             removeFileAndJournal(temporary);
             continue;
         }
-        const int64_t version = dataVersionAtPath(temporary);
+        const int64_t version = LGRDatabaseOpening::dataVersionAtPath(temporary).value_or(0);
         if (version > LGRDocumentSchema::dataVersion) {
             refuseNewerDataVersion(temporary, true);
             removeFileAndJournal(temporary);
@@ -466,7 +451,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         return false;
 
     bool writeBack = false;
-    const int64_t version = dataVersionAtPath(m_workingDatabasePath);
+    const int64_t version = LGRDatabaseOpening::dataVersionAtPath(m_workingDatabasePath).value_or(0);
     if (version < LGRDocumentSchema::dataVersion) {
         QKLog(QStringLiteral("Data version %1 needs an update.").arg(version));
         noteRecentDocument();
