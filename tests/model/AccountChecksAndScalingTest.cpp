@@ -157,7 +157,8 @@ TEST_F(AccountScalingTest, BothHalvesOfATransferWithinTheAccountAreDividedOnce)
 TEST_F(AccountScalingTest, AFailedWriteScalesNothing)
 {
     makeAccountWithSchedules();
-    exec("CREATE TRIGGER refuse BEFORE INSERT ON schedulesplitlineitems BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    // A temporary trigger lives on this connection only: the document runs no trigger a file carries.
+    exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON schedulesplitlineitems BEGIN SELECT RAISE(ABORT, 'full'); END;");
     EXPECT_FALSE(account->scaleAmounts(100.0));
     EXPECT_EQ(entry->amount(), -12345.00);
     EXPECT_EQ(rent->amount(), -500.00);

@@ -117,7 +117,8 @@ TEST_F(AccountRecordsStorageTest, TheTypesTableHoldsExactlyTheActiveTypes)
         1);
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM types WHERE accountNumber=2"), 1);
 
-    exec("CREATE TRIGGER refuse BEFORE INSERT ON types WHEN NEW.name='ATM' BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    // A temporary trigger lives on this connection only: the document runs no trigger a file carries.
+    exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON types WHEN NEW.name='ATM' BEGIN SELECT RAISE(ABORT, 'no'); END;");
     account->setTypes({ check, atm });
     EXPECT_FALSE(account->writeTypesToSQLite3(db()));
     EXPECT_EQ(countFromSecondConnection("SELECT count(*) FROM types WHERE accountNumber=1"), 3);
