@@ -1,7 +1,7 @@
 // Saving an open document: the autosave, the background save and merge, conflict copies, edits made while a merge
 // runs, and the explicit save before closing. Real packages, real working copies, real threads.
 
-#include "MergeTestSupport.h"
+#include "DocumentSavingFixture.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
@@ -27,126 +27,9 @@
 #include <thread>
 
 using mergetest::Doc;
-
-namespace {
-
-// What the error window would have shown.
-QStringList shownErrors;
-void recordShownErrors(QKErrorController* controller, void*)
-{
-    for (const QKErrorItem& item : controller->actualErrors())
-        shownErrors << item->name();
-    controller->removeAllErrors();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-class DocumentSaving : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        QKErrors::removeAllErrors();
-        shownErrors.clear();
-        QKErrorController::setDisplayHandler(recordShownErrors);
-        LGRAccountsDocumentServices::shared().installationUniqueID = [] { return QStringLiteral("this-computer"); };
-        package = dir.filePath("Home.lwaccounts");
-        ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
-        open();
-    }
-    void TearDown() override
-    {
-        LGRBackgroundMerge::setWorkerWillMergeHookForTesting(nullptr);
-        QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
-        close();
-        LGRAccountsDocumentServices::shared().installationUniqueID = nullptr;
-        QKErrorController::setDisplayHandler(nullptr);
-        QKErrors::removeAllErrors();
-    }
-
-    void open()
-    {
-        document = std::make_unique<LGRAccountsDocument>();
-        ASSERT_EQ(document->readFromURL(package), 1) << QKErrors::errors().size();
-        document->setOpeningState(1);
-        saving = std::make_unique<LGRDocumentSaving>(*document);
-    }
-    void close()
-    {
-        saving.reset();
-        if (document)
-            document->closeDatabase();
-        document.reset();
-    }
-
-    QString actual() const { return LGRAccountsDocument::packageDatabasePath(package); }
-    QString working() const { return document->workingDatabasePath(); }
-
-    // An edit made here: a new account with one entry in the working copy, and this installation's stamp.
-    void editHere(int number, const QString& name)
-    {
-        {
-            Doc d(working());
-            d.account(0, number, name, 100 + number);
-            d.entry(0, number, 0, number + 1, 12.5, 100 + number);
-        }
-        saving->updateLastModifiedDate();
-    }
-
-    // An edit made by another computer: its copy of the package database, renamed over the package's as a
-    // file-synchronising service would.
-    void editElsewhere(int number, const QString& name, const QString& intoFile = QString())
-    {
-        const QString copy = dir.filePath("incoming.db");
-        QFile::remove(copy);
-        ASSERT_TRUE(QFile::copy(actual(), copy));
-        {
-            Doc d(copy);
-            d.account(0, number, name, 100 + number);
-            d.entry(0, number, 0, number + 1, 7.25, 100 + number);
-            d.exec(QStringLiteral("INSERT INTO modifications (clientID,modifiedDate) VALUES ('other-%1',%2)")
-                       .arg(number)
-                       .arg(800000000 + number));
-        }
-        const QString target = intoFile.isEmpty() ? actual() : QDir(package).filePath(intoFile);
-        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()), 0);
-    }
-
-    static QStringList accountNames(const QString& path)
-    {
-        return Doc(path).rows("SELECT name FROM accounts ORDER BY name");
-    }
-    QStringList loadedAccountNames() const
-    {
-        QStringList names;
-        for (const auto& account : document->accounts())
-            names << account->name();
-        names.sort();
-        return names;
-    }
-
-    // Serves the event loop until the background run is over (the deadline only guards against a hang).
-    void waitForBackground()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (saving->savingOrSyncingInBackground() && timer.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_FALSE(saving->savingOrSyncingInBackground());
-        QCoreApplication::processEvents(); // the queued reload
-    }
-
-    QTemporaryDir dir;
-    QString package;
-    std::unique_ptr<LGRAccountsDocument> document;
-    std::unique_ptr<LGRDocumentSaving> saving;
-};
-
-} // namespace
+using mergetest::DocumentSaving;
+using mergetest::fileBytes;
+using mergetest::shownErrors;
 
 TEST_F(DocumentSaving, AutosaveSavesOnlyAChangedWorkingCopyAndWaitsForTheGateAndModalWindows)
 {

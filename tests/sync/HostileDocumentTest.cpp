@@ -1,39 +1,19 @@
 // Documents that arrive with something of their own (triggers, views, an older or impossible data version) and
 // documents whose copies parted long ago: saving, merging and opening them keeps every record as it was written.
 
-#include "MergeTestSupport.h"
+#include "DocumentSavingFixture.h"
 
-#include "document/LGRAccountsDocument.h"
-#include "document/LGRAccountsDocumentServices.h"
-#include "document/LGRDocumentUserInterface.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKUIIDAdditions.h"
-#include "sync/LGRBackgroundMerge.h"
-#include "sync/LGRDocumentSaving.h"
 #include "sync/LGRMergeCommands.h"
 #include "sync/LGRSyncServices.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-
 using mergetest::Doc;
+using mergetest::DocumentSaving;
 using mergetest::MergeFixture;
+using mergetest::shownErrors;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The test's own edits must not set off the triggers it planted.
-void withoutTriggers(const Doc& d)
-{
-    sqlite3_db_config(d.db(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(d.db(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-}
 
 // Triggers a document from elsewhere may carry: one empties the entries whenever the general row or an account
 // changes (every save writes them), one multiplies the amount of every entry inserted (every merge inserts).
@@ -60,22 +40,15 @@ public:
     }
 };
 
-class HostileDocument : public ::testing::Test {
+// The package holds 300 entries before the document opens (the test opens it); the opening merges conflict copies
+// as the application's does.
+class HostileDocument : public DocumentSaving {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QKErrors::removeAllErrors();
-        QKErrorController::setDisplayHandler([](QKErrorController* controller, void*) {
-            for (const QKErrorItem& item : controller->actualErrors())
-                ADD_FAILURE() << "shown: " << item->name().toStdString() << " " << item->title().toStdString() << " "
-                              << item->details().toStdString();
-            controller->removeAllErrors();
-        });
-        LGRAccountsDocumentServices::shared().installationUniqueID = [] { return QStringLiteral("this-computer"); };
-        LGRSyncServices::installDocumentServices(); // as the application does: the opening merges conflict copies
-        package = dir.filePath("Home.lwaccounts");
-        ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+        DocumentSaving::SetUp();
+        close();
+        LGRSyncServices::installDocumentServices();
         Doc d(actual());
         d.exec("BEGIN");
         d.account(0, 100, "Checking", 10);
@@ -85,88 +58,17 @@ protected:
     }
     void TearDown() override
     {
-        close();
-        LGRAccountsDocumentServices::shared().installationUniqueID = nullptr;
         LGRAccountsDocumentServices::shared().mergeDatabaseIntoDatabase = nullptr;
         LGRAccountsDocumentServices::shared().syncIsNecessary = nullptr;
-        QKErrorController::setDisplayHandler(nullptr);
-        QKErrors::removeAllErrors();
-    }
-
-    int open()
-    {
-        document = std::make_unique<LGRAccountsDocument>();
-        document->setUserInterface(&ui);
-        const int opened = document->readFromURL(package);
-        if (opened == 1) {
-            document->setOpeningState(1);
-            saving = std::make_unique<LGRDocumentSaving>(*document);
-        }
-        return opened;
-    }
-    void close()
-    {
-        saving.reset();
-        if (document)
-            document->closeDatabase();
-        document.reset();
-    }
-
-    QString actual() const { return LGRAccountsDocument::packageDatabasePath(package); }
-    QString working() const { return document->workingDatabasePath(); }
-
-    // An entry made here (with this installation's stamp), or by another computer into a copy of the package that
-    // is then renamed over the package's database or put beside it.
-    void editHere(int number)
-    {
-        {
-            Doc d(working());
-            withoutTriggers(d);
-            d.entry(0, 100, 0, number, 0.25, 100 + number);
-        }
-        saving->updateLastModifiedDate();
-    }
-    void editElsewhere(int number, const QString& intoFile = QString(), const QStringList& alsoRun = {})
-    {
-        const QString copy = dir.filePath("incoming.db");
-        QFile::remove(copy);
-        ASSERT_TRUE(QFile::copy(actual(), copy));
-        {
-            Doc d(copy);
-            withoutTriggers(d);
-            d.entry(0, 100, 0, number, 0.5, 100 + number);
-            d.exec(QStringLiteral("INSERT INTO modifications (clientID,modifiedDate) VALUES ('other-%1',%2)")
-                       .arg(number)
-                       .arg(800000000 + number));
-            for (const QString& sql : alsoRun)
-                d.exec(sql);
-        }
-        const QString target = intoFile.isEmpty() ? actual() : QDir(package).filePath(intoFile);
-        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()), 0);
+        DocumentSaving::TearDown();
     }
 
     static QString entryFigures(const QString& path)
     {
-        Doc d(path);
-        withoutTriggers(d);
-        return d.value("SELECT count(*) || ' entries, ' || total(amount) FROM entries");
+        return Doc(path).value("SELECT count(*) || ' entries, ' || total(amount) FROM entries");
     }
 
-    void waitForBackground()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (saving->savingOrSyncingInBackground() && timer.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_FALSE(saving->savingOrSyncingInBackground());
-        QCoreApplication::processEvents();
-    }
-
-    QTemporaryDir dir;
-    QString package;
     RecordingInterface ui;
-    std::unique_ptr<LGRAccountsDocument> document;
-    std::unique_ptr<LGRDocumentSaving> saving;
 };
 
 } // namespace
@@ -180,26 +82,26 @@ TEST_F(HostileDocument, SavesAndMergesRunNoTriggerTheFilesCarry)
         for (const char* trigger : hostileTriggers)
             d.exec(trigger);
     }
-    const QString before = entryFigures(actual());
-    ASSERT_EQ(before, "300 entries, 45150.0");
-    ASSERT_EQ(open(), 1);
+    ASSERT_EQ(entryFigures(actual()), "300 entries, 45150.0");
+    open();
 
-    editHere(1001);
+    editHere(1001, "Here");
     ASSERT_TRUE(saving->save()) << "a plain copy into the package";
-    EXPECT_EQ(entryFigures(actual()), "301 entries, 45150.25");
+    EXPECT_EQ(entryFigures(actual()), "301 entries, 45162.5");
 
-    editHere(1002);
-    editElsewhere(2001);
+    editHere(1003, "Here too");
+    editElsewhere(2001, "Elsewhere");
     ASSERT_TRUE(saving->save()) << "a merge with the package";
-    EXPECT_EQ(entryFigures(actual()), "303 entries, 45151.0");
+    EXPECT_EQ(entryFigures(actual()), "303 entries, 45182.25");
 
-    editHere(1003);
-    editElsewhere(2002);
+    editHere(1005, "Here again");
+    editElsewhere(2003, "Elsewhere again");
     saving->saveInBackground();
     waitForBackground();
     for (const QString& path : { actual(), working() })
-        EXPECT_EQ(entryFigures(path), "305 entries, 45151.75") << path.toStdString();
-    EXPECT_EQ(document->accounts().size(), 1);
+        EXPECT_EQ(entryFigures(path), "305 entries, 45202.0") << path.toStdString();
+    EXPECT_EQ(document->accounts().size(), 6);
+    EXPECT_EQ(shownErrors, QStringList());
     EXPECT_EQ(Doc(actual()).value("SELECT count(*) FROM sqlite_master WHERE type='trigger'"), "3")
         << "the file's triggers are not ours to remove, only never to run";
 }
@@ -214,33 +116,26 @@ TEST_F(HostileDocument, AConflictCopyWithAnEndlessViewNeitherHangsNorChangesAnyt
         hostile << sql;
     for (const char* sql : endlessModifications)
         hostile << sql;
-    editElsewhere(2001, "Accounts 2.db", hostile);
+    editElsewhere(2001, "Phone", "Accounts 2.db", hostile);
 
-    ASSERT_EQ(open(), 1);
-    EXPECT_EQ(document->accounts().size(), 1);
+    open();
+    const QStringList opened { "300 entries, 45150.0", "301 entries, 45157.25" };
+    EXPECT_TRUE(opened.contains(entryFigures(working()))) << entryFigures(working()).toStdString();
     // The background save folds conflict copies in: it ends too, whether it merges the copy or gives up on it.
-    static QStringList shown;
-    shown.clear();
-    QKErrorController::setDisplayHandler([](QKErrorController* controller, void*) {
-        for (const QKErrorItem& item : controller->actualErrors())
-            shown << item->title() + " " + item->details();
-        controller->removeAllErrors();
-    });
-    editHere(1001);
-    editElsewhere(2002); // the package changed too: the save merges, conflict copies first
+    editHere(1001, "Here");
+    editElsewhere(2002, "Elsewhere"); // the package changed too: the save merges, conflict copies first
     saving->saveInBackground();
     waitForBackground();
     document->closeDatabase();
     // Either the copy was merged (and is gone) or the save gave up, said why and left every file as it was.
-    const QString copy = QDir(this->package).filePath("Accounts 2.db");
-    if (QFileInfo::exists(copy)) {
-        EXPECT_FALSE(shown.isEmpty());
-        EXPECT_EQ(entryFigures(working()), "301 entries, 45150.25");
-        EXPECT_EQ(entryFigures(actual()), "301 entries, 45150.5");
+    if (QFileInfo::exists(QDir(package).filePath("Accounts 2.db"))) {
+        EXPECT_FALSE(shownErrors.isEmpty());
+        EXPECT_EQ(entryFigures(working()), "301 entries, 45162.5");
+        EXPECT_EQ(entryFigures(actual()), "301 entries, 45157.25");
     } else {
-        EXPECT_EQ(shown, QStringList());
+        EXPECT_EQ(shownErrors, QStringList());
         for (const QString& path : { working(), actual() })
-            EXPECT_EQ(entryFigures(path), "303 entries, 45151.25") << path.toStdString();
+            EXPECT_EQ(entryFigures(path), "303 entries, 45177.0") << path.toStdString();
     }
     EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual()));
 }
@@ -249,13 +144,13 @@ TEST_F(HostileDocument, AConflictCopyWithAnEndlessViewNeitherHangsNorChangesAnyt
 // upgrades its copy first, like the opening would, and the package ends at the current version with both edits.
 TEST_F(HostileDocument, SavingIntoAPackageAtAnOlderDataVersionUpgradesItFirst)
 {
-    ASSERT_EQ(open(), 1);
+    open();
     for (const bool background : { false, true }) {
         SCOPED_TRACE(background ? "background save" : "explicit save");
-        const int here = background ? 1002 : 1001;
-        const int elsewhere = background ? 2002 : 2001;
-        editHere(here);
-        editElsewhere(elsewhere, QString(), { "UPDATE general SET dataVersion=27" });
+        const int here = background ? 1003 : 1001;
+        const int elsewhere = background ? 2003 : 2001;
+        editHere(here, "Here");
+        editElsewhere(elsewhere, "Elsewhere", QString(), { "UPDATE general SET dataVersion=27" });
         ASSERT_EQ(Doc(actual()).value("SELECT dataVersion FROM general"), "27");
         if (background) {
             saving->saveInBackground();
@@ -265,9 +160,12 @@ TEST_F(HostileDocument, SavingIntoAPackageAtAnOlderDataVersionUpgradesItFirst)
         }
         Doc d(actual());
         EXPECT_EQ(d.value("SELECT dataVersion FROM general"), "28");
-        EXPECT_EQ(d.value(QStringLiteral("SELECT count(*) FROM entries WHERE number IN (%1,%2)").arg(here).arg(elsewhere)),
+        EXPECT_EQ(d.value(QStringLiteral("SELECT count(*) FROM entries WHERE number IN (%1,%2)")
+                              .arg(here + 1)
+                              .arg(elsewhere + 1)),
             "2");
     }
+    EXPECT_EQ(shownErrors, QStringList());
 }
 
 // 2^32 + 28 is a version from far in the future, not the current one: the opening refuses it as newer and leaves the
@@ -275,11 +173,11 @@ TEST_F(HostileDocument, SavingIntoAPackageAtAnOlderDataVersionUpgradesItFirst)
 TEST_F(HostileDocument, ADataVersionBeyond32BitsIsNewer)
 {
     Doc(actual()).exec("UPDATE general SET dataVersion=4294967324");
-    const QByteArray before = fileBytes(actual());
-    EXPECT_EQ(open(), -1);
+    const QByteArray before = mergetest::fileBytes(actual());
+    EXPECT_EQ(tryOpen(&ui), -1);
     ASSERT_EQ(ui.statements.size(), 1);
     EXPECT_TRUE(ui.statements.first().contains("newer version")) << ui.statements.first().toStdString();
-    EXPECT_EQ(fileBytes(actual()), before);
+    EXPECT_EQ(mergetest::fileBytes(actual()), before);
 }
 
 // In full logging the loading lists identities that two record tables share; otherwise it reads nothing for it.
@@ -292,7 +190,7 @@ TEST_F(HostileDocument, LoadingRunsTheDuplicateDiagnosticInFullLogging)
     for (const int32_t logging : { int32_t(LGRLogging::Some), int32_t(LGRLogging::All) }) {
         LGRLoggingMode = logging;
         log.clear();
-        ASSERT_EQ(open(), 1);
+        open();
         close();
         const bool listed = log.filter("Duplicates").size() == 1 && log.filter("\t\t0-7").size() == 1;
         EXPECT_EQ(listed, logging == int32_t(LGRLogging::All)) << log.join('\n').toStdString();
@@ -365,9 +263,7 @@ TEST_F(MergeFixture, AMergeOfFilesCarryingTriggersGivesWhatItGivesWithoutThem)
             }
         }
         ASSERT_EQ(LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(a, b), LGRMergeResult::Completed);
-        Doc da(a);
-        withoutTriggers(da);
-        results << mergetest::dataRows(da).join('\n');
+        results << mergetest::dataRows(Doc(a)).join('\n');
     }
     EXPECT_EQ(results.at(1), results.at(0));
     EXPECT_TRUE(results.at(0).contains("|3.5|")) << results.at(0).toStdString();

@@ -12,15 +12,7 @@
 using mergetest::Doc;
 using mergetest::MergeFixture;
 
-namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using mergetest::fileBytes;
 
 TEST_F(MergeFixture, SyncWithDatabaseReplacesTheWorkingCopyOnlyWithACompletedMerge)
 {

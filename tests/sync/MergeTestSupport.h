@@ -25,12 +25,19 @@ inline QByteArray uuid(int n)
     return bytes;
 }
 
-// An open connection to a document file.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An open connection to a document file. Its own edits never set off a trigger that a test planted in the file.
 class Doc {
 public:
     explicit Doc(const QString& path)
     {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     }
     ~Doc() { sqlite3_close(m_db); }
     Doc(const Doc&) = delete;
@@ -192,12 +199,7 @@ protected:
         return path;
     }
 
-    static QByteArray bytes(const QString& path)
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
+    static QByteArray bytes(const QString& path) { return fileBytes(path); }
 
     QTemporaryDir dir;
     QString base;
