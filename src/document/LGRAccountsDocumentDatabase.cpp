@@ -52,8 +52,8 @@ bool giveDocumentIdentity(const QString& path)
     bool ok = false;
     {
         QKStatement update(db, "UPDATE general SET documentID=?");
-        ok = update.isValid()
-            && update.bindText(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()) && update.stepDone();
+        ok = update.isValid() && update.bindText(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+            && update.stepDone();
     }
     return QKsqlite3_close_andAddError(db) == SQLITE_OK && ok;
 }
@@ -62,7 +62,8 @@ bool copyTemplateTo(const QString& destination)
 {
     const QString source = templateDatabasePath();
     QKError error;
-    if (!source.isEmpty() && QKNSFileManagerAdditions::moreCompatibleCopyItemAtPathToPath(source, destination, &error)) {
+    if (!source.isEmpty()
+        && QKNSFileManagerAdditions::moreCompatibleCopyItemAtPathToPath(source, destination, &error)) {
         if (giveDocumentIdentity(destination))
             return true;
         QFile::remove(destination);
@@ -308,8 +309,7 @@ sqlite3* LGRAccountsDocument::database()
     if (m_workingDatabaseIsLoose) {
         // A database a tool or a test names directly (no package): it is still a document database and may have
         // come from anywhere, so it is opened like every other.
-        if (QKsqlite3_openUntrusted_andAddError(
-                m_workingDatabasePath, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+        if (QKsqlite3_openUntrusted_andAddError(m_workingDatabasePath, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
             != SQLITE_OK)
             db = nullptr;
     } else if (m_packagePath.isEmpty() || m_workingDatabasePath.isEmpty()) {

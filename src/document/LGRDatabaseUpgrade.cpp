@@ -7,9 +7,9 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/UIID.h"
-#include "foundation/QKNSStringAdditions.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 
@@ -956,8 +956,7 @@ bool upgradeInScope(const QString& path, bool askBeforeUpgrading, LGRDocumentUse
             return true;
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                .arg(word("Source"), copy, word("Destination"), path, reason));
+            QStringLiteral("%1:  %2\n%3:  %4\n\n%5").arg(word("Source"), copy, word("Destination"), path, reason));
     }
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral("-journal"));

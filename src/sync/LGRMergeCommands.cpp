@@ -89,8 +89,8 @@ bool syncWithSelf(LGRAccountsDocument& document, const std::function<void()>& re
     return true;
 }
 
-bool syncWithDocument(LGRAccountsDocument& document, LGRDocumentUserInterface& userInterface,
-    const std::function<void()>& reopenDocument)
+bool syncWithDocument(
+    LGRAccountsDocument& document, LGRDocumentUserInterface& userInterface, const std::function<void()>& reopenDocument)
 {
     LGRDocumentOpenPanel panel;
     panel.title = QCoreApplication::translate("LGRAccountsDocumentController", "Merge With Document");

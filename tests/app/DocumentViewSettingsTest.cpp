@@ -10,8 +10,8 @@
 #include "model/LGRAccount.h"
 #include "platform/LWClock.h"
 #include "platform/LWPropertyList.h"
-#include "support/QtPrinters.h"
 #include "support/ConnectionFaults.h"
+#include "support/QtPrinters.h"
 
 #include <QUrl>
 

@@ -265,7 +265,8 @@ TEST_F(SQLite3Test, TheUntrustedOpenerRunsNoTriggerOrViewOfTheFileOrOfAnAttached
     QStringList hooked;
     QKsqlite3_setOpenedConnectionHookForTesting([&](sqlite3*, const QString& opened) { hooked << opened; });
     sqlite3* untrusted = nullptr;
-    ASSERT_EQ(QKsqlite3_openUntrusted_andAddError(QString::fromUtf8(path), &untrusted, SQLITE_OPEN_READWRITE), SQLITE_OK);
+    ASSERT_EQ(
+        QKsqlite3_openUntrusted_andAddError(QString::fromUtf8(path), &untrusted, SQLITE_OPEN_READWRITE), SQLITE_OK);
     QKsqlite3_setOpenedConnectionHookForTesting({});
     EXPECT_EQ(hooked, QStringList({ QString::fromUtf8(path) }));
     QKStatement attach(untrusted, "ATTACH DATABASE ? AS other");
@@ -297,8 +298,8 @@ TEST_F(SQLite3Test, TheUntrustedOpenerRunsNoTriggerOrViewOfTheFileOrOfAnAttached
 
     // A temporary trigger of the connection itself still runs, in either schema.
     ASSERT_EQ(sqlite3_exec(untrusted,
-                  "CREATE TEMP TRIGGER own BEFORE INSERT ON other.items BEGIN SELECT RAISE(ABORT, 'own'); END",
-                  nullptr, nullptr, nullptr),
+                  "CREATE TEMP TRIGGER own BEFORE INSERT ON other.items BEGIN SELECT RAISE(ABORT, 'own'); END", nullptr,
+                  nullptr, nullptr),
         SQLITE_OK)
         << sqlite3_errmsg(untrusted);
     EXPECT_NE(sqlite3_exec(untrusted, "INSERT INTO other.items VALUES ('x', 1)", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -62,8 +62,8 @@ private:
         static int authorize(void* self, int action, const char* first, const char*, const char* schema, const char*)
         {
             const Refusal& refusal = *static_cast<const Refusal*>(self);
-            const bool refused = action == refusal.action && first && refusal.table.compare(first, Qt::CaseInsensitive) == 0
-                && schema && qstrcmp(schema, "main") == 0;
+            const bool refused = action == refusal.action && first
+                && refusal.table.compare(first, Qt::CaseInsensitive) == 0 && schema && qstrcmp(schema, "main") == 0;
             return refused ? SQLITE_DENY : SQLITE_OK;
         }
     };

@@ -12,10 +12,10 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "model/LGRAccount.h"
 #include "platform/LWDelayedCalls.h"
+#include "support/ConnectionFaults.h"
 #include "sync/LGRBackgroundMerge.h"
 #include "sync/LGRDocumentSaving.h"
 #include "sync/LGRMergeCommands.h"
-#include "support/ConnectionFaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -233,8 +233,8 @@ TEST_F(MergeFixture, ASelectionKeepsItsRecordsWhenAMergeRenumbersCreators)
             ASSERT_EQ(results.error, 0);
         }
         Doc w(working);
-        EXPECT_EQ(w.rows("SELECT creator,number,amount FROM entries ORDER BY creator"),
-            QStringList({ "2|5|-7", "3|5|-8" }));
+        EXPECT_EQ(
+            w.rows("SELECT creator,number,amount FROM entries ORDER BY creator"), QStringList({ "2|5|-7", "3|5|-8" }));
         EXPECT_EQ(w.value("SELECT hex(preferences) FROM accountpreferences WHERE uniqueID='other'"),
             QString::fromLatin1(QKNSDataAdditions::dataWithUIID(LGRMakeIdee(3, 5)).toHex().toUpper()));
     }

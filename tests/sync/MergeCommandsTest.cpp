@@ -5,8 +5,8 @@
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRDocumentUserInterface.h"
-#include "foundation/QKLog.h"
 #include "document/LGRDuplicateIdentityDiagnostic.h"
+#include "foundation/QKLog.h"
 #include "sync/LGRMergeCommands.h"
 
 using mergetest::Doc;

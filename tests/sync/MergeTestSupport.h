@@ -6,8 +6,8 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKUIIDAdditions.h"
-#include "sync/LGRDatabaseMergeEngine.h"
 #include "support/QtPrinters.h"
+#include "sync/LGRDatabaseMergeEngine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
