@@ -59,8 +59,10 @@ void removePrivateFile(const QString& path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
-// Every table and column the merge reads must be there. Missing optional tables (whose rows a repair may give up)
-// are made in the private copy, empty, so the bookkeeping merge finds them.
+// Every table and column the merge reads must be there, as a table. Missing optional tables (whose rows a repair
+// may give up) are made in the private copy, empty, so the bookkeeping merge finds them; an optional table that the
+// file replaced by a view (which no connection of ours runs) is replaced by such an empty table too. A required
+// table that is a view makes the file no accounts document.
 bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
 {
     sqlite3* db = nullptr;
@@ -69,6 +71,30 @@ bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
     bool ok = true;
     const QStringList optional = LGRDocumentSchema::optionalTableNames();
     for (const LGRDocumentSchemaTable& table : LGRDocumentSchema::tables()) {
+        {
+            QKStatement view(db, "SELECT name FROM sqlite_master WHERE type='view' AND name=? COLLATE NOCASE");
+            view.bindText(1, table.name);
+            const int result = view.step();
+            if (result == SQLITE_ROW) {
+                if (!optional.contains(table.name, Qt::CaseInsensitive)) {
+                    addMergeError("The database is not a complete accounts document.",
+                        QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Not a table"), table.name));
+                    ok = false;
+                    break;
+                }
+                // The view's own name, quoted: it comes from the file.
+                const QString name = view.columnText(0).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                view.finalize();
+                if (QKsqlite3_exec_andAddError(db, QStringLiteral("DROP VIEW \"%1\"").arg(name).toUtf8().constData())
+                    != SQLITE_OK) {
+                    ok = false;
+                    break;
+                }
+            } else if (result != SQLITE_DONE) {
+                ok = false;
+                break;
+            }
+        }
         QStringList present;
         {
             QKStatement info(db, "SELECT name FROM pragma_table_info(?)");

@@ -67,7 +67,7 @@ private:
             return refused ? SQLITE_DENY : SQLITE_OK;
         }
     };
-    // Shared with the hook, so that a connection still open after this object is gone never reads freed memory.
+    // Held by the hook too; the connections it was set on must be closed before this object goes.
     std::shared_ptr<Refusal> m_refusal;
 };
 

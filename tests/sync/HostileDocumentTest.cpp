@@ -107,8 +107,8 @@ TEST_F(HostileDocument, SavesAndMergesRunNoTriggerTheFilesCarry)
 }
 
 // A conflict copy beside the package whose bookkeeping table is an endless view, and which carries the triggers:
-// opening the document and saving it end (the view is refused at once), and no entry of the package or the working
-// copy is lost or changed.
+// opening the document ends (the view is refused at once), and the save merges the copy's records (its stamps, which
+// cannot be read, count as changed) without running anything of it, then removes it.
 TEST_F(HostileDocument, AConflictCopyWithAnEndlessViewNeitherHangsNorChangesAnything)
 {
     QStringList hostile;
@@ -121,23 +121,16 @@ TEST_F(HostileDocument, AConflictCopyWithAnEndlessViewNeitherHangsNorChangesAnyt
     open();
     const QStringList opened { "300 entries, 45150.0", "301 entries, 45157.25" };
     EXPECT_TRUE(opened.contains(entryFigures(working()))) << entryFigures(working()).toStdString();
-    // The background save folds conflict copies in: it ends too, whether it merges the copy or gives up on it.
     editHere(1001, "Here");
     editElsewhere(2002, "Elsewhere"); // the package changed too: the save merges, conflict copies first
     saving->saveInBackground();
     waitForBackground();
     document->closeDatabase();
-    // Either the copy was merged (and is gone) or the save gave up, said why and left every file as it was.
-    if (QFileInfo::exists(QDir(package).filePath("Accounts 2.db"))) {
-        EXPECT_FALSE(shownErrors.isEmpty());
-        EXPECT_EQ(entryFigures(working()), "301 entries, 45162.5");
-        EXPECT_EQ(entryFigures(actual()), "301 entries, 45157.25");
-    } else {
-        EXPECT_EQ(shownErrors, QStringList());
-        for (const QString& path : { working(), actual() })
-            EXPECT_EQ(entryFigures(path), "303 entries, 45177.0") << path.toStdString();
-    }
-    EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual()));
+    EXPECT_EQ(shownErrors, QStringList());
+    EXPECT_FALSE(QFileInfo::exists(QDir(package).filePath("Accounts 2.db")));
+    for (const QString& path : { working(), actual() })
+        EXPECT_EQ(entryFigures(path), "303 entries, 45177.0") << path.toStdString();
+    EXPECT_EQ(Doc(actual()).value("SELECT type FROM sqlite_master WHERE name='modifications'"), "table");
 }
 
 // A package that a copy of the program at data version 27 wrote while this document was open saves: the merge

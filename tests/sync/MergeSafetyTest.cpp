@@ -137,6 +137,12 @@ TEST_F(MergeSafetyTest, HostileSourcesAreRefused)
         { "missing column", [](const QString& p) { Doc(p).exec("ALTER TABLE entries DROP COLUMN notes"); },
             "entries.notes" },
         { "no general row", [](const QString& p) { Doc(p).exec("DELETE FROM general"); }, "" },
+        { "entries as a view",
+            [](const QString& p) {
+                Doc(p).exec("ALTER TABLE entries RENAME TO stored");
+                Doc(p).exec("CREATE VIEW entries AS SELECT * FROM stored");
+            },
+            "Not a table" },
     };
     const QString a = copyOfBase("A.db");
     const QByteArray before = bytes(a);
