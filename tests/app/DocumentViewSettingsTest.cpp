@@ -3,8 +3,10 @@
 
 #include "app/LGRApplicationServices.h"
 #include "app/prefs/LGRAccountPreferences.h"
+#include "app/prefs/LGRAccountPreferencesStorage.h"
 #include "app/prefs/LGRPreferences.h"
 #include "app/prefs/LWKeyedArchiver.h"
+#include "document/LGRDocumentSchema.h"
 #include "document/LGRLegacyAccountsImport.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "model/LGRAccount.h"
@@ -12,6 +14,7 @@
 #include "platform/LWPropertyList.h"
 #include "support/ConnectionFaults.h"
 #include "support/QtPrinters.h"
+#include "sync/LGRDatabaseMergeEngine.h"
 
 #include <QUrl>
 
@@ -301,6 +304,46 @@ TEST_F(DocumentViewSettingsTest, StoredRecordsAreReadThroughTheRecordReader)
     LGRAccountPreferences record(read);
     EXPECT_TRUE(record.sortDescendingForTableIdentifier("entry"));
     EXPECT_EQ(record.selectedRowForTableIdentifier("entry"), -1) << "a negative row is not kept";
+}
+
+// With the application's services installed, every merge rewrites the identities a view settings record selects
+// when it renumbers the other copy's creators: the selection still names the same entry afterwards.
+TEST_F(DocumentViewSettingsTest, AMergeThatRenumbersCreatorsKeepsTheSelectionOnItsRecord)
+{
+    const QString target = dir.filePath(QStringLiteral("target.db"));
+    const QString source = dir.filePath(QStringLiteral("source.db"));
+    for (const auto& [path, creator] : { std::pair { target, 7 }, std::pair { source, 8 } }) {
+        ASSERT_TRUE(LGRDocumentSchema::createDatabaseAtPath(path));
+        lwtest::TestDatabase d(path);
+        d.exec("UPDATE general SET documentID='0F5A1E2C-1111-2222-3333-444455556666'");
+        // Two shared creators, then one of the copy's own (so index 2 names a different installation in each).
+        for (int i : { 0, 1, 2 })
+            d.exec(QStringLiteral("INSERT INTO creators (creator,number) VALUES (x'%1',%2)")
+                       .arg(QString::fromLatin1(QByteArray(15, char(i == 2 ? creator : i)).toHex() + "01"))
+                       .arg(i));
+        d.exec("INSERT INTO accounts (name,creator,number,currency,modifiedDate) VALUES ('Checking',0,100,'USD',10)");
+        d.exec(QStringLiteral("INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,"
+                              "modifiedDate) VALUES (0,100,2,5,20240101,%1,20)")
+                   .arg(-creator));
+    }
+    LGRAccountPreferences record;
+    record.setAccount(LGRMakeIdee(0, 100));
+    record.setSelectedIdeesForTableIdentifier(QList<UIID> { LGRMakeIdee(2, 5) }, "entry");
+    {
+        lwtest::TestDatabase d(source);
+        insertRow(d.db, LGRMakeIdee(0, 100), QStringLiteral("OTHER"),
+            LGRAccountPreferencesStorage::archivedPreferences(record));
+        d.exec("INSERT INTO modifications VALUES ('OTHER',30)");
+    }
+
+    ASSERT_EQ(
+        LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(target, source), LGRMergeResult::Completed);
+    lwtest::TestDatabase merged(target, SQLITE_OPEN_READONLY);
+    EXPECT_EQ(merged.value("SELECT creator||'-'||number FROM entries WHERE amount=-8"), QStringLiteral("3-5"));
+    QKStatement blob(merged.db, "SELECT preferences FROM accountpreferences WHERE uniqueID='OTHER'");
+    ASSERT_EQ(blob.step(), SQLITE_ROW);
+    LGRAccountPreferences read(LGRAccountPreferencesStorage::preferencesDictionaryFromArchive(blob.columnBlob(0)));
+    EXPECT_EQ(read.selectedIdeesForTableIdentifier("entry"), QList<UIID> { LGRMakeIdee(3, 5) });
 }
 
 } // namespace
