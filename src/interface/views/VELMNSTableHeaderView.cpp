@@ -1,0 +1,171 @@
+#include "interface/views/VELMNSTableHeaderView.h"
+
+#include <QAbstractItemView>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTreeView>
+#include <cmath>
+
+namespace VELMNSTableColumnAdditions {
+
+namespace {
+
+QHeaderView* headerOf(QAbstractItemView* view)
+{
+    if (auto* table = qobject_cast<QTableView*>(view))
+        return table->horizontalHeader();
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        return tree->header();
+    return nullptr;
+}
+
+// Every row of the model in display order with its depth; collapsed branches count too, as their rows are data.
+void collectRows(const QAbstractItemModel* model, const QModelIndex& parent, int column, int level,
+    std::vector<std::pair<QModelIndex, int>>& rows, bool tree)
+{
+    const int count = model->rowCount(parent);
+    for (int r = 0; r < count; ++r) {
+        rows.emplace_back(model->index(r, column, parent), level);
+        if (tree) {
+            const QModelIndex first = model->index(r, 0, parent);
+            if (model->hasChildren(first))
+                collectRows(model, first, column, level + 1, rows, tree);
+        }
+    }
+}
+
+} // namespace
+
+float dataWidth(QAbstractItemView* view, int column)
+{
+    QHeaderView* header = headerOf(view);
+    float width = header ? static_cast<float>(header->minimumSectionSize()) : 0.0f;
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model || column < 0 || column >= model->columnCount())
+        return std::ceil(width);
+    auto* measuring = dynamic_cast<VELMDataWidthMeasuring*>(view);
+    if (measuring)
+        measuring->setMeasuringTableColumnDataWidths(true);
+    auto* tree = qobject_cast<QTreeView*>(view);
+    const bool outlineColumn = tree && header && header->logicalIndex(0) == column && tree->treePosition() <= 0;
+    const int indent = outlineColumn ? tree->indentation() : 0;
+    std::vector<std::pair<QModelIndex, int>> rows;
+    collectRows(model, QModelIndex(), column, 0, rows, tree != nullptr);
+
+    QAbstractItemDelegate* delegate = view->itemDelegateForColumn(column);
+    if (!delegate)
+        delegate = view->itemDelegate();
+    const bool plainDelegate = delegate && delegate->metaObject() == &QStyledItemDelegate::staticMetaObject;
+    // A plain delegate draws text between fixed margins: learn the margins once per font from the delegate itself,
+    // then measure the texts with the font's metrics alone.
+    struct FontMeasure {
+        QFontMetricsF metrics;
+        double margin;
+    };
+    QHash<QString, FontMeasure> measures;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const QModelIndex& index = it->first;
+        QStyleOptionViewItem cell = option;
+        if (measuring)
+            measuring->prepareCellForDataWidthCalculation(cell, column, index);
+        double w = 0;
+        const bool simple = plainDelegate && !measuring && !index.data(Qt::DecorationRole).isValid()
+            && !index.data(Qt::CheckStateRole).isValid();
+        if (simple) {
+            const QVariant fontValue = index.data(Qt::FontRole);
+            const QFont font = fontValue.isValid() ? fontValue.value<QFont>() : cell.font;
+            const QString key = font.key();
+            auto found = measures.find(key);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (found == measures.end()) {
+                const QFontMetricsF metrics(font);
+                const double hinted = delegate->sizeHint(cell, index).width();
+                found = measures.insert(key, FontMeasure { metrics, hinted - metrics.horizontalAdvance(text) });
+            }
+            w = found->metrics.horizontalAdvance(text) + found->margin;
+        } else {
+            w = delegate ? delegate->sizeHint(cell, index).width() : 0;
+        }
+        if (indent > 0)
+            w = it->second * indent + w;
+        width = std::max(width, static_cast<float>(w));
+    }
+    if (outlineColumn)
+        width += 16;
+    if (measuring)
+        measuring->setMeasuringTableColumnDataWidths(false);
+    width = std::ceil(width);
+    if (header && width > header->maximumSectionSize())
+        width = static_cast<float>(header->maximumSectionSize());
+    return width;
+}
+
+void sizeToFitData(QAbstractItemView* view, int column)
+{
+    QHeaderView* header = headerOf(view);
+    if (!header)
+        return;
+    header->resizeSection(column, static_cast<int>(dataWidth(view, column)));
+    if (auto* kitHeader = qobject_cast<VELMNSTableHeaderView*>(header))
+        Q_EMIT kitHeader->columnResizeEnded(column);
+}
+
+} // namespace VELMNSTableColumnAdditions
+
+VELMNSTableHeaderView::VELMNSTableHeaderView(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(true);
+}
+
+int VELMNSTableHeaderView::columnAtDivider(int x) const
+{
+    int best = -1;
+    float bestDistance = 10.0f;
+    for (int visual = 0; visual < count(); ++visual) {
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical))
+            continue;
+        const int right = sectionViewportPosition(logical) + sectionSize(logical);
+        const float distance = std::abs(static_cast<float>(right - x));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = logical;
+        }
+    }
+    return best;
+}
+
+void VELMNSTableHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(parentWidget());
+    if (view && !view->isEnabled())
+        return;
+    const int column = resizeOnDoubleClick ? columnAtDivider(event->position().toPoint().x()) : -1;
+    if (column < 0 || !view) {
+        QHeaderView::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (event->modifiers() & Qt::AltModifier) {
+        for (int c = 0; c < count(); ++c)
+            VELMNSTableColumnAdditions::sizeToFitData(view, c);
+        event->accept();
+        return;
+    }
+    const int oldWidth = sectionSize(column);
+    VELMNSTableColumnAdditions::sizeToFitData(view, column);
+    const int newWidth = sectionSize(column);
+    const int last = logicalIndex(count() - 1);
+    if (autoresizingStyle == LastColumnOnlyAutoresizingStyle && column != last) {
+        const int lastWidth = std::clamp(sectionSize(last) + (oldWidth - newWidth), minimumSectionSize(), maximumSectionSize());
+        resizeSection(last, lastWidth);
+        Q_EMIT columnResizeEnded(last);
+    }
+    event->accept();
+}

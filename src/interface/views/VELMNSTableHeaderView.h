@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+
+class QAbstractItemView;
+
+// What a kit list offers its column sizing: while measuring, it styles every cell as selected (so the widths hold
+// for selected rows too), and it may adjust a cell before it is measured.
+class VELMDataWidthMeasuring {
+public:
+    virtual ~VELMDataWidthMeasuring() = default;
+    virtual void setMeasuringTableColumnDataWidths(bool measuring) = 0;
+    virtual void prepareCellForDataWidthCalculation(QStyleOptionViewItem&, int /*column*/, const QModelIndex&) { }
+};
+
+// Column widths from the data of a table or outline.
+namespace VELMNSTableColumnAdditions {
+
+// The width of the column's widest cell (indented by its level in a tree's first column, plus 16 for the disclosure
+// there), at least the header's minimum section size, rounded up, at most its maximum.
+float dataWidth(QAbstractItemView* view, int column);
+// Sets the column to its data width; the header then says the resize ended (columnResizeEnded).
+void sizeToFitData(QAbstractItemView* view, int column);
+
+} // namespace VELMNSTableColumnAdditions
+
+// The header of the kit's lists: a double-click on a column divider sizes the column on its left to its data (with
+// Alt, every column). With last-column-only resizing, the last column takes up the difference so the total stays.
+class VELMNSTableHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    enum ColumnAutoresizingStyle { NoColumnAutoresizing = 0, LastColumnOnlyAutoresizingStyle = 4 };
+
+    explicit VELMNSTableHeaderView(QWidget* parent = nullptr);
+
+    void setResizeColumnsOnDoubleClick(bool flag) { resizeOnDoubleClick = flag; }
+    bool resizeColumnsOnDoubleClick() const { return resizeOnDoubleClick; }
+    void setColumnAutoresizingStyle(int style) { autoresizingStyle = style; }
+    int columnAutoresizingStyle() const { return autoresizingStyle; }
+
+    // The logical column whose right divider is nearest to x (viewport coordinates) and under 10 points away; −1
+    // when none is.
+    int columnAtDivider(int x) const;
+
+Q_SIGNALS:
+    // A column's width was set by the kit (its data width), as a user's drag would end.
+    void columnResizeEnded(int logicalIndex);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool resizeOnDoubleClick = true;
+    int autoresizingStyle = NoColumnAutoresizing;
+};
