@@ -1,0 +1,96 @@
+#include "interface/views/QKNSWindowAdditions.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QSet>
+#include <QStyle>
+
+namespace QKNSWindowAdditions {
+
+double defaultTitlebarHeight()
+{
+    static double height = [] {
+        double measured = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::FramelessWindowHint)) {
+                const int frame = top->frameGeometry().height() - top->geometry().height();
+                if (frame > 0) {
+                    measured = frame;
+                    break;
+                }
+            }
+        }
+        return measured;
+    }();
+    return height;
+}
+
+double backingScaleFactor(const QWidget* window)
+{
+    return window ? std::max(1.0, window->devicePixelRatioF()) : 1.0;
+}
+
+bool qualifiesAsKeyView(const QWidget* widget)
+{
+    return widget && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+namespace {
+
+QWidget* walk(const QWidget* window, const QWidget* view, bool forward)
+{
+    if (!window)
+        return nullptr;
+    const QWidget* start = view ? view : window;
+    QSet<const QWidget*> seen;
+    seen.insert(start);
+    const QWidget* current = start;
+    for (;;) {
+        current = forward ? current->nextInFocusChain() : current->previousInFocusChain();
+        // A widget met twice closes the walk, wherever the chain loops back.
+        if (!current || seen.contains(current))
+            return nullptr;
+        seen.insert(current);
+        if (current->window() != window)
+            continue;
+        if (qualifiesAsKeyView(current))
+            return const_cast<QWidget*>(current);
+    }
+}
+
+} // namespace
+
+QWidget* keyViewFollowingView(const QWidget* window, const QWidget* view)
+{
+    return walk(window, view, true);
+}
+
+QWidget* keyViewPrecedingView(const QWidget* window, const QWidget* view)
+{
+    QWidget* candidate = walk(window, view, false);
+    // Going back onto a scroll area's inner view continues before the scroll area.
+    if (candidate && qobject_cast<QAbstractScrollArea*>(candidate->parentWidget())
+        && candidate == static_cast<QAbstractScrollArea*>(candidate->parentWidget())->viewport())
+        return walk(window, candidate->parentWidget(), false);
+    return candidate;
+}
+
+bool selectKeyViewFollowingView(QWidget* window, const QWidget* view)
+{
+    QWidget* next = keyViewFollowingView(window, view);
+    if (!next || next == view)
+        return false;
+    next->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool selectKeyViewPrecedingView(QWidget* window, const QWidget* view)
+{
+    QWidget* previous = keyViewPrecedingView(window, view);
+    if (!previous || previous == view)
+        return false;
+    previous->setFocus(Qt::BacktabFocusReason);
+    return true;
+}
+
+} // namespace QKNSWindowAdditions

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+// What every window of the kit knows: the height of a standard title bar, its pixel ratio, and a key-view walk
+// that stops only on views that can really take focus.
+namespace QKNSWindowAdditions {
+
+// The height of a standard title bar: measured from a shown window's frame when the window system draws one, the
+// style's title bar height otherwise. Measured once.
+double defaultTitlebarHeight();
+// The window's device pixel ratio, never below 1.
+double backingScaleFactor(const QWidget* window);
+
+// A widget qualifies when it is visible, enabled and takes focus by Tab.
+bool qualifiesAsKeyView(const QWidget* widget);
+// The next (previous) qualifying widget of the window's focus chain after the view; the window's first qualifying
+// widget when the view is null. The walk ends at the first widget it meets twice, so a chain that loops back on
+// itself anywhere never hangs; null when nothing qualifies.
+QWidget* keyViewFollowingView(const QWidget* window, const QWidget* view);
+QWidget* keyViewPrecedingView(const QWidget* window, const QWidget* view);
+// Gives the found widget the focus; nothing changes when none is found. True when focus moved.
+bool selectKeyViewFollowingView(QWidget* window, const QWidget* view);
+bool selectKeyViewPrecedingView(QWidget* window, const QWidget* view);
+
+} // namespace QKNSWindowAdditions

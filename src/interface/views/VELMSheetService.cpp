@@ -1,0 +1,234 @@
+#include "interface/views/VELMSheetService.h"
+
+#include "interface/views/QKNSWindowAdditions.h"
+#include "interface/views/VELMWindow.h"
+#include "platform/LWUserDefaults.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+QList<QPointer<QWidget>>& onScreen()
+{
+    static QList<QPointer<QWidget>> list;
+    return list;
+}
+
+// One transition at a time: a begin or end asked for meanwhile waits for this to clear.
+bool& transitionRunning()
+{
+    static bool running = false;
+    return running;
+}
+
+// Begins and ends asked for while a transition runs. On the one thread they can only come from inside that
+// transition's wait, so waiting for it there could never end: they run, in order, once it has.
+QList<std::function<void()>>& pendingTurns()
+{
+    static QList<std::function<void()>> turns;
+    return turns;
+}
+
+// Runs the event loop until the animation finishes, a window goes away or the bound passes; never spins.
+void waitFor(QAbstractAnimation* animation, const QList<QWidget*>& windows)
+{
+    QEventLoop loop;
+    QObject::connect(animation, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
+    for (QWidget* window : windows) {
+        if (window)
+            QObject::connect(window, &QObject::destroyed, &loop, [&loop, animation] {
+                animation->stop();
+                loop.quit();
+            });
+    }
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&loop, animation] {
+        animation->setCurrentTime(animation->totalDuration());
+        loop.quit();
+    });
+    bound.start(animation->totalDuration() + 1000);
+    if (animation->state() == QAbstractAnimation::Running)
+        loop.exec(QEventLoop::AllEvents);
+}
+
+class Transition {
+public:
+    Transition() { transitionRunning() = true; }
+    ~Transition()
+    {
+        transitionRunning() = false;
+        if (!pendingTurns().isEmpty()) {
+            std::function<void()> next = pendingTurns().takeFirst();
+            QMetaObject::invokeMethod(qApp, std::move(next), Qt::QueuedConnection);
+        }
+    }
+    Transition(const Transition&) = delete;
+    Transition& operator=(const Transition&) = delete;
+};
+
+QPropertyAnimation* animate(QObject* target, const char* property, const QVariant& end, QObject* parent)
+{
+    auto* animation = new QPropertyAnimation(target, property, parent);
+    animation->setDuration(VELMSheetService::animationDuration);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(end);
+    return animation;
+}
+
+QRect sheetTarget(const QWidget* sheet, const QWidget* parent)
+{
+    const QRect content = parent->geometry();
+    return QRect(content.x() + (content.width() - sheet->width()) / 2, content.y(), sheet->width(), sheet->height());
+}
+
+} // namespace
+
+bool VELMSheetService::useCustomSheets()
+{
+    return LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("useCustomSheets"), false);
+}
+
+bool VELMSheetService::showsKitSheet(const QWidget* sheet)
+{
+    return useCustomSheets() && VELMWindow::forWindow(sheet) && sheet->isWindow();
+}
+
+bool VELMSheetService::isAnimating()
+{
+    return transitionRunning();
+}
+
+QList<QWidget*> VELMSheetService::sheets()
+{
+    QList<QWidget*> list;
+    for (const QPointer<QWidget>& sheet : onScreen()) {
+        if (sheet)
+            list.append(sheet);
+    }
+    return list;
+}
+
+void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
+{
+    if (!sheet || !parent)
+        return;
+    parent = parent->window();
+    if (!showsKitSheet(sheet)) {
+        sheet->setParent(parent, sheet->windowFlags() | Qt::Dialog);
+        sheet->setWindowModality(Qt::WindowModal);
+        if (auto* dialog = qobject_cast<QDialog*>(sheet))
+            dialog->open();
+        else
+            sheet->show();
+        return;
+    }
+    if (transitionRunning()) {
+        pendingTurns().append([sheet = QPointer<QWidget>(sheet), parent = QPointer<QWidget>(parent)] {
+            if (sheet && parent)
+                beginSheet(sheet, parent);
+        });
+        return;
+    }
+    Transition turn;
+    QPointer<QWidget> guardSheet(sheet), guardParent(parent);
+    VELMWindow* parentKit = VELMWindow::attach(parent);
+    VELMWindow* sheetKit = VELMWindow::forWindow(sheet);
+    parentKit->setPreAttachedSheetOrigin(parent->geometry().topLeft());
+    parentKit->setPostAttachedSheetFrame(std::nullopt);
+    sheetKit->prepareForSheetness(parent);
+
+    // Move the parent just enough to keep the sheet inside its screen's usable area.
+    const QRect usable = parent->screen() ? parent->screen()->availableGeometry() : QRect();
+    QRect target = sheetTarget(sheet, parent);
+    QPoint shift;
+    if (usable.isValid()) {
+        if (target.left() < usable.left())
+            shift.rx() = usable.left() - target.left();
+        else if (target.right() > usable.right())
+            shift.rx() = usable.right() - target.right();
+        if (target.top() < usable.top())
+            shift.ry() = usable.top() - target.top();
+        else if (target.bottom() > usable.bottom())
+            shift.ry() = usable.bottom() - target.bottom();
+    }
+    if (!shift.isNull()) {
+        std::unique_ptr<QPropertyAnimation> move(animate(parent, "geometry", parent->geometry().translated(shift), nullptr));
+        move->start();
+        waitFor(move.get(), { parent, sheet });
+        if (!guardParent || !guardSheet)
+            return;
+        target = sheetTarget(sheet, parent);
+        parentKit->setPostAttachedSheetFrame(parent->geometry());
+    }
+
+    const int rise = static_cast<int>(QKNSWindowAdditions::defaultTitlebarHeight());
+    sheet->setGeometry(target.translated(0, -rise));
+    sheet->setWindowOpacity(0.0);
+    sheet->show();
+    sheet->raise();
+    sheet->activateWindow();
+    onScreen().append(sheet);
+    QParallelAnimationGroup group;
+    group.addAnimation(animate(sheet, "windowOpacity", 1.0, &group));
+    group.addAnimation(animate(sheet, "geometry", target, &group));
+    group.start();
+    waitFor(&group, { parent, sheet });
+    if (!guardParent || !guardSheet)
+        return;
+    sheet->setWindowOpacity(1.0);
+    parentKit->QKsetAttachedSheet(sheet);
+}
+
+void VELMSheetService::endSheet(QWidget* sheet)
+{
+    if (!sheet)
+        return;
+    if (!showsKitSheet(sheet) || !VELMWindow::forWindow(sheet)->QKisSheet()) {
+        if (auto* dialog = qobject_cast<QDialog*>(sheet); dialog && dialog->isVisible())
+            dialog->hide();
+        else
+            sheet->hide();
+        return;
+    }
+    if (transitionRunning()) {
+        pendingTurns().append([sheet = QPointer<QWidget>(sheet)] {
+            if (sheet)
+                endSheet(sheet);
+        });
+        return;
+    }
+    Transition turn;
+    QPointer<QWidget> guardSheet(sheet);
+    QWidget* parent = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
+    QPointer<QWidget> guardParent(parent);
+    VELMWindow* parentKit = VELMWindow::forWindow(parent);
+    if (parentKit)
+        parentKit->QKsetAttachedSheet(nullptr);
+    const int rise = static_cast<int>(QKNSWindowAdditions::defaultTitlebarHeight());
+    QParallelAnimationGroup group;
+    group.addAnimation(animate(sheet, "windowOpacity", 0.0, &group));
+    group.addAnimation(animate(sheet, "geometry", sheet->geometry().translated(0, -rise), &group));
+    group.start();
+    waitFor(&group, { parent, sheet });
+    if (guardSheet) {
+        sheet->hide();
+        sheet->setWindowOpacity(1.0);
+    }
+    onScreen().removeAll(guardSheet);
+    onScreen().removeAll(QPointer<QWidget>());
+    if (!guardParent || !parentKit)
+        return;
+    // The parent goes back to where it was unless the user moved or resized it while the sheet was up.
+    if (parentKit->postAttachedSheetFrame() && *parentKit->postAttachedSheetFrame() == parent->geometry()) {
+        auto* back = animate(parent, "geometry", QRect(parentKit->preAttachedSheetOrigin(), parent->size()), parent);
+        back->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    parentKit->setPostAttachedSheetFrame(std::nullopt);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+// Begins and ends every sheet of the application. With the user default "useCustomSheets" on and a sheet that is a
+// kit window (VELMWindow), the kit's own sheet: frameless, faded and slid in under the parent's top edge, the
+// parent moved first when the sheet would leave the screen's usable area and moved back afterwards unless the user
+// moved it meanwhile. Otherwise the window system's: a window-modal dialog.
+//
+// Beginning and ending wait for their animations with the event loop running; every wait is bounded and ends when a
+// window goes away. A begin or end asked for during another's animation waits its turn: it is queued and runs, in
+// order, when that animation has ended.
+class VELMSheetService {
+public:
+    static constexpr int animationDuration = 200; // milliseconds
+
+    static bool useCustomSheets();
+    // Whether the sheet would be shown the kit's way.
+    static bool showsKitSheet(const QWidget* sheet);
+    static void beginSheet(QWidget* sheet, QWidget* parent);
+    static void endSheet(QWidget* sheet);
+    // The kit sheets on screen, in the order begun.
+    static QList<QWidget*> sheets();
+    // Whether a sheet is sliding in or out now.
+    static bool isAnimating();
+};

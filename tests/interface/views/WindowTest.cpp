@@ -1,0 +1,260 @@
+#include "interface/views/QKNSWindowAdditions.h"
+#include "interface/views/VELMNSColorAdditions.h"
+#include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMWindow.h"
+#include "platform/LWUserDefaults.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Content that counts what reaches it.
+class Probe : public QWidget {
+public:
+    int presses = 0, releases = 0, moves = 0;
+    Probe() { setMouseTracking(true); }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+    void mouseMoveEvent(QMouseEvent*) override { ++moves; }
+};
+
+struct KitSheets : ::testing::Test {
+    void SetUp() override { LWUserDefaults::standardUserDefaults().setBoolForKey(true, "useCustomSheets"); }
+    void TearDown() override { LWUserDefaults::standardUserDefaults().removeObjectForKey("useCustomSheets"); }
+};
+
+QWidget* makeSheet(QWidget* parent)
+{
+    auto* sheet = new QWidget;
+    sheet->resize(200, 120);
+    VELMWindow::attach(sheet);
+    Q_UNUSED(parent);
+    return sheet;
+}
+
+} // namespace
+
+TEST(Window, ControlClickOpensTheContextMenu)
+{
+    QWidget window;
+    VELMWindow::attach(&window);
+    auto* target = new QWidget(&window);
+    target->resize(100, 100);
+    target->setContextMenuPolicy(Qt::CustomContextMenu);
+    int menus = 0;
+    QObject::connect(target, &QWidget::customContextMenuRequested, [&] { ++menus; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(target, Qt::LeftButton, Qt::MetaModifier, QPoint(10, 10));
+    EXPECT_EQ(menus, 1);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(KitSheets, ContentTakesHoverButNoClicksAndTheSheetFollows)
+{
+    QWidget parent;
+    parent.setGeometry(100, 100, 500, 300);
+    VELMWindow::attach(&parent);
+    auto* layout = new QVBoxLayout(&parent);
+    auto* button = new QPushButton("Delete");
+    auto* probe = new Probe;
+    layout->addWidget(button);
+    layout->addWidget(probe);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+
+    QWidget* sheet = makeSheet(&parent);
+    VELMSheetService::beginSheet(sheet, &parent);
+    EXPECT_EQ(VELMWindow::forWindow(&parent)->attachedSheet(), sheet);
+    EXPECT_EQ(VELMSheetService::sheets(), QList<QWidget*>({ sheet }));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowOpacity(), 1.0);
+    EXPECT_EQ(sheet->geometry(), QRect(100 + 150, 100, 200, 120));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(probe, Qt::LeftButton, {}, QPoint(2, 2));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(5, 5), probe->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(probe, &hover);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(probe->presses + probe->releases, 0);
+    EXPECT_EQ(probe->moves, 1);
+
+    parent.resize(700, 400);
+    EXPECT_EQ(sheet->geometry(), QRect(100 + 250, 100, 200, 120)) << "the sheet stays centred under the top edge";
+    parent.setGeometry(QRect(150, 120, 700, 400));
+    EXPECT_EQ(sheet->geometry().topLeft(), QPoint(150 + 250, 120));
+
+    VELMSheetService::endSheet(sheet);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(VELMWindow::forWindow(&parent)->attachedSheet(), nullptr);
+    EXPECT_TRUE(VELMSheetService::sheets().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(KitSheets, ParentAtTheScreenEdgeMovesAndReturns)
+{
+    const QRect usable = QGuiApplication::primaryScreen()->availableGeometry();
+    for (bool userMovesIt : { false, true }) {
+        QWidget parent;
+        VELMWindow::attach(&parent);
+        parent.setGeometry(usable.left() - 250, usable.top() + 100, 300, 200);
+        parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        QTest::qWait(20);
+        const QPoint start = parent.geometry().topLeft();
+        // The offscreen window system may settle a moved window a frame margin (2 points) from where it was put.
+        auto near = [](QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2; };
+        QWidget* sheet = makeSheet(&parent);
+        VELMSheetService::beginSheet(sheet, &parent);
+        EXPECT_EQ(sheet->geometry().left(), usable.left()) << "moved just enough to show the sheet whole";
+        EXPECT_TRUE(near(parent.geometry().topLeft(), start + QPoint(200, 0))) << parent.geometry().x();
+        if (userMovesIt)
+            parent.setGeometry(parent.geometry().translated(30, 0));
+        const QPoint before = parent.geometry().topLeft();
+        VELMSheetService::endSheet(sheet);
+        if (userMovesIt) {
+            QTest::qWait(VELMSheetService::animationDuration + 100);
+            EXPECT_TRUE(near(parent.geometry().topLeft(), before)) << "moved meanwhile: stays";
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return near(parent.geometry().topLeft(), start); }, VELMSheetService::animationDuration + 500));
+        }
+    }
+}
+
+TEST_F(KitSheets, ClosingTheParentMidAnimationEndsTheWait)
+{
+    auto* parent = new QWidget;
+    VELMWindow::attach(parent);
+    parent->setGeometry(100, 100, 400, 300);
+    parent->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent));
+    QPointer<QWidget> sheet = makeSheet(parent);
+    QTimer::singleShot(VELMSheetService::animationDuration / 4, [parent] { delete parent; });
+    QElapsedTimer clock;
+    clock.start();
+    VELMSheetService::beginSheet(sheet, parent);
+    EXPECT_LT(clock.elapsed(), VELMSheetService::animationDuration);
+    EXPECT_FALSE(VELMSheetService::isAnimating());
+    EXPECT_TRUE(sheet.isNull()) << "the sheet went with its parent";
+}
+
+TEST_F(KitSheets, ABeginDuringATransitionWaitsItsTurn)
+{
+    QWidget parent;
+    VELMWindow::attach(&parent);
+    parent.setGeometry(100, 100, 500, 300);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QWidget* first = makeSheet(&parent);
+    QWidget* second = makeSheet(&parent);
+    bool secondBegun = false;
+    QTimer::singleShot(VELMSheetService::animationDuration / 4, [&] {
+        EXPECT_TRUE(VELMSheetService::isAnimating());
+        VELMSheetService::endSheet(first);
+        VELMSheetService::beginSheet(second, &parent);
+        secondBegun = true;
+    });
+    VELMSheetService::beginSheet(first, &parent);
+    EXPECT_TRUE(secondBegun);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return VELMWindow::forWindow(&parent)->attachedSheet() == second; }, 3000));
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(VELMWindow::forWindow(&parent)->attachedSheet(), second);
+    VELMSheetService::endSheet(second);
+}
+
+TEST(Window, PlatformSheetIsAWindowModalDialog)
+{
+    QWidget parent;
+    parent.show();
+    auto* dialog = new QDialog;
+    VELMSheetService::beginSheet(dialog, &parent);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->parentWidget(), &parent);
+    VELMSheetService::endSheet(dialog);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST(Window, BackgroundSlicesTheTileAndVeilsWhileInactive)
+{
+    const QImage tile = VELMWindow::backgroundImage();
+    const double th = tile.deviceIndependentSize().height();
+    QWidget window;
+    VELMWindow* kit = VELMWindow::attach(&window);
+    auto pixel = [](const QImage& image, double y) {
+        const double k = image.devicePixelRatio();
+        return QColor(image.pixel(0, std::min(int(y * k), image.height() - 1)));
+    };
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    kit->updateBackgroundColorForSize(QSize(300, 500));
+    const QImage tall = kit->backgroundStrip();
+    EXPECT_EQ(pixel(tall, 0), pixel(tile, 0));
+    EXPECT_EQ(pixel(tall, 499.5), pixel(tile, th - 0.5));
+    EXPECT_EQ(pixel(tall, 250), pixel(tile, th / 2));
+    kit->updateBackgroundColorForSize(QSize(300, 150));
+    EXPECT_EQ(pixel(kit->backgroundStrip(), 149.5), pixel(tile, 149.5));
+
+    LWUserDefaults::standardUserDefaults().setObjectForKey("0.20000,0.40000,0.60000,1.00000", "windowBackgroundColor");
+    VELMWindow::resetWindowBackgroundImage();
+    kit->updateBackgroundColorForSize(window.size());
+    EXPECT_EQ(pixel(kit->backgroundStrip(), 5), QColor::fromRgbF(0.2f, 0.4f, 0.6f));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    kit->updateBackgroundColorForSize(window.size());
+    const QColor veiled = pixel(kit->backgroundStrip(), 5);
+    EXPECT_NEAR(veiled.redF(), 0.2 * 0.6 + 0.4, 0.01);
+    LWUserDefaults::standardUserDefaults().removeObjectForKey("windowBackgroundColor");
+    VELMWindow::resetWindowBackgroundImage();
+}
+
+TEST(Window, ShakeReturnsAndKeyViewsSkipWhatCannotTakeFocus)
+{
+    QWidget window;
+    VELMWindow* kit = VELMWindow::attach(&window);
+    window.move(200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    kit->shake();
+    EXPECT_TRUE(kit->isShaking());
+    kit->shake();
+    QTest::qWait(60);
+    EXPECT_NE(window.pos().x(), 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !kit->isShaking(); }, 1000));
+    EXPECT_EQ(window.pos(), QPoint(200, 200));
+
+    auto* first = new QLineEdit(&window);
+    auto* hidden = new QLineEdit(&window);
+    auto* disabled = new QLineEdit(&window);
+    auto* last = new QLineEdit(&window);
+    hidden->hide();
+    disabled->setEnabled(false);
+    first->show();
+    last->show();
+    disabled->show();
+    EXPECT_EQ(QKNSWindowAdditions::keyViewFollowingView(&window, first), last);
+    EXPECT_EQ(QKNSWindowAdditions::keyViewFollowingView(&window, last), first);
+    EXPECT_EQ(QKNSWindowAdditions::keyViewPrecedingView(&window, first), last);
+    last->setEnabled(false);
+    EXPECT_EQ(QKNSWindowAdditions::keyViewFollowingView(&window, first), nullptr) << "nothing else qualifies";
+    EXPECT_FALSE(QKNSWindowAdditions::selectKeyViewFollowingView(&window, first));
+    EXPECT_GE(QKNSWindowAdditions::backingScaleFactor(&window), 1.0);
+}
