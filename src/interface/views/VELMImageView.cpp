@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 #include <cmath>
@@ -125,8 +126,10 @@ QImage VELMImageView::defaultImage() const
         centred.setWrapMode(QTextOption::WordWrap);
         text->setDefaultTextOption(centred);
         text->setDefaultFont(QKNSFontAdditions::boldSystemFontOfSize(18));
-        text->setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(defaultImageStringColor().name()));
-        text->setHtml(QStringLiteral("<body>%1</body>").arg(defaultText.toHtmlEscaped()));
+        QTextCursor cursor(text.get());
+        QTextCharFormat format;
+        format.setForeground(defaultImageStringColor());
+        cursor.insertText(defaultText, format);
     }
     if (text) {
         const double W = width() - 20;

@@ -68,35 +68,56 @@ float dataWidth(QAbstractItemView* view, int column)
     QHash<QString, FontMeasure> measures;
     QStyleOptionViewItem option;
     option.initFrom(view);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        const QModelIndex& index = it->first;
+    // Estimated rows close to the widest are measured again by the delegate: its own text layout may differ from
+    // the font metrics by a point or two.
+    std::vector<std::pair<double, size_t>> estimated;
+    double widestEstimate = 0;
+    auto exactWidth = [&](size_t i) {
+        const auto& [index, level] = rows[i];
         QStyleOptionViewItem cell = option;
         if (measuring)
             measuring->prepareCellForDataWidthCalculation(cell, column, index);
-        double w = 0;
+        double w = delegate ? delegate->sizeHint(cell, index).width() : 0;
+        return indent > 0 ? level * indent + w : w;
+    };
+    for (size_t i = rows.size(); i-- > 0;) {
+        const QModelIndex& index = rows[i].first;
         const bool simple = plainDelegate && !measuring && !index.data(Qt::DecorationRole).isValid()
             && !index.data(Qt::CheckStateRole).isValid();
-        if (simple) {
-            const QVariant fontValue = index.data(Qt::FontRole);
-            const QFont font = fontValue.isValid() ? fontValue.value<QFont>() : cell.font;
-            const QString key = font.key();
-            auto found = measures.find(key);
-            const QString text = index.data(Qt::DisplayRole).toString();
-            if (found == measures.end()) {
-                const QFontMetricsF metrics(font);
-                const double hinted = delegate->sizeHint(cell, index).width();
-                found = measures.insert(key, FontMeasure { metrics, hinted - metrics.horizontalAdvance(text) });
-            }
-            w = found->metrics.horizontalAdvance(text) + found->margin;
-        } else {
-            w = delegate ? delegate->sizeHint(cell, index).width() : 0;
+        if (!simple) {
+            width = std::max(width, static_cast<float>(exactWidth(i)));
+            continue;
         }
+        const QVariant fontValue = index.data(Qt::FontRole);
+        const QFont font = fontValue.isValid() ? fontValue.value<QFont>() : option.font;
+        const QString key = font.key();
+        auto found = measures.find(key);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (found == measures.end()) {
+            const QFontMetricsF metrics(font);
+            const double hinted = delegate->sizeHint(option, index).width();
+            found = measures.insert(key, FontMeasure { metrics, hinted - metrics.horizontalAdvance(text) });
+        }
+        double w = found->metrics.horizontalAdvance(text) + found->margin;
         if (indent > 0)
-            w = it->second * indent + w;
-        width = std::max(width, static_cast<float>(w));
+            w = rows[i].second * indent + w;
+        estimated.emplace_back(w, i);
+        widestEstimate = std::max(widestEstimate, w);
+    }
+    int checked = 0;
+    for (const auto& [w, i] : estimated) {
+        if (w >= widestEstimate - 4 && checked < 64) {
+            ++checked;
+            width = std::max(width, static_cast<float>(std::max(w, exactWidth(i))));
+        } else {
+            width = std::max(width, static_cast<float>(w));
+        }
     }
     if (outlineColumn)
         width += 16;
+    // A table's grid takes a line of the cell's width.
+    if (auto* table = qobject_cast<QTableView*>(view); table && table->showGrid())
+        width += 1;
     if (measuring)
         measuring->setMeasuringTableColumnDataWidths(false);
     width = std::ceil(width);

@@ -41,8 +41,23 @@ TEST(ColumnSizing, DataWidthMeasuresTheWidestCell)
     const float width = VELMNSTableColumnAdditions::dataWidth(&r.table, 0);
     EXPECT_GE(width, metrics.horizontalAdvance("A very long description of a payment"));
     EXPECT_EQ(width, std::ceil(width));
-    EXPECT_EQ(width, std::ceil(r.table.itemDelegate()->sizeHint(QStyleOptionViewItem(), r.model.index(1, 0)).width()))
-        << "the fast measure agrees with the delegate";
+    EXPECT_EQ(width, std::ceil(r.table.itemDelegate()->sizeHint(QStyleOptionViewItem(), r.model.index(1, 0)).width()) + 1)
+        << "the fast measure agrees with the delegate, plus the grid line";
+    // Never narrower than the delegate's own measure of any row (its layout may differ from the font metrics).
+    VELMTableViewDataSource texts;
+    const QStringList samples { "Dinner with friends", "Refund, online order", "City Power & Light", "Phone bill",
+        "Transfer to Savings", "WWWWWWWW iiiiiiii", "Grocery Outlet, 14 March" };
+    texts.setNumberOfRows(samples.size());
+    texts.setTableColumns({ "d" });
+    for (int i = 0; i < samples.size(); ++i)
+        texts.setObjectForKeyRow(samples[i], "d", i);
+    QTableView plain;
+    plain.setModel(&texts);
+    const float fitted = VELMNSTableColumnAdditions::dataWidth(&plain, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(&plain);
+    for (int i = 0; i < samples.size(); ++i)
+        EXPECT_GE(fitted, plain.itemDelegate()->sizeHint(option, texts.index(i, 0)).width() + 1) << samples[i].toStdString();
     r.header->setMaximumSectionSize(90);
     EXPECT_EQ(VELMNSTableColumnAdditions::dataWidth(&r.table, 0), 90);
 
@@ -50,6 +65,7 @@ TEST(ColumnSizing, DataWidthMeasuresTheWidestCell)
     empty.setTableColumns({ "x" });
     QTableView table;
     table.setModel(&empty);
+    table.setShowGrid(false);
     EXPECT_EQ(VELMNSTableColumnAdditions::dataWidth(&table, 0), std::ceil(table.horizontalHeader()->minimumSectionSize()));
 
     VELMOutlineViewDataSource tree({ "name" });

@@ -1,0 +1,284 @@
+// The kit's gallery: shows each window of the interface kit with fixture data and writes a picture of it, so a person
+// can look at what the tests only measure. Usage: lw_gallery <output folder>.
+
+#include "interface/views/QKAlert.h"
+#include "interface/views/QKDrawer.h"
+#include "interface/views/QKNSBezierPathAdditions.h"
+#include "interface/views/VELMImageAndTextCell.h"
+#include "interface/views/VELMImageView.h"
+#include "interface/views/VELMNSImageAdditions.h"
+#include "interface/views/VELMProgressWindow.h"
+#include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMTabView.h"
+#include "interface/views/VELMTableViewDataSource.h"
+#include "interface/views/VELMNSTableHeaderView.h"
+#include "interface/views/VELMWindow.h"
+#include "platform/LWUserDefaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QTextStream>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+QString outputFolder;
+int failures = 0;
+
+// Shows the window, lets it settle and writes it as <name>.png; the picture includes the window's children only
+// (the window system's frame is not ours).
+void shoot(QWidget* window, const QString& name)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowExposed(window, 3000)) {
+        std::fprintf(stderr, "%s: the window did not appear\n", qPrintable(name));
+        ++failures;
+        return;
+    }
+    QTest::qWait(150);
+    const QString path = QDir(outputFolder).filePath(name + ".png");
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "%s: could not write %s\n", qPrintable(name), qPrintable(path));
+        ++failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+QImage accountIcon(const QColor& colour)
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(QKNSBezierPathAdditions::bezierPathWithSquircle(QRectF(2, 2, 28, 28), 8), colour);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont("Liberation Sans", 14, QFont::Bold));
+    painter.drawText(image.rect(), Qt::AlignCenter, "$");
+    return image;
+}
+
+void alertGallery()
+{
+    QKAlert alert("Delete Entry", "Delete the selected entry?",
+        "The entry \"Grocery Outlet\" of 14 March for 82.40 is removed from Checking. This cannot be undone.", QImage(),
+        { "Delete", "Cancel" });
+    alert.buttonAtIndex(0)->setKeyEquivalent("\r");
+    alert.buttonAtIndex(1)->setKeyEquivalent("\033");
+    alert.setDontShowThisAgainMessage("Do not ask again");
+    alert.showDontShowThisAgainButton();
+    alert.layoutSubviews();
+    shoot(alert.window(), "alert");
+    alert.window()->hide();
+
+    QKAlert countdown("Restore Backup", "Replace the open document with the backup of 12 March?",
+        "Every change made since the backup was taken will be lost.", QImage(), { "Replace", "Open Backup", "Cancel" });
+    countdown.buttonAtIndex(0)->countdownForSeconds(5);
+    countdown.layoutSubviews();
+    shoot(countdown.window(), "alert-countdown");
+    countdown.window()->hide();
+}
+
+void progressGallery()
+{
+    VELMProgressWindow panel;
+    panel.titleField()->setText("Synchronising with \"Kitchen Mac\"");
+    panel.stepField()->setText("Sending 1,204 entries (step 2 of 5)");
+    panel.progressIndicator()->setRange(0, 100);
+    panel.progressIndicator()->setValue(42);
+    shoot(&panel, "progress-window");
+}
+
+void tabGallery()
+{
+    QWidget window;
+    window.setWindowTitle("Preferences");
+    VELMWindow::attach(&window);
+    auto* tabs = new VELMTabView(&window);
+    auto* general = new QWidget;
+    auto* form = new QFormLayout(general);
+    form->addRow("Default account:", new QLineEdit("Checking"));
+    form->addRow("Date format:", new QLineEdit("14/03/2026"));
+    form->addRow("", new QCheckBox("Enter decimal separator automatically"));
+    general->resize(420, 150);
+    auto* sync = new QWidget;
+    auto* syncLayout = new QVBoxLayout(sync);
+    syncLayout->addWidget(new QCheckBox("Synchronise with devices on this network"));
+    syncLayout->addWidget(new QLabel("Devices: Kitchen Mac, Phone"));
+    syncLayout->addStretch();
+    sync->resize(420, 240);
+    tabs->addCustomTab(general, "General");
+    tabs->addCustomTab(sync, "Synchronisation");
+    window.setGeometry(200, 200, 440, 200);
+    tabs->setGeometry(window.rect());
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    tabs->resizeToFitContent(false);
+    tabs->setGeometry(window.rect());
+    shoot(&window, "tab-view");
+}
+
+QTableView* registerTable(QWidget* parent, VELMTableViewDataSource* model)
+{
+    model->setNumberOfRows(12);
+    model->setTableColumns({ "Date", "Description", "Category", "Amount" });
+    const char* rows[][4] = {
+        { "01/03/2026", "Opening balance", "", "2,400.00" },
+        { "02/03/2026", "Grocery Outlet", "Food:Groceries", "-82.40" },
+        { "03/03/2026", "City Power & Light", "Utilities:Electric", "-64.12" },
+        { "05/03/2026", "Salary March", "Income:Salary", "3,150.00" },
+        { "06/03/2026", "Rent", "Housing", "-1,250.00" },
+        { "08/03/2026", "Gas station", "Auto:Fuel", "-48.90" },
+        { "10/03/2026", "Book shop", "Leisure", "-23.50" },
+        { "11/03/2026", "Transfer to Savings", "[Savings]", "-300.00" },
+        { "12/03/2026", "Pharmacy", "Health", "-12.75" },
+        { "14/03/2026", "Dinner with friends", "Food:Restaurants", "-57.00" },
+        { "15/03/2026", "Refund, online order", "Leisure", "19.99" },
+        { "16/03/2026", "Phone bill", "Utilities:Phone", "-29.00" },
+    };
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 4; ++c)
+            model->setObjectForKeyRow(QString::fromUtf8(rows[r][c]), model->tableColumns()[c], r);
+    auto* table = new QTableView(parent);
+    auto* header = new VELMNSTableHeaderView;
+    table->setHorizontalHeader(header);
+    table->setModel(model);
+    table->verticalHeader()->hide();
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setAlternatingRowColors(true);
+    header->setStretchLastSection(true);
+    for (int c = 0; c < 3; ++c)
+        VELMNSTableColumnAdditions::sizeToFitData(table, c);
+    table->selectRow(3);
+    return table;
+}
+
+void sheetGallery()
+{
+    LWUserDefaults::standardUserDefaults().setBoolForKey(true, "useCustomSheets");
+    QMainWindow window;
+    window.setWindowTitle("Household.lwaccounts - Checking");
+    VELMWindow::attach(&window);
+    VELMTableViewDataSource model;
+    window.setCentralWidget(registerTable(&window, &model));
+    auto* drawer = new QKDrawer("Accounts", &window);
+    auto* accounts = new QListWidget;
+    accounts->setIconSize(QSize(20, 20));
+    const std::pair<const char*, QColor> names[] = { { "Checking", QColor(40, 120, 200) },
+        { "Savings", QColor(60, 160, 90) }, { "Credit Card", QColor(200, 80, 60) } };
+    for (const auto& [name, colour] : names)
+        accounts->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(accountIcon(colour))), QString::fromUtf8(name)));
+    drawer->setDrawerContent(accounts);
+    window.addDockWidget(Qt::LeftDockWidgetArea, drawer);
+    window.setGeometry(150, 150, 820, 420);
+    shoot(&window, "register-window");
+
+    auto* sheet = new QWidget;
+    sheet->setWindowTitle("New Account");
+    auto* form = new QFormLayout(sheet);
+    form->addRow("Name:", new QLineEdit("Holiday Savings"));
+    form->addRow("Opening balance:", new QLineEdit("0.00"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new QPushButton("Cancel"));
+    auto* create = new QPushButton("Create");
+    create->setDefault(true);
+    buttons->addWidget(create);
+    form->addRow(buttons);
+    sheet->resize(360, 130);
+    VELMWindow::attach(sheet);
+    VELMSheetService::beginSheet(sheet, &window);
+    QTest::qWait(150);
+    // The sheet is a window of its own: picture the parent and its sheet together, as the user sees them.
+    QImage both = window.grab().toImage();
+    {
+        QPainter painter(&both);
+        const QPoint at = sheet->geometry().topLeft() - window.geometry().topLeft();
+        painter.fillRect(QRect(at + QPoint(0, 0), sheet->size()).adjusted(-1, 0, 1, 1), QColor(0, 0, 0, 60));
+        painter.drawPixmap(at, sheet->grab());
+    }
+    const QString path = QDir(outputFolder).filePath("register-with-sheet.png");
+    if (both.save(path))
+        std::printf("%s\n", qPrintable(path));
+    else
+        ++failures;
+    VELMSheetService::endSheet(sheet);
+    LWUserDefaults::standardUserDefaults().removeObjectForKey("useCustomSheets");
+}
+
+void drawingGallery()
+{
+    QWidget window;
+    window.setWindowTitle("Kit drawing");
+    VELMWindow::attach(&window)->setBackgroundMode(VELMWindow::Plain);
+    auto* layout = new QHBoxLayout(&window);
+    auto* well = new VELMImageView;
+    well->setFixedSize(120, 120);
+    well->setDrawsDefaultImage(true);
+    well->setDefaultImageString("Drop a picture");
+    layout->addWidget(well);
+    auto* filledWell = new VELMImageView;
+    filledWell->setFixedSize(120, 120);
+    filledWell->setImage(accountIcon(QColor(40, 120, 200)).scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    layout->addWidget(filledWell);
+
+    QImage shapes(360, 120, QImage::Format_ARGB32_Premultiplied);
+    shapes.fill(Qt::transparent);
+    {
+        QPainter painter(&shapes);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(QKNSBezierPathAdditions::bezierPathWithRoundedRect(QRectF(10, 10, 100, 40), 8), QColor(80, 130, 220));
+        painter.fillPath(QKNSBezierPathAdditions::bezierPathWithRoundedRect(QRectF(10, 60, 100, 40), 20), QColor(220, 120, 60));
+        painter.fillPath(QKNSBezierPathAdditions::bezierPathWithSquircle(QRectF(130, 10, 90, 90), 30), QColor(90, 180, 110));
+        painter.fillPath(QKNSBezierPathAdditions::bezierPathWithRoundedRect(QRectF(240, 10, 100, 40), 12, 14), QColor(150, 90, 200));
+        VELMShading shading;
+        shading.startColor = QColor(255, 255, 255);
+        shading.endColor = QColor(40, 90, 180);
+        shading.startPoint = QPointF(0, 60);
+        shading.endPoint = QPointF(0, 100);
+        painter.setClipPath(QKNSBezierPathAdditions::bezierPathWithRoundedRect(QRectF(240, 60, 100, 40), 6));
+        shading.drawShading(painter, QRectF(240, 60, 100, 40));
+    }
+    auto* shapesLabel = new QLabel;
+    shapesLabel->setPixmap(QPixmap::fromImage(shapes));
+    layout->addWidget(shapesLabel);
+    shoot(&window, "drawing");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The gallery must not read or write the user's own settings.
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Ledgerwick");
+    QApplication::setFont(QFont("Liberation Sans", 10));
+    outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + "/screenshots";
+    if (!QDir().mkpath(outputFolder)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(outputFolder));
+        return 1;
+    }
+    alertGallery();
+    progressGallery();
+    tabGallery();
+    sheetGallery();
+    drawingGallery();
+    return failures == 0 ? 0 : 1;
+}
