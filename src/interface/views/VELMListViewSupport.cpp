@@ -1,0 +1,320 @@
+#include "interface/views/VELMListViewSupport.h"
+
+#include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/QKNSBezierPathAdditions.h"
+#include "interface/views/VELMGeometry.h"
+#include "interface/views/VELMNSColorAdditions.h"
+#include "interface/views/VELMUtilities.h"
+#include "platform/LWNotificationCenter.h"
+#include "platform/LWUserDefaults.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+#include <cmath>
+
+namespace VELMListViewSupport {
+
+std::optional<std::pair<int, int>> navigationTarget(const Grid& grid, int movement, int column, int row)
+{
+    const int rows = grid.rowCount();
+    const int columns = grid.columnCount();
+    if (rows <= 0 || columns <= 0)
+        return std::nullopt;
+    switch (movement) {
+    case ReturnMovement:
+        for (int r = row + 1; r < rows; ++r) {
+            if (grid.isEditable(column, r))
+                return std::make_pair(column, r);
+        }
+        for (int r = 0; r < rows; ++r) {
+            if (grid.isEditable(column, r))
+                return std::make_pair(column, r);
+        }
+        return std::nullopt;
+    case TabMovement:
+        for (int c = column + 1; c < columns; ++c) {
+            if (grid.isEditable(c, row))
+                return std::make_pair(c, row);
+        }
+        for (int r = row + 1; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (grid.isEditable(c, r))
+                    return std::make_pair(c, r);
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (grid.isEditable(c, r))
+                    return std::make_pair(c, r);
+            }
+        }
+        return std::nullopt;
+    case BacktabMovement:
+        for (int c = column - 1; c >= 0; --c) {
+            if (grid.isEditable(c, row))
+                return std::make_pair(c, row);
+        }
+        for (int r = row - 1; r >= 0; --r) {
+            for (int c = columns - 1; c >= 0; --c) {
+                if (grid.isEditable(c, r))
+                    return std::make_pair(c, r);
+            }
+        }
+        for (int r = rows - 1; r >= 0; --r) {
+            for (int c = columns - 1; c >= 0; --c) {
+                if (grid.isEditable(c, r))
+                    return std::make_pair(c, r);
+            }
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString charactersForKey(const QKeyEvent* event)
+{
+    if (!event)
+        return QString();
+    switch (event->key()) {
+    case Qt::Key_Return: return QStringLiteral("\r");
+    case Qt::Key_Enter: return QString(QChar(3));
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Backtab: return QString(QChar(25));
+    case Qt::Key_Escape: return QString(QChar(27));
+    case Qt::Key_Delete: return QString(QChar(127));
+    case Qt::Key_Backspace: return QString(QChar(8));
+    case Qt::Key_Up: return QString(QChar(0xF700));
+    case Qt::Key_Down: return QString(QChar(0xF701));
+    case Qt::Key_Left: return QString(QChar(0xF702));
+    case Qt::Key_Right: return QString(QChar(0xF703));
+    case Qt::Key_PageUp: return QString(QChar(0xF72C));
+    case Qt::Key_PageDown: return QString(QChar(0xF72D));
+    default: return event->text();
+    }
+}
+
+namespace {
+
+std::optional<QColor>& classHighlightColor()
+{
+    static std::optional<QColor> colour = []() -> std::optional<QColor> {
+        const QString stored = LWUserDefaults::standardUserDefaults().stringForKey(QStringLiteral("tableHighlightColor"));
+        if (stored.isEmpty())
+            return std::nullopt;
+        return VELMNSColorAdditions::colorFromCalibratedRGBString(stored);
+    }();
+    return colour;
+}
+
+QColor outlineOf(const QColor& colour)
+{
+    const QColor hsv = colour.toHsv();
+    return QColor::fromHsvF(std::max(0.0f, hsv.hsvHueF()), hsv.hsvSaturationF(), hsv.valueF() * 0.8f, 1.0f);
+}
+
+} // namespace
+
+QColor defaultHighlightColor()
+{
+    return classHighlightColor().value_or(QColor());
+}
+
+void setDefaultHighlightColor(const QColor& color)
+{
+    classHighlightColor() = color.isValid() ? std::optional<QColor>(color) : std::nullopt;
+}
+
+QColor selectionActiveColor()
+{
+    if (classHighlightColor())
+        return *classHighlightColor();
+    return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+QColor selectionInactiveColor()
+{
+    return QColor::fromRgbF(0.7f, 0.7f, 0.7f, 1.0f);
+}
+
+QColor selectionOutlineColor(bool active)
+{
+    return outlineOf(active ? selectionActiveColor() : selectionInactiveColor());
+}
+
+std::pair<QColor, QColor> selectionGradientColors()
+{
+    const QColor hsv = selectionActiveColor().toHsv();
+    const float h = std::max(0.0f, hsv.hsvHueF()), s = hsv.hsvSaturationF(), b = hsv.valueF(), a = hsv.alphaF();
+    auto clamp = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    return { QColor::fromHsvF(h, clamp(s - 0.3f), clamp(b + 0.2f), a), QColor::fromHsvF(h, clamp(s - 0.05f), clamp(b - 0.05f), a) };
+}
+
+QLinearGradient selectionGradient(const QRectF& row)
+{
+    const auto [top, bottom] = selectionGradientColors();
+    QLinearGradient gradient(row.topLeft(), row.bottomLeft());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    return gradient;
+}
+
+bool selectionShouldDrawActive(const QAbstractItemView* view)
+{
+    if (!view || !view->isEnabled() || !view->window()->isActiveWindow())
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == view || view->isAncestorOf(focus));
+}
+
+void drawSelection(QPainter& painter, const QRectF& r, uint32_t style, bool active, const QImage* custom)
+{
+    QPainterPath shape;
+    const bool square = (style & VELMHighlightSquare) || !(style & (VELMHighlightCapsule | VELMHighlightRounded));
+    if (square)
+        shape.addRect(r);
+    else
+        shape = QKNSBezierPathAdditions::bezierPathWithRoundedRect(
+            r, static_cast<float>(r.height() * ((style & VELMHighlightCapsule) ? 0.5 : 0.2)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, !square);
+    if (custom) {
+        painter.setClipPath(shape, Qt::IntersectClip);
+        painter.drawImage(r, *custom);
+        painter.restore();
+        return;
+    }
+    if (active)
+        painter.fillPath(shape, selectionGradient(r));
+    else
+        painter.fillPath(shape, selectionInactiveColor());
+    painter.setPen(QPen(selectionOutlineColor(active), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    if (square) {
+        // A 1-point frame inside the row.
+        painter.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+    } else {
+        const double radius = (r.height() - 1) * ((style & VELMHighlightCapsule) ? 0.5 : 0.2);
+        painter.drawPath(QKNSBezierPathAdditions::bezierPathWithRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), float(radius)));
+    }
+    painter.restore();
+}
+
+void drawEmptyString(QPainter& painter, const QRect& bounds, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    QKLocalTextDocument document;
+    document.setDocumentMargin(0);
+    QTextOption centred(Qt::AlignHCenter);
+    centred.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(centred);
+    document.setDefaultFont(QKNSFontAdditions::boldSystemFontOfSize(15));
+    QTextCursor cursor(&document);
+    QTextCharFormat grey;
+    grey.setForeground(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f));
+    cursor.insertText(text, grey);
+    const double width = bounds.width() - 20;
+    const double height = VELMHeightOfAttributedString(&document, static_cast<float>(width));
+    if (height > bounds.height())
+        return;
+    VELMDrawAttributedStringInRect(&painter, &document, VELMCenterRectInRect(QRectF(0, 0, width, height), QRectF(bounds)));
+}
+
+void drawRowBands(QPainter& painter, const QRect& area, int firstRowTop, int rowHeight, int firstRowParity,
+    const QColor& even, const QColor& odd)
+{
+    if (rowHeight <= 0)
+        return;
+    // Bands continue the row pattern upwards above the first row and downwards past the last.
+    int top = firstRowTop;
+    int parity = firstRowParity;
+    while (top > area.top()) {
+        top -= rowHeight;
+        parity ^= 1;
+    }
+    for (; top <= area.bottom(); top += rowHeight, parity ^= 1)
+        painter.fillRect(QRect(area.left(), top, area.width(), rowHeight), parity == 0 ? even : odd);
+}
+
+int textPadding(uint32_t style, int rowHeight)
+{
+    if (!(style & (VELMHighlightCapsule | VELMHighlightRounded)))
+        return 0;
+    return static_cast<int>(rowHeight * ((style & VELMHighlightCapsule) ? 0.25 : 0.125));
+}
+
+void postEndOfEditing(const QAbstractItemView* view, int movement, bool movedByKit)
+{
+    QVariantMap info;
+    if (movedByKit) {
+        info.insert(QStringLiteral("NSTextMovement"), 0);
+        info.insert(QStringLiteral("OriginalNSTextMovement"), movement);
+    } else {
+        info.insert(QStringLiteral("NSTextMovement"), movement);
+    }
+    LWNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("NSControlTextDidEndEditingNotification"), view, info);
+}
+
+} // namespace VELMListViewSupport
+
+void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell = option;
+    const QWidget* view = option.widget;
+    const uint32_t style = view ? view->property("VELMHighlightStyle").toUInt() : 0;
+    const bool measuring = view && view->property("VELMMeasuringDataWidths").toBool();
+    const bool kit = style & VELMHighlightKitSelection;
+    const bool selected = (option.state & QStyle::State_Selected) || measuring;
+    if (view) {
+        const int pad = VELMListViewSupport::textPadding(style, option.rect.height());
+        const int columns = index.model() ? index.model()->columnCount(index.parent()) : 0;
+        const auto* list = qobject_cast<const QAbstractItemView*>(view);
+        const bool firstColumn = list && index.column() == 0;
+        const bool lastColumn = index.column() == columns - 1;
+        if (pad > 0 && firstColumn)
+            cell.rect.adjust(pad, 0, 0, 0);
+        if (pad > 0 && lastColumn)
+            cell.rect.adjust(0, 0, -pad, 0);
+    }
+    if (!kit || !selected) {
+        QStyledItemDelegate::paint(painter, cell, index);
+        return;
+    }
+    // The list drew the selection; the cell draws only its text, white, bold with a shadow when asked.
+    cell.state &= ~QStyle::State_Selected;
+    cell.state &= ~QStyle::State_HasFocus;
+    if (style & VELMHighlightBoldText) {
+        cell.font.setBold(true);
+        QStyleOptionViewItem shadow = cell;
+        shadow.palette.setColor(QPalette::Text, QColor(0, 0, 0, 204));
+        shadow.palette.setColor(QPalette::WindowText, QColor(0, 0, 0, 204));
+        shadow.rect.translate(0, 1);
+        shadow.backgroundBrush = Qt::NoBrush;
+        initStyleOption(&shadow, index);
+        shadow.font.setBold(true);
+        shadow.palette.setColor(QPalette::Text, QColor(0, 0, 0, 204));
+        shadow.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        shadow.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = option.widget;
+        QStyle* qstyle = widget ? widget->style() : QApplication::style();
+        qstyle->drawControl(QStyle::CE_ItemViewItem, &shadow, painter, widget);
+    }
+    cell.palette.setColor(QPalette::Text, Qt::white);
+    cell.palette.setColor(QPalette::WindowText, Qt::white);
+    QStyleOptionViewItem text = cell;
+    initStyleOption(&text, index);
+    text.rect = cell.rect;
+    text.font = cell.font;
+    text.palette = cell.palette;
+    text.state = cell.state;
+    text.backgroundBrush = Qt::NoBrush;
+    const QWidget* widget = option.widget;
+    QStyle* qstyle = widget ? widget->style() : QApplication::style();
+    qstyle->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QColor>
+#include <QLinearGradient>
+#include <QModelIndex>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <optional>
+#include <utility>
+
+class QAbstractItemView;
+class QImage;
+class QKeyEvent;
+class QPainter;
+class QRectF;
+
+// Hooks of the kit's table and outline views; each answers std::nullopt (or does nothing) unless the delegate
+// answers it. Rows and columns are the view's; an outline's row is its visible row.
+class VELMTableViewDelegate {
+public:
+    virtual ~VELMTableViewDelegate() = default;
+    // Return or Enter while the list has the focus; true consumes the key.
+    virtual std::optional<bool> tableViewReturnKey(QAbstractItemView*) { return std::nullopt; }
+    // Delete or Backspace while the list has the focus; true consumes the key.
+    virtual std::optional<bool> tableViewDeleteBackward(QAbstractItemView*) { return std::nullopt; }
+    // Whether a cell may be edited, over its own editable flag.
+    virtual std::optional<bool> tableViewShouldEditTableColumnRow(QAbstractItemView*, int /*column*/, const QModelIndex&)
+    {
+        return std::nullopt;
+    }
+    // Tab found a target; the delegate may rewrite it.
+    virtual void tableViewWillTabToColumnToRow(QAbstractItemView*, int& /*column*/, int& /*row*/, int /*fromColumn*/, int /*fromRow*/) { }
+    // The user changed the selected rows.
+    virtual void tableViewUserDidChangeSelection(QAbstractItemView*) { }
+    // An image drawn as the row's selection instead of the kit's.
+    virtual std::optional<QImage> tableViewCustomHighlightImageForRow(QAbstractItemView*, int /*row*/) { return std::nullopt; }
+};
+
+// The highlight style bits of the kit's lists.
+enum VELMHighlightStyle : uint32_t {
+    VELMHighlightSquare = 0x01,
+    VELMHighlightCapsule = 0x02,
+    VELMHighlightRounded = 0x04,
+    VELMHighlightBoldText = 0x10,
+    VELMHighlightKitSelection = 0x40,
+    VELMHighlightDefault = 0x51,
+};
+
+// The kit's list behaviour that tables and outlines share.
+namespace VELMListViewSupport {
+
+// Movements of the end of editing, as the end-of-editing notification carries them.
+enum TextMovement { OtherMovement = 0, ReturnMovement = 16, TabMovement = 17, BacktabMovement = 18 };
+
+// What the navigation asks of a list.
+struct Grid {
+    std::function<int()> rowCount;
+    std::function<int()> columnCount;
+    std::function<bool(int column, int row)> isEditable;
+};
+
+// The cell editing moves to after an edit of (column, row) ended with the movement; none when the list ends
+// editing its own way. Return moves down the column (wrapping, the edited row last); Tab and Backtab go cell by cell
+// through the rows, wrapping.
+std::optional<std::pair<int, int>> navigationTarget(const Grid& grid, int movement, int column, int row);
+
+// The characters a key stands for, as the kit's notifications carry them: Return "\r", Enter "\x03", Tab "\t",
+// Backtab "\x19", Escape "\x1b", Delete "\x7f", Backspace "\b", arrows U+F700..U+F703, Page Up and Down U+F72C and
+// U+F72D; any other key its text, which may be empty.
+QString charactersForKey(const QKeyEvent* event);
+
+// Selection colours shared by every list.
+QColor defaultHighlightColor();
+void setDefaultHighlightColor(const QColor& color);
+QColor selectionActiveColor();
+QColor selectionInactiveColor();
+QColor selectionOutlineColor(bool active);
+QLinearGradient selectionGradient(const QRectF& row);
+// The first and last colours of the gradient.
+std::pair<QColor, QColor> selectionGradientColors();
+// Whether a list draws its selection as active: it or its editor has the focus, its window is active, it is enabled.
+bool selectionShouldDrawActive(const QAbstractItemView* view);
+
+// Draws one selected row in the rectangle: the custom image, or the gradient (active) or flat grey fill, and the
+// outline, in the shape the style names.
+void drawSelection(QPainter& painter, const QRectF& row, uint32_t style, bool active, const QImage* custom = nullptr);
+// Draws the text shown while a list is empty, centred in the bounds; nothing when it is taller than they are.
+void drawEmptyString(QPainter& painter, const QRect& bounds, const QString& text);
+// Fills alternating bands of the row height over the rectangle, from the first row's top downwards (and upwards).
+void drawRowBands(QPainter& painter, const QRect& area, int firstRowTop, int rowHeight, int firstRowParity,
+    const QColor& even, const QColor& odd);
+
+// The kit's pad of text in the first and last column for capsule and rounded selections.
+int textPadding(uint32_t style, int rowHeight);
+
+// Posts the end-of-editing notification ("NSControlTextDidEndEditingNotification") for the list with the
+// movement, re-posted as movement 0 with the received one under "OriginalNSTextMovement" when the kit moves on.
+void postEndOfEditing(const QAbstractItemView* view, int movement, bool movedByKit);
+
+} // namespace VELMListViewSupport
+
+// The cell drawing of the kit's lists: a selected row's text in white (bold with a shadow when the style asks), the
+// selection itself left to the list; text in the first and last column padded for capsule and rounded styles.
+class VELMListItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

@@ -1,0 +1,257 @@
+#include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTableView.h"
+#include "platform/LWNotificationCenter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Columns 0 and 1 editable, column 2 read-only except the cell the hook opens; Tab into row 3 goes to row 0.
+struct Hooks : VELMTableViewDelegate {
+    int returns = 0;
+    std::optional<bool> tableViewShouldEditTableColumnRow(QAbstractItemView* view, int column, const QModelIndex& index) override
+    {
+        auto* outline = qobject_cast<VELMOutlineView*>(view);
+        const int row = outline ? outline->rowOfIndex(index) : index.row();
+        if (column == 2 && row == 2)
+            return true;
+        return std::nullopt;
+    }
+    void tableViewWillTabToColumnToRow(QAbstractItemView*, int&, int& row, int, int) override
+    {
+        if (row == 3)
+            row = 0;
+    }
+    std::optional<bool> tableViewReturnKey(QAbstractItemView*) override
+    {
+        ++returns;
+        return true;
+    }
+};
+
+void fill(QStandardItemModel& model, QStandardItem* parent, int rows)
+{
+    for (int r = 0; r < rows; ++r) {
+        QList<QStandardItem*> cells;
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c));
+            item->setEditable(c < 2);
+            cells.append(item);
+        }
+        if (parent)
+            parent->appendRow(cells);
+        else
+            model.appendRow(cells);
+    }
+}
+
+struct Move {
+    int column, row;
+    Qt::Key key;
+    int toColumn, toRow;
+};
+
+// Edits (column, row), types the key in the editor, and answers the cell edited afterwards (−1, −1 for none).
+template <typename View> std::pair<int, int> moveFrom(View& view, int column, int row, Qt::Key key, std::function<QModelIndex(int, int)> at)
+{
+    const QModelIndex start = at(row, column);
+    view.selectionModel()->setCurrentIndex(start, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(view.edit(start, QAbstractItemView::AllEditTriggers, nullptr)) << column << "," << row;
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor)
+        return { -2, -2 };
+    QTest::keyClick(editor, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    // Return ends an edit through a queued call.
+    QCoreApplication::processEvents();
+    auto* now = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!now || now == editor)
+        return { -1, -1 };
+    const QModelIndex current = view.currentIndex();
+    return { current.column(), current.row() };
+}
+
+const Move moves[] = {
+    { 0, 0, Qt::Key_Tab, 1, 0 },
+    { 1, 0, Qt::Key_Tab, 0, 1 }, // the read-only column is skipped
+    { 1, 2, Qt::Key_Tab, 2, 2 }, // the hook made this read-only cell editable
+    { 2, 2, Qt::Key_Tab, 0, 0 }, // row 3 rewritten to 0 by the Tab hook
+    { 1, 4, Qt::Key_Tab, 0, 0 }, // wraps to the first editable cell
+    { 0, 0, Qt::Key_Backtab, 1, 4 }, // wraps back to the last
+    { 0, 2, Qt::Key_Backtab, 1, 1 },
+    { 0, 1, Qt::Key_Return, 0, 2 },
+    { 0, 4, Qt::Key_Return, 0, 0 }, // wraps to the top of the column
+    { 2, 2, Qt::Key_Return, 2, 2 }, // the only editable cell of its column edits again
+    { 0, 1, Qt::Key_Escape, -1, -1 },
+};
+
+struct Notifications {
+    QList<QVariantMap> endings, keys;
+    LWNotificationToken a, b;
+    explicit Notifications(const QString& keyName)
+    {
+        a = LWNotificationCenter::defaultCenter().addObserver(static_cast<const void*>(nullptr), "NSControlTextDidEndEditingNotification", nullptr,
+            [this](const LWNotification& n) { endings.append(n.userInfo); });
+        b = LWNotificationCenter::defaultCenter().addObserver(static_cast<const void*>(nullptr), keyName, nullptr,
+            [this](const LWNotification& n) { keys.append(n.userInfo); });
+    }
+    ~Notifications()
+    {
+        LWNotificationCenter::defaultCenter().removeObserver(a);
+        LWNotificationCenter::defaultCenter().removeObserver(b);
+    }
+};
+
+int movementOf(Qt::Key key)
+{
+    return key == Qt::Key_Tab ? 17 : key == Qt::Key_Backtab ? 18 : 16;
+}
+
+} // namespace
+
+TEST(ListNavigation, TableMovesEditingByTheKitsRules)
+{
+    QStandardItemModel model;
+    fill(model, nullptr, 5);
+    VELMTableView table;
+    Hooks hooks;
+    table.setTableDelegate(&hooks);
+    table.setModel(&model);
+    table.resize(500, 300);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    Notifications seen("VELMTableViewKeyDownNotification");
+    for (const Move& move : moves) {
+        seen.endings.clear();
+        const auto at = [&model](int r, int c) { return model.index(r, c); };
+        EXPECT_EQ(moveFrom(table, move.column, move.row, move.key, at), std::make_pair(move.toColumn, move.toRow))
+            << move.column << "," << move.row << " key " << move.key;
+        if (move.toRow >= 0) {
+            ASSERT_EQ(seen.endings.size(), 1) << move.column << "," << move.row << " key " << move.key;
+            EXPECT_EQ(seen.endings[0].value("NSTextMovement").toInt(), 0);
+            EXPECT_EQ(seen.endings[0].value("OriginalNSTextMovement").toInt(), movementOf(move.key));
+        }
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            QTest::keyClick(editor, Qt::Key_Escape);
+    }
+
+    // One key-down notification per key, a consumed Return and an arrow included; a key without text too.
+    table.setFocus();
+    seen.keys.clear();
+    QTest::keyClick(&table, Qt::Key_Return);
+    QTest::keyClick(&table, Qt::Key_Down);
+    QTest::keyClick(&table, Qt::Key_F5);
+    ASSERT_EQ(seen.keys.size(), 3);
+    EXPECT_EQ(hooks.returns, 1);
+    EXPECT_EQ(seen.keys[0].value("characters").toString(), "\r");
+    EXPECT_EQ(seen.keys[1].value("characters").toString(), QString(QChar(0xF701)));
+    EXPECT_EQ(seen.keys[2].value("characters").toString(), "");
+}
+
+TEST(ListNavigation, OutlineMovesEditingOverItsVisibleRows)
+{
+    // Row 0 a parent with two children (rows 1, 2), then rows 3 and 4: the same five visible rows.
+    QStandardItemModel model;
+    fill(model, nullptr, 3);
+    fill(model, model.item(0), 2);
+    VELMOutlineView outline;
+    Hooks hooks;
+    outline.setOutlineDelegate(&hooks);
+    outline.setModel(&model);
+    outline.expandAll();
+    outline.resize(500, 300);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outline));
+    ASSERT_EQ(outline.numberOfRows(), 5);
+    Notifications seen("VELMOutlineViewKeyDownNotification");
+    for (const Move& move : moves) {
+        seen.endings.clear();
+        const auto at = [&outline](int r, int c) { return outline.indexOfRow(r, c); };
+        const auto [column, row] = moveFrom(outline, move.column, move.row, move.key, at);
+        const int shownRow = row >= 0 ? outline.rowOfIndex(outline.currentIndex()) : row;
+        EXPECT_EQ(std::make_pair(column, shownRow), std::make_pair(move.toColumn, move.toRow))
+            << move.column << "," << move.row << " key " << move.key;
+        if (move.toRow >= 0) {
+            ASSERT_EQ(seen.endings.size(), 1) << move.column << "," << move.row << " key " << move.key;
+            EXPECT_EQ(seen.endings[0].value("OriginalNSTextMovement").toInt(), movementOf(move.key));
+        }
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    outline.setFocus();
+    seen.keys.clear();
+    QTest::keyClick(&outline, Qt::Key_Return);
+    QTest::keyClick(&outline, Qt::Key_Down);
+    ASSERT_EQ(seen.keys.size(), 2);
+    EXPECT_EQ(seen.keys[1].value("characters").toString(), QString(QChar(0xF701)));
+}
+
+TEST(Outline, BatchExpandColumnsAndCopy)
+{
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({ "Payee", "Amount", "Memo" });
+    auto* parent = new QStandardItem("P");
+    parent->appendRow({ new QStandardItem("C"), new QStandardItem("B"), new QStandardItem("m") });
+    model.appendRow({ parent, new QStandardItem("A"), new QStandardItem("n") });
+    auto* other = new QStandardItem("Q");
+    other->appendRow(new QStandardItem("D"));
+    model.appendRow({ other, new QStandardItem("E"), new QStandardItem("o") });
+    VELMOutlineView outline;
+    outline.setModel(&model);
+    outline.hideColumnWithIdentifier("Memo");
+
+    // A batch expand keeps the selection as it was.
+    outline.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    outline.batchExpandOrCollapse(true, { 0 });
+    EXPECT_TRUE(outline.isExpanded(model.index(0, 0)));
+    EXPECT_EQ(outline.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(outline.selectionModel()->selectedRows().first(), model.index(1, 0));
+
+    // A parent and child copy with the child's first field indented.
+    outline.selectionModel()->clearSelection();
+    outline.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    outline.selectionModel()->select(parent->child(0)->index(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(outline.stringFromSelection(), "P\tA\n    C\tB");
+    outline.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "P\tA\n    C\tB");
+    outline.setCopyToClipboardStyle(2);
+    EXPECT_EQ(outline.stringFromSelection(), "Payee\tAmount\nP\tA\n    C\tB");
+
+    // Restoring without saved defaults changes nothing; after saving, hiding the outline column is undone.
+    outline.restoreDefaultTableColumns();
+    EXPECT_TRUE(outline.isColumnHidden(2));
+    outline.header()->resizeSection(0, 140);
+    outline.saveDefaultTableColumns();
+    outline.hideColumnWithIdentifier("Payee");
+    outline.showColumnWithIdentifier("Memo");
+    outline.restoreDefaultTableColumns();
+    EXPECT_FALSE(outline.isColumnHidden(0));
+    EXPECT_EQ(outline.header()->visualIndex(0), 0);
+    EXPECT_EQ(outline.header()->sectionSize(0), 140);
+    EXPECT_TRUE(outline.isColumnHidden(2));
+}
+
+TEST(Table, HiddenColumnsComeBackAtTheEndAndCopyAsText)
+{
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({ "Date", "Payee", "Amount" });
+    model.appendRow({ new QStandardItem("01/03"), new QStandardItem("Rent"), new QStandardItem("-1,250.00") });
+    model.appendRow({ new QStandardItem("02/03"), new QStandardItem("Say \"hi\""), new QStandardItem("3.00") });
+    VELMTableView table;
+    table.setModel(&model);
+    table.hideColumnWithIdentifier("Date");
+    EXPECT_TRUE(table.isColumnHidden(0));
+    EXPECT_EQ(table.hiddenTableColumns(), QStringList({ "Date" }));
+    table.showColumnWithIdentifier("Date");
+    EXPECT_FALSE(table.isColumnHidden(0));
+    EXPECT_EQ(table.horizontalHeader()->visualIndex(0), 2);
+    table.selectAll();
+    EXPECT_EQ(table.stringFromSelection(), "Rent\t-1,250.00\t01/03\n\"Say \"\"hi\"\"\"\t3.00\t02/03");
+    table.setCopyToClipboardStyle(2);
+    table.clearSelection();
+    EXPECT_EQ(table.stringFromSelection(), "Payee\tAmount\tDate");
+}
