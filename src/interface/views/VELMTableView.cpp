@@ -237,6 +237,14 @@ void VELMTableView::paintEvent(QPaintEvent* event)
     }
 }
 
+void VELMTableView::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QTableView::initViewItemOption(option);
+    // The kit drew the selection under the cells: the row panels draw none of their own.
+    if (style & VELMHighlightKitSelection)
+        option->palette.setBrush(QPalette::Highlight, Qt::transparent);
+}
+
 int VELMTableView::columnForIdentifier(const QString& identifier) const
 {
     if (!model())

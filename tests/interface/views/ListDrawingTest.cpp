@@ -1,0 +1,169 @@
+#include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTableView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The viewport drawn at a pixel ratio.
+QImage rendered(QAbstractItemView& view, double ratio)
+{
+    QImage image(view.viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    view.viewport()->render(&image);
+    return image;
+}
+
+QColor at(const QImage& image, double x, double y)
+{
+    const double k = image.devicePixelRatio();
+    return QColor(image.pixel(int(x * k), int(y * k)));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+void fillRows(QStandardItemModel& model, int rows)
+{
+    for (int r = 0; r < rows; ++r)
+        model.appendRow({ new QStandardItem(QStringLiteral("Entry %1").arg(r)), new QStandardItem("12.00") });
+}
+
+} // namespace
+
+TEST(ListDrawing, TableSelectionStylesAndBands)
+{
+    QStandardItemModel model;
+    fillRows(model, 5);
+    VELMTableView table;
+    table.setModel(&model);
+    table.horizontalHeader()->setStretchLastSection(true);
+    table.verticalHeader()->hide();
+    table.setShowGrid(false);
+    table.resize(300, 260);
+    QWidget other;
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    table.setFocus();
+    table.selectRow(1);
+    const QRect row = table.visualRect(model.index(1, 0));
+    const int right = table.viewport()->width() - 4;
+    const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
+    for (double ratio : { 1.0, 2.0 }) {
+        const QImage image = rendered(table, ratio);
+        // Style 81: the gradient's end colours inside a 1-point outline.
+        EXPECT_TRUE(near(at(image, right, row.top() + 1), top, 12)) << ratio;
+        EXPECT_TRUE(near(at(image, right, row.bottom() - 1), bottom, 12)) << ratio;
+        EXPECT_TRUE(near(at(image, right, row.top()), VELMListViewSupport::selectionOutlineColor(true), 2)) << ratio;
+        EXPECT_TRUE(near(at(image, table.viewport()->width() - 1 + 0.25, row.center().y()),
+            VELMListViewSupport::selectionOutlineColor(true), 2)) << ratio;
+    }
+
+    // Inactive: flat grey 0.7 with its darker outline.
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    for (double ratio : { 1.0, 2.0 }) {
+        const QImage image = rendered(table, ratio);
+        EXPECT_TRUE(near(at(image, right, row.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1)) << ratio;
+        EXPECT_TRUE(near(at(image, right, row.top()), VELMListViewSupport::selectionOutlineColor(false), 2)) << ratio;
+    }
+
+    // A capsule leaves its corners to the row bands; alternating bands continue below the last row.
+    table.setHighlightStyle(0x42);
+    table.setUsesAlternatingRowBackgroundColors(true);
+    table.setAlternatingRowBackgroundColors(QColor(250, 240, 200), QColor(200, 220, 250));
+    for (double ratio : { 1.0, 2.0 }) {
+        const QImage image = rendered(table, ratio);
+        EXPECT_EQ(at(image, 0, row.top()), QColor(200, 220, 250)) << "row 1 is an odd band";
+        EXPECT_TRUE(near(at(image, right - 40, row.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1));
+        const QRect third = table.visualRect(model.index(2, 0));
+        EXPECT_EQ(at(image, right, third.center().y()), QColor(250, 240, 200));
+        const QRect last = table.visualRect(model.index(4, 0));
+        EXPECT_EQ(at(image, right, last.bottom() + 2), QColor(200, 220, 250)) << "bands go on past the last row";
+        EXPECT_EQ(at(image, right, last.bottom() + last.height() + 2), QColor(250, 240, 200));
+    }
+}
+
+TEST(ListDrawing, OutlineSelectionFollowsIndentation)
+{
+    QStandardItemModel model;
+    auto* parent = new QStandardItem("Groceries");
+    parent->appendRow({ new QStandardItem("Bread"), new QStandardItem("3.20") });
+    auto* folder = new QStandardItem("Household");
+    folder->appendRow(new QStandardItem("Soap"));
+    parent->appendRow({ folder, new QStandardItem("") });
+    model.appendRow({ parent, new QStandardItem("25.00") });
+    VELMOutlineView outline;
+    outline.setIndentation(16);
+    outline.setModel(&model);
+    outline.expandAll();
+    outline.resize(320, 200);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outline));
+    outline.setFocus();
+    EXPECT_EQ(outline.selectionIndentOfRow(0), 0);
+    EXPECT_EQ(outline.selectionIndentOfRow(1), 32) << "a leaf at level 1";
+    EXPECT_EQ(outline.selectionIndentOfRow(2), 16) << "an expandable row at level 1";
+
+    outline.selectionModel()->select(parent->child(0)->index(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QRect row = outline.visualRect(parent->child(0)->index());
+    const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
+    for (double ratio : { 1.0, 2.0 }) {
+        const QImage image = rendered(outline, ratio);
+        const QColor inside = at(image, 34, row.center().y());
+        const QColor before = at(image, 30, row.center().y());
+        EXPECT_FALSE(near(before, top, 20) || near(before, bottom, 20)) << ratio;
+        EXPECT_TRUE(near(at(image, 32.25, row.center().y()), VELMListViewSupport::selectionOutlineColor(true), 2)) << ratio;
+        EXPECT_TRUE(near(inside, top, 40) || near(inside, bottom, 40)) << ratio;
+    }
+}
+
+TEST(ListDrawing, EmptyTextIsCentredOrNotDrawn)
+{
+    QStandardItemModel model(0, 2);
+    VELMTableView table;
+    table.setModel(&model);
+    table.setEmptyString("No Entries");
+    table.resize(300, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    for (double ratio : { 1.0, 2.0 }) {
+        const QImage image = rendered(table, ratio);
+        const QColor base = at(image, 2, 2);
+        int left = -1, rightmost = -1, topmost = -1, lowest = -1;
+        const double k = image.devicePixelRatio();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (QColor(image.pixel(x, y)) != base) {
+                    left = left < 0 ? x : std::min(left, x);
+                    rightmost = std::max(rightmost, x);
+                    topmost = topmost < 0 ? y : topmost;
+                    lowest = y;
+                }
+            }
+        }
+        ASSERT_GE(left, 0) << "the text is drawn";
+        const double centreX = (left + rightmost + 1) / 2.0 / k, centreY = (topmost + lowest + 1) / 2.0 / k;
+        EXPECT_NEAR(centreX, table.viewport()->width() / 2.0, 3) << ratio;
+        EXPECT_NEAR(centreY, table.viewport()->height() / 2.0, 4) << ratio;
+    }
+    // Taller than the visible area: nothing.
+    table.setEmptyString(QString("A much longer explanation that wraps. ").repeated(30));
+    const QImage image = rendered(table, 1.0);
+    const QColor base = at(image, 2, 2);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; ++y)
+        for (int x = 0; x < image.width() && !drawn; ++x)
+            drawn = QColor(image.pixel(x, y)) != base;
+    EXPECT_FALSE(drawn);
+}
