@@ -282,6 +282,9 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         if (pad > 0 && lastColumn)
             cell.rect.adjust(0, 0, -pad, 0);
     }
+    // The kit's lists show the selection, never a focus frame around one cell.
+    if (kit)
+        cell.state &= ~QStyle::State_HasFocus;
     if (!kit || !selected) {
         QStyledItemDelegate::paint(painter, cell, index);
         return;

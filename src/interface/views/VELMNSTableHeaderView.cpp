@@ -113,8 +113,9 @@ float dataWidth(QAbstractItemView* view, int column)
             width = std::max(width, static_cast<float>(w));
         }
     }
-    if (outlineColumn)
-        width += 16;
+    // The disclosure column of the tree: Qt gives it one indentation when the root is decorated.
+    if (outlineColumn && tree->rootIsDecorated())
+        width += tree->indentation();
     // A table's grid takes a line of the cell's width.
     if (auto* table = qobject_cast<QTableView*>(view); table && table->showGrid())
         width += 1;

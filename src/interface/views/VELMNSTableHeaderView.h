@@ -17,8 +17,8 @@ public:
 // Column widths from the data of a table or outline.
 namespace VELMNSTableColumnAdditions {
 
-// The width of the column's widest cell (indented by its level in a tree's first column, plus 16 for the disclosure
-// there), at least the header's minimum section size, rounded up, at most its maximum.
+// The width of the column's widest cell (indented by its level in a tree's first column, plus the disclosure's
+// indentation there), at least the header's minimum section size, rounded up, at most its maximum.
 float dataWidth(QAbstractItemView* view, int column);
 // Sets the column to its data width; the header then says the resize ended (columnResizeEnded).
 void sizeToFitData(QAbstractItemView* view, int column);

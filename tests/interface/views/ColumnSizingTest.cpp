@@ -82,7 +82,7 @@ TEST(ColumnSizing, DataWidthMeasuresTheWidestCell)
     VELMOutlineViewDataSource none({ "name" });
     QTreeView emptyOutline;
     emptyOutline.setModel(&none);
-    EXPECT_EQ(VELMNSTableColumnAdditions::dataWidth(&emptyOutline, 0), std::ceil(emptyOutline.header()->minimumSectionSize()) + 16);
+    EXPECT_EQ(VELMNSTableColumnAdditions::dataWidth(&emptyOutline, 0), std::ceil(emptyOutline.header()->minimumSectionSize()) + emptyOutline.indentation());
 }
 
 TEST(ColumnSizing, DividerDoubleClickFitsTheLeftColumn)

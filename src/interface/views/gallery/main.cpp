@@ -12,6 +12,8 @@
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableViewDataSource.h"
 #include "interface/views/VELMNSTableHeaderView.h"
+#include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTableView.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWUserDefaults.h"
 
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -155,17 +158,16 @@ QTableView* registerTable(QWidget* parent, VELMTableViewDataSource* model)
     for (int r = 0; r < 12; ++r)
         for (int c = 0; c < 4; ++c)
             model->setObjectForKeyRow(QString::fromUtf8(rows[r][c]), model->tableColumns()[c], r);
-    auto* table = new QTableView(parent);
-    auto* header = new VELMNSTableHeaderView;
-    table->setHorizontalHeader(header);
+    auto* table = new VELMTableView(parent);
     table->setModel(model);
     table->verticalHeader()->hide();
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setAlternatingRowColors(true);
-    header->setStretchLastSection(true);
+    table->setShowGrid(false);
+    table->setUsesAlternatingRowBackgroundColors(true);
+    table->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < 3; ++c)
         VELMNSTableColumnAdditions::sizeToFitData(table, c);
     table->selectRow(3);
+    table->setFocus();
     return table;
 }
 
@@ -220,6 +222,47 @@ void sheetGallery()
         ++failures;
     VELMSheetService::endSheet(sheet);
     LWUserDefaults::standardUserDefaults().removeObjectForKey("useCustomSheets");
+}
+
+void listGallery()
+{
+    QWidget window;
+    window.setWindowTitle("Categories");
+    VELMWindow::attach(&window);
+    auto* layout = new QHBoxLayout(&window);
+    auto* model = new QStandardItemModel(&window);
+    model->setHorizontalHeaderLabels({ "Category", "Budget" });
+    const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> groups[] = {
+        { "Food", { { "Groceries", "400.00" }, { "Restaurants", "120.00" } } },
+        { "Housing", { { "Rent", "1,250.00" }, { "Repairs", "80.00" } } },
+        { "Utilities", { { "Electric", "70.00" }, { "Phone", "30.00" }, { "Water", "25.00" } } },
+    };
+    for (const auto& [group, children] : groups) {
+        auto* parent = new QStandardItem(QString::fromUtf8(group));
+        for (const auto& [name, budget] : children)
+            parent->appendRow({ new QStandardItem(QString::fromUtf8(name)), new QStandardItem(QString::fromUtf8(budget)) });
+        model->appendRow({ parent, new QStandardItem() });
+    }
+    auto* outline = new VELMOutlineView;
+    outline->setModel(model);
+    outline->expandAll();
+    outline->setUsesAlternatingRowBackgroundColors(true);
+    VELMNSTableColumnAdditions::sizeToFitData(outline, 0);
+    outline->selectionModel()->select(model->item(1)->child(0)->index(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    layout->addWidget(outline);
+    auto* capsules = new VELMOutlineView;
+    capsules->setModel(model);
+    capsules->expandAll();
+    capsules->setHighlightStyle(0x52);
+    capsules->selectionModel()->select(model->item(2)->child(1)->index(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    layout->addWidget(capsules);
+    auto* empty = new VELMTableView;
+    empty->setModel(new QStandardItemModel(0, 3, empty));
+    empty->setEmptyString("No Scheduled Transactions");
+    layout->addWidget(empty);
+    window.resize(900, 300);
+    outline->setFocus();
+    shoot(&window, "lists");
 }
 
 void drawingGallery()
@@ -279,6 +322,7 @@ int main(int argc, char** argv)
     progressGallery();
     tabGallery();
     sheetGallery();
+    listGallery();
     drawingGallery();
     return failures == 0 ? 0 : 1;
 }
