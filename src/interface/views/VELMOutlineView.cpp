@@ -108,6 +108,19 @@ QModelIndex VELMOutlineView::indexOfRow(int row, int column) const
 
 int VELMOutlineView::rowOfIndex(const QModelIndex& index) const
 {
+    // With uniform row heights a shown row's number follows from its place, without walking the tree.
+    if (uniformRowHeights() && index.isValid()) {
+        const QModelIndex first = index.siblingAtColumn(0);
+        const QRect rect = visualRect(first);
+        const int height = rowHeight(first);
+        bool shown = rect.isValid() && height > 0;
+        for (QModelIndex up = first.parent(); shown && up.isValid() && up != rootIndex(); up = up.parent())
+            shown = isExpanded(up);
+        if (shown && verticalScrollMode() == QAbstractItemView::ScrollPerPixel)
+            return (rect.top() + verticalScrollBar()->value()) / height;
+        if (shown)
+            return rect.top() / height + verticalScrollBar()->value();
+    }
     const std::vector<QModelIndex> rows = visibleRows();
     const QModelIndex first = index.siblingAtColumn(0);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -119,15 +132,24 @@ int VELMOutlineView::rowOfIndex(const QModelIndex& index) const
 
 int VELMOutlineView::levelOfRow(int row) const
 {
+    return levelOfIndex(indexOfRow(row));
+}
+
+int VELMOutlineView::levelOfIndex(const QModelIndex& index) const
+{
     int level = 0;
-    for (QModelIndex up = indexOfRow(row).parent(); up.isValid() && up != rootIndex(); up = up.parent())
+    for (QModelIndex up = index.parent(); up.isValid() && up != rootIndex(); up = up.parent())
         ++level;
     return level;
 }
 
 bool VELMOutlineView::isEditableAtColumnRow(int column, int row) const
 {
-    const QModelIndex index = indexOfRow(row, column);
+    return isEditableAtIndex(column, indexOfRow(row, column));
+}
+
+bool VELMOutlineView::isEditableAtIndex(int column, const QModelIndex& index) const
+{
     if (!index.isValid() || column < 0 || column >= model()->columnCount(index.parent()) || isColumnHidden(column))
         return false;
     if (hooks) {
@@ -139,17 +161,21 @@ bool VELMOutlineView::isEditableAtColumnRow(int column, int row) const
 
 int VELMOutlineView::selectionIndentOfRow(int row) const
 {
+    return selectionIndentOfIndex(indexOfRow(row));
+}
+
+int VELMOutlineView::selectionIndentOfIndex(const QModelIndex& index) const
+{
     if (!followsIndentation)
         return 0;
-    const int level = levelOfRow(row);
-    const QModelIndex index = indexOfRow(row);
+    const int level = levelOfIndex(index);
     const bool expandable = index.isValid() && model()->hasChildren(index);
     return level * indentation() + (!expandable && level != 0 ? 16 : 0);
 }
 
 bool VELMOutlineView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (trigger != NoEditTriggers && (!window()->isVisible() || !isEditableAtColumnRow(index.column(), rowOfIndex(index))))
+    if (trigger != NoEditTriggers && (!window()->isVisible() || !isEditableAtIndex(index.column(), index)))
         return false;
     if (trigger != NoEditTriggers && !(model()->flags(index) & Qt::ItemIsEditable)) {
         if (trigger != AllEditTriggers && trigger != DoubleClicked && trigger != EditKeyPressed && trigger != SelectedClicked)
@@ -180,8 +206,10 @@ void VELMOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
     const int editedRow = rowOfIndex(edited);
     std::optional<std::pair<int, int>> target;
     if (movement != OtherMovement && !(movement == ReturnMovement && returnBehavior != 1)) {
-        const Grid grid { [this] { return numberOfRows(); }, [this] { return model()->columnCount(); },
-            [this](int c, int r) { return isEditableAtColumnRow(c, r); } };
+        // The shown rows are listed once: the search may visit every cell.
+        const std::vector<QModelIndex> rows = visibleRows();
+        const Grid grid { [&rows] { return static_cast<int>(rows.size()); }, [this] { return model()->columnCount(); },
+            [this, &rows](int c, int r) { return isEditableAtIndex(c, rows[r].siblingAtColumn(c)); } };
         target = navigationTarget(grid, movement, edited.column(), editedRow);
     }
     auto endEdit = [this, editor](QAbstractItemDelegate::EndEditHint endHint) {
@@ -266,11 +294,12 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
     const bool selected = selectionModel() && selectionModel()->isSelected(index);
     if (highlights && (style & VELMHighlightKitSelection)) {
         if (selected) {
-            const int rowNumber = rowOfIndex(index);
-            const int indent = selectionIndentOfRow(rowNumber);
+            const int indent = selectionIndentOfIndex(index);
             const int width = std::min(viewport()->width(), header()->length() - header()->offset());
             const QRectF band(option.rect.x() + indent, option.rect.y(), width - indent - option.rect.x(), option.rect.height());
-            std::optional<QImage> custom = hooks ? hooks->tableViewCustomHighlightImageForRow(const_cast<VELMOutlineView*>(this), rowNumber) : std::nullopt;
+            std::optional<QImage> custom = hooks
+                ? hooks->tableViewCustomHighlightImageForRow(const_cast<VELMOutlineView*>(this), rowOfIndex(index))
+                : std::nullopt;
             VELMListViewSupport::drawSelection(*painter, band, style, VELMListViewSupport::selectionShouldDrawActive(this),
                 custom ? &*custom : nullptr);
         }
@@ -396,7 +425,7 @@ QString VELMOutlineView::stringFromSelection() const
         if (!selectionModel() || !selectionModel()->isSelected(rows[r]))
             continue;
         QStringList fields;
-        const int level = levelOfRow(static_cast<int>(r));
+        const int level = levelOfIndex(rows[r]);
         for (qsizetype i = 0; i < columns.size(); ++i) {
             QString field = rows[r].siblingAtColumn(columns[i]).data().toString();
             // The first field shows the row's depth: four spaces a level.

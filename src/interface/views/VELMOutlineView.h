@@ -39,9 +39,12 @@ public:
     QModelIndex indexOfRow(int row, int column = 0) const;
     int rowOfIndex(const QModelIndex& index) const;
     int levelOfRow(int row) const;
+    int levelOfIndex(const QModelIndex& index) const;
     bool isEditableAtColumnRow(int column, int row) const;
+    bool isEditableAtIndex(int column, const QModelIndex& index) const;
     // Where the selection of a row starts, from the row's left edge.
     int selectionIndentOfRow(int row) const;
+    int selectionIndentOfIndex(const QModelIndex& index) const;
 
     // Expands or collapses the rows (visible row numbers) in one go; the selection stays as it was.
     void batchExpandOrCollapse(bool expand, const QList<int>& rows);
