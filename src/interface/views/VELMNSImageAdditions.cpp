@@ -4,6 +4,7 @@
 #include "interface/views/VELMGeometry.h"
 
 #include <cmath>
+#include <functional>
 
 VELMCapInsets VELMCapInsetsMake(float left, float top, float right, float bottom)
 {
@@ -152,6 +153,18 @@ using VELMNSImageAdditions::pointSize;
 
 namespace {
 
+// A bitmap of the point size at the screens' largest pixel ratio with the layers drawn into it, whole, in order;
+// null when it cannot be made.
+QImage layered(const QSizeF& size, const std::function<void(QPainter&, const QRectF&)>& draw)
+{
+    QImage bitmap = QKNSBitmapImageRepAdditions::bitmapImageRepWithSize(size, 0.0f);
+    if (bitmap.isNull())
+        return bitmap;
+    QPainter painter(&bitmap);
+    draw(painter, QRectF(QPointF(), size));
+    return bitmap;
+}
+
 // A bitmap of the same pixels and pixel ratio as the representation, cleared.
 QImage sameSizeBitmap(const QImage& representation)
 {
@@ -220,17 +233,13 @@ QImage VELMImageWithOverlays(const QImage& base, const QImage& top, const QColor
 {
     if (base.isNull())
         return QImage();
-    QImage bitmap = QKNSBitmapImageRepAdditions::bitmapImageRepWithSize(pointSize(base), 0.0f);
-    if (bitmap.isNull())
-        return bitmap;
-    QPainter painter(&bitmap);
-    const QRectF whole(QPointF(), pointSize(base));
-    painter.drawImage(whole, base);
-    if (!middle.isNull())
-        painter.drawImage(whole, color.isValid() ? VELMImageRecoloredWithColor(middle, color) : middle);
-    if (!top.isNull())
-        painter.drawImage(whole, top);
-    return bitmap;
+    return layered(pointSize(base), [&](QPainter& painter, const QRectF& whole) {
+        painter.drawImage(whole, base);
+        if (!middle.isNull())
+            painter.drawImage(whole, color.isValid() ? VELMImageRecoloredWithColor(middle, color) : middle);
+        if (!top.isNull())
+            painter.drawImage(whole, top);
+    });
 }
 
 QImage VELMImageByStackingImages(const QList<QImage>& images)
@@ -240,19 +249,15 @@ QImage VELMImageByStackingImages(const QList<QImage>& images)
 
 QImage VELMImageAlignedInCanvas(const QImage& base, const QImage& overlay, int position)
 {
-    QImage bitmap = QKNSBitmapImageRepAdditions::bitmapImageRepWithSize(pointSize(base), 0.0f);
-    if (bitmap.isNull())
-        return bitmap;
-    QPainter painter(&bitmap);
-    const QRectF whole(QPointF(), pointSize(base));
-    painter.drawImage(whole, base);
-    if (!overlay.isNull()) {
-        // Positions count from the visual top: mirror the unflipped answer into Qt's coordinates.
-        QRectF placed = VELMAlignRectInRect(QRectF(QPointF(), pointSize(overlay)), whole, position);
-        placed.moveTop(whole.height() - placed.y() - placed.height());
-        painter.drawImage(placed, overlay);
-    }
-    return bitmap;
+    return layered(pointSize(base), [&](QPainter& painter, const QRectF& whole) {
+        painter.drawImage(whole, base);
+        if (!overlay.isNull()) {
+            // Positions count from the visual top: mirror the unflipped answer into Qt's coordinates.
+            QRectF placed = VELMAlignRectInRect(QRectF(QPointF(), pointSize(overlay)), whole, position);
+            placed.moveTop(whole.height() - placed.y() - placed.height());
+            painter.drawImage(placed, overlay);
+        }
+    });
 }
 
 QImage VELMNinePartStretchedImage(const QImage& source, const QSizeF& size)
@@ -303,12 +308,8 @@ QImage VELMImageFramedWithImage(const QImage& frame, const QImage& content)
     const QImage stretched = VELMNinePartStretchedImage(frame, pointSize(content));
     if (stretched.isNull())
         return QImage();
-    QImage bitmap = QKNSBitmapImageRepAdditions::bitmapImageRepWithSize(pointSize(stretched), 0.0f);
-    if (bitmap.isNull())
-        return bitmap;
-    QPainter painter(&bitmap);
-    const QRectF whole(QPointF(), pointSize(stretched));
-    painter.drawImage(whole, content);
-    painter.drawImage(whole, stretched);
-    return bitmap;
+    return layered(pointSize(stretched), [&](QPainter& painter, const QRectF& whole) {
+        painter.drawImage(whole, content);
+        painter.drawImage(whole, stretched);
+    });
 }

@@ -254,3 +254,43 @@ TEST(Paths, AxialShadingPaintsOnlyItsBand)
     EXPECT_EQ(qAlpha(image.pixel(5, 10)), 0);
     EXPECT_EQ(qAlpha(image.pixel(5, 130)), 0);
 }
+
+TEST(Images, OverlaysLayersAndFrames)
+{
+    const QImage base = filled(40, 40, Qt::white);
+    const QImage dot = filled(10, 10, Qt::red);
+    auto at = [](const QImage& image, double x, double y) {
+        const double k = image.devicePixelRatio();
+        return QColor(image.pixel(int(x * k), int(y * k)));
+    };
+    // Position 8 is the bottom right as the user sees it; 0 the top left.
+    const QImage bottomRight = VELMImageAlignedInCanvas(base, dot, 8);
+    EXPECT_EQ(at(bottomRight, 35, 35), QColor(Qt::red));
+    EXPECT_EQ(at(bottomRight, 5, 5), QColor(Qt::white));
+    EXPECT_EQ(at(VELMImageAlignedInCanvas(base, dot, 0), 5, 5), QColor(Qt::red));
+
+    // The middle layer is recoloured, the top layer drawn over it.
+    QImage middle = filled(40, 40, Qt::transparent);
+    QPainter(&middle).fillRect(0, 0, 20, 40, Qt::black);
+    QImage top = filled(40, 40, Qt::transparent);
+    QPainter(&top).fillRect(0, 0, 10, 10, Qt::blue);
+    const QImage layers = VELMImageWithOverlays(base, top, QColor(Qt::green), middle);
+    EXPECT_EQ(at(layers, 5, 5), QColor(Qt::blue));
+    EXPECT_EQ(at(layers, 15, 30), QColor(Qt::green));
+    EXPECT_EQ(at(layers, 30, 30), QColor(Qt::white));
+    EXPECT_TRUE(VELMImageWithOverlays(QImage(), top, Qt::green, middle).isNull());
+
+    // A frame of thirds stretched around content of another size.
+    QImage frame = filled(30, 30, Qt::transparent);
+    {
+        QPainter p(&frame);
+        p.fillRect(0, 0, 30, 10, Qt::black);
+        p.fillRect(0, 20, 30, 10, Qt::black);
+    }
+    const QImage framed = VELMImageFramedWithImage(frame, filled(90, 60, Qt::yellow));
+    EXPECT_EQ(VELMNSImageAdditions::pointSize(framed), QSizeF(90, 60));
+    EXPECT_EQ(at(framed, 45, 5), QColor(Qt::black));
+    EXPECT_EQ(at(framed, 45, 30), QColor(Qt::yellow));
+    EXPECT_EQ(at(framed, 45, 55), QColor(Qt::black));
+    EXPECT_TRUE(VELMImageFramedWithImage(frame, QImage()).isNull());
+}

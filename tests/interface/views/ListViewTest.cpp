@@ -233,6 +233,8 @@ TEST(Outline, BatchExpandColumnsAndCopy)
     EXPECT_EQ(outline.header()->visualIndex(0), 0);
     EXPECT_EQ(outline.header()->sectionSize(0), 140);
     EXPECT_TRUE(outline.isColumnHidden(2));
+    outline.showColumnWithIdentifier("Memo");
+    EXPECT_FALSE(outline.isColumnHidden(2)) << "a column hidden by the restore can be shown again";
 }
 
 TEST(Table, HiddenColumnsComeBackAtTheEndAndCopyAsText)

@@ -1,0 +1,292 @@
+#pragma once
+
+#include "foundation/QKSeparatedValues.h"
+#include "interface/views/VELMListViewSupport.h"
+#include "interface/views/VELMNSTableHeaderView.h"
+#include "interface/views/VELMNSViewAdditions.h"
+#include "platform/LWNotificationCenter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <vector>
+
+// What the kit's table and outline views share, over their Qt base view (QTableView or QTreeView): the editing
+// navigation through closeEditor's hints, the editability test and the delegate's hooks, the keys and their
+// notification, hidden columns, the selection as text. A subclass says how its rows are listed.
+template <typename Base> class VELMListView : public Base, public VELMDataWidthMeasuring {
+public:
+    using typename Base::EditTrigger;
+
+    explicit VELMListView(QWidget* parent)
+        : Base(parent)
+    {
+    }
+
+    void setTableDelegate(VELMTableViewDelegate* delegate) { hooks = delegate; }
+    VELMTableViewDelegate* tableDelegate() const { return hooks; }
+    uint32_t highlightStyle() const { return style; }
+    void setHighlightStyle(uint32_t highlightStyle)
+    {
+        style = highlightStyle;
+        this->setProperty("VELMHighlightStyle", drawnStyle());
+        this->viewport()->update();
+    }
+    int returnKeyBehavior() const { return returnBehavior; }
+    void setReturnKeyBehavior(int behavior) { returnBehavior = behavior; }
+    int copyToClipboardStyle() const { return copyStyle; }
+    void setCopyToClipboardStyle(int copyToClipboardStyle) { copyStyle = copyToClipboardStyle; }
+    QString emptyString() const { return empty; }
+    void setEmptyString(const QString& text)
+    {
+        empty = text;
+        this->viewport()->update();
+    }
+
+    // The shown rows, top to bottom (an outline's visible rows), as indexes of column 0.
+    virtual std::vector<QModelIndex> listRows() const = 0;
+    virtual int listRowOfIndex(const QModelIndex& index) const = 0;
+    // The depth of a row in a tree; 0 in a flat list.
+    virtual int levelOfIndex(const QModelIndex&) const { return 0; }
+
+    bool isEditableAtIndex(int column, const QModelIndex& index) const
+    {
+        if (!index.isValid() || column < 0 || column >= this->model()->columnCount(index.parent()) || this->isColumnHidden(column))
+            return false;
+        if (hooks) {
+            if (std::optional<bool> answer = hooks->tableViewShouldEditTableColumnRow(const_cast<VELMListView*>(this), column, index))
+                return *answer;
+        }
+        return this->model()->flags(index) & Qt::ItemIsEditable;
+    }
+
+    // Column identifiers are the model's horizontal header texts.
+    void hideColumnWithIdentifier(const QString& identifier)
+    {
+        const int column = columnForIdentifier(identifier);
+        if (column < 0 || this->isColumnHidden(column))
+            return;
+        this->hideColumn(column);
+        hidden.append(identifier);
+    }
+    // A column shown again goes to the right end.
+    void showColumnWithIdentifier(const QString& identifier)
+    {
+        const int column = columnForIdentifier(identifier);
+        if (column < 0 || !hidden.contains(identifier))
+            return;
+        listHeader()->moveSection(listHeader()->visualIndex(column), listHeader()->count() - 1);
+        this->showColumn(column);
+        hidden.removeAll(identifier);
+    }
+    QStringList hiddenTableColumns() const { return hidden; }
+
+    // The selected rows as tab-separated lines (a title line first with copy style 2); a tree's first field is
+    // indented by four spaces a level.
+    QString stringFromSelection() const
+    {
+        QList<QStringList> lines;
+        QList<int> columns;
+        for (int visual = 0; visual < listHeader()->count(); ++visual) {
+            const int logical = listHeader()->logicalIndex(visual);
+            if (!this->isColumnHidden(logical))
+                columns.append(logical);
+        }
+        if (copyStyle == 2) {
+            QStringList titles;
+            for (int c : columns)
+                titles.append(this->model()->headerData(c, Qt::Horizontal).toString());
+            lines.append(titles);
+        }
+        for (const QModelIndex& row : listRows()) {
+            if (!this->selectionModel() || !this->selectionModel()->isSelected(row))
+                continue;
+            QStringList fields;
+            const int level = levelOfIndex(row);
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                QString field = row.siblingAtColumn(columns[i]).data().toString();
+                if (i == 0 && level > 0)
+                    field.prepend(QString(4 * level, QLatin1Char(' ')));
+                fields.append(field);
+            }
+            lines.append(fields);
+        }
+        return QKNSStringAdditions::stringWithLinesWithComponentsFieldDelimiterLineDelimiter(
+            lines, QStringLiteral("\t"), QStringLiteral("\n"));
+    }
+    // Puts the selection on the clipboard as plain and tab-separated text; nothing with copy style 0.
+    void copy()
+    {
+        if (copyStyle == 0)
+            return;
+        const QString text = stringFromSelection();
+        auto* data = new QMimeData;
+        data->setText(text);
+        data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
+        QApplication::clipboard()->setMimeData(data);
+    }
+
+    void setMeasuringTableColumnDataWidths(bool measuring) override { this->setProperty("VELMMeasuringDataWidths", measuring); }
+
+    // Starts editing a cell; only a cell the editability test allows, in a window on screen. A cell the delegate
+    // made editable over a read-only model flag gets its editor the way the view would give it one.
+    using Base::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (trigger == Base::NoEditTriggers)
+            return Base::edit(index, trigger, event);
+        if (!this->window()->isVisible() || !isEditableAtIndex(index.column(), index))
+            return false;
+        if (this->model()->flags(index) & Qt::ItemIsEditable)
+            return Base::edit(index, trigger, event);
+        if (trigger != Base::AllEditTriggers && trigger != Base::DoubleClicked && trigger != Base::EditKeyPressed
+            && trigger != Base::SelectedClicked)
+            return false;
+        this->openPersistentEditor(index);
+        hookEdited = QPersistentModelIndex(index);
+        if (QWidget* editor = this->indexWidget(index)) {
+            editor->setFocus(Qt::OtherFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(editor))
+                line->selectAll();
+        }
+        return true;
+    }
+
+protected:
+    virtual QHeaderView* listHeader() const = 0;
+    virtual QString keyDownNotificationName() const = 0;
+    // The user changed the selected rows.
+    virtual void userSelectionChanged()
+    {
+        if (hooks)
+            hooks->tableViewUserDidChangeSelection(this);
+    }
+    // The style the cells draw with.
+    virtual uint32_t drawnStyle() const { return style; }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        using namespace VELMListViewSupport;
+        // An editor the kit already closed says so again as it loses the focus: that is not another end of editing.
+        if (editor && editor == closedHookEditor)
+            return;
+        const int movement = hint == QAbstractItemDelegate::EditNextItem ? TabMovement
+            : hint == QAbstractItemDelegate::EditPreviousItem            ? BacktabMovement
+            : hint == QAbstractItemDelegate::SubmitModelCache            ? ReturnMovement
+                                                                         : OtherMovement;
+        const QModelIndex edited = this->currentIndex();
+        // The shown rows are listed once: the search may visit every cell.
+        const std::vector<QModelIndex> rows = listRows();
+        const int editedRow = listRowOfIndex(edited);
+        std::optional<std::pair<int, int>> target;
+        if (movement != OtherMovement && !(movement == ReturnMovement && returnBehavior != 1)) {
+            const Grid grid { [&rows] { return static_cast<int>(rows.size()); }, [this] { return this->model()->columnCount(); },
+                [this, &rows](int c, int r) { return isEditableAtIndex(c, rows[r].siblingAtColumn(c)); } };
+            target = navigationTarget(grid, movement, edited.column(), editedRow);
+        }
+        if (!target) {
+            endEdit(editor, movement == OtherMovement ? hint : QAbstractItemDelegate::NoHint);
+            postEndOfEditing(this, movement, false);
+            return;
+        }
+        auto [column, row] = *target;
+        endEdit(editor, QAbstractItemDelegate::NoHint);
+        postEndOfEditing(this, movement, true);
+        if (movement == TabMovement && hooks)
+            hooks->tableViewWillTabToColumnToRow(this, column, row, edited.column(), editedRow);
+        if (row < 0 || row >= static_cast<int>(rows.size()) || column < 0 || column >= this->model()->columnCount())
+            return;
+        const QModelIndex next = rows[row].siblingAtColumn(column);
+        this->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        edit(next, Base::AllEditTriggers, nullptr);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // A key an editor of a cell let through is the editor's, not the list's: no hooks, no notification.
+        if (QApplication::focusWidget() && QApplication::focusWidget() != this) {
+            Base::keyPressEvent(event);
+            return;
+        }
+        const QString characters = VELMListViewSupport::charactersForKey(event);
+        bool consumed = false;
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hooks) {
+            consumed = hooks->tableViewReturnKey(this).value_or(false);
+        } else if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && hooks) {
+            consumed = hooks->tableViewDeleteBackward(this).value_or(false);
+        } else if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && !event->isAutoRepeat()) {
+            // A page less the header, smoothly; a held key pages the view's own way.
+            QScrollBar* bar = this->verticalScrollBar();
+            const int header = listHeader()->isVisible() ? listHeader()->height() : 0;
+            const int step = bar->pageStep() > 0 && this->verticalScrollMode() == Base::ScrollPerItem
+                ? bar->pageStep()
+                : this->viewport()->height() - header;
+            const int y = bar->value() + (key == Qt::Key_PageUp ? -step : step);
+            VELMNSViewAdditions::smoothScrollToPoint(
+                this, QPoint(this->horizontalScrollBar()->value(), std::clamp(y, bar->minimum(), bar->maximum())));
+            consumed = true;
+        }
+        const QItemSelection before = this->selectionModel() ? this->selectionModel()->selection() : QItemSelection();
+        if (!consumed)
+            Base::keyPressEvent(event);
+        else
+            event->accept();
+        if (this->selectionModel() && this->selectionModel()->selection() != before)
+            userSelectionChanged();
+        LWNotificationCenter::defaultCenter().postNotificationName(
+            keyDownNotificationName(), this, { { QStringLiteral("characters"), characters } });
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!this->isEnabled())
+            return;
+        const QItemSelection before = this->selectionModel() ? this->selectionModel()->selection() : QItemSelection();
+        Base::mousePressEvent(event);
+        if (this->selectionModel() && this->selectionModel()->selection() != before)
+            userSelectionChanged();
+    }
+
+    VELMTableViewDelegate* hooks = nullptr;
+    uint32_t style = VELMHighlightDefault;
+    // Identifiers of the columns hidden by the kit, which showColumnWithIdentifier brings back.
+    QStringList hidden;
+
+private:
+    int columnForIdentifier(const QString& identifier) const
+    {
+        if (!this->model())
+            return -1;
+        for (int c = 0; c < this->model()->columnCount(); ++c) {
+            if (this->model()->headerData(c, Qt::Horizontal).toString() == identifier)
+                return c;
+        }
+        return -1;
+    }
+
+    // Ends the edit without the view moving on; an editor the kit opened over a read-only flag is closed by the kit.
+    void endEdit(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+    {
+        if (hookEdited.isValid() && this->indexWidget(hookEdited) == editor) {
+            const QModelIndex index = hookEdited;
+            hookEdited = QPersistentModelIndex();
+            closedHookEditor = editor;
+            this->closePersistentEditor(index);
+            this->setFocus();
+            return;
+        }
+        Base::closeEditor(editor, hint);
+    }
+
+    int returnBehavior = 1;
+    int copyStyle = 1;
+    QString empty;
+    QPersistentModelIndex hookEdited;
+    QPointer<QWidget> closedHookEditor;
+};
