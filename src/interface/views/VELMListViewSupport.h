@@ -32,6 +32,11 @@ public:
     virtual void tableViewWillTabToColumnToRow(QAbstractItemView*, int& /*column*/, int& /*row*/, int /*fromColumn*/, int /*fromRow*/) { }
     // The user changed the selected rows.
     virtual void tableViewUserDidChangeSelection(QAbstractItemView*) { }
+    // Whether a column takes a share of the free width when the columns are gathered.
+    virtual std::optional<bool> tableViewTableColumnUsesRemainderWhenGathering(QAbstractItemView*, int /*column*/)
+    {
+        return std::nullopt;
+    }
     // An image drawn as the row's selection instead of the kit's.
     virtual std::optional<QImage> tableViewCustomHighlightImageForRow(QAbstractItemView*, int /*row*/) { return std::nullopt; }
 };
