@@ -265,25 +265,15 @@ int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document)
 
 QString keepDamagedDatabase(const LGRDamagedDocument& document)
 {
-    QString folder = LGRBackups::existingDocumentBackupFolder(document.backupsFolderPath, document.documentID);
-    if (folder.isEmpty()) {
-        folder = document.backupsFolderPath + QLatin1Char('/')
-            + LGRBackups::documentBackupFolderName(document.packagePath, document.documentID);
-    }
+    const QString folder = LGRBackups::makeDocumentBackupFolder(
+        document.backupsFolderPath, document.packagePath, document.documentID);
     QString source = packageDatabasePath(document);
     if (!QFileInfo::exists(source))
         source = document.workingCopyPath;
-    const QDate today = LWClock::today();
-    const QString chosen = QStringLiteral("%1_%2_%3_%4_Damaged")
-                               .arg(QFileInfo(document.packagePath).completeBaseName())
-                               .arg(today.month())
-                               .arg(today.day())
-                               .arg(today.year());
-    const QString destination = folder + QLatin1Char('/')
-        + LGRBackups::uniqueName(chosen, QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        + QStringLiteral(".db");
+    const QString destination = LGRBackups::keptFilePath(
+        folder, QFileInfo(document.packagePath).completeBaseName(), QStringLiteral("Damaged"), QStringLiteral(".db"));
     QKError error;
-    if (!QDir().mkpath(folder) || !QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error)) {
+    if (folder.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error)) {
         QKLog(QStringLiteral("The damaged database of the document \"%1\" couldn't be kept:  %2")
                   .arg(document.packagePath, error.description()));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"), copyDetails(source, destination, error));
