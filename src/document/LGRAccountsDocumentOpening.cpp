@@ -197,11 +197,8 @@ std::optional<uint32_t> journalledChangeCounter(const QString& journal)
 // The identity kept in a database file, asked without leaving errors behind.
 QString quietDocumentID(const QString& path)
 {
-    QKInvisibleErrorScope scope;
-    const QKErrorItems before = QKErrors::errors();
-    const QString identity = LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(path);
-    QKErrors::setErrors(before);
-    return identity;
+    QKDiscardedErrorScope quietly;
+    return LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(path);
 }
 
 } // namespace
@@ -311,9 +308,9 @@ LGRDamagedDocument LGRAccountsDocument::damagedDocument() const
     document.documentID = m_documentID;
     // Damage is found before the identity is loaded; the backups are found by the identity the file itself keeps.
     if (document.documentID.isEmpty() && !m_packagePath.isEmpty())
-        document.documentID = _loadDocumentIDFromDatabaseAtPath(packageDatabasePath(m_packagePath));
+        document.documentID = quietDocumentID(packageDatabasePath(m_packagePath));
     if (document.documentID.isEmpty() && QFileInfo(m_workingDatabasePath).isFile())
-        document.documentID = _loadDocumentIDFromDatabaseAtPath(m_workingDatabasePath);
+        document.documentID = quietDocumentID(m_workingDatabasePath);
     document.backupsFolderPath = backupsFolderPath();
     document.userInterface = m_userInterface;
     return document;
@@ -347,11 +344,10 @@ void LGRAccountsDocument::noteRecentDocument()
 
 // Whether a private copy of a conflict copy can be read as a document: it opens read-write (which settles a hot
 // journal), passes the integrity check afterwards and keeps every table of ours a table (a view in its place would
-// stop any reading of it). Asked quietly: the reasons go to *reasons, the collected errors stay as they were.
+// stop any reading of it). Asked quietly: the reasons go to *reasons, not among the document's errors.
 bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* reasons)
 {
-    QKInvisibleErrorScope scope;
-    const QKErrorItems before = QKErrors::errors();
+    QKDiscardedErrorScope quietly;
     bool readable = false;
     if (sqlite3* db = openDocumentDatabaseAtPath(path, false)) {
         readable = QKsqlite3_integrityCheck_andAddError(db);
@@ -366,12 +362,8 @@ bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* r
         }
         QKsqlite3_close(db);
     }
-    QStringList found;
-    for (const auto& item : QKErrors::actualErrors())
-        found.append(QStringLiteral("%1 %2").arg(item->title(), item->details()).trimmed());
-    QKErrors::setErrors(before);
     if (reasons)
-        *reasons = found.join(QLatin1Char('\n'));
+        *reasons = quietly.texts().join(QLatin1Char('\n'));
     return readable;
 }
 
