@@ -9,7 +9,12 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +72,39 @@ void killWriterMidTransaction(const QString& path, const char* sql)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer died mid-transaction";
     ASSERT_TRUE(QFileInfo(path + QStringLiteral("-journal")).size() > 0) << "and left its journal";
 }
+
+// Should anything open the FIFO after all, a writer coming along after a while lets that open return, so the test
+// fails instead of hanging.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const QString& fifo)
+        : m_thread([this, path = QFile::encodeName(fifo)] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_ended.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; }))
+                return;
+            ADD_FAILURE() << "something waited on the FIFO";
+            const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        })
+    {
+    }
+    ~FifoWatchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 // Spills pages of the transaction into the database file before the commit.
 constexpr const char* bigWrite = "UPDATE accounts SET name='Unfinished';"
@@ -142,7 +180,10 @@ TEST_F(DocumentOpeningFilesTest, AFifoIsNeverOpenedAsTheDatabaseOrItsJournal)
     ASSERT_TRUE(QFile::rename(actual, actual + QStringLiteral(".aside")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(actual).constData(), 0600), 0);
     int result = 99;
-    open(package, &result);
+    {
+        FifoWatchdog watchdog(actual);
+        open(package, &result);
+    }
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToOpenDatabase"))) << shownErrors.join(',').toStdString();
 
@@ -150,7 +191,11 @@ TEST_F(DocumentOpeningFilesTest, AFifoIsNeverOpenedAsTheDatabaseOrItsJournal)
     ASSERT_TRUE(QFile::remove(actual));
     ASSERT_TRUE(QFile::rename(actual + QStringLiteral(".aside"), actual));
     ASSERT_EQ(::mkfifo(QFile::encodeName(actual + QStringLiteral("-journal")).constData(), 0600), 0);
-    auto document = open(package, &result);
+    std::unique_ptr<LGRAccountsDocument> document;
+    {
+        FifoWatchdog watchdog(actual + QStringLiteral("-journal"));
+        document = open(package, &result);
+    }
     EXPECT_EQ(result, 1) << shownErrors.join(',').toStdString();
     EXPECT_FALSE(QFileInfo::exists(actual + QStringLiteral("-journal")));
 }
