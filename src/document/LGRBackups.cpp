@@ -176,7 +176,9 @@ QString makeDocumentBackupFolder(
     QString folder = existingDocumentBackupFolder(backupsFolderPath, documentID);
     if (folder.isEmpty())
         folder = backupsFolderPath + QLatin1Char('/') + documentBackupFolderName(packagePath, documentID);
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    QString reason;
+    if (!QKNSFileManagerAdditions::createPrivateDirectoryAtPath(folder, &reason)) {
+        QKLog(reason);
         QKLog(QStringLiteral("Unable to create the backup folder %1.").arg(folder));
         return QString();
     }

@@ -143,6 +143,8 @@ TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
     const QStringList aside = kept(document->documentID(), QStringLiteral("*_Unreadable*.db"));
     EXPECT_EQ(aside.size(), 2) << aside.join(',').toStdString();
     EXPECT_TRUE(kept(document->documentID(), QStringLiteral("Accounts 2*")).isEmpty()) << "the equal copy is gone";
+    const QFileInfo folder(LGRBackups::existingDocumentBackupFolder(backups, document->documentID()));
+    EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0) << "the owner's alone";
     EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
 }
 
