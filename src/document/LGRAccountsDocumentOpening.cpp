@@ -357,8 +357,8 @@ bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* r
             while (readable && views.step() == SQLITE_ROW)
                 readable = LGRDocumentSchema::ownTableName(views.columnText(0)).isEmpty();
             if (!readable)
-                QKErrors::addErrorNamedDetails(QStringLiteral("unableToReadDatabase"),
-                    QStringLiteral("%1:  %2").arg(tr("Database"), path));
+                QKErrors::addErrorNamedDetails(
+                    QStringLiteral("unableToReadDatabase"), QStringLiteral("%1:  %2").arg(tr("Database"), path));
         }
         QKsqlite3_close(db);
     }
@@ -379,15 +379,16 @@ bool LGRAccountsDocument::mergeConflictCopies(
         // backup folder, where nothing of it is lost, and the opening goes on without it.
         const auto setAside = [&](const QString& reason) {
             removeFileAndJournal(temporary);
-            const QString folder
-                = LGRBackups::makeDocumentBackupFolder(backupsFolderPath(), packagePath, m_documentID);
+            const QString folder = LGRBackups::makeDocumentBackupFolder(backupsFolderPath(), packagePath, m_documentID);
             const QString kept = LGRBackups::moveFileAside(copyPath, folder, QStringLiteral("Unreadable"));
             const QString journal = copyPath + QStringLiteral("-journal");
             if (!kept.isEmpty() && QFileInfo(journal).isFile())
-                QKNSFileManagerAdditions::moreCompatibleMoveItemAtPathToPath(journal, kept + QStringLiteral("-journal"));
+                QKNSFileManagerAdditions::moreCompatibleMoveItemAtPathToPath(
+                    journal, kept + QStringLiteral("-journal"));
             QKLog(QStringLiteral("Error:  the conflict copy %1 can't be read and has been left out of the document "
                                  "(%2).  %3")
-                      .arg(copyPath, kept.isEmpty() ? QStringLiteral("it stays where it is") : QStringLiteral("kept at ") + kept,
+                      .arg(copyPath,
+                          kept.isEmpty() ? QStringLiteral("it stays where it is") : QStringLiteral("kept at ") + kept,
                           reason));
         };
         QKError error;
@@ -487,17 +488,15 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
     // be the one this file had when the write began.
     const std::optional<uint32_t> journalled = journalledChangeCounter(journal);
     const std::optional<uint32_t> current = changeCounterOfDatabase(plain);
-    const bool sameHistory = !journalled
-        || (current && (*current == *journalled || *current == *journalled + 1));
+    const bool sameHistory = !journalled || (current && (*current == *journalled || *current == *journalled + 1));
     const bool own = rolledBackWhole && sameHistory && (plainIdentity.isEmpty() || plainIdentity == rolledIdentity);
 
     // Whatever happens to it next, the journal is kept first.
     const QString identity = own ? rolledIdentity : plainIdentity;
     const QString backups = LGRBackups::makeDocumentBackupFolder(backupsFolderPath(), packagePath, identity);
-    const QString kept = backups.isEmpty()
-        ? QString()
-        : LGRBackups::keptFilePath(backups, QStringLiteral("Accounts"), QStringLiteral("Journal"),
-              QStringLiteral(".db-journal"));
+    const QString kept = backups.isEmpty() ? QString()
+                                           : LGRBackups::keptFilePath(backups, QStringLiteral("Accounts"),
+                                               QStringLiteral("Journal"), QStringLiteral(".db-journal"));
     if (kept.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, kept, &error)) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
             QStringLiteral("%1:  %2\n%3:  %4\n\n%5")

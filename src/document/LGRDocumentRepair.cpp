@@ -319,8 +319,8 @@ int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document)
 
 QString keepDamagedDatabase(const LGRDamagedDocument& document)
 {
-    const QString folder = LGRBackups::makeDocumentBackupFolder(
-        document.backupsFolderPath, document.packagePath, document.documentID);
+    const QString folder
+        = LGRBackups::makeDocumentBackupFolder(document.backupsFolderPath, document.packagePath, document.documentID);
     QString source = packageDatabasePath(document);
     if (!QFileInfo::exists(source))
         source = document.workingCopyPath;

@@ -472,8 +472,8 @@ QString uncompressFileAtPath(const QString& path, QKError* error, const UnpackLi
         return QString();
     }
     const QString outputPath = path.left(path.size() - 2);
-    const int output = ::open(QFile::encodeName(outputPath).constData(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int output
+        = ::open(QFile::encodeName(outputPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (output < 0) {
         QKSetErrorParameter(error, QKError::withPOSIXCode(errno, outputPath));
         return QString();

@@ -29,8 +29,8 @@ protected:
         document->setCurrency(base);
     }
 
-    std::shared_ptr<LGRAccount> account(const QString& name, const std::shared_ptr<LGRCurrency>& currency,
-        double start, const std::function<void(LGRAccount&)>& set = {})
+    std::shared_ptr<LGRAccount> account(const QString& name, const std::shared_ptr<LGRCurrency>& currency, double start,
+        const std::function<void(LGRAccount&)>& set = {})
     {
         auto made = addAccount(*document, name);
         made->setCurrency(currency);
@@ -77,9 +77,8 @@ TEST_F(DocumentLookupsTest, AllAccountsTotalsCountOnlyUnlockedIncludedAccountsIn
     auto abroad = account(QStringLiteral("Abroad"), euro, 0.0);
     auto sameDay = entry(*abroad, 20260101, 10.0, LGREntryFlags::Cleared);
     account(QStringLiteral("Hidden"), base, 1.0, [](LGRAccount& a) { a.setHidden(true); });
-    auto excluded = account(QStringLiteral("Excluded"), base, 1000.0, [](LGRAccount& a) {
-        a.setExcludedFromAllAccounts(true);
-    });
+    auto excluded
+        = account(QStringLiteral("Excluded"), base, 1000.0, [](LGRAccount& a) { a.setExcludedFromAllAccounts(true); });
     entry(*excluded, 20000101, -999.0, LGREntryFlags::Cleared);
     auto locked = account(QStringLiteral("Locked"), base, 500.0, [](LGRAccount& a) { a.setAuthenticated(false); });
     entry(*locked, 20000101, 7.0, LGREntryFlags::Cleared);
@@ -149,8 +148,8 @@ TEST_F(DocumentLookupsTest, CategoriesAreFoundByFullNameAndMadeOnlyWhereMissing)
     EXPECT_EQ(integer(working, "SELECT categoryNumber FROM splitlineitems"), gas->idee().number)
         << "the stored line names the new category";
     EXPECT_EQ(texts(working, "SELECT name FROM categories ORDER BY name"),
-        QStringList({ QStringLiteral("Gas"), QStringLiteral("Home"), QStringLiteral("Utilities"),
-            QStringLiteral("Water") }));
+        QStringList(
+            { QStringLiteral("Gas"), QStringLiteral("Home"), QStringLiteral("Utilities"), QStringLiteral("Water") }));
 }
 
 TEST_F(DocumentLookupsTest, CurrenciesAndCheckAddressesAreFoundByTheirTexts)

@@ -14,9 +14,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace documenttest {
@@ -152,8 +152,8 @@ TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
 TEST_F(DocumentOpeningFilesTest, RestoreFromTheDamagedAlertFindsTheDocumentsBackups)
 {
     const QString package = makePackageWithAccount(QStringLiteral("Restorable"), QStringLiteral("Checking"));
-    const QString identity = LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(
-        LGRAccountsDocument::packageDatabasePath(package));
+    const QString identity
+        = LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(package));
     ASSERT_FALSE(identity.isEmpty());
     ASSERT_FALSE(LGRBackups::backupFilePaths(backups, identity).isEmpty()) << "the first opening made a backup";
 

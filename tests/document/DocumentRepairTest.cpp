@@ -10,8 +10,8 @@
 #include "support/CompressFormat.h"
 #include "support/QtPrinters.h"
 
-#include <QTemporaryDir>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace lwtest;

@@ -211,7 +211,8 @@ TEST_F(ArchiveTest, UnpackingStopsAtItsLimitWhileStreaming)
     };
     QKError error;
     EXPECT_TRUE(QKArchives::uncompressFileAtPath(bomb, &error, limits).isEmpty());
-    EXPECT_TRUE(error.localizedFailureReason.contains(QStringLiteral("more than"))) << error.description().toStdString();
+    EXPECT_TRUE(error.localizedFailureReason.contains(QStringLiteral("more than")))
+        << error.description().toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.path("bomb")));
     EXPECT_GT(calls, 0);
     EXPECT_LE(mostWritten, limits.maximumSize);
