@@ -194,6 +194,24 @@ std::optional<uint32_t> journalledChangeCounter(const QString& journal)
     return std::nullopt;
 }
 
+// Whether the modification stamps of a copy can be read. Only stamps that were read can show that a copy holds
+// nothing new; unreadable ones count as changed, and the copy is merged.
+bool modificationStampsAreReadable(const QString& path)
+{
+    QKDiscardedErrorScope quietly;
+    sqlite3* db = LGRAccountsDocument::openDocumentDatabaseAtPath(path, true);
+    if (!db)
+        return false;
+    int result = SQLITE_ERROR;
+    {
+        QKStatement stamps(db, "SELECT clientID,modifiedDate FROM modifications");
+        if (stamps.isValid())
+            while ((result = stamps.step()) == SQLITE_ROW) { }
+    }
+    QKsqlite3_close(db);
+    return result == SQLITE_DONE;
+}
+
 // The identity kept in a database file, asked without leaving errors behind.
 QString quietDocumentID(const QString& path)
 {
@@ -343,8 +361,8 @@ void LGRAccountsDocument::noteRecentDocument()
 }
 
 // Whether a private copy of a conflict copy can be read as a document: it opens read-write (which settles a hot
-// journal), passes the integrity check afterwards and keeps every table of ours a table (a view in its place would
-// stop any reading of it). Asked quietly: the reasons go to *reasons, not among the document's errors.
+// journal), passes the integrity check afterwards and keeps every required table of ours a table (a view in its
+// place would stop any reading of it). Asked quietly: the reasons go to *reasons, not among the document's errors.
 bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* reasons)
 {
     QKDiscardedErrorScope quietly;
@@ -352,10 +370,15 @@ bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* r
     if (sqlite3* db = openDocumentDatabaseAtPath(path, false)) {
         readable = QKsqlite3_integrityCheck_andAddError(db);
         if (readable) {
+            // A view standing for an optional table the merge replaces by an empty one; for any other table of
+            // ours the copy holds no records the merge could read.
+            const QStringList optional = LGRDocumentSchema::optionalTableNames();
             QKStatement views(db, "SELECT name FROM sqlite_master WHERE type='view'");
             readable = views.isValid();
-            while (readable && views.step() == SQLITE_ROW)
-                readable = LGRDocumentSchema::ownTableName(views.columnText(0)).isEmpty();
+            while (readable && views.step() == SQLITE_ROW) {
+                const QString table = LGRDocumentSchema::ownTableName(views.columnText(0));
+                readable = table.isEmpty() || optional.contains(table, Qt::CaseInsensitive);
+            }
             if (!readable)
                 QKErrors::addErrorNamedDetails(
                     QStringLiteral("unableToReadDatabase"), QStringLiteral("%1:  %2").arg(tr("Database"), path));
@@ -423,7 +446,9 @@ bool LGRAccountsDocument::mergeConflictCopies(
             refused = true;
             return false;
         }
-        const int necessary = services.syncIsNecessary ? services.syncIsNecessary(m_workingDatabasePath, temporary) : 1;
+        const int necessary = services.syncIsNecessary && modificationStampsAreReadable(temporary)
+            ? services.syncIsNecessary(m_workingDatabasePath, temporary)
+            : 1;
         if (necessary != 0) {
             if (!services.mergeDatabaseIntoDatabase) {
                 QKErrors::addErrorNamedDetails(QStringLiteral("unableToMergeDatabase"),

@@ -114,8 +114,8 @@ constexpr const char* bigWrite = "UPDATE accounts SET name='Unfinished';"
 
 } // namespace
 
-// Conflict copies that hold nothing new go like merged ones; copies that cannot be read (cut short, or a view in
-// place of a table) leave the package for the document's backup folder, and the document opens.
+// Conflict copies that hold nothing new go like merged ones; copies that cannot be read (cut short, or an endless
+// view in place of the entries) leave the package for the document's backup folder, and the document opens.
 TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
 {
     const QString package = makePackageWithAccount(QStringLiteral("Copies"), QStringLiteral("Checking"));
@@ -131,8 +131,8 @@ TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
     }
     ASSERT_TRUE(QFile::copy(actual, copyPath("Accounts 4.db")));
     exec(copyPath("Accounts 4.db"),
-        "DROP TABLE modifications; CREATE VIEW modifications AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-        "SELECT i+1 FROM n) SELECT i AS uniqueID, i AS lastModifiedDate FROM n");
+        "ALTER TABLE entries RENAME TO stored; CREATE VIEW entries AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+        "SELECT i+1 FROM n) SELECT stored.* FROM n, stored");
 
     int result = 0;
     auto document = open(package, &result);
