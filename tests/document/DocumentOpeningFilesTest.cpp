@@ -6,6 +6,7 @@
 
 #include "document/LGRBackups.h"
 #include "model/LGRAccount.h"
+#include "sync/LGRModificationRecords.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -134,10 +135,22 @@ TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
         "ALTER TABLE entries RENAME TO stored; CREATE VIEW entries AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
         "SELECT i+1 FROM n) SELECT stored.* FROM n, stored");
 
+    auto& services = LGRAccountsDocumentServices::shared();
+    services.syncIsNecessary = [](const QString& working, const QString& other) {
+        return LGRModificationRecords::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(working, other);
+    };
+    const auto merge = services.mergeDatabaseIntoDatabase;
+    int merges = 0;
+    services.mergeDatabaseIntoDatabase = [&](const QString& target, const QString& source) {
+        ++merges;
+        return merge(target, source);
+    };
+
     int result = 0;
     auto document = open(package, &result);
     ASSERT_EQ(result, 1) << shownErrors.join(',').toStdString();
     EXPECT_EQ(accountNames(*document), QStringList { QStringLiteral("Checking") });
+    EXPECT_EQ(merges, 0) << "the equal copy needed no merge";
     for (const char* name : { "Accounts 2.db", "Accounts 3.db", "Accounts 4.db" })
         EXPECT_FALSE(QFileInfo::exists(copyPath(name))) << name;
     const QStringList aside = kept(document->documentID(), QStringLiteral("*_Unreadable*.db"));
