@@ -350,7 +350,9 @@ private:
     bool loadOpenedDocument(const QString& path, bool& cancelled);
     // The view settings' rows; tableUnusable tells a table that cannot be emptied or written from a failed row.
     bool writeAccountPreferencesToSQLite3(sqlite3* db, bool& tableUnusable);
-    bool mergeConflictCopies(const QString& packagePath, QStringList& merged, bool& writeBack, bool& refused);
+    bool mergeConflictCopies(const QString& packagePath, QStringList& absorbed, bool& writeBack, bool& refused);
+    static bool conflictCopyIsReadable(const QString& path, QString* reasons);
+    bool settlePackageJournal(const QString& packagePath);
     bool refuseNewerDataVersion(const QString& databasePath, bool otherDevice);
     bool copyWorkingDatabaseToActualDatabase();
     void noteRecentDocument();

@@ -135,8 +135,7 @@ bool LGRAccountsDocument::fileIsDocumentDatabase(const QString& path)
         return false;
     file.close();
     // Asked quietly: a file that is no document is simply not a conflict copy.
-    QKInvisibleErrorScope scope;
-    const QKErrorItems before = QKErrors::errors();
+    QKDiscardedErrorScope quietly;
     sqlite3* db = openDocumentDatabaseAtPath(path, true);
     bool answer = false;
     if (db) {
@@ -146,7 +145,6 @@ bool LGRAccountsDocument::fileIsDocumentDatabase(const QString& path)
         sqlite3_finalize(statement);
         sqlite3_close(db);
     }
-    QKErrors::setErrors(before);
     return answer;
 }
 

@@ -34,6 +34,12 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString tr(const char* text)
@@ -111,6 +117,106 @@ bool removeFileAndJournal(const QString& path)
         QKErrors::addErrorNamedDetails(
             QStringLiteral("unableToRemoveFile"), QStringLiteral("%1:  %2").arg(tr("File"), path));
     return ok;
+}
+
+// Only a regular file (a link to one included) is opened as a database: SQLite would wait for ever on a FIFO and
+// read a device without end.
+bool isRegularFile(const QString& path)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether anything at all sits at the path, a dangling link included.
+bool somethingIsAt(const QString& path)
+{
+    struct stat status { };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// SQLite opens the journal beside a database on its own; it must be a regular file too.
+bool databaseFilesAreRegular(const QString& database)
+{
+    const QString journal = database + QStringLiteral("-journal");
+    struct stat status { };
+    return isRegularFile(database)
+        && (::lstat(QFile::encodeName(journal).constData(), &status) != 0 || S_ISREG(status.st_mode));
+}
+
+uint32_t bigEndian32(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+}
+
+// A database file counts its committed writes in its header (bytes 24 to 27); a write spilled to the file before
+// its commit has already added one.
+std::optional<uint32_t> changeCounterOfDatabase(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100)
+        return std::nullopt;
+    return bigEndian32(header.constData() + 24);
+}
+
+// The change counter of the first page as a rollback journal kept it, when the journal's first segment holds that
+// page: the journal header (magic, record count, checksum seed, original size, sector size, page size) padded to a
+// sector, then records of page number, page and checksum.
+std::optional<uint32_t> journalledChangeCounter(const QString& journal)
+{
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(28);
+    if (header.size() < 28 || !header.startsWith(magic))
+        return std::nullopt;
+    uint32_t records = bigEndian32(header.constData() + 8);
+    const uint32_t sector = bigEndian32(header.constData() + 20);
+    const uint32_t pageSize = bigEndian32(header.constData() + 24);
+    if (sector < 28 || sector > 65536 || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return std::nullopt;
+    const qint64 recordSize = qint64(pageSize) + 8;
+    if (records == 0xFFFFFFFFu)
+        records = uint32_t(std::max<qint64>(0, (file.size() - sector) / recordSize));
+    for (uint32_t i = 0; i < records; ++i) {
+        if (!file.seek(sector + qint64(i) * recordSize))
+            break;
+        const QByteArray record = file.read(4 + 28);
+        if (record.size() < 32)
+            break;
+        if (bigEndian32(record.constData()) == 1)
+            return bigEndian32(record.constData() + 4 + 24);
+    }
+    return std::nullopt;
+}
+
+// Whether the modification stamps of a copy can be read. Only stamps that were read can show that a copy holds
+// nothing new; unreadable ones count as changed, and the copy is merged.
+bool modificationStampsAreReadable(const QString& path)
+{
+    QKDiscardedErrorScope quietly;
+    sqlite3* db = LGRAccountsDocument::openDocumentDatabaseAtPath(path, true);
+    if (!db)
+        return false;
+    int result = SQLITE_ERROR;
+    {
+        QKStatement stamps(db, "SELECT clientID,modifiedDate FROM modifications");
+        if (stamps.isValid())
+            while ((result = stamps.step()) == SQLITE_ROW) { }
+    }
+    QKsqlite3_close(db);
+    return result == SQLITE_DONE;
+}
+
+// The identity kept in a database file, asked without leaving errors behind.
+QString quietDocumentID(const QString& path)
+{
+    QKDiscardedErrorScope quietly;
+    return LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(path);
 }
 
 } // namespace
@@ -218,6 +324,11 @@ LGRDamagedDocument LGRAccountsDocument::damagedDocument() const
     document.packagePath = m_packagePath;
     document.displayName = displayName();
     document.documentID = m_documentID;
+    // Damage is found before the identity is loaded; the backups are found by the identity the file itself keeps.
+    if (document.documentID.isEmpty() && !m_packagePath.isEmpty())
+        document.documentID = quietDocumentID(packageDatabasePath(m_packagePath));
+    if (document.documentID.isEmpty() && QFileInfo(m_workingDatabasePath).isFile())
+        document.documentID = quietDocumentID(m_workingDatabasePath);
     document.backupsFolderPath = backupsFolderPath();
     document.userInterface = m_userInterface;
     return document;
@@ -249,22 +360,64 @@ void LGRAccountsDocument::noteRecentDocument()
         note(m_packagePath);
 }
 
+// Whether a private copy of a conflict copy can be read as a document: it opens read-write (which settles a hot
+// journal), passes the integrity check afterwards and keeps every required table of ours a table (a view in its
+// place would stop any reading of it). Asked quietly: the reasons go to *reasons, not among the document's errors.
+bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* reasons)
+{
+    QKDiscardedErrorScope quietly;
+    bool readable = false;
+    if (sqlite3* db = openDocumentDatabaseAtPath(path, false)) {
+        readable = QKsqlite3_integrityCheck_andAddError(db);
+        if (readable) {
+            // A view standing for an optional table the merge replaces by an empty one; for any other table of
+            // ours the copy holds no records the merge could read.
+            const QStringList optional = LGRDocumentSchema::optionalTableNames();
+            QKStatement views(db, "SELECT name FROM sqlite_master WHERE type='view'");
+            readable = views.isValid();
+            while (readable && views.step() == SQLITE_ROW) {
+                const QString table = LGRDocumentSchema::ownTableName(views.columnText(0));
+                readable = table.isEmpty() || optional.contains(table, Qt::CaseInsensitive);
+            }
+            if (!readable)
+                QKErrors::addErrorNamedDetails(
+                    QStringLiteral("unableToReadDatabase"), QStringLiteral("%1:  %2").arg(tr("Database"), path));
+        }
+        QKsqlite3_close(db);
+    }
+    if (reasons)
+        *reasons = quietly.texts().join(QLatin1Char('\n'));
+    return readable;
+}
+
 bool LGRAccountsDocument::mergeConflictCopies(
-    const QString& packagePath, QStringList& merged, bool& writeBack, bool& refused)
+    const QString& packagePath, QStringList& absorbed, bool& writeBack, bool& refused)
 {
     auto& services = LGRAccountsDocumentServices::shared();
     for (const QString& copyPath : conflictCopiesInPackage(packagePath)) {
         const QString temporary
             = QDir(QKTemporaryDirectory())
                   .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".db"));
+        // A copy that cannot be read would stop every opening of an intact document: it goes to the document's
+        // backup folder, where nothing of it is lost, and the opening goes on without it.
+        const auto setAside = [&](const QString& reason) {
+            removeFileAndJournal(temporary);
+            const QString folder = LGRBackups::makeDocumentBackupFolder(backupsFolderPath(), packagePath, m_documentID);
+            const QString kept = LGRBackups::moveFileAside(copyPath, folder, QStringLiteral("Unreadable"));
+            const QString journal = copyPath + QStringLiteral("-journal");
+            if (!kept.isEmpty() && QFileInfo(journal).isFile())
+                QKNSFileManagerAdditions::moreCompatibleMoveItemAtPathToPath(
+                    journal, kept + QStringLiteral("-journal"));
+            QKLog(QStringLiteral("Error:  the conflict copy %1 can't be read and has been left out of the document "
+                                 "(%2).  %3")
+                      .arg(copyPath,
+                          kept.isEmpty() ? QStringLiteral("it stays where it is") : QStringLiteral("kept at ") + kept,
+                          reason));
+        };
         QKError error;
         if (!QKNSFileManagerAdditions::copyItemAtPathToPath(copyPath, temporary, &error)) {
-            if (!error.isNull())
-                QKLog(error.description());
-            QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-                QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                    .arg(tr("Source"), copyPath, tr("Destination"), temporary, error.localizedDescription));
-            return false;
+            setAside(error.description());
+            continue;
         }
         // A copy left in the middle of a transaction has its rollback journal beside it; it travels with the copy
         // so that opening the copy rolls the unfinished transaction back instead of reading half of it.
@@ -272,25 +425,15 @@ bool LGRAccountsDocument::mergeConflictCopies(
         if (QFileInfo(journal).isFile()
             && !QKNSFileManagerAdditions::copyItemAtPathToPath(
                 journal, temporary + QStringLiteral("-journal"), &error)) {
-            QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-                QStringLiteral("%1:  %2\n\n%3").arg(tr("Source"), journal, error.localizedDescription));
-            removeFileAndJournal(temporary);
-            return false;
+            setAside(error.description());
+            continue;
         }
         QFile::setPermissions(temporary,
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        // Opening read-write once settles a hot journal; the copy must still read as a whole document afterwards.
-        {
-            sqlite3* settle = openDocumentDatabaseAtPath(temporary, false);
-            const bool whole = settle && QKsqlite3_integrityCheck_andAddError(settle);
-            if (settle)
-                QKsqlite3_close(settle);
-            if (!whole) {
-                QKErrors::addErrorNamedDetails(
-                    QStringLiteral("unableToOpenDatabase"), QStringLiteral("%1:  %2").arg(tr("Database"), copyPath));
-                removeFileAndJournal(temporary);
-                return false;
-            }
+        QString reasons;
+        if (!conflictCopyIsReadable(temporary, &reasons)) {
+            setAside(reasons);
+            continue;
         }
         if (!fileIsDocumentDatabase(temporary)) {
             removeFileAndJournal(temporary);
@@ -303,7 +446,9 @@ bool LGRAccountsDocument::mergeConflictCopies(
             refused = true;
             return false;
         }
-        const int necessary = services.syncIsNecessary ? services.syncIsNecessary(m_workingDatabasePath, temporary) : 1;
+        const int necessary = services.syncIsNecessary && modificationStampsAreReadable(temporary)
+            ? services.syncIsNecessary(m_workingDatabasePath, temporary)
+            : 1;
         if (necessary != 0) {
             if (!services.mergeDatabaseIntoDatabase) {
                 QKErrors::addErrorNamedDetails(QStringLiteral("unableToMergeDatabase"),
@@ -316,9 +461,91 @@ bool LGRAccountsDocument::mergeConflictCopies(
                 return false;
             }
             writeBack = true;
-            merged.append(copyPath);
         }
+        // Merged, or holding nothing the document lacks: either way all of it is in the document now.
+        absorbed.append(copyPath);
         removeFileAndJournal(temporary);
+    }
+    return true;
+}
+
+bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
+{
+    const QString actual = packageDatabasePath(packagePath);
+    const QString journal = actual + QStringLiteral("-journal");
+    struct stat status { };
+    if (::lstat(QFile::encodeName(journal).constData(), &status) != 0)
+        return true;
+    const auto journalDetails = [&] { return QStringLiteral("%1:  %2").arg(tr("File"), journal); };
+    if (!S_ISREG(status.st_mode)) {
+        // Nothing that is not a regular file can hold a journal's pages; SQLite would only hang on it.
+        if (S_ISDIR(status.st_mode) || ::unlink(QFile::encodeName(journal).constData()) != 0) {
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToRemoveFile"), journalDetails());
+            return false;
+        }
+        QKLog(QStringLiteral("Error:  %1 wasn't a regular file and has been removed.").arg(journal));
+        return true;
+    }
+
+    // The journal is tried on private copies first: a journal of another database would write that database's
+    // pages into this one, which SQLite cannot tell.
+    const QString folder = QDir(QKTemporaryDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    struct Cleanup {
+        QString folder;
+        ~Cleanup() { QDir(folder).removeRecursively(); }
+    } cleanup { folder };
+    const QString rolled = folder + QStringLiteral("/Accounts.db");
+    const QString plain = folder + QStringLiteral("/Plain.db");
+    QKError error;
+    if (!QDir().mkpath(folder) || !QKNSFileManagerAdditions::copyItemAtPathToPath(actual, rolled, &error)
+        || !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, rolled + QStringLiteral("-journal"), &error)
+        || !QKNSFileManagerAdditions::copyItemAtPathToPath(actual, plain, &error)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
+            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
+                .arg(tr("Source"), journal, tr("Destination"), folder, error.localizedDescription));
+        return false;
+    }
+    const bool rolledBackWhole = conflictCopyIsReadable(rolled, nullptr) && fileIsDocumentDatabase(rolled)
+        && !QFileInfo::exists(rolled + QStringLiteral("-journal"));
+    const QString rolledIdentity = rolledBackWhole ? quietDocumentID(rolled) : QString();
+    const QString plainIdentity = quietDocumentID(plain);
+    // Rolled back, the database must be whole and still the same document, and the header the journal kept must
+    // be the one this file had when the write began.
+    const std::optional<uint32_t> journalled = journalledChangeCounter(journal);
+    const std::optional<uint32_t> current = changeCounterOfDatabase(plain);
+    const bool sameHistory = !journalled || (current && (*current == *journalled || *current == *journalled + 1));
+    const bool own = rolledBackWhole && sameHistory && (plainIdentity.isEmpty() || plainIdentity == rolledIdentity);
+
+    // Whatever happens to it next, the journal is kept first.
+    const QString identity = own ? rolledIdentity : plainIdentity;
+    const QString backups = LGRBackups::makeDocumentBackupFolder(backupsFolderPath(), packagePath, identity);
+    const QString kept = backups.isEmpty() ? QString()
+                                           : LGRBackups::keptFilePath(backups, QStringLiteral("Accounts"),
+                                               QStringLiteral("Journal"), QStringLiteral(".db-journal"));
+    if (kept.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, kept, &error)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
+            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
+                .arg(tr("Source"), journal, tr("Destination"), kept, error.localizedDescription));
+        return false;
+    }
+
+    if (own) {
+        // A write to the package cut short: the first read-write connection rolls it back, as SQLite always does.
+        QKLog(QStringLiteral("Rolling back the unfinished write recorded in %1 (a copy is kept at %2).")
+                  .arg(journal, kept));
+        sqlite3* db = openDocumentDatabaseAtPath(actual, false);
+        const bool read = db && QKsqlite3_exec_andAddError(db, "SELECT count(*) FROM sqlite_master") == SQLITE_OK;
+        if (db)
+            QKsqlite3_close_andAddError(db);
+        if (!read)
+            return false;
+        return true;
+    }
+    QKLog(QStringLiteral("Error:  %1 isn't a journal of the database beside it; it has been kept at %2 and left out.")
+              .arg(journal, kept));
+    if (!QFile::remove(journal)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToRemoveFile"), journalDetails());
+        return false;
     }
     return true;
 }
@@ -329,7 +556,7 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     // A save cut short on a volume that needed the old database moved aside may have left only hidden copies.
     LGRDatabaseCopies::recoverInterruptedReplacementOfDatabaseAtPath(actual);
     QKLog(QStringLiteral("Opening document:  %1 (%2)")
-              .arg(packagePath, QFileInfo::exists(actual) ? loadDocumentIDFromDatabaseAtPath(actual) : QString()));
+              .arg(packagePath, databaseFilesAreRegular(actual) ? quietDocumentID(actual) : QString()));
     QKErrors::removeAllErrors();
     const QKErrorItem invisible = QKErrors::beginInvisibleErrorScope();
     QKErrors::beginErrorScopeDetails(QStringLiteral("readingDocument"),
@@ -380,9 +607,14 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
             QStringLiteral("fileIsNotWritable"), QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
         return false;
     }
-    if (!QFileInfo(actual).isFile()) {
+    if (!somethingIsAt(actual)) {
         QKErrors::addErrorNamedDetails(
             QStringLiteral("fileDoesNotExist"), QStringLiteral("%1:  %2").arg(tr("File"), actual));
+        return false;
+    }
+    if (!isRegularFile(actual)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDatabase"),
+            QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), actual, tr("The item isn't a regular file.")));
         return false;
     }
     if (::access(QFile::encodeName(actual).constData(), W_OK) != 0) {
@@ -394,6 +626,8 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateFile"), tr("The temporary folder can't be used."));
         return false;
     }
+    if (!settlePackageJournal(packagePath))
+        return false;
     closeDatabase();
     if (!QFileInfo::exists(m_workingDatabasePath)) {
         QKError error;
@@ -483,15 +717,15 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         return false;
 
     bool refused = false;
-    QStringList mergedCopies;
-    if (!mergeConflictCopies(packagePath, mergedCopies, writeBack, refused)) {
+    QStringList absorbedCopies;
+    if (!mergeConflictCopies(packagePath, absorbedCopies, writeBack, refused)) {
         cancelled = refused && !QKErrors::hasActualErrors();
         return false;
     }
     if (writeBack && !copyWorkingDatabaseToActualDatabase())
         return false;
     // Only what is now part of the package's database goes; anything else in the package stays where it is.
-    for (const QString& path : std::as_const(mergedCopies))
+    for (const QString& path : std::as_const(absorbedCopies))
         removeFileAndJournal(path);
 
     return loadOpenedDocument(packagePath, cancelled);

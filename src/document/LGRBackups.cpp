@@ -170,6 +170,43 @@ QString backup(const BackupRequest& request)
     return package;
 }
 
+QString makeDocumentBackupFolder(
+    const QString& backupsFolderPath, const QString& packagePath, const QString& documentID)
+{
+    QString folder = existingDocumentBackupFolder(backupsFolderPath, documentID);
+    if (folder.isEmpty())
+        folder = backupsFolderPath + QLatin1Char('/') + documentBackupFolderName(packagePath, documentID);
+    QString reason;
+    if (!QKNSFileManagerAdditions::createPrivateDirectoryAtPath(folder, &reason)) {
+        QKLog(reason);
+        QKLog(QStringLiteral("Unable to create the backup folder %1.").arg(folder));
+        return QString();
+    }
+    return folder;
+}
+
+QString keptFilePath(const QString& folder, const QString& base, const QString& label, const QString& suffix)
+{
+    const QDate today = LWClock::today();
+    const QString chosen
+        = QStringLiteral("%1_%2_%3_%4_%5").arg(base).arg(today.month()).arg(today.day()).arg(today.year()).arg(label);
+    return folder + QLatin1Char('/')
+        + uniqueName(chosen, QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) + suffix;
+}
+
+QString moveFileAside(const QString& path, const QString& folder, const QString& label)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString destination = keptFilePath(folder, info.completeBaseName(), label, suffix);
+    QKError error;
+    if (folder.isEmpty() || !QKNSFileManagerAdditions::moreCompatibleMoveItemAtPathToPath(path, destination, &error)) {
+        QKLog(QStringLiteral("Unable to move %1 to %2:  %3").arg(path, destination, error.description()));
+        return QString();
+    }
+    return destination;
+}
+
 QStringList backupFilePaths(const QString& backupsFolderPath, const QString& documentID)
 {
     const QString folder = existingDocumentBackupFolder(backupsFolderPath, documentID);

@@ -44,6 +44,19 @@ QString backup(const BackupRequest& request);
 // when there is none or the identity is empty.
 QString existingDocumentBackupFolder(const QString& backupsFolderPath, const QString& documentID);
 
+// The document's folder in the backups folder: the existing one, else "%@ (%@)" made now. Empty (logged) when it
+// cannot be made.
+QString makeDocumentBackupFolder(
+    const QString& backupsFolderPath, const QString& packagePath, const QString& documentID);
+
+// A free path in a document's backup folder for a file kept there: "<base>_<month>_<day>_<year>_<label><suffix>",
+// made unique the way backup names are.
+QString keptFilePath(const QString& folder, const QString& base, const QString& label, const QString& suffix);
+
+// Moves a file that must leave the package (an unreadable copy, a stray journal) into the document's backup folder
+// under a kept-file name. Answers the new path, or empty when it could not be moved (logged; the file stays).
+QString moveFileAside(const QString& path, const QString& folder, const QString& label);
+
 // The restorable backups of the document, newest modification first.
 QStringList backupFilePaths(const QString& backupsFolderPath, const QString& documentID);
 

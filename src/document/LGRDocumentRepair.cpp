@@ -23,6 +23,12 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 QString tr(const char* english)
@@ -128,6 +134,44 @@ const QList<std::pair<QString, const char*>>& lostTableTexts()
     return texts;
 }
 
+// How far the worker has come: the part done, or negative when it cannot be told.
+struct RestoreProgress {
+    std::atomic<double> fraction { -1.0 };
+};
+
+// Runs the work on a worker thread while this (main) thread waits, reporting the progress to the interface and
+// serving nothing else meanwhile. The errors the work collected join this thread's.
+void runOffMainThread(const LGRDamagedDocument& document, const QString& statement, const RestoreProgress& progress,
+    const std::function<void()>& work)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    QKErrorItems collected;
+    std::thread worker([&] {
+        work();
+        QKErrorItems items = QKErrors::errors();
+        QKErrors::removeAllErrors();
+        const std::lock_guard<std::mutex> lock(mutex);
+        collected = std::move(items);
+        done = true;
+        ended.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return done; })) {
+            lock.unlock();
+            if (document.userInterface)
+                document.userInterface->showProgress(statement, progress.fraction.load(), false);
+            lock.lock();
+        }
+    }
+    worker.join();
+    if (document.userInterface)
+        document.userInterface->showProgress(statement, 1.0, true);
+    QKErrors::addErrors(collected);
+}
+
 // A backup unpacked into a temporary folder: the package (or loose database) it holds.
 class UnpackedBackup {
 public:
@@ -139,35 +183,45 @@ public:
         m_folder.clear();
     }
 
-    // The unpacked item, or empty when this backup cannot be used.
-    QString unpack(const QString& backup, bool* fatal)
+    // A new empty folder for the next try (main thread: its failure is the restore's).
+    bool makeFolder()
     {
         clear();
         m_folder = QKTemporaryDirectory() + QLatin1Char('/') + uniqueString();
         if (QKTemporaryDirectory().isEmpty() || !QDir().mkdir(m_folder)) {
             QKLog(QStringLiteral("Couldn't create a temporary folder at %1.").arg(m_folder));
             QKErrors::addErrorNamed(QStringLiteral("unableToRestoreAutomaticBackup"));
-            *fatal = true;
-            return QString();
+            return false;
         }
+        return true;
+    }
+
+    // The unpacked item, or empty when this backup cannot be used. Nothing beyond the limits is written.
+    QString unpack(const QString& backup, const QKArchives::UnpackLimits& limits)
+    {
         QKError error;
         if (backup.endsWith(QStringLiteral(".Z"))) {
+            // Compressed, a document is smaller than whole; a larger file is none of ours.
+            if (QFileInfo(backup).size() > limits.maximumSize) {
+                QKLog(QStringLiteral("Couldn't decompress %1:  it's larger than a document can be.").arg(backup));
+                return QString();
+            }
             const QString copy = m_folder + QLatin1Char('/') + QFileInfo(backup).fileName();
             if (!QKNSFileManagerAdditions::copyItemAtPathToPath(backup, copy, &error)) {
                 QKLog(QStringLiteral("Couldn't copy %1 to %2. %3").arg(backup, copy, error.description()));
                 return QString();
             }
-            const QString unpacked = QKArchives::uncompressFileAtPath(copy, &error);
+            const QString unpacked = QKArchives::uncompressFileAtPath(copy, &error, limits);
+            QFile::remove(copy);
             if (unpacked.isEmpty()) {
-                QKLog(QStringLiteral("Couldn't decompress %1.").arg(copy));
-                QFile::remove(copy);
+                QKLog(QStringLiteral("Couldn't decompress %1. %2").arg(copy, error.description()));
                 return QString();
             }
             return unpacked;
         }
         if (backup.endsWith(QStringLiteral(".zip"))) {
-            if (!QKArchives::unzipArchiveAtPathIntoFolder(backup, m_folder, &error)) {
-                QKLog(QStringLiteral("Couldn't decompress %1.").arg(backup));
+            if (!QKArchives::unzipArchiveAtPathIntoFolder(backup, m_folder, &error, limits)) {
+                QKLog(QStringLiteral("Couldn't decompress %1. %2").arg(backup, error.description()));
                 return QString();
             }
             for (const QString& name : QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -265,25 +319,15 @@ int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document)
 
 QString keepDamagedDatabase(const LGRDamagedDocument& document)
 {
-    QString folder = LGRBackups::existingDocumentBackupFolder(document.backupsFolderPath, document.documentID);
-    if (folder.isEmpty()) {
-        folder = document.backupsFolderPath + QLatin1Char('/')
-            + LGRBackups::documentBackupFolderName(document.packagePath, document.documentID);
-    }
+    const QString folder
+        = LGRBackups::makeDocumentBackupFolder(document.backupsFolderPath, document.packagePath, document.documentID);
     QString source = packageDatabasePath(document);
     if (!QFileInfo::exists(source))
         source = document.workingCopyPath;
-    const QDate today = LWClock::today();
-    const QString chosen = QStringLiteral("%1_%2_%3_%4_Damaged")
-                               .arg(QFileInfo(document.packagePath).completeBaseName())
-                               .arg(today.month())
-                               .arg(today.day())
-                               .arg(today.year());
-    const QString destination = folder + QLatin1Char('/')
-        + LGRBackups::uniqueName(chosen, QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        + QStringLiteral(".db");
+    const QString destination = LGRBackups::keptFilePath(
+        folder, QFileInfo(document.packagePath).completeBaseName(), QStringLiteral("Damaged"), QStringLiteral(".db"));
     QKError error;
-    if (!QDir().mkpath(folder) || !QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error)) {
+    if (folder.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error)) {
         QKLog(QStringLiteral("The damaged database of the document \"%1\" couldn't be kept:  %2")
                   .arg(document.packagePath, error.description()));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"), copyDetails(source, destination, error));
@@ -371,27 +415,43 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
         return -1;
     }
     UnpackedBackup unpacked;
+    RestoreProgress progress;
+    QKArchives::UnpackLimits limits;
+    limits.maximumSize = document.maximumDatabaseSize;
+    limits.progress = [&progress](qint64 written, qint64 expected) {
+        progress.fraction = expected > 0 ? double(written) / double(expected) : -1.0;
+        return true;
+    };
+    const QString statement = tr("Restoring a backup of the document \"%1\"...").arg(document.displayName);
     for (const QString& backup : backups) {
         QKLog(QStringLiteral("Attempting to restore %1 for the document \"%2\"").arg(backup, document.packagePath));
-        bool fatal = false;
-        const QString item = unpacked.unpack(backup, &fatal);
-        if (fatal)
+        if (!unpacked.makeFolder())
             return 0;
-        if (item.isEmpty() || !QFileInfo::exists(item))
-            continue;
-        const QString database = databaseOf(item);
-        if (!QKsqlite3_integrityCheckFile_andAddError(database, false)) {
-            LGRDatabaseRepairOptions options;
-            options.optionalTables = LGRDocumentSchema::optionalTableNames();
-            if (!QFileInfo(database).isFile() || !LGRRepairDatabase(database, options).succeeded) {
-                QKLog(QStringLiteral("Couldn't repair %1.").arg(database));
-                continue;
+        progress.fraction = -1.0;
+        QString item;
+        QString database;
+        runOffMainThread(document, statement, progress, [&] {
+            item = unpacked.unpack(backup, limits);
+            if (item.isEmpty() || !QFileInfo::exists(item))
+                return;
+            const QString found = databaseOf(item);
+            progress.fraction = -1.0;
+            if (!QKsqlite3_integrityCheckFile_andAddError(found, false)) {
+                LGRDatabaseRepairOptions options;
+                options.optionalTables = LGRDocumentSchema::optionalTableNames();
+                if (!QFileInfo(found).isFile() || !LGRRepairDatabase(found, options).succeeded) {
+                    QKLog(QStringLiteral("Couldn't repair %1.").arg(found));
+                    return;
+                }
             }
-        }
-        if (!LGRDatabaseUpgrade::upgradeAskBeforeUpgrading(database, false, document.userInterface)) {
-            QKLog(QStringLiteral("Couldn't upgrade %1.").arg(database));
+            if (!LGRDatabaseUpgrade::upgradeWithoutAsking(found)) {
+                QKLog(QStringLiteral("Couldn't upgrade %1.").arg(found));
+                return;
+            }
+            database = found;
+        });
+        if (database.isEmpty())
             continue;
-        }
         const QString day
             = QKNSDateAdditions::descriptionWithFormat(QFileInfo(item).lastModified(), LGRShortDateFormat());
         const int choice = run(document,
@@ -406,11 +466,18 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
             return -1;
         }
         QKLog(QStringLiteral("Restoring \"%1\" in place of the document \"%2\".").arg(backup, document.packagePath));
-        if (keepDamagedDatabase(document).isEmpty()) {
+        int32_t written = 0;
+        bool kept = false;
+        runOffMainThread(document, statement, progress, [&] {
+            kept = !keepDamagedDatabase(document).isEmpty();
+            if (kept)
+                written = writeIntoDocument(document, database, "unableToRestoreAutomaticBackup");
+        });
+        if (!kept) {
             QKErrors::addErrorNamed(QStringLiteral("unableToRestoreAutomaticBackup"));
             return 0;
         }
-        if (writeIntoDocument(document, database, "unableToRestoreAutomaticBackup") != 1) {
+        if (written != 1) {
             QKLog(QStringLiteral("The backup restore for the document \"%1\" failed because a file couldn't be copied.")
                       .arg(document.packagePath));
             return 0;

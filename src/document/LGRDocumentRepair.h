@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/LGRDocumentSchema.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,8 @@ struct LGRDamagedDocument {
     QString documentID; // the document's identity (finds its backups)
     QString backupsFolderPath; // the application's "Backups" folder
     LGRDocumentUserInterface* userInterface = nullptr;
+    // The most a backup may unpack to; a backup that would unpack to more is passed over.
+    qint64 maximumDatabaseSize = LGRDocumentSchema::maximumDocumentSize;
 };
 
 namespace LGRDocumentRepair {
@@ -31,7 +35,8 @@ int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document);
 int32_t repairDocument(const LGRDamagedDocument& document);
 
 // Tries the document's backups newest first; the first that unpacks, checks (or is salvaged) and upgrades is offered.
-// Before anything is replaced, the package's damaged database is kept in the document's backup folder.
+// Before anything is replaced, the package's damaged database is kept in the document's backup folder. The file work
+// runs on a worker thread while the interface shows its progress; the alerts stay on the calling (main) thread.
 int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document);
 
 // The package's database is copied to "<name>_<month>_<day>_<year>_Damaged.db" (made unique) in the document's

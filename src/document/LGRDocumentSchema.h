@@ -41,6 +41,10 @@ namespace LGRDocumentSchema {
 // The data version this program reads and writes.
 constexpr int32_t dataVersion = 28;
 
+// The largest document database this program takes from outside (a backup it restores, an archive it unpacks):
+// far above any real register, far below what would fill a disk.
+constexpr qint64 maximumDocumentSize = qint64(512) * 1024 * 1024;
+
 // The placeholder that older versions kept in general.databaseChecksum; nothing reads it, new rows carry it too.
 QString databaseChecksumPlaceholder();
 

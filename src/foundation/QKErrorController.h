@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
@@ -141,6 +142,36 @@ public:
     ~QKInvisibleErrorScope() { QKErrors::endErrorScope(m_scope); }
     QKInvisibleErrorScope(const QKInvisibleErrorScope&) = delete;
     QKInvisibleErrorScope& operator=(const QKInvisibleErrorScope&) = delete;
+
+private:
+    QKErrorItem m_scope;
+};
+
+// For questions whose failure is an answer, not an error ("is this file a document?"): the errors collected while the
+// object lives are dropped when it goes, and the scopes around it stay open as they were.
+class QKDiscardedErrorScope {
+public:
+    QKDiscardedErrorScope()
+        : m_scope(QKErrors::beginInvisibleErrorScope())
+    {
+    }
+    ~QKDiscardedErrorScope()
+    {
+        QKErrors::endErrorScope(m_scope);
+        if (m_scope)
+            m_scope->errors.clear();
+    }
+    QKDiscardedErrorScope(const QKDiscardedErrorScope&) = delete;
+    QKDiscardedErrorScope& operator=(const QKDiscardedErrorScope&) = delete;
+
+    // The titles and details of what was collected so far, one line each, for the log.
+    QStringList texts() const
+    {
+        QStringList lines;
+        for (const QKErrorItem& item : QKErrors::actualErrors(m_scope))
+            lines.append(QStringLiteral("%1 %2").arg(item->title(), item->details()).trimmed());
+        return lines;
+    }
 
 private:
     QKErrorItem m_scope;

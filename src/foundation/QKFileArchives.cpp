@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -136,8 +137,39 @@ bool makeFolders(const QString& root, const QString& relative)
     return true;
 }
 
+qint64 limitOf(const UnpackLimits& limits)
+{
+    return limits.maximumSize > 0 ? limits.maximumSize : maximumUnpackedSize();
+}
+
+QString tooLarge(qint64 limit)
+{
+    return QCoreApplication::translate("OrlixKit", "The archive would unpack to more than %1 bytes.").arg(limit);
+}
+
+QString stopped()
+{
+    return QCoreApplication::translate("OrlixKit", "The unpacking was stopped.");
+}
+
+// Writes all of the bytes, through interruptions.
+bool writeAll(int output, const char* data, qint64 left)
+{
+    while (left > 0) {
+        const ssize_t done = ::write(output, data, size_t(left));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        left -= done;
+    }
+    return true;
+}
+
 // Unpacks every entry under `root` (an existing, empty folder of ours). The caller removes `root` on failure.
-bool unpackInto(const QString& archive, const QString& root, const QString& tool, QKError* error)
+bool unpackInto(
+    const QString& archive, const QString& root, const QString& tool, QKError* error, const UnpackLimits& limits = {})
 {
     int status = 0;
     QString reason;
@@ -159,7 +191,7 @@ bool unpackInto(const QString& archive, const QString& root, const QString& tool
         time_t modified;
     };
     std::vector<Entry> entries;
-    const qint64 limit = maximumUnpackedSize();
+    const qint64 limit = limitOf(limits);
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t facts;
@@ -173,8 +205,7 @@ bool unpackInto(const QString& archive, const QString& root, const QString& tool
         const zip_uint64_t size = (facts.valid & ZIP_STAT_SIZE) ? facts.size : 0;
         total += qint64(std::min<zip_uint64_t>(size, zip_uint64_t(limit) + 1));
         if (total > limit)
-            return archiveFailure(error, archive, tool, 1,
-                QCoreApplication::translate("OrlixKit", "The archive would unpack to more than %1 bytes.").arg(limit));
+            return archiveFailure(error, archive, tool, 1, tooLarge(limit));
         entries.push_back({ zip_uint64_t(i), name, *kind, size, (facts.valid & ZIP_STAT_MTIME) ? facts.mtime : 0 });
     }
 
@@ -220,19 +251,14 @@ bool unpackInto(const QString& archive, const QString& root, const QString& tool
                     QCoreApplication::translate("OrlixKit", "The entry \"%1\" holds more data than the archive says.")
                         .arg(relative));
             }
-            const char* data = buffer.constData();
-            zip_int64_t left = count;
-            while (ok && left > 0) {
-                const ssize_t done = ::write(output, data, size_t(left));
-                if (done < 0 && errno == EINTR)
-                    continue;
-                ok = done > 0;
-                data += done;
-                left -= done;
+            ok = writeAll(output, buffer.constData(), count);
+            if (ok && limits.progress && !limits.progress(written, total)) {
+                ::close(output);
+                zip_fclose(file);
+                return archiveFailure(error, archive, tool, 1, stopped());
             }
         }
-        if (ok && ::fsync(output) != 0)
-            ok = false;
+        // Scratch copies: whatever is kept of them is copied on with its own flush, so none is flushed here.
         const QString failure = file ? QString::fromUtf8(zip_file_strerror(file)) : zipReason(zip);
         if (file)
             zip_fclose(file);
@@ -356,7 +382,8 @@ std::optional<QStringList> entryNamesOfArchiveAtPath(const QString& archive, QKE
     return names;
 }
 
-bool unzipArchiveAtPathIntoFolder(const QString& archive, const QString& folder, QKError* error)
+bool unzipArchiveAtPathIntoFolder(
+    const QString& archive, const QString& folder, QKError* error, const UnpackLimits& limits)
 {
     QKClearPointer(error);
     const QString tool = QStringLiteral("unzip");
@@ -365,7 +392,7 @@ bool unzipArchiveAtPathIntoFolder(const QString& archive, const QString& folder,
         QKSetErrorParameter(error, QKError::withPOSIXCode(errno, staging));
         return false;
     }
-    if (!unpackInto(archive, staging, tool, error)) {
+    if (!unpackInto(archive, staging, tool, error, limits)) {
         removeIgnoringFailure(staging);
         return false;
     }
@@ -425,7 +452,7 @@ bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, Q
     return true;
 }
 
-QString uncompressFileAtPath(const QString& path, QKError* error)
+QString uncompressFileAtPath(const QString& path, QKError* error, const UnpackLimits& limits)
 {
     QKClearPointer(error);
     const QString tool = QStringLiteral("uncompress");
@@ -444,25 +471,66 @@ QString uncompressFileAtPath(const QString& path, QKError* error)
                 path));
         return QString();
     }
-    const QString output = path.left(path.size() - 2);
-    if (QFileInfo::exists(output) || QFileInfo(output).isSymLink()) {
-        QKSetErrorParameter(error, QKError::withPOSIXCode(EEXIST, output));
+    const QString outputPath = path.left(path.size() - 2);
+    const int output
+        = ::open(QFile::encodeName(outputPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (output < 0) {
+        QKSetErrorParameter(error, QKError::withPOSIXCode(errno, outputPath));
         return QString();
     }
+    // The output comes through a pipe and is counted as it arrives: a small file that would unpack to far more
+    // than a document can hold is stopped at the limit, not written out whole first.
     QProcess process;
     process.setWorkingDirectory(QFileInfo(path).absolutePath());
     process.setProgram(gzip);
-    process.setArguments({ QStringLiteral("-d"), QStringLiteral("-q"), QStringLiteral("--"), path });
+    process.setArguments(
+        { QStringLiteral("-d"), QStringLiteral("-c"), QStringLiteral("-q"), QStringLiteral("--"), path });
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardOutput);
     process.start();
-    const bool finished = process.waitForFinished(-1);
-    const int status = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    if (status != 0 || !QFileInfo(output).isFile()) {
+    const qint64 limit = limitOf(limits);
+    qint64 written = 0;
+    QString reason;
+    bool ok = process.waitForStarted(-1);
+    const auto drain = [&] {
+        while (ok && process.bytesAvailable() > 0) {
+            const QByteArray chunk = process.read(1048576);
+            written += chunk.size();
+            if (written > limit) {
+                reason = tooLarge(limit);
+                ok = false;
+            } else if (!writeAll(output, chunk.constData(), chunk.size())) {
+                reason = QString::fromLocal8Bit(std::strerror(errno));
+                ok = false;
+            } else if (limits.progress && !limits.progress(written, -1)) {
+                reason = stopped();
+                ok = false;
+            }
+        }
+    };
+    while (ok && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        drain();
+    }
+    drain();
+    if (!ok && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+    const int status = ok && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (::close(output) != 0 && ok) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+    if (!ok || status != 0) {
+        QFile::remove(outputPath);
         QKLog(QStringLiteral("Couldn't decompress %1.").arg(path));
-        archiveFailure(error, path, tool, status, QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        if (reason.isEmpty())
+            reason = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        archiveFailure(error, path, tool, status, reason);
         return QString();
     }
-    return output;
+    return outputPath;
 }
 
 } // namespace QKArchives

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,16 +16,28 @@
 // the whole archive fail with "Unable to unarchive ..." and nothing of it is left behind.
 namespace QKArchives {
 
+// What one unpacking may write, and how far it has come.
+struct UnpackLimits {
+    // The most bytes it may write in all; 0 takes maximumUnpackedSize().
+    qint64 maximumSize = 0;
+    // Called from the unpacking thread as data is written, with the bytes written so far and the bytes expected
+    // (-1 when the format cannot tell beforehand). Answering NO stops the unpacking, which then fails.
+    std::function<bool(qint64 written, qint64 expected)> progress;
+};
+
 // zipinfo -t: reads every entry and checks it.
 bool testArchiveAtPath(const QString& archive, QKError* error = nullptr);
 // zipinfo -1: the entry names in archive order; nothing on failure.
 std::optional<QStringList> entryNamesOfArchiveAtPath(const QString& archive, QKError* error = nullptr);
 // unzip into a folder: the archive's top-level entries appear in the folder only once all of it was unpacked.
-bool unzipArchiveAtPathIntoFolder(const QString& archive, const QString& folder, QKError* error = nullptr);
+// The unpacked files are private scratch copies: they are streamed out and never flushed to the disk one by one.
+bool unzipArchiveAtPathIntoFolder(
+    const QString& archive, const QString& folder, QKError* error = nullptr, const UnpackLimits& limits = {});
 // ditto -c -k --keepParent: the item (a package folder or a file) becomes the archive's top entry.
 bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, QKError* error = nullptr);
-// uncompress (through "gzip -d", run without a shell): answers the unpacked file's path (the name without ".Z").
-QString uncompressFileAtPath(const QString& path, QKError* error = nullptr);
+// uncompress (through "gzip -d", run without a shell, its output streamed into the file and stopped at the size
+// limit): answers the unpacked file's path (the name without ".Z"); nothing is left behind on failure.
+QString uncompressFileAtPath(const QString& path, QKError* error = nullptr, const UnpackLimits& limits = {});
 
 // Limits on what one archive may unpack to.
 qint64 maximumUnpackedSize();

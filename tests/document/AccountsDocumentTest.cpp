@@ -240,14 +240,34 @@ TEST_F(AccountsDocumentTest, APackageIsNeverMadeOverAFile)
     EXPECT_EQ(file.readAll(), QByteArray("mine"));
 }
 
+// An opening that cannot register its own creator fails before anything is loaded or written: records made under
+// an unregistered creator could collide with records made elsewhere. Each case breaks the registration alone.
 TEST_F(AccountsDocumentTest, AnOpeningWhoseCreatorCannotBeRegisteredFails)
 {
-    const QString package = makePackage(QStringLiteral("NoGeneral"));
-    exec(LGRAccountsDocument::packageDatabasePath(package), "DELETE FROM general");
-    int result = 1;
-    auto document = open(package, &result);
-    EXPECT_EQ(result, 0);
-    EXPECT_FALSE(shownErrors.isEmpty());
+    const QList<std::pair<const char*, const char*>> cases = {
+        { "no general row", "DELETE FROM general" },
+        { "two general rows", "INSERT INTO general SELECT * FROM general" },
+        { "creators takes no new row",
+            "CREATE TABLE kept AS SELECT * FROM creators; DROP TABLE creators;"
+            "CREATE TABLE creators (creator blob, number integer CHECK (number < (1)));"
+            "INSERT INTO creators SELECT * FROM kept; DROP TABLE kept" },
+    };
+    for (const auto& [name, sql] : cases) {
+        SCOPED_TRACE(name);
+        shownErrors.clear();
+        const QString package = makePackageWithAccount(QStringLiteral("Unregistered"), QStringLiteral("Checking"));
+        const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+        ASSERT_EQ(integer(actual, "SELECT count(*) FROM creators"), 1);
+        exec(actual, sql);
+        const QByteArray before = lwtest::fileDigest(actual);
+        int result = 1;
+        auto document = open(package, &result);
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(shownErrors.isEmpty());
+        EXPECT_TRUE(document->accounts().isEmpty()) << "nothing was loaded";
+        EXPECT_EQ(lwtest::fileDigest(actual), before) << "nothing was written into the package";
+        QDir(package).removeRecursively();
+    }
 }
 
 // The outcomes of an opening that stops before loading.

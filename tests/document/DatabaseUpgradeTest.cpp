@@ -106,6 +106,146 @@ TEST_F(DatabaseUpgradeTest, EveryOlderVersionEndsWithTheCurrentSchema)
         EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 }
 
+// A version-9 database as that version wrote it, spelled out here table by table rather than derived from the
+// upgrade's own statements: a step that adds the wrong column, or none, shows as a schema that differs at the end.
+TEST_F(DatabaseUpgradeTest, AHandWrittenVersion9DatabaseEndsWithTheCurrentSchemaAndItsData)
+{
+    ASSERT_TRUE(LGRDocumentSchema::createDatabaseAtPath(path("reference.db")));
+    const QString file = path("v9.db");
+    {
+        TestDatabase f(file);
+        for (const char* sql :
+            {
+                "CREATE TABLE accountpreferences (accountCreator integer,accountNumber integer,uniqueID text,"
+                "preferences blob,modifiedDate double)",
+                "CREATE TABLE accounts (name VARCHAR(64) NOT NULL DEFAULT NULL,creator INTEGER,number INTEGER NOT "
+                "NULL DEFAULT 0,version SMALLINT NOT NULL DEFAULT 1,icon BLOB,highResolutionIcon BLOB,balance DOUBLE,"
+                "startingBalance DOUBLE,currency VARCHAR(16),startingCheckNumber INTEGER,selectedSummary INTEGER,"
+                "password BLOB DEFAULT NULL,descriptionsStyle INTEGER DEFAULT NULL,descriptionsSomeSelectionCount "
+                "INTEGER DEFAULT NULL,toFromStyle INTEGER DEFAULT NULL,toFromSomeSelectionCount INTEGER DEFAULT NULL,"
+                "entryFilterType INTEGER,entryFilterData VARCHAR(64),entryResolvedFilterType INTEGER,"
+                "entryTaxDeductibleFilterType INTEGER,entryReconciledFilterType INTEGER,entryDateFilterType INTEGER,"
+                "entryDateFilterStartDate INTEGER,entryDateFilterEndDate INTEGER,reconcileFilterType INTEGER,"
+                "reconcileFilterData VARCHAR(64),reconcileResolvedFilterType INTEGER,"
+                "reconcileTaxDeductibleFilterType INTEGER,reconcileReconciledFilterType INTEGER,"
+                "reconcileDateFilterType INTEGER,reconcileDateFilterStartDate INTEGER,reconcileDateFilterEndDate "
+                "INTEGER,OFXImportZeroAmountsAsDeposits INTEGER,OFXImport_SwapOptions_Name INTEGER,"
+                "OFXImport_SwapOptions_Payee INTEGER,OFXImport_SwapOptions_Memo INTEGER,"
+                "OFXImport_SwapOptions_TransactionType INTEGER,OFXImport_SwapOptions_ReferenceNumber INTEGER,"
+                "QIFImportEncoding INTEGER,QIFImportDateFormat INTEGER,QIFImportDecimalSeparator VARCHAR(4),"
+                "QIFImportThousandsSeparator VARCHAR(4),QIFImportZeroAmountsAsDeposits INTEGER,"
+                "QIFImportAllCategories INTEGER,QIFImportSplitLineItems INTEGER,QIFImport_SwapOptions_ToFrom INTEGER,"
+                "QIFImport_SwapOptions_Category INTEGER,QIFImport_SwapOptions_Description INTEGER,"
+                "textImportEncoding INTEGER,textImportDataLayout TEXT DEFAULT NULL,textImportSkipFirstRow INTEGER,"
+                "textImportDataFormat INTEGER,textImportDateFormat INTEGER,textImportDecimalSeparator VARCHAR(4),"
+                "textImportThousandsSeparator VARCHAR(4),textImportZeroAmountsAsDeposits INTEGER,"
+                "textImportEntryKindRuleEnabled INTEGER,textImportEntryKindRuleFieldName TEXT,"
+                "textImportEntryKindRuleFieldIndex INTEGER,textImportEntryKindRuleValue TEXT,textExportExportType "
+                "INTEGER,textExportEncoding INTEGER,lastFromAccountCreator INTEGER,lastFromAccountNumber INTEGER,"
+                "lastToAccountCreator INTEGER,lastToAccountNumber INTEGER,statementBalance DOUBLE,"
+                "defaultDepositTypeCreator INTEGER,defaultDepositTypeNumber INTEGER,defaultDebitTypeCreator INTEGER,"
+                "defaultDebitTypeNumber INTEGER,foldersOrder VARCHAR(256) DEFAULT NULL,smartFoldersOrder VARCHAR(256) "
+                "DEFAULT NULL,modifiedDate DOUBLE,reconciledDate INTEGER,reconciledBalance DOUBLE)",
+                "CREATE TABLE categories (name text,creator integer,number integer,modifiedDate double,parentCreator "
+                "integer,parentNumber integer)",
+                "CREATE TABLE creators (creator blob,number integer)",
+                "CREATE TABLE currencies (code text,description text,symbol text,symbolPrecedesAmounts integer,"
+                "thousandsSeparator text,decimalSeparator text,rate double,lastUpdate integer,modifiedDate double)",
+                "CREATE TABLE entries (accountCreator integer,accountNumber integer,creator integer,number integer,"
+                "date integer,amount double,checkNumber integer,entryFlags integer,categoryCreator integer,"
+                "categoryNumber integer,typeCreator integer,typeNumber integer,description text,toFrom text,notes "
+                "text,scheduleCreator integer,scheduleNumber integer,linkedEntryCreator integer,linkedEntryNumber "
+                "integer,linkedAccountCreator integer,linkedAccountNumber integer,linkedExchangedAmount double,"
+                "folderCreator integer,folderNumber integer,modifiedDate double)",
+                "CREATE TABLE filterconditiongroups (filterCreator integer,filterNumber integer,creator integer,"
+                "number integer,logic integer,qualifier integer)",
+                "CREATE TABLE filterconditions (conditiongroupCreator integer,conditiongroupNumber integer,category "
+                "integer,logic integer,qualifier integer,data text)",
+                "CREATE TABLE filters (name text,creator integer,number integer,accountCreator integer,accountNumber "
+                "integer,modifiedDate double)",
+                "CREATE TABLE folders (name text,creator integer,number integer,accountCreator integer,accountNumber "
+                "integer,modifiedDate double)",
+                "CREATE TABLE general (creator BINARY,currency VARCHAR(16),password BLOB,allAccountsFilterType "
+                "INTEGER,allAccountsFilterData VARCHAR(64),allAccountsResolvedFilterType INTEGER,"
+                "allAccountsTaxDeductibleFilterType INTEGER,allAccountsReconciledFilterType INTEGER,"
+                "allAccountsDateFilterType INTEGER,allAccountsDateFilterStartDate INTEGER,allAccountsDateFilterEndDate "
+                "INTEGER,appVersion VARCHAR(16),dataVersion INTEGER,accountsOrder VARCHAR(256),smartFoldersOrder "
+                "VARCHAR(256),creatorCreatedInode INTEGER,creatorCreatedTimeSeconds INTEGER,"
+                "creatorCreatedTimeNanoseconds INTEGER,creatorCreatedVolumeID BINARY,printInfo BINARY,documentID "
+                "TEXT,modifiedDate DOUBLE,selectedSummary INTEGER,selectedAccount INTEGER,selectedSubAccount INTEGER)",
+                "CREATE TABLE modifications (clientID text,modifiedDate double)",
+                "CREATE TABLE preferreddebitdescriptions (name text,accountCreator integer,accountNumber integer)",
+                "CREATE TABLE preferreddepositdescriptions (name text,accountCreator integer,accountNumber integer)",
+                "CREATE TABLE preferredfroms (name text,accountCreator integer,accountNumber integer)",
+                "CREATE TABLE preferredtos (name text,accountCreator integer,accountNumber integer)",
+                "CREATE TABLE schedulecommittedentries (scheduleCreator integer,scheduleNumber integer,entryCreator "
+                "integer,entryNumber integer,linkedEntryCreator integer,linkedEntryNumber integer,committedDate "
+                "integer)",
+                "CREATE TABLE schedules (accountCreator integer,accountNumber integer,creator integer,number integer,"
+                "date integer,amount double,checkNumber integer,entryFlags integer,categoryCreator integer,"
+                "categoryNumber integer,typeCreator integer,typeNumber integer,description text,toFrom text,notes "
+                "text,linkedAccountCreator integer,linkedAccountNumber integer,linkedExchangedAmount double,"
+                "modifiedDate double,repeatIntervalType integer,repeatInterval integer,customIntervalType integer,"
+                "customIntervalQualifier integer,customIntervalData integer,repeatUntilType integer,repeatUntil "
+                "integer,alternateDayStyle integer)",
+                "CREATE TABLE schedulesplitlineitems (entryCreator integer,entryNumber integer,categoryCreator "
+                "integer,categoryNumber integer,toFrom text,description text,amount double,exchangedAmount double)",
+                "CREATE TABLE splitlineitems (entryCreator integer,entryNumber integer,categoryCreator integer,"
+                "categoryNumber integer,toFrom text,description text,amount double,exchangedAmount double)",
+                "CREATE TABLE summaries (accountCreator integer,accountNumber integer,name text,creator integer,"
+                "number integer,dateRangeStructure integer,startDate integer,endDate integer,showStyle integer,"
+                "groupEntriesStyle integer,showDebits integer,showDeposits integer,showResolved integer,"
+                "showTaxDeductible integer,showChecks integer,subtotalDescriptions integer,subtotalTypes integer,"
+                "subtotalToFroms integer,subtotalCategories integer,subtotalPeriodStyle integer,"
+                "parentCategorySubtotalsIncludeSubcategorySubtotals integer,filter integer,filterType integer,"
+                "filterData text)",
+                "CREATE TABLE types (accountCreator integer,accountNumber integer,name text,creator integer,number "
+                "integer,isCheck integer,isDeposit integer)",
+                "INSERT INTO general (appVersion,dataVersion,accountsOrder,smartFoldersOrder,selectedSummary,"
+                "selectedAccount,selectedSubAccount,documentID) VALUES ('1.2',9,'1-10','',0,0,0,"
+                "'0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0')",
+                "INSERT INTO accounts (name,creator,number,currency,selectedSummary,textImportSkipFirstRow,"
+                "foldersOrder) VALUES ('Checking',1,10,'USD',0,3,'1-5')",
+                "INSERT INTO folders (name,creator,number,accountCreator,accountNumber) VALUES ('Paid',1,5,1,10)",
+                "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags,"
+                "folderCreator,folderNumber,modifiedDate) VALUES (1,10,1,100,20200801,-12.5,1,1,5,650000000)",
+                "INSERT INTO entries (accountCreator,accountNumber,creator,number,date,amount,entryFlags) VALUES "
+                "(9,99,1,101,20200801,-1,1)",
+                "INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (1,100,-12.5)",
+                "INSERT INTO summaries (accountCreator,accountNumber,name,creator,number) VALUES (0,0,'Monthly',1,40)",
+                "INSERT INTO summaries (accountCreator,accountNumber,name,creator,number) VALUES (1,10,'Mine',1,41)",
+                "INSERT INTO types (accountCreator,accountNumber,name,creator,number) VALUES (1,10,'ATM',1,60)",
+                "INSERT INTO filters (name,creator,number,accountCreator,accountNumber) VALUES "
+                "('Recent',1,70,2147483647,0)",
+                "INSERT INTO filterconditiongroups (filterCreator,filterNumber,creator,number) VALUES (1,70,1,71)",
+                "INSERT INTO filterconditions (conditiongroupCreator,conditiongroupNumber,category,qualifier) VALUES "
+                "(1,71,60,0)",
+            })
+            f.exec(QString::fromLatin1(sql));
+    }
+    ASSERT_TRUE(LGRDatabaseUpgrade::upgradeAskBeforeUpgrading(file, false));
+    expectCurrentSchema(file, path("reference.db"));
+    EXPECT_EQ(DisplayedErrors::count(), 0);
+
+    TestDatabase f(file, SQLITE_OPEN_READONLY);
+    EXPECT_EQ(f.value("SELECT textImportSkipFirstRows,foldersOrder FROM accounts"), QString("3|1-1000005"));
+    EXPECT_EQ(f.rows("SELECT number,folderNumber FROM entries"), QStringList { "100|1000005" });
+    EXPECT_EQ(f.value("SELECT exchangedAmount FROM splitlineitems"), QString("-12.5"));
+    EXPECT_EQ(f.value("SELECT linkedExchangedAmount FROM entries"), QString("-12.5"));
+    EXPECT_EQ(
+        f.value("SELECT userModifiedDate = modifiedDate, createdDate <= modifiedDate FROM entries"), QString("1|1"));
+    EXPECT_EQ(f.value("SELECT category,qualifier FROM filterconditions"), QString("90|140"));
+    EXPECT_EQ(f.value("SELECT selectedSummaryCreator,selectedSummaryNumber,selectedAccountCreator,"
+                      "selectedAccountNumber,selectedSubAccountCreator,selectedSubAccountNumber FROM general"),
+        QString("1|40|1|10|1|1000005"));
+    EXPECT_EQ(f.value("SELECT selectedSummaryCreator,selectedSummaryNumber FROM accounts"), QString("1|41"));
+    EXPECT_EQ(f.rows("SELECT subtotalChartStyle,modifiedDate FROM summaries"), QStringList({ "1|NULL", "1|NULL" }));
+    EXPECT_EQ(f.value("SELECT count(*) FROM types WHERE modifiedDate IS NULL"), QString("1"));
+    EXPECT_EQ(f.value("SELECT databaseChecksum FROM general"), LGRDocumentSchema::databaseChecksumPlaceholder());
+    EXPECT_EQ(
+        f.value("SELECT hidden,excludedFromAllAccounts,schedulesDisabled FROM accounts"), QString("NULL|NULL|NULL"));
+}
+
 double secondsSinceReference(const QDateTime& moment)
 {
     return (moment.toMSecsSinceEpoch() - LWClock::referenceDate().toMSecsSinceEpoch()) / 1000.0;

@@ -7,9 +7,12 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
+#include "support/CompressFormat.h"
 #include "support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace lwtest;
 
@@ -151,6 +154,55 @@ TEST_F(DocumentRepairTest, RestorePassesOverUnusableBackupsAndUpgrades)
     EXPECT_EQ(accounts(packageDatabase()), QString("Old savings"));
     TestDatabase f(packageDatabase(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(f.value("SELECT dataVersion FROM general"), QString("28"));
+}
+
+// A backup that would unpack to more than a document can be is passed over while it unpacks; the restore works off
+// the main thread, which meanwhile only hears how far it has come.
+TEST_F(DocumentRepairTest, RestoreIsBoundedAndReportsItsProgress)
+{
+    ASSERT_FALSE(makeBackup().isEmpty());
+    const QString big = dir.filePath("big.db");
+    ASSERT_TRUE(QFile::copy(packageDatabase(), big));
+    {
+        TestDatabase f(big);
+        f.exec("UPDATE accounts SET name='Big'");
+        f.exec("CREATE TABLE filler(x)");
+        f.exec("INSERT INTO filler VALUES (zeroblob(3000000))");
+    }
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString newest = backupFolder() + "/Home_1_3_2030.db.Z";
+    writeFile(newest, lwtest::compressFormatOf(file.readAll()));
+    ASSERT_LT(QFileInfo(newest).size(), 1024 * 1024) << "small, but unpacks to more than 3 MB";
+    {
+        QFile touch(newest);
+        ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+        touch.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
+    }
+    damageDocument();
+
+    struct ProgressInterface : ScriptedUserInterface {
+        QList<bool> finished;
+        bool offTheMainThread = false;
+        void showProgress(const QString&, double, bool done) override
+        {
+            offTheMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+            finished.append(done);
+        }
+    } progress;
+    progress.answers = { 0 };
+    document.userInterface = &progress;
+    document.maximumDatabaseSize = 1024 * 1024;
+    EXPECT_EQ(LGRDocumentRepair::restoreRecentAutomaticBackup(document), 1);
+    EXPECT_EQ(accounts(packageDatabase()), QString("Checking")) << "the older backup within the bound";
+    EXPECT_FALSE(progress.offTheMainThread);
+    EXPECT_GE(progress.finished.count(true), 2) << "the unpacking and the writing each ended";
+
+    // Without the bound the newer backup would have been taken.
+    progress.answers = { 0 };
+    document.maximumDatabaseSize = LGRDocumentSchema::maximumDocumentSize;
+    EXPECT_EQ(LGRDocumentRepair::restoreRecentAutomaticBackup(document), 1);
+    EXPECT_EQ(accounts(packageDatabase()), QString("Big"));
 }
 
 TEST_F(DocumentRepairTest, NoBackupToRestore)

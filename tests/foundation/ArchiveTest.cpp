@@ -2,6 +2,7 @@
 
 #include "foundation/QKFileArchives.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
+#include "support/CompressFormat.h"
 
 #include <QProcess>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 using filetest::readFile;
 using filetest::treeOf;
 using filetest::writeFile;
+using lwtest::compressFormat;
 
 namespace {
 
@@ -172,26 +174,6 @@ TEST_F(ArchiveTest, DamagedOrMissingArchivesFailWithTheToolsName)
     EXPECT_EQ(error.code, 0);
 }
 
-// The "compress" format with every byte sent as its own 9-bit code (valid input for any decoder of the format).
-QByteArray compressFormat(const QByteArray& data)
-{
-    QByteArray out("\x1f\x9d\x90", 3);
-    quint32 buffer = 0;
-    int bits = 0;
-    for (char byte : data) {
-        buffer |= quint32(quint8(byte)) << bits;
-        bits += 9;
-        while (bits >= 8) {
-            out.append(char(buffer & 0xff));
-            buffer >>= 8;
-            bits -= 8;
-        }
-    }
-    if (bits > 0)
-        out.append(char(buffer & 0xff));
-    return out;
-}
-
 TEST_F(ArchiveTest, UncompressUnpacksCompressFormatFiles)
 {
     const QString path = folder.path("Accounts.db.Z");
@@ -208,6 +190,61 @@ TEST_F(ArchiveTest, UncompressUnpacksCompressFormatFiles)
     // A name starting with a dash stays a file name, never an option.
     writeFile(folder.path("-c.Z"), compressFormat("dash"));
     EXPECT_EQ(readFile(QKArchives::uncompressFileAtPath(folder.path("-c.Z"), &error)), "dash");
+}
+
+// A small file that would unpack to far more than allowed is stopped at the limit while it streams: nothing beyond
+// the limit is written and nothing is left behind. The progress is told as the data arrives and can stop it.
+TEST_F(ArchiveTest, UnpackingStopsAtItsLimitWhileStreaming)
+{
+    const QString bomb = folder.path("bomb.Z");
+    writeFile(bomb, lwtest::compressFormatZeros(400)); // 90 KB that would unpack to more than 7 MB
+    QKArchives::UnpackLimits limits;
+    limits.maximumSize = 1024 * 1024;
+    qint64 mostWritten = 0;
+    int calls = 0;
+    limits.progress = [&](qint64 written, qint64 expected) {
+        EXPECT_EQ(expected, -1);
+        EXPECT_GE(written, mostWritten);
+        mostWritten = written;
+        ++calls;
+        return true;
+    };
+    QKError error;
+    EXPECT_TRUE(QKArchives::uncompressFileAtPath(bomb, &error, limits).isEmpty());
+    EXPECT_TRUE(error.localizedFailureReason.contains(QStringLiteral("more than")))
+        << error.description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.path("bomb")));
+    EXPECT_GT(calls, 0);
+    EXPECT_LE(mostWritten, limits.maximumSize);
+
+    // Within the limit it unpacks whole; a progress that answers NO stops it.
+    limits.maximumSize = 8 * 1024 * 1024;
+    mostWritten = 0;
+    const QString unpacked = QKArchives::uncompressFileAtPath(bomb, &error, limits);
+    ASSERT_EQ(unpacked, folder.path("bomb")) << error.description().toStdString();
+    EXPECT_EQ(QFileInfo(unpacked).size(), mostWritten);
+    EXPECT_GT(mostWritten, 7 * 1000 * 1000);
+    QFile::remove(unpacked);
+    limits.progress = [](qint64, qint64) { return false; };
+    EXPECT_TRUE(QKArchives::uncompressFileAtPath(bomb, &error, limits).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.path("bomb")));
+
+    // A zip archive: the expected total is its entries' sizes, and the limit counts them all.
+    const QString archive = folder.path("two.zip");
+    writeZip(archive, { { "Doc.lwaccounts/Accounts.db", QByteArray(300000, 'a') }, { "Doc.lwaccounts/b", "bb" } });
+    QList<std::pair<qint64, qint64>> seen;
+    limits.progress = [&](qint64 written, qint64 expected) {
+        seen.append({ written, expected });
+        return true;
+    };
+    QDir().mkpath(folder.path("T"));
+    ASSERT_TRUE(QKArchives::unzipArchiveAtPathIntoFolder(archive, folder.path("T"), &error, limits));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), std::make_pair(qint64(300002), qint64(300002)));
+    limits.maximumSize = 300001;
+    QDir().mkpath(folder.path("U"));
+    EXPECT_FALSE(QKArchives::unzipArchiveAtPathIntoFolder(archive, folder.path("U"), &error, limits));
+    EXPECT_EQ(treeOf(folder.path("U")), QStringList());
 }
 
 } // namespace

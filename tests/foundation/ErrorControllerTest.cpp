@@ -132,6 +132,31 @@ TEST_F(ErrorControllerTest, VersionVariantsPickTheFirstMatchingTitle)
     EXPECT_FALSE(controller.errorNamed("future").contains("title"));
 }
 
+// A question asked quietly drops what it collected, and the scopes open around it stay open: a later error still
+// lands inside them.
+TEST(ErrorControllerDiscarding, ADiscardedScopeDropsItsErrorsAndKeepsTheOuterScopesOpen)
+{
+    QKErrors::removeAllErrors();
+    const QKErrorItem outer = QKErrors::beginErrorScopeDetails(QStringLiteral("readingDocument"));
+    ASSERT_TRUE(outer);
+    QKErrors::addErrorNamed(QStringLiteral("unableToCopyFile"));
+    {
+        QKDiscardedErrorScope quietly;
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToReadDatabase"), QStringLiteral("File:  x"));
+        EXPECT_EQ(quietly.texts().size(), 1);
+        EXPECT_TRUE(quietly.texts().first().endsWith(QStringLiteral("File:  x")));
+    }
+    QKErrors::addErrorNamed(QStringLiteral("unableToMoveFile"));
+    QStringList names;
+    for (const auto& item : QKErrors::actualErrors(outer))
+        names.append(item->name());
+    names.sort();
+    EXPECT_EQ(names, QStringList({ QStringLiteral("unableToCopyFile"), QStringLiteral("unableToMoveFile") }));
+    EXPECT_FALSE(QKErrors::containsErrorNamed(QStringLiteral("unableToReadDatabase")));
+    QKErrors::endErrorScope(outer);
+    QKErrors::removeAllErrors();
+}
+
 TEST(ErrorControllerThreads, EachThreadCollectsApartAndHandsItsErrorsOver)
 {
     QKErrors::removeAllErrors();
