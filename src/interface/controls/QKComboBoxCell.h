@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QVariant>
+
+#include <optional>
+
+class QFrame;
+class QTableView;
+class QKComboBoxCell;
+class QKComboBoxListModel;
+
+// Four zero-width spaces at the end of an item's text: the item is listed like any other but can never be chosen
+// (the register's group headers).
+inline const QString QKDisabledItemMarker = QStringLiteral("\u200B\u200B\u200B\u200B");
+bool isDisabledInComboBoxes(const QString& text);
+// Strings (and anything convertible to one) are tested by their text; any other value counts as enabled.
+bool isDisabledInComboBoxes(const QVariant& item);
+
+// The part of `item` after `typed` when `typed` starts it (ignoring case); a null string when it does not.
+QString QKCompletionRest(const QString& typed, const QString& item);
+
+// Where the list rows draw their highlight text in bold: the first occurrence anywhere, ignoring case; {-1, 0} when
+// none (or when the row is a disabled header).
+std::pair<qsizetype, qsizetype> QKComboBoxHighlightRange(const QString& rowText, const QString& highlight);
+
+// The items of a combo box when it does not hold them itself. Every hook is optional: an empty optional means the
+// source does not answer it.
+class QKComboBoxCellDataSource {
+public:
+    virtual ~QKComboBoxCellDataSource() = default;
+    virtual std::optional<int> numberOfItemsInComboBoxCell(QKComboBoxCell*) { return std::nullopt; }
+    virtual std::optional<QVariant> objectValueForItemAtIndex(QKComboBoxCell*, int) { return std::nullopt; }
+    // The source's own completion: a null string for "none".
+    virtual std::optional<QString> completedString(QKComboBoxCell*, const QString&) { return std::nullopt; }
+    // −1 for not found.
+    virtual std::optional<int> indexOfItemWithStringValue(QKComboBoxCell*, const QString&) { return std::nullopt; }
+    virtual std::optional<int> indentationForItemAtIndex(QKComboBoxCell*, int) { return std::nullopt; }
+};
+
+class QKComboBoxCellDelegate {
+public:
+    virtual ~QKComboBoxCellDelegate() = default;
+    // Not answered: the list opens.
+    virtual std::optional<bool> comboBoxCellShouldAutomaticallyPopUp(QKComboBoxCell*) { return std::nullopt; }
+    // Not answered: the list stays.
+    virtual std::optional<bool> comboBoxCellShouldAutomaticallyDismiss(QKComboBoxCell*) { return std::nullopt; }
+    virtual void comboBoxCellWillPopUp(QKComboBoxCell*) { }
+    // True when the delegate scrolled the list itself (the register centres the row).
+    virtual bool comboBoxCellScrollItemAtIndexToTop(QKComboBoxCell*, int) { return false; }
+};
+
+// The list rows: the highlight text in bold and the data source's indentation.
+class QKComboBoxListDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit QKComboBoxListDelegate(QKComboBoxCell* cell);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QKComboBoxCell* cell;
+};
+
+// The completing combo box of the sheets and editable lists: a text field completing typed text against its items,
+// with a list that opens by itself while the user types, scrolls to the best match, widens to its items and stays
+// on screen, and never selects a disabled item. The register's subclass overrides the virtual hooks.
+class QKComboBoxCell : public QLineEdit {
+    Q_OBJECT
+public:
+    // How a selection came about: typing and clicks in the field keep the user's capitalisation.
+    enum class SelectionCause { Typing, ReturnKey, ListClick, Program };
+
+    explicit QKComboBoxCell(QWidget* parent = nullptr);
+    ~QKComboBoxCell() override;
+
+    // Items held by the box itself (used when no data source is in use).
+    void setObjectValues(const QVariantList& values);
+    void setStringItems(const QStringList& items);
+    QVariantList objectValues() const { return items; }
+    void setUsesDataSource(bool flag) { usesSource = flag; }
+    bool usesDataSource() const { return usesSource; }
+    void setDataSource(QKComboBoxCellDataSource* source) { dataSourceObject = source; }
+    QKComboBoxCellDataSource* dataSource() const { return dataSourceObject; }
+    void setDelegate(QKComboBoxCellDelegate* d) { delegateObject = d; }
+    QKComboBoxCellDelegate* delegate() const { return delegateObject; }
+
+    void setCompletes(bool flag) { completes = flag; }
+    bool completesText() const { return completes; }
+    void setAutomaticallyPopsUp(bool flag) { autoPopUp = flag; }
+    bool automaticallyPopsUp() const { return autoPopUp; }
+    void setSubstringToHighlight(const QString& text);
+    QString substringToHighlight() const { return highlight; }
+    void setPreserveCaseAfterSelectingItem(bool flag) { preserveCase = flag; }
+    bool preserveCaseAfterSelectingItem() const { return preserveCase; }
+    void setViewMode(int mode) { mode_ = mode; }
+    int viewMode() const { return mode_; }
+    void setReloadOnNextPopUp(bool flag) { reloadNext = flag; }
+    bool reloadOnNextPopUp() const { return reloadNext; }
+    void setNumberOfVisibleItems(int count) { visibleItems = count; }
+    int numberOfVisibleItems() const { return visibleItems; }
+
+    int numberOfItems() const;
+    QVariant itemObjectValueAtIndex(int index) const;
+    QString itemStringAtIndex(int index) const;
+    int indentationForItem(int index) const;
+
+    // The completion of the typed text; a null string for none.
+    virtual QString completedString(const QString& typed) const;
+    virtual bool shouldSelectItemAtIndex(int index) const;
+    virtual void selectItemAtIndex(int index, SelectionCause cause = SelectionCause::Program);
+    int indexOfSelectedItem() const { return selectedIndex; }
+    virtual void reloadData();
+    virtual void doTableViewMagic();
+    virtual void setMenuVisible(bool visible);
+    bool menuIsVisible() const { return menuVisible; }
+    bool isPoppingUp() const { return poppingUp; }
+    // Opens the list as when the user typed; nothing when it shows already.
+    void popUp();
+    void closeList();
+    // Closes the list and takes the matching item's spelling.
+    virtual void endEditing();
+    virtual void scrollItemAtIndexToTop(int index);
+
+    QTableView* tableView() const { return listTable; }
+    QFrame* listWindow() const { return listFrame; }
+    int initialTableViewWindowWidth() const { return initialWidth; }
+    int tableViewWindowWidth() const { return widenedWidth; }
+    int clickedItemIndex() const { return clickedItem; }
+    // The row shown at the top of the list (what the kit last scrolled there).
+    int topItemIndex() const;
+
+Q_SIGNALS:
+    // An item was chosen from the list by click, Return or arrows.
+    void itemSelected(int index);
+
+protected:
+    virtual void textDidChange();
+    // A click in the list; disabled rows are ignored.
+    virtual void tableViewAction(int row);
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int nextEnabledRow(int from, int step) const;
+    void applyCaseKeeping(const QString& saved);
+    void showListWindow();
+
+    QVariantList items;
+    bool usesSource = false;
+    QKComboBoxCellDataSource* dataSourceObject = nullptr;
+    QKComboBoxCellDelegate* delegateObject = nullptr;
+    bool completes = true;
+    bool autoPopUp = false;
+    QString highlight;
+    bool preserveCase = true;
+    int mode_ = 0;
+    bool reloadNext = false;
+    int visibleItems = 10;
+
+    QFrame* listFrame = nullptr;
+    QTableView* listTable = nullptr;
+    QKComboBoxListModel* listModel = nullptr;
+    bool tableViewResized = false;
+    bool doingMagic = false;
+    int initialWidth = 0;
+    int widenedWidth = 0;
+    bool poppingUp = false;
+    bool menuVisible = false;
+    int clickedItem = -1;
+    int selectedIndex = -1;
+    bool typingKey = false;
+    bool typingOpens = false;
+};

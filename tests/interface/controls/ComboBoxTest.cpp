@@ -1,0 +1,219 @@
+#include "interface/controls/QKComboBoxCell.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString header = QStringLiteral("Recent") + QKDisabledItemMarker;
+
+struct ComboFixture : ::testing::Test {
+    QWidget window;
+    QKComboBoxCell* box = nullptr;
+    QLineEdit* other = nullptr;
+
+    void SetUp() override
+    {
+        window.setGeometry(100, 100, 300, 120);
+        box = new QKComboBoxCell(&window);
+        box->setGeometry(10, 10, 160, 24);
+        box->setStringItems({header, "Groceries", "Gas", "Acme", "ACME"});
+        other = new QLineEdit(&window);
+        other->setGeometry(10, 60, 160, 24);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+    }
+    QRect rowRect(int row) const { return box->tableView()->visualRect(box->tableView()->model()->index(row, 0)); }
+};
+
+} // namespace
+
+TEST_F(ComboFixture, TypingCompletesFromTheItemsAndTheEndOfEditingTakesTheItemsSpelling)
+{
+    struct Case {
+        QString keys;
+        QString shown;
+        QString selected;
+        QString stored; // after focus leaves
+    };
+    const Case cases[] = {
+        {"g", "groceries", "roceries", "Groceries"},
+        {"gA", "gAs", "s", "Gas"},
+        {"acme", "acme", "", "ACME"}, // the last equal item wins
+        {"gro\b", "gro", "", "gro"},  // a prefix is not an item
+        {"zz", "zz", "", "zz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        box->setFocus();
+        box->clear();
+        for (QChar ch : c.keys) {
+            if (ch == '\b')
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(box, QString(ch));
+        }
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_EQ(box->selectedText(), c.selected);
+        other->setFocus();
+        EXPECT_EQ(box->text(), c.stored);
+    }
+    EXPECT_TRUE(box->completedString("").isNull());
+}
+
+TEST_F(ComboFixture, DeletingNeverOpensTheListButALetterDoes)
+{
+    box->setAutomaticallyPopsUp(true);
+    box->setCompletes(false);
+    box->setText("gas");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), "ga");
+    EXPECT_FALSE(box->listWindow()->isVisible());
+    EXPECT_FALSE(box->menuIsVisible());
+    QTest::keyClick(box, Qt::Key_S);
+    EXPECT_TRUE(box->listWindow()->isVisible());
+    EXPECT_TRUE(box->menuIsVisible());
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(box->menuIsVisible());
+
+    struct Refusing : QKComboBoxCellDelegate {
+        std::optional<bool> comboBoxCellShouldAutomaticallyPopUp(QKComboBoxCell*) override { return false; }
+    } refusing;
+    box->setDelegate(&refusing);
+    QTest::keyClick(box, Qt::Key_A);
+    EXPECT_FALSE(box->listWindow()->isVisible()) << "the delegate keeps the list closed";
+    box->setDelegate(nullptr);
+}
+
+TEST_F(ComboFixture, ClicksAndArrowsNeverSelectTheDisabledHeader)
+{
+    int chosen = -1;
+    QObject::connect(box, &QKComboBoxCell::itemSelected, [&](int row) { chosen = row; });
+    EXPECT_FALSE(box->shouldSelectItemAtIndex(0));
+    EXPECT_TRUE(isDisabledInComboBoxes(QVariant(header)));
+    EXPECT_FALSE(isDisabledInComboBoxes(QVariant(42)));
+
+    QTest::keyClick(box, Qt::Key_Down); // opens
+    ASSERT_TRUE(box->listWindow()->isVisible());
+    QTest::mouseClick(box->tableView()->viewport(), Qt::LeftButton, {}, rowRect(0).center());
+    EXPECT_EQ(chosen, -1);
+    EXPECT_EQ(box->text(), "");
+    EXPECT_TRUE(box->tableView()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(box->listWindow()->isVisible());
+
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->indexOfSelectedItem(), 1);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(box->indexOfSelectedItem(), 1) << "nothing enabled above the first item";
+    EXPECT_EQ(box->text(), "Groceries");
+
+    QTest::mouseClick(box->tableView()->viewport(), Qt::LeftButton, {}, rowRect(2).center());
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(box->text(), "Gas");
+    EXPECT_EQ(box->clickedItemIndex(), 2);
+    EXPECT_FALSE(box->listWindow()->isVisible());
+}
+
+namespace {
+
+// Items "Item 0" .. with "Grocer" at 5 and "Gross" at 6; completes by first prefix match, indexes whole items only.
+struct Source : QKComboBoxCellDataSource {
+    QStringList items;
+    int indexCalls = 0;
+    bool circular = false;
+    std::optional<int> numberOfItemsInComboBoxCell(QKComboBoxCell*) override { return int(items.size()); }
+    std::optional<QVariant> objectValueForItemAtIndex(QKComboBoxCell*, int i) override
+    {
+        return i < items.size() ? QVariant(items[i]) : QVariant();
+    }
+    std::optional<QString> completedString(QKComboBoxCell*, const QString& typed) override
+    {
+        if (circular) // what a source with a stale index does: it completes, but the completion is never found
+            return typed.endsWith('y') ? typed.chopped(1) : typed + "y";
+        for (const QString& item : items) {
+            if (item.startsWith(typed, Qt::CaseInsensitive))
+                return item;
+        }
+        return QString();
+    }
+    std::optional<int> indexOfItemWithStringValue(QKComboBoxCell*, const QString& value) override
+    {
+        ++indexCalls;
+        return circular ? -1 : int(items.indexOf(value));
+    }
+};
+
+} // namespace
+
+TEST_F(ComboFixture, TheListScrollsToTheBestMatchAndAnUnfindableCompletionEndsAtTheTop)
+{
+    Source source;
+    for (int i = 0; i < 30; ++i)
+        source.items << QString("Item %1").arg(i, 2, 10, QChar('0'));
+    source.items[5] = "Grocer";
+    source.items[6] = "Gross";
+    box->setUsesDataSource(true);
+    box->setDataSource(&source);
+    box->reloadData();
+    box->setAutomaticallyPopsUp(true);
+    box->setNumberOfVisibleItems(5);
+
+    QTest::keyClicks(box, "Grox");
+    ASSERT_TRUE(box->listWindow()->isVisible());
+    EXPECT_EQ(box->text(), "Grox");
+    EXPECT_EQ(box->topItemIndex(), 4) << "the row above the match sits at the top";
+
+    box->scrollItemAtIndexToTop(20);
+    source.circular = true;
+    source.indexCalls = 0;
+    QTest::keyClick(box, Qt::Key_Y);
+    EXPECT_EQ(box->topItemIndex(), 0);
+    EXPECT_LE(source.indexCalls, 8) << "each prefix is asked once";
+    box->setDataSource(nullptr);
+}
+
+TEST_F(ComboFixture, TheListWidensToItsDataAndMovesLeftByTheScreensOverflow)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString wide = "Municipal Water and Sewer Authority of the Lower Valley";
+    box->setStringItems({header, "Gas", wide});
+    window.move(screen.right() - 200, 100);
+    QTest::qWait(20);
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(box->listWindow()->isVisible());
+    QFrame* list = box->listWindow();
+    EXPECT_EQ(box->initialTableViewWindowWidth(), box->width());
+    EXPECT_GT(list->width(), box->fontMetrics().horizontalAdvance(wide));
+    EXPECT_EQ(box->tableViewWindowWidth(), list->width());
+    EXPECT_EQ(list->geometry().right(), screen.right()) << "moved left by exactly the overflow";
+    EXPECT_LT(list->x(), box->mapToGlobal(QPoint(0, 0)).x());
+}
+
+TEST(ComboBoxAdditions, HighlightAndPassThrough)
+{
+    EXPECT_EQ(QKComboBoxHighlightRange("Big Grocer Gro", "gro"), std::make_pair(qsizetype(4), qsizetype(3)));
+    EXPECT_EQ(QKComboBoxHighlightRange("Groceries", "gro").first, 0);
+    EXPECT_EQ(QKComboBoxHighlightRange("Grocery" + QKDisabledItemMarker, "gro").first, -1);
+
+    QWidget window;
+    window.resize(200, 100);
+    auto* below = new QPushButton("row", &window);
+    below->setGeometry(0, 0, 200, 40);
+    auto* box = new QKComboBoxCell(&window);
+    box->setGeometry(10, 5, 100, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(below, &QPushButton::clicked, [&] { ++clicks; });
+    box->setEnabled(false);
+    QWidget* hit = window.childAt(QPoint(20, 15));
+    EXPECT_EQ(hit, below) << "a disabled box lets the click reach what lies beneath";
+    QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(20, 15));
+    EXPECT_EQ(clicks, 1);
+}
