@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <array>
 #include <charconv>
+#include <vector>
 #include <limits>
 #include <map>
 
@@ -327,18 +328,53 @@ bool LWUserDefaults::setObjectForKey(const QVariant& value, const QString& key)
     const QVariant stored = normalised(value);
     if (!LWPropertyList::isPropertyListValue(stored, LWPropertyList::Strict))
         return false;
-    std::lock_guard lock(mutex);
-    if (needsWrapping(stored))
-        settings->setValue(key, QVariant::fromValue(LWUserDefaultsValue { stored }));
-    else
-        settings->setValue(key, asStoredText(stored));
+    {
+        std::lock_guard lock(mutex);
+        if (needsWrapping(stored))
+            settings->setValue(key, QVariant::fromValue(LWUserDefaultsValue { stored }));
+        else
+            settings->setValue(key, asStoredText(stored));
+    }
+    notifyObservers(key);
     return true;
 }
 
 void LWUserDefaults::removeObjectForKey(const QString& key)
 {
-    std::lock_guard lock(mutex);
-    settings->remove(key);
+    {
+        std::lock_guard lock(mutex);
+        settings->remove(key);
+    }
+    notifyObservers(key);
+}
+
+qint64 LWUserDefaults::addObserver(const QString& key, Observer observer)
+{
+    std::lock_guard lock(observersMutex);
+    const qint64 token = nextObserverToken++;
+    observers.emplace(token, std::make_pair(key, std::move(observer)));
+    return token;
+}
+
+void LWUserDefaults::removeObserver(qint64 token)
+{
+    std::lock_guard lock(observersMutex);
+    observers.erase(token);
+}
+
+void LWUserDefaults::notifyObservers(const QString& key)
+{
+    // Copied out first: an observer may add or remove observers, or change another value.
+    std::vector<Observer> toCall;
+    {
+        std::lock_guard lock(observersMutex);
+        for (const auto& [token, entry] : observers) {
+            if (entry.first == key)
+                toCall.push_back(entry.second);
+        }
+    }
+    for (const Observer& observer : toCall)
+        observer(key);
 }
 
 QVariantMap LWUserDefaults::dictionaryRepresentation() const

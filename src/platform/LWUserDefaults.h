@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -60,6 +62,12 @@ public:
     // Every stored key with its value, over the registered defaults.
     QVariantMap dictionaryRepresentation() const;
 
+    // Change observers: called after a value of `key` was set or removed through this object, on the thread that
+    // changed it, with no lock held. Answers a token for removeObserver.
+    using Observer = std::function<void(const QString& key)>;
+    qint64 addObserver(const QString& key, Observer observer);
+    void removeObserver(qint64 token);
+
     // Writes pending changes and reads changes other processes made; false when the file cannot be written or read.
     bool synchronize();
 
@@ -71,4 +79,8 @@ private:
     mutable std::mutex mutex;
     std::unique_ptr<QSettings> settings;
     QVariantMap registered;
+    void notifyObservers(const QString& key);
+    std::mutex observersMutex;
+    std::map<qint64, std::pair<QString, Observer>> observers;
+    qint64 nextObserverToken = 1;
 };
