@@ -1,0 +1,290 @@
+#include "interface/controls/VELMTextDatePicker.h"
+
+#include "platform/LWClock.h"
+
+#include <QCalendarWidget>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+VELMDatePicker::VELMDatePicker(VELMTextDatePicker* field) : QDateEdit(field), field(field)
+{
+    setCalendar(QCalendar(QCalendar::System::Gregorian));
+    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat).contains(QLatin1String("yyyy"))
+            ? QLocale().dateFormat(QLocale::ShortFormat)
+            : QLocale().dateFormat(QLocale::ShortFormat).replace(QLatin1String("yy"), QLatin1String("yyyy")));
+    setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+    setWrapping(false);
+    setKeyboardTracking(true);
+}
+
+void VELMDatePicker::stepBy(int steps)
+{
+    // Each element moves the whole date by its own unit, so nothing wraps inside a larger element.
+    const QDate old = date();
+    QDate next = old;
+    switch (currentSection()) {
+    case YearSection:
+        next = old.addYears(steps);
+        break;
+    case MonthSection:
+        next = old.addMonths(steps);
+        break;
+    default:
+        next = old.addDays(steps);
+        break;
+    }
+    const Section section = currentSection();
+    setDate(next);
+    setCurrentSection(section);
+    if (!inKeyPress && next != old)
+        Q_EMIT field->action();
+}
+
+void VELMDatePicker::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text == QLatin1String("t") || text == QLatin1String("*")) {
+        setDate(LWClock::today());
+        Q_EMIT field->action();
+        return;
+    }
+    if (text == QLatin1String("+") || text == QLatin1String("=") || text == QLatin1String("-")) {
+        inKeyPress = true;
+        const QDate before = date();
+        stepBy(text == QLatin1String("-") ? -1 : 1);
+        inKeyPress = false;
+        if (date() != before)
+            Q_EMIT field->action();
+        return;
+    }
+    if (field->handleShortcut(event))
+        return;
+    const QDate before = date();
+    inKeyPress = true;
+    QDateEdit::keyPressEvent(event);
+    inKeyPress = false;
+    if (date() != before)
+        Q_EMIT field->action();
+}
+
+VELMTextDatePicker::VELMTextDatePicker(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    picker = new VELMDatePicker(this);
+    layout->addWidget(picker);
+    setFocusProxy(picker);
+    setFunctionForKeyEquivalent(&syncDateToCurrentYear, QStringLiteral("Y"));
+    setFunctionForKeyEquivalent(&syncDateToCurrentMonth, QStringLiteral("M"));
+    setFunctionForKeyEquivalent(&syncDateToCurrentDay, QStringLiteral("D"));
+}
+
+QDate VELMTextDatePicker::dateValue() const
+{
+    return picker->date();
+}
+
+void VELMTextDatePicker::setDateValue(const QDate& date)
+{
+    picker->setDate(date.isValid() ? date : LWClock::today());
+}
+
+qsizetype VELMTextDatePicker::indexOfEntry(const QString& key, Qt::KeyboardModifiers modifiers) const
+{
+    for (qsizetype i = 0; i < keyEquivalents.size(); ++i) {
+        const Entry& entry = keyEquivalents.at(i);
+        if (entry.key.compare(key, Qt::CaseInsensitive) == 0 && entry.modifiers == modifiers)
+            return i;
+    }
+    return -1;
+}
+
+void VELMTextDatePicker::setValueForKeyEquivalent(const QDate& value, const QString& key, Qt::KeyboardModifiers modifiers)
+{
+    removeKeyEquivalent(key, modifiers);
+    keyEquivalents.append({key, modifiers, value, {}});
+}
+
+void VELMTextDatePicker::setFunctionForKeyEquivalent(
+    DateFunction function, const QString& key, Qt::KeyboardModifiers modifiers)
+{
+    removeKeyEquivalent(key, modifiers);
+    keyEquivalents.append({key, modifiers, std::nullopt, std::move(function)});
+}
+
+void VELMTextDatePicker::removeKeyEquivalent(const QString& key, Qt::KeyboardModifiers modifiers)
+{
+    const qsizetype index = indexOfEntry(key, modifiers);
+    if (index >= 0)
+        keyEquivalents.removeAt(index);
+}
+
+std::optional<QDate> VELMTextDatePicker::valueForKeyEquivalent(const QString& key, Qt::KeyboardModifiers modifiers) const
+{
+    const qsizetype index = indexOfEntry(key, modifiers);
+    if (index < 0)
+        return std::nullopt;
+    const Entry& entry = keyEquivalents.at(index);
+    if (entry.value)
+        return entry.value;
+    if (!entry.function)
+        return std::nullopt;
+    const QDate result = entry.function(dateValue());
+    return result.isValid() ? std::optional<QDate>(result) : std::nullopt;
+}
+
+bool VELMTextDatePicker::handleShortcut(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isDigit())
+        return false;
+    // Modifiers must match exactly: Shift-Y is not the "Y" shortcut.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (text.compare(QLatin1String("c"), Qt::CaseSensitive) == 0 && modifiers == Qt::NoModifier) {
+        openCalendar();
+        return true;
+    }
+    const std::optional<QDate> value = valueForKeyEquivalent(text, modifiers);
+    if (!value)
+        return false;
+    setDateValue(*value);
+    Q_EMIT action();
+    return true;
+}
+
+QDate VELMTextDatePicker::syncDateToCurrentYear(const QDate& date)
+{
+    const QDate today = LWClock::today();
+    if (!date.isValid())
+        return today;
+    int day = date.day();
+    if (date.month() == 2 && day >= 29 && !QDate::isLeapYear(today.year()))
+        day = 28;
+    return QDate(today.year(), date.month(), day);
+}
+
+QDate VELMTextDatePicker::syncDateToCurrentMonth(const QDate& date)
+{
+    const QDate today = LWClock::today();
+    if (!date.isValid())
+        return today;
+    // Clamped to the length of the month the date lands in (February of the date's own year), so the result is
+    // always a real day.
+    const int days = QDate(date.year(), today.month(), 1).daysInMonth();
+    return QDate(date.year(), today.month(), std::min(date.day(), days));
+}
+
+QDate VELMTextDatePicker::syncDateToCurrentDay(const QDate& date)
+{
+    const QDate today = LWClock::today();
+    if (!date.isValid())
+        return today;
+    return QDate(date.year(), date.month(), std::min(today.day(), date.daysInMonth()));
+}
+
+void VELMTextDatePicker::setShowsDatePickerButton(bool shows)
+{
+    if (shows == (button != nullptr))
+        return;
+    if (shows) {
+        button = new VELMDatePickerButton(this);
+        layout()->addWidget(button);
+        setTabOrder(picker, button);
+    } else {
+        delete button;
+        button = nullptr;
+    }
+}
+
+void VELMTextDatePicker::openCalendar()
+{
+    if (!button || (button->datePickerWindow() && button->datePickerWindow()->isVisible()))
+        return;
+    button->openDatePickerAtLocation(mapToGlobal(QPoint(0, height())));
+}
+
+VELMDatePickerWindow::VELMDatePickerWindow(QWidget* parent) : QFrame(parent, Qt::Popup)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A click in another window only closes the calendar; it must not act there too.
+    setAttribute(Qt::WA_NoMouseReplay);
+    setFrameShape(QFrame::Box);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    calendarWidget = new QCalendarWidget(this);
+    calendarWidget->setCalendar(QCalendar(QCalendar::System::Gregorian));
+    calendarWidget->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    ok = new QPushButton(tr("OK"), this);
+    ok->setDefault(true);
+    layout->addWidget(calendarWidget);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    connect(ok, &QPushButton::clicked, this, &QWidget::close);
+    connect(calendarWidget, &QCalendarWidget::selectionChanged, this,
+        [this] { Q_EMIT dateChosen(calendarWidget->selectedDate()); });
+    connect(calendarWidget, &QCalendarWidget::activated, this, &QWidget::close);
+}
+
+void VELMDatePickerWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // The day shown at opening comes back, and the field hears of it like any other change.
+        {
+            const QSignalBlocker quiet(calendarWidget);
+            calendarWidget->setSelectedDate(dateAtOpening);
+        }
+        Q_EMIT dateChosen(dateAtOpening);
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+VELMDatePickerButton::VELMDatePickerButton(VELMTextDatePicker* field) : VELMButton(field), field(field)
+{
+    setText(QStringLiteral("\u25BE"));
+    setFixedWidth(22);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, field, &VELMTextDatePicker::openCalendar);
+}
+
+QRect VELMDatePickerButton::placement(const QPoint& wished, const QSize& size, const QRect& button, const QRect& visible)
+{
+    QRect frame(wished, size);
+    if (frame.bottom() > visible.bottom())
+        frame.moveBottom(button.top() - 1);
+    if (button.left() + size.width() > visible.right() + 1)
+        frame.moveRight(button.left() - 1);
+    else if (visible.left() > wished.x())
+        frame.moveLeft(button.right() + 1);
+    return frame;
+}
+
+void VELMDatePickerButton::openDatePickerAtLocation(const QPoint& topLeft)
+{
+    if (window && window->isVisible())
+        return;
+    QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    window = new VELMDatePickerWindow(this);
+    window->dateAtOpening = field->dateValue();
+    window->calendar()->setSelectedDate(field->dateValue());
+    connect(window, &VELMDatePickerWindow::dateChosen, field, [this](const QDate& date) {
+        field->setDateValue(date);
+        Q_EMIT field->action();
+    });
+    window->adjustSize();
+    const QRect buttonRect(mapToGlobal(QPoint(0, 0)), size());
+    window->setGeometry(placement(topLeft, window->size(), buttonRect, screen->availableGeometry()));
+    window->show();
+    window->calendar()->setFocus();
+}

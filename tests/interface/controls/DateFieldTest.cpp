@@ -1,0 +1,154 @@
+#include "interface/controls/VELMTextDatePicker.h"
+#include "platform/LWClock.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DateWindow {
+    QWidget window;
+    VELMTextDatePicker* field = new VELMTextDatePicker(&window);
+    QPushButton* after = new QPushButton("after", &window);
+    int actions = 0;
+    explicit DateWindow(bool withButton = false)
+    {
+        field->setShowsDatePickerButton(withButton);
+        field->setGeometry(10, 10, 180, 26);
+        after->setGeometry(10, 50, 80, 26);
+        QObject::connect(field, &VELMTextDatePicker::action, [this] { ++actions; });
+        window.setGeometry(100, 100, 260, 100);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->datePicker()->setFocus();
+    }
+};
+
+struct ClockGuard {
+    explicit ClockGuard(QDate today) { LWClock::setFixedNow(QDateTime(today, QTime(15, 30))); }
+    ~ClockGuard() { LWClock::setFixedNow(std::nullopt); }
+};
+
+} // namespace
+
+TEST(DateField, KeysStepsAndShortcuts)
+{
+    struct Case {
+        QDate date;
+        QDate today;
+        QDateTimeEdit::Section section;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QDate expected;
+    };
+    const auto day = QDateTimeEdit::DaySection, month = QDateTimeEdit::MonthSection;
+    const Case cases[] = {
+        {{2020, 2, 29}, {2023, 6, 10}, day, Qt::Key_Y, {}, {2023, 2, 28}},
+        {{2020, 2, 29}, {2024, 6, 10}, day, Qt::Key_Y, {}, {2024, 2, 29}},
+        {{2020, 3, 31}, {2023, 4, 15}, day, Qt::Key_M, {}, {2020, 4, 30}},
+        {{2023, 5, 30}, {2024, 2, 20}, day, Qt::Key_M, {}, {2023, 2, 28}}, // never a day February lacks
+        {{2023, 2, 10}, {2023, 3, 30}, day, Qt::Key_D, {}, {2023, 2, 28}},
+        {{2023, 1, 31}, {2023, 6, 1}, day, Qt::Key_Up, {}, {2023, 2, 1}},
+        {{2023, 1, 31}, {2023, 6, 1}, day, Qt::Key_Plus, {}, {2023, 2, 1}},
+        {{2023, 12, 15}, {2023, 6, 1}, month, Qt::Key_Up, {}, {2024, 1, 15}},
+        {{2023, 3, 1}, {2023, 6, 1}, day, Qt::Key_Minus, {}, {2023, 2, 28}},
+        {{2023, 3, 1}, {2023, 6, 1}, day, Qt::Key_Down, {}, {2023, 2, 28}},
+        {{2020, 2, 29}, {2023, 6, 10}, day, Qt::Key_Y, Qt::ShiftModifier, {2020, 2, 29}},
+        {{2020, 2, 29}, {2023, 6, 10}, day, Qt::Key_Y, Qt::ControlModifier, {2020, 2, 29}},
+        {{2020, 2, 29}, {2023, 6, 10}, day, Qt::Key_T, {}, {2023, 6, 10}},
+    };
+    DateWindow w;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString() + " key " + std::to_string(c.key));
+        ClockGuard clock(c.today);
+        w.field->setDateValue(c.date);
+        w.field->datePicker()->setCurrentSection(c.section);
+        const int before = w.actions;
+        QTest::keyClick(w.field->datePicker(), c.key, c.modifiers);
+        EXPECT_EQ(w.field->dateValue(), c.expected);
+        EXPECT_EQ(w.actions - before, c.expected != c.date ? 1 : 0);
+    }
+}
+
+TEST(DateField, OwnersAddKeysAndTabLeavesAtTheLastElement)
+{
+    DateWindow w(true);
+    w.field->setValueForKeyEquivalent(QDate(2022, 7, 4), "L");
+    w.field->setDateValue(QDate(2023, 1, 1));
+    QTest::keyClick(w.field->datePicker(), Qt::Key_L);
+    EXPECT_EQ(w.field->dateValue(), QDate(2022, 7, 4));
+    w.field->removeKeyEquivalent("l");
+    EXPECT_FALSE(w.field->valueForKeyEquivalent("L", {}));
+
+    QDateEdit* picker = w.field->datePicker();
+    picker->setCurrentSectionIndex(0);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), picker);
+    EXPECT_EQ(picker->currentSectionIndex(), 1);
+    picker->setCurrentSectionIndex(picker->sectionCount() - 1);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.field->datePickerButton()) << "the calendar button is next";
+}
+
+TEST(DateField, TheCalendarFollowsArrowsRestoresOnEscapeAndSwallowsOutsideClicks)
+{
+    DateWindow w(true);
+    w.field->setDateValue(QDate(2023, 5, 10));
+    QTest::keyClick(w.field->datePicker(), Qt::Key_C);
+    auto* popup = qobject_cast<VELMDatePickerWindow*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_GE(popup->y(), w.field->mapToGlobal(QPoint(0, w.field->height())).y() - 1) << "hangs below the field";
+    QWidget* days = QApplication::focusWidget();
+    ASSERT_NE(days, nullptr);
+    QTest::keyClick(days, Qt::Key_Right);
+    EXPECT_EQ(w.field->dateValue(), QDate(2023, 5, 11));
+    QTest::keyClick(days, Qt::Key_Down);
+    EXPECT_EQ(w.field->dateValue(), QDate(2023, 5, 18));
+    const int before = w.actions;
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_EQ(w.field->dateValue(), QDate(2023, 5, 10));
+    EXPECT_EQ(w.actions, before + 1) << "the restored day reaches the field's owner";
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 1000));
+
+    QWidget other;
+    auto* target = new QPushButton("target", &other);
+    target->setGeometry(0, 0, 100, 40);
+    other.setGeometry(500, 400, 120, 60);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int clicks = 0;
+    QObject::connect(target, &QPushButton::clicked, [&] { ++clicks; });
+    w.field->openCalendar();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    // Through the window system, as a real click comes, so the open calendar sees it first.
+    QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 1000));
+    EXPECT_EQ(clicks, 0) << "the click only closed the calendar";
+    EXPECT_EQ(w.field->dateValue(), QDate(2023, 5, 11)) << "the chosen day stays";
+}
+
+TEST(DateField, TheCalendarStaysOnScreenAtThreeEdges)
+{
+    const QRect visible(0, 0, 1000, 800);
+    const QSize size(200, 180);
+    struct Case {
+        const char* edge;
+        QRect button;
+        QPoint wished;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"middle", {400, 300, 20, 20}, {300, 320}, {300, 320}},
+        {"bottom", {400, 700, 20, 20}, {300, 720}, {300, 700 - 180}},
+        {"right", {900, 300, 20, 20}, {800, 320}, {900 - 200, 320}},
+        {"left", {10, 300, 20, 20}, {-90, 320}, {30, 320}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edge);
+        EXPECT_EQ(VELMDatePickerButton::placement(c.wished, size, c.button, visible).topLeft(), c.expected);
+    }
+}
