@@ -1,0 +1,109 @@
+#include "foundation/LGRSheetFunctions.h"
+#include "interface/controls/LGRSheetControls.h"
+#include "interface/controls/QKVolumeWarnings.h"
+#include "platform/LWUserDefaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using QKVolumeWarnings::Kind;
+
+namespace {
+
+// Answers the next alert: ticks its box when asked, then presses the button with the title.
+void answerNextAlert(const QString& button, bool tickBox)
+{
+    QTimer::singleShot(50, [=] {
+        QWidget* alert = QApplication::activeModalWidget();
+        ASSERT_NE(alert, nullptr);
+        if (tickBox)
+            alert->findChild<QCheckBox*>()->setChecked(true);
+        for (QPushButton* b : alert->findChildren<QPushButton*>()) {
+            if (b->text() == button) {
+                b->click();
+                return;
+            }
+        }
+        FAIL() << "no button " << button.toStdString();
+    });
+}
+
+} // namespace
+
+TEST(VolumeWarnings, KindsCountersBoxesAndAnswers)
+{
+    EXPECT_EQ(QKVolumeWarnings::kindForVolume(true, "vfat"), Kind::FileSystem);
+    EXPECT_EQ(QKVolumeWarnings::kindForVolume(false, "cifs"), Kind::SMB);
+    EXPECT_EQ(QKVolumeWarnings::kindForVolume(false, "smb3"), Kind::SMB);
+    EXPECT_EQ(QKVolumeWarnings::kindForVolume(false, "nfs4"), Kind::FileSharing);
+
+    struct Case {
+        Kind kind;
+        qint64 counter; // before
+        bool box;
+        QString button; // empty: no alert shows
+        bool answer;
+        qint64 stored;
+    };
+    const Case cases[] = {
+        {Kind::FileSystem, 0, false, "Continue", true, 1},
+        {Kind::FileSystem, 2, false, "Go Back", false, 3},
+        {Kind::SMB, 0, true, "Continue", true, -1},
+        {Kind::SMB, 5, true, "Go Back", false, -1},
+        {Kind::FileSharing, -1, false, "", true, -1},
+    };
+    LWUserDefaults& defaults = LWUserDefaults::standardUserDefaults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKVolumeWarnings::defaultsKey(c.kind).toStdString() + " " + c.button.toStdString());
+        defaults.setIntegerForKey(c.counter, QKVolumeWarnings::defaultsKey(c.kind));
+        if (!c.button.isEmpty())
+            answerNextAlert(c.button, c.box);
+        const bool answer = QKVolumeWarnings::confirm(c.kind, "Backup", "SMB 3", "We strongly recommend selecting a "
+            "different location.", "Go Back", "Continue");
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(defaults.integerForKey(QKVolumeWarnings::defaultsKey(c.kind)), c.stored);
+        defaults.removeObjectForKey(QKVolumeWarnings::defaultsKey(c.kind));
+    }
+
+    QTextDocument shown;
+    shown.setHtml(QKVolumeWarnings::message(Kind::SMB, "<b>Disk</b> & co", "<i>SMB</i>"));
+    EXPECT_TRUE(shown.toPlainText().contains("\"<b>Disk</b> & co\"")) << "markup in a name shows as text";
+    EXPECT_TRUE(shown.toPlainText().contains("<i>SMB</i>"));
+    EXPECT_FALSE(QKVolumeWarnings::message(Kind::FileSystem, "x", "").contains("Finder"))
+        << "the texts name this system's tools only";
+}
+
+TEST(SheetFunctions, TheDayClampFollowsTheGregorianCalendar)
+{
+    struct Case {
+        int month, year, value, maximum, after;
+    };
+    const Case cases[] = {
+        {2, 2024, 31, 29, 29}, {2, 2023, 15, 28, 15}, {2, 2100, 30, 28, 28}, {2, 2000, 30, 29, 29},
+        {4, 2023, 31, 30, 30}, {12, 2023, 31, 31, 31}, {13, 2024, 31, 29, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.year));
+        QSpinBox day;
+        day.setRange(1, 31);
+        day.setValue(c.value);
+        LGRClampDayFieldToMonth(&day, c.month, c.year);
+        EXPECT_EQ(day.maximum(), c.maximum);
+        EXPECT_EQ(day.value(), c.after);
+    }
+
+    QList<QVariant> first, second;
+    QList<QList<QVariant>*> lists {&first, &second};
+    char c0[] = "42", c1[] = "7";
+    char* row[] = {c0, c1};
+    char* nullRow[] = {nullptr, c1};
+    LGRSheetFunctions::appendNumberPairRow(&lists, 2, row, nullptr);
+    LGRSheetFunctions::appendNumberPairRow(&lists, 2, nullRow, nullptr);
+    EXPECT_EQ(first, (QList<QVariant> {qint32(42), qint32(0)}));
+    EXPECT_EQ(second, (QList<QVariant> {qint32(7), qint32(7)}));
+}
