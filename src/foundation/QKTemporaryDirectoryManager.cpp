@@ -1,5 +1,6 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 
+#include "foundation/QKErrorReport.h"
 #include "foundation/QKNames.h"
 #include "platform/LWApplicationFolders.h"
 
@@ -59,11 +60,6 @@ int openLockFile(const QString& folder, bool create)
 {
     const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + QKTemporaryDirectoryManager::lockFileName());
     return ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
-}
-
-QString percentEscaped(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 } // namespace
@@ -165,10 +161,7 @@ int QKTemporaryDirectoryManager::reportStartUpFailure(const QKError& error)
         const QString body
             = QStringLiteral("The temporary folder for this session couldn't be created with the following error:  ")
             + (error.isNull() ? QString() : error.description());
-        const QString mail
-            = QStringLiteral("mailto:support@orlix.example?subject=%1%20%2%20(%3)%20Error%20Report&body=%4")
-                  .arg(percentEscaped(bundleName), LWBundle::shortVersionString(), LWBundle::buildVersion(),
-                      percentEscaped(body));
+        const QString mail = QKErrorReportMailURL(body);
         QProcess::startDetached(reporter,
             { message, errorText, LWBundle::pathForResource(QStringLiteral("ledgerwick"), QStringLiteral("png")),
                 mail });
