@@ -1,0 +1,68 @@
+#pragma once
+
+#include "interface/controls/VELMButton.h"
+
+#include <QMenu>
+#include <QPointF>
+
+class VELMPopUpButton;
+
+class VELMPopUpButtonDelegate {
+public:
+    virtual ~VELMPopUpButtonDelegate() = default;
+    // Just before the menu shows; the delegate may change its items.
+    virtual void popUpButtonWillDisplayMenu(VELMPopUpButton*, QMenu*) { }
+};
+
+// A kit button with its own item menu: it pops the menu up over itself with the selected item under the pointer,
+// or drops it below like a pull-down. Choosing an item sends the item's action; the owner then selects it.
+class VELMPopUpButton : public VELMButton {
+    Q_OBJECT
+public:
+    explicit VELMPopUpButton(QWidget* parent = nullptr);
+
+    QMenu* itemMenu() const { return items; }
+    void setDelegate(VELMPopUpButtonDelegate* d) { delegate = d; }
+
+    // Out-of-range indexes change nothing; a negative index clears the selection (and every check mark) and keeps
+    // the title.
+    void selectItemAtIndex(int index);
+    void selectItemWithTag(int tag);
+    QAction* selectedItem() const;
+    int selectedItemIndex() const { return selectionIndex; }
+    // −1 with no selection.
+    int selectedTag() const;
+    QAction* itemWithTag(int tag) const;
+    // Empties the menu and the selection, so a refilled menu never answers an item nobody chose.
+    void removeAllItems();
+    void addItem(QAction* item);
+    QAction* addItemWithTitle(const QString& title);
+    QAction* lastItem() const;
+    static int tagOfItem(const QAction* item);
+    static void setTagOfItem(QAction* item, int tag);
+
+    bool pullsDown() const { return pullDown; }
+    void setPullsDown(bool flag) { pullDown = flag; }
+    QPointF pullDownOffset() const { return offset; }
+    void setPullDownOffset(const QPointF& point) { offset = point; }
+
+    // Where the menu opens and the action placed under the pointer (null for a pull-down).
+    QPoint menuPosition(QAction** under) const;
+    // Shows the menu now; returns once it has closed.
+    void showMenu();
+
+Q_SIGNALS:
+    void menuAboutToShow();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QMenu* items;
+    VELMPopUpButtonDelegate* delegate = nullptr;
+    int selectionIndex = -1;
+    bool pullDown = false;
+    QPointF offset;
+};

@@ -1,0 +1,103 @@
+#include "interface/controls/VELMPopUpButton.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes the next menu that opens.
+void closeNextMenu()
+{
+    QTimer::singleShot(50, [] {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+}
+
+} // namespace
+
+TEST(KitPopUpButton, SelectionByIndexAndTagAndARefilledMenuAnswersNothing)
+{
+    VELMPopUpButton button;
+    EXPECT_EQ(button.selectedTag(), -1);
+    EXPECT_EQ(button.lastItem(), nullptr);
+    VELMPopUpButton::setTagOfItem(button.addItemWithTitle("Checking"), 10);
+    VELMPopUpButton::setTagOfItem(button.addItemWithTitle("Savings"), 20);
+    button.addItem(nullptr);
+    EXPECT_EQ(button.itemMenu()->actions().size(), 2);
+    EXPECT_EQ(button.addItemWithTitle(QString())->text(), "");
+    button.selectItemWithTag(20);
+    EXPECT_EQ(button.selectedItemIndex(), 1);
+    EXPECT_EQ(button.text(), "Savings");
+    EXPECT_TRUE(button.selectedItem()->isChecked());
+    button.selectItemAtIndex(3);
+    EXPECT_EQ(button.selectedItemIndex(), 1) << "an index past the items changes nothing";
+    button.selectItemWithTag(99);
+    EXPECT_EQ(button.selectedItemIndex(), -1);
+    EXPECT_EQ(button.text(), "Savings") << "the title stays";
+    EXPECT_FALSE(button.itemMenu()->actions().at(1)->isChecked());
+
+    button.selectItemAtIndex(1);
+    button.removeAllItems();
+    button.addItemWithTitle("Cash");
+    button.addItemWithTitle("Card");
+    EXPECT_EQ(button.selectedItem(), nullptr) << "nobody chose an item of the new list";
+    EXPECT_EQ(button.selectedItemIndex(), -1);
+}
+
+TEST(KitPopUpButton, KeysOpenTheMenuOverTheButtonOrBelowIt)
+{
+    QWidget window;
+    auto* button = new VELMPopUpButton(&window);
+    button->setGeometry(20, 20, 120, 24);
+    button->addItemWithTitle("One");
+    button->addItemWithTitle("Two");
+    button->selectItemAtIndex(1);
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    int shown = 0;
+    QObject::connect(button, &VELMPopUpButton::menuAboutToShow, [&] { ++shown; });
+
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Up, Qt::Key_Down}) {
+        closeNextMenu();
+        QTest::keyClick(button, key);
+    }
+    EXPECT_EQ(shown, 3);
+    QTest::mouseClick(button, Qt::RightButton);
+    EXPECT_EQ(shown, 3) << "a right click shows nothing";
+
+    QAction* under = nullptr;
+    EXPECT_EQ(button->menuPosition(&under), button->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(under, button->selectedItem());
+    button->setPullsDown(true);
+    const QPoint plain = button->menuPosition(&under);
+    EXPECT_EQ(under, nullptr);
+    EXPECT_EQ(plain, button->mapToGlobal(QPoint(0, button->height() + 4)));
+    button->setPullDownOffset(QPointF(10, 0));
+    EXPECT_EQ(button->menuPosition(nullptr), plain + QPoint(10, 0));
+
+    button->setEnabled(false);
+    closeNextMenu();
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::qWait(80);
+    EXPECT_EQ(shown, 3) << "a disabled button ignores keys";
+}
+
+TEST(KitPopUpButton, AccessibleRoleAndValue)
+{
+    VELMPopUpButton button;
+    button.addItemWithTitle("Monthly");
+    button.addItemWithTitle("Weekly");
+    button.selectItemAtIndex(1);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ButtonMenu);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "Weekly");
+    button.selectItemAtIndex(-1);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "");
+}
