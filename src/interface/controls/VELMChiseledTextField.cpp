@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <functional>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -160,8 +161,74 @@ QSize VELMChiseledTextField::sizeHint() const
     return QLabel::sizeHint() + QSize(0, 1);
 }
 
+void VELMChiseledTextField::beginEditing()
+{
+    if (!editableField || editor || !isEnabled())
+        return;
+    setFocusPolicy(Qt::StrongFocus);
+    editor = new QLineEdit(text(), this);
+    editor->setFrame(false);
+    editor->setGeometry(contentsRect());
+    editor->selectAll();
+    editor->show();
+    editor->setFocus();
+    // Return ends the edit here, so the key does not travel on to the field and start another edit.
+    editor->installEventFilter(this);
+    connect(editor, &QLineEdit::editingFinished, this, [this] { endEditing(true); });
+    update();
+}
+
+void VELMChiseledTextField::endEditing(bool keep)
+{
+    if (!editor)
+        return;
+    QLineEdit* finished = editor;
+    editor = nullptr;
+    finished->removeEventFilter(this);
+    finished->disconnect(this);
+    // The normal end of an edit first (the field takes the text and its owner hears of it), then the restyling.
+    if (keep && finished->text() != text())
+        setText(finished->text());
+    finished->hide();
+    finished->deleteLater();
+    if (keep)
+        Q_EMIT editingFinished();
+    update();
+}
+
+bool VELMChiseledTextField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            endEditing(key != Qt::Key_Escape);
+            return true;
+        }
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void VELMChiseledTextField::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (editableField)
+        beginEditing();
+    else
+        QLabel::mouseDoubleClickEvent(event);
+}
+
+void VELMChiseledTextField::keyPressEvent(QKeyEvent* event)
+{
+    if (editableField && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        beginEditing();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
 void VELMChiseledTextField::paintEvent(QPaintEvent*)
 {
+    if (editor)
+        return;
     QPainter painter(this);
     auto document = documentFor(text(), textFormat(), font());
     document->setTextWidth(wordWrap() ? contentsRect().width() : -1);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointF>
 
 class QTextDocument;
@@ -56,11 +57,30 @@ public:
 
     QSize sizeHint() const override;
 
+    // An editable field is edited in place by a double click or Return: while the editor is up the field draws
+    // nothing of its own, so only the editor's text shows.
+    void setEditable(bool editable) { editableField = editable; }
+    bool isEditable() const { return editableField; }
+    void beginEditing();
+    QLineEdit* fieldEditor() const { return editor; }
+    bool suspendsDrawing() const { return editor != nullptr; }
+
+Q_SIGNALS:
+    // The edit ended and the field took the edited text.
+    void editingFinished();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void endEditing(bool keep);
+
     VELMChiseledColors chisel;
+    bool editableField = false;
+    QLineEdit* editor = nullptr;
 };
 
 // The application's colour sets: light text on a dark shadow (fields) and dark text on a light shadow (buttons).

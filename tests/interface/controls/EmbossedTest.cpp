@@ -159,3 +159,35 @@ TEST(Button, ThePressedImageIsDarkenedByAFifthOverOpaquePixelsOnly)
     button.setImage(QImage());
     EXPECT_EQ(button.alternateImage(), kept) << "no image leaves the pressed image as it was";
 }
+
+TEST(Embossed, EndingAnEditKeepsTheTextTellsTheOwnerAndDrawsEmbossedAgain)
+{
+    TwoWindows w;
+    auto* field = new VELMChiseledTextField(QString::fromUtf8("\u2588"), &w.window);
+    field->setEditable(true);
+    QFont font = field->font();
+    font.setPixelSize(30);
+    font.setStyleStrategy(QFont::NoAntialias);
+    field->setFont(font);
+    field->setGeometry(10, 10, 80, 40);
+    field->colors().activeColor = red;
+    field->colors().shadowActiveColor = black;
+    field->show();
+    w.activate(w.window);
+    int finished = 0;
+    QObject::connect(field, &VELMChiseledTextField::editingFinished, [&] { ++finished; });
+
+    QTest::mouseDClick(field, Qt::LeftButton);
+    ASSERT_NE(field->fieldEditor(), nullptr);
+    EXPECT_TRUE(field->suspendsDrawing()) << "only the editor's text shows while editing";
+    field->fieldEditor()->insert(QString::fromUtf8("\u2588\u2588")); // typed (QTest types ASCII only)
+    QTest::keyClick(field->fieldEditor(), Qt::Key_Return);
+    EXPECT_EQ(field->text(), QString::fromUtf8("\u2588\u2588"));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(field->fieldEditor(), nullptr);
+    const QImage image = field->grab().toImage();
+    const int x = 12;
+    const int bottom = lowestRowIn(image, x, red);
+    ASSERT_GT(bottom, 0) << "the edited text is drawn embossed again";
+    EXPECT_EQ(lowestRowIn(image, x, black), bottom + 1);
+}
