@@ -1,0 +1,86 @@
+#include "interface/controls/LGRFloatingProgressController.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+
+namespace {
+const QPoint parked(-10000, -10000);
+}
+
+LGRFloatingProgressController::LGRFloatingProgressController()
+    : panel(new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus))
+    , message(new QLabel(panel))
+    , indicator(new QProgressBar(panel))
+{
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(12, 8, 12, 8);
+    indicator->setRange(0, 0); // busy
+    indicator->setFixedSize(24, 16);
+    indicator->setTextVisible(false);
+    layout->addWidget(indicator);
+    message->setTextFormat(Qt::PlainText);
+    message->adjustSize();
+    layout->addWidget(message);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    panel->resize(panel->sizeHint());
+    panel->move(parked);
+}
+
+LGRFloatingProgressController::~LGRFloatingProgressController()
+{
+    delete panel;
+}
+
+void LGRFloatingProgressController::setMessage(const QString& text)
+{
+    const int before = message->width();
+    message->setText(text);
+    message->adjustSize();
+    panel->resize(panel->width() + message->width() - before, panel->height());
+}
+
+void LGRFloatingProgressController::setWindowOrigin(const QPoint& origin)
+{
+    panel->move(origin);
+}
+
+bool LGRFloatingProgressController::isPlaced() const
+{
+    return panel->pos() != parked;
+}
+
+void LGRFloatingProgressController::start()
+{
+    if (!isPlaced()) {
+        QRect area;
+        if (parentWindow)
+            area = parentWindow->frameGeometry();
+        else if (QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        QRect frame(QPoint(), panel->size());
+        frame.moveCenter(area.center());
+        panel->move(frame.topLeft());
+    }
+    if (parentWindow) {
+        // A child of its window: it stays above it and goes with it.
+        panel->setParent(parentWindow, panel->windowFlags());
+        if (parentWindow->isVisible()) {
+            panel->show();
+            panel->raise();
+        }
+    } else {
+        panel->show();
+    }
+}
+
+void LGRFloatingProgressController::stop()
+{
+    panel->hide();
+    if (panel->parentWidget()) {
+        const QPoint at = panel->pos();
+        panel->setParent(nullptr, panel->windowFlags());
+        panel->move(at);
+    }
+}

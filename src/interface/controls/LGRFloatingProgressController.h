@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QWidget>
+
+// A small frameless panel with a busy indicator and a one-line message that floats over a window while work goes
+// on elsewhere ("Saving Document").
+class LGRFloatingProgressController : public QObject {
+    Q_OBJECT
+public:
+    LGRFloatingProgressController();
+    ~LGRFloatingProgressController() override;
+
+    QWidget* window() const { return panel; }
+    QLabel* messageField() const { return message; }
+    // Widens or narrows the panel by the change of the message's fitted width.
+    void setMessage(const QString& text);
+    void setParentWindow(QWidget* parent) { parentWindow = parent; }
+    void setWindowOrigin(const QPoint& origin);
+    // Places the panel when it was never placed (centred on its parent, else on the screen) and shows it.
+    void start();
+    void stop();
+    bool isPlaced() const;
+
+private:
+    QWidget* panel;
+    QLabel* message;
+    QProgressBar* indicator;
+    QPointer<QWidget> parentWindow;
+};

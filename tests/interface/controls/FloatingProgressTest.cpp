@@ -1,0 +1,40 @@
+#include "interface/controls/LGRFloatingProgressController.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheScreen)
+{
+    LGRFloatingProgressController progress;
+    progress.setMessage("Saving Document");
+    const int width = progress.window()->width();
+    const int field = progress.messageField()->width();
+    progress.setMessage("Building Account Summary for every account");
+    EXPECT_EQ(progress.window()->width() - width, progress.messageField()->width() - field);
+    progress.setMessage("Saving");
+    EXPECT_LT(progress.window()->width(), width);
+
+    EXPECT_FALSE(progress.isPlaced());
+    progress.start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((progress.window()->geometry().center() - screen.center()).manhattanLength(), 2);
+    EXPECT_TRUE(progress.window()->isVisible());
+    progress.stop();
+    EXPECT_FALSE(progress.window()->isVisible());
+
+    QWidget window;
+    window.setGeometry(100, 100, 500, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    LGRFloatingProgressController over;
+    over.setMessage("Saving Document");
+    over.setParentWindow(&window);
+    over.start();
+    EXPECT_TRUE(over.window()->isVisible());
+    EXPECT_LE((over.window()->geometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(over.window()->parentWidget(), &window) << "it floats with its window";
+    over.stop();
+    EXPECT_FALSE(over.window()->isVisible());
+}
