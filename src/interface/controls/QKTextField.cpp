@@ -79,6 +79,15 @@ void QKFieldEditingState::endEditing(QLineEdit* field)
     switchFormatter(field, editing, formatter);
 }
 
+void QKFieldEditingState::setFormatter(QLineEdit* field, std::shared_ptr<QKFormatter> newFormatter)
+{
+    // The value stays; only how it is shown changes.
+    const QVariant value = objectValue(field);
+    formatter = std::move(newFormatter);
+    if (!field->text().isEmpty() && value.isValid())
+        setObjectValue(field, value);
+}
+
 void QKFieldEditingState::restoreSavedValue(QLineEdit* field)
 {
     const std::shared_ptr<QKFormatter> held = formatter;
@@ -106,10 +115,7 @@ QKTextField::QKTextField(QWidget* parent) : QLineEdit(parent) { }
 
 void QKTextField::setFormatter(std::shared_ptr<QKFormatter> formatter)
 {
-    const QVariant value = objectValue();
-    state.formatter = std::move(formatter);
-    if (!text().isEmpty() && value.isValid())
-        setObjectValue(value);
+    state.setFormatter(this, std::move(formatter));
 }
 
 void QKTextField::focusInEvent(QFocusEvent* event)
@@ -165,10 +171,7 @@ QKComboBox::QKComboBox(QWidget* parent) : QKComboBoxCell(parent) { }
 
 void QKComboBox::setFormatter(std::shared_ptr<QKFormatter> formatter)
 {
-    const QVariant value = objectValue();
-    state.formatter = std::move(formatter);
-    if (!text().isEmpty() && value.isValid())
-        setObjectValue(value);
+    state.setFormatter(this, std::move(formatter));
 }
 
 void QKComboBox::focusInEvent(QFocusEvent* event)

@@ -44,6 +44,7 @@ public:
 
     QVariant objectValue(const QLineEdit* field) const;
     void setObjectValue(QLineEdit* field, const QVariant& value) const;
+    void setFormatter(QLineEdit* field, std::shared_ptr<QKFormatter> formatter);
     // Focus: the editing formatter takes over (none means none) and the value is remembered under it.
     void beginEditing(QLineEdit* field);
     // End of editing: the field's own formatter comes back.

@@ -17,6 +17,19 @@ QColor grey(double level, double alpha)
     return QColor::fromRgbF(float(level), float(level), float(level), float(alpha));
 }
 
+// A colour set of greys, each as (level, alpha).
+VELMChiseledColors greys(std::pair<double, double> active, std::pair<double, double> shadowActive,
+    std::pair<double, double> inactive, std::pair<double, double> shadowInactive, std::pair<double, double> disabled)
+{
+    VELMChiseledColors c;
+    c.activeColor = grey(active.first, active.second);
+    c.shadowActiveColor = grey(shadowActive.first, shadowActive.second);
+    c.inactiveColor = grey(inactive.first, inactive.second);
+    c.shadowInactiveColor = grey(shadowInactive.first, shadowInactive.second);
+    c.disabledColor = grey(disabled.first, disabled.second);
+    return c;
+}
+
 VELMChiseledColors& classColorStore()
 {
     static VELMChiseledColors colors = [] {
@@ -250,13 +263,7 @@ LGRChiseledTextField::LGRChiseledTextField(QWidget* parent) : VELMChiseledTextFi
 
 VELMChiseledColors LGRChiseledTextField::colorSet()
 {
-    VELMChiseledColors c;
-    c.activeColor = grey(0.96, 1.0);
-    c.shadowActiveColor = grey(0.1, 0.9);
-    c.inactiveColor = grey(0.7, 0.9);
-    c.shadowInactiveColor = grey(0.1, 0.7);
-    c.disabledColor = grey(0.3, 0.7);
-    return c;
+    return greys({0.96, 1.0}, {0.1, 0.9}, {0.7, 0.9}, {0.1, 0.7}, {0.3, 0.7});
 }
 
 VELMChiseledColors LGRChiseledTextField::classColors() const
@@ -316,11 +323,5 @@ LGRChiseledTextButton::LGRChiseledTextButton(const QString& title, QWidget* pare
 
 VELMChiseledColors LGRChiseledTextButton::classColors() const
 {
-    VELMChiseledColors c;
-    c.activeColor = grey(0.149, 1.0);
-    c.shadowActiveColor = grey(0.8078, 0.9);
-    c.inactiveColor = grey(0.3, 0.9);
-    c.shadowInactiveColor = grey(0.8078, 0.7);
-    c.disabledColor = grey(0.3, 1.0);
-    return c;
+    return greys({0.149, 1.0}, {0.8078, 0.9}, {0.3, 0.9}, {0.8078, 0.7}, {0.3, 1.0});
 }

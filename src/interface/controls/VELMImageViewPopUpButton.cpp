@@ -1,5 +1,6 @@
 #include "interface/controls/VELMImageViewPopUpButton.h"
 
+#include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/VELMPopUpButton.h"
 
 #include <QKeyEvent>
@@ -91,8 +92,7 @@ void VELMImageViewPopUpButton::insertItem(QAction* item, int index)
 
 QAction* VELMImageViewPopUpButton::lastItem() const
 {
-    const QList<QAction*> actions = items->actions();
-    return actions.isEmpty() ? nullptr : actions.last();
+    return VELMNSMenuAdditions::lastItem(items);
 }
 
 void VELMImageViewPopUpButton::setImage2(const QImage& image)

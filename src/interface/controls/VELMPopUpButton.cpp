@@ -1,5 +1,7 @@
 #include "interface/controls/VELMPopUpButton.h"
 
+#include "interface/controls/QKPopUpButton.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -123,8 +125,7 @@ QAction* VELMPopUpButton::addItemWithTitle(const QString& title)
 
 QAction* VELMPopUpButton::lastItem() const
 {
-    const QList<QAction*> actions = items->actions();
-    return actions.isEmpty() ? nullptr : actions.last();
+    return VELMNSMenuAdditions::lastItem(items);
 }
 
 QPoint VELMPopUpButton::menuPosition(QAction** under) const
