@@ -1,6 +1,7 @@
 #include "interface/controls/VELMSpeechSynthesizer.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <espeak-ng/speak_lib.h>
 
@@ -130,4 +131,67 @@ void VELMSpeechSynthesizer::tick()
     engine()->speak(texts.at(index++));
     lastFinished = -1;
     timer.start(100);
+}
+
+namespace {
+
+std::shared_ptr<QKSpeechEngine>& fieldEngine()
+{
+    static std::shared_ptr<QKSpeechEngine> engine;
+    return engine;
+}
+
+} // namespace
+
+VELMSpeakingTextField::VELMSpeakingTextField(QWidget* parent) : QLineEdit(parent)
+{
+    next.setSingleShot(true);
+    connect(&next, &QTimer::timeout, this, &VELMSpeakingTextField::speakNextItem);
+}
+
+void VELMSpeakingTextField::setEngine(std::shared_ptr<QKSpeechEngine> engine)
+{
+    fieldEngine() = std::move(engine);
+}
+
+QKSpeechEngine* VELMSpeakingTextField::engine()
+{
+    if (!fieldEngine())
+        fieldEngine() = std::make_shared<QKEspeakEngine>();
+    return fieldEngine().get();
+}
+
+void VELMSpeakingTextField::addItemToSpeak(const QString& text)
+{
+    if (!text.isNull())
+        queue.append(text);
+}
+
+void VELMSpeakingTextField::keyPressEvent(QKeyEvent* event)
+{
+    const QString before = text();
+    const QString typed = event->text();
+    QLineEdit::keyPressEvent(event);
+    // Only a change the field accepted is spoken.
+    if (!speaks || typed.isEmpty() || text() == before || !speakable.contains(typed))
+        return;
+    if (typed == QLatin1String("."))
+        addItemToSpeak(tr("point"));
+    else if (typed == QLatin1String(","))
+        addItemToSpeak(tr("comma"));
+    else
+        addItemToSpeak(typed);
+    speakNextItem();
+}
+
+void VELMSpeakingTextField::speakNextItem()
+{
+    if (queue.isEmpty())
+        return;
+    if (!engine()->isSpeaking()) {
+        engine()->speak(queue.takeFirst());
+        if (queue.isEmpty())
+            return;
+    }
+    next.start(100);
 }

@@ -68,3 +68,31 @@ private:
     QElapsedTimer clock;
     QTimer timer;
 };
+
+// A text field that speaks what the user types, when the typed text is one of its speakable characters ("." is
+// spoken as "point", "," as "comma"); texts wait their turn until the voice is silent.
+class VELMSpeakingTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit VELMSpeakingTextField(QWidget* parent = nullptr);
+    // The voice of all speaking fields (an espeak-ng engine unless one is set).
+    static void setEngine(std::shared_ptr<QKSpeechEngine> engine);
+    static QKSpeechEngine* engine();
+
+    void setSpeaks(bool flag) { speaks = flag; }
+    bool speaksTypedText() const { return speaks; }
+    void setSpeakableCharacters(const QString& characters) { speakable = characters.isNull() ? QString("") : characters; }
+    void addItemToSpeak(const QString& text);
+    QStringList itemsToSpeak() const { return queue; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void speakNextItem();
+
+    bool speaks = false;
+    QString speakable = QStringLiteral("");
+    QStringList queue;
+    QTimer next;
+};

@@ -60,3 +60,24 @@ TEST(Speech, EspeakSynthesizesTheText)
     EXPECT_GT(samples, engine.sampleRate() / 2) << "at least half a second of speech";
     EXPECT_FALSE(engine.isSpeaking());
 }
+
+TEST(Speech, AFieldSpeaksTypedSpeakableCharactersOneAtATime)
+{
+    auto voice = std::make_shared<TimedVoice>();
+    VELMSpeakingTextField::setEngine(voice);
+    QWidget window;
+    auto* field = new VELMSpeakingTextField(&window);
+    field->setSpeakableCharacters("0123456789.,");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClicks(field, "1x");
+    EXPECT_TRUE(voice->spoken.isEmpty()) << "speaking is off";
+    field->setSpeaks(true);
+    QTest::keyClicks(field, "2.5,x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voice->spoken.size() == 4; }, 3000));
+    EXPECT_EQ(voice->spoken, (QStringList {"2", "point", "5", "comma"}));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GE(voice->started[i] - voice->started[i - 1], 150 - 5) << "each waits for the voice to be silent";
+    VELMSpeakingTextField::setEngine(nullptr);
+}
