@@ -1,5 +1,6 @@
 #include "interface/controls/VELMTextDatePicker.h"
 
+#include "interface/controls/VELMDateFormatLocales.h"
 #include "platform/LWClock.h"
 
 #include <QCalendarWidget>
@@ -13,9 +14,10 @@
 VELMDatePicker::VELMDatePicker(VELMTextDatePicker* field) : QDateEdit(field), field(field)
 {
     setCalendar(QCalendar(QCalendar::System::Gregorian));
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat).contains(QLatin1String("yyyy"))
-            ? QLocale().dateFormat(QLocale::ShortFormat)
-            : QLocale().dateFormat(QLocale::ShortFormat).replace(QLatin1String("yy"), QLatin1String("yyyy")));
+    // The user's field order and separators, through the locale that renders a day as the user's format does.
+    const QString identifier = VELMDateFormatLocales::dateFormatLocaleIdentifier();
+    setLocale(QLocale(identifier));
+    setDisplayFormat(VELMDateFormatLocales::dateFormatForLocaleIdentifier(identifier));
     setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     setWrapping(false);
     setKeyboardTracking(true);
