@@ -1,6 +1,7 @@
 #include "import/readers/LGRImport.h"
 
 #include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
 #include "foundation/QKStringEncodings.h"
 
 #include <QFile>
@@ -50,6 +51,11 @@ bool fitSplitsToAmount(QVariantList& splits, double amount)
     }
     splits.clear();
     return false;
+}
+
+void logTimeToParse(const QElapsedTimer& timer)
+{
+    QKLog(QStringLiteral("Time to parse:  %1").arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 5));
 }
 
 QVariantList entryTypesInEntries(const QVariantList& entries, QVariantList types)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -108,6 +109,9 @@ inline bool isDepositAmount(double amount, bool zeroAmountsAsDeposits)
 {
     return amount > 0 || (amount == 0 && zeroAmountsAsDeposits);
 }
+
+// Logs how long a parse took since the timer started.
+void logTimeToParse(const QElapsedTimer& timer);
 
 // Lists each pair of type name and kind that the entries name once, in order of first appearance.
 QVariantList entryTypesInEntries(const QVariantList& entries, QVariantList types = {});

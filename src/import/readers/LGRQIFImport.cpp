@@ -437,6 +437,6 @@ QVariantMap LGRQIFImport::parse()
     result[LGRImportKeys::accounts] = accounts();
     result[LGRImportKeys::entries] = entries();
     result[LGRImportKeys::categories] = entryCategories();
-    QKLog(QStringLiteral("Time to parse:  %1").arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 5));
+    LGRImportSupport::logTimeToParse(timer);
     return result;
 }
