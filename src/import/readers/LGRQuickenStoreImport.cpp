@@ -219,6 +219,16 @@ bool LGRQuickenStoreImport::readChildCategories(int32_t parent, const QString& p
     return true;
 }
 
+std::optional<QStringList> LGRQuickenStoreImport::accountNames()
+{
+    if (!m_db || !readAccounts())
+        return std::nullopt;
+    QStringList names;
+    for (const auto& account : *m_accounts)
+        names << account.second;
+    return names;
+}
+
 QStringList LGRQuickenStoreImport::categories() const
 {
     QStringList names;

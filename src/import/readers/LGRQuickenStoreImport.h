@@ -32,6 +32,9 @@ public:
     QVariantMap parse() override;
     bool parseFailed() const { return m_parseFailed; }
 
+    // The names of the document's accounts in store order; std::nullopt when they could not be read (reason collected).
+    std::optional<QStringList> accountNames();
+
     // Every user category's full name, each parent before its children.
     QStringList categories() const override;
 
