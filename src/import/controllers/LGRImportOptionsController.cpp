@@ -7,6 +7,7 @@
 #include "import/readers/LGRQEMImport.h"
 #include "import/readers/LGRQIFImport.h"
 #include "import/readers/LGRQuickenImport.h"
+#include "import/readers/LGRTextImport.h"
 #include "model/LGRAccount.h"
 #include "platform/LWClock.h"
 
@@ -273,5 +274,164 @@ bool LGRQuickenImportController::ImportOptions_OK()
     reader->setImportAccount(std::max(m_options.account, 0));
     reader->setImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
     reader->setImportAllCategories(m_options.importAllCategories);
+    return true;
+}
+
+// ---- Delimited text -------------------------------------------------------------------------------------------------
+
+const QList<int32_t>& LGRTextImportController::columnMenuTags()
+{
+    static const QList<int32_t> tags = { 0, 100, 10, 20, 30, 110, 40, 50, 60, 70, 130, -1, 80, 90, 120, -1, -20, -1, -10 };
+    return tags;
+}
+
+bool LGRTextImportController::ImportOptions_InitWithFileDataFormatEncoding(
+    const QString& path, int32_t dataFormat, uint64_t encoding)
+{
+    m_import.reset();
+    m_columnCount = 0;
+    auto reader = LGRTextImport::importWithContentsOfFileEncoding(path, encoding);
+    if (!reader)
+        return false;
+    reader->setSkipFirstRows(account() ? account()->textImportSkipFirstRows() : 0);
+    reader->setDataFormat(dataFormat);
+    reader->setSourceName(QFileInfo(path).fileName());
+    for (const QStringList& row : reader->lines())
+        m_columnCount = std::max<int32_t>(m_columnCount, int32_t(row.size()));
+    m_import = std::move(reader);
+    ImportOptions_Populate();
+    return true;
+}
+
+void LGRTextImportController::ImportOptions_Populate()
+{
+    Options o;
+    // Columns without a stored field take the menu's fields in turn, never a split id or a skip.
+    QList<int32_t> cycle;
+    for (int32_t tag : columnMenuTags())
+        if (tag >= 0)
+            cycle << tag;
+    for (int32_t i = 0; i < m_columnCount; ++i)
+        o.layout << cycle.at(i % cycle.size());
+    if (const LGRAccount* a = account()) {
+        const QList<int32_t>& stored = a->textImportDataLayout();
+        for (qsizetype i = 0; i < std::min<qsizetype>(stored.size(), o.layout.size()); ++i)
+            o.layout[i] = stored.at(i);
+        o.skipFirstRows = a->textImportSkipFirstRows();
+        o.dateFormat = LGRImportTextValues::isValidDateFormatCode(a->textImportDateFormat()) ? a->textImportDateFormat() : 0;
+        o.decimalSeparator = a->textImportDecimalSeparator();
+        o.thousandsSeparator = a->textImportThousandsSeparator();
+        o.zeroAmountsAsDeposits = a->textImportZeroAmountsAsDeposits();
+        o.entryKindRuleEnabled = a->textImportEntryKindRuleEnabled();
+        const QStringList titles = entryKindRuleColumnTitles();
+        qsizetype column = -1;
+        for (qsizetype i = 0; i < titles.size() && column < 0; ++i)
+            if (titles.at(i).compare(a->textImportEntryKindRuleFieldName(), Qt::CaseInsensitive) == 0)
+                column = i;
+        if (column < 0)
+            column = a->textImportEntryKindRuleFieldIndex() >= 0 && a->textImportEntryKindRuleFieldIndex() < titles.size()
+                ? a->textImportEntryKindRuleFieldIndex()
+                : 0;
+        o.entryKindRuleFieldIndex = int32_t(column);
+        const QStringList values = entryKindRuleValues(o.entryKindRuleFieldIndex);
+        o.entryKindRuleValue = values.contains(a->textImportEntryKindRuleValue()) ? a->textImportEntryKindRuleValue()
+                                                                                   : values.value(0);
+        o.duplicates = { a->textImportFindDuplicates(), a->textImportFindDuplicatesStyle() == 1,
+            a->textImportFindDuplicatesCompareTo() == 1 };
+    }
+    m_options = o;
+}
+
+QStringList LGRTextImportController::entryKindRuleColumnTitles() const
+{
+    static const char* const ordinals[] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th",
+        "12th", "13th", "14th", "15th", "16th", "17th", "18th", "19th", "20th", "21st", "22nd", "23rd", "24th", "25th",
+        "26th", "27th", "28th", "29th", "30th", "31st" };
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    QStringList titles;
+    if (!reader || reader->lines().isEmpty())
+        return titles;
+    const QStringList& first = reader->lines().first();
+    for (int32_t i = 0; i < m_columnCount; ++i) {
+        if (i < first.size())
+            titles << first.at(i);
+        else
+            titles << (i < 31 ? QCoreApplication::translate("LGRTextImportController", ordinals[i]) : QString());
+    }
+    return titles;
+}
+
+QStringList LGRTextImportController::entryKindRuleValues(int32_t column) const
+{
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    QStringList values;
+    if (!reader || column < 0)
+        return values;
+    const QList<QStringList>& rows = reader->lines();
+    for (qsizetype r = std::max<qsizetype>(reader->skipFirstRows(), 0); r < rows.size() && values.size() < 200; ++r) {
+        if (column >= rows.at(r).size())
+            continue;
+        const QString& text = rows.at(r).at(column);
+        if (!text.isEmpty() && !values.contains(text, Qt::CaseInsensitive))
+            values << text;
+    }
+    std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return values;
+}
+
+int32_t LGRTextImportController::numberOfRows() const
+{
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    if (!reader)
+        return 0;
+    return std::max<int32_t>(int32_t(reader->lines().size()) - std::max(m_options.skipFirstRows, 0), 0);
+}
+
+QString LGRTextImportController::objectValue(int32_t column, int32_t row) const
+{
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    const qsizetype line = qsizetype(row) + std::max(m_options.skipFirstRows, 0);
+    if (!reader || row < 0 || line >= reader->lines().size())
+        return QStringLiteral("");
+    if (column == 0)
+        return QString::number(line + 1);
+    return reader->lines().at(line).value(column - 1, QStringLiteral(""));
+}
+
+bool LGRTextImportController::ImportOptions_OK()
+{
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    LGRAccount* a = account();
+    if (!reader || !a
+        || !LGRImportOptionsSupport::separatorsAreUsable(m_options.decimalSeparator, m_options.thousandsSeparator))
+        return false;
+    reader->setDataLayout(m_options.layout);
+    a->setTextImportDataLayout(m_options.layout);
+    reader->setSkipFirstRows(std::max(m_options.skipFirstRows, 0));
+    a->setTextImportSkipFirstRows(std::max(m_options.skipFirstRows, 0));
+    a->setTextImportDateFormat(m_options.dateFormat);
+    reader->setDateFormat(m_options.dateFormat);
+    a->setTextImportDecimalSeparator(m_options.decimalSeparator);
+    a->setTextImportThousandsSeparator(m_options.thousandsSeparator);
+    reader->setDecimalSeparator(a->textImportDecimalSeparator());
+    reader->setThousandsSeparator(a->textImportThousandsSeparator());
+    a->setTextImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    reader->setImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    a->setTextImportEntryKindRuleEnabled(m_options.entryKindRuleEnabled);
+    reader->setEntryKindRuleEnabled(m_options.entryKindRuleEnabled);
+    if (m_options.entryKindRuleEnabled) {
+        a->setTextImportEntryKindRuleFieldIndex(m_options.entryKindRuleFieldIndex);
+        a->setTextImportEntryKindRuleFieldName(entryKindRuleColumnTitles().value(m_options.entryKindRuleFieldIndex));
+        a->setTextImportEntryKindRuleValue(m_options.entryKindRuleValue);
+        reader->setEntryKindRuleFieldIndex(m_options.entryKindRuleFieldIndex);
+        reader->setEntryKindRuleValue(m_options.entryKindRuleValue);
+    }
+    a->setTextImportFindDuplicates(m_options.duplicates.findDuplicates);
+    a->setTextImportFindDuplicatesStyle(m_options.duplicates.onlyDateAndAmount ? 1 : 0);
+    a->setTextImportFindDuplicatesCompareTo(m_options.duplicates.onlyImportedEntries ? 1 : 0);
+    reader->setFindDuplicates(a->textImportFindDuplicates());
+    reader->setFindDuplicatesStyle(a->textImportFindDuplicatesStyle());
+    reader->setFindDuplicatesCompareTo(a->textImportFindDuplicatesCompareTo());
+    saveAccountSettings();
     return true;
 }

@@ -157,3 +157,41 @@ private:
     Options m_options;
     QStringList m_accountNames;
 };
+
+// A delimited-text import into the current account: the user assigns a field to each column.
+class LGRTextImportController : public LGRImportOptionsController {
+public:
+    struct Options {
+        QList<int32_t> layout; // one field code per column of the widest row
+        int32_t skipFirstRows = 0;
+        int32_t dateFormat = 0;
+        QString decimalSeparator;
+        QString thousandsSeparator;
+        bool zeroAmountsAsDeposits = false;
+        bool entryKindRuleEnabled = false;
+        int32_t entryKindRuleFieldIndex = 0;
+        QString entryKindRuleValue;
+        LGRImportDuplicateOptions duplicates;
+    };
+
+    // Reads the file; false (with "unableToImport" naming it collected) when it cannot be read.
+    bool ImportOptions_InitWithFileDataFormatEncoding(const QString& path, int32_t dataFormat, uint64_t encoding);
+    void ImportOptions_Populate();
+    bool ImportOptions_OK() override;
+
+    Options& options() { return m_options; }
+    // The field codes of the column menu, in menu order (-1 stands for a separator).
+    static const QList<int32_t>& columnMenuTags();
+    // The columns of the widest row.
+    int32_t columnCount() const { return m_columnCount; }
+    // The rule's column titles (the first row's texts, else "1st", "2nd" ...) and the distinct texts of a column.
+    QStringList entryKindRuleColumnTitles() const;
+    QStringList entryKindRuleValues(int32_t column) const;
+    // The preview table: rows after the skipped ones; column 0 is the row's number among all rows.
+    int32_t numberOfRows() const;
+    QString objectValue(int32_t column, int32_t row) const;
+
+private:
+    Options m_options;
+    int32_t m_columnCount = 0;
+};

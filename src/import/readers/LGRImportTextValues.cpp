@@ -104,7 +104,9 @@ QList<int64_t> LGRImportTextValues::dateStringComponents(const QString& text) co
         if (i == start)
             break;
         const QString run = trimmed.mid(start, i - start);
-        const int32_t month = QKMonthNumberFromName(run);
+        // A run of digits names no month by name; only runs with letters need the locale's month names.
+        const bool digitsOnly = std::all_of(run.begin(), run.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const int32_t month = digitsOnly ? 0 : QKMonthNumberFromName(run);
         numbers << (month != 0 ? month : leadingDigits(run));
     }
     if (numbers.size() < 3)

@@ -298,8 +298,43 @@ QByteArray LGRQIFImport::entryStringToImportIdentificationDatav1(QStringView rec
     return QKNSStringAdditions::SHA1(record.toString());
 }
 
+namespace {
+
+// The first line of each field letter in a record, found in one pass over its lines (letters ignore case).
+struct RecordFields {
+    explicit RecordFields(QStringView record)
+    {
+        qsizetype at = record.indexOf(u'\r');
+        while (at >= 0) {
+            const qsizetype start = at + 1;
+            const qsizetype end = record.indexOf(u'\r', start);
+            const QStringView line = record.mid(start, (end < 0 ? record.size() : end) - start);
+            at = end;
+            if (line.isEmpty())
+                continue;
+            const char16_t letter = line.front().toUpper().unicode();
+            const int slot = QStringView(u"DTPMCLN").indexOf(QChar(letter));
+            if (slot >= 0 && !found[slot]) {
+                found[slot] = true;
+                values[slot] = line.mid(1);
+            }
+        }
+    }
+    QStringView value(char16_t letter) const
+    {
+        const int slot = QStringView(u"DTPMCLN").indexOf(QChar(letter));
+        return found[slot] ? values[slot] : QStringView();
+    }
+    bool found[7] = {};
+    QStringView values[7];
+};
+
+} // namespace
+
 QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
 {
+    const RecordFields fields(record);
+    const auto fieldValue = [&](QStringView, QChar letter) { return fields.value(letter.unicode()); };
     QVariantMap entry;
     entry[LGRImportKeys::amount] = 0.0;
     entry[LGRImportKeys::isDeposit] = importZeroAmountsAsDeposits();

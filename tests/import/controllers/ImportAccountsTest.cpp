@@ -114,6 +114,8 @@ TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries"), 7);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM splitlineitems"), 4);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM categories"), 9);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'importAccounts%'"), 0)
+        << "the import leaves the document's schema as it was";
 
     const auto water = document.entryWithIdee(accounts.at(0)->allEntries().first()->idee());
     ASSERT_TRUE(water);

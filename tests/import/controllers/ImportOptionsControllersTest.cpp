@@ -197,4 +197,54 @@ TEST_F(OptionsTest, OFXStatementsFieldsAndStatusErrors)
     EXPECT_FALSE(controller.ImportOptions_InitWithFile(writeFile(QStringLiteral("none.ofx"), "not ofx at all")));
 }
 
+TEST_F(OptionsTest, TextColumnsRuleAndStoredLayout)
+{
+    LGRTextImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&preview);
+    const QByteArray csv = "Date,Memo,Kind,Amount\n1/2/2020,Rent,DEBIT,500\n1/3/2020,Pay,credit,900\n1/4/2020,Fee,debit,5,x\n";
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileDataFormatEncoding(
+        writeFile(QStringLiteral("bank.csv"), csv), 0, QKUTF8StringEncoding));
+    EXPECT_EQ(controller.columnCount(), 5);
+    EXPECT_EQ(controller.options().layout, (QList<int32_t> { 0, 10, 20, 30, 40 })) << "a new account's stored layout";
+    EXPECT_EQ(controller.entryKindRuleColumnTitles(),
+        (QStringList { QStringLiteral("Date"), QStringLiteral("Memo"), QStringLiteral("Kind"), QStringLiteral("Amount"),
+            QStringLiteral("5th") }));
+    EXPECT_EQ(controller.entryKindRuleValues(2),
+        (QStringList { QStringLiteral("credit"), QStringLiteral("DEBIT"), QStringLiteral("Kind") }));
+    EXPECT_EQ(controller.numberOfRows(), 4);
+    EXPECT_EQ(controller.objectValue(0, 1), QStringLiteral("2"));
+    EXPECT_EQ(controller.objectValue(2, 1), QStringLiteral("Rent"));
+
+    controller.setOptionsWindow([&] {
+        controller.options().layout = { 20, 30, -10, 0, -10 };
+        controller.options().skipFirstRows = 1;
+        controller.options().decimalSeparator = QStringLiteral(".");
+        controller.options().thousandsSeparator = QStringLiteral(",");
+        controller.options().entryKindRuleEnabled = true;
+        controller.options().entryKindRuleFieldIndex = 2;
+        controller.options().entryKindRuleValue = QStringLiteral("DEBIT");
+        return controller.ImportOptions_OK() ? 1 : 0;
+    });
+    controller.Run();
+    ASSERT_EQ(preview.results.size(), 1);
+    const QVariantList entries = preview.results.first().value(LGRImportKeys::entries).toList();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_DOUBLE_EQ(entries.at(0).toMap().value(LGRImportKeys::amount).toDouble(), -500);
+    EXPECT_DOUBLE_EQ(entries.at(1).toMap().value(LGRImportKeys::amount).toDouble(), 900);
+    EXPECT_DOUBLE_EQ(entries.at(2).toMap().value(LGRImportKeys::amount).toDouble(), -5);
+    EXPECT_EQ(storedSetting("textImportSkipFirstRows"), 1);
+    EXPECT_EQ(storedSetting("textImportEntryKindRuleEnabled"), 1);
+    EXPECT_EQ(account->textImportEntryKindRuleFieldName(), QStringLiteral("Kind"));
+
+    // The next file of this account starts from the stored layout.
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileDataFormatEncoding(
+        writeFile(QStringLiteral("again.csv"), csv), 0, QKUTF8StringEncoding));
+    EXPECT_EQ(controller.options().layout, (QList<int32_t> { 20, 30, -10, 0, -10 }));
+    EXPECT_EQ(controller.options().entryKindRuleValue, QStringLiteral("DEBIT"));
+    controller.options().thousandsSeparator = QStringLiteral(".");
+    EXPECT_FALSE(controller.ImportOptions_OK()) << "equal separators would read every amount a hundredfold";
+}
+
 } // namespace
