@@ -3,6 +3,8 @@
 // Checks that the fuzz targets of the import readers make of every result: amounts finite, dates 0 or a real day,
 // split lines adding up to their entry's amount. A broken promise stops the run, so the fuzzer keeps the input.
 
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
 #include "import/readers/LGRImport.h"
 
 #include <QDate>
@@ -52,11 +54,43 @@ inline void checkEntries(const QVariantList& entries, bool splitsMustAddUp = tru
     }
 }
 
+// Log lines would drown the fuzzer's own report.
+inline void quietLog()
+{
+    static const bool quiet = [] {
+        QKLogSetSink([](const QString&) {});
+        return true;
+    }();
+    (void)quiet;
+}
+
+// A store image, opened read-only in memory: a damaged or hostile store must give either a whole result or a failed
+// parse with its reason collected.
+template <class Reader>
+int fuzzStoreImage(const uint8_t* data, size_t size);
+
 inline void checkResult(const QVariantMap& result, bool splitsMustAddUp = true)
 {
     checkEntries(result.value(LGRImportKeys::entries).toList(), splitsMustAddUp);
     for (const QVariant& account : result.value(LGRImportKeys::accounts).toList())
         checkEntries(account.toMap().value(LGRImportKeys::entries).toList(), splitsMustAddUp);
+}
+
+template <class Reader>
+int fuzzStoreImage(const uint8_t* data, size_t size)
+{
+    quietLog();
+    auto reader = Reader::importWithStoreImage(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (reader) {
+        const QVariantMap result = reader->parse();
+        if (reader->parseFailed() != result.isEmpty())
+            fail("a failed parse with a result, or an empty result without a failure");
+        if (reader->parseFailed() && !QKErrorController::errorControllerForCurrentThread()->hasActualErrors())
+            fail("a failed parse without a collected error");
+        checkResult(result);
+    }
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    return 0;
 }
 
 } // namespace importfuzz

@@ -1,7 +1,6 @@
 // Links: lw_import_readers
 #include "ImportResultCheck.h"
 
-#include "foundation/QKLog.h"
 #include "import/readers/LGROFXImport.h"
 
 #include <cstddef>
@@ -9,11 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        QKLogSetSink([](const QString&) {});
-        return true;
-    }();
-    (void)quiet;
+    importfuzz::quietLog();
     auto reader = LGROFXImport::importWithData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!reader)
         return 0;

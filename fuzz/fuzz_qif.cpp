@@ -1,7 +1,6 @@
 // Links: lw_import_readers
 #include "ImportResultCheck.h"
 
-#include "foundation/QKLog.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRQIFImport.h"
 
@@ -10,11 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        QKLogSetSink([](const QString&) {});
-        return true;
-    }();
-    (void)quiet;
+    importfuzz::quietLog();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     // The first byte picks the options, so one input explores several readings of the same text.
     const uint8_t options = size > 0 ? data[0] : 0;

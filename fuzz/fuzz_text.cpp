@@ -1,7 +1,6 @@
 // Links: lw_import_readers
 #include "ImportResultCheck.h"
 
-#include "foundation/QKLog.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRTextImport.h"
 
@@ -10,11 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        QKLogSetSink([](const QString&) {});
-        return true;
-    }();
-    (void)quiet;
+    importfuzz::quietLog();
     if (size < 4)
         return 0;
     // The first four bytes choose the column layout, the format and the rule; the rest is the file.

@@ -22,8 +22,9 @@ namespace K = LGRImportKeys;
 
 namespace LGRImportOptionsSupport {
 
-void swapOptions(int32_t* destinations[3], int changed)
+void swapOptions(int32_t& category, int32_t& toFrom, int32_t& description, int changed)
 {
+    int32_t* destinations[3] = { &category, &toFrom, &description };
     int other = -1;
     for (int i = 0; i < 3; ++i)
         if (i != changed && *destinations[i] == *destinations[changed])
@@ -31,7 +32,7 @@ void swapOptions(int32_t* destinations[3], int changed)
     if (other < 0)
         return;
     for (int32_t tag : { 0, 1, 2 }) {
-        if (tag != *destinations[0] && tag != *destinations[1] && tag != *destinations[2]) {
+        if (tag != category && tag != toFrom && tag != description) {
             *destinations[other] = tag;
             return;
         }
@@ -284,9 +285,8 @@ bool LGRQIFImportAccountsController::ImportOptions_OK()
 
 void LGRQIFImportAccountsController::ImportOptions_SwapOptions(int changed)
 {
-    int32_t* destinations[3]
-        = { &m_options.swapOptions_Category, &m_options.swapOptions_ToFrom, &m_options.swapOptions_Description };
-    LGRImportOptionsSupport::swapOptions(destinations, changed);
+    LGRImportOptionsSupport::swapOptions(
+        m_options.swapOptions_Category, m_options.swapOptions_ToFrom, m_options.swapOptions_Description, changed);
 }
 
 bool LGRQIFImportAccountsController::prepareReader()
@@ -319,9 +319,4 @@ QString LGRQEMImportAccountsController::chooseFileMessage() const
 std::unique_ptr<LGRImport> LGRQEMImportAccountsController::makeReader(const QString& path)
 {
     return LGRQEMImport::importWithFile(path);
-}
-
-bool LGRQEMImportAccountsController::parseFailed() const
-{
-    return static_cast<const LGRQuickenStoreImport*>(m_import.get())->parseFailed();
 }

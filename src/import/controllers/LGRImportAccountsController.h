@@ -112,21 +112,22 @@ protected:
     bool parseFailed() const override;
 };
 
-class LGRQEMImportAccountsController : public LGRImportAccountsController {
+// Quicken Essentials: the same as Quicken for Mac but for its reader, and it reads the entries' types.
+class LGRQEMImportAccountsController : public LGRQuickenImportAccountsController {
 public:
-    using LGRImportAccountsController::LGRImportAccountsController;
+    using LGRQuickenImportAccountsController::LGRQuickenImportAccountsController;
 
 protected:
     QString chooseFileMessage() const override;
     std::unique_ptr<LGRImport> makeReader(const QString& path) override;
-    bool parseFailed() const override;
     bool readsEntryTypes() const override { return true; }
 };
 
 namespace LGRImportOptionsSupport {
 // The destination pop-ups' rule: when the changed one now shares its destination with another, that other takes the
 // first destination none of the three holds.
-void swapOptions(int32_t* destinations[3], int changed);
+// `changed`: 0 the category field, 1 the payee field, 2 the memo field.
+void swapOptions(int32_t& category, int32_t& toFrom, int32_t& description, int changed);
 // Separators that would misread every amount: equal ones (amounts a hundredfold).
 bool separatorsAreUsable(const QString& decimal, const QString& thousands);
 } // namespace LGRImportOptionsSupport

@@ -135,9 +135,8 @@ bool LGRQIFImportController::ImportOptions_OK()
 
 void LGRQIFImportController::ImportOptions_SwapOptions(int changed)
 {
-    int32_t* destinations[3]
-        = { &m_options.swapOptions_Category, &m_options.swapOptions_ToFrom, &m_options.swapOptions_Description };
-    LGRImportOptionsSupport::swapOptions(destinations, changed);
+    LGRImportOptionsSupport::swapOptions(
+        m_options.swapOptions_Category, m_options.swapOptions_ToFrom, m_options.swapOptions_Description, changed);
 }
 
 // ---- OFX ----------------------------------------------------------------------------------------------------------

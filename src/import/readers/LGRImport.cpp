@@ -24,6 +24,24 @@ bool readImportFile(const QString& path, QByteArray* data)
     return true;
 }
 
+bool readImportText(const QString& path, uint64_t encoding, QString* text)
+{
+    QByteArray data;
+    if (!readImportFile(path, &data))
+        return false;
+    *text = decodeImportData(data, encoding);
+    return true;
+}
+
+QStringView trimSpacesAndTabs(QStringView text)
+{
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text = text.mid(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    return text;
+}
+
 QString decodeImportData(const QByteArray& data, uint64_t encoding)
 {
     const bool marked = data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");

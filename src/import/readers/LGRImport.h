@@ -95,6 +95,12 @@ namespace LGRImportSupport {
 // collector and answers false: an unreadable file must never pass for an empty import.
 bool readImportFile(const QString& path, QByteArray* data);
 
+// Reads and decodes an import file (see decodeImportData); false with the error collected when it cannot be read.
+bool readImportText(const QString& path, uint64_t encoding, QString* text);
+
+// The text without the spaces and tabs at both ends (line breaks stay: they end QIF fields and text rows).
+QStringView trimSpacesAndTabs(QStringView text);
+
 // Decodes an import file's bytes in the chosen encoding. A byte-order mark wins over the choice (a UTF-8 file with
 // its mark read as Windows Latin 1 would turn every accented payee into mojibake); bytes that are not valid in the
 // chosen encoding are decoded with the encoding their contents suggest.

@@ -1,5 +1,7 @@
 #include "import/readers/LGRImportTextValues.h"
 
+#include "import/readers/LGRImport.h"
+
 #include "foundation/QKDateFormats.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "foundation/QKNSDateAdditions.h"
@@ -16,17 +18,6 @@ const char* const fourDigitPatterns[] = { "M/d/yyyy", "M/yyyy/d", "d/M/yyyy", "d
 bool containsDatePunctuation(const QString& text)
 {
     return QKNSCharacterSetAdditions::datePunctuationCharacterSet().containsCharacterOfString(text);
-}
-
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
 }
 
 // The leading decimal digits of a piece (0 when it starts with none), saturating far above any valid date part.
@@ -75,7 +66,7 @@ void LGRImportTextValues::setThousandsSeparator(const QString& separator)
 
 QList<int64_t> LGRImportTextValues::dateStringComponents(const QString& text) const
 {
-    const QString trimmed = trimSpacesAndTabs(text);
+    const QString trimmed = LGRImportSupport::trimSpacesAndTabs(text).toString();
     const bool punctuated = containsDatePunctuation(trimmed);
     if (!punctuated && trimmed.size() == 6)
         return { leadingDigits(QStringView(trimmed).mid(0, 2)), leadingDigits(QStringView(trimmed).mid(2, 2)),
@@ -166,7 +157,7 @@ QString LGRImportTextValues::tweakAmountString(const QString& text) const
 {
     if (text.isNull() || text.isEmpty())
         return text;
-    QString s = trimSpacesAndTabs(text);
+    QString s = LGRImportSupport::trimSpacesAndTabs(text).toString();
     if (s.startsWith(u'(') && s.endsWith(u')') && s.size() >= 2)
         s = QLatin1Char('-') + s.mid(1, s.size() - 2);
     // An empty separator would match between every two characters: it does nothing.

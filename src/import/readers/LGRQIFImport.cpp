@@ -29,15 +29,6 @@ bool isBlank(QStringView text)
     return true;
 }
 
-QStringView trimSpacesAndTabs(QStringView text)
-{
-    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
-        text = text.mid(1);
-    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
-        text.chop(1);
-    return text;
-}
-
 // The rest of the line after the first carriage return followed by the letter; null when the record has no such
 // line.
 QStringView fieldValue(QStringView record, QChar letter)
@@ -86,10 +77,10 @@ LGRQIFImport::LGRQIFImport(const QString& text)
 
 std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(const QString& path, uint64_t encoding)
 {
-    QByteArray data;
-    if (!LGRImportSupport::readImportFile(path, &data))
+    QString text;
+    if (!LGRImportSupport::readImportText(path, encoding, &text))
         return nullptr;
-    return std::make_unique<LGRQIFImport>(LGRImportSupport::decodeImportData(data, encoding));
+    return std::make_unique<LGRQIFImport>(text);
 }
 
 void LGRQIFImport::setDataString(const QString& text)
@@ -259,7 +250,7 @@ QVariantList LGRQIFImport::entries()
             qsizetype lineEnd = text.indexOf(u'\r', at);
             if (lineEnd < 0)
                 lineEnd = text.size();
-            const QStringView type = trimSpacesAndTabs(text.mid(at + 6, lineEnd - at - 6));
+            const QStringView type = LGRImportSupport::trimSpacesAndTabs(text.mid(at + 6, lineEnd - at - 6));
             const bool valid = std::any_of(validListTypes().begin(), validListTypes().end(),
                 [&](const QString& t) { return type.compare(t, Qt::CaseInsensitive) == 0; });
             qsizetype end = text.indexOf(u"\r!", lineEnd);

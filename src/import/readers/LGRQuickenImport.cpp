@@ -97,22 +97,8 @@ QByteArray LGRQuickenImport::childCategoriesSQL() const
 
 bool LGRQuickenImport::readCheckPayChecks()
 {
-    if (m_checkPayChecks)
-        return true;
-    if (!readNames("SELECT Z_PK,ZNAME FROM ZCHECKPAYPAYEE", m_checkPayPayees))
-        return false;
-    QHash<int32_t, QString> checks;
-    QKStatement statement(database(), "SELECT Z_PK,ZCHECKPAYPAYEE FROM ZCHECKPAYCHECK");
-    if (!eachRow(statement, [&](const QKStatement& row) {
-            const int32_t number = sqlite3_column_int(row.get(), 0);
-            const auto payee = m_checkPayPayees->constFind(sqlite3_column_int(row.get(), 1));
-            if (payee != m_checkPayPayees->constEnd() && !checks.contains(number))
-                checks.insert(number, *payee);
-            return true;
-        }))
-        return false;
-    m_checkPayChecks = checks;
-    return true;
+    return readNames("SELECT Z_PK,ZNAME FROM ZCHECKPAYPAYEE", m_checkPayPayees)
+        && readLinkedNames("SELECT Z_PK,ZCHECKPAYPAYEE FROM ZCHECKPAYCHECK", *m_checkPayPayees, m_checkPayChecks);
 }
 
 bool LGRQuickenImport::readQuickPayPayments()
@@ -144,18 +130,7 @@ bool LGRQuickenImport::readQuickPayPayments()
             return false;
         m_quickPayAccounts = accounts;
     }
-    QHash<int32_t, QString> payments;
-    QKStatement statement(database(), "SELECT Z_PK,ZBILLERACCOUNT FROM ZQUICKPAYPAYMENT");
-    if (!eachRow(statement, [&](const QKStatement& row) {
-            const int32_t number = sqlite3_column_int(row.get(), 0);
-            const auto account = m_quickPayAccounts->constFind(sqlite3_column_int(row.get(), 1));
-            if (account != m_quickPayAccounts->constEnd() && !payments.contains(number))
-                payments.insert(number, *account);
-            return true;
-        }))
-        return false;
-    m_quickPayPayments = payments;
-    return true;
+    return readLinkedNames("SELECT Z_PK,ZBILLERACCOUNT FROM ZQUICKPAYPAYMENT", *m_quickPayAccounts, m_quickPayPayments);
 }
 
 bool LGRQuickenImport::payeeOfRow(const QKStatement& row, std::optional<QString>* payee)

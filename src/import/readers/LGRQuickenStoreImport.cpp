@@ -97,21 +97,47 @@ bool LGRQuickenStoreImport::eachRow(QKStatement& statement, const std::function<
     }
 }
 
+bool LGRQuickenStoreImport::readPairs(const char* sql, QList<std::pair<int32_t, QString>>* pairs)
+{
+    QKStatement statement(m_db, sql);
+    return eachRow(statement, [&](const QKStatement& row) {
+        if (const std::optional<QString> name = textColumn(row, 1))
+            *pairs << std::pair { sqlite3_column_int(row.get(), 0), *name };
+        return true;
+    });
+}
+
 bool LGRQuickenStoreImport::readNames(const char* sql, std::optional<QHash<int32_t, QString>>& cache)
 {
     if (cache)
         return true;
-    QHash<int32_t, QString> names;
-    QKStatement statement(m_db, sql);
-    const bool ok = eachRow(statement, [&](const QKStatement& row) {
-        const int32_t number = sqlite3_column_int(row.get(), 0);
-        if (const std::optional<QString> name = textColumn(row, 1); name && !names.contains(number))
-            names.insert(number, *name);
-        return true;
-    });
-    if (!ok)
+    QList<std::pair<int32_t, QString>> pairs;
+    if (!readPairs(sql, &pairs))
         return false;
+    QHash<int32_t, QString> names;
+    for (const auto& [number, name] : pairs)
+        if (!names.contains(number))
+            names.insert(number, name);
     cache = names;
+    return true;
+}
+
+bool LGRQuickenStoreImport::readLinkedNames(
+    const char* sql, const QHash<int32_t, QString>& names, std::optional<QHash<int32_t, QString>>& cache)
+{
+    if (cache)
+        return true;
+    QHash<int32_t, QString> linked;
+    QKStatement statement(m_db, sql);
+    if (!eachRow(statement, [&](const QKStatement& row) {
+            const int32_t number = sqlite3_column_int(row.get(), 0);
+            const auto name = names.constFind(sqlite3_column_int(row.get(), 1));
+            if (name != names.constEnd() && !linked.contains(number))
+                linked.insert(number, *name);
+            return true;
+        }))
+        return false;
+    cache = linked;
     return true;
 }
 
@@ -147,13 +173,7 @@ bool LGRQuickenStoreImport::readAccounts()
     if (m_accounts)
         return true;
     QList<std::pair<int32_t, QString>> accounts;
-    QKStatement statement(m_db, "SELECT Z_PK,ZNAME FROM ZACCOUNT");
-    const bool ok = eachRow(statement, [&](const QKStatement& row) {
-        if (const std::optional<QString> name = textColumn(row, 1))
-            accounts << std::pair { sqlite3_column_int(row.get(), 0), *name };
-        return true;
-    });
-    if (!ok)
+    if (!readPairs("SELECT Z_PK,ZNAME FROM ZACCOUNT", &accounts))
         return false;
     m_accounts = accounts;
     return true;

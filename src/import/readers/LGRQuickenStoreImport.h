@@ -64,8 +64,13 @@ protected:
     // be read.
     virtual bool payeeOfRow(const QKStatement& row, std::optional<QString>* payee) = 0;
 
-    // A list of {number → name} read once from a statement of two columns (Z_PK, ZNAME); false when it failed.
+    // The rows of a statement of two columns (Z_PK, ZNAME) that have a name, in the statement's order.
+    bool readPairs(const char* sql, QList<std::pair<int32_t, QString>>* pairs);
+    // A list of {number → name} read once from such a statement (the first row of a number wins).
     bool readNames(const char* sql, std::optional<QHash<int32_t, QString>>& cache);
+    // A list of {number → name} read once from a statement of (Z_PK, a number of `names`): each row takes the name
+    // its second column finds there; rows that find none are left out.
+    bool readLinkedNames(const char* sql, const QHash<int32_t, QString>& names, std::optional<QHash<int32_t, QString>>& cache);
     // The FI payees, each under its user payee's name when it is an alias of one.
     bool readFIPayees(std::optional<QHash<int32_t, QString>>& cache);
     // Runs a statement to its end, calling `row` for each row; false when preparing or a step failed.

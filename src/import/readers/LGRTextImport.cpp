@@ -16,20 +16,9 @@ const QString negativeAmountKey = QStringLiteral("negativeAmount");
 const QString positiveAmountKey = QStringLiteral("positiveAmount");
 const QString sequenceIDKey = QStringLiteral("sequenceID");
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 bool isYes(const QString& field)
 {
-    const QString t = trimSpacesAndTabs(field);
+    const QString t = LGRImportSupport::trimSpacesAndTabs(field).toString();
     return QKNSStringAdditions::integerValue(t) == 1 || t.compare(u"yes", Qt::CaseInsensitive) == 0
         || t.compare(u"y", Qt::CaseInsensitive) == 0 || t.compare(u"x", Qt::CaseInsensitive) == 0;
 }
@@ -38,10 +27,10 @@ bool isYes(const QString& field)
 
 std::unique_ptr<LGRTextImport> LGRTextImport::importWithContentsOfFileEncoding(const QString& path, uint64_t encoding)
 {
-    QByteArray data;
-    if (!LGRImportSupport::readImportFile(path, &data))
+    QString text;
+    if (!LGRImportSupport::readImportText(path, encoding, &text))
         return nullptr;
-    return std::make_unique<LGRTextImport>(LGRImportSupport::decodeImportData(data, encoding));
+    return std::make_unique<LGRTextImport>(text);
 }
 
 void LGRTextImport::setDataString(const QString& text)
@@ -92,7 +81,7 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
         case Date: entry[K::date] = dateStringToDateNumber(field); break;
         case Description: entry[K::description] = field; break;
         case Resolved: {
-            const QString t = trimSpacesAndTabs(field);
+            const QString t = LGRImportSupport::trimSpacesAndTabs(field).toString();
             entry[K::cleared] = !(t.isEmpty() || t.compare(u"no", Qt::CaseInsensitive) == 0
                 || t.compare(u"n", Qt::CaseInsensitive) == 0 || t == u"0");
             break;
