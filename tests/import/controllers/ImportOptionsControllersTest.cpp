@@ -247,4 +247,54 @@ TEST_F(OptionsTest, TextColumnsRuleAndStoredLayout)
     EXPECT_FALSE(controller.ImportOptions_OK()) << "equal separators would read every amount a hundredfold";
 }
 
+TEST_F(OptionsTest, QuickenStoresOfferTheirAccountsAndUnopenableOnesSayWhy)
+{
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    LGRQuickenImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&preview);
+    EXPECT_FALSE(controller.importOptions_InitWithFile(QStringLiteral("/nonexistent/Home.quicken")));
+    const QKErrorItems errors = QKErrorController::errorControllerForCurrentThread()->actualErrors();
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.first()->details().contains(QStringLiteral("/nonexistent/Home.quicken")));
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+
+    const QString store = dir.filePath(QStringLiteral("Home.quickendata"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                  "CREATE TABLE ZACCOUNT (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR);"
+                  "INSERT INTO ZACCOUNT VALUES (1,'Checking'),(2,'Savings'),(3,'Visa');"
+                  "CREATE TABLE ZTAG (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, ZNAME VARCHAR, ZPARENTCATEGORY INTEGER,"
+                  " ZTAXRELATED INTEGER);"
+                  "CREATE TABLE ZUSERPAYEE (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR);"
+                  "CREATE TABLE ZFIPAYEE (Z_PK INTEGER PRIMARY KEY, ZALIAS INTEGER, ZNAME VARCHAR);"
+                  "CREATE TABLE ZCASHFLOWTRANSACTIONENTRY (Z_PK INTEGER PRIMARY KEY, ZPARENT INTEGER, ZCATEGORYTAG INTEGER,"
+                  " ZNOTE VARCHAR, ZAMOUNT DECIMAL, ZSEQUENCENUMBER INTEGER);"
+                  "CREATE TABLE ZTRANSACTION (Z_PK INTEGER PRIMARY KEY, ZACCOUNT INTEGER, ZENTEREDDATE TIMESTAMP,"
+                  " ZAMOUNT DECIMAL, ZUSERPAYEE INTEGER, ZFIPAYEE INTEGER, ZACTION INTEGER, ZNOTE VARCHAR,"
+                  " ZRECONCILESTATUS INTEGER, ZCHECKNUMBER INTEGER, ZCREATIONDATE TIMESTAMP);"
+                  "INSERT INTO ZTRANSACTION VALUES (1, 2, 0, 0, 0, 0, 0, NULL, 0, 0, 1);",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    LGRQuickenImportController essentials(LGRQuickenImportController::QuickenEssentials);
+    essentials.setPreview(&preview);
+    ASSERT_TRUE(essentials.importOptions_InitWithFile(store));
+    EXPECT_EQ(essentials.accountItems(),
+        (QStringList { QStringLiteral("Checking"), QStringLiteral("Savings"), QStringLiteral("Visa") }));
+    EXPECT_FALSE(essentials.options().zeroAmountsAsDeposits) << "the window starts with zero amounts as debits";
+    essentials.setOptionsWindow([&] {
+        essentials.options().account = 1;
+        return essentials.ImportOptions_OK() ? 1 : 0;
+    });
+    preview.answers = { 2, 0 };
+    essentials.Run();
+    EXPECT_EQ(preview.importAccounts, (QList<int32_t> { 1, 1 })) << "Go Back, then the preview ends the run";
+    const QVariantMap zero = preview.results.last().value(LGRImportKeys::accounts).toList().at(1).toMap()
+                                 .value(LGRImportKeys::entries).toList().value(0).toMap();
+    EXPECT_FALSE(zero.value(LGRImportKeys::isDeposit).toBool());
+}
+
 } // namespace
