@@ -1,0 +1,157 @@
+#include "import/windows/LGRQIFImportOptionsWindow.h"
+
+#include "import/controllers/LGRImportOptionsController.h"
+#include "import/readers/LGRImportTextValues.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void selectTag(QComboBox* box, int32_t tag)
+{
+    box->setCurrentIndex(box->findData(tag));
+}
+
+} // namespace
+
+LGRQIFImportOptionsWindow::LGRQIFImportOptionsWindow(LGRQIFImportController& controller, QWidget* parent)
+    : QDialog(parent)
+    , m_controller(controller)
+{
+    setWindowTitle(tr("QIF Import Options"));
+    auto* form = new QFormLayout;
+    m_account = new QComboBox(this);
+    form->addRow(tr("Account:"), m_account);
+    m_dateFormat = new QComboBox(this);
+    for (int32_t code : { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 }) {
+        LGRImportTextValues values;
+        values.setDateFormat(code);
+        m_dateFormat->addItem(values.dateFormat(), code);
+    }
+    form->addRow(tr("Date format:"), m_dateFormat);
+    m_decimal = new QComboBox(this);
+    m_thousands = new QComboBox(this);
+    for (QComboBox* box : { m_decimal, m_thousands }) {
+        box->setEditable(true);
+        box->addItems({ QStringLiteral("."), QStringLiteral(","), QStringLiteral(" "), QStringLiteral("'") });
+    }
+    form->addRow(tr("Decimal separator:"), m_decimal);
+    form->addRow(tr("Thousands separator:"), m_thousands);
+    m_zeroDeposits = new QRadioButton(tr("Amounts of 0 are deposits"), this);
+    m_zeroDebits = new QRadioButton(tr("Amounts of 0 are debits"), this);
+    form->addRow(m_zeroDeposits);
+    form->addRow(m_zeroDebits);
+    m_allCategories = new QCheckBox(tr("Import all categories"), this);
+    m_splitLineItems = new QCheckBox(tr("Import split line items"), this);
+    form->addRow(m_allCategories);
+    form->addRow(m_splitLineItems);
+    const char* fields[] = { "Categories go to:", "Payees go to:", "Memos go to:" };
+    for (int i = 0; i < 3; ++i) {
+        m_destinations[i] = new QComboBox(this);
+        m_destinations[i]->addItem(tr("Category"), 0);
+        m_destinations[i]->addItem(tr("To/From"), 1);
+        m_destinations[i]->addItem(tr("Description"), 2);
+        form->addRow(tr(fields[i]), m_destinations[i]);
+        connect(m_destinations[i], &QComboBox::activated, this, [this, i] { destinationChanged(i); });
+    }
+    m_findDuplicates = new QCheckBox(tr("Find duplicates"), this);
+    m_onlyDateAndAmount = new QCheckBox(tr("Match only date and amount"), this);
+    m_onlyImportedEntries = new QCheckBox(tr("Compare only with imported entries"), this);
+    form->addRow(m_findDuplicates);
+    form->addRow(m_onlyDateAndAmount);
+    form->addRow(m_onlyImportedEntries);
+    connect(m_findDuplicates, &QCheckBox::toggled, this, [this] { syncDuplicateButtons(); });
+    m_refusal = new QLabel(this);
+    m_refusal->setWordWrap(true);
+    m_refusal->hide();
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &LGRQIFImportOptionsWindow::ok);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_refusal);
+    layout->addWidget(buttons);
+}
+
+void LGRQIFImportOptionsWindow::populate()
+{
+    m_populating = true;
+    const LGRQIFImportController::Options& o = m_controller.options();
+    m_account->clear();
+    const QStringList items = m_controller.accountItems();
+    for (int i = 0; i < items.size(); ++i)
+        m_account->addItem(items.at(i), i);
+    m_account->setCurrentIndex(std::clamp(o.account, 0, int(items.size()) - 1));
+    const int format = m_dateFormat->findData(o.dateFormat);
+    m_dateFormat->setCurrentIndex(format < 0 ? 0 : format);
+    m_decimal->setCurrentText(o.decimalSeparator);
+    m_thousands->setCurrentText(o.thousandsSeparator);
+    (o.zeroAmountsAsDeposits ? m_zeroDeposits : m_zeroDebits)->setChecked(true);
+    m_allCategories->setChecked(o.importAllCategories);
+    m_splitLineItems->setChecked(o.importSplitLineItems);
+    selectTag(m_destinations[0], o.swapOptions_Category);
+    selectTag(m_destinations[1], o.swapOptions_ToFrom);
+    selectTag(m_destinations[2], o.swapOptions_Description);
+    m_findDuplicates->setChecked(o.duplicates.findDuplicates);
+    m_onlyDateAndAmount->setChecked(o.duplicates.onlyDateAndAmount);
+    m_onlyImportedEntries->setChecked(o.duplicates.onlyImportedEntries);
+    syncDuplicateButtons();
+    m_refusal->hide();
+    m_populating = false;
+}
+
+int32_t LGRQIFImportOptionsWindow::runModal()
+{
+    return exec() == QDialog::Accepted ? 1 : 0;
+}
+
+void LGRQIFImportOptionsWindow::syncDuplicateButtons()
+{
+    m_onlyDateAndAmount->setEnabled(m_findDuplicates->isChecked());
+    m_onlyImportedEntries->setEnabled(m_findDuplicates->isChecked());
+}
+
+void LGRQIFImportOptionsWindow::destinationChanged(int field)
+{
+    if (m_populating)
+        return;
+    LGRQIFImportController::Options& o = m_controller.options();
+    o.swapOptions_Category = m_destinations[0]->currentData().toInt();
+    o.swapOptions_ToFrom = m_destinations[1]->currentData().toInt();
+    o.swapOptions_Description = m_destinations[2]->currentData().toInt();
+    m_controller.ImportOptions_SwapOptions(field);
+    selectTag(m_destinations[0], o.swapOptions_Category);
+    selectTag(m_destinations[1], o.swapOptions_ToFrom);
+    selectTag(m_destinations[2], o.swapOptions_Description);
+}
+
+void LGRQIFImportOptionsWindow::ok()
+{
+    LGRQIFImportController::Options& o = m_controller.options();
+    o.account = m_account->currentData().toInt();
+    o.dateFormat = m_dateFormat->currentData().toInt();
+    o.decimalSeparator = m_decimal->currentText();
+    o.thousandsSeparator = m_thousands->currentText();
+    o.zeroAmountsAsDeposits = m_zeroDeposits->isChecked();
+    o.importAllCategories = m_allCategories->isChecked();
+    o.importSplitLineItems = m_splitLineItems->isChecked();
+    o.swapOptions_Category = m_destinations[0]->currentData().toInt();
+    o.swapOptions_ToFrom = m_destinations[1]->currentData().toInt();
+    o.swapOptions_Description = m_destinations[2]->currentData().toInt();
+    o.duplicates = { m_findDuplicates->isChecked(), m_onlyDateAndAmount->isChecked(),
+        m_onlyImportedEntries->isChecked() };
+    if (!m_controller.ImportOptions_OK()) {
+        m_refusal->setText(tr("The decimal and thousands separators must differ: amounts would be read a hundredfold."));
+        m_refusal->show();
+        return;
+    }
+    accept();
+}
