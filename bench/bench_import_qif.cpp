@@ -71,12 +71,12 @@ void BM_ImportAccountsQIF(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
+        // A document over a database of its own in a temporary folder: no package, so no backup of it is made.
         QTemporaryDir dir;
-        const QString package = dir.filePath(QStringLiteral("Bench.lwaccounts"));
-        LGRAccountsDocument::createAccountsPackageAtPath(package);
         auto document = std::make_unique<LGRAccountsDocument>();
-        if (document->readFromURL(package) != 1)
-            std::fprintf(stderr, "opening the benchmark document failed\n");
+        document->setDatabasePath(dir.filePath(QStringLiteral("Accounts.db")));
+        if (!LGRDocumentSchema::createInSQLite3(document->database()))
+            std::fprintf(stderr, "making the benchmark database failed\n");
         Shell shell;
         LGRQIFImport reader(qif());
         LGRQIFImportAccountsController controller(&shell);

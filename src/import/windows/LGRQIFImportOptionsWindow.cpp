@@ -2,6 +2,7 @@
 
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/readers/LGRImportTextValues.h"
+#include "import/windows/LGRImportDuplicateOptionsBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,13 +62,8 @@ LGRQIFImportOptionsWindow::LGRQIFImportOptionsWindow(LGRQIFImportController& con
         form->addRow(tr(fields[i]), m_destinations[i]);
         connect(m_destinations[i], &QComboBox::activated, this, [this, i] { destinationChanged(i); });
     }
-    m_findDuplicates = new QCheckBox(tr("Find duplicates"), this);
-    m_onlyDateAndAmount = new QCheckBox(tr("Match only date and amount"), this);
-    m_onlyImportedEntries = new QCheckBox(tr("Compare only with imported entries"), this);
-    form->addRow(m_findDuplicates);
-    form->addRow(m_onlyDateAndAmount);
-    form->addRow(m_onlyImportedEntries);
-    connect(m_findDuplicates, &QCheckBox::toggled, this, [this] { syncDuplicateButtons(); });
+    m_duplicates = new LGRImportDuplicateOptionsBox(this);
+    form->addRow(m_duplicates);
     m_refusal = new QLabel(this);
     m_refusal->setWordWrap(true);
     m_refusal->hide();
@@ -100,10 +96,7 @@ void LGRQIFImportOptionsWindow::populate()
     selectTag(m_destinations[0], o.swapOptions_Category);
     selectTag(m_destinations[1], o.swapOptions_ToFrom);
     selectTag(m_destinations[2], o.swapOptions_Description);
-    m_findDuplicates->setChecked(o.duplicates.findDuplicates);
-    m_onlyDateAndAmount->setChecked(o.duplicates.onlyDateAndAmount);
-    m_onlyImportedEntries->setChecked(o.duplicates.onlyImportedEntries);
-    syncDuplicateButtons();
+    m_duplicates->setOptions(o.duplicates);
     m_refusal->hide();
     m_populating = false;
 }
@@ -111,12 +104,6 @@ void LGRQIFImportOptionsWindow::populate()
 int32_t LGRQIFImportOptionsWindow::runModal()
 {
     return exec() == QDialog::Accepted ? 1 : 0;
-}
-
-void LGRQIFImportOptionsWindow::syncDuplicateButtons()
-{
-    m_onlyDateAndAmount->setEnabled(m_findDuplicates->isChecked());
-    m_onlyImportedEntries->setEnabled(m_findDuplicates->isChecked());
 }
 
 void LGRQIFImportOptionsWindow::destinationChanged(int field)
@@ -146,8 +133,7 @@ void LGRQIFImportOptionsWindow::ok()
     o.swapOptions_Category = m_destinations[0]->currentData().toInt();
     o.swapOptions_ToFrom = m_destinations[1]->currentData().toInt();
     o.swapOptions_Description = m_destinations[2]->currentData().toInt();
-    o.duplicates = { m_findDuplicates->isChecked(), m_onlyDateAndAmount->isChecked(),
-        m_onlyImportedEntries->isChecked() };
+    o.duplicates = m_duplicates->options();
     if (!m_controller.ImportOptions_OK()) {
         m_refusal->setText(tr("The decimal and thousands separators must differ: amounts would be read a hundredfold."));
         m_refusal->show();

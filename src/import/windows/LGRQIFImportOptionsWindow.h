@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class LGRImportDuplicateOptionsBox;
 class LGRQIFImportController;
 class QCheckBox;
 class QComboBox;
@@ -26,9 +27,7 @@ public:
     QComboBox* decimalSeparatorComboBox() const { return m_decimal; }
     QComboBox* thousandsSeparatorComboBox() const { return m_thousands; }
     QComboBox* destinationButton(int field) const { return m_destinations[field]; }
-    QCheckBox* findDuplicatesButton() const { return m_findDuplicates; }
-    QCheckBox* onlyDateAndAmountButton() const { return m_onlyDateAndAmount; }
-    QCheckBox* onlyImportedEntriesButton() const { return m_onlyImportedEntries; }
+    LGRImportDuplicateOptionsBox* duplicatesBox() const { return m_duplicates; }
     QRadioButton* zeroAmountsAsDepositsButton() const { return m_zeroDeposits; }
     QLabel* refusalLabel() const { return m_refusal; }
 
@@ -37,7 +36,6 @@ public Q_SLOTS:
 
 private:
     void destinationChanged(int field);
-    void syncDuplicateButtons();
 
     LGRQIFImportController& m_controller;
     QComboBox* m_account;
@@ -49,9 +47,7 @@ private:
     QCheckBox* m_allCategories;
     QCheckBox* m_splitLineItems;
     QComboBox* m_destinations[3];
-    QCheckBox* m_findDuplicates;
-    QCheckBox* m_onlyDateAndAmount;
-    QCheckBox* m_onlyImportedEntries;
+    LGRImportDuplicateOptionsBox* m_duplicates;
     QLabel* m_refusal;
     bool m_populating = false;
 };

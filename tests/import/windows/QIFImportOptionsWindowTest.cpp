@@ -1,5 +1,6 @@
 #include "foundation/QKStringEncodings.h"
 #include "import/controllers/LGRImportOptionsController.h"
+#include "import/windows/LGRImportDuplicateOptionsBox.h"
 #include "import/windows/LGRQIFImportOptionsWindow.h"
 #include "model/LGRAccount.h"
 #include "support/TestEnvironment.h"
@@ -36,9 +37,9 @@ TEST_F(QIFImportOptionsWindowTest, OKStoresTheChoicesAndRefusesEqualSeparators)
     window.dateFormatButton()->setCurrentIndex(window.dateFormatButton()->findData(12));
     window.decimalSeparatorComboBox()->setCurrentText(QStringLiteral(","));
     window.thousandsSeparatorComboBox()->setCurrentText(QStringLiteral(","));
-    window.findDuplicatesButton()->setChecked(false);
-    EXPECT_FALSE(window.onlyDateAndAmountButton()->isEnabled());
-    window.onlyDateAndAmountButton()->setChecked(true);
+    window.duplicatesBox()->findDuplicatesButton()->setChecked(false);
+    EXPECT_FALSE(window.duplicatesBox()->onlyDateAndAmountButton()->isEnabled());
+    window.duplicatesBox()->onlyDateAndAmountButton()->setChecked(true);
     window.zeroAmountsAsDepositsButton()->setChecked(true);
 
     window.ok();
