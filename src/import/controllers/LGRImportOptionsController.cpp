@@ -317,6 +317,7 @@ void LGRTextImportController::ImportOptions_Populate()
         for (qsizetype i = 0; i < std::min<qsizetype>(stored.size(), o.layout.size()); ++i)
             o.layout[i] = stored.at(i);
         o.skipFirstRows = a->textImportSkipFirstRows();
+        m_options.skipFirstRows = o.skipFirstRows; // the rule's values are read below the skipped rows
         o.dateFormat = LGRImportTextValues::isValidDateFormatCode(a->textImportDateFormat()) ? a->textImportDateFormat() : 0;
         o.decimalSeparator = a->textImportDecimalSeparator();
         o.thousandsSeparator = a->textImportThousandsSeparator();
@@ -367,7 +368,7 @@ QStringList LGRTextImportController::entryKindRuleValues(int32_t column) const
     if (!reader || column < 0)
         return values;
     const QList<QStringList>& rows = reader->lines();
-    for (qsizetype r = std::max<qsizetype>(reader->skipFirstRows(), 0); r < rows.size() && values.size() < 200; ++r) {
+    for (qsizetype r = std::max<qsizetype>(m_options.skipFirstRows, 0); r < rows.size() && values.size() < 200; ++r) {
         if (column >= rows.at(r).size())
             continue;
         const QString& text = rows.at(r).at(column);
