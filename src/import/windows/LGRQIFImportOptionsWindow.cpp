@@ -1,8 +1,8 @@
 #include "import/windows/LGRQIFImportOptionsWindow.h"
 
 #include "import/controllers/LGRImportOptionsController.h"
-#include "import/readers/LGRImportTextValues.h"
 #include "import/windows/LGRImportDuplicateOptionsBox.h"
+#include "import/windows/LGRImportOptionsControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,25 +30,12 @@ LGRQIFImportOptionsWindow::LGRQIFImportOptionsWindow(LGRQIFImportController& con
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
     form->addRow(tr("Account:"), m_account);
-    m_dateFormat = new QComboBox(this);
-    for (int32_t code : { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 }) {
-        LGRImportTextValues values;
-        values.setDateFormat(code);
-        m_dateFormat->addItem(values.dateFormat(), code);
-    }
-    form->addRow(tr("Date format:"), m_dateFormat);
-    m_decimal = new QComboBox(this);
-    m_thousands = new QComboBox(this);
-    for (QComboBox* box : { m_decimal, m_thousands }) {
-        box->setEditable(true);
-        box->addItems({ QStringLiteral("."), QStringLiteral(","), QStringLiteral(" "), QStringLiteral("'") });
-    }
-    form->addRow(tr("Decimal separator:"), m_decimal);
-    form->addRow(tr("Thousands separator:"), m_thousands);
-    m_zeroDeposits = new QRadioButton(tr("Amounts of 0 are deposits"), this);
-    m_zeroDebits = new QRadioButton(tr("Amounts of 0 are debits"), this);
-    form->addRow(m_zeroDeposits);
-    form->addRow(m_zeroDebits);
+    const LGRImportOptionsControls::DatesAndAmounts amounts = LGRImportOptionsControls::addDatesAndAmounts(form, this);
+    m_dateFormat = amounts.dateFormat;
+    m_decimal = amounts.decimal;
+    m_thousands = amounts.thousands;
+    m_zeroDeposits = amounts.zeroAmounts.deposits;
+    m_zeroDebits = amounts.zeroAmounts.debits;
     m_allCategories = new QCheckBox(tr("Import all categories"), this);
     m_splitLineItems = new QCheckBox(tr("Import split line items"), this);
     form->addRow(m_allCategories);
@@ -68,9 +55,7 @@ LGRQIFImportOptionsWindow::LGRQIFImportOptionsWindow(LGRQIFImportController& con
     m_refusal->setWordWrap(true);
     m_refusal->hide();
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &LGRQIFImportOptionsWindow::ok);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = LGRImportOptionsControls::addOKCancel(this, [this] { ok(); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_refusal);
@@ -81,16 +66,9 @@ void LGRQIFImportOptionsWindow::populate()
 {
     m_populating = true;
     const LGRQIFImportController::Options& o = m_controller.options();
-    m_account->clear();
-    const QStringList items = m_controller.accountItems();
-    for (int i = 0; i < items.size(); ++i)
-        m_account->addItem(items.at(i), i);
-    m_account->setCurrentIndex(std::clamp(o.account, 0, int(items.size()) - 1));
-    const int format = m_dateFormat->findData(o.dateFormat);
-    m_dateFormat->setCurrentIndex(format < 0 ? 0 : format);
-    m_decimal->setCurrentText(o.decimalSeparator);
-    m_thousands->setCurrentText(o.thousandsSeparator);
-    (o.zeroAmountsAsDeposits ? m_zeroDeposits : m_zeroDebits)->setChecked(true);
+    LGRImportOptionsControls::fillAccounts(m_account, m_controller.accountItems(), o.account);
+    LGRImportOptionsControls::DatesAndAmounts { m_dateFormat, m_decimal, m_thousands, { m_zeroDeposits, m_zeroDebits } }
+        .show(o.dateFormat, o.decimalSeparator, o.thousandsSeparator, o.zeroAmountsAsDeposits);
     m_allCategories->setChecked(o.importAllCategories);
     m_splitLineItems->setChecked(o.importSplitLineItems);
     selectTag(m_destinations[0], o.swapOptions_Category);

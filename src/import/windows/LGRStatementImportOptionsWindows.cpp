@@ -2,6 +2,7 @@
 
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/windows/LGRImportDuplicateOptionsBox.h"
+#include "import/windows/LGRImportOptionsControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,26 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The account items of a statement or store, tagged with their index.
-void fillAccounts(QComboBox* box, const QStringList& items, int32_t selected)
-{
-    box->clear();
-    for (int i = 0; i < items.size(); ++i)
-        box->addItem(items.at(i), i);
-    box->setCurrentIndex(std::clamp(selected, 0, int(items.size()) - 1));
-}
-
-QDialogButtonBox* okCancel(QDialog* dialog, const std::function<void()>& ok)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, ok);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
-} // namespace
+using namespace LGRImportOptionsControls;
 
 LGROFXImportOptionsWindow::LGROFXImportOptionsWindow(LGROFXImportController& controller, QWidget* parent)
     : QDialog(parent)
@@ -39,10 +21,9 @@ LGROFXImportOptionsWindow::LGROFXImportOptionsWindow(LGROFXImportController& con
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
     form->addRow(tr("Account:"), m_account);
-    m_zeroDeposits = new QRadioButton(tr("Amounts of 0 are deposits"), this);
-    m_zeroDebits = new QRadioButton(tr("Amounts of 0 are debits"), this);
-    form->addRow(m_zeroDeposits);
-    form->addRow(m_zeroDebits);
+    const ZeroAmounts zero = addZeroAmounts(form, this);
+    m_zeroDeposits = zero.deposits;
+    m_zeroDebits = zero.debits;
     const char* names[] = { "Name goes to:", "Payee goes to:", "Memo goes to:", "Transaction type goes to:",
         "Reference number goes to:" };
     const std::pair<const char*, int32_t> codes[] = { { "Not Imported", -100 }, { "Category", 0 }, { "To/From", 1 },
@@ -58,14 +39,14 @@ LGROFXImportOptionsWindow::LGROFXImportOptionsWindow(LGROFXImportController& con
     form->addRow(m_duplicates);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(okCancel(this, [this] { ok(); }));
+    layout->addWidget(addOKCancel(this, [this] { ok(); }));
 }
 
 void LGROFXImportOptionsWindow::populate()
 {
     const LGROFXImportController::Options& o = m_controller.options();
     fillAccounts(m_account, m_controller.accountItems(), o.account);
-    (o.zeroAmountsAsDeposits ? m_zeroDeposits : m_zeroDebits)->setChecked(true);
+    ZeroAmounts { m_zeroDeposits, m_zeroDebits }.show(o.zeroAmountsAsDeposits);
     showFields();
     m_duplicates->setOptions(o.duplicates);
 }
@@ -104,22 +85,21 @@ LGRQuickenImportOptionsWindow::LGRQuickenImportOptionsWindow(LGRQuickenImportCon
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
     form->addRow(tr("Account:"), m_account);
-    m_zeroDeposits = new QRadioButton(tr("Amounts of 0 are deposits"), this);
-    m_zeroDebits = new QRadioButton(tr("Amounts of 0 are debits"), this);
+    const ZeroAmounts zero = addZeroAmounts(form, this);
+    m_zeroDeposits = zero.deposits;
+    m_zeroDebits = zero.debits;
     m_allCategories = new QCheckBox(tr("Import all categories"), this);
-    form->addRow(m_zeroDeposits);
-    form->addRow(m_zeroDebits);
     form->addRow(m_allCategories);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(okCancel(this, [this] { ok(); }));
+    layout->addWidget(addOKCancel(this, [this] { ok(); }));
 }
 
 void LGRQuickenImportOptionsWindow::populate()
 {
     const LGRQuickenImportController::Options& o = m_controller.options();
     fillAccounts(m_account, m_controller.accountItems(), o.account);
-    (o.zeroAmountsAsDeposits ? m_zeroDeposits : m_zeroDebits)->setChecked(true);
+    ZeroAmounts { m_zeroDeposits, m_zeroDebits }.show(o.zeroAmountsAsDeposits);
     m_allCategories->setChecked(o.importAllCategories);
 }
 

@@ -1,8 +1,8 @@
 #include "import/windows/LGRTextImportOptionsWindow.h"
 
 #include "import/controllers/LGRImportOptionsController.h"
-#include "import/readers/LGRImportTextValues.h"
 #include "import/windows/LGRImportDuplicateOptionsBox.h"
+#include "import/windows/LGRImportOptionsControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,25 +60,12 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
         m_controller.options().skipFirstRows = rows;
         reloadTable();
     });
-    m_dateFormat = new QComboBox(this);
-    for (int32_t code : { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 }) {
-        LGRImportTextValues values;
-        values.setDateFormat(code);
-        m_dateFormat->addItem(values.dateFormat(), code);
-    }
-    form->addRow(tr("Date format:"), m_dateFormat);
-    m_decimal = new QComboBox(this);
-    m_thousands = new QComboBox(this);
-    for (QComboBox* box : { m_decimal, m_thousands }) {
-        box->setEditable(true);
-        box->addItems({ QStringLiteral("."), QStringLiteral(","), QStringLiteral(" "), QStringLiteral("'") });
-    }
-    form->addRow(tr("Decimal separator:"), m_decimal);
-    form->addRow(tr("Thousands separator:"), m_thousands);
-    m_zeroDeposits = new QRadioButton(tr("Amounts of 0 are deposits"), this);
-    m_zeroDebits = new QRadioButton(tr("Amounts of 0 are debits"), this);
-    form->addRow(m_zeroDeposits);
-    form->addRow(m_zeroDebits);
+    const LGRImportOptionsControls::DatesAndAmounts amounts = LGRImportOptionsControls::addDatesAndAmounts(form, this);
+    m_dateFormat = amounts.dateFormat;
+    m_decimal = amounts.decimal;
+    m_thousands = amounts.thousands;
+    m_zeroDeposits = amounts.zeroAmounts.deposits;
+    m_zeroDebits = amounts.zeroAmounts.debits;
     m_rule = new QCheckBox(tr("Entries are debits when the column"), this);
     m_ruleField = new QComboBox(this);
     m_ruleValue = new QComboBox(this);
@@ -92,9 +79,7 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_duplicates = new LGRImportDuplicateOptionsBox(this);
     form->addRow(m_duplicates);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &LGRTextImportOptionsWindow::ok);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = LGRImportOptionsControls::addOKCancel(this, [this] { ok(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_columnRow);
     layout->addWidget(m_table);
@@ -121,11 +106,8 @@ void LGRTextImportOptionsWindow::populate()
     }
     m_skip->setValue(o.skipFirstRows);
     reloadTable();
-    const int format = m_dateFormat->findData(o.dateFormat);
-    m_dateFormat->setCurrentIndex(format < 0 ? 0 : format);
-    m_decimal->setCurrentText(o.decimalSeparator);
-    m_thousands->setCurrentText(o.thousandsSeparator);
-    (o.zeroAmountsAsDeposits ? m_zeroDeposits : m_zeroDebits)->setChecked(true);
+    LGRImportOptionsControls::DatesAndAmounts { m_dateFormat, m_decimal, m_thousands, { m_zeroDeposits, m_zeroDebits } }
+        .show(o.dateFormat, o.decimalSeparator, o.thousandsSeparator, o.zeroAmountsAsDeposits);
     m_ruleField->clear();
     m_ruleField->addItems(m_controller.entryKindRuleColumnTitles());
     m_ruleField->setCurrentIndex(o.entryKindRuleFieldIndex);
