@@ -30,12 +30,7 @@ LGRQIFImportOptionsWindow::LGRQIFImportOptionsWindow(LGRQIFImportController& con
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
     form->addRow(tr("Account:"), m_account);
-    const LGRImportOptionsControls::DatesAndAmounts amounts = LGRImportOptionsControls::addDatesAndAmounts(form, this);
-    m_dateFormat = amounts.dateFormat;
-    m_decimal = amounts.decimal;
-    m_thousands = amounts.thousands;
-    m_zeroDeposits = amounts.zeroAmounts.deposits;
-    m_zeroDebits = amounts.zeroAmounts.debits;
+    m_amounts = LGRImportOptionsControls::addDatesAndAmounts(form, this);
     m_allCategories = new QCheckBox(tr("Import all categories"), this);
     m_splitLineItems = new QCheckBox(tr("Import split line items"), this);
     form->addRow(m_allCategories);
@@ -67,8 +62,7 @@ void LGRQIFImportOptionsWindow::populate()
     m_populating = true;
     const LGRQIFImportController::Options& o = m_controller.options();
     LGRImportOptionsControls::fillAccounts(m_account, m_controller.accountItems(), o.account);
-    LGRImportOptionsControls::DatesAndAmounts { m_dateFormat, m_decimal, m_thousands, { m_zeroDeposits, m_zeroDebits } }
-        .show(o.dateFormat, o.decimalSeparator, o.thousandsSeparator, o.zeroAmountsAsDeposits);
+    m_amounts.show(o.dateFormat, o.decimalSeparator, o.thousandsSeparator, o.zeroAmountsAsDeposits);
     m_allCategories->setChecked(o.importAllCategories);
     m_splitLineItems->setChecked(o.importSplitLineItems);
     selectTag(m_destinations[0], o.swapOptions_Category);
@@ -102,10 +96,10 @@ void LGRQIFImportOptionsWindow::ok()
 {
     LGRQIFImportController::Options& o = m_controller.options();
     o.account = m_account->currentData().toInt();
-    o.dateFormat = m_dateFormat->currentData().toInt();
-    o.decimalSeparator = m_decimal->currentText();
-    o.thousandsSeparator = m_thousands->currentText();
-    o.zeroAmountsAsDeposits = m_zeroDeposits->isChecked();
+    o.dateFormat = m_amounts.dateFormat->currentData().toInt();
+    o.decimalSeparator = m_amounts.decimal->currentText();
+    o.thousandsSeparator = m_amounts.thousands->currentText();
+    o.zeroAmountsAsDeposits = m_amounts.zeroAmounts.deposits->isChecked();
     o.importAllCategories = m_allCategories->isChecked();
     o.importSplitLineItems = m_splitLineItems->isChecked();
     o.swapOptions_Category = m_destinations[0]->currentData().toInt();

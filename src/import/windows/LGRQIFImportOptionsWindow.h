@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/windows/LGRImportOptionsControls.h"
+
 #include <QDialog>
 
 class LGRImportDuplicateOptionsBox;
@@ -23,12 +25,12 @@ public:
     int32_t runModal();
 
     QComboBox* accountButton() const { return m_account; }
-    QComboBox* dateFormatButton() const { return m_dateFormat; }
-    QComboBox* decimalSeparatorComboBox() const { return m_decimal; }
-    QComboBox* thousandsSeparatorComboBox() const { return m_thousands; }
+    QComboBox* dateFormatButton() const { return m_amounts.dateFormat; }
+    QComboBox* decimalSeparatorComboBox() const { return m_amounts.decimal; }
+    QComboBox* thousandsSeparatorComboBox() const { return m_amounts.thousands; }
     QComboBox* destinationButton(int field) const { return m_destinations[field]; }
     LGRImportDuplicateOptionsBox* duplicatesBox() const { return m_duplicates; }
-    QRadioButton* zeroAmountsAsDepositsButton() const { return m_zeroDeposits; }
+    QRadioButton* zeroAmountsAsDepositsButton() const { return m_amounts.zeroAmounts.deposits; }
     QLabel* refusalLabel() const { return m_refusal; }
 
 public Q_SLOTS:
@@ -39,11 +41,7 @@ private:
 
     LGRQIFImportController& m_controller;
     QComboBox* m_account;
-    QComboBox* m_dateFormat;
-    QComboBox* m_decimal;
-    QComboBox* m_thousands;
-    QRadioButton* m_zeroDeposits;
-    QRadioButton* m_zeroDebits;
+    LGRImportOptionsControls::DatesAndAmounts m_amounts;
     QCheckBox* m_allCategories;
     QCheckBox* m_splitLineItems;
     QComboBox* m_destinations[3];

@@ -21,9 +21,7 @@ LGROFXImportOptionsWindow::LGROFXImportOptionsWindow(LGROFXImportController& con
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
     form->addRow(tr("Account:"), m_account);
-    const ZeroAmounts zero = addZeroAmounts(form, this);
-    m_zeroDeposits = zero.deposits;
-    m_zeroDebits = zero.debits;
+    m_zero = addZeroAmounts(form, this);
     const char* names[] = { "Name goes to:", "Payee goes to:", "Memo goes to:", "Transaction type goes to:",
         "Reference number goes to:" };
     const std::pair<const char*, int32_t> codes[] = { { "Not Imported", -100 }, { "Category", 0 }, { "To/From", 1 },
@@ -46,7 +44,7 @@ void LGROFXImportOptionsWindow::populate()
 {
     const LGROFXImportController::Options& o = m_controller.options();
     fillAccounts(m_account, m_controller.accountItems(), o.account);
-    ZeroAmounts { m_zeroDeposits, m_zeroDebits }.show(o.zeroAmountsAsDeposits);
+    m_zero.show(o.zeroAmountsAsDeposits);
     showFields();
     m_duplicates->setOptions(o.duplicates);
 }
@@ -69,7 +67,7 @@ void LGROFXImportOptionsWindow::ok()
 {
     LGROFXImportController::Options& o = m_controller.options();
     o.account = m_account->currentData().toInt();
-    o.zeroAmountsAsDeposits = m_zeroDeposits->isChecked();
+    o.zeroAmountsAsDeposits = m_zero.deposits->isChecked();
     for (int i = 0; i < 5; ++i)
         o.fields[i] = m_fields[i]->currentData().toInt();
     o.duplicates = m_duplicates->options();
@@ -85,9 +83,7 @@ LGRQuickenImportOptionsWindow::LGRQuickenImportOptionsWindow(LGRQuickenImportCon
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
     form->addRow(tr("Account:"), m_account);
-    const ZeroAmounts zero = addZeroAmounts(form, this);
-    m_zeroDeposits = zero.deposits;
-    m_zeroDebits = zero.debits;
+    m_zero = addZeroAmounts(form, this);
     m_allCategories = new QCheckBox(tr("Import all categories"), this);
     form->addRow(m_allCategories);
     auto* layout = new QVBoxLayout(this);
@@ -99,7 +95,7 @@ void LGRQuickenImportOptionsWindow::populate()
 {
     const LGRQuickenImportController::Options& o = m_controller.options();
     fillAccounts(m_account, m_controller.accountItems(), o.account);
-    ZeroAmounts { m_zeroDeposits, m_zeroDebits }.show(o.zeroAmountsAsDeposits);
+    m_zero.show(o.zeroAmountsAsDeposits);
     m_allCategories->setChecked(o.importAllCategories);
 }
 
@@ -107,7 +103,7 @@ void LGRQuickenImportOptionsWindow::ok()
 {
     LGRQuickenImportController::Options& o = m_controller.options();
     o.account = m_account->currentData().toInt();
-    o.zeroAmountsAsDeposits = m_zeroDeposits->isChecked();
+    o.zeroAmountsAsDeposits = m_zero.deposits->isChecked();
     o.importAllCategories = m_allCategories->isChecked();
     if (m_controller.ImportOptions_OK())
         accept();

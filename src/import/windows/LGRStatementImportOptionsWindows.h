@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/windows/LGRImportOptionsControls.h"
+
 #include <QDialog>
 
 class LGRImportDuplicateOptionsBox;
@@ -22,7 +24,7 @@ public:
     QComboBox* accountButton() const { return m_account; }
     // 0 name, 1 payee, 2 memo, 3 transaction type, 4 reference number.
     QComboBox* fieldButton(int field) const { return m_fields[field]; }
-    QRadioButton* zeroAmountsAsDepositsButton() const { return m_zeroDeposits; }
+    QRadioButton* zeroAmountsAsDepositsButton() const { return m_zero.deposits; }
     LGRImportDuplicateOptionsBox* duplicatesBox() const { return m_duplicates; }
 
 public Q_SLOTS:
@@ -34,8 +36,7 @@ private:
 
     LGROFXImportController& m_controller;
     QComboBox* m_account;
-    QRadioButton* m_zeroDeposits;
-    QRadioButton* m_zeroDebits;
+    LGRImportOptionsControls::ZeroAmounts m_zero;
     QComboBox* m_fields[5];
     LGRImportDuplicateOptionsBox* m_duplicates;
 };
@@ -50,7 +51,7 @@ public:
     int32_t runModal() { return exec() == QDialog::Accepted ? 1 : 0; }
 
     QComboBox* accountButton() const { return m_account; }
-    QRadioButton* zeroAmountsAsDepositsButton() const { return m_zeroDeposits; }
+    QRadioButton* zeroAmountsAsDepositsButton() const { return m_zero.deposits; }
     QCheckBox* importAllCategoriesButton() const { return m_allCategories; }
 
 public Q_SLOTS:
@@ -59,7 +60,6 @@ public Q_SLOTS:
 private:
     LGRQuickenImportController& m_controller;
     QComboBox* m_account;
-    QRadioButton* m_zeroDeposits;
-    QRadioButton* m_zeroDebits;
+    LGRImportOptionsControls::ZeroAmounts m_zero;
     QCheckBox* m_allCategories;
 };

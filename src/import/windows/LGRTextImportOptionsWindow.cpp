@@ -60,12 +60,7 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
         m_controller.options().skipFirstRows = rows;
         reloadTable();
     });
-    const LGRImportOptionsControls::DatesAndAmounts amounts = LGRImportOptionsControls::addDatesAndAmounts(form, this);
-    m_dateFormat = amounts.dateFormat;
-    m_decimal = amounts.decimal;
-    m_thousands = amounts.thousands;
-    m_zeroDeposits = amounts.zeroAmounts.deposits;
-    m_zeroDebits = amounts.zeroAmounts.debits;
+    m_amounts = LGRImportOptionsControls::addDatesAndAmounts(form, this);
     m_rule = new QCheckBox(tr("Entries are debits when the column"), this);
     m_ruleField = new QComboBox(this);
     m_ruleValue = new QComboBox(this);
@@ -106,8 +101,7 @@ void LGRTextImportOptionsWindow::populate()
     }
     m_skip->setValue(o.skipFirstRows);
     reloadTable();
-    LGRImportOptionsControls::DatesAndAmounts { m_dateFormat, m_decimal, m_thousands, { m_zeroDeposits, m_zeroDebits } }
-        .show(o.dateFormat, o.decimalSeparator, o.thousandsSeparator, o.zeroAmountsAsDeposits);
+    m_amounts.show(o.dateFormat, o.decimalSeparator, o.thousandsSeparator, o.zeroAmountsAsDeposits);
     m_ruleField->clear();
     m_ruleField->addItems(m_controller.entryKindRuleColumnTitles());
     m_ruleField->setCurrentIndex(o.entryKindRuleFieldIndex);
@@ -142,10 +136,10 @@ void LGRTextImportOptionsWindow::ok()
     for (QComboBox* box : std::as_const(m_columns))
         o.layout << box->currentData().toInt();
     o.skipFirstRows = m_skip->value();
-    o.dateFormat = m_dateFormat->currentData().toInt();
-    o.decimalSeparator = m_decimal->currentText();
-    o.thousandsSeparator = m_thousands->currentText();
-    o.zeroAmountsAsDeposits = m_zeroDeposits->isChecked();
+    o.dateFormat = m_amounts.dateFormat->currentData().toInt();
+    o.decimalSeparator = m_amounts.decimal->currentText();
+    o.thousandsSeparator = m_amounts.thousands->currentText();
+    o.zeroAmountsAsDeposits = m_amounts.zeroAmounts.deposits->isChecked();
     o.entryKindRuleEnabled = m_rule->isChecked();
     o.entryKindRuleFieldIndex = m_ruleField->currentIndex();
     o.entryKindRuleValue = m_ruleValue->currentText();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/windows/LGRImportOptionsControls.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -28,8 +30,8 @@ public:
     QCheckBox* entryKindRuleButton() const { return m_rule; }
     QComboBox* entryKindRuleFieldButton() const { return m_ruleField; }
     QComboBox* entryKindRuleValueButton() const { return m_ruleValue; }
-    QComboBox* decimalSeparatorComboBox() const { return m_decimal; }
-    QComboBox* thousandsSeparatorComboBox() const { return m_thousands; }
+    QComboBox* decimalSeparatorComboBox() const { return m_amounts.decimal; }
+    QComboBox* thousandsSeparatorComboBox() const { return m_amounts.thousands; }
 
 public Q_SLOTS:
     void ok();
@@ -43,11 +45,7 @@ private:
     QWidget* m_columnRow;
     QList<QComboBox*> m_columns;
     QSpinBox* m_skip;
-    QComboBox* m_dateFormat;
-    QComboBox* m_decimal;
-    QComboBox* m_thousands;
-    QRadioButton* m_zeroDeposits;
-    QRadioButton* m_zeroDebits;
+    LGRImportOptionsControls::DatesAndAmounts m_amounts;
     QCheckBox* m_rule;
     QComboBox* m_ruleField;
     QComboBox* m_ruleValue;
