@@ -16,19 +16,26 @@ bool isLineBreak(QChar c)
 
 // Reads one row from `i` up to `end`: the row's values, or only its extent when `values` is null. Leaves `i` after
 // the line break that ended the row, or at `end`. A null separator splits nothing.
-void readRow(const QString& text, qsizetype& i, qsizetype end, QChar separator, bool useSeparator, QStringList* values)
+void readRow(const QString& text, qsizetype& i, qsizetype end, QChar separator, bool useSeparator, QStringList* values,
+    QKQuoteRule rule = QKQuoteRule::Anywhere)
 {
     QString value = QStringLiteral("");
     bool quoted = false;
+    bool fieldStarted = false;
     while (i < end) {
         const QChar c = text.at(i);
+        const bool atFieldStart = !fieldStarted;
+        fieldStarted = true;
         if (isLineBreak(c)) {
             ++i;
             if (!quoted)
                 break;
             value += c;
         } else if (isQuoteMark(c)) {
-            if (!quoted) {
+            if (!quoted && rule == QKQuoteRule::AtFieldStart && !atFieldStart) {
+                value += c;
+                ++i;
+            } else if (!quoted) {
                 quoted = true;
                 ++i;
             } else if (i == end - 1) {
@@ -48,6 +55,7 @@ void readRow(const QString& text, qsizetype& i, qsizetype end, QChar separator, 
                 if (values)
                     *values << value;
                 value = QStringLiteral("");
+                fieldStarted = false;
             }
         } else {
             value += c;
@@ -100,11 +108,16 @@ QList<QKTextRange> lines(const QString& text, bool withTerminators)
 
 QList<QStringList> separatedValuesWithValueSeparator(const QString& text, QChar separator)
 {
+    return separatedValuesWithValueSeparator(text, separator, QKQuoteRule::Anywhere);
+}
+
+QList<QStringList> separatedValuesWithValueSeparator(const QString& text, QChar separator, QKQuoteRule rule)
+{
     QList<QStringList> rows;
     qsizetype i = skipLeadingLineBreaks(text, 0, text.size());
     while (i < text.size()) {
         QStringList row;
-        readRow(text, i, text.size(), separator, true, &row);
+        readRow(text, i, text.size(), separator, true, &row, rule);
         rows << row;
     }
     return rows;

@@ -17,9 +17,15 @@
 // one mark, and one mark ends the stretch. Separators and line breaks inside quotes belong to the value. Every line
 // break (CR or LF) outside quotes ends a row, so the LF of a CR LF pair and an empty line each give a row with one
 // empty value; line breaks at the very start of the text are skipped. Text after a closing quote joins the value.
+// Where a quote mark may open quoted text. Anywhere is the rule of the program's own files; AtFieldStart is the rule
+// of outside files, where a mark inside a value («12" pipe») is a character of it: opened there, the quotes would
+// swallow every later separator and row.
+enum class QKQuoteRule { Anywhere, AtFieldStart };
+
 namespace QKNSStringAdditions {
 
 QList<QStringList> separatedValuesWithValueSeparator(const QString& text, QChar separator);
+QList<QStringList> separatedValuesWithValueSeparator(const QString& text, QChar separator, QKQuoteRule rule);
 // The ranges of the rows, each with the line break that ends it.
 QList<QKTextRange> separatedValuesLineRangesWithValueSeparator(const QString& text, QChar separator = QChar());
 // The values of the one row that starts in `range` (line breaks at its start skipped); empty when the range reaches

@@ -44,6 +44,26 @@ TEST(SeparatedValuesTest, QuotingRules)
     }
 }
 
+TEST(SeparatedValuesTest, QuotesOpenOnlyAtAFieldsStartWhenAsked)
+{
+    const struct {
+        const char* text;
+        Rows rows;
+    } cases[] = {
+        // A mark inside a value is a character of it and opens nothing, so the next rows stay rows.
+        { "1,12\" pipe,3\n2,x,4", { { "1", "12\" pipe", "3" }, { "2", "x", "4" } } },
+        { "\"a,b\",c", { { "a,b", "c" } } },
+        { "\"say \"\"hi\"\"\",x", { { "say \"hi\"", "x" } } },
+        { "\"ab\"cd\"e,f", { { "abcd\"e", "f" } } },
+        { " \"a,b\"", { { " \"a", "b\"" } } },
+        { "\"line\nbreak\",x", { { "line\nbreak", "x" } } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(separatedValuesWithValueSeparator(QString::fromUtf8(c.text), u',', QKQuoteRule::AtFieldStart), c.rows)
+            << c.text;
+    }
+}
+
 TEST(SeparatedValuesTest, RowRangesAndOneRowInARange)
 {
     const QString text = "\n\na,\"x\ny\"\r\nb,c";

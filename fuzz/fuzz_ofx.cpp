@@ -1,0 +1,20 @@
+// Links: lw_import_readers
+#include "ImportResultCheck.h"
+
+#include "import/readers/LGROFXImport.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    importfuzz::quietLog();
+    auto reader = LGROFXImport::importWithData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (!reader)
+        return 0;
+    reader->setSwapOptions_ReferenceNumber(LGROFXImport::ToNumber);
+    const QVariantMap result = reader->parse();
+    // Investment and bank lines carry no split lines; loan lines are fitted to the payment.
+    importfuzz::checkResult(result);
+    return 0;
+}

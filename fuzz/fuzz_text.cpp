@@ -1,0 +1,34 @@
+// Links: lw_import_readers
+#include "ImportResultCheck.h"
+
+#include "foundation/QKStringEncodings.h"
+#include "import/readers/LGRTextImport.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    importfuzz::quietLog();
+    if (size < 4)
+        return 0;
+    // The first four bytes choose the column layout, the format and the rule; the rest is the file.
+    static const int32_t codes[] = { 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, -10, -20 };
+    QList<int32_t> layout;
+    for (int i = 0; i < 3; ++i) {
+        layout << codes[data[i] % 16];
+        layout << codes[data[i] / 16];
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(data) + 4, qsizetype(size - 4));
+    LGRTextImport reader(LGRImportSupport::decodeImportData(bytes, QKUTF8StringEncoding));
+    reader.setDataFormat(data[3] & 1 ? 10 : 0);
+    reader.setSkipFirstRows(data[3] >> 5);
+    reader.setDataLayout(layout);
+    reader.setDateFormat(data[3] & 2 ? 12 : 0);
+    reader.setEntryKindRuleEnabled(data[3] & 4);
+    reader.setEntryKindRuleFieldIndex(1);
+    reader.setEntryKindRuleValue(QStringLiteral("debit"));
+    // A folded parent's amount is the sum of its lines by construction; the check holds it to that.
+    importfuzz::checkResult(reader.parse());
+    return 0;
+}

@@ -1,0 +1,322 @@
+#include "import/controllers/LGRImportAccountsController.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKSQLite3.h"
+#include "foundation/QKStringEncodings.h"
+#include "import/readers/LGRQEMImport.h"
+#include "import/readers/LGRQIFImport.h"
+#include "import/readers/LGRQuickenImport.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "model/LGRAccountEntrySplitLineItem.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/LGRImportIdentificationData.h"
+#include "platform/LWClock.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace K = LGRImportKeys;
+
+namespace LGRImportOptionsSupport {
+
+void swapOptions(int32_t& category, int32_t& toFrom, int32_t& description, int changed)
+{
+    int32_t* destinations[3] = { &category, &toFrom, &description };
+    int other = -1;
+    for (int i = 0; i < 3; ++i)
+        if (i != changed && *destinations[i] == *destinations[changed])
+            other = i;
+    if (other < 0)
+        return;
+    for (int32_t tag : { 0, 1, 2 }) {
+        if (tag != category && tag != toFrom && tag != description) {
+            *destinations[other] = tag;
+            return;
+        }
+    }
+}
+
+bool separatorsAreUsable(const QString& decimal, const QString& thousands)
+{
+    return decimal.isEmpty() || decimal != thousands;
+}
+
+} // namespace LGRImportOptionsSupport
+
+LGRImportAccountsController::LGRImportAccountsController(LGRImportAccountsShell* shell)
+    : m_shell(shell)
+{
+}
+
+LGRImportAccountsController::~LGRImportAccountsController() = default;
+
+int32_t LGRImportAccountsController::Run()
+{
+    const std::optional<QString> path = m_shell->chooseFile(chooseFileMessage());
+    if (!path)
+        return 0;
+    m_import = makeReader(*path);
+    if (!m_import) {
+        // The reader collected why the file could not be read; no document is made for it.
+        m_shell->displayErrors();
+        return 0;
+    }
+    if (!prepareReader()) {
+        m_import.reset();
+        return 0;
+    }
+    m_importDictionary = m_import->parse();
+    if (parseFailed()) {
+        m_shell->displayErrors();
+        m_import.reset();
+        return 0;
+    }
+    m_document = m_shell->openUntitledDocument(QFileInfo(*path).completeBaseName());
+    if (m_document && !ImportAccounts())
+        m_shell->displayErrors();
+    m_import.reset();
+    return 0;
+}
+
+bool LGRImportAccountsController::ImportAccounts()
+{
+    LGRAccountsDocument& document = *m_document;
+    const double now = LWClock::timeIntervalSinceReferenceDate();
+    const int32_t today = QKNSDateAdditions::dateNumber(LWClock::now());
+    document.setCanSaveOrSync(false);
+
+    LGRCategoryFamily family([&] { return document.nextIdee(); });
+    if (m_importDictionary.contains(K::categories)) {
+        for (const QString& name : m_importDictionary.value(K::categories).toStringList())
+            if (!name.isEmpty() && !family.categoryWithFullName(name))
+                family.addCategoryWithFullName(name);
+    }
+    const auto categoryIdee = [&](const QString& name) {
+        if (name.isEmpty())
+            return LGRNewRandomIdee();
+        const std::shared_ptr<LGRCategory> category = family.addCategoryWithFullName(name);
+        return category ? category->idee() : LGRNewRandomIdee();
+    };
+
+    QVariantList accounts = m_importDictionary.value(K::accounts).toList();
+    if (accounts.isEmpty() && m_importDictionary.contains(K::entries))
+        accounts << QVariantMap { { K::name, QCoreApplication::translate("LGRImportAccountsController", "Account %1").arg(1) },
+            { K::entries, m_importDictionary.value(K::entries) } };
+
+    QList<std::shared_ptr<LGRAccount>> newAccounts;
+    LGREntryList newEntries;
+    for (const QVariant& value : accounts) {
+        const QVariantMap dictionary = value.toMap();
+        auto account = std::make_shared<LGRAccount>();
+        account->setIdee(document.nextIdee());
+        account->setAccountsController(&document);
+        account->setName(dictionary.value(K::name).toString());
+        account->setStartingBalance(0);
+        account->setCurrency(document.currency());
+        account->setTypes(document.defaultTypes());
+        account->setSummaries(document.defaultSummaries());
+        account->setSmartFolders(document.defaultSmartFolders());
+        account->setModifiedDate(now);
+        document.addAccount(account);
+        newAccounts << account;
+
+        for (const QVariant& entryValue : dictionary.value(K::entries).toList()) {
+            const QVariantMap e = entryValue.toMap();
+            auto entry = std::make_shared<LGRAccountEntry>();
+            newEntries << entry;
+            entry->setDescription(e.value(K::description).toString());
+            entry->setToFrom(e.value(K::toFrom).toString());
+            if (e.contains(K::isDeposit)) {
+                if (e.value(K::isDeposit).toBool())
+                    entry->setIsDeposit(true);
+                else
+                    entry->setIsDebit(true);
+            }
+            entry->setAmount(e.value(K::amount).toDouble());
+            entry->setCleared(e.value(K::cleared).toBool());
+            entry->setTaxDeductible(e.value(K::taxDeductible).toBool());
+            entry->setDate(e.value(K::date).toInt());
+            entry->setCheckNumber(e.contains(K::number) ? e.value(K::number).toInt() : -1);
+            entry->setNotes(e.value(K::notes).toString());
+            if (entry->isDebit() && e.contains(K::number) && e.value(K::number).toInt() >= 1)
+                entry->setIsCheck(true);
+            entry->setType(LGRNewRandomIdee());
+            if (readsEntryTypes() && e.contains(K::type)) {
+                const QString name = e.value(K::type).toString();
+                const bool deposit = e.value(K::isDeposit).toBool();
+                auto type = deposit ? account->depositEntryTypeForName(name) : account->debitEntryTypeForName(name);
+                if (!type) {
+                    type = std::make_shared<LGRAccountEntryType>();
+                    type->setName(name);
+                    type->setIsDeposit(deposit);
+                    type->setIdee(document.nextIdee());
+                    account->types().append(type);
+                }
+                entry->setType(type->idee());
+            }
+            entry->setCategory(e.value(K::category).toString().isEmpty() ? LGRNewRandomIdee()
+                                                                          : categoryIdee(e.value(K::category).toString()));
+            for (const QVariant& splitValue : e.value(K::splits).toList()) {
+                const QVariantMap split = splitValue.toMap();
+                const double amount = split.value(K::amount).toDouble();
+                entry->addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(
+                    categoryIdee(split.value(K::category).toString()), split.value(K::description).toString(),
+                    QStringLiteral(""), amount, amount, entry.get()));
+            }
+            entry->setLinkedExchangedAmount(entry->amount());
+            for (const auto& item : entry->splitLineItems())
+                item->setExchangedAmount(item->amount());
+            entry->setIsExpandedInEntry(false);
+            entry->setIsExpandedInReconcile(false);
+            entry->setIsExpandedInAllAccounts(false);
+            entry->setIsImported(true);
+            LGRImportIdentificationData identification;
+            identification.setVersion(e.value(K::version).toInt());
+            identification.setImportedDate(today);
+            identification.setOriginalDate(entry->date());
+            identification.setOriginalAmount(entry->amount());
+            identification.setOriginalDataHash(e.value(K::digest).toByteArray());
+            entry->setImportIdentificationData(&identification);
+            entry->setIdee(document.nextIdee());
+            entry->setCreatedDate(now);
+            entry->setModifiedDates(now);
+            account->addNewEntry(entry);
+        }
+        account->setModifiedDate(now);
+        account->cacheRunningBalances();
+    }
+
+    // Everything reaches the database in one savepoint: a writer failing midway leaves no half-filled document
+    // behind, and memory is put back to match.
+    const LGRCategoryList previousCategories = document.categories();
+    sqlite3* db = document.database();
+    const bool written = db && QKWithSavepoint(db, "ImportAccounts", [&] {
+        for (const auto& account : std::as_const(newAccounts))
+            if (!account->writeToSQLite3(db))
+                return false;
+        document.categories() = family.categories();
+        document.recacheAllCategories();
+        if (!document.categories_Save(db))
+            return false;
+        // The entry writer looks every entry and its split lines up by identity before it writes them; the
+        // document keeps no index on those columns (its register loading reads the table in order), so a whole file
+        // of entries would cost the square of its length. The indexes live only inside this savepoint.
+        if (QKsqlite3_exec_andAddError(db, "CREATE INDEX importAccountsEntries ON entries(creator,number)") != SQLITE_OK
+            || QKsqlite3_exec_andAddError(db,
+                   "CREATE INDEX importAccountsSplitLines ON splitlineitems(entryCreator,entryNumber)")
+                != SQLITE_OK)
+            return false;
+        const bool entriesWritten = document.writeEntriesToSQLite3(newEntries, db);
+        return QKsqlite3_exec_andAddError(db, "DROP INDEX importAccountsEntries") == SQLITE_OK
+            && QKsqlite3_exec_andAddError(db, "DROP INDEX importAccountsSplitLines") == SQLITE_OK && entriesWritten;
+    });
+    if (!written) {
+        for (const auto& account : std::as_const(newAccounts))
+            document.removeAccount(account);
+        document.categories() = previousCategories;
+        document.recacheAllCategories();
+        document.setCanSaveOrSync(true);
+        return false;
+    }
+    m_shell->updateLastModifiedDate(document);
+    document.setCanSaveOrSync(true);
+    return true;
+}
+
+// ---- QIF ----------------------------------------------------------------------------------------------------------
+
+QString LGRQIFImportAccountsController::chooseFileMessage() const
+{
+    return QCoreApplication::translate("LGRQIFImportAccountsController", "Choose a QIF or QMTF file");
+}
+
+std::unique_ptr<LGRImport> LGRQIFImportAccountsController::makeReader(const QString& path)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setQIFImportEncoding(m_encoding ? m_encoding : preferences->QIFImportEncoding());
+    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(path, preferences->QIFImportEncoding());
+    if (reader)
+        reader->setSourceName(QFileInfo(path).fileName());
+    ImportOptions_Populate();
+    return reader;
+}
+
+void LGRQIFImportAccountsController::ImportOptions_Populate()
+{
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    m_options.dateFormat = preferences->QIFImportDateFormat();
+    m_options.decimalSeparator = preferences->QIFImportDecimalSeparator();
+    m_options.thousandsSeparator = preferences->QIFImportThousandsSeparator();
+    m_options.zeroAmountsAsDeposits = preferences->QIFImportZeroAmountsAsDeposits();
+    m_options.swapOptions_Category = preferences->QIFImport_SwapOptions_Category();
+    m_options.swapOptions_ToFrom = preferences->QIFImport_SwapOptions_ToFrom();
+    m_options.swapOptions_Description = preferences->QIFImport_SwapOptions_Description();
+}
+
+bool LGRQIFImportAccountsController::ImportOptions_OK()
+{
+    if (!LGRImportOptionsSupport::separatorsAreUsable(m_options.decimalSeparator, m_options.thousandsSeparator))
+        return false;
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setQIFImportDateFormat(m_options.dateFormat);
+    preferences->setQIFImportDecimalSeparator(m_options.decimalSeparator);
+    preferences->setQIFImportThousandsSeparator(m_options.thousandsSeparator);
+    preferences->setQIFImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    preferences->setQIFImport_SwapOptions_Category(m_options.swapOptions_Category);
+    preferences->setQIFImport_SwapOptions_ToFrom(m_options.swapOptions_ToFrom);
+    preferences->setQIFImport_SwapOptions_Description(m_options.swapOptions_Description);
+    if (auto* reader = static_cast<LGRQIFImport*>(m_import.get())) {
+        reader->setDateFormat(m_options.dateFormat);
+        reader->setDecimalSeparator(preferences->QIFImportDecimalSeparator());
+        reader->setThousandsSeparator(preferences->QIFImportThousandsSeparator());
+        reader->setImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+        // A new document takes every category and every split line of the file.
+        reader->setImportAllCategories(true);
+        reader->setImportSplitLineItems(true);
+        reader->setSwapOptions_Category(m_options.swapOptions_Category);
+        reader->setSwapOptions_ToFrom(m_options.swapOptions_ToFrom);
+        reader->setSwapOptions_Description(m_options.swapOptions_Description);
+    }
+    return true;
+}
+
+void LGRQIFImportAccountsController::ImportOptions_SwapOptions(int changed)
+{
+    LGRImportOptionsSupport::swapOptions(
+        m_options.swapOptions_Category, m_options.swapOptions_ToFrom, m_options.swapOptions_Description, changed);
+}
+
+bool LGRQIFImportAccountsController::prepareReader()
+{
+    return m_shell->runQIFOptions(*this) == 1;
+}
+
+// ---- Quicken for Mac and Quicken Essentials -----------------------------------------------------------------------
+
+QString LGRQuickenImportAccountsController::chooseFileMessage() const
+{
+    return QCoreApplication::translate("LGRQuickenImportAccountsController", "Choose a Quicken for Mac document");
+}
+
+std::unique_ptr<LGRImport> LGRQuickenImportAccountsController::makeReader(const QString& path)
+{
+    return LGRQuickenImport::importWithFile(path);
+}
+
+bool LGRQuickenImportAccountsController::parseFailed() const
+{
+    return static_cast<const LGRQuickenStoreImport*>(m_import.get())->parseFailed();
+}
+
+QString LGRQEMImportAccountsController::chooseFileMessage() const
+{
+    return QCoreApplication::translate("LGRQEMImportAccountsController", "Choose a Quicken Essentials for Mac document");
+}
+
+std::unique_ptr<LGRImport> LGRQEMImportAccountsController::makeReader(const QString& path)
+{
+    return LGRQEMImport::importWithFile(path);
+}

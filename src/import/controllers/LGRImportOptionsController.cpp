@@ -1,0 +1,437 @@
+#include "import/controllers/LGRImportOptionsController.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
+#include "import/controllers/LGRImportAccountsController.h"
+#include "import/readers/LGROFXImport.h"
+#include "import/readers/LGRQEMImport.h"
+#include "import/readers/LGRQIFImport.h"
+#include "import/readers/LGRQuickenImport.h"
+#include "import/readers/LGRTextImport.h"
+#include "model/LGRAccount.h"
+#include "platform/LWClock.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+LGRImportOptionsController::~LGRImportOptionsController() = default;
+
+int32_t LGRImportOptionsController::Run()
+{
+    const std::function<int32_t()> steps[] = { [this] { return ImportOptions_Run(); }, [this] { return Import_Run(); } };
+    int index = 0;
+    while (index >= 0 && index < 2) {
+        const int32_t result = steps[index]();
+        if (result == 1)
+            ++index;
+        else if (result == 2)
+            --index;
+        else
+            break;
+    }
+    UnRun();
+    return 0;
+}
+
+int32_t LGRImportOptionsController::ImportOptions_Run()
+{
+    return m_optionsWindow ? m_optionsWindow() : 0;
+}
+
+int32_t LGRImportOptionsController::Import_Run()
+{
+    if (!m_preview || !m_import)
+        return 1;
+    return m_preview->runPreview(*m_import, m_document, m_account);
+}
+
+void LGRImportOptionsController::saveAccountSettings()
+{
+    if (!m_account || !m_document)
+        return;
+    if (sqlite3* db = m_document->database())
+        m_account->writeToSQLite3(db);
+    m_document->setLastModifiedDate(LWClock::timeIntervalSinceReferenceDate());
+}
+
+// ---- QIF ----------------------------------------------------------------------------------------------------------
+
+bool LGRQIFImportController::ImportOptions_InitWithFileEncoding(const QString& path, uint64_t encoding)
+{
+    m_import.reset();
+    m_accountNames.clear();
+    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(path, encoding);
+    if (!reader)
+        return false;
+    m_accountNames = reader->accountNames();
+    reader->setSourceName(QFileInfo(path).fileName());
+    m_import = std::move(reader);
+    ImportOptions_Populate();
+    return true;
+}
+
+QStringList LGRQIFImportController::accountItems() const
+{
+    if (m_accountNames.isEmpty())
+        return { QCoreApplication::translate("LGRQIFImportController", "All Entries") };
+    return m_accountNames;
+}
+
+void LGRQIFImportController::ImportOptions_Populate()
+{
+    const LGRAccount* a = account();
+    if (!a)
+        return;
+    Options o;
+    o.dateFormat = LGRImportTextValues::isValidDateFormatCode(a->QIFImportDateFormat()) ? a->QIFImportDateFormat() : 0;
+    o.decimalSeparator = a->QIFImportDecimalSeparator();
+    o.thousandsSeparator = a->QIFImportThousandsSeparator();
+    o.zeroAmountsAsDeposits = a->QIFImportZeroAmountsAsDeposits();
+    o.importAllCategories = a->QIFImportAllCategories();
+    o.importSplitLineItems = a->QIFImportSplitLineItems();
+    o.swapOptions_Category = a->QIFImport_SwapOptions_Category();
+    o.swapOptions_ToFrom = a->QIFImport_SwapOptions_ToFrom();
+    o.swapOptions_Description = a->QIFImport_SwapOptions_Description();
+    o.duplicates = { a->QIFImport_FindDuplicates(), a->QIFImport_FindDuplicatesStyle() == 1,
+        a->QIFImport_FindDuplicatesCompareTo() == 1 };
+    m_options = o;
+}
+
+bool LGRQIFImportController::ImportOptions_OK()
+{
+    auto* reader = static_cast<LGRQIFImport*>(m_import.get());
+    LGRAccount* a = account();
+    if (!reader || !a
+        || !LGRImportOptionsSupport::separatorsAreUsable(m_options.decimalSeparator, m_options.thousandsSeparator))
+        return false;
+    reader->setImportAccount(m_accountNames.isEmpty() ? -1 : m_options.account);
+    a->setQIFImportDateFormat(m_options.dateFormat);
+    reader->setDateFormat(m_options.dateFormat);
+    a->setQIFImportDecimalSeparator(m_options.decimalSeparator);
+    a->setQIFImportThousandsSeparator(m_options.thousandsSeparator);
+    reader->setDecimalSeparator(a->QIFImportDecimalSeparator());
+    reader->setThousandsSeparator(a->QIFImportThousandsSeparator());
+    a->setQIFImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    reader->setImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    a->setQIFImportAllCategories(m_options.importAllCategories);
+    reader->setImportAllCategories(m_options.importAllCategories);
+    a->setQIFImportSplitLineItems(m_options.importSplitLineItems);
+    reader->setImportSplitLineItems(m_options.importSplitLineItems);
+    a->setQIFImport_SwapOptions_Category(m_options.swapOptions_Category);
+    a->setQIFImport_SwapOptions_ToFrom(m_options.swapOptions_ToFrom);
+    a->setQIFImport_SwapOptions_Description(m_options.swapOptions_Description);
+    reader->setSwapOptions_Category(m_options.swapOptions_Category);
+    reader->setSwapOptions_ToFrom(m_options.swapOptions_ToFrom);
+    reader->setSwapOptions_Description(m_options.swapOptions_Description);
+    a->setQIFImport_FindDuplicates(m_options.duplicates.findDuplicates);
+    a->setQIFImport_FindDuplicatesStyle(m_options.duplicates.onlyDateAndAmount ? 1 : 0);
+    a->setQIFImport_FindDuplicatesCompareTo(m_options.duplicates.onlyImportedEntries ? 1 : 0);
+    reader->setFindDuplicates(a->QIFImport_FindDuplicates());
+    reader->setFindDuplicatesStyle(a->QIFImport_FindDuplicatesStyle());
+    reader->setFindDuplicatesCompareTo(a->QIFImport_FindDuplicatesCompareTo());
+    saveAccountSettings();
+    return true;
+}
+
+void LGRQIFImportController::ImportOptions_SwapOptions(int changed)
+{
+    LGRImportOptionsSupport::swapOptions(
+        m_options.swapOptions_Category, m_options.swapOptions_ToFrom, m_options.swapOptions_Description, changed);
+}
+
+// ---- OFX ----------------------------------------------------------------------------------------------------------
+
+bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
+{
+    m_import.reset();
+    m_accountIDs.clear();
+    if (path.isEmpty())
+        return false;
+    auto reader = LGROFXImport::importWithContentsOfFile(path);
+    if (!reader)
+        return false;
+    const QVariantMap result = reader->parse();
+    const QVariantList errors = reader->parseErrors();
+    if (!errors.isEmpty()) {
+        const auto word = [](const char* text) { return QCoreApplication::translate("LGROFXImportController", text); };
+        for (const QVariant& value : errors) {
+            const QVariantMap error = value.toMap();
+            const auto field = [&](const char* key) {
+                const QString text = error.value(QString::fromLatin1(key)).toString();
+                return text.isEmpty() ? QStringLiteral("-") : text;
+            };
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+                QStringLiteral("%1:  %2\n%3:  %4\n%5:  %6\n%7:  %8\n%9:  %10")
+                    .arg(word("File"), path, word("Path"), field("parseErrorKeyPath"), word("Code"), field("CODE"),
+                        word("Severity"), field("SEVERITY"))
+                    .arg(word("Message"), field("MESSAGE")));
+        }
+        return false;
+    }
+    const QVariantList accounts = result.value(LGRImportKeys::accounts).toList();
+    if (accounts.isEmpty())
+        return false;
+    for (const QVariant& account : accounts)
+        m_accountIDs << account.toMap().value(LGRImportKeys::accountID).toString();
+    reader->setSourceName(QFileInfo(path).fileName());
+    m_import = std::move(reader);
+    ImportOptions_Populate();
+    return true;
+}
+
+void LGROFXImportController::ImportOptions_Populate()
+{
+    const LGRAccount* a = account();
+    if (!a)
+        return;
+    Options o;
+    o.zeroAmountsAsDeposits = a->OFXImportZeroAmountsAsDeposits();
+    o.fields[0] = a->OFXImport_SwapOptions_Name();
+    o.fields[1] = a->OFXImport_SwapOptions_Payee();
+    o.fields[2] = a->OFXImport_SwapOptions_Memo();
+    o.fields[3] = a->OFXImport_SwapOptions_TransactionType();
+    o.fields[4] = a->OFXImport_SwapOptions_ReferenceNumber();
+    o.duplicates = { a->OFXImport_FindDuplicates(), a->OFXImport_FindDuplicatesStyle() == 1,
+        a->OFXImport_FindDuplicatesCompareTo() == 1 };
+    m_options = o;
+}
+
+bool LGROFXImportController::ImportOptions_OK()
+{
+    auto* reader = static_cast<LGROFXImport*>(m_import.get());
+    LGRAccount* a = account();
+    if (!reader || !a)
+        return false;
+    reader->setImportAccount(m_options.account);
+    a->setOFXImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    reader->setImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    a->setOFXImport_SwapOptions_Name(m_options.fields[0]);
+    a->setOFXImport_SwapOptions_Payee(m_options.fields[1]);
+    a->setOFXImport_SwapOptions_Memo(m_options.fields[2]);
+    a->setOFXImport_SwapOptions_TransactionType(m_options.fields[3]);
+    a->setOFXImport_SwapOptions_ReferenceNumber(m_options.fields[4]);
+    reader->setSwapOptions_Name(m_options.fields[0]);
+    reader->setSwapOptions_Payee(m_options.fields[1]);
+    reader->setSwapOptions_Memo(m_options.fields[2]);
+    reader->setSwapOptions_TransactionType(m_options.fields[3]);
+    reader->setSwapOptions_ReferenceNumber(m_options.fields[4]);
+    a->setOFXImport_FindDuplicates(m_options.duplicates.findDuplicates);
+    a->setOFXImport_FindDuplicatesStyle(m_options.duplicates.onlyDateAndAmount ? 1 : 0);
+    a->setOFXImport_FindDuplicatesCompareTo(m_options.duplicates.onlyImportedEntries ? 1 : 0);
+    reader->setFindDuplicates(a->OFXImport_FindDuplicates());
+    reader->setFindDuplicatesStyle(a->OFXImport_FindDuplicatesStyle());
+    reader->setFindDuplicatesCompareTo(a->OFXImport_FindDuplicatesCompareTo());
+    saveAccountSettings();
+    return true;
+}
+
+void LGROFXImportController::ImportOptions_SwapOptions(int changed)
+{
+    const int32_t code = m_options.fields[changed];
+    if (code == LGROFXImport::NotImported)
+        return;
+    QList<int32_t> free = { 0, 5, 2, 4, 1, 3 };
+    for (int32_t shown : m_options.fields)
+        free.removeAll(shown);
+    for (int i = 0; i < 5; ++i) {
+        if (i == changed || m_options.fields[i] != code || free.isEmpty())
+            continue;
+        m_options.fields[i] = free.takeFirst();
+    }
+}
+
+// ---- Quicken for Mac and Quicken Essentials -----------------------------------------------------------------------
+
+bool LGRQuickenImportController::importOptions_InitWithFile(const QString& path)
+{
+    m_import.reset();
+    m_accountNames.clear();
+    if (path.isEmpty())
+        return false;
+    std::unique_ptr<LGRQuickenStoreImport> reader;
+    if (m_kind == Quicken)
+        reader = LGRQuickenImport::importWithFile(path);
+    else
+        reader = LGRQEMImport::importWithFile(path);
+    if (!reader)
+        return false;
+    const std::optional<QStringList> names = reader->accountNames();
+    if (!names || names->isEmpty())
+        return false;
+    m_accountNames = *names;
+    reader->setSourceName(QFileInfo(path).fileName());
+    m_import = std::move(reader);
+    importOptions_Populate();
+    return true;
+}
+
+bool LGRQuickenImportController::ImportOptions_OK()
+{
+    if (!m_import)
+        return false;
+    auto* reader = static_cast<LGRQuickenStoreImport*>(m_import.get());
+    reader->setImportAccount(std::max(m_options.account, 0));
+    reader->setImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    reader->setImportAllCategories(m_options.importAllCategories);
+    return true;
+}
+
+// ---- Delimited text -------------------------------------------------------------------------------------------------
+
+const QList<int32_t>& LGRTextImportController::columnMenuTags()
+{
+    static const QList<int32_t> tags = { 0, 100, 10, 20, 30, 110, 40, 50, 60, 70, 130, -1, 80, 90, 120, -1, -20, -1, -10 };
+    return tags;
+}
+
+bool LGRTextImportController::ImportOptions_InitWithFileDataFormatEncoding(
+    const QString& path, int32_t dataFormat, uint64_t encoding)
+{
+    m_import.reset();
+    m_columnCount = 0;
+    auto reader = LGRTextImport::importWithContentsOfFileEncoding(path, encoding);
+    if (!reader)
+        return false;
+    reader->setSkipFirstRows(account() ? account()->textImportSkipFirstRows() : 0);
+    reader->setDataFormat(dataFormat);
+    reader->setSourceName(QFileInfo(path).fileName());
+    for (const QStringList& row : reader->lines())
+        m_columnCount = std::max<int32_t>(m_columnCount, int32_t(row.size()));
+    m_import = std::move(reader);
+    ImportOptions_Populate();
+    return true;
+}
+
+void LGRTextImportController::ImportOptions_Populate()
+{
+    Options o;
+    // Columns without a stored field take the menu's fields in turn, never a split id or a skip.
+    QList<int32_t> cycle;
+    for (int32_t tag : columnMenuTags())
+        if (tag >= 0)
+            cycle << tag;
+    for (int32_t i = 0; i < m_columnCount; ++i)
+        o.layout << cycle.at(i % cycle.size());
+    if (const LGRAccount* a = account()) {
+        const QList<int32_t>& stored = a->textImportDataLayout();
+        for (qsizetype i = 0; i < std::min<qsizetype>(stored.size(), o.layout.size()); ++i)
+            o.layout[i] = stored.at(i);
+        o.skipFirstRows = a->textImportSkipFirstRows();
+        m_options.skipFirstRows = o.skipFirstRows; // the rule's values are read below the skipped rows
+        o.dateFormat = LGRImportTextValues::isValidDateFormatCode(a->textImportDateFormat()) ? a->textImportDateFormat() : 0;
+        o.decimalSeparator = a->textImportDecimalSeparator();
+        o.thousandsSeparator = a->textImportThousandsSeparator();
+        o.zeroAmountsAsDeposits = a->textImportZeroAmountsAsDeposits();
+        o.entryKindRuleEnabled = a->textImportEntryKindRuleEnabled();
+        const QStringList titles = entryKindRuleColumnTitles();
+        qsizetype column = -1;
+        for (qsizetype i = 0; i < titles.size() && column < 0; ++i)
+            if (titles.at(i).compare(a->textImportEntryKindRuleFieldName(), Qt::CaseInsensitive) == 0)
+                column = i;
+        if (column < 0)
+            column = a->textImportEntryKindRuleFieldIndex() >= 0 && a->textImportEntryKindRuleFieldIndex() < titles.size()
+                ? a->textImportEntryKindRuleFieldIndex()
+                : 0;
+        o.entryKindRuleFieldIndex = int32_t(column);
+        const QStringList values = entryKindRuleValues(o.entryKindRuleFieldIndex);
+        o.entryKindRuleValue = values.contains(a->textImportEntryKindRuleValue()) ? a->textImportEntryKindRuleValue()
+                                                                                   : values.value(0);
+        o.duplicates = { a->textImportFindDuplicates(), a->textImportFindDuplicatesStyle() == 1,
+            a->textImportFindDuplicatesCompareTo() == 1 };
+    }
+    m_options = o;
+}
+
+QStringList LGRTextImportController::entryKindRuleColumnTitles() const
+{
+    static const char* const ordinals[] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th",
+        "12th", "13th", "14th", "15th", "16th", "17th", "18th", "19th", "20th", "21st", "22nd", "23rd", "24th", "25th",
+        "26th", "27th", "28th", "29th", "30th", "31st" };
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    QStringList titles;
+    if (!reader || reader->lines().isEmpty())
+        return titles;
+    const QStringList& first = reader->lines().first();
+    for (int32_t i = 0; i < m_columnCount; ++i) {
+        if (i < first.size())
+            titles << first.at(i);
+        else
+            titles << (i < 31 ? QCoreApplication::translate("LGRTextImportController", ordinals[i]) : QString());
+    }
+    return titles;
+}
+
+QStringList LGRTextImportController::entryKindRuleValues(int32_t column) const
+{
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    QStringList values;
+    if (!reader || column < 0)
+        return values;
+    const QList<QStringList>& rows = reader->lines();
+    for (qsizetype r = std::max<qsizetype>(m_options.skipFirstRows, 0); r < rows.size() && values.size() < 200; ++r) {
+        if (column >= rows.at(r).size())
+            continue;
+        const QString& text = rows.at(r).at(column);
+        if (!text.isEmpty() && !values.contains(text, Qt::CaseInsensitive))
+            values << text;
+    }
+    std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return values;
+}
+
+int32_t LGRTextImportController::numberOfRows() const
+{
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    if (!reader)
+        return 0;
+    return std::max<int32_t>(int32_t(reader->lines().size()) - std::max(m_options.skipFirstRows, 0), 0);
+}
+
+QString LGRTextImportController::objectValue(int32_t column, int32_t row) const
+{
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    const qsizetype line = qsizetype(row) + std::max(m_options.skipFirstRows, 0);
+    if (!reader || row < 0 || line >= reader->lines().size())
+        return QStringLiteral("");
+    if (column == 0)
+        return QString::number(line + 1);
+    return reader->lines().at(line).value(column - 1, QStringLiteral(""));
+}
+
+bool LGRTextImportController::ImportOptions_OK()
+{
+    auto* reader = static_cast<LGRTextImport*>(m_import.get());
+    LGRAccount* a = account();
+    if (!reader || !a
+        || !LGRImportOptionsSupport::separatorsAreUsable(m_options.decimalSeparator, m_options.thousandsSeparator))
+        return false;
+    reader->setDataLayout(m_options.layout);
+    a->setTextImportDataLayout(m_options.layout);
+    reader->setSkipFirstRows(std::max(m_options.skipFirstRows, 0));
+    a->setTextImportSkipFirstRows(std::max(m_options.skipFirstRows, 0));
+    a->setTextImportDateFormat(m_options.dateFormat);
+    reader->setDateFormat(m_options.dateFormat);
+    a->setTextImportDecimalSeparator(m_options.decimalSeparator);
+    a->setTextImportThousandsSeparator(m_options.thousandsSeparator);
+    reader->setDecimalSeparator(a->textImportDecimalSeparator());
+    reader->setThousandsSeparator(a->textImportThousandsSeparator());
+    a->setTextImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    reader->setImportZeroAmountsAsDeposits(m_options.zeroAmountsAsDeposits);
+    a->setTextImportEntryKindRuleEnabled(m_options.entryKindRuleEnabled);
+    reader->setEntryKindRuleEnabled(m_options.entryKindRuleEnabled);
+    if (m_options.entryKindRuleEnabled) {
+        a->setTextImportEntryKindRuleFieldIndex(m_options.entryKindRuleFieldIndex);
+        a->setTextImportEntryKindRuleFieldName(entryKindRuleColumnTitles().value(m_options.entryKindRuleFieldIndex));
+        a->setTextImportEntryKindRuleValue(m_options.entryKindRuleValue);
+        reader->setEntryKindRuleFieldIndex(m_options.entryKindRuleFieldIndex);
+        reader->setEntryKindRuleValue(m_options.entryKindRuleValue);
+    }
+    a->setTextImportFindDuplicates(m_options.duplicates.findDuplicates);
+    a->setTextImportFindDuplicatesStyle(m_options.duplicates.onlyDateAndAmount ? 1 : 0);
+    a->setTextImportFindDuplicatesCompareTo(m_options.duplicates.onlyImportedEntries ? 1 : 0);
+    reader->setFindDuplicates(a->textImportFindDuplicates());
+    reader->setFindDuplicatesStyle(a->textImportFindDuplicatesStyle());
+    reader->setFindDuplicatesCompareTo(a->textImportFindDuplicatesCompareTo());
+    saveAccountSettings();
+    return true;
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "import/readers/LGRImport.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class LGRAccount;
+class LGRAccountsDocument;
+class LGROFXImport;
+class LGRQIFImport;
+class LGRQuickenStoreImport;
+
+// The import preview as the options controllers reach it; the preview's library fills it. It parses the reader and
+// answers 2 when the user went back to the options, 1 otherwise (imported or cancelled alike).
+class LGRImportPreviewHook {
+public:
+    virtual ~LGRImportPreviewHook() = default;
+    virtual int32_t runPreview(LGRImport& reader, LGRAccountsDocument* document, LGRAccount* account) = 0;
+};
+
+// What every options controller of an import into an account shares: the target, the options window (a function
+// that shows it and answers 1 for OK, 0 for Cancel; its OK button calls the controller's ImportOptions_OK) and the
+// step loop between the window and the preview.
+class LGRImportOptionsController {
+public:
+    using OptionsWindow = std::function<int32_t()>;
+
+    virtual ~LGRImportOptionsController();
+
+    LGRAccountsDocument* document() const { return m_document; }
+    void setDocument(LGRAccountsDocument* document) { m_document = document; }
+    LGRAccount* account() const { return m_account; }
+    void setAccount(LGRAccount* account) { m_account = account; }
+    void setPreview(LGRImportPreviewHook* preview) { m_preview = preview; }
+    void setOptionsWindow(OptionsWindow window) { m_optionsWindow = std::move(window); }
+
+    LGRImport* import() const { return m_import.get(); }
+
+    // The steps "ImportOptions_Run" and "Import_Run" from the first: 1 moves on, 2 moves back, 0 ends; the loop
+    // also ends when it leaves the list. Then UnRun. Always 0.
+    int32_t Run();
+    int32_t ImportOptions_Run();
+    int32_t Import_Run();
+    void UnRun() { m_import.reset(); }
+
+    // Stores the options and hands them to the reader; false (nothing stored) when they cannot be used.
+    virtual bool ImportOptions_OK() = 0;
+
+protected:
+    // Writes the account's settings at once, so they stay stored even when the preview is cancelled.
+    void saveAccountSettings();
+
+    std::unique_ptr<LGRImport> m_import;
+
+private:
+    LGRAccountsDocument* m_document = nullptr;
+    LGRAccount* m_account = nullptr;
+    LGRImportPreviewHook* m_preview = nullptr;
+    OptionsWindow m_optionsWindow;
+};
+
+struct LGRImportDuplicateOptions {
+    bool findDuplicates = true;
+    bool onlyDateAndAmount = false; // style 1
+    bool onlyImportedEntries = false; // compare-to 1
+};
+
+// A QIF import into the current account; the options live in the account.
+class LGRQIFImportController : public LGRImportOptionsController {
+public:
+    struct Options {
+        int32_t account = 0; // the index of the file's account; ignored when the file has none
+        int32_t dateFormat = 0;
+        QString decimalSeparator;
+        QString thousandsSeparator;
+        bool zeroAmountsAsDeposits = false;
+        bool importAllCategories = false;
+        bool importSplitLineItems = true;
+        int32_t swapOptions_Category = 0;
+        int32_t swapOptions_ToFrom = 1;
+        int32_t swapOptions_Description = 2;
+        LGRImportDuplicateOptions duplicates;
+    };
+
+    // Reads the file; false (with "unableToImport" naming it collected) when it cannot be read.
+    bool ImportOptions_InitWithFileEncoding(const QString& path, uint64_t encoding);
+    void ImportOptions_Populate();
+    bool ImportOptions_OK() override;
+    // After the destination of the category (0), payee (1) or memo (2) field changed.
+    void ImportOptions_SwapOptions(int changed);
+
+    Options& options() { return m_options; }
+    // The account items of the options window: the file's account names, or "All Entries" alone.
+    QStringList accountItems() const;
+
+private:
+    Options m_options;
+    QStringList m_accountNames;
+};
+
+// An OFX import into the current account: the user picks a statement and where five OFX fields go.
+class LGROFXImportController : public LGRImportOptionsController {
+public:
+    struct Options {
+        int32_t account = 0;
+        bool zeroAmountsAsDeposits = false;
+        // Name, payee, memo, transaction type, reference number.
+        int32_t fields[5] = { 2, 1, 4, 3, 5 };
+        LGRImportDuplicateOptions duplicates;
+    };
+
+    // Makes the reader and parses it once; false for a file that is not OFX or has no statements, and false with
+    // one "unableToImport" per status error the file reports.
+    bool ImportOptions_InitWithFile(const QString& path);
+    void ImportOptions_Populate();
+    bool ImportOptions_OK() override;
+    // After field `changed` (0 name ... 4 reference number) took a new code: the others keep distinct codes.
+    void ImportOptions_SwapOptions(int changed);
+
+    Options& options() { return m_options; }
+    QStringList accountItems() const { return m_accountIDs; }
+
+private:
+    Options m_options;
+    QStringList m_accountIDs;
+};
+
+// A Quicken for Mac or Quicken Essentials import into the current account.
+class LGRQuickenImportController : public LGRImportOptionsController {
+public:
+    enum Kind { Quicken, QuickenEssentials };
+    explicit LGRQuickenImportController(Kind kind = Quicken)
+        : m_kind(kind)
+    {
+    }
+
+    struct Options {
+        int32_t account = 0;
+        bool zeroAmountsAsDeposits = false;
+        bool importAllCategories = true;
+    };
+
+    // Opens the store and reads its accounts; false when it cannot be opened or read (errors collected) or has no
+    // accounts.
+    bool importOptions_InitWithFile(const QString& path);
+    void importOptions_Populate() { m_options = Options(); }
+    bool ImportOptions_OK() override;
+
+    Options& options() { return m_options; }
+    QStringList accountItems() const { return m_accountNames; }
+
+private:
+    Kind m_kind;
+    Options m_options;
+    QStringList m_accountNames;
+};
+
+// A delimited-text import into the current account: the user assigns a field to each column.
+class LGRTextImportController : public LGRImportOptionsController {
+public:
+    struct Options {
+        QList<int32_t> layout; // one field code per column of the widest row
+        int32_t skipFirstRows = 0;
+        int32_t dateFormat = 0;
+        QString decimalSeparator;
+        QString thousandsSeparator;
+        bool zeroAmountsAsDeposits = false;
+        bool entryKindRuleEnabled = false;
+        int32_t entryKindRuleFieldIndex = 0;
+        QString entryKindRuleValue;
+        LGRImportDuplicateOptions duplicates;
+    };
+
+    // Reads the file; false (with "unableToImport" naming it collected) when it cannot be read.
+    bool ImportOptions_InitWithFileDataFormatEncoding(const QString& path, int32_t dataFormat, uint64_t encoding);
+    void ImportOptions_Populate();
+    bool ImportOptions_OK() override;
+
+    Options& options() { return m_options; }
+    // The field codes of the column menu, in menu order (-1 stands for a separator).
+    static const QList<int32_t>& columnMenuTags();
+    // The columns of the widest row.
+    int32_t columnCount() const { return m_columnCount; }
+    // The rule's column titles (the first row's texts, else "1st", "2nd" ...) and the distinct texts of a column.
+    QStringList entryKindRuleColumnTitles() const;
+    QStringList entryKindRuleValues(int32_t column) const;
+    // The preview table: rows after the skipped ones; column 0 is the row's number among all rows.
+    int32_t numberOfRows() const;
+    QString objectValue(int32_t column, int32_t row) const;
+
+private:
+    Options m_options;
+    int32_t m_columnCount = 0;
+};

@@ -1,0 +1,101 @@
+#include "import/readers/LGRImport.h"
+
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKStringEncodings.h"
+
+#include <QFile>
+#include <cmath>
+
+namespace LGRImportSupport {
+
+bool readImportFile(const QString& path, QByteArray* data)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"), path);
+        return false;
+    }
+    *data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"), path);
+        return false;
+    }
+    return true;
+}
+
+bool readImportText(const QString& path, uint64_t encoding, QString* text)
+{
+    QByteArray data;
+    if (!readImportFile(path, &data))
+        return false;
+    *text = decodeImportData(data, encoding);
+    return true;
+}
+
+QStringView trimSpacesAndTabs(QStringView text)
+{
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text = text.mid(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    return text;
+}
+
+QString decodeImportData(const QByteArray& data, uint64_t encoding)
+{
+    const bool marked = data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");
+    if (!marked) {
+        if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, encoding))
+            return *text;
+    }
+    return QKStringEncodings::stringWithDataUsedEncoding(data);
+}
+
+bool fitSplitsToAmount(QVariantList& splits, double amount)
+{
+    double sum = 0;
+    for (const QVariant& split : splits)
+        sum += split.toMap().value(LGRImportKeys::amount).toDouble();
+    if (std::fabs(sum - amount) <= 0.01 + 1e-9)
+        return true;
+    if (std::fabs(-sum - amount) <= 0.01 + 1e-9) {
+        for (QVariant& split : splits) {
+            QVariantMap map = split.toMap();
+            map[LGRImportKeys::amount] = -map.value(LGRImportKeys::amount).toDouble();
+            split = map;
+        }
+        return true;
+    }
+    splits.clear();
+    return false;
+}
+
+void logTimeToParse(const QElapsedTimer& timer)
+{
+    QKLog(QStringLiteral("Time to parse:  %1").arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 5));
+}
+
+QVariantList entryTypesInEntries(const QVariantList& entries, QVariantList types)
+{
+    for (const QVariant& value : entries) {
+        const QVariantMap entry = value.toMap();
+        const QString name = entry.value(LGRImportKeys::type).toString();
+        if (name.isEmpty())
+            continue;
+        const bool isDeposit = entry.value(LGRImportKeys::isDeposit).toBool();
+        bool listed = false;
+        for (const QVariant& type : types) {
+            const QVariantMap t = type.toMap();
+            if (t.value(LGRImportKeys::name).toString() == name && t.value(LGRImportKeys::isDeposit).toBool() == isDeposit) {
+                listed = true;
+                break;
+            }
+        }
+        if (!listed)
+            types << QVariantMap { { LGRImportKeys::name, name }, { LGRImportKeys::isDeposit, isDeposit } };
+    }
+    return types;
+}
+
+} // namespace LGRImportSupport

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <cstdint>
+
+// What every import reader offers the import preview and its options controller. A reader turns one outside file
+// into a result dictionary: "accounts" (each {"name" or "accountID", "entries"}), "entries", "categories" and "types",
+// each present only where the format has them. Every entry is an import entry dictionary (keys in LGRImportKeys).
+class LGRImport {
+public:
+    virtual ~LGRImport() = default;
+
+    // Reads the whole source again with the current settings and builds a fresh result.
+    virtual QVariantMap parse() = 0;
+
+    // The reader's own category list; only the document-store readers have one.
+    virtual QStringList categories() const { return {}; }
+
+    QString sourceName() const { return m_sourceName; }
+    void setSourceName(const QString& name) { m_sourceName = name.isNull() ? QStringLiteral("") : name; }
+
+    // Index into the result's "accounts" of the account to import; -1 takes the result's top-level "entries".
+    virtual int32_t importAccount() const { return m_importAccount; }
+    void setImportAccount(int32_t index) { m_importAccount = index; }
+
+    bool findDuplicates() const { return m_findDuplicates; }
+    void setFindDuplicates(bool on) { m_findDuplicates = on; }
+    int32_t findDuplicatesStyle() const { return m_findDuplicatesStyle; }
+    void setFindDuplicatesStyle(int32_t style) { m_findDuplicatesStyle = style; }
+    int32_t findDuplicatesCompareTo() const { return m_findDuplicatesCompareTo; }
+    void setFindDuplicatesCompareTo(int32_t compareTo) { m_findDuplicatesCompareTo = compareTo; }
+
+    // An amount of exactly 0 becomes a deposit when on, a debit when off.
+    bool importZeroAmountsAsDeposits() const { return m_importZeroAmountsAsDeposits; }
+    void setImportZeroAmountsAsDeposits(bool on) { m_importZeroAmountsAsDeposits = on; }
+
+    int32_t error() const { return m_error; }
+    void setError(int32_t error) { m_error = error; }
+
+private:
+    QString m_sourceName = QStringLiteral("");
+    int32_t m_importAccount = -1;
+    bool m_findDuplicates = true;
+    int32_t m_findDuplicatesStyle = 0;
+    int32_t m_findDuplicatesCompareTo = 0;
+    bool m_importZeroAmountsAsDeposits = true;
+    int32_t m_error = 0;
+};
+
+// Keys of the result and of the import entry dictionary, spelled once.
+namespace LGRImportKeys {
+inline const QString accounts = QStringLiteral("accounts");
+inline const QString entries = QStringLiteral("entries");
+inline const QString categories = QStringLiteral("categories");
+inline const QString types = QStringLiteral("types");
+inline const QString name = QStringLiteral("name");
+inline const QString accountID = QStringLiteral("accountID");
+inline const QString currency = QStringLiteral("currency");
+inline const QString isDeposit = QStringLiteral("isDeposit");
+inline const QString date = QStringLiteral("date");
+inline const QString amount = QStringLiteral("amount");
+inline const QString toFrom = QStringLiteral("toFrom");
+inline const QString description = QStringLiteral("description");
+inline const QString category = QStringLiteral("category");
+inline const QString type = QStringLiteral("type");
+inline const QString number = QStringLiteral("number");
+inline const QString cleared = QStringLiteral("cleared");
+inline const QString reconciled = QStringLiteral("reconciled");
+inline const QString taxDeductible = QStringLiteral("taxDeductible");
+inline const QString voidKey = QStringLiteral("void");
+inline const QString notes = QStringLiteral("notes");
+inline const QString splits = QStringLiteral("splits");
+inline const QString fitID = QStringLiteral("fitID");
+inline const QString version = QStringLiteral("importIdentificationDataVersion");
+inline const QString digest = QStringLiteral("importIdentificationDataOriginalDataHash");
+} // namespace LGRImportKeys
+
+// Identification scheme numbers of each reader's first version; stored with every imported entry, so they never
+// change.
+enum : int32_t {
+    LGRQIFImportIdentificationVersion = 1001,
+    LGRQEMImportIdentificationVersion = 2001,
+    LGROFXImportIdentificationVersion = 3001,
+    LGRTextImportIdentificationVersion = 4001,
+    LGRQuickenImportIdentificationVersion = 5001,
+};
+
+namespace LGRImportSupport {
+
+// Reads an import file whole. A file that cannot be read adds "unableToImport" naming the file to the thread's error
+// collector and answers false: an unreadable file must never pass for an empty import.
+bool readImportFile(const QString& path, QByteArray* data);
+
+// Reads and decodes an import file (see decodeImportData); false with the error collected when it cannot be read.
+bool readImportText(const QString& path, uint64_t encoding, QString* text);
+
+// The text without the spaces and tabs at both ends (line breaks stay: they end QIF fields and text rows).
+QStringView trimSpacesAndTabs(QStringView text);
+
+// Decodes an import file's bytes in the chosen encoding. A byte-order mark wins over the choice (a UTF-8 file with
+// its mark read as Windows Latin 1 would turn every accented payee into mojibake); bytes that are not valid in the
+// chosen encoding are decoded with the encoding their contents suggest.
+QString decodeImportData(const QByteArray& data, uint64_t encoding);
+
+// Splits are kept when their sum is within a cent of the entry's amount, negated when the negated sum is, and left
+// out otherwise, so that the entry's kind and sign always agree with its amount. Answers false when they are left out.
+bool fitSplitsToAmount(QVariantList& splits, double amount);
+
+// The entry kind of an amount: above 0 a deposit, below a debit, exactly 0 by the zero-amount choice.
+inline bool isDepositAmount(double amount, bool zeroAmountsAsDeposits)
+{
+    return amount > 0 || (amount == 0 && zeroAmountsAsDeposits);
+}
+
+// Logs how long a parse took since the timer started.
+void logTimeToParse(const QElapsedTimer& timer);
+
+// Lists each pair of type name and kind that the entries name once, in order of first appearance.
+QVariantList entryTypesInEntries(const QVariantList& entries, QVariantList types = {});
+
+} // namespace LGRImportSupport

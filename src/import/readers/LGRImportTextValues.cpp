@@ -1,0 +1,201 @@
+#include "import/readers/LGRImportTextValues.h"
+
+#include "import/readers/LGRImport.h"
+
+#include "foundation/QKDateFormats.h"
+#include "foundation/QKNSCharacterSetAdditions.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKNSStringAdditions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const char* const patterns[] = { "M/d/yy", "M/yy/d", "d/M/yy", "d/yy/M", "yy/d/M", "yy/M/d" };
+const char* const fourDigitPatterns[] = { "M/d/yyyy", "M/yyyy/d", "d/M/yyyy", "d/yyyy/M", "yyyy/d/M", "yyyy/M/d" };
+
+bool containsDatePunctuation(const QString& text)
+{
+    return QKNSCharacterSetAdditions::datePunctuationCharacterSet().containsCharacterOfString(text);
+}
+
+// The leading decimal digits of a piece (0 when it starts with none), saturating far above any valid date part.
+int64_t leadingDigits(QStringView piece)
+{
+    int64_t value = 0;
+    for (QChar c : piece) {
+        if (c < u'0' || c > u'9')
+            break;
+        value = std::min<int64_t>(value * 10 + (c.unicode() - u'0'), int64_t(1) << 40);
+    }
+    return value;
+}
+
+} // namespace
+
+LGRImportTextValues::LGRImportTextValues()
+{
+    setDateFormat(0);
+}
+
+bool LGRImportTextValues::isValidDateFormatCode(int32_t code)
+{
+    return (code >= 0 && code <= 5) || (code >= 10 && code <= 15);
+}
+
+void LGRImportTextValues::setDateFormat(int32_t code)
+{
+    if (!isValidDateFormatCode(code))
+        return;
+    m_dateFormat = code % 10;
+    m_dateFormatString = QString::fromLatin1(code < 10 ? patterns[m_dateFormat] : fourDigitPatterns[m_dateFormat]);
+}
+
+void LGRImportTextValues::setDecimalSeparator(const QString& separator)
+{
+    if (!separator.isNull())
+        m_decimalSeparator = separator;
+}
+
+void LGRImportTextValues::setThousandsSeparator(const QString& separator)
+{
+    if (!separator.isNull())
+        m_thousandsSeparator = separator;
+}
+
+QList<int64_t> LGRImportTextValues::dateStringComponents(const QString& text) const
+{
+    const QString trimmed = LGRImportSupport::trimSpacesAndTabs(text).toString();
+    const bool punctuated = containsDatePunctuation(trimmed);
+    if (!punctuated && trimmed.size() == 6)
+        return { leadingDigits(QStringView(trimmed).mid(0, 2)), leadingDigits(QStringView(trimmed).mid(2, 2)),
+            leadingDigits(QStringView(trimmed).mid(4, 2)) };
+    if (!punctuated && trimmed.size() == 8) {
+        const QString beforeYear = m_dateFormatString.section(QLatin1Char('y'), 0, 0, QString::SectionCaseInsensitiveSeps);
+        const int k = (beforeYear.contains(u'M', Qt::CaseInsensitive) ? 1 : 0)
+            + (beforeYear.contains(u'd', Qt::CaseInsensitive) ? 1 : 0);
+        const QStringView t(trimmed);
+        if (k == 0)
+            return { leadingDigits(t.mid(0, 4)), leadingDigits(t.mid(4, 2)), leadingDigits(t.mid(6, 2)) };
+        if (k == 1)
+            return { leadingDigits(t.mid(0, 2)), leadingDigits(t.mid(2, 4)), leadingDigits(t.mid(6, 2)) };
+        return { leadingDigits(t.mid(0, 2)), leadingDigits(t.mid(2, 2)), leadingDigits(t.mid(4, 4)) };
+    }
+    if (!punctuated)
+        return {};
+    QList<int64_t> numbers;
+    qsizetype i = 0;
+    while (i < trimmed.size() && numbers.size() < 3) {
+        while (i < trimmed.size() && !trimmed.at(i).isLetterOrNumber())
+            ++i;
+        const qsizetype start = i;
+        while (i < trimmed.size() && trimmed.at(i).isLetterOrNumber())
+            ++i;
+        if (i == start)
+            break;
+        const QString run = trimmed.mid(start, i - start);
+        // A run of digits names no month by name; only runs with letters need the locale's month names.
+        const bool digitsOnly = std::all_of(run.begin(), run.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const int32_t month = digitsOnly ? 0 : QKMonthNumberFromName(run);
+        numbers << (month != 0 ? month : leadingDigits(run));
+    }
+    if (numbers.size() < 3)
+        return {};
+    return numbers;
+}
+
+int32_t LGRImportTextValues::validDateNumber(int64_t year, int64_t month, int64_t day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return 0;
+    if (day > QKDaysInMonth(int32_t(month), int32_t(year)))
+        return 0;
+    return int32_t(year * 10000 + month * 100 + day);
+}
+
+int32_t LGRImportTextValues::dateStringToDateNumber(const QString& text) const
+{
+    const QList<int64_t> n = dateStringComponents(text);
+    if (n.size() != 3)
+        return 0;
+    const int64_t a = n[0], b = n[1], c = n[2];
+    int64_t month = 0, day = 0, year = 0;
+    switch (m_dateFormat) {
+    case 0: month = a; day = b; year = c; break;
+    case 1: month = a; day = c; year = b; break;
+    case 2: month = b; day = a; year = c; break;
+    case 3: month = c; day = a; year = b; break;
+    case 4: month = c; day = b; year = a; break;
+    default: month = b; day = c; year = a; break;
+    }
+    if (year < 50)
+        year += 2000;
+    else if (year < 100)
+        year += 1900;
+    return validDateNumber(year, month, day);
+}
+
+QString LGRImportTextValues::keepAmountCharacters(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'-') {
+            if (!result.isEmpty() && result.back() == u'-')
+                result.chop(1);
+            else
+                result += c;
+        } else if (c == u'.' || c.isDigit()) {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QString LGRImportTextValues::tweakAmountString(const QString& text) const
+{
+    if (text.isNull() || text.isEmpty())
+        return text;
+    QString s = LGRImportSupport::trimSpacesAndTabs(text).toString();
+    if (s.startsWith(u'(') && s.endsWith(u')') && s.size() >= 2)
+        s = QLatin1Char('-') + s.mid(1, s.size() - 2);
+    // An empty separator would match between every two characters: it does nothing.
+    if (!m_thousandsSeparator.isEmpty())
+        s.remove(m_thousandsSeparator, Qt::CaseSensitive);
+    if (!m_decimalSeparator.isEmpty())
+        s.replace(m_decimalSeparator, QStringLiteral("."), Qt::CaseSensitive);
+    return keepAmountCharacters(s);
+}
+
+double LGRImportTextValues::amountValue(const QString& cleaned)
+{
+    std::string ascii;
+    qsizetype i = 0;
+    if (i < cleaned.size() && cleaned.at(i) == u'-') {
+        ascii += '-';
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    for (; i < cleaned.size(); ++i) {
+        const QChar c = cleaned.at(i);
+        if (c.isDigit()) {
+            ascii += char('0' + c.digitValue());
+            digits = true;
+        } else if (c == u'.' && !point) {
+            ascii += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    (void)end;
+    if (ec != std::errc() || !std::isfinite(value))
+        return 0;
+    return value;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+// Dates and amounts written as text in the national forms of bank files: «12/31'99», «31.12.1999», eight digits run
+// together, «Jan 5, 2020», «(1.234,56)». The QIF and delimited-text readers each own one.
+//
+// A date format code names a field order (the code modulo 10) and a pattern with a two-digit (0 to 5) or four-digit
+// (10 to 15) year; codes 6 to 9 are not valid. Two-digit years pivot at 50: below 50 lie in 2000 to 2049.
+class LGRImportTextValues {
+public:
+    LGRImportTextValues();
+
+    // A valid code sets the field order and pattern; any other value leaves the previous code in force.
+    void setDateFormat(int32_t code);
+    // The current pattern ("M/d/yy" for code 0).
+    QString dateFormat() const { return m_dateFormatString; }
+    // The current field order, 0 to 5.
+    int32_t dateFormatOrder() const { return m_dateFormat; }
+    static bool isValidDateFormatCode(int32_t code);
+
+    // A null text leaves the separator as it was; an empty one is kept and then does nothing.
+    void setDecimalSeparator(const QString& separator);
+    void setThousandsSeparator(const QString& separator);
+    QString decimalSeparator() const { return m_decimalSeparator; }
+    QString thousandsSeparator() const { return m_thousandsSeparator; }
+
+    // The date number (year × 10000 + month × 100 + day) of a date text, or 0 when it names no valid date. A text
+    // that cannot be split into three numbers is unreadable and gives 0 too, never today: an invented date would
+    // make a re-import of the same file miss its own entries.
+    int32_t dateStringToDateNumber(const QString& text) const;
+    // The three numbers of a date text as written, before the field order applies; empty when it has no three.
+    QList<int64_t> dateStringComponents(const QString& text) const;
+
+    // The amount text cleaned to digits, "." and "-" (see amountValue); a null text stays null.
+    QString tweakAmountString(const QString& text) const;
+
+    // The leading number of a cleaned amount text: optional "-", digits, optional "." and digits. «1.2.3» reads 1.2,
+    // «5-3» reads 5; a text that does not start with a number, or whose number is not finite, reads 0.
+    static double amountValue(const QString& cleaned);
+
+    // The last step of amount cleaning, shared with the OFX reader: keeps digits, "." and "-", and a "-" after a kept
+    // "-" cancels both.
+    static QString keepAmountCharacters(const QString& text);
+
+    // The date number of a year, month and day, or 0 when they name no day (years 1 to 9999 only).
+    static int32_t validDateNumber(int64_t year, int64_t month, int64_t day);
+
+private:
+    int32_t m_dateFormat = 0;
+    QString m_dateFormatString;
+    QString m_decimalSeparator = QStringLiteral(".");
+    QString m_thousandsSeparator = QStringLiteral(",");
+};

@@ -1,0 +1,604 @@
+#include "import/readers/LGROFXImport.h"
+
+#include "foundation/QKNSStringAdditions.h"
+#include "foundation/QKStringEncodings.h"
+#include "import/readers/LGRImportTextValues.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <limits>
+
+namespace K = LGRImportKeys;
+
+namespace {
+
+enum StatementKind { Bank, CreditCard, Investment, Loan };
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGROFXImport", text);
+}
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// The value of a header key: the run after "KEY:" and any white space, up to the next white space.
+QString headerValue(const QString& header, QStringView key)
+{
+    qsizetype at = header.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    at += key.size();
+    while (at < header.size() && isSpace(header.at(at)))
+        ++at;
+    qsizetype end = at;
+    while (end < header.size() && !isSpace(header.at(end)))
+        ++end;
+    return header.mid(at, end - at);
+}
+
+QKStringEncoding encodingOfHeader(const QString& header)
+{
+    const QString encoding = headerValue(header, u"ENCODING:");
+    const QString charset = headerValue(header, u"CHARSET:");
+    if (encoding.isNull())
+        return QKWindowsCP1252StringEncoding;
+    const bool unicode = encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0
+        || encoding.compare(u"UNICODE", Qt::CaseInsensitive) == 0;
+    if (!unicode && !charset.isNull()) {
+        if (charset.compare(u"ISO-8859-1", Qt::CaseInsensitive) == 0
+            || charset.compare(u"8859-1", Qt::CaseInsensitive) == 0 || charset.compare(u"NONE", Qt::CaseInsensitive) == 0)
+            return QKISOLatin1StringEncoding;
+        switch (QKNSStringAdditions::intValue(charset)) {
+        case 1250: return QKWindowsCP1250StringEncoding;
+        case 1251: return QKWindowsCP1251StringEncoding;
+        case 1253: return QKWindowsCP1253StringEncoding;
+        case 1254: return QKWindowsCP1254StringEncoding;
+        default: return QKWindowsCP1252StringEncoding;
+        }
+    }
+    if (unicode)
+        return QKUTF8StringEncoding;
+    if (encoding.compare(u"UTF-16", Qt::CaseInsensitive) == 0)
+        return QKUnicodeStringEncoding;
+    return QKWindowsCP1252StringEncoding;
+}
+
+// The value of an element that holds exactly one text.
+std::optional<QString> singleText(const LGROFXNode* element)
+{
+    if (!element || element->children.size() != 1 || element->children.front()->kind != LGROFXNode::Text)
+        return std::nullopt;
+    return element->children.front()->string;
+}
+
+std::optional<QString> singleText(const LGROFXNode* node, QStringView path)
+{
+    return singleText(LGROFXTree::nodeAtPath(node, path));
+}
+
+// The texts of an element with "&amp;" as "&"; other entity references give nothing.
+std::optional<QString> valueNode(const LGROFXNode* node, QStringView path)
+{
+    const LGROFXNode* element = LGROFXTree::nodeAtPath(node, path);
+    if (!element)
+        return std::nullopt;
+    QString value = QStringLiteral("");
+    for (const auto& child : element->children) {
+        if (child->kind == LGROFXNode::Text)
+            value += child->string;
+        else if (child->kind == LGROFXNode::EntityReference && child->string.compare(u"amp", Qt::CaseInsensitive) == 0)
+            value += u'&';
+    }
+    return value;
+}
+
+// A check or reference number, or none when it is not one a register can hold (0, negative or beyond 32 bits).
+std::optional<int32_t> checkNumber(const QString& text)
+{
+    const int64_t n = QKNSStringAdditions::integerValue(text);
+    if (n < 1 || n > std::numeric_limits<int32_t>::max() - 1)
+        return std::nullopt;
+    return int32_t(n);
+}
+
+QVariantMap statusCopy(const LGROFXNode* status, const QString& keyPath)
+{
+    QVariantMap copy;
+    for (const auto& child : status->children) {
+        if (child->kind != LGROFXNode::Element)
+            continue;
+        QString text;
+        for (const auto& grandchild : child->children)
+            if (grandchild->kind == LGROFXNode::Text)
+                text += grandchild->string;
+        copy[child->string] = text.trimmed();
+    }
+    copy[QStringLiteral("parseErrorKeyPath")] = keyPath;
+    return copy;
+}
+
+bool isError(const LGROFXNode* status)
+{
+    const std::optional<QString> code = singleText(status, u"CODE");
+    return code && QKNSStringAdditions::integerValue(*code) != 0;
+}
+
+} // namespace
+
+std::unique_ptr<LGROFXImport> LGROFXImport::importWithContentsOfFile(const QString& path)
+{
+    QByteArray data;
+    if (!LGRImportSupport::readImportFile(path, &data))
+        return nullptr;
+    return importWithData(data);
+}
+
+std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& data)
+{
+    if (data.size() < 8)
+        return nullptr;
+    QKStringEncoding first = QKWindowsCP1252StringEncoding;
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        first = QKUnicodeStringEncoding;
+    else if (data.startsWith("\xEF\xBB\xBF"))
+        first = QKUTF8StringEncoding;
+    std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, first);
+
+    std::unique_ptr<LGROFXImport> reader(new LGROFXImport);
+    if (!text || text->contains(u"<?xml ", Qt::CaseInsensitive)) {
+        reader->m_tree = LGROFXTree::treeWithData(data);
+        if (reader->m_tree) {
+            reader->findParseErrors();
+            return reader;
+        }
+        // Bytes that are not valid after a byte-order mark may still be an SGML file whose header names its
+        // encoding; a declaration over an SGML body stays refused.
+        if (text)
+            return nullptr;
+        text = QKStringEncodings::stringWithDataEncoding(data, QKWindowsCP1252StringEncoding, true);
+    }
+
+    qsizetype start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
+    if (start < 0)
+        return nullptr;
+    if (start > 0) {
+        // A header without an ENCODING line would mean Windows Latin 1, but a byte-order mark says more.
+        const QString header = text->left(start);
+        const bool marked = first != QKWindowsCP1252StringEncoding;
+        const QKStringEncoding encoding = marked && headerValue(header, u"ENCODING:").isNull() ? first : encodingOfHeader(header);
+        text = QKStringEncodings::stringWithDataEncoding(data, encoding);
+        if (!text)
+            return nullptr;
+        start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
+        if (start < 0)
+            return nullptr;
+    }
+    const qsizetype end = text->indexOf(u"</OFX>", start, Qt::CaseInsensitive);
+    if (end < 0)
+        return nullptr;
+    QString body = text->mid(start, end + 6 - start);
+    body = escapePhysicalEntitiesInElementsInString(addMissingEndTagsToElementsInString(removeCommentsInString(body)));
+    reader->m_tree = LGROFXTree::treeWithString(body);
+    if (!reader->m_tree)
+        return nullptr;
+    reader->findParseErrors();
+    return reader;
+}
+
+QString LGROFXImport::removeCommentsInString(const QString& text)
+{
+    // Bank files and the format's own samples put comments after values ("<CODE>0 <!-- OK -->"); read as tags they
+    // would close elements that are still open.
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(u"<!--", i);
+        if (at < 0) {
+            result += QStringView(text).mid(i);
+            break;
+        }
+        result += QStringView(text).mid(i, at - i);
+        const qsizetype end = text.indexOf(u"-->", at + 4);
+        if (end < 0)
+            break;
+        i = end + 3;
+    }
+    return result;
+}
+
+QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
+{
+    // SGML names ignore letter case; the tree does not, so every name is written in capitals. Where each end tag
+    // last occurs is found once: asking the rest of the text again for every open aggregate would cost the square of
+    // the file's length.
+    QHash<QString, qsizetype> lastEndTag;
+    for (qsizetype at = s.indexOf(u"</"); at >= 0; at = s.indexOf(u"</", at + 2)) {
+        const qsizetype gt = s.indexOf(u'>', at);
+        if (gt < 0)
+            break;
+        lastEndTag[s.mid(at + 2, gt - at - 2).toUpper()] = at;
+    }
+    QString out;
+    out.reserve(s.size() + s.size() / 4);
+    qsizetype i = 0;
+    while (true) {
+        const qsizetype lt = s.indexOf(u'<', i);
+        if (lt < 0) {
+            out += QStringView(s).mid(i);
+            break;
+        }
+        out += QStringView(s).mid(i, lt - i);
+        const qsizetype gt = s.indexOf(u'>', lt);
+        if (gt < 0) {
+            out += QStringView(s).mid(lt);
+            break;
+        }
+        if (gt == lt + 1)
+            break;
+        const QString tag = s.mid(lt + 1, gt - lt - 1).toUpper();
+        out += u'<' + tag + u'>';
+        i = gt + 1;
+        if (tag.startsWith(u'/') || tag.endsWith(u'/') || tag.startsWith(u'?') || tag.startsWith(u'!'))
+            continue;
+        const qsizetype next = s.indexOf(u'<', i);
+        if (next < 0) {
+            out += QStringView(s).mid(i);
+            break;
+        }
+        const QStringView value = QStringView(s).mid(i, next - i).trimmed();
+        const QString endTag = QStringLiteral("</") + tag + u'>';
+        if (!value.isEmpty()) {
+            out += value;
+            const qsizetype gt2 = s.indexOf(u'>', next);
+            if (gt2 < 0) {
+                out += QStringView(s).mid(next);
+                break;
+            }
+            if (QStringView(s).mid(next + 1, gt2 - next - 1).compare(QString(u'/' + tag), Qt::CaseInsensitive) != 0)
+                out += endTag;
+        } else if (lastEndTag.value(tag, -1) < next) {
+            out += endTag;
+        }
+        i = next;
+    }
+    return out;
+}
+
+QString LGROFXImport::escapePhysicalEntitiesInElementsInString(const QString& s)
+{
+    static const QStringView names[] = { u"amp;", u"lt;", u"gt;", u"quot;", u"apos;" };
+    QString out;
+    out.reserve(s.size() + 16);
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const QChar c = s.at(i++);
+        out += c;
+        if (c != u'&')
+            continue;
+        const QStringView rest = QStringView(s).mid(i);
+        bool named = false;
+        for (QStringView name : names) {
+            if (rest.startsWith(name, Qt::CaseInsensitive)) {
+                out += rest.left(name.size());
+                i += name.size();
+                named = true;
+                break;
+            }
+        }
+        if (!named)
+            out += QStringLiteral("amp;");
+    }
+    return out;
+}
+
+QString LGROFXImport::tweakAmountString(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    QString s = text;
+    const qsizetype comma = s.lastIndexOf(u',');
+    const qsizetype point = s.lastIndexOf(u'.');
+    if (comma >= 0 && point >= 0) {
+        // «1,234.56» and «1.234,56» both hold thousands marks before the decimal mark.
+        if (comma > point) {
+            s.remove(u'.');
+            s.replace(u',', u'.');
+        } else {
+            s.remove(u',');
+        }
+    } else {
+        s.replace(u',', u'.');
+    }
+    s = s.trimmed();
+    if (s.size() >= 2 && s.startsWith(u'(') && s.endsWith(u')'))
+        s = u'-' + s.mid(1, s.size() - 2);
+    return LGRImportTextValues::keepAmountCharacters(s);
+}
+
+double LGROFXImport::amountValue(const QString& text)
+{
+    return LGRImportTextValues::amountValue(tweakAmountString(text));
+}
+
+int32_t LGROFXImport::dateStringToDateNumber(const QString& text)
+{
+    QString digits;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            digits += c;
+            if (digits.size() == 8)
+                break;
+        }
+    }
+    if (digits.size() < 8)
+        return 0;
+    return LGRImportTextValues::validDateNumber(digits.left(4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt());
+}
+
+QString LGROFXImport::aggregateDigestText(const LGROFXNode* transaction)
+{
+    QString text;
+    const size_t count = transaction->children.size();
+    for (size_t k = 0; k < count; ++k) {
+        const LGROFXNode* child = transaction->children[k].get();
+        if (child->kind != LGROFXNode::Element)
+            continue;
+        const std::optional<QString> value = singleText(child);
+        if (!value)
+            continue;
+        text += *value;
+        if (k + 1 < count)
+            text += u',';
+    }
+    return text;
+}
+
+bool LGROFXImport::findParseErrors()
+{
+    const LGROFXNode* root = m_tree->childElement(u"OFX");
+    if (!root)
+        return false;
+    if (const LGROFXNode* status = LGROFXTree::nodeAtPath(root, u"SIGNONMSGSRSV1/SONRS/STATUS"); status && isError(status))
+        m_parseErrors << statusCopy(status, QStringLiteral("OFX.SIGNONMSGSRSV1.SONRS.STATUS"));
+    const std::pair<QStringView, QStringView> sets[] = { { u"BANKMSGSRSV1", u"STMTTRNRS" },
+        { u"LOANMSGSRSV1", u"LOANSTMTTRNRS" }, { u"CREDITCARDMSGSRSV1", u"CCSTMTTRNRS" } };
+    for (const auto& [setName, wrapperName] : sets) {
+        const LGROFXNode* set = root->childElement(setName);
+        if (!set)
+            continue;
+        std::vector<const LGROFXNode*> wrappers;
+        for (const auto& child : set->children)
+            if (child->kind == LGROFXNode::Element && child->string == wrapperName)
+                wrappers.push_back(child.get());
+        const QString keyPath = QStringLiteral("OFX.") + setName.toString() + u'.' + wrapperName.toString();
+        for (size_t index = 0; index < wrappers.size(); ++index) {
+            const LGROFXNode* status = wrappers[index]->childElement(u"STATUS");
+            if (status && isError(status))
+                m_parseErrors << statusCopy(status,
+                    wrappers.size() == 1 ? keyPath : keyPath + QStringLiteral("[%1]").arg(index));
+        }
+    }
+    return !m_parseErrors.isEmpty();
+}
+
+QVariantMap LGROFXImport::parse()
+{
+    const QVariantList list = accounts();
+    QVariantList entries;
+    for (const QVariant& account : list)
+        entries << account.toMap().value(K::entries).toList();
+    return { { K::accounts, list }, { K::types, LGRImportSupport::entryTypesInEntries(entries) } };
+}
+
+QVariantList LGROFXImport::accounts() const
+{
+    QVariantList list;
+    const LGROFXNode* root = m_tree ? m_tree->childElement(u"OFX") : nullptr;
+    if (!root && m_tree)
+        root = m_tree->childElement(u"ns2:OFX");
+    if (!root)
+        return list;
+    for (const auto& child : root->children) {
+        if (child->kind != LGROFXNode::Element)
+            continue;
+        const QString& name = child->string;
+        if (name == u"BANKMSGSRSV1" || name == u"BANKMSGSRSV2")
+            list << statementsToAccounts(child.get(), Bank);
+        else if (name == u"CREDITCARDMSGSRSV1")
+            list << statementsToAccounts(child.get(), CreditCard);
+        else if (name == u"INVSTMTMSGSRSV1")
+            list << statementsToAccounts(child.get(), Investment);
+        else if (name == u"LOANMSGSRSV1")
+            list << statementsToAccounts(child.get(), Loan);
+    }
+    return list;
+}
+
+QVariantList LGROFXImport::statementsToAccounts(const LGROFXNode* messageSet, int kind) const
+{
+    static const QStringView wrappers[] = { u"STMTTRNRS", u"CCSTMTTRNRS", u"INVSTMTTRNRS", u"LOANSTMTTRNRS" };
+    static const QStringView statements[] = { u"STMTRS", u"CCSTMTRS", u"INVSTMTRS", u"LOANSTMTRS" };
+    QVariantList list;
+    for (const auto& child : messageSet->children) {
+        if (child->kind != LGROFXNode::Element || child->string != wrappers[kind])
+            continue;
+        if (const LGROFXNode* statement = child->childElement(statements[kind]))
+            list << statementToAccount(statement, kind);
+    }
+    return list;
+}
+
+QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int kind) const
+{
+    static const QStringView ids[][2] = { { u"BANKACCTFROM/ACCTID", u"BANKACCTFROM/ACCTTYPE" },
+        { u"CCACCTFROM/ACCTID", u"CCACCTFROM/ACCTTYPE" }, { u"INVACCTFROM/ACCTID", u"INVACCTFROM/BROKERID" },
+        { u"LOANACCTFROM/LOANACCTID", u"LOANACCTFROM/ACCTTYPE" } };
+    static const QStringView lists[] = { u"BANKTRANLIST", u"BANKTRANLIST", u"INVTRANLIST", u"LOANTRANLIST" };
+    QVariantMap account;
+    if (const std::optional<QString> currency = singleText(statement, u"CURDEF"))
+        account[K::currency] = *currency;
+    std::optional<QString> id = singleText(statement, ids[kind][0]);
+    if (!id)
+        id = singleText(statement, ids[kind][1]);
+    account[K::accountID] = id ? *id : tr("Unnamed Account");
+
+    QVariantList entries;
+    if (const LGROFXNode* list = statement->childElement(lists[kind])) {
+        for (const auto& child : list->children) {
+            if (child->kind != LGROFXNode::Element)
+                continue;
+            QVariantMap entry;
+            if (kind == Bank || kind == CreditCard) {
+                if (child->string == u"STMTTRN")
+                    entry = bankTransactionAggregateToEntry(child.get(), false);
+            } else if (kind == Loan) {
+                if (child->string == u"LOANSTMTTRN")
+                    entry = bankTransactionAggregateToEntry(child.get(), true);
+            } else if (child->string == u"INVBANKTRAN") {
+                for (const auto& grandchild : child->children)
+                    if (grandchild->kind == LGROFXNode::Element && grandchild->string == u"STMTTRN")
+                        entries << bankTransactionAggregateToEntry(grandchild.get(), false);
+            } else {
+                entry = investmentTransactionAggregateToEntry(child.get());
+            }
+            if (!entry.isEmpty())
+                entries << entry;
+        }
+    }
+    account[K::entries] = entries;
+    return account;
+}
+
+void LGROFXImport::assignField(QVariantMap& entry, int32_t code, const QString& value) const
+{
+    switch (code) {
+    case ToCategory: entry[K::category] = value; break;
+    case ToToFrom: entry[K::toFrom] = value; break;
+    case ToDescription: entry[K::description] = value; break;
+    case ToType: entry[K::type] = value; break;
+    case ToNotes: entry[K::notes] = value; break;
+    case ToNumber:
+        if (const std::optional<int32_t> number = checkNumber(value))
+            entry[K::number] = *number;
+        break;
+    default: break;
+    }
+}
+
+QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, bool loan) const
+{
+    QVariantMap entry;
+    entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
+    entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
+    if (m_swapOptions_Type != NotImported) {
+        if (const std::optional<QString> type = valueNode(t, loan ? u"LOANTRNTYPE" : u"TRNTYPE"))
+            assignField(entry, m_swapOptions_Type, *type);
+    }
+    const LGROFXNode* user = t->childElement(u"DTUSER");
+    if (const std::optional<QString> date = singleText(user ? user : t->childElement(u"DTPOSTED")))
+        entry[K::date] = dateStringToDateNumber(*date);
+    entry[K::cleared] = t->childElement(u"DTPOSTED") != nullptr;
+    std::optional<double> amount;
+    if (const std::optional<QString> text = singleText(t, u"TRNAMT")) {
+        amount = amountValue(*text);
+        entry[K::amount] = *amount;
+        entry[K::isDeposit] = LGRImportSupport::isDepositAmount(*amount, importZeroAmountsAsDeposits());
+    }
+    if (loan) {
+        QVariantList splits;
+        const auto lineAmount = [&](QStringView path) {
+            const LGROFXNode* element = LGROFXTree::nodeAtPath(t, path);
+            if (!element || element->children.size() != 1)
+                return std::optional<double>();
+            return std::optional<double>(amountValue(element->children.front()->string));
+        };
+        const auto addLine = [&](const QString& description, double value) {
+            splits << QVariantMap { { K::description, description }, { K::amount, value } };
+        };
+        if (const auto principal = lineAmount(u"LOANTRNAMT/PRINAMT"))
+            addLine(tr("Principal"), *principal);
+        if (const auto interest = lineAmount(u"LOANTRNAMT/INTAMT"))
+            addLine(tr("Interest"), *interest);
+        if (const auto insurance = lineAmount(u"LOANTRNAMT/INSURANCE"))
+            addLine(tr("Insurance"), *insurance);
+        if (LGROFXTree::nodeAtPath(t, u"LOANTRNAMT/ESCRWAMT")) {
+            const double total = lineAmount(u"LOANTRNAMT/ESCRWAMT/ESCRWTOTAL").value_or(0);
+            const double tax = lineAmount(u"LOANTRNAMT/ESCRWAMT/ESCRWTAX").value_or(0);
+            const double insurance = lineAmount(u"LOANTRNAMT/ESCRWAMT/ESCRWINS").value_or(0);
+            const double pmi = lineAmount(u"LOANTRNAMT/ESCRWAMT/ESCRWPMI").value_or(0);
+            const double fees = lineAmount(u"LOANTRNAMT/ESCRWAMT/ESCRWFEES").value_or(0);
+            double other = lineAmount(u"LOANTRNAMT/ESCRWAMT/ESCRWOTHER").value_or(0);
+            if (total != 0) {
+                const double sum = tax + insurance + pmi + fees + other;
+                if (sum != total)
+                    other += total - sum;
+                const std::pair<const char*, double> lines[] = { { "Escrow Tax", tax },
+                    { "Escrow Insurance", insurance }, { "Escrow PMI", pmi }, { "Escrow Fees", fees },
+                    { "Escrow Other", other } };
+                for (const auto& [name, value] : lines)
+                    if (value != 0)
+                        addLine(tr(name), value);
+            }
+        }
+        // The lines follow the bank's amount as a QIF entry's do: kept when they add up to it, negated when their
+        // negation does, left out otherwise, so the entry's kind and sign agree with the money that moved.
+        if (!splits.isEmpty() && LGRImportSupport::fitSplitsToAmount(splits, amount.value_or(0)))
+            entry[K::splits] = splits;
+    }
+    if (const std::optional<QString> fitID = singleText(t, u"FITID"))
+        entry[K::fitID] = *fitID;
+    if (const std::optional<QString> number = valueNode(t, u"CHECKNUM")) {
+        if (const std::optional<int32_t> n = checkNumber(*number))
+            entry[K::number] = *n;
+    }
+    const auto swap = [&](int32_t code, QStringView path) {
+        if (code == NotImported)
+            return;
+        if (const std::optional<QString> value = valueNode(t, path))
+            assignField(entry, code, *value);
+    };
+    swap(m_swapOptions_RefNum, u"REFNUM");
+    swap(m_swapOptions_Memo, u"MEMO");
+    swap(m_swapOptions_Payee, u"PAYEE/NAME");
+    swap(m_swapOptions_Name, t->childElement(u"EXTDNAME") ? u"EXTDNAME" : u"NAME");
+    return entry;
+}
+
+QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode* t) const
+{
+    QVariantMap entry;
+    if (t->string != u"REINVEST")
+        return entry;
+    entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
+    entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
+    if (const std::optional<QString> date = singleText(t, u"INVTRAN/DTSETTLE"))
+        entry[K::date] = dateStringToDateNumber(*date);
+    if (m_swapOptions_Type != NotImported) {
+        static const std::pair<QStringView, const char*> incomes[] = { { u"DIV", "Dividend" },
+            { u"CGLONG", "Capital Gains, Long-Term" }, { u"CGSHORT", "Capital Gains, Short-Term" },
+            { u"INTEREST", "Interest" }, { u"MISC", "Miscellaneous" } };
+        const QString income = singleText(t, u"INCOMETYPE").value_or(QString());
+        for (const auto& [code, name] : incomes)
+            if (income.compare(code, Qt::CaseInsensitive) == 0)
+                assignField(entry, m_swapOptions_Type, tr(name));
+    }
+    entry[K::cleared] = true;
+    if (singleText(t, u"TAXEXEMPT").value_or(QString()).compare(u"Y", Qt::CaseInsensitive) == 0)
+        entry[K::taxDeductible] = true;
+    if (const std::optional<QString> text = singleText(t, u"TOTAL")) {
+        const double total = amountValue(*text);
+        entry[K::amount] = -total;
+        entry[K::isDeposit] = LGRImportSupport::isDepositAmount(-total, importZeroAmountsAsDeposits());
+    }
+    if (const std::optional<QString> fitID = singleText(t, u"INVTRAN/FITID"))
+        entry[K::fitID] = *fitID;
+    if (m_swapOptions_Memo != NotImported) {
+        if (const std::optional<QString> memo = valueNode(t, u"INVTRAN/MEMO"))
+            assignField(entry, m_swapOptions_Memo, *memo);
+    }
+    return entry;
+}

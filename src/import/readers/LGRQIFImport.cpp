@@ -1,0 +1,468 @@
+#include "import/readers/LGRQIFImport.h"
+
+#include "foundation/QKLog.h"
+#include "foundation/QKNSStringAdditions.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <limits>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+qsizetype find(QStringView text, QStringView what, qsizetype from = 0)
+{
+    return text.indexOf(what, from, Qt::CaseInsensitive);
+}
+
+bool isBlankOrLineBreak(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool isBlank(QStringView text)
+{
+    for (QChar c : text)
+        if (!isBlankOrLineBreak(c))
+            return false;
+    return true;
+}
+
+// The rest of the line after the first carriage return followed by the letter; null when the record has no such
+// line.
+QStringView fieldValue(QStringView record, QChar letter)
+{
+    const QString marker = CR + letter;
+    const qsizetype at = find(record, marker);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + 2;
+    qsizetype end = record.indexOf(u'\r', start);
+    if (end < 0)
+        end = record.size();
+    return record.mid(start, end - start);
+}
+
+const QString& destinationKey(int32_t code)
+{
+    static const QString none;
+    switch (code) {
+    case 0: return LGRImportKeys::category;
+    case 1: return LGRImportKeys::toFrom;
+    case 2: return LGRImportKeys::description;
+    default: return none;
+    }
+}
+
+} // namespace
+
+const QStringList& LGRQIFImport::validListTypes()
+{
+    static const QStringList types = { QStringLiteral("Bank"), QStringLiteral("CCard"), QStringLiteral("Cash"),
+        QStringLiteral("Oth L"), QStringLiteral("Oth A"), QStringLiteral("Banque"), QStringLiteral("C. de crédit"),
+        QStringLiteral("C. de credit"), QStringLiteral("Espèces"), QStringLiteral("Especes") };
+    return types;
+}
+
+LGRQIFImport::LGRQIFImport()
+{
+    setDataString(QString());
+}
+
+LGRQIFImport::LGRQIFImport(const QString& text)
+{
+    setDataString(text);
+}
+
+std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(const QString& path, uint64_t encoding)
+{
+    QString text;
+    if (!LGRImportSupport::readImportText(path, encoding, &text))
+        return nullptr;
+    return std::make_unique<LGRQIFImport>(text);
+}
+
+void LGRQIFImport::setDataString(const QString& text)
+{
+    m_accounts.reset();
+    m_entries.reset();
+    m_entryCategoriesListString.reset();
+    if (text.isNull()) {
+        m_dataString = QStringLiteral("");
+        setError(1);
+        return;
+    }
+    QString cleaned = CR + text;
+    cleaned.replace(u'\n', u'\r');
+    m_dataString = cleaned;
+    saveEntryCategoriesListString();
+
+    const qsizetype option = find(m_dataString, u"!Option:AutoSwitch");
+    if (option >= 0) {
+        const qsizetype clear = find(m_dataString, u"!Clear:AutoSwitch\r", option);
+        if (clear >= 0) {
+            m_dataString.remove(option, clear + 18 - option);
+        } else {
+            QKLog(QStringLiteral("No end to !Option:AutoSwitch tag in [LGRQIFImport setDataString:].  Importing anyway."));
+            setError(10);
+        }
+    }
+    removeInvalidAccounts();
+}
+
+void LGRQIFImport::saveEntryCategoriesListString()
+{
+    const qsizetype at = find(m_dataString, u"!Type:Cat\r");
+    if (at < 0)
+        return;
+    const qsizetype start = at + 9;
+    qsizetype end = m_dataString.indexOf(u"\r!", start);
+    if (end < 0)
+        end = m_dataString.size();
+    m_entryCategoriesListString = m_dataString.mid(start, end - start);
+}
+
+QList<LGRQIFImport::Range> LGRQIFImport::accountBlocks() const
+{
+    QList<Range> blocks;
+    qsizetype at = find(m_dataString, u"!Account\r");
+    while (at >= 0) {
+        const qsizetype next = find(m_dataString, u"!Account\r", at + 9);
+        blocks << Range { at, next < 0 ? m_dataString.size() : next };
+        at = next;
+    }
+    return blocks;
+}
+
+void LGRQIFImport::removeInvalidAccounts()
+{
+    QList<Range> invalid;
+    for (const Range& block : accountBlocks()) {
+        // An account header directly followed by another, or by the end, ends the walk without removing anything.
+        if (block.end == block.start + 9)
+            return;
+        const QStringView text = QStringView(m_dataString).mid(block.start, block.end - block.start);
+        bool valid = false;
+        for (const QString& type : validListTypes()) {
+            if (find(text, QString(QStringLiteral("!Type:") + type)) >= 0) {
+                valid = true;
+                break;
+            }
+        }
+        if (!valid)
+            invalid << block;
+    }
+    for (qsizetype i = invalid.size() - 1; i >= 0; --i)
+        m_dataString.remove(invalid[i].start, invalid[i].end - invalid[i].start);
+}
+
+QStringList LGRQIFImport::accountNames() const
+{
+    QStringList names;
+    for (const Range& block : accountBlocks()) {
+        const QStringView text = QStringView(m_dataString).mid(block.start, block.end - block.start);
+        qsizetype caret = text.indexOf(u'^');
+        const QStringView header = caret < 0 ? text : text.left(caret);
+        const qsizetype n = find(header, u"\rN");
+        if (n < 0)
+            continue;
+        const qsizetype lineEnd = header.indexOf(u'\r', n + 2);
+        if (lineEnd < 0)
+            continue;
+        const QString name = header.mid(n + 2, lineEnd - n - 2).toString();
+        if (name.isEmpty())
+            continue;
+        // Blocks are matched to a name ignoring case, so two spellings of one name must be one account: listing both
+        // would give each spelling the blocks of both and import every entry twice.
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
+QList<LGRQIFImport::Range> LGRQIFImport::blocksOfAccount(const QString& name) const
+{
+    QList<Range> result;
+    const QString marker = CR + QLatin1Char('N') + name + CR;
+    for (const Range& block : accountBlocks()) {
+        const QStringView text = QStringView(m_dataString).mid(block.start, block.end - block.start);
+        const qsizetype caret = text.indexOf(u'^');
+        const QStringView header = caret < 0 ? text : text.left(caret);
+        if (find(header, marker) >= 0)
+            result << Range { block.start + 1, block.end };
+    }
+    return result;
+}
+
+QStringList LGRQIFImport::accountsWithName(const QString& name) const
+{
+    QStringList texts;
+    for (const Range& block : blocksOfAccount(name))
+        texts << m_dataString.mid(block.start, block.end - block.start);
+    return texts;
+}
+
+QVariantList LGRQIFImport::entriesForAccountWithName(const QString& name) const
+{
+    QVariantList entries;
+    for (const Range& block : blocksOfAccount(name)) {
+        const QStringView text = QStringView(m_dataString).mid(block.start, block.end - block.start);
+        for (const QString& type : validListTypes()) {
+            const QString header = QStringLiteral("!Type:") + type;
+            qsizetype at = find(text, header);
+            while (at >= 0) {
+                const qsizetype start = at + header.size();
+                qsizetype end = text.indexOf(u"\r!", start);
+                if (end < 0)
+                    end = text.size();
+                entries << entryListStringToEntries(text.mid(start, end - start));
+                at = find(text, header, start);
+            }
+        }
+    }
+    return entries;
+}
+
+QVariantList LGRQIFImport::accounts()
+{
+    if (!m_accounts) {
+        QVariantList list;
+        for (const QString& name : accountNames())
+            list << QVariantMap { { LGRImportKeys::name, name },
+                { LGRImportKeys::entries, entriesForAccountWithName(name) } };
+        m_accounts = list;
+    }
+    return *m_accounts;
+}
+
+QVariantList LGRQIFImport::entries()
+{
+    if (m_entries)
+        return *m_entries;
+    QVariantList list;
+    for (const QVariant& account : accounts())
+        list << account.toMap().value(LGRImportKeys::entries).toList();
+    if (list.isEmpty()) {
+        const QStringView text(m_dataString);
+        qsizetype at = find(text, u"!Type:");
+        while (at >= 0) {
+            qsizetype lineEnd = text.indexOf(u'\r', at);
+            if (lineEnd < 0)
+                lineEnd = text.size();
+            const QStringView type = LGRImportSupport::trimSpacesAndTabs(text.mid(at + 6, lineEnd - at - 6));
+            const bool valid = std::any_of(validListTypes().begin(), validListTypes().end(),
+                [&](const QString& t) { return type.compare(t, Qt::CaseInsensitive) == 0; });
+            qsizetype end = text.indexOf(u"\r!", lineEnd);
+            if (end < 0)
+                end = text.size();
+            if (valid)
+                list << entryListStringToEntries(text.mid(lineEnd, end - lineEnd));
+            at = find(text, u"!Type:", lineEnd);
+        }
+        if (list.isEmpty() && find(text, u"!Type:") < 0 && !isBlank(text))
+            list = entryListStringToEntries(text);
+    }
+    m_entries = list;
+    return list;
+}
+
+QVariantList LGRQIFImport::entryListStringToEntries(QStringView list) const
+{
+    QVariantList entries;
+    qsizetype start = 0;
+    while (start <= list.size()) {
+        qsizetype caret = list.indexOf(u'^', start);
+        const qsizetype end = caret < 0 ? list.size() : caret;
+        const QStringView record = list.mid(start, end - start);
+        if (!isBlank(record))
+            entries << entryStringToEntry(record);
+        if (caret < 0)
+            break;
+        start = caret + 1;
+    }
+    return entries;
+}
+
+QByteArray LGRQIFImport::entryStringToImportIdentificationDatav1(QStringView record)
+{
+    return QKNSStringAdditions::SHA1(record.toString());
+}
+
+namespace {
+
+// The first line of each field letter in a record, found in one pass over its lines (letters ignore case).
+struct RecordFields {
+    explicit RecordFields(QStringView record)
+    {
+        qsizetype at = record.indexOf(u'\r');
+        while (at >= 0) {
+            const qsizetype start = at + 1;
+            const qsizetype end = record.indexOf(u'\r', start);
+            const QStringView line = record.mid(start, (end < 0 ? record.size() : end) - start);
+            at = end;
+            if (line.isEmpty())
+                continue;
+            const char16_t letter = line.front().toUpper().unicode();
+            const int slot = QStringView(u"DTPMCLN").indexOf(QChar(letter));
+            if (slot >= 0 && !found[slot]) {
+                found[slot] = true;
+                values[slot] = line.mid(1);
+            }
+        }
+    }
+    QStringView value(char16_t letter) const
+    {
+        const int slot = QStringView(u"DTPMCLN").indexOf(QChar(letter));
+        return found[slot] ? values[slot] : QStringView();
+    }
+    bool found[7] = {};
+    QStringView values[7];
+};
+
+} // namespace
+
+QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
+{
+    const RecordFields fields(record);
+    const auto fieldValue = [&](QStringView, QChar letter) { return fields.value(letter.unicode()); };
+    QVariantMap entry;
+    entry[LGRImportKeys::amount] = 0.0;
+    entry[LGRImportKeys::isDeposit] = importZeroAmountsAsDeposits();
+    entry[LGRImportKeys::version] = int32_t(LGRQIFImportIdentificationVersion);
+    entry[LGRImportKeys::digest] = entryStringToImportIdentificationDatav1(record);
+
+    const QStringView date = fieldValue(record, u'D');
+    if (!date.isEmpty())
+        entry[LGRImportKeys::date] = dateStringToDateNumber(date.toString());
+
+    const QStringView amountText = fieldValue(record, u'T');
+    if (!amountText.isEmpty()) {
+        const double amount = amountValue(tweakAmountString(amountText.toString()));
+        entry[LGRImportKeys::amount] = amount;
+        entry[LGRImportKeys::isDeposit] = LGRImportSupport::isDepositAmount(amount, importZeroAmountsAsDeposits());
+    }
+
+    const auto assign = [&](QChar letter, int32_t code) {
+        const QStringView value = fieldValue(record, letter);
+        const QString& key = destinationKey(code);
+        if (!value.isEmpty() && !key.isEmpty())
+            entry[key] = value.toString();
+    };
+    assign(u'P', m_swapOptions_ToFrom);
+    assign(u'M', m_swapOptions_Description);
+
+    const QStringView cleared = fieldValue(record, u'C');
+    entry[LGRImportKeys::cleared] = !cleared.isEmpty();
+    if (cleared.compare(u"R", Qt::CaseInsensitive) == 0 || cleared.compare(u"C", Qt::CaseInsensitive) == 0)
+        entry[LGRImportKeys::reconciled] = true;
+
+    assign(u'L', m_swapOptions_Category);
+
+    const QStringView number = fieldValue(record, u'N');
+    if (!number.isEmpty()) {
+        static const QStringList kinds = { QStringLiteral("Deposit"), QStringLiteral("Transfer"),
+            QStringLiteral("Print"), QStringLiteral("ATM"), QStringLiteral("EFT") };
+        const QString value = number.toString();
+        if (kinds.contains(value, Qt::CaseInsensitive)) {
+            entry[LGRImportKeys::type] = value;
+        } else {
+            const int64_t n = QKNSStringAdditions::integerValue(value);
+            if (n < std::numeric_limits<int32_t>::max() && n >= std::numeric_limits<int32_t>::min())
+                entry[LGRImportKeys::number] = int32_t(n);
+        }
+    }
+
+    if (m_importSplitLineItems) {
+        QVariantList splits = splitsOfRecord(record);
+        if (!splits.isEmpty() && LGRImportSupport::fitSplitsToAmount(splits, entry.value(LGRImportKeys::amount).toDouble()))
+            entry[LGRImportKeys::splits] = splits;
+    }
+    return entry;
+}
+
+QVariantList LGRQIFImport::splitsOfRecord(QStringView record) const
+{
+    QVariantList splits;
+    std::optional<QString> category, description, amount;
+    const auto close = [&] {
+        if (!category && !description && !amount)
+            return;
+        const QString empty = QStringLiteral("");
+        splits << QVariantMap { { LGRImportKeys::category, category.value_or(empty) },
+            { LGRImportKeys::description, description.value_or(empty) },
+            { LGRImportKeys::amount, amountValue(amount.value_or(empty)) } };
+        category.reset();
+        description.reset();
+        amount.reset();
+    };
+    qsizetype at = record.indexOf(u'\r');
+    while (at >= 0) {
+        const qsizetype start = at + 1;
+        qsizetype end = record.indexOf(u'\r', start);
+        const QStringView line = record.mid(start, (end < 0 ? record.size() : end) - start);
+        at = end;
+        if (line.isEmpty())
+            continue;
+        const QChar letter = line.front().toUpper();
+        const QString value = line.mid(1).toString();
+        std::optional<QString>* slot = letter == u'S' ? &category : letter == u'E' ? &description
+            : letter == u'$'                                 ? &amount
+                                                             : nullptr;
+        if (!slot)
+            continue;
+        if (slot->has_value())
+            close();
+        *slot = slot == &amount ? tweakAmountString(value) : value;
+    }
+    close();
+    return splits;
+}
+
+QStringList LGRQIFImport::entryCategoryListStringToEntryCategories() const
+{
+    QStringList names;
+    if (!m_entryCategoriesListString)
+        return names;
+    const QStringView list(*m_entryCategoriesListString);
+    qsizetype start = 0;
+    qsizetype caret = list.indexOf(u'^');
+    while (caret >= 0) {
+        const QStringView name = fieldValue(list.mid(start, caret - start), u'N');
+        if (!name.isEmpty())
+            names << name.toString();
+        start = caret + 1;
+        caret = list.indexOf(u'^', start);
+    }
+    return names;
+}
+
+QStringList LGRQIFImport::entryCategories()
+{
+    QStringList names = entryCategoryListStringToEntryCategories();
+    QSet<QString> known;
+    for (const QString& name : names)
+        known.insert(name.toCaseFolded());
+    for (const QVariant& entry : entries()) {
+        const QString category = entry.toMap().value(LGRImportKeys::category).toString();
+        if (category.isEmpty() || known.contains(category.toCaseFolded()))
+            continue;
+        known.insert(category.toCaseFolded());
+        names << category;
+    }
+    return names;
+}
+
+QVariantMap LGRQIFImport::parse()
+{
+    QElapsedTimer timer;
+    timer.start();
+    m_accounts.reset();
+    m_entries.reset();
+    QVariantMap result;
+    result[LGRImportKeys::accounts] = accounts();
+    result[LGRImportKeys::entries] = entries();
+    result[LGRImportKeys::categories] = entryCategories();
+    LGRImportSupport::logTimeToParse(timer);
+    return result;
+}

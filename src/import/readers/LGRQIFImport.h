@@ -1,0 +1,82 @@
+#pragma once
+
+#include "import/readers/LGRImport.h"
+#include "import/readers/LGRImportTextValues.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+// Reads a QIF file into accounts, their entries, all entries together and the categories the file lists or uses.
+//
+// The text is cleaned once (every line preceded by a carriage return, the AutoSwitch account list and accounts
+// without a bank-like entry list removed) and every question is answered by searching it again, so a second parse
+// after changed options reads the same text with the new date format, separators, swap options and split setting.
+// Headers, markers and field letters are found ignoring letter case.
+class LGRQIFImport : public LGRImport, public LGRImportTextValues {
+public:
+    LGRQIFImport(); // no text
+    explicit LGRQIFImport(const QString& text);
+
+    // The reader of a file decoded in the given encoding, or none (with "unableToImport" naming the file collected)
+    // when the file cannot be read.
+    static std::unique_ptr<LGRQIFImport> importWithContentsOfFileEncoding(const QString& path, uint64_t encoding);
+
+    // The list types read as entries, in the order their lists are read.
+    static const QStringList& validListTypes();
+
+    void setDataString(const QString& text);
+    QString dataString() const { return m_dataString; }
+
+    bool importAllCategories() const { return m_importAllCategories; }
+    void setImportAllCategories(bool on) { m_importAllCategories = on; }
+    bool importSplitLineItems() const { return m_importSplitLineItems; }
+    void setImportSplitLineItems(bool on) { m_importSplitLineItems = on; }
+    // Destinations of the L, P and M fields: 0 "category", 1 "toFrom", 2 "description"; anything else drops it.
+    int32_t swapOptions_Category() const { return m_swapOptions_Category; }
+    void setSwapOptions_Category(int32_t code) { m_swapOptions_Category = code; }
+    int32_t swapOptions_ToFrom() const { return m_swapOptions_ToFrom; }
+    void setSwapOptions_ToFrom(int32_t code) { m_swapOptions_ToFrom = code; }
+    int32_t swapOptions_Description() const { return m_swapOptions_Description; }
+    void setSwapOptions_Description(int32_t code) { m_swapOptions_Description = code; }
+
+    // {"accounts", "entries", "categories"}, rebuilt with the current options.
+    QVariantMap parse() override;
+
+    // Account names in order of first appearance; names differing only in letter case are one account (its first
+    // spelling), since their blocks are found ignoring case.
+    QStringList accountNames() const;
+    QVariantList accounts();
+    QStringList accountsWithName(const QString& name) const;
+    QVariantList entriesForAccountWithName(const QString& name) const;
+    QVariantList entries();
+    QVariantList entryListStringToEntries(QStringView list) const;
+    QVariantMap entryStringToEntry(QStringView record) const;
+    static QByteArray entryStringToImportIdentificationDatav1(QStringView record);
+    QStringList entryCategories();
+
+private:
+    struct Range {
+        qsizetype start;
+        qsizetype end;
+    };
+    QList<Range> accountBlocks() const;
+    QList<Range> blocksOfAccount(const QString& name) const;
+    void removeInvalidAccounts();
+    void saveEntryCategoriesListString();
+    QStringList entryCategoryListStringToEntryCategories() const;
+    QVariantList splitsOfRecord(QStringView record) const;
+
+    QString m_dataString = QStringLiteral("");
+    std::optional<QString> m_entryCategoriesListString;
+    bool m_importAllCategories = false;
+    bool m_importSplitLineItems = true;
+    int32_t m_swapOptions_Category = 0;
+    int32_t m_swapOptions_ToFrom = 1;
+    int32_t m_swapOptions_Description = 2;
+    std::optional<QVariantList> m_accounts;
+    std::optional<QVariantList> m_entries;
+};

@@ -1,0 +1,194 @@
+#include "import/readers/LGRTextImport.h"
+
+#include "foundation/QKLog.h"
+#include "foundation/QKNSStringAdditions.h"
+#include "foundation/QKSeparatedValues.h"
+
+#include <QElapsedTimer>
+#include <cmath>
+#include <limits>
+
+namespace K = LGRImportKeys;
+
+namespace {
+
+const QString negativeAmountKey = QStringLiteral("negativeAmount");
+const QString positiveAmountKey = QStringLiteral("positiveAmount");
+const QString sequenceIDKey = QStringLiteral("sequenceID");
+
+bool isYes(const QString& field)
+{
+    const QString t = LGRImportSupport::trimSpacesAndTabs(field).toString();
+    return QKNSStringAdditions::integerValue(t) == 1 || t.compare(u"yes", Qt::CaseInsensitive) == 0
+        || t.compare(u"y", Qt::CaseInsensitive) == 0 || t.compare(u"x", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::unique_ptr<LGRTextImport> LGRTextImport::importWithContentsOfFileEncoding(const QString& path, uint64_t encoding)
+{
+    QString text;
+    if (!LGRImportSupport::readImportText(path, encoding, &text))
+        return nullptr;
+    return std::make_unique<LGRTextImport>(text);
+}
+
+void LGRTextImport::setDataString(const QString& text)
+{
+    QString s = text.isNull() ? QStringLiteral("") : text;
+    s.replace(QStringLiteral("\n\r"), QStringLiteral("\r"));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    s.replace(u'\n', u'\r');
+    m_dataString = s;
+    m_lines.reset();
+}
+
+const QList<QStringList>& LGRTextImport::lines()
+{
+    if (!m_lines) {
+        QList<QStringList> rows;
+        const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+        for (const QStringList& row :
+            QKNSStringAdditions::separatedValuesWithValueSeparator(m_dataString, separator, QKQuoteRule::AtFieldStart)) {
+            if (std::any_of(row.begin(), row.end(), [](const QString& field) { return !field.isEmpty(); }))
+                rows << row;
+        }
+        m_lines = rows;
+    }
+    return *m_lines;
+}
+
+QByteArray LGRTextImport::lineToImportIdentificationDatav1(const QString& line)
+{
+    return QKNSStringAdditions::SHA1(line);
+}
+
+QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& row) const
+{
+    QVariantMap entry;
+    const qsizetype count = std::min<qsizetype>(row.size(), m_dataLayout.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString& field = row.at(i);
+        const auto amount = [&] { return amountValue(tweakAmountString(field)); };
+        switch (m_dataLayout.at(i)) {
+        case Amount: entry[K::amount] = amount(); break;
+        case CheckNumber: {
+            const int64_t n = QKNSStringAdditions::integerValue(field);
+            if (n < std::numeric_limits<int32_t>::max())
+                entry[K::number] = int32_t(std::max<int64_t>(n, std::numeric_limits<int32_t>::min()));
+            break;
+        }
+        case Date: entry[K::date] = dateStringToDateNumber(field); break;
+        case Description: entry[K::description] = field; break;
+        case Resolved: {
+            const QString t = LGRImportSupport::trimSpacesAndTabs(field).toString();
+            entry[K::cleared] = !(t.isEmpty() || t.compare(u"no", Qt::CaseInsensitive) == 0
+                || t.compare(u"n", Qt::CaseInsensitive) == 0 || t == u"0");
+            break;
+        }
+        case TaxDeductible:
+            if (isYes(field))
+                entry[K::taxDeductible] = true;
+            break;
+        case ToFrom: entry[K::toFrom] = field; break;
+        case Type: entry[K::type] = field; break;
+        case NegativeAmount:
+            if (!field.isEmpty())
+                entry[negativeAmountKey] = -std::fabs(amount());
+            break;
+        case PositiveAmount:
+            if (!field.isEmpty())
+                entry[positiveAmountKey] = std::fabs(amount());
+            break;
+        case Category: entry[K::category] = field; break;
+        case Notes: entry[K::notes] = field; break;
+        case FlippedAmount:
+            if (!field.isEmpty())
+                entry[K::amount] = -amount();
+            break;
+        case Void:
+            if (isYes(field))
+                entry[K::voidKey] = true;
+            break;
+        case SplitEntryParentID:
+            if (!field.isEmpty())
+                entry[sequenceIDKey] = field;
+            break;
+        default: break;
+        }
+    }
+    if (!entry.contains(K::amount)) {
+        const bool positive = entry.contains(positiveAmountKey);
+        const bool negative = entry.contains(negativeAmountKey);
+        double amount = 0;
+        if (positive && negative)
+            amount = entry.value(positiveAmountKey).toDouble() == 0 ? entry.value(negativeAmountKey).toDouble()
+                                                                     : entry.value(positiveAmountKey).toDouble();
+        else if (positive)
+            amount = entry.value(positiveAmountKey).toDouble();
+        else if (negative)
+            amount = entry.value(negativeAmountKey).toDouble();
+        entry[K::amount] = amount;
+    }
+    const double amount = entry.value(K::amount).toDouble();
+    entry[K::isDeposit] = LGRImportSupport::isDepositAmount(amount, importZeroAmountsAsDeposits());
+    if (m_entryKindRuleEnabled && m_entryKindRuleFieldIndex >= 0 && m_entryKindRuleFieldIndex < row.size()
+        && !m_entryKindRuleValue.isEmpty()
+        && row.at(m_entryKindRuleFieldIndex).compare(m_entryKindRuleValue, Qt::CaseInsensitive) == 0) {
+        entry[K::isDeposit] = false;
+        entry[K::amount] = -std::fabs(amount);
+    }
+    return entry;
+}
+
+QVariantList LGRTextImport::entries()
+{
+    QVariantList list;
+    const QList<QStringList>& rows = lines();
+    for (qsizetype i = std::max<qsizetype>(m_skipFirstRows, 0); i < rows.size(); ++i) {
+        QVariantMap entry = entryComponentsToEntryDictionary(rows.at(i));
+        entry[K::version] = int32_t(LGRTextImportIdentificationVersion);
+        entry[K::digest] = lineToImportIdentificationDatav1(rows.at(i).join(u','));
+        list << entry;
+    }
+    if (!m_dataLayout.contains(SplitEntryParentID))
+        return list;
+
+    QVariantList folded;
+    for (qsizetype i = 0; i < list.size();) {
+        QVariantMap parent = list.at(i).toMap();
+        ++i;
+        if (!parent.contains(sequenceIDKey)) {
+            folded << parent;
+            continue;
+        }
+        const QString id = parent.value(sequenceIDKey).toString();
+        QVariantList splits;
+        double sum = 0;
+        while (i < list.size()) {
+            const QVariantMap child = list.at(i).toMap();
+            if (!child.contains(sequenceIDKey) || child.value(sequenceIDKey).toString() != id)
+                break;
+            splits << child;
+            sum += child.value(K::amount).toDouble();
+            ++i;
+        }
+        if (!splits.isEmpty()) {
+            parent[K::splits] = splits;
+            parent[K::amount] = sum;
+            parent[K::isDeposit] = LGRImportSupport::isDepositAmount(sum, importZeroAmountsAsDeposits());
+        }
+        folded << parent;
+    }
+    return folded;
+}
+
+QVariantMap LGRTextImport::parse()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QVariantList list = entries();
+    QVariantMap result { { K::entries, list }, { K::types, LGRImportSupport::entryTypesInEntries(list) } };
+    LGRImportSupport::logTimeToParse(timer);
+    return result;
+}

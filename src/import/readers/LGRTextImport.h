@@ -1,0 +1,69 @@
+#pragma once
+
+#include "import/readers/LGRImport.h"
+#include "import/readers/LGRImportTextValues.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+// Reads comma- or tab-separated text into entries by a column layout the user assigns: one field code per column.
+// Rows that share a split parent id fold into one split entry; a rule may mark rows as debits by one column's value.
+class LGRTextImport : public LGRImport, public LGRImportTextValues {
+public:
+    // Field codes of the column layout.
+    enum : int32_t { Amount = 0, CheckNumber = 10, Date = 20, Description = 30, Resolved = 40, TaxDeductible = 50,
+        ToFrom = 60, Type = 70, NegativeAmount = 80, PositiveAmount = 90, Category = 100, Notes = 110,
+        FlippedAmount = 120, Void = 130, SkipField = -10, SplitEntryParentID = -20 };
+
+    LGRTextImport() = default;
+    explicit LGRTextImport(const QString& text) { setDataString(text); }
+
+    // The reader of a file decoded in the given encoding, or none (with "unableToImport" naming the file collected)
+    // when the file cannot be read.
+    static std::unique_ptr<LGRTextImport> importWithContentsOfFileEncoding(const QString& path, uint64_t encoding);
+
+    // The text with every line break made a single carriage return.
+    void setDataString(const QString& text);
+    QString dataString() const { return m_dataString; }
+
+    // 0 comma-separated, any other value tab-separated. Set it before the rows are first read.
+    int32_t dataFormat() const { return m_dataFormat; }
+    void setDataFormat(int32_t format) { m_dataFormat = format; }
+    int32_t skipFirstRows() const { return m_skipFirstRows; }
+    void setSkipFirstRows(int32_t count) { m_skipFirstRows = count; }
+    QList<int32_t> dataLayout() const { return m_dataLayout; }
+    void setDataLayout(const QList<int32_t>& layout) { m_dataLayout = layout; }
+
+    bool entryKindRuleEnabled() const { return m_entryKindRuleEnabled; }
+    void setEntryKindRuleEnabled(bool on) { m_entryKindRuleEnabled = on; }
+    int32_t entryKindRuleFieldIndex() const { return m_entryKindRuleFieldIndex; }
+    void setEntryKindRuleFieldIndex(int32_t index) { m_entryKindRuleFieldIndex = index; }
+    QString entryKindRuleValue() const { return m_entryKindRuleValue; }
+    void setEntryKindRuleValue(const QString& value) { m_entryKindRuleValue = value.isNull() ? QStringLiteral("") : value; }
+
+    // Always -1: the preview takes the result's entries.
+    int32_t importAccount() const override { return -1; }
+
+    // The rows that hold at least one non-empty field; a quote opens quoted text only at a field's start.
+    const QList<QStringList>& lines();
+    QVariantList entries();
+    QVariantMap entryComponentsToEntryDictionary(const QStringList& row) const;
+    static QByteArray lineToImportIdentificationDatav1(const QString& line);
+
+    // {"entries", "types"}, both always present.
+    QVariantMap parse() override;
+
+private:
+    QString m_dataString = QStringLiteral("");
+    int32_t m_dataFormat = 0;
+    QList<int32_t> m_dataLayout;
+    int32_t m_skipFirstRows = 0;
+    bool m_entryKindRuleEnabled = false;
+    int32_t m_entryKindRuleFieldIndex = -1;
+    QString m_entryKindRuleValue = QStringLiteral("");
+    std::optional<QList<QStringList>> m_lines;
+};

@@ -1,0 +1,85 @@
+#include "import/windows/LGRImportOptionsControls.h"
+
+#include "import/readers/LGRImportTextValues.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QRadioButton>
+
+namespace LGRImportOptionsControls {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGRImportOptionsControls", text);
+}
+
+} // namespace
+
+void ZeroAmounts::show(bool asDeposits) const
+{
+    (asDeposits ? deposits : debits)->setChecked(true);
+}
+
+ZeroAmounts addZeroAmounts(QFormLayout* form, QWidget* parent)
+{
+    ZeroAmounts buttons { new QRadioButton(tr("Amounts of 0 are deposits"), parent),
+        new QRadioButton(tr("Amounts of 0 are debits"), parent) };
+    form->addRow(buttons.deposits);
+    form->addRow(buttons.debits);
+    return buttons;
+}
+
+void DatesAndAmounts::show(int32_t dateFormatCode, const QString& decimalSeparator, const QString& thousandsSeparator,
+    bool zeroAmountsAsDeposits) const
+{
+    const int format = dateFormat->findData(dateFormatCode);
+    dateFormat->setCurrentIndex(format < 0 ? 0 : format);
+    decimal->setCurrentText(decimalSeparator);
+    thousands->setCurrentText(thousandsSeparator);
+    zeroAmounts.show(zeroAmountsAsDeposits);
+}
+
+DatesAndAmounts addDatesAndAmounts(QFormLayout* form, QWidget* parent)
+{
+    DatesAndAmounts controls;
+    controls.dateFormat = new QComboBox(parent);
+    for (int32_t code : { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 }) {
+        LGRImportTextValues values;
+        values.setDateFormat(code);
+        controls.dateFormat->addItem(values.dateFormat(), code);
+    }
+    form->addRow(tr("Date format:"), controls.dateFormat);
+    controls.decimal = new QComboBox(parent);
+    controls.thousands = new QComboBox(parent);
+    for (QComboBox* box : { controls.decimal, controls.thousands }) {
+        box->setEditable(true);
+        box->addItems({ QStringLiteral("."), QStringLiteral(","), QStringLiteral(" "), QStringLiteral("'") });
+    }
+    form->addRow(tr("Decimal separator:"), controls.decimal);
+    form->addRow(tr("Thousands separator:"), controls.thousands);
+    controls.zeroAmounts = addZeroAmounts(form, parent);
+    return controls;
+}
+
+void fillAccounts(QComboBox* box, const QStringList& items, int32_t selected)
+{
+    box->clear();
+    for (int i = 0; i < items.size(); ++i)
+        box->addItem(items.at(i), i);
+    box->setCurrentIndex(std::clamp(selected, 0, int(items.size()) - 1));
+}
+
+QDialogButtonBox* addOKCancel(QDialog* dialog, const std::function<void()>& ok)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, ok);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+} // namespace LGRImportOptionsControls

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class QComboBox;
+class QDialog;
+class QDialogButtonBox;
+class QFormLayout;
+class QRadioButton;
+class QWidget;
+
+// Controls that several import options windows show alike.
+namespace LGRImportOptionsControls {
+
+// The choice between amounts of 0 as deposits and as debits.
+struct ZeroAmounts {
+    QRadioButton* deposits = nullptr;
+    QRadioButton* debits = nullptr;
+    void show(bool asDeposits) const;
+};
+ZeroAmounts addZeroAmounts(QFormLayout* form, QWidget* parent);
+
+// The date format (one item per valid code, its data the code) and the two separators as free text.
+struct DatesAndAmounts {
+    QComboBox* dateFormat = nullptr;
+    QComboBox* decimal = nullptr;
+    QComboBox* thousands = nullptr;
+    ZeroAmounts zeroAmounts;
+    void show(int32_t dateFormatCode, const QString& decimalSeparator, const QString& thousandsSeparator,
+        bool zeroAmountsAsDeposits) const;
+};
+DatesAndAmounts addDatesAndAmounts(QFormLayout* form, QWidget* parent);
+
+// The file's accounts, each item's data its index.
+void fillAccounts(QComboBox* box, const QStringList& items, int32_t selected);
+
+// OK and Cancel: OK calls `ok`, Cancel rejects the dialog.
+QDialogButtonBox* addOKCancel(QDialog* dialog, const std::function<void()>& ok);
+
+} // namespace LGRImportOptionsControls

@@ -1,0 +1,233 @@
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKStringEncodings.h"
+#include "import/controllers/LGRImportAccountsController.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "model/LGRAccountEntrySplitLineItem.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Answers the file panel, the options window and the save panel as a user would, and keeps what was shown.
+class TestShell : public LGRImportAccountsShell {
+public:
+    std::optional<QString> chooseFile(const QString& message) override
+    {
+        messages << message;
+        return file;
+    }
+    int runQIFOptions(LGRQIFImportAccountsController& controller) override
+    {
+        if (options)
+            options(controller);
+        return controller.ImportOptions_OK() ? optionsAnswer : 0;
+    }
+    LGRAccountsDocument* openUntitledDocument(const QString& defaultName) override
+    {
+        offeredName = defaultName;
+        const QString package = dir.filePath(defaultName + QStringLiteral(".lwaccounts"));
+        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
+            return nullptr;
+        document = std::make_unique<LGRAccountsDocument>();
+        if (document->readFromURL(package) != 1)
+            return nullptr;
+        if (prepareDocument)
+            prepareDocument(*document);
+        return document.get();
+    }
+    void displayErrors() override
+    {
+        for (const QKErrorItem& error : QKErrorController::errorControllerForCurrentThread()->actualErrors())
+            shownErrors << error->name();
+        QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    }
+    void updateLastModifiedDate(LGRAccountsDocument&) override { ++modifications; }
+
+    QTemporaryDir dir;
+    std::optional<QString> file;
+    int optionsAnswer = 1;
+    std::function<void(LGRQIFImportAccountsController&)> options;
+    std::function<void(LGRAccountsDocument&)> prepareDocument;
+    std::unique_ptr<LGRAccountsDocument> document;
+    QStringList messages;
+    QString offeredName;
+    QStringList shownErrors;
+    int modifications = 0;
+};
+
+int64_t count(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+QString fixture()
+{
+    return lwtest::testDataPath(QStringLiteral("import/qif/bank-export.qif"));
+}
+
+TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
+{
+    TestShell shell;
+    shell.file = fixture();
+    shell.options = [](LGRQIFImportAccountsController& controller) {
+        controller.options().decimalSeparator = QStringLiteral(".");
+        controller.options().thousandsSeparator = QStringLiteral(",");
+        controller.options().zeroAmountsAsDeposits = true;
+    };
+    LGRQIFImportAccountsController controller(&shell);
+    controller.setEncoding(QKUTF8StringEncoding);
+    EXPECT_EQ(controller.Run(), 0);
+    EXPECT_EQ(shell.messages, QStringList { QStringLiteral("Choose a QIF or QMTF file") });
+    EXPECT_EQ(shell.offeredName, QStringLiteral("bank-export"));
+    ASSERT_TRUE(shell.document);
+    EXPECT_TRUE(shell.shownErrors.isEmpty()) << shell.shownErrors.join(u',').toStdString();
+    EXPECT_EQ(shell.modifications, 1);
+    LGRAccountsDocument& document = *shell.document;
+    EXPECT_EQ(document.canSaveOrSyncCount(), 0) << "the gate is open again";
+
+    const LGRAccountList accounts = document.accounts();
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(accounts.at(0)->name(), QStringLiteral("Checking"));
+    EXPECT_EQ(accounts.at(1)->name(), QStringLiteral("savings"));
+    EXPECT_EQ(document.accounts_Visible().size(), 2);
+
+    QStringList topLevel;
+    for (const auto& category : document.categories())
+        topLevel << category->name();
+    EXPECT_EQ(topLevel, (QStringList { QStringLiteral("[Checking]"), QStringLiteral("Food"), QStringLiteral("Gas"),
+                            QStringLiteral("Interest"), QStringLiteral("Salary"), QStringLiteral("Utilities") }));
+
+    sqlite3* db = document.database();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM accounts"), 2);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries"), 7);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM splitlineitems"), 4);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM categories"), 9);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'importAccounts%'"), 0)
+        << "the import leaves the document's schema as it was";
+
+    const auto water = document.entryWithIdee(accounts.at(0)->allEntries().first()->idee());
+    ASSERT_TRUE(water);
+    EXPECT_DOUBLE_EQ(water->amount(), -45);
+    EXPECT_TRUE(water->isCheck()) << "a debit with a number";
+    EXPECT_EQ(water->checkNumber(), 1024);
+    EXPECT_EQ(water->date(), 20030102);
+    EXPECT_TRUE(water->isImported());
+    ASSERT_TRUE(water->importIdentificationData());
+    EXPECT_EQ(water->importIdentificationData()->version(), 1001);
+    EXPECT_EQ(document.categoryWithIdee(water->category())->fullName(), QStringLiteral("Utilities:Water"));
+}
+
+TEST(ImportAccountsTest, AWriterFailingMidwayLeavesTheNewDocumentEmpty)
+{
+    TestShell shell;
+    shell.file = fixture();
+    shell.prepareDocument = [](LGRAccountsDocument& document) {
+        sqlite3* db = document.database();
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+        ASSERT_EQ(sqlite3_exec(db,
+                      "CREATE TEMP TRIGGER full_disk BEFORE INSERT ON splitlineitems "
+                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    };
+    LGRQIFImportAccountsController controller(&shell);
+    controller.setEncoding(QKUTF8StringEncoding);
+    controller.Run();
+    ASSERT_TRUE(shell.document);
+    LGRAccountsDocument& document = *shell.document;
+    EXPECT_FALSE(shell.shownErrors.isEmpty());
+    EXPECT_EQ(shell.modifications, 0);
+    EXPECT_TRUE(document.accounts().isEmpty());
+    EXPECT_TRUE(document.accounts_Visible().isEmpty());
+    EXPECT_EQ(document.canSaveOrSyncCount(), 0);
+    sqlite3* db = document.database();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM accounts"), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries"), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM categories"), int64_t(document.allCategories().size()))
+        << "memory and database agree again";
+}
+
+TEST(ImportAccountsTest, UnreadableFilesMakeNoDocumentAndSaySo)
+{
+    TestShell shell;
+    shell.file = QStringLiteral("/nonexistent/gone.qif");
+    LGRQIFImportAccountsController controller(&shell);
+    controller.Run();
+    EXPECT_FALSE(shell.document);
+    EXPECT_EQ(shell.shownErrors, QStringList { QStringLiteral("unableToImport") });
+
+    TestShell quickenShell;
+    quickenShell.file = QStringLiteral("/nonexistent/Home.quicken");
+    LGRQuickenImportAccountsController quicken(&quickenShell);
+    quicken.Run();
+    EXPECT_FALSE(quickenShell.document);
+    EXPECT_FALSE(quickenShell.shownErrors.isEmpty());
+
+    TestShell cancelled;
+    LGRQEMImportAccountsController essentials(&cancelled);
+    essentials.Run();
+    EXPECT_FALSE(cancelled.document);
+    EXPECT_TRUE(cancelled.shownErrors.isEmpty());
+}
+
+TEST(ImportAccountsTest, QIFOptionsRefuseEqualSeparatorsAndKeepDestinationsDistinct)
+{
+    TestShell shell;
+    LGRQIFImportAccountsController controller(&shell);
+    controller.options().decimalSeparator = QStringLiteral(",");
+    controller.options().thousandsSeparator = QStringLiteral(",");
+    EXPECT_FALSE(controller.ImportOptions_OK());
+    controller.options().thousandsSeparator = QStringLiteral(".");
+    controller.options().dateFormat = 12;
+    EXPECT_TRUE(controller.ImportOptions_OK());
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->QIFImportDateFormat(), 12);
+    controller.options() = {};
+    controller.ImportOptions_Populate();
+    EXPECT_EQ(controller.options().dateFormat, 12);
+
+    // The memo field takes to/from, which the payee field had: the payee field takes the free description.
+    controller.options().swapOptions_Description = 1;
+    controller.ImportOptions_SwapOptions(2);
+    EXPECT_EQ(controller.options().swapOptions_Category, 0);
+    EXPECT_EQ(controller.options().swapOptions_ToFrom, 2);
+    EXPECT_EQ(controller.options().swapOptions_Description, 1);
+}
+
+TEST(ImportAccountsTest, EntriesWithoutAccountsBecomeAccountOne)
+{
+    TestShell shell;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plain.qif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!Type:Bank\nD1/2/2020\nT-5\nLNew:Sub\nN101\n^\nD1/3/2020\nT7\nN101\n^\n");
+    file.close();
+    shell.file = path;
+    LGRQIFImportAccountsController controller(&shell);
+    controller.setEncoding(QKUTF8StringEncoding);
+    controller.Run();
+    ASSERT_TRUE(shell.document);
+    const LGRAccountList accounts = shell.document->accounts();
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_EQ(accounts.first()->name(), QStringLiteral("Account 1"));
+    const LGREntryList entries = accounts.first()->allEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries.at(0)->isCheck());
+    EXPECT_FALSE(entries.at(1)->isCheck()) << "a deposit keeps its number but is no check";
+    EXPECT_EQ(entries.at(1)->checkNumber(), 101);
+    EXPECT_TRUE(shell.document->categoryWithFullName(QStringLiteral("New:Sub")));
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKStringEncodings.h"
+#include "import/controllers/LGRImportOptionsController.h"
+#include "import/readers/LGROFXImport.h"
+#include "import/readers/LGRQIFImport.h"
+#include "model/LGRAccount.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <sqlite3.h>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers each preview with the next code of its script after a parse, and keeps what it saw.
+class ScriptedPreview : public LGRImportPreviewHook {
+public:
+    int32_t runPreview(LGRImport& reader, LGRAccountsDocument*, LGRAccount*) override
+    {
+        results << reader.parse();
+        importAccounts << reader.importAccount();
+        return answers.isEmpty() ? 1 : answers.takeFirst();
+    }
+    QList<int32_t> answers;
+    QList<QVariantMap> results;
+    QList<int32_t> importAccounts;
+};
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        package = dir.filePath(QStringLiteral("Options.lwaccounts"));
+        ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+        document = std::make_unique<LGRAccountsDocument>();
+        ASSERT_EQ(document->readFromURL(package), 1);
+        account = std::make_shared<LGRAccount>();
+        account->setName(QStringLiteral("Checking"));
+        account->setIdee(document->nextIdee());
+        account->setCurrency(document->currency());
+        document->addAccount(account);
+        ASSERT_TRUE(account->writeToSQLite3(document->database()));
+    }
+
+    // A setting of the account as a fresh connection reads it back from the working database.
+    int64_t storedSetting(const char* column)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = QByteArray("SELECT ") + column + " FROM accounts WHERE creator=? AND number=?";
+        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, account->idee().creator);
+        sqlite3_bind_int(stmt, 2, account->idee().number);
+        const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -999;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return value;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    QString package;
+    std::unique_ptr<LGRAccountsDocument> document;
+    std::shared_ptr<LGRAccount> account;
+    ScriptedPreview preview;
+};
+
+TEST_F(OptionsTest, QIFOptionsAreStoredGoBackReparsesAndCancelEnds)
+{
+    LGRQIFImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&preview);
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileEncoding(
+        lwtest::testDataPath(QStringLiteral("import/qif/bank-export.qif")), QKUTF8StringEncoding));
+    EXPECT_EQ(controller.accountItems(), (QStringList { QStringLiteral("Checking"), QStringLiteral("savings") }));
+    EXPECT_EQ(controller.import()->sourceName(), QStringLiteral("bank-export.qif"));
+
+    int windows = 0;
+    controller.setOptionsWindow([&] {
+        ++windows;
+        if (windows == 1) {
+            controller.options().account = 1;
+            controller.options().dateFormat = 12;
+            controller.options().decimalSeparator = QStringLiteral(".");
+            controller.options().thousandsSeparator = QStringLiteral(",");
+            controller.options().duplicates.findDuplicates = false;
+            controller.options().duplicates.onlyDateAndAmount = true;
+        } else {
+            controller.options().dateFormat = 0;
+        }
+        return controller.ImportOptions_OK() ? 1 : 0;
+    });
+    preview.answers = { 2, 1 }; // Go Back once, then import
+    EXPECT_EQ(controller.Run(), 0);
+    EXPECT_EQ(windows, 2);
+    ASSERT_EQ(preview.results.size(), 2);
+    EXPECT_EQ(preview.importAccounts, (QList<int32_t> { 1, 1 }));
+    // The second parse read the same file again with the new date format.
+    const auto firstDate = [](const QVariantMap& result) {
+        return result.value(LGRImportKeys::accounts).toList().at(0).toMap().value(LGRImportKeys::entries).toList()
+            .at(0).toMap().value(LGRImportKeys::date).toInt();
+    };
+    EXPECT_EQ(firstDate(preview.results.at(0)), 20030201);
+    EXPECT_EQ(firstDate(preview.results.at(1)), 20030102);
+    EXPECT_FALSE(controller.import()) << "the reader is released after the run";
+
+    EXPECT_EQ(storedSetting("QIFImportDateFormat"), 0);
+    EXPECT_EQ(storedSetting("QIFImport_FindDuplicates"), 0);
+    EXPECT_EQ(storedSetting("QIFImport_FindDuplicatesStyle"), 1) << "a disabled box still counts";
+
+    // Cancel in the options window ends the run without a preview.
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileEncoding(
+        lwtest::testDataPath(QStringLiteral("import/qif/bank-export.qif")), QKUTF8StringEncoding));
+    controller.setOptionsWindow([] { return 0; });
+    controller.Run();
+    EXPECT_EQ(preview.results.size(), 2);
+}
+
+TEST_F(OptionsTest, QIFOptionsRefuseEqualSeparatorsAndUnreadableFiles)
+{
+    LGRQIFImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    EXPECT_FALSE(controller.ImportOptions_InitWithFileEncoding(QStringLiteral("/nonexistent/x.qif"), QKUTF8StringEncoding));
+    EXPECT_TRUE(QKErrorController::errorControllerForCurrentThread()->containsErrorNamed(QStringLiteral("unableToImport")));
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileEncoding(writeFile(QStringLiteral("plain.qif"), "!Type:Bank\nT5\n^\n"),
+        QKUTF8StringEncoding));
+    EXPECT_EQ(controller.accountItems(), QStringList { QStringLiteral("All Entries") });
+    controller.options().decimalSeparator = QStringLiteral(".");
+    controller.options().thousandsSeparator = QStringLiteral(".");
+    EXPECT_FALSE(controller.ImportOptions_OK());
+    controller.options().thousandsSeparator = QString();
+    EXPECT_TRUE(controller.ImportOptions_OK());
+    EXPECT_EQ(controller.import()->importAccount(), -1) << "a file without accounts imports all its entries";
+
+    controller.options().swapOptions_Category = 2; // the memo field's destination
+    controller.ImportOptions_SwapOptions(0);
+    EXPECT_EQ(controller.options().swapOptions_Description, 0);
+}
+
+TEST_F(OptionsTest, OFXStatementsFieldsAndStatusErrors)
+{
+    LGROFXImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&preview);
+    const QByteArray body = "OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX><BANKMSGSRSV1>"
+                            "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>111</BANKACCTFROM><BANKTRANLIST><STMTTRN>"
+                            "<TRNAMT>0.00<NAME>Zero</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>"
+                            "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>222</BANKACCTFROM></STMTRS></STMTTRNRS>"
+                            "</BANKMSGSRSV1></OFX>";
+    ASSERT_TRUE(controller.ImportOptions_InitWithFile(writeFile(QStringLiteral("two.ofx"), body)));
+    EXPECT_EQ(controller.accountItems(), (QStringList { QStringLiteral("111"), QStringLiteral("222") }));
+
+    // Payee to description, where the name goes: the name takes the first free code of 0, 5, 2, 4, 1, 3.
+    controller.options().fields[1] = 2;
+    controller.ImportOptions_SwapOptions(1);
+    EXPECT_EQ(controller.options().fields[0], 0);
+    controller.options().fields[2] = LGROFXImport::NotImported;
+    controller.options().fields[3] = LGROFXImport::NotImported;
+    controller.ImportOptions_SwapOptions(3);
+    EXPECT_EQ(controller.options().fields[2], LGROFXImport::NotImported);
+
+    controller.setOptionsWindow([&] {
+        controller.options().account = 1;
+        return controller.ImportOptions_OK() ? 1 : 0;
+    });
+    controller.Run();
+    EXPECT_EQ(preview.importAccounts, QList<int32_t> { 1 });
+    EXPECT_EQ(storedSetting("OFXImport_SwapOptions_Payee"), 2);
+    EXPECT_EQ(storedSetting("OFXImport_SwapOptions_Name"), 0);
+
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    const QByteArray failed = "OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS>"
+                              "<CODE>15500<SEVERITY>ERROR</STATUS></SONRS></SIGNONMSGSRSV1></OFX>";
+    EXPECT_FALSE(controller.ImportOptions_InitWithFile(writeFile(QStringLiteral("refused.ofx"), failed)));
+    const QKErrorItems errors = QKErrorController::errorControllerForCurrentThread()->actualErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first()->details().contains(QStringLiteral("OFX.SIGNONMSGSRSV1.SONRS.STATUS")));
+    EXPECT_TRUE(errors.first()->details().contains(QStringLiteral("Message:  -")));
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    EXPECT_FALSE(controller.ImportOptions_InitWithFile(writeFile(QStringLiteral("none.ofx"), "not ofx at all")));
+}
+
+TEST_F(OptionsTest, TextColumnsRuleAndStoredLayout)
+{
+    LGRTextImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&preview);
+    const QByteArray csv = "Date,Memo,Kind,Amount\n1/2/2020,Rent,DEBIT,500\n1/3/2020,Pay,credit,900\n1/4/2020,Fee,debit,5,x\n";
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileDataFormatEncoding(
+        writeFile(QStringLiteral("bank.csv"), csv), 0, QKUTF8StringEncoding));
+    EXPECT_EQ(controller.columnCount(), 5);
+    EXPECT_EQ(controller.options().layout, (QList<int32_t> { 0, 10, 20, 30, 40 })) << "a new account's stored layout";
+    EXPECT_EQ(controller.entryKindRuleColumnTitles(),
+        (QStringList { QStringLiteral("Date"), QStringLiteral("Memo"), QStringLiteral("Kind"), QStringLiteral("Amount"),
+            QStringLiteral("5th") }));
+    EXPECT_EQ(controller.entryKindRuleValues(2),
+        (QStringList { QStringLiteral("credit"), QStringLiteral("DEBIT"), QStringLiteral("Kind") }));
+    EXPECT_EQ(controller.numberOfRows(), 4);
+    EXPECT_EQ(controller.objectValue(0, 1), QStringLiteral("2"));
+    EXPECT_EQ(controller.objectValue(2, 1), QStringLiteral("Rent"));
+
+    controller.setOptionsWindow([&] {
+        controller.options().layout = { 20, 30, -10, 0, -10 };
+        controller.options().skipFirstRows = 1;
+        controller.options().decimalSeparator = QStringLiteral(".");
+        controller.options().thousandsSeparator = QStringLiteral(",");
+        controller.options().entryKindRuleEnabled = true;
+        controller.options().entryKindRuleFieldIndex = 2;
+        controller.options().entryKindRuleValue = QStringLiteral("DEBIT");
+        return controller.ImportOptions_OK() ? 1 : 0;
+    });
+    controller.Run();
+    ASSERT_EQ(preview.results.size(), 1);
+    const QVariantList entries = preview.results.first().value(LGRImportKeys::entries).toList();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_DOUBLE_EQ(entries.at(0).toMap().value(LGRImportKeys::amount).toDouble(), -500);
+    EXPECT_DOUBLE_EQ(entries.at(1).toMap().value(LGRImportKeys::amount).toDouble(), 900);
+    EXPECT_DOUBLE_EQ(entries.at(2).toMap().value(LGRImportKeys::amount).toDouble(), -5);
+    EXPECT_EQ(storedSetting("textImportSkipFirstRows"), 1);
+    EXPECT_EQ(storedSetting("textImportEntryKindRuleEnabled"), 1);
+    EXPECT_EQ(account->textImportEntryKindRuleFieldName(), QStringLiteral("Kind"));
+
+    // The next file of this account starts from the stored layout.
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileDataFormatEncoding(
+        writeFile(QStringLiteral("again.csv"), csv), 0, QKUTF8StringEncoding));
+    EXPECT_EQ(controller.options().layout, (QList<int32_t> { 20, 30, -10, 0, -10 }));
+    EXPECT_EQ(controller.options().entryKindRuleValue, QStringLiteral("DEBIT"));
+    controller.options().thousandsSeparator = QStringLiteral(".");
+    EXPECT_FALSE(controller.ImportOptions_OK()) << "equal separators would read every amount a hundredfold";
+}
+
+TEST_F(OptionsTest, QuickenStoresOfferTheirAccountsAndUnopenableOnesSayWhy)
+{
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    LGRQuickenImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&preview);
+    EXPECT_FALSE(controller.importOptions_InitWithFile(QStringLiteral("/nonexistent/Home.quicken")));
+    const QKErrorItems errors = QKErrorController::errorControllerForCurrentThread()->actualErrors();
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.first()->details().contains(QStringLiteral("/nonexistent/Home.quicken")));
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+
+    const QString store = dir.filePath(QStringLiteral("Home.quickendata"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                  "CREATE TABLE ZACCOUNT (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR);"
+                  "INSERT INTO ZACCOUNT VALUES (1,'Checking'),(2,'Savings'),(3,'Visa');"
+                  "CREATE TABLE ZTAG (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, ZNAME VARCHAR, ZPARENTCATEGORY INTEGER,"
+                  " ZTAXRELATED INTEGER);"
+                  "CREATE TABLE ZUSERPAYEE (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR);"
+                  "CREATE TABLE ZFIPAYEE (Z_PK INTEGER PRIMARY KEY, ZALIAS INTEGER, ZNAME VARCHAR);"
+                  "CREATE TABLE ZCASHFLOWTRANSACTIONENTRY (Z_PK INTEGER PRIMARY KEY, ZPARENT INTEGER, ZCATEGORYTAG INTEGER,"
+                  " ZNOTE VARCHAR, ZAMOUNT DECIMAL, ZSEQUENCENUMBER INTEGER);"
+                  "CREATE TABLE ZTRANSACTION (Z_PK INTEGER PRIMARY KEY, ZACCOUNT INTEGER, ZENTEREDDATE TIMESTAMP,"
+                  " ZAMOUNT DECIMAL, ZUSERPAYEE INTEGER, ZFIPAYEE INTEGER, ZACTION INTEGER, ZNOTE VARCHAR,"
+                  " ZRECONCILESTATUS INTEGER, ZCHECKNUMBER INTEGER, ZCREATIONDATE TIMESTAMP);"
+                  "INSERT INTO ZTRANSACTION VALUES (1, 2, 0, 0, 0, 0, 0, NULL, 0, 0, 1);",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    LGRQuickenImportController essentials(LGRQuickenImportController::QuickenEssentials);
+    essentials.setPreview(&preview);
+    ASSERT_TRUE(essentials.importOptions_InitWithFile(store));
+    EXPECT_EQ(essentials.accountItems(),
+        (QStringList { QStringLiteral("Checking"), QStringLiteral("Savings"), QStringLiteral("Visa") }));
+    EXPECT_FALSE(essentials.options().zeroAmountsAsDeposits) << "the window starts with zero amounts as debits";
+    essentials.setOptionsWindow([&] {
+        essentials.options().account = 1;
+        return essentials.ImportOptions_OK() ? 1 : 0;
+    });
+    preview.answers = { 2, 0 };
+    essentials.Run();
+    EXPECT_EQ(preview.importAccounts, (QList<int32_t> { 1, 1 })) << "Go Back, then the preview ends the run";
+    const QVariantMap zero = preview.results.last().value(LGRImportKeys::accounts).toList().at(1).toMap()
+                                 .value(LGRImportKeys::entries).toList().value(0).toMap();
+    EXPECT_FALSE(zero.value(LGRImportKeys::isDeposit).toBool());
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "import/readers/LGRImportTextValues.h"
+#include "platform/LWClock.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DateCase {
+    int32_t code;
+    const char* text;
+    int32_t expected;
+};
+
+class ImportTextValuesTest : public ::testing::Test {
+protected:
+    // Dates never fall back to today; fixing the clock shows that no case depends on it.
+    void SetUp() override { LWClock::setFixedNow(QDateTime(QDate(2020, 8, 1), QTime(12, 0))); }
+    void TearDown() override { LWClock::setFixedNow(std::nullopt); }
+};
+
+TEST_F(ImportTextValuesTest, DatesInEveryNationalForm)
+{
+    const DateCase cases[] = {
+        { 0, "12/31'99", 19991231 },
+        { 0, "1/ 5/2005", 20050105 },
+        { 0, "2/30/2020", 0 },
+        { 0, "13/1/2020", 0 },
+        { 0, "2/29/2020", 20200229 },
+        { 0, "1/2'03", 20030102 },
+        { 0, "12/31/1999", 19991231 },
+        { 2, "31.12.2003", 20031231 },
+        { 2, "31.12.1999", 19991231 },
+        { 2, "05.01.49", 20490105 },
+        { 2, "05.01.50", 19500105 },
+        { 0, "8/31' 0", 20000831 },
+        { 0, "03/25/099", 19990325 },
+        { 0, "2024'01'02", 0 }, // a month of 2024 under month-day-year
+        { 15, "2024'01'02", 20240102 },
+        { 0, "123199", 19991231 },
+        { 0, "12311999", 19991231 },
+        { 15, "19991231", 19991231 },
+        { 15, "991231", 19991231 },
+        { 1, "12311999", 0 }, // year in the middle: 12/3119/99
+        { 0, "5/1/2020 extra 99", 20200501 },
+        { 10, "1/5/1920", 19200105 },
+        { 10, "1/5/20", 20200105 },
+        // Unreadable texts give no date, never today.
+        { 0, "", 0 },
+        { 0, "2020", 0 },
+        { 0, "1/5", 0 },
+        { 0, "1 5", 0 },
+        { 0, "1231999", 0 },
+        // A year beyond four digits is no date, however many digits it has.
+        { 0, "1/5/10000", 0 },
+        { 0, "1/5/99999999999999999999999", 0 },
+        { 0, "99999999999/1/2020", 0 },
+    };
+    for (const DateCase& c : cases) {
+        LGRImportTextValues values;
+        values.setDateFormat(c.code);
+        EXPECT_EQ(values.dateStringToDateNumber(QString::fromUtf8(c.text)), c.expected)
+            << "code " << c.code << " text «" << c.text << "»";
+    }
+}
+
+TEST_F(ImportTextValuesTest, MonthNamesInAnEnglishLocale)
+{
+    if (QLocale().language() != QLocale::English && QLocale().language() != QLocale::C)
+        GTEST_SKIP() << "month names follow the user's locale";
+    LGRImportTextValues values;
+    EXPECT_EQ(values.dateStringToDateNumber(QStringLiteral("Jan 5, 2020")), 20200105);
+    EXPECT_EQ(values.dateStringToDateNumber(QStringLiteral("january-05-2020")), 20200105);
+}
+
+TEST_F(ImportTextValuesTest, InvalidCodeKeepsThePreviousOne)
+{
+    LGRImportTextValues values;
+    values.setDateFormat(12);
+    values.setDateFormat(7);
+    values.setDateFormat(-1);
+    EXPECT_EQ(values.dateFormat(), QStringLiteral("d/M/yyyy"));
+    EXPECT_EQ(values.dateFormatOrder(), 2);
+}
+
+struct AmountCase {
+    const char* decimal;
+    const char* thousands;
+    const char* text;
+    const char* cleaned;
+    double value;
+};
+
+TEST_F(ImportTextValuesTest, AmountsCleanedAndRead)
+{
+    const AmountCase cases[] = {
+        { ".", ",", "(1,234.56)", "-1234.56", -1234.56 },
+        { ".", ",", "1,234.56", "1234.56", 1234.56 },
+        { ".", ",", "$ 12.00", "12.00", 12 },
+        { ".", ",", "--5", "5", 5 },
+        { ".", ",", "- -5", "5", 5 },
+        { ".", ",", "abc", "", 0 },
+        { ".", ",", "+00000050.0000", "00000050.0000", 50 },
+        { ".", ",", "1.2.3", "1.2.3", 1.2 },
+        { ".", ",", "5-3", "5-3", 5 },
+        { ",", ".", "1.234,56", "1234.56", 1234.56 },
+        { ",", ".", "(1.234,56)", "-1234.56", -1234.56 },
+        { ",", ".", "-1.000", "-1000", -1000 },
+        // An empty separator does nothing (it would otherwise match between every two characters).
+        { ".", "", "1,234.56", "1234.56", 1234.56 },
+        { "", ",", "12.50", "12.50", 12.5 },
+    };
+    for (const AmountCase& c : cases) {
+        LGRImportTextValues values;
+        values.setDecimalSeparator(QString::fromUtf8(c.decimal));
+        values.setThousandsSeparator(QString::fromUtf8(c.thousands));
+        const QString cleaned = values.tweakAmountString(QString::fromUtf8(c.text));
+        EXPECT_EQ(cleaned, QString::fromUtf8(c.cleaned)) << c.text;
+        EXPECT_DOUBLE_EQ(LGRImportTextValues::amountValue(cleaned), c.value) << c.text;
+    }
+    LGRImportTextValues values;
+    EXPECT_TRUE(values.tweakAmountString(QString()).isNull());
+    EXPECT_EQ(LGRImportTextValues::amountValue(QString(400, u'9')), 0) << "an amount beyond any double reads 0";
+}
+
+} // namespace

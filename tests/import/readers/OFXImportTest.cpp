@@ -1,0 +1,253 @@
+#include "ImportTestSupport.h"
+
+#include "foundation/QKNSStringAdditions.h"
+#include "import/readers/LGROFXImport.h"
+
+#include <gtest/gtest.h>
+
+using namespace importtest;
+namespace K = LGRImportKeys;
+
+namespace {
+
+QVariantList entriesOf(const QVariantMap& result, qsizetype account)
+{
+    return at(result.value(K::accounts).toList(), account).value(K::entries).toList();
+}
+
+QByteArray sgml(const QByteArray& header, const QByteArray& body)
+{
+    return "OFXHEADER:100\r\nDATA:OFXSGML\r\n" + header + "\r\n\r\n" + body;
+}
+
+const QByteArray oneTransaction = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+                                  "<BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20230104<TRNAMT>-5.00<FITID>77"
+                                  "<NAME>Caf\xE9</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+
+TEST(OFXImportTest, SGMLOnOneLineWithBareAmpersandsAndTwoStatements)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("bank.ofx"), fixtureBytes(QStringLiteral("ofx/bank-and-card-one-line.ofx")));
+    auto reader = LGROFXImport::importWithContentsOfFile(path);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->parseErrors().isEmpty());
+    const QVariantMap result = reader->parse();
+    const QVariantList accounts = result.value(K::accounts).toList();
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(at(accounts, 0).value(K::accountID).toString(), QStringLiteral("5550001"));
+    EXPECT_EQ(at(accounts, 0).value(K::currency).toString(), QStringLiteral("USD"));
+    EXPECT_EQ(at(accounts, 1).value(K::accountID).toString(), QStringLiteral("4111"));
+
+    const QVariantList bank = entriesOf(result, 0);
+    ASSERT_EQ(bank.size(), 3);
+    const QVariantMap att = at(bank, 0);
+    EXPECT_EQ(att.value(K::date).toInt(), 20230102) << "the user's date before the posting date";
+    EXPECT_TRUE(att.value(K::cleared).toBool());
+    EXPECT_DOUBLE_EQ(att.value(K::amount).toDouble(), -1234.56);
+    EXPECT_FALSE(att.value(K::isDeposit).toBool());
+    EXPECT_FALSE(att.contains(K::number)) << "check number 0 is no number";
+    EXPECT_EQ(att.value(K::description).toString(), QStringLiteral("AT&T"));
+    EXPECT_EQ(att.value(K::notes).toString(), QStringLiteral("A  B"));
+    EXPECT_EQ(att.value(K::type).toString(), QStringLiteral("DEBIT"));
+    EXPECT_EQ(att.value(K::fitID).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(att.value(K::version).toInt(), 3001);
+    // Leaves with an entity reference give nothing to the digest; the last leaf is followed by no comma.
+    EXPECT_EQ(att.value(K::digest).toByteArray(),
+        QKNSStringAdditions::SHA1(QStringLiteral("DEBIT,20230104120000.000[-5:EST],20230102,-1,234.56,A1,0,")));
+
+    const QVariantMap check = at(bank, 1);
+    EXPECT_EQ(check.value(K::number).toInt(), 1001);
+    EXPECT_EQ(check.value(K::toFrom).toString(), QStringLiteral("Café Rouge")) << "CHARSET 1252";
+    EXPECT_EQ(check.value(K::description).toString(), QStringLiteral("Check 1001"));
+
+    const QVariantMap zero = at(bank, 2);
+    EXPECT_FALSE(zero.contains(K::date)) << "an empty user date gives no date";
+    EXPECT_TRUE(zero.value(K::isDeposit).toBool());
+    EXPECT_EQ(zero.value(K::description).toString(), QStringLiteral("&& Co"));
+
+    EXPECT_EQ(result.value(K::types).toList().size(), 3); // DEBIT, CHECK (debits), CREDIT (deposit)
+}
+
+TEST(OFXImportTest, LoanWithEscrowAndReinvestmentInLowerCaseTags)
+{
+    auto reader = LGROFXImport::importWithData(fixtureBytes(QStringLiteral("ofx/loan-and-investment.ofx")));
+    ASSERT_TRUE(reader);
+    const QVariantMap result = reader->parse();
+    const QVariantList accounts = result.value(K::accounts).toList();
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(at(accounts, 0).value(K::accountID).toString(), QStringLiteral("MORT-1"));
+    EXPECT_EQ(at(accounts, 1).value(K::accountID).toString(), QStringLiteral("INV-9"));
+
+    const QVariantMap payment = at(entriesOf(result, 0), 0);
+    EXPECT_DOUBLE_EQ(payment.value(K::amount).toDouble(), -1500);
+    EXPECT_EQ(payment.value(K::type).toString(), QStringLiteral("PAYMENT"));
+    QStringList lines;
+    for (const QVariant& split : payment.value(K::splits).toList())
+        lines << split.toMap().value(K::description).toString() + QLatin1Char('=')
+                + QString::number(split.toMap().value(K::amount).toDouble());
+    // The lines add up to the payment once negated, so they take the payment's sign.
+    EXPECT_EQ(lines, (QStringList { QStringLiteral("Principal=-900"), QStringLiteral("Interest=-300"),
+                         QStringLiteral("Escrow Tax=-100"), QStringLiteral("Escrow Insurance=-50"),
+                         QStringLiteral("Escrow Other=-150") }));
+
+    const QVariantList investment = entriesOf(result, 1);
+    ASSERT_EQ(investment.size(), 2) << "the purchase gives no entry";
+    const QVariantMap reinvest = at(investment, 0);
+    EXPECT_DOUBLE_EQ(reinvest.value(K::amount).toDouble(), 100);
+    EXPECT_TRUE(reinvest.value(K::isDeposit).toBool());
+    EXPECT_TRUE(reinvest.value(K::cleared).toBool());
+    EXPECT_TRUE(reinvest.value(K::taxDeductible).toBool());
+    EXPECT_EQ(reinvest.value(K::date).toInt(), 20230117);
+    EXPECT_EQ(reinvest.value(K::type).toString(), QStringLiteral("Dividend"));
+    EXPECT_EQ(reinvest.value(K::notes).toString(), QStringLiteral("Dividend reinvested"));
+    EXPECT_EQ(reinvest.value(K::fitID).toString(), QStringLiteral("R1"));
+    EXPECT_EQ(at(investment, 1).value(K::toFrom).toString().isEmpty(), true);
+    EXPECT_EQ(at(investment, 1).value(K::description).toString(), QStringLiteral("Cash interest"));
+}
+
+TEST(OFXImportTest, LoanLinesThatMissThePaymentAreLeftOut)
+{
+    const QByteArray body = "<OFX><LOANMSGSRSV1><LOANSTMTTRNRS><LOANSTMTRS><LOANTRANLIST><LOANSTMTTRN>"
+                            "<LOANTRNTYPE>PAYMENT<TRNAMT>-1000.00<LOANTRNAMT><PRINAMT>700<INTAMT>200</LOANTRNAMT>"
+                            "</LOANSTMTTRN></LOANTRANLIST></LOANSTMTRS></LOANSTMTTRNRS></LOANMSGSRSV1></OFX>";
+    auto reader = LGROFXImport::importWithData(sgml("ENCODING:USASCII", body));
+    ASSERT_TRUE(reader);
+    const QVariantMap payment = at(entriesOf(reader->parse(), 0), 0);
+    EXPECT_FALSE(payment.contains(K::splits));
+    EXPECT_EQ(at(reader->accounts(), 0).value(K::accountID).toString(), QStringLiteral("Unnamed Account"));
+}
+
+TEST(OFXImportTest, HeaderEncodings)
+{
+    struct Case {
+        QByteArray header;
+        QByteArray prefix;
+        const char* name;
+    };
+    const QByteArray utf8Body = QByteArray(oneTransaction).replace("Caf\xE9", "Caf\xC3\xA9");
+    const Case cases[] = {
+        { "ENCODING:USASCII\r\nCHARSET:1252", "", "Café" },
+        { "ENCODING:USASCII\r\nCHARSET:NONE", "", "Café" },
+        { "ENCODING:USASCII\r\nCHARSET:8859-1", "", "Café" },
+        { "VERSION:102", "", "Café" },
+        { "VERSION:102", "\xEF\xBB\xBF", "Café" }, // no ENCODING line: the byte-order mark decides
+        { "ENCODING:UTF-8\r\nCHARSET:NONE", "", "Café" },
+        { "ENCODING:UNICODE", "", "Café" },
+    };
+    for (const Case& c : cases) {
+        const bool utf8 = c.header.contains("UTF-8") || c.header.contains("UNICODE") || !c.prefix.isEmpty();
+        auto reader = LGROFXImport::importWithData(c.prefix + sgml(c.header, utf8 ? utf8Body : oneTransaction));
+        ASSERT_TRUE(reader) << c.header.constData();
+        EXPECT_EQ(at(entriesOf(reader->parse(), 0), 0).value(K::description).toString(), QString::fromUtf8(c.name))
+            << c.header.constData();
+    }
+}
+
+TEST(OFXImportTest, XMLWithAndWithoutDeclarationAndFilesThatAreNotOFX)
+{
+    const QByteArray xmlBody = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>9</ACCTID>"
+                               "</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT</TRNTYPE>"
+                               "<DTPOSTED>20230104</DTPOSTED><TRNAMT>-5.00</TRNAMT><FITID>77</FITID>"
+                               "<NAME>R&amp;D<!-- a note --> </NAME></STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>"
+                               "</BANKMSGSRSV1></OFX>";
+    for (const QByteArray& data :
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n" + xmlBody,
+            QByteArray("   \n") + xmlBody }) {
+        auto reader = LGROFXImport::importWithData(data);
+        ASSERT_TRUE(reader);
+        const QVariantMap entry = at(entriesOf(reader->parse(), 0), 0);
+        EXPECT_EQ(entry.value(K::description).toString(), QStringLiteral("R&D")) << "white space alone is no text";
+        EXPECT_EQ(entry.value(K::digest).toByteArray(), QKNSStringAdditions::SHA1(QStringLiteral("DEBIT,20230104,-5.00,77,")));
+    }
+
+    const QByteArray notOFX[] = {
+        "<?xml version=\"1.0\"?>\n" + oneTransaction, // a declaration over an SGML body
+        sgml("ENCODING:USASCII", "<OFX><BANKMSGSRSV1>no end"),
+        sgml("ENCODING:USASCII", "no body at all"),
+        "<OFX>",
+        "<?xml version=\"1.0\"?><OFX><A>&undefined</A></OFX>",
+        "<?xml version=\"1.0\"?><OFX><A></B></OFX>",
+    };
+    for (const QByteArray& data : notOFX)
+        EXPECT_FALSE(LGROFXImport::importWithData(data)) << data.constData();
+
+    takeErrorDetails();
+    EXPECT_FALSE(LGROFXImport::importWithContentsOfFile(QStringLiteral("/nonexistent/x.ofx")));
+    EXPECT_EQ(takeErrorDetails(), QStringList { QStringLiteral("unableToImport:/nonexistent/x.ofx") });
+}
+
+TEST(OFXImportTest, SignOnAndStatementErrorsAreListed)
+{
+    const QByteArray body = "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>15500<SEVERITY>ERROR<MESSAGE>Signon invalid"
+                            "</STATUS></SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1>"
+                            "<STMTTRNRS><STATUS><CODE>0</STATUS></STMTTRNRS>"
+                            "<STMTTRNRS><STATUS><CODE>2000<SEVERITY>ERROR</STATUS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+    auto reader = LGROFXImport::importWithData(sgml("ENCODING:USASCII", body));
+    ASSERT_TRUE(reader);
+    const QVariantList errors = reader->parseErrors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(at(errors, 0).value(QStringLiteral("parseErrorKeyPath")).toString(),
+        QStringLiteral("OFX.SIGNONMSGSRSV1.SONRS.STATUS"));
+    EXPECT_EQ(at(errors, 0).value(QStringLiteral("CODE")).toString(), QStringLiteral("15500"));
+    EXPECT_EQ(at(errors, 0).value(QStringLiteral("MESSAGE")).toString(), QStringLiteral("Signon invalid"));
+    EXPECT_EQ(at(errors, 1).value(QStringLiteral("parseErrorKeyPath")).toString(),
+        QStringLiteral("OFX.BANKMSGSRSV1.STMTTRNRS[1]"));
+    const QVariantMap result = reader->parse();
+    EXPECT_TRUE(result.value(K::accounts).toList().isEmpty());
+    EXPECT_TRUE(result.value(K::types).toList().isEmpty());
+}
+
+TEST(OFXImportTest, SwapOptionsAndNumbers)
+{
+    const QByteArray body = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTTYPE>CHECKING</BANKACCTFROM>"
+                            "<BANKTRANLIST><STMTTRN><TRNTYPE>CHECK<TRNAMT>-5<CHECKNUM>12<REFNUM>A12<NAME>Shop"
+                            "<PAYEE><NAME>Shop Inc</PAYEE><MEMO>m</STMTTRN>"
+                            "<STMTTRN><TRNTYPE>CHECK<TRNAMT>-5<CHECKNUM>99999999999<REFNUM>44</STMTTRN>"
+                            "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+    auto reader = LGROFXImport::importWithData(sgml("ENCODING:USASCII", body));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(at(reader->accounts(), 0).value(K::accountID).toString(), QStringLiteral("CHECKING"));
+    reader->setSwapOptions_Name(2);
+    reader->setSwapOptions_Payee(2);
+    reader->setSwapOptions_Memo(LGROFXImport::NotImported);
+    reader->setSwapOptions_TransactionType(0);
+    reader->setSwapOptions_ReferenceNumber(5);
+    QVariantList entries = entriesOf(reader->parse(), 0);
+    const QVariantMap first = at(entries, 0);
+    EXPECT_EQ(first.value(K::description).toString(), QStringLiteral("Shop")) << "the name overwrites the payee";
+    EXPECT_FALSE(first.contains(K::notes));
+    EXPECT_EQ(first.value(K::category).toString(), QStringLiteral("CHECK"));
+    EXPECT_EQ(first.value(K::number).toInt(), 12) << "an unreadable reference keeps the check number";
+    EXPECT_FALSE(first.contains(K::date)) << "no date element, no date";
+    EXPECT_FALSE(first.value(K::cleared).toBool());
+    EXPECT_EQ(at(entries, 1).value(K::number).toInt(), 44) << "an overflowing check number gives none";
+    reader->setSwapOptions_ReferenceNumber(LGROFXImport::NotImported);
+    entries = entriesOf(reader->parse(), 0);
+    EXPECT_FALSE(at(entries, 1).contains(K::number));
+}
+
+TEST(OFXImportTest, AmountsAndDates)
+{
+    const std::pair<const char*, double> amounts[] = { { "1,50", 1.5 }, { "(12.00)", -12 }, { "--5", 5 }, { "-5-", -5 },
+        { "1,234.56", 1234.56 }, { "1.234,56", 1234.56 }, { "-1,234.56", -1234.56 }, { "", 0 }, { "x", 0 } };
+    for (const auto& [text, value] : amounts)
+        EXPECT_DOUBLE_EQ(LGROFXImport::amountValue(QString::fromUtf8(text)), value) << text;
+    const std::pair<const char*, int32_t> dates[] = { { "20230102", 20230102 },
+        { "20090401122017.000[-5:EST]", 20090401 }, { "20231301", 0 }, { "20230230", 0 }, { "2023", 0 }, { "", 0 },
+        { "00000101", 0 } };
+    for (const auto& [text, value] : dates)
+        EXPECT_EQ(LGROFXImport::dateStringToDateNumber(QString::fromUtf8(text)), value) << text;
+}
+
+TEST(OFXImportTest, RepairsOfTheSGMLForm)
+{
+    EXPECT_EQ(LGROFXImport::addMissingEndTagsToElementsInString(
+                  QStringLiteral("<STMTTRN><TRNAMT>-5.00\n<FITID>7\n</STMTTRN>")),
+        QStringLiteral("<STMTTRN><TRNAMT>-5.00</TRNAMT><FITID>7</FITID></STMTTRN>"));
+    EXPECT_EQ(LGROFXImport::addMissingEndTagsToElementsInString(QStringLiteral("<A><B>x</B>\n<C></A>")),
+        QStringLiteral("<A><B>x</B>\n<C></C></A>"));
+    EXPECT_EQ(LGROFXImport::escapePhysicalEntitiesInElementsInString(QStringLiteral("AT&T &amp;&LT; &#38; &")),
+        QStringLiteral("AT&amp;T &amp;&LT; &amp;#38; &amp;"));
+}
+
+} // namespace

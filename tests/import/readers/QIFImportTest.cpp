@@ -1,0 +1,206 @@
+#include "ImportTestSupport.h"
+
+#include "foundation/QKLog.h"
+#include "foundation/QKStringEncodings.h"
+#include "import/readers/LGRQIFImport.h"
+
+#include <gtest/gtest.h>
+
+using namespace importtest;
+namespace K = LGRImportKeys;
+
+namespace {
+
+QStringList names(const QVariantList& accounts)
+{
+    QStringList list;
+    for (const QVariant& account : accounts)
+        list << account.toMap().value(K::name).toString();
+    return list;
+}
+
+QVariantMap split(const char* category, const char* description, double amount)
+{
+    return { { K::category, QString::fromUtf8(category) }, { K::description, QString::fromUtf8(description) },
+        { K::amount, amount } };
+}
+
+TEST(QIFImportTest, BankExportGivesItsAccountsEntriesSplitsAndCategories)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("bank.qif"), fixtureBytes(QStringLiteral("qif/bank-export.qif")));
+    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(path, QKUTF8StringEncoding);
+    ASSERT_TRUE(reader);
+    QString logged;
+    QKLogSetSink([&](const QString& line) { logged += line; });
+    const QVariantMap result = reader->parse();
+    QKLogSetSink({});
+    EXPECT_TRUE(logged.contains(QStringLiteral("Time to parse:  ")));
+
+    // The AutoSwitch list and the investment-only account give no accounts; two spellings of Savings are one.
+    const QVariantList accounts = result.value(K::accounts).toList();
+    EXPECT_EQ(names(accounts), (QStringList { QStringLiteral("Checking"), QStringLiteral("savings") }));
+
+    const QVariantList checking = at(accounts, 0).value(K::entries).toList();
+    ASSERT_EQ(checking.size(), 5);
+    const QVariantMap water = at(checking, 0);
+    EXPECT_EQ(water.value(K::date).toInt(), 20030102);
+    EXPECT_DOUBLE_EQ(water.value(K::amount).toDouble(), -45.0);
+    EXPECT_FALSE(water.value(K::isDeposit).toBool());
+    EXPECT_EQ(water.value(K::toFrom).toString(), QStringLiteral("City Water"));
+    EXPECT_EQ(water.value(K::description).toString(), QStringLiteral("January bill"));
+    EXPECT_EQ(water.value(K::category).toString(), QStringLiteral("Utilities:Water"));
+    EXPECT_TRUE(water.value(K::cleared).toBool());
+    EXPECT_FALSE(water.contains(K::reconciled));
+    EXPECT_EQ(water.value(K::number).toInt(), 1024);
+    EXPECT_EQ(water.value(K::version).toInt(), 1001);
+    EXPECT_EQ(water.value(K::digest).toByteArray().size(), 20);
+
+    const QVariantMap salary = at(checking, 1);
+    EXPECT_DOUBLE_EQ(salary.value(K::amount).toDouble(), 1500.0);
+    EXPECT_TRUE(salary.value(K::isDeposit).toBool());
+    EXPECT_EQ(salary.value(K::type).toString(), QStringLiteral("Deposit"));
+    EXPECT_FALSE(salary.contains(K::number));
+    EXPECT_TRUE(salary.value(K::reconciled).toBool());
+
+    // Splits that match are kept, splits whose negation matches are negated, splits that miss are left out.
+    EXPECT_EQ(at(checking, 2).value(K::splits).toList(),
+        (QVariantList { split("Food", "lunch", -60), split("Gas", "", -40) }));
+    EXPECT_EQ(at(checking, 3).value(K::splits).toList(),
+        (QVariantList { split("Food", "", -60), split("Gas", "", -40) }));
+    EXPECT_FALSE(at(checking, 4).contains(K::splits));
+    EXPECT_EQ(at(checking, 4).value(K::category).toString(), QStringLiteral("Food"));
+
+    // Both blocks of the account, each read once.
+    const QVariantList savings = at(accounts, 1).value(K::entries).toList();
+    ASSERT_EQ(savings.size(), 2);
+    EXPECT_EQ(at(savings, 0).value(K::category).toString(), QStringLiteral("[Checking]"));
+    EXPECT_DOUBLE_EQ(at(savings, 1).value(K::amount).toDouble(), 0.0);
+    EXPECT_TRUE(at(savings, 1).value(K::isDeposit).toBool());
+
+    EXPECT_EQ(result.value(K::entries).toList().size(), 7);
+    EXPECT_EQ(result.value(K::categories).toStringList(),
+        (QStringList { QStringLiteral("Food"), QStringLiteral("Food:Dining"), QStringLiteral("Salary"),
+            QStringLiteral("Utilities:Water"), QStringLiteral("[Checking]"), QStringLiteral("Interest:Bank") }));
+    EXPECT_FALSE(result.contains(K::types));
+}
+
+TEST(QIFImportTest, CarriageReturnLineEndsGiveTheSameEntriesWithOtherDigests)
+{
+    const QString lf = QString::fromUtf8(fixtureBytes(QStringLiteral("qif/bank-export.qif")));
+    QString crlf = lf;
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    LGRQIFImport a(lf), b(crlf);
+    const QVariantList entriesA = a.parse().value(K::entries).toList();
+    const QVariantList entriesB = b.parse().value(K::entries).toList();
+    ASSERT_EQ(entriesA.size(), entriesB.size());
+    for (qsizetype i = 0; i < entriesA.size(); ++i) {
+        QVariantMap ea = at(entriesA, i), eb = at(entriesB, i);
+        EXPECT_NE(ea.take(K::digest), eb.take(K::digest));
+        EXPECT_EQ(ea, eb);
+    }
+}
+
+TEST(QIFImportTest, OptionsChangeASecondParse)
+{
+    LGRQIFImport reader(QString::fromUtf8(fixtureBytes(QStringLiteral("qif/bank-export.qif"))));
+    reader.setSwapOptions_ToFrom(2);
+    reader.setSwapOptions_Description(1);
+    reader.setSwapOptions_Category(0);
+    reader.setImportSplitLineItems(false);
+    reader.setImportZeroAmountsAsDeposits(false);
+    reader.setDateFormat(2);
+    const QVariantList entries = reader.parse().value(K::entries).toList();
+    EXPECT_EQ(at(entries, 0).value(K::description).toString(), QStringLiteral("City Water"));
+    EXPECT_EQ(at(entries, 0).value(K::toFrom).toString(), QStringLiteral("January bill"));
+    EXPECT_EQ(at(entries, 0).value(K::date).toInt(), 20030201);
+    EXPECT_EQ(at(entries, 1).value(K::date).toInt(), 0) << "day 1, month 15";
+    EXPECT_FALSE(at(entries, 2).contains(K::splits));
+    EXPECT_FALSE(at(entries, 6).value(K::isDeposit).toBool());
+}
+
+TEST(QIFImportTest, ListsWithoutAccounts)
+{
+    struct Case {
+        const char* text;
+        int entries;
+    };
+    const Case cases[] = {
+        { "!Type:Bank\nD1/1/2020\nT5\n^\nD1/2/2020\nT6\n^\n", 2 },
+        { "!type:CCARD  \nD1/1/2020\nT-5\n^\n!Type:Invst\nD1/1/2020\nT9\n^\n", 1 },
+        { "D1/1/2020\nT5\n^\nD1/2/2020\nT6\n^", 2 },
+        { "", 0 },
+        { "!Type:Memorized\nPx\nT5\n^\n", 0 },
+        // A caret inside a memo cuts the record in two.
+        { "!Type:Cash\nD1/1/2020\nMa^b\nT5\n^\n", 2 },
+    };
+    for (const Case& c : cases) {
+        LGRQIFImport reader(QString::fromUtf8(c.text));
+        const QVariantMap result = reader.parse();
+        EXPECT_TRUE(result.value(K::accounts).toList().isEmpty()) << c.text;
+        EXPECT_EQ(result.value(K::entries).toList().size(), c.entries) << c.text;
+    }
+}
+
+TEST(QIFImportTest, RecordFields)
+{
+    LGRQIFImport reader;
+    reader.setDecimalSeparator(QStringLiteral(","));
+    reader.setThousandsSeparator(QStringLiteral("."));
+    QVariantMap e = reader.entryStringToEntry(u"\rT-1.234,56\rCc\rNDEP");
+    EXPECT_DOUBLE_EQ(e.value(K::amount).toDouble(), -1234.56);
+    EXPECT_FALSE(e.value(K::isDeposit).toBool());
+    EXPECT_TRUE(e.value(K::reconciled).toBool());
+    EXPECT_EQ(e.value(K::number).toInt(), 0);
+    e = reader.entryStringToEntry(u"\rNatm\rC*\rN5");
+    EXPECT_EQ(e.value(K::type).toString(), QStringLiteral("atm"));
+    EXPECT_TRUE(e.value(K::cleared).toBool());
+    EXPECT_FALSE(e.contains(K::reconciled));
+    e = reader.entryStringToEntry(u"\rN2147483647\rC");
+    EXPECT_FALSE(e.contains(K::number));
+    EXPECT_FALSE(e.value(K::cleared).toBool());
+    e = reader.entryStringToEntry(u"\rSFood\rElunch\rSGas");
+    EXPECT_EQ(e.value(K::splits).toList(), (QVariantList { split("Food", "lunch", 0), split("Gas", "", 0) }));
+}
+
+TEST(QIFImportTest, EncodingsAndByteOrderMarks)
+{
+    QTemporaryDir dir;
+    const QByteArray body = "!Type:Bank\r\nD1/2/2020\r\nPCaf\xE9 Noir\r\nT-3.50\r\n^\r\n";
+    const QString latin = writeFile(dir, QStringLiteral("latin.qif"), body);
+    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(latin, QKWindowsCP1252StringEncoding);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(at(reader->entries(), 0).value(K::toFrom).toString(), QStringLiteral("Café Noir"));
+
+    // A UTF-8 file with its mark reads right even when Windows Latin 1 was chosen.
+    QByteArray utf8 = "\xEF\xBB\xBF" + QString::fromLatin1(body).toUtf8();
+    const QString marked = writeFile(dir, QStringLiteral("marked.qif"), utf8);
+    reader = LGRQIFImport::importWithContentsOfFileEncoding(marked, QKWindowsCP1252StringEncoding);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(at(reader->entries(), 0).value(K::toFrom).toString(), QStringLiteral("Café Noir"));
+
+    // Bytes that are not valid in the chosen encoding fall back to what the contents suggest.
+    reader = LGRQIFImport::importWithContentsOfFileEncoding(latin, QKUTF8StringEncoding);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(at(reader->entries(), 0).value(K::toFrom).toString(), QStringLiteral("Café Noir"));
+}
+
+TEST(QIFImportTest, UnreadableFileIsAnErrorNamingIt)
+{
+    takeErrorDetails();
+    const QString path = QStringLiteral("/nonexistent/folder/missing.qif");
+    EXPECT_FALSE(LGRQIFImport::importWithContentsOfFileEncoding(path, QKUTF8StringEncoding));
+    EXPECT_EQ(takeErrorDetails(), QStringList { QStringLiteral("unableToImport:") + path });
+}
+
+TEST(QIFImportTest, AutoSwitchWithoutItsEndIsReadAnyway)
+{
+    LGRQIFImport reader(QStringLiteral("!Option:AutoSwitch\n!Account\nNChecking\nTBank\n^\n"
+                                       "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/1/2020\nT5\n^\n"));
+    EXPECT_EQ(reader.error(), 10);
+    const QVariantList accounts = reader.parse().value(K::accounts).toList();
+    ASSERT_EQ(accounts.size(), 1);
+    EXPECT_EQ(at(accounts, 0).value(K::entries).toList().size(), 1);
+}
+
+} // namespace

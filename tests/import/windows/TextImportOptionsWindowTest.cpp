@@ -1,0 +1,58 @@
+#include "foundation/QKStringEncodings.h"
+#include "import/controllers/LGRImportOptionsController.h"
+#include "import/windows/LGRTextImportOptionsWindow.h"
+#include "model/LGRAccount.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextImportOptionsWindowTest, ColumnsSkipRuleAndOK)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bank.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Date,Memo,Kind,Amount\n1/2/2020,Rent,DEBIT,500\n1/3/2020,Pay,credit,900\n");
+    file.close();
+    LGRAccount account;
+    LGRTextImportController controller;
+    controller.setAccount(&account);
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileDataFormatEncoding(path, 0, QKUTF8StringEncoding));
+    LGRTextImportOptionsWindow window(controller);
+    window.populate();
+    ASSERT_TRUE(window.columnButton(3));
+    EXPECT_EQ(window.previewTable()->rowCount(), 3);
+    window.skipFirstRowsField()->setValue(1);
+    EXPECT_EQ(window.previewTable()->rowCount(), 2) << "the preview follows the skip count";
+    EXPECT_EQ(window.previewTable()->item(0, 0)->text(), QStringLiteral("2"));
+
+    const QList<int32_t> layout = { 20, 30, -10, 0 };
+    for (int i = 0; i < 4; ++i)
+        window.columnButton(i)->setCurrentIndex(window.columnButton(i)->findData(layout.at(i)));
+    window.entryKindRuleButton()->setChecked(true);
+    window.entryKindRuleFieldButton()->setCurrentIndex(2);
+    Q_EMIT window.entryKindRuleFieldButton()->activated(2);
+    EXPECT_EQ(window.entryKindRuleValueButton()->count(), 2);
+    window.entryKindRuleValueButton()->setCurrentIndex(window.entryKindRuleValueButton()->findText(QStringLiteral("DEBIT")));
+    window.decimalSeparatorComboBox()->setCurrentText(QStringLiteral("."));
+    window.thousandsSeparatorComboBox()->setCurrentText(QStringLiteral("."));
+    window.ok();
+    EXPECT_NE(window.result(), QDialog::Accepted) << "equal separators are refused";
+    window.thousandsSeparatorComboBox()->setCurrentText(QStringLiteral(","));
+    window.ok();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(account.textImportDataLayout(), layout);
+    EXPECT_EQ(account.textImportSkipFirstRows(), 1);
+    EXPECT_TRUE(account.textImportEntryKindRuleEnabled());
+    EXPECT_EQ(account.textImportEntryKindRuleValue(), QStringLiteral("DEBIT"));
+    EXPECT_EQ(account.textImportEntryKindRuleFieldName(), QStringLiteral("Kind"));
+}
+
+} // namespace
