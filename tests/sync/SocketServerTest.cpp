@@ -7,19 +7,15 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include "SyncNetworkTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
 namespace {
 
-template <typename Condition> bool waitFor(Condition condition, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using synctest::randomBytes;
+using synctest::waitFor;
 
 const QHostAddress kLoopback(QStringLiteral("127.0.0.1"));
 

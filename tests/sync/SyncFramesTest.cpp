@@ -8,21 +8,17 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include "SyncNetworkTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
+using synctest::randomBytes;
+using synctest::waitFor;
+
 using Status = LGRSyncFrameAssembler::Status;
 using Fault = LGRSyncFrameAssembler::Fault;
-
-QByteArray randomBytes(int64_t count, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (auto& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 QByteArray rawHeader(uint32_t length, int32_t type)
 {
@@ -93,8 +89,9 @@ TEST(SyncFrames, ChunkingsGiveExactMessagesFilesAndErrors)
         for (int i = 0; i < pieces.size(); ++i) {
             status = assembler.receive(pieces[i]);
             if (status != Status::Incomplete) {
-                if (c.fault == Fault::None)
+                if (c.fault == Fault::None) {
                     EXPECT_EQ(i, pieces.size() - 1) << "completed before its last chunk";
+                }
                 break;
             }
         }

@@ -3,6 +3,7 @@
 // the error or refusal frame and leaves the listening peer idle with its document untouched.
 
 #include "app/prefs/LWKeyedArchiver.h"
+#include "sync/LGRSpake2.h"
 #include "sync/LGRSyncServer.h"
 #include "sync/QKServer.h"
 
@@ -10,29 +11,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include "SyncNetworkTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-template <typename Condition> bool waitFor(Condition condition, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
-QByteArray randomBytes(int64_t count, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (auto& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
+using synctest::randomBytes;
+using synctest::waitFor;
 
 QByteArray readFile(const QString& path)
 {
@@ -135,6 +124,52 @@ TEST_F(SyncPeerTest, AWrongPasscodeLetsNoByteOfTheDocumentOut)
     EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
 }
 
+// Carries the sync connection between the peers and flips one bit of what the listening peer sends, at `flipAt`.
+struct Relay {
+    QTcpServer server;
+    QTcpSocket* fromInitiator = nullptr;
+    QTcpSocket toListener;
+    int64_t forwarded = 0;
+    int64_t flipAt;
+
+    Relay(quint16 listenerPort, int64_t flip)
+        : flipAt(flip)
+    {
+        server.listen(QHostAddress(QStringLiteral("127.0.0.1")));
+        toListener.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), listenerPort);
+        toListener.waitForConnected(3000);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            fromInitiator = server.nextPendingConnection();
+            QObject::connect(fromInitiator, &QTcpSocket::readyRead, [this] { toListener.write(fromInitiator->readAll()); });
+        });
+        QObject::connect(&toListener, &QTcpSocket::readyRead, [this] {
+            QByteArray bytes = toListener.readAll();
+            if (flipAt >= forwarded && flipAt < forwarded + bytes.size()) {
+                const qsizetype at = qsizetype(flipAt - forwarded);
+                bytes[at] = char(bytes.at(at) ^ 0x10);
+            }
+            forwarded += bytes.size();
+            if (fromInitiator)
+                fromInitiator->write(bytes);
+        });
+    }
+};
+
+TEST_F(SyncPeerTest, AFlippedBitInTheSealedDocumentEndsTheExchange)
+{
+    Peer listening(QStringLiteral("31415"));
+    Peer initiating(QStringLiteral("31415"));
+    prepare(listening, initiating);
+    Relay relay(quint16(listening.socketServer->portNumber()), 100000); // inside the 610 body
+    ASSERT_TRUE(initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), relay.server.serverPort()));
+    ASSERT_TRUE(waitFor([&] { return initiating.refused && listening.peerErred; }));
+    EXPECT_TRUE(initiating.receivedActual.isEmpty());
+    EXPECT_FALSE(initiating.finished);
+    EXPECT_FALSE(listening.finished);
+    EXPECT_EQ(initiating.peer.state(), LGRSyncServer::IdleState);
+    EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
+}
+
 const QByteArray kErrorFrame = QByteArray::fromHex("08000000feffffff");
 
 // A raw connection speaking the protocol by hand.
@@ -199,6 +234,37 @@ TEST_F(SyncPeerTest, AHostilePeerGetsTheErrorFrameAndLeavesTheListenerIdle)
         EXPECT_EQ(listening.requests, 0);
         EXPECT_TRUE(listening.refused);
     }
+}
+
+TEST_F(SyncPeerTest, AnInitiatorThatSkipsTheCheckStillGetsNoDocument)
+{
+    // A peer that guessed the passcode wrong but goes on regardless: the listener checks its confirmation itself.
+    Peer listening(QStringLiteral("27182"));
+    Peer unused(QStringLiteral("27182"));
+    prepare(listening, unused);
+    RawPeer raw;
+    ASSERT_TRUE(raw.connectBoth(quint16(listening.socketServer->portNumber())));
+    LGRSpake2 guess(LGRSpake2::Role::A, "initiating", "listening",
+                    QByteArrayLiteral("Ledgerwick sync 2\n") + listening.peer.documentID().toUtf8());
+    ASSERT_TRUE(guess.startWithPasscode(QStringLiteral("27183")));
+    raw.sync.write(LGRSyncFrame(500, LWKeyedArchiver::archivedDataWithRootObject(
+                                         QVariantMap{{"name", "guesser"}, {"share", guess.share()}})));
+    ASSERT_TRUE(waitFor([&] {
+        return raw.fromSync.size() >= 8
+            && raw.fromSync.size() == int(LGRSyncMessageHeader::decode(raw.fromSync.constData()).length);
+    }));
+    const auto permission = LWKeyedArchiver::unarchiveObjectWithData(raw.fromSync.mid(8));
+    ASSERT_TRUE(permission);
+    ASSERT_TRUE(guess.finish(permission->toMap().value("share").toByteArray()));
+    EXPECT_FALSE(guess.verifyPeerConfirmation(permission->toMap().value("confirmation").toByteArray()));
+    raw.fromSync.clear();
+    raw.sync.write(LGRSyncFrame(600, LWKeyedArchiver::archivedDataWithRootObject(
+                                         QVariantMap{{"confirmation", guess.confirmation()}})));
+    ASSERT_TRUE(waitFor([&] { return raw.fromControl == kErrorFrame; }));
+    EXPECT_TRUE(listening.wrongPasscode);
+    EXPECT_EQ(listening.requests, 0);
+    EXPECT_TRUE(raw.fromSync.isEmpty()); // no byte of the document
+    EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
 }
 
 TEST_F(SyncPeerTest, WrongOpenersAndStrangersAreRefused)

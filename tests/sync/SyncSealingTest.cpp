@@ -10,9 +10,14 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include "SyncNetworkTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+using synctest::randomBytes;
+using synctest::waitFor;
 
 struct KnownAnswer {
     const char *idA, *idB, *w, *x, *y, *pA, *pB, *K, *Ke, *Ka, *KcA, *KcB, *confA, *confB;
@@ -158,15 +163,6 @@ struct Keys {
         keys = LGRSyncRecords::deriveKeys(a.sharedKey());
     }
 };
-
-QByteArray randomBytes(int64_t count, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (auto& byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 using Status = LGRSyncFrameAssembler::Status;
 
