@@ -475,6 +475,14 @@ bool LGRSyncServer::sendFrame(int32_t state, int32_t type, const QByteArray& bod
     return false;
 }
 
+void LGRSyncServer::sendFrameThenWait(int32_t state, int32_t type, const QByteArray& body, int32_t waitState,
+                                      int32_t waitType, void (LGRSyncServer::*process)(const LGRSyncMessage&))
+{
+    if (!sendFrame(state, type, body, false))
+        return;
+    schedule("wait", [this, waitState, waitType, process] { waitFor(waitState, waitType, process); });
+}
+
 bool LGRSyncServer::sendFile(int32_t state, int32_t type, const QString& path)
 {
     enterState(state);
@@ -553,13 +561,9 @@ void LGRSyncServer::sendSyncPermissionRequest()
         return;
     }
     QKLog(QStringLiteral("sending sync permission request"));
-    if (!sendFrame(SendingSyncPermissionRequestState, LGRSyncMessageType::SyncPermissionRequest,
-                   archive({{kName, m_publishedName}, {kShare, m_spake->share()}}), false))
-        return;
-    schedule("waitForSyncPermission", [this] {
-        waitFor(WaitingForSyncPermissionState, LGRSyncMessageType::SyncPermission,
-                &LGRSyncServer::processSyncPermission);
-    });
+    sendFrameThenWait(SendingSyncPermissionRequestState, LGRSyncMessageType::SyncPermissionRequest,
+                      archive({{kName, m_publishedName}, {kShare, m_spake->share()}}), WaitingForSyncPermissionState,
+                      LGRSyncMessageType::SyncPermission, &LGRSyncServer::processSyncPermission);
 }
 
 // Listening peer: answers with its own share and its confirmation; nothing of the document moves yet.
@@ -581,16 +585,12 @@ void LGRSyncServer::processSyncPermissionRequest(const LGRSyncMessage& message)
 
 void LGRSyncServer::sendSyncPermission()
 {
-    if (!sendFrame(SendingSyncPermissionState, LGRSyncMessageType::SyncPermission,
-                   archive({{QStringLiteral("sync permission"), QStringLiteral("yeah, sure")},
-                            {kShare, m_spake->share()},
-                            {kConfirmation, m_spake->confirmation()}}),
-                   false))
-        return;
-    schedule("waitForActualDataRequest", [this] {
-        waitFor(WaitingForActualDataRequestState, LGRSyncMessageType::ActualDataRequest,
-                &LGRSyncServer::processActualDataRequest);
-    });
+    sendFrameThenWait(SendingSyncPermissionState, LGRSyncMessageType::SyncPermission,
+                      archive({{QStringLiteral("sync permission"), QStringLiteral("yeah, sure")},
+                               {kShare, m_spake->share()},
+                               {kConfirmation, m_spake->confirmation()}}),
+                      WaitingForActualDataRequestState, LGRSyncMessageType::ActualDataRequest,
+                      &LGRSyncServer::processActualDataRequest);
 }
 
 // Initiating peer: checks the listening peer's confirmation before it says anything more.
@@ -612,12 +612,9 @@ void LGRSyncServer::processSyncPermission(const LGRSyncMessage& message)
         return;
     }
     schedule("sendActualDataRequest", [this, confirmation] {
-        if (!sendFrame(SendingActualDataRequestState, LGRSyncMessageType::ActualDataRequest,
-                       archive({{kConfirmation, confirmation}}), false))
-            return;
-        schedule("waitForActualData", [this] {
-            waitFor(WaitingForActualDataState, LGRSyncMessageType::ActualData, &LGRSyncServer::processActualData);
-        });
+        sendFrameThenWait(SendingActualDataRequestState, LGRSyncMessageType::ActualDataRequest,
+                          archive({{kConfirmation, confirmation}}), WaitingForActualDataState,
+                          LGRSyncMessageType::ActualData, &LGRSyncServer::processActualData);
     });
 }
 

@@ -167,6 +167,9 @@ private:
     void waitFor(int32_t state, int32_t type, void (LGRSyncServer::*process)(const LGRSyncMessage&));
     void deliverQueued();
     bool sendFrame(int32_t state, int32_t type, const QByteArray& body, bool sealed);
+    // Sends an unsealed frame and, when it went out, waits for the answer in the next step.
+    void sendFrameThenWait(int32_t state, int32_t type, const QByteArray& body, int32_t waitState, int32_t waitType,
+                           void (LGRSyncServer::*process)(const LGRSyncMessage&));
     bool sendFile(int32_t state, int32_t type, const QString& path);
     std::optional<QVariantMap> decode(const LGRSyncMessage& message);
 

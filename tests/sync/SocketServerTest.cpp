@@ -44,6 +44,13 @@ struct Recorder : QKServerDelegate {
     }
 };
 
+void listenOnLoopback(QKServer& server, Recorder& recorder)
+{
+    server.setListenAddress(kLoopback);
+    server.setDelegate(&recorder);
+    ASSERT_EQ(server.run(), 0);
+}
+
 int socketOption(qintptr descriptor, int option)
 {
     int value = -1;
@@ -79,10 +86,8 @@ TEST(SocketServer, ListensOnTheChosenPortAgainAfterStopAndSharesItWithNobody)
 TEST(SocketServer, SendsInPiecesAndAsksTheDelegateBetweenThem)
 {
     QKServer listening;
-    listening.setListenAddress(kLoopback);
     Recorder listener;
-    listening.setDelegate(&listener);
-    ASSERT_EQ(listening.run(), 0);
+    listenOnLoopback(listening, listener);
 
     QKServer connecting;
     Recorder sender;
@@ -148,10 +153,8 @@ struct ClientRecorder : QKServerClientDelegate {
 TEST(SocketServer, ClientConnectsSendsAndReceives)
 {
     QKServer server;
-    server.setListenAddress(kLoopback);
     Recorder recorder;
-    server.setDelegate(&recorder);
-    ASSERT_EQ(server.run(), 0);
+    listenOnLoopback(server, recorder);
 
     QKServerClient client;
     ClientRecorder clientRecorder;

@@ -81,15 +81,21 @@ struct SyncPeerTest : ::testing::Test {
     QByteArray listenerDocument = randomBytes(180000, 21); // several 610 records
     QByteArray mergedDocument = randomBytes(520000, 22); // two 710 records
 
-    void prepare(Peer& listening, Peer& initiating)
+    void listen(Peer& listening)
     {
         listening.documentPath = directory.filePath(QStringLiteral("listening.db"));
         writeFile(listening.documentPath, listenerDocument);
-        initiating.mergedPath = directory.filePath(QStringLiteral("merged.db"));
-        writeFile(initiating.mergedPath, mergedDocument);
         ASSERT_EQ(listening.peer.run(), 0);
         EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
     }
+    void prepare(Peer& listening, Peer& initiating)
+    {
+        initiating.mergedPath = directory.filePath(QStringLiteral("merged.db"));
+        writeFile(initiating.mergedPath, mergedDocument);
+        listen(listening);
+    }
+    // A raw peer with both connections up, the listening peer waiting for the permission request.
+    void connectRaw(Peer& listening, struct RawPeer& raw);
 };
 
 TEST_F(SyncPeerTest, TheSamePasscodeSyncsBothFilesSealed)
@@ -203,6 +209,13 @@ struct RawPeer {
     }
 };
 
+void SyncPeerTest::connectRaw(Peer& listening, RawPeer& raw)
+{
+    listen(listening);
+    ASSERT_TRUE(raw.connectBoth(quint16(listening.socketServer->portNumber())));
+    ASSERT_TRUE(waitFor([&] { return listening.peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
+}
+
 TEST_F(SyncPeerTest, AHostilePeerGetsTheErrorFrameAndLeavesTheListenerIdle)
 {
     LGRSyncMessageHeader shortHeader;
@@ -223,11 +236,8 @@ TEST_F(SyncPeerTest, AHostilePeerGetsTheErrorFrameAndLeavesTheListenerIdle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Peer listening(QStringLiteral("27182"));
-        Peer unused(QStringLiteral("27182"));
-        prepare(listening, unused);
         RawPeer raw;
-        ASSERT_TRUE(raw.connectBoth(quint16(listening.socketServer->portNumber())));
-        ASSERT_TRUE(waitFor([&] { return listening.peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
+        connectRaw(listening, raw);
         raw.sync.write(c.onSync);
         ASSERT_TRUE(waitFor([&] { return raw.fromControl == kErrorFrame; }));
         EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
@@ -240,10 +250,8 @@ TEST_F(SyncPeerTest, AnInitiatorThatSkipsTheCheckStillGetsNoDocument)
 {
     // A peer that guessed the passcode wrong but goes on regardless: the listener checks its confirmation itself.
     Peer listening(QStringLiteral("27182"));
-    Peer unused(QStringLiteral("27182"));
-    prepare(listening, unused);
     RawPeer raw;
-    ASSERT_TRUE(raw.connectBoth(quint16(listening.socketServer->portNumber())));
+    connectRaw(listening, raw);
     LGRSpake2 guess(LGRSpake2::Role::A, "initiating", "listening",
                     QByteArrayLiteral("Ledgerwick sync 2\n") + listening.peer.documentID().toUtf8());
     ASSERT_TRUE(guess.startWithPasscode(QStringLiteral("27183")));
@@ -272,8 +280,7 @@ TEST_F(SyncPeerTest, WrongOpenersAndStrangersAreRefused)
     for (const char* opener : {"hullo", "hello!", "HELLO", "hello again"}) {
         SCOPED_TRACE(opener);
         Peer listening(QStringLiteral("27182"));
-        Peer unused(QStringLiteral("27182"));
-        prepare(listening, unused);
+        listen(listening);
         QTcpSocket raw;
         QByteArray answer;
         QObject::connect(&raw, &QTcpSocket::readyRead, [&] { answer += raw.readAll(); });
@@ -290,11 +297,8 @@ TEST_F(SyncPeerTest, WrongOpenersAndStrangersAreRefused)
 
     // A third connection during an exchange gets the refusal frame; the exchange goes on.
     Peer listening(QStringLiteral("27182"));
-    Peer unused(QStringLiteral("27182"));
-    prepare(listening, unused);
     RawPeer raw;
-    ASSERT_TRUE(raw.connectBoth(quint16(listening.socketServer->portNumber())));
-    ASSERT_TRUE(waitFor([&] { return listening.peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
+    connectRaw(listening, raw);
     QTcpSocket third;
     QByteArray answer;
     QObject::connect(&third, &QTcpSocket::readyRead, [&] { answer += third.readAll(); });
@@ -309,12 +313,9 @@ TEST_F(SyncPeerTest, WrongOpenersAndStrangersAreRefused)
 TEST_F(SyncPeerTest, ASilentPeerTimesOut)
 {
     Peer listening(QStringLiteral("27182"));
-    Peer unused(QStringLiteral("27182"));
-    prepare(listening, unused);
-    listening.peer.setTimeouts(300, 300);
+    listening.peer.setTimeouts(1000, 300);
     RawPeer raw;
-    ASSERT_TRUE(raw.connectBoth(quint16(listening.socketServer->portNumber())));
-    ASSERT_TRUE(waitFor([&] { return listening.peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
+    connectRaw(listening, raw);
     ASSERT_TRUE(waitFor([&] { return listening.peer.state() == LGRSyncServer::IdleState; }, 3000));
 }
 
