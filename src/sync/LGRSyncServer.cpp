@@ -206,33 +206,44 @@ void LGRSyncServer::stop()
     QKLog(QStringLiteral("sync server stopped"));
 }
 
-bool LGRSyncServer::connectToAddress(const QString& host, int32_t port)
+QTcpSocket* LGRSyncServer::openConnection(const QString& host, int32_t port, const QByteArray& opener,
+                                          const std::function<void(QTcpSocket*)>& connected)
 {
-    m_server->setDelegate(m_serverDelegate.get());
-    reset();
+    const int timeoutSeconds = std::max(1, m_connectTimeout / 1000);
     const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("syncConnecting"));
-    m_state = ConnectingState;
-    bool connected = m_server->connectToAddress(host, port, std::max(1, m_connectTimeout / 1000)) == QKServer::Success;
-    if (!connected)
+    QTcpSocket* socket = nullptr;
+    if (m_server->connectToAddress(host, port, timeoutSeconds) == QKServer::Success) {
+        socket = m_server->lastConnection();
+        if (connected)
+            connected(socket);
+        if (m_server->sendData(opener, socket, QVariant(), timeoutSeconds) != QKServer::Success)
+            socket = nullptr;
+    } else {
         QKLog(QStringLiteral("sync server failed to connect to %1:%2").arg(host).arg(port));
-    if (connected) {
-        m_syncSocket = m_server->lastConnection();
-        m_syncAddress = host;
-        if (m_delegate)
-            m_delegate->syncServerIsConnecting(this);
-        armTimeout(m_connectTimeout);
-        connected = m_server->sendData(syncOpener, m_syncSocket, QVariant(), std::max(1, m_connectTimeout / 1000))
-            == QKServer::Success;
     }
-    if (!connected)
+    if (!socket)
         QKErrors::addErrorNamed(QStringLiteral("syncServerUnableToConnect"));
     QKErrors::endErrorScope(scope);
-    if (!connected) {
+    if (!socket) {
         if (m_delegate)
             m_delegate->syncServerDidFailToConnect(this);
         stop();
     }
-    return connected;
+    return socket;
+}
+
+bool LGRSyncServer::connectToAddress(const QString& host, int32_t port)
+{
+    m_server->setDelegate(m_serverDelegate.get());
+    reset();
+    m_state = ConnectingState;
+    return openConnection(host, port, syncOpener, [this, host](QTcpSocket* socket) {
+        m_syncSocket = socket;
+        m_syncAddress = host;
+        if (m_delegate)
+            m_delegate->syncServerIsConnecting(this);
+        armTimeout(m_connectTimeout);
+    });
 }
 
 void LGRSyncServer::controlPortReceived(const LGRSyncMessage& message)
@@ -245,24 +256,10 @@ void LGRSyncServer::controlPortReceived(const LGRSyncMessage& message)
         fail(QStringLiteral("syncServerReceivedMalformedMessage"), true);
         return;
     }
-    const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("syncConnecting"));
-    bool connected = m_server->connectToAddress(m_syncAddress, port, std::max(1, m_connectTimeout / 1000))
-        == QKServer::Success;
-    if (connected) {
-        m_controlSocket = m_server->lastConnection();
-        QKLog(QStringLiteral("sending hello again"));
-        connected = m_server->sendData(controlOpener, m_controlSocket, QVariant(), std::max(1, m_connectTimeout / 1000))
-            == QKServer::Success;
-    }
-    if (!connected)
-        QKErrors::addErrorNamed(QStringLiteral("syncServerUnableToConnect"));
-    QKErrors::endErrorScope(scope);
-    if (!connected) {
-        if (m_delegate)
-            m_delegate->syncServerDidFailToConnect(this);
-        stop();
+    QKLog(QStringLiteral("sending hello again"));
+    m_controlSocket = openConnection(m_syncAddress, port, controlOpener, nullptr);
+    if (!m_controlSocket)
         return;
-    }
     disarmTimeout();
     m_state = ConnectedState;
     if (m_delegate) {

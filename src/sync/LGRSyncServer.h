@@ -163,6 +163,10 @@ private:
     void fail(const QString& error, bool sendErrorFrame);
     bool sendControlListenerSocketPort();
     void controlPortReceived(const LGRSyncMessage& message);
+    // Connects and sends the opener inside the scope "syncConnecting"; on failure collects the error, tells the
+    // delegate and stops. `connected` runs once the connection is up, before the opener goes out.
+    QTcpSocket* openConnection(const QString& host, int32_t port, const QByteArray& opener,
+                               const std::function<void(QTcpSocket*)>& connected);
 
     void waitFor(int32_t state, int32_t type, void (LGRSyncServer::*process)(const LGRSyncMessage&));
     void deliverQueued();

@@ -320,3 +320,24 @@ TEST_F(SyncPeerTest, ASilentPeerTimesOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SyncPeerTest, AnInitiatorThatCannotConnectStopsAndSaysSo)
+{
+    struct Failed : Peer {
+        using Peer::Peer;
+        int failures = 0;
+        void syncServerDidFailToConnect(LGRSyncServer*) override { ++failures; }
+    } initiating(QStringLiteral("31415"));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    EXPECT_FALSE(initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), port));
+    EXPECT_FALSE(initiating.peer.connectToAddress(QStringLiteral("peer.local"), port));
+    EXPECT_EQ(initiating.failures, 2);
+    EXPECT_EQ(initiating.peer.state(), LGRSyncServer::IdleState);
+}
+
+} // namespace
