@@ -3,6 +3,7 @@
 // the error or refusal frame and leaves the listening peer idle with its document untouched.
 
 #include "app/prefs/LWKeyedArchiver.h"
+#include "foundation/QKLog.h"
 #include "sync/LGRSpake2.h"
 #include "sync/LGRSyncServer.h"
 #include "sync/QKServer.h"
@@ -98,6 +99,43 @@ struct SyncPeerTest : ::testing::Test {
     void connectRaw(Peer& listening, struct RawPeer& raw);
 };
 
+// Carries the sync connection between the peers and flips one bit of what the listening peer sends, at `flipAt`.
+struct Relay {
+    QTcpServer server;
+    QTcpSocket* fromInitiator = nullptr;
+    QTcpSocket toListener;
+    int64_t forwarded = 0;
+    int64_t flipAt; // -1: flip nothing
+    QByteArray captured; // everything carried, both ways
+
+    Relay(quint16 listenerPort, int64_t flip)
+        : flipAt(flip)
+    {
+        server.listen(QHostAddress(QStringLiteral("127.0.0.1")));
+        toListener.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), listenerPort);
+        toListener.waitForConnected(3000);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            fromInitiator = server.nextPendingConnection();
+            QObject::connect(fromInitiator, &QTcpSocket::readyRead, [this] {
+                const QByteArray bytes = fromInitiator->readAll();
+                captured += bytes;
+                toListener.write(bytes);
+            });
+        });
+        QObject::connect(&toListener, &QTcpSocket::readyRead, [this] {
+            QByteArray bytes = toListener.readAll();
+            if (flipAt >= forwarded && flipAt < forwarded + bytes.size()) {
+                const qsizetype at = qsizetype(flipAt - forwarded);
+                bytes[at] = char(bytes.at(at) ^ 0x10);
+            }
+            forwarded += bytes.size();
+            captured += bytes;
+            if (fromInitiator)
+                fromInitiator->write(bytes);
+        });
+    }
+};
+
 TEST_F(SyncPeerTest, TheSamePasscodeSyncsBothFilesSealed)
 {
     Peer listening(QStringLiteral("31415"));
@@ -107,9 +145,22 @@ TEST_F(SyncPeerTest, TheSamePasscodeSyncsBothFilesSealed)
     EXPECT_FALSE(listening.peer.TXTRecordDictionary().contains(QStringLiteral("passcode")));
     EXPECT_EQ(listening.peer.TXTRecordDictionary().value(QStringLiteral("syncVersion")).toByteArray(), "2");
 
-    ASSERT_TRUE(initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), listening.socketServer->portNumber()));
+    QStringList logged;
+    QKLogSetSink([&](const QString& line) { logged << line; });
+    Relay relay(quint16(listening.socketServer->portNumber()), -1);
+    ASSERT_TRUE(initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), relay.server.serverPort()));
     ASSERT_TRUE(waitFor([&] { return listening.finished && initiating.finished; }));
+    QKLogSetSink({});
     EXPECT_TRUE(initiating.receivedActual == listenerDocument);
+    // Neither document nor the passcode is readable on the wire, and the passcode is never logged.
+    for (int64_t at : {0, 49000, 120000, 179000}) {
+        EXPECT_FALSE(relay.captured.contains(listenerDocument.mid(at, 24))) << at;
+        EXPECT_FALSE(relay.captured.contains(mergedDocument.mid(at, 24))) << at;
+    }
+    EXPECT_GT(relay.captured.size(), listenerDocument.size() + mergedDocument.size());
+    EXPECT_FALSE(relay.captured.contains("31415"));
+    EXPECT_FALSE(logged.join(QLatin1Char('\n')).contains(QStringLiteral("31415")));
+    EXPECT_FALSE(logged.isEmpty());
     EXPECT_TRUE(listening.receivedFinal == mergedDocument);
     EXPECT_EQ(listening.requests, 1);
     EXPECT_EQ(initiating.peer.state(), LGRSyncServer::IdleState);
@@ -129,37 +180,6 @@ TEST_F(SyncPeerTest, AWrongPasscodeLetsNoByteOfTheDocumentOut)
     EXPECT_EQ(initiating.peer.state(), LGRSyncServer::IdleState);
     EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
 }
-
-// Carries the sync connection between the peers and flips one bit of what the listening peer sends, at `flipAt`.
-struct Relay {
-    QTcpServer server;
-    QTcpSocket* fromInitiator = nullptr;
-    QTcpSocket toListener;
-    int64_t forwarded = 0;
-    int64_t flipAt;
-
-    Relay(quint16 listenerPort, int64_t flip)
-        : flipAt(flip)
-    {
-        server.listen(QHostAddress(QStringLiteral("127.0.0.1")));
-        toListener.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), listenerPort);
-        toListener.waitForConnected(3000);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            fromInitiator = server.nextPendingConnection();
-            QObject::connect(fromInitiator, &QTcpSocket::readyRead, [this] { toListener.write(fromInitiator->readAll()); });
-        });
-        QObject::connect(&toListener, &QTcpSocket::readyRead, [this] {
-            QByteArray bytes = toListener.readAll();
-            if (flipAt >= forwarded && flipAt < forwarded + bytes.size()) {
-                const qsizetype at = qsizetype(flipAt - forwarded);
-                bytes[at] = char(bytes.at(at) ^ 0x10);
-            }
-            forwarded += bytes.size();
-            if (fromInitiator)
-                fromInitiator->write(bytes);
-        });
-    }
-};
 
 TEST_F(SyncPeerTest, AFlippedBitInTheSealedDocumentEndsTheExchange)
 {
