@@ -1,0 +1,219 @@
+#pragma once
+
+#include "sync/LGRSyncFrames.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QVariantMap>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+class QKServer;
+class LGRSpake2;
+class LGRSyncSealer;
+class LGRSyncOpener;
+class LGRSyncServer;
+
+// What the sync peer tells the register window. Every message is optional.
+class LGRSyncServerDelegate {
+public:
+    virtual ~LGRSyncServerDelegate() = default;
+    virtual void syncServerEnteredState(LGRSyncServer*, int32_t) { }
+    virtual void syncServerIsConnecting(LGRSyncServer*) { }
+    virtual void syncServerDidConnect(LGRSyncServer*) { }
+    virtual void syncServerDidFailToConnect(LGRSyncServer*) { }
+    virtual void syncServerDidReceiveConnection(LGRSyncServer*) { }
+    virtual void syncServerDidStartSyncing(LGRSyncServer*) { }
+    virtual void syncServerDidReceiveMessage(LGRSyncServer*, const LGRSyncMessage&) { }
+    virtual void syncServerDidFailToSendMessage(LGRSyncServer*, int32_t) { }
+    virtual void syncServerDidReceiveUnexpectedMessage(LGRSyncServer*, int32_t) { }
+    // The peer proved it knows no passcode of this sync (or this side typed the wrong one); the exchange is over.
+    virtual void syncServerPasscodeDidNotMatch(LGRSyncServer*) { }
+    // Also for a message that breaks the protocol (malformed frame, wrong opener): the peer has stopped.
+    virtual void syncServerDidRefusePeer(LGRSyncServer*) { }
+    // The initiating peer's received copy of the listening peer's database; answer true when it goes on (it then
+    // calls sendFinalData()).
+    virtual bool syncServerDidReceiveActualDataDatabase(LGRSyncServer*, const QString&) { return false; }
+    // The listening peer's received merged database; true to acknowledge it (after installing it).
+    virtual bool syncServerDidReceiveFinalDataDatabase(LGRSyncServer*, const QString&) { return false; }
+    virtual bool syncServerShouldContinueInState(LGRSyncServer*, int32_t, float) { return true; }
+    virtual void syncServerDidTimeOut(LGRSyncServer*, int32_t) { }
+    virtual void syncServerPeerDidCancel(LGRSyncServer*) { }
+    virtual void syncServerPeerDidErr(LGRSyncServer*) { }
+    virtual void syncServerDidFinishSyncing(LGRSyncServer*) { }
+};
+
+// The listening peer's source of the database file it sends.
+class LGRSyncDocumentController {
+public:
+    virtual ~LGRSyncDocumentController() = default;
+    virtual QString processActualDataRequestDictionary(const QVariantMap& request) = 0;
+};
+
+// The local-network sync peer: accepts (listening peer) or opens (initiating peer) the sync and control connections
+// of one exchange, proves the passcode of this sync with the other side before any document moves, then sends and
+// receives the database files sealed, step by step. Everything runs on the thread's event loop.
+class LGRSyncServer : public QObject {
+    Q_OBJECT
+public:
+    enum State : int32_t {
+        IdleState = -1,
+        WaitingForConnectionState = 0,
+        ConnectingState = 1,
+        WaitingForControlConnectionState = 2,
+        ConnectedState = 5,
+        WaitingForSyncPermissionRequestState = 9,
+        SendingSyncPermissionRequestState = 10,
+        ProcessingSyncPermissionRequestState = 30,
+        WaitingForSyncPermissionState = 40,
+        SendingSyncPermissionState = 50,
+        ProcessingSyncPermissionState = 60,
+        WaitingForActualDataRequestState = 150,
+        SendingActualDataRequestState = 160,
+        WaitingForActualDataState = 180,
+        PreparingActualDataState = 190,
+        SendingActualDataState = 200,
+        ProcessingActualDataState = 220,
+        WaitingForFinalDataState = 230,
+        PreparingFinalDataState = 240,
+        SendingFinalDataState = 250,
+        ProcessingFinalDataState = 270,
+        WaitingForSyncSuccessState = 280,
+        SendingSyncSuccessState = 290,
+        ProcessingSyncSuccessState = 300,
+    };
+    static QString nameOfState(int32_t state);
+
+    static LGRSyncServer* sharedSyncServer();
+    // A peer on its own socket server (tests run two in one process); the shared peer uses the shared server.
+    explicit LGRSyncServer(QKServer* server = nullptr, QObject* parent = nullptr);
+    ~LGRSyncServer() override;
+
+    void setDelegate(LGRSyncServerDelegate* delegate) { m_delegate = delegate; }
+    LGRSyncServerDelegate* delegate() const { return m_delegate; }
+    void setDocumentController(LGRSyncDocumentController* controller) { m_documentController = controller; }
+
+    // The service record published for browsers: "dataVersion", "syncVersion" ("2"), "documentID", "appName". The
+    // passcode is never part of it.
+    const QVariantMap& TXTRecordDictionary() const { return m_txtRecord; }
+    void setAppName(const QString& name);
+    void setDocumentID(const QString& documentID);
+    void setDataVersion(int32_t version);
+    QString documentID() const;
+    // The passcode of this sync: on the listening peer the one it shows, on the initiating peer the one its user
+    // typed. Held in memory only, for one exchange.
+    void setPasscode(const QString& passcode);
+
+    void setPublishedName(const QString& name) { m_publishedName = name; }
+    QString publishedName() const { return m_publishedName; }
+    QString peerName() const { return m_peerName; }
+
+    // Time-outs, settable for tests: connection set-up (10 s) and each wait (60 s).
+    void setTimeouts(int connectMilliseconds, int waitMilliseconds);
+
+    QKServer* server() const { return m_server; }
+    int32_t state() const { return m_state; }
+    QTcpSocket* syncSocket() const { return m_syncSocket; }
+    QTcpSocket* controlSocket() const { return m_controlSocket; }
+
+    // Opens the listening socket and waits for a connection (state 0). 0, or -1 when it cannot listen.
+    int32_t run();
+    void listenForConnections();
+    void stop();
+    void reset();
+
+    // The initiating peer's set-up: connects the sync connection to host:port, then the control connection to the
+    // port the listening peer names. True when the sync connection is up (the rest follows from the event loop).
+    bool connectToAddress(const QString& host, int32_t port);
+
+    // The initiating peer sends the merged database after it processed the received one.
+    bool sendFinalData(const QString& path);
+
+    // The user cancels: the cancel frame goes on the control connection, and the peer stops.
+    void sendSyncCancel();
+    void sendSyncError();
+
+    static const QByteArray syncOpener;
+    static const QByteArray controlOpener;
+
+private:
+    class Delegate;
+    friend class Delegate;
+
+    void enterState(int32_t state);
+    void schedule(const char* name, std::function<void()> step);
+    void armTimeout(int milliseconds);
+    void disarmTimeout();
+    void timedOut();
+
+    void receive(const QByteArray& data, QTcpSocket* socket, const QString& address);
+    bool takeOpener(QTcpSocket* socket, const QByteArray& data, const QString& address);
+    void receiveOnSyncConnection(const QByteArray& data);
+    void receiveOnControlConnection(const QByteArray& data);
+    void refusePeer(QTcpSocket* socket, const QString& error);
+    void fail(const QString& error, bool sendErrorFrame);
+    bool sendControlListenerSocketPort();
+    void controlPortReceived(const LGRSyncMessage& message);
+    // Connects and sends the opener inside the scope "syncConnecting"; on failure collects the error, tells the
+    // delegate and stops. `connected` runs once the connection is up, before the opener goes out.
+    QTcpSocket* openConnection(const QString& host, int32_t port, const QByteArray& opener,
+                               const std::function<void(QTcpSocket*)>& connected);
+
+    void waitFor(int32_t state, int32_t type, void (LGRSyncServer::*process)(const LGRSyncMessage&));
+    void deliverQueued();
+    bool sendFrame(int32_t state, int32_t type, const QByteArray& body, bool sealed);
+    // Sends an unsealed frame and, when it went out, waits for the answer in the next step.
+    void sendFrameThenWait(int32_t state, int32_t type, const QByteArray& body, int32_t waitState, int32_t waitType,
+                           void (LGRSyncServer::*process)(const LGRSyncMessage&));
+    bool sendFile(int32_t state, int32_t type, const QString& path);
+    std::optional<QVariantMap> decode(const LGRSyncMessage& message);
+
+    void sendSyncPermissionRequest();
+    void processSyncPermissionRequest(const LGRSyncMessage& message);
+    void sendSyncPermission();
+    void processSyncPermission(const LGRSyncMessage& message);
+    void sendActualDataRequest();
+    void processActualDataRequest(const LGRSyncMessage& message);
+    void sendActualData();
+    void processActualData(const LGRSyncMessage& message);
+    void processFinalData(const LGRSyncMessage& message);
+    void sendSyncSuccess();
+    void processSyncSuccess(const LGRSyncMessage& message);
+    bool startSealing(bool initiating);
+    QByteArray passcodeContext() const;
+
+    QKServer* m_server;
+    std::unique_ptr<Delegate> m_serverDelegate;
+    int32_t m_state = WaitingForConnectionState;
+    LGRSyncServerDelegate* m_delegate = nullptr;
+    LGRSyncDocumentController* m_documentController = nullptr;
+    QVariantMap m_txtRecord;
+    QString m_passcode;
+    QList<LGRSyncMessage> m_receivedMessages;
+    std::unique_ptr<LGRSyncFrameAssembler> m_assembler;
+    std::unique_ptr<LGRSpake2> m_spake;
+    std::unique_ptr<LGRSyncSealer> m_sealer;
+    std::unique_ptr<LGRSyncOpener> m_opener;
+    QHash<QTcpSocket*, QByteArray> m_openers; // opener bytes of connections not yet taken
+    QTimer* m_timeoutTimer;
+    int m_connectTimeout = 10000;
+    int m_waitTimeout = 60000;
+    QString m_sendFilePath;
+    QPointer<QTcpSocket> m_syncSocket;
+    QPointer<QTcpSocket> m_controlSocket;
+    QPointer<QTcpServer> m_controlListenerSocket;
+    QString m_syncAddress; // the other peer's address, which the control connection must come from too
+    int32_t m_waitingType = 0;
+    void (LGRSyncServer::*m_waitingProcess)(const LGRSyncMessage&) = nullptr;
+    QString m_publishedName;
+    QString m_peerName;
+};
