@@ -17,7 +17,8 @@ namespace {
 // Rows that carry nothing of their own are made once per build and appended wherever the list needs them.
 struct SharedRows {
     std::shared_ptr<LGRAccountSummaryItem> blank = std::make_shared<LGRAccountSummaryBlankItem>();
-    std::shared_ptr<LGRAccountSummaryItem> descriptions = std::make_shared<LGRAccountSummarySubtotalByDescriptionsItem>();
+    std::shared_ptr<LGRAccountSummaryItem> descriptions
+        = std::make_shared<LGRAccountSummarySubtotalByDescriptionsItem>();
     std::shared_ptr<LGRAccountSummaryItem> toFroms = std::make_shared<LGRAccountSummarySubtotalByToFromsItem>();
     std::shared_ptr<LGRAccountSummaryItem> types = std::make_shared<LGRAccountSummarySubtotalByTypesItem>();
     std::shared_ptr<LGRAccountSummaryItem> categories = std::make_shared<LGRAccountSummarySubtotalByCategoriesItem>();
@@ -64,7 +65,8 @@ template <typename List> List sortedByName(const List& list)
 
 // One subtotal list (descriptions, to/froms or types). The result's own rows are sorted in place and given their
 // bar lengths, so the rows shown are the model's objects with the model's figures.
-void appendSubtotalList(LGRAccountSummaryRowList& rows, LGRAccountSummarySubtotalItemList& list, const char* placeholder)
+void appendSubtotalList(
+    LGRAccountSummaryRowList& rows, LGRAccountSummarySubtotalItemList& list, const char* placeholder)
 {
     if (list.isEmpty()) {
         auto none = std::make_shared<LGRAccountSummarySubtotalItem>();
@@ -86,8 +88,8 @@ void appendSubtotalList(LGRAccountSummaryRowList& rows, LGRAccountSummarySubtota
     }
 }
 
-void appendTotals(LGRAccountSummaryRowList& rows, const LGRAccountSummary& summary,
-    const LGRAccountSummarySubtotalPeriod& period)
+void appendTotals(
+    LGRAccountSummaryRowList& rows, const LGRAccountSummary& summary, const LGRAccountSummarySubtotalPeriod& period)
 {
     auto count = std::make_shared<LGRAccountSummaryEntryCountItem>();
     count->setNumEntries(period.numberOfEntries());
@@ -108,7 +110,8 @@ void appendTotals(LGRAccountSummaryRowList& rows, const LGRAccountSummary& summa
         appendAmount<LGRAccountSummaryTaxableTotalItem>(rows, period.taxableTotal());
 }
 
-void appendTotalAndBalance(LGRAccountSummaryRowList& rows, const std::shared_ptr<LGRAccountSummarySubtotalPeriod>& period)
+void appendTotalAndBalance(
+    LGRAccountSummaryRowList& rows, const std::shared_ptr<LGRAccountSummarySubtotalPeriod>& period)
 {
     appendAmount<LGRAccountSummaryTotalItem>(rows, period->total());
     auto balance = std::make_shared<LGRAccountSummaryEndingBalanceItem>();
@@ -352,7 +355,7 @@ void LGRAccountSummaryRows::processSummaryCategorySubtotalsExtended(LGRAccountSu
         if (node->children().isEmpty())
             continue;
         append(rows, blank);
-        processSummaryCategorySubtotalsExtended(rows, node->children(), fullPath(parentName, node->name()),
-            valueRangeLength);
+        processSummaryCategorySubtotalsExtended(
+            rows, node->children(), fullPath(parentName, node->name()), valueRangeLength);
     }
 }

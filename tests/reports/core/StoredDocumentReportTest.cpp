@@ -37,8 +37,8 @@ protected:
         ASSERT_TRUE(savings->writeToSQLite3(first->database()));
 
         LGRAccountEntryList written;
-        auto add = [&](LGRAccount& account, int32_t date, double amount, const char* description,
-                       const char* toFrom, const char* category) {
+        auto add = [&](LGRAccount& account, int32_t date, double amount, const char* description, const char* toFrom,
+                       const char* category) {
             auto entry = LGRAccountEntry::entry();
             entry->setIdee(first->nextIdee());
             entry->setDate(date);

@@ -14,43 +14,15 @@ using namespace recurringtest;
 
 using namespace reportstest;
 
-// Two accounts in two currencies (the summary's is the document's USD), a split entry, a void entry, a category tree
-// and names that sort by their numbers, January to April 2024.
-class SummaryRowsTest : public ::testing::Test {
+// The summary tests' household, with names that sort by their numbers, and entries listed.
+class SummaryRowsTest : public HouseholdSummaryTest {
 protected:
     void SetUp() override
     {
-        euro = std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€"), false,
-            QStringLiteral("."), QStringLiteral(","), 2.0, 20240101);
-        document.currencies().append(euro);
-        checking = document.addAccount(QStringLiteral("Checking"));
-        checking->setStartingBalance(1000);
-        savings = document.addAccount(QStringLiteral("Euro Savings"), euro);
-        savings->setStartingBalance(100);
-
-        document.addEntry(checking, 20240105, -150, "Rent", "Landlord", "Home:Rent")->setCleared(true);
-        document.addEntry(checking, 20240115, 2000, "Salary", "Employer", "Income");
-        split = document.addEntry(checking, 20240210, -100, "Market run", "Market");
-        split->addSplitLineItemWithCategoryDescriptionToFromAmount(
-            document.addCategoryWithFullName(QStringLiteral("Food"))->idee(), QStringLiteral("Groceries"), QString(),
-            -60);
-        split->addSplitLineItemWithCategoryDescriptionToFromAmount(
-            document.addCategoryWithFullName(QStringLiteral("Home:Utilities"))->idee(), QString(), QString(), -40);
-        document.addEntry(checking, 20240320, -30, "Dinner", "Cafe", "Food")->setTaxDeductible(true);
-        document.addEntry(checking, 20240405, -20, "Fee", "Bank")->setVoid(true);
+        HouseholdSummaryTest::SetUp();
         document.addEntry(checking, 20240412, -5, "Item 10", "Shop", "Home:Repairs:Roof");
         document.addEntry(checking, 20240413, -7, "Item 2", "Shop");
-        document.addEntry(savings, 20240125, 50, "Interest", "Bank", "Income");
-        document.addEntry(savings, 20240301, -10, "Charge", "Bank", "Home:Utilities");
-
-        summary = LGRAccountSummary::accountSummary();
-        summary->setAccounts({ checking.get(), savings.get() });
-        LGRAccountEntryList entries = checking->entries();
-        entries.append(savings->entries());
-        summary->setEntries(entries);
-        summary->setDateRangeStyle(20);
-        summary->setStartDate(20240101);
-        summary->setEndDate(20240430);
+        takeEntries();
         summary->setShowStyle(1);
         report.setSummary(summary);
         report.setDocument(&document);
@@ -61,13 +33,6 @@ protected:
         return LGRAccountSummaryRows::rowsForSummaryData(*summary, summary->summary(), &document);
     }
 
-    datetest::ScopedTimeZone zone { "Australia/Sydney" };
-    datetest::ScopedClock clock { datetest::local(2024, 6, 1, 10) };
-    TestDocument document;
-    std::shared_ptr<LGRCurrency> euro;
-    std::shared_ptr<LGRAccount> checking, savings;
-    std::shared_ptr<LGRAccountEntry> split;
-    std::shared_ptr<LGRAccountSummary> summary;
     LGRAccountSummaryReport report;
 };
 
@@ -541,9 +506,7 @@ TEST_F(SummaryRowsTest, GroupHeadersAndTheirPlaceholders)
 {
     // An entry with no description, to/from or category, so every grouping has a group without a value.
     document.addEntry(checking, 20240420, -3, QString(), QString());
-    LGRAccountEntryList entries = checking->entries();
-    entries.append(savings->entries());
-    summary->setEntries(entries);
+    takeEntries();
     summary->setSubtotalPeriodStyle(5);
     struct Case {
         int grouping;
@@ -579,7 +542,6 @@ TEST_F(SummaryRowsTest, GroupHeadersAndTheirPlaceholders)
     }
 }
 
-
 namespace {
 
 std::shared_ptr<LGRAccountSummaryCategorySubtotalItem> node(const char* name, double amount, double debits = 0,
@@ -608,8 +570,7 @@ QString categoryRows(const LGRAccountSummaryCategorySubtotalItemList& tree, bool
 TEST(SummaryCategoryRowsTest, FlatAndExtended)
 {
     const LGRAccountSummaryCategorySubtotalItemList tree = {
-        node("Home", -20, -20, 0,
-            { node("Utilities", -10), node("Repairs", -400, 0, 0, { node("Roof", -400) }) }),
+        node("Home", -20, -20, 0, { node("Utilities", -10), node("Repairs", -400, 0, 0, { node("Roof", -400) }) }),
         node("", -5),
         node("Auto", 100, -50, 150, { node("Fuel", -50) }),
     };

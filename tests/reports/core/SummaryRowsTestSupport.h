@@ -36,8 +36,8 @@ inline QString render(const LGRAccountSummaryRowList& rows)
         const LGRAccountSummaryItem* item = row.item.get();
         QString text;
         if (auto subtotal = dynamic_cast<const LGRAccountSummarySubtotalItem*>(item))
-            text = QStringLiteral("%1 %2 %3").arg(subtotal->name(), money(subtotal->amount()),
-                percent(subtotal->relativePercentage()));
+            text = QStringLiteral("%1 %2 %3")
+                       .arg(subtotal->name(), money(subtotal->amount()), percent(subtotal->relativePercentage()));
         else if (auto amount = dynamic_cast<const LGRAccountSummaryAmountItem*>(item))
             text = money(amount->amount());
         else if (auto header = dynamic_cast<const LGRAccountSummarySubtotalHeaderItem*>(item))
@@ -47,17 +47,18 @@ inline QString render(const LGRAccountSummaryRowList& rows)
         else if (auto named = dynamic_cast<const LGRAccountSummaryNamedItem*>(item))
             text = named->name();
         else if (auto line = dynamic_cast<const LGRAccountSummarySplitLineItem*>(item))
-            text = QStringLiteral("%1 %2").arg(line->splitLineItem()->description(),
-                money(line->splitLineItem()->amount()));
+            text = QStringLiteral("%1 %2").arg(
+                line->splitLineItem()->description(), money(line->splitLineItem()->amount()));
         else if (auto described = dynamic_cast<const LGRAccountSummaryEntryItem*>(item))
             text = described->entry()->description();
         else if (auto count = dynamic_cast<const LGRAccountSummaryEntryCountItem*>(item))
             text = QString::number(count->numEntries());
         else if (auto balance = dynamic_cast<const LGRAccountSummaryPeriodItem*>(item))
-            text = QStringLiteral("%1 %2").arg(balance->subtotalPeriod()->endDate()).arg(
-                money(balance->subtotalPeriod()->endingBalance()));
-        lines.append(text.isEmpty() ? QString::number(item->type())
-                                    : QStringLiteral("%1 %2").arg(item->type()).arg(text));
+            text = QStringLiteral("%1 %2")
+                       .arg(balance->subtotalPeriod()->endDate())
+                       .arg(money(balance->subtotalPeriod()->endingBalance()));
+        lines.append(
+            text.isEmpty() ? QString::number(item->type()) : QStringLiteral("%1 %2").arg(item->type()).arg(text));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -90,8 +91,8 @@ inline void collectPeriod(ModelFigures& figures, const QString& section, const L
               { "5", &period.typesSubtotals() } };
     for (const auto& [kind, list] : lists)
         for (const auto& item : *list)
-            figures.lists.insert(section + QLatin1Char('|') + QLatin1String(kind) + QLatin1Char('|') + item->name(),
-                item->amount());
+            figures.lists.insert(
+                section + QLatin1Char('|') + QLatin1String(kind) + QLatin1Char('|') + item->name(), item->amount());
     collectCategories(figures, section, period.categoriesSubtotals(), QString());
     const std::pair<int, double> totals[] = { { 101, period.depositsTotal() }, { 102, period.debitsTotal() },
         { 104, period.resolvedTotal() }, { 105, period.unresolvedTotal() }, { 106, period.taxDeductibleTotal() },
@@ -168,7 +169,8 @@ inline void expectFiguresAreTheModels(const LGRAccountSummaryRowList& rows, cons
                 largest = largestOfTree.value(section);
                 EXPECT_EQ(kind, extended && categoryPath.isEmpty() ? 0 : 8) << key.toStdString();
             } else {
-                const QString key = section + QLatin1Char('|') + list + QLatin1Char('|') + unbracketed(subtotal->name());
+                const QString key
+                    = section + QLatin1Char('|') + list + QLatin1Char('|') + unbracketed(subtotal->name());
                 ASSERT_TRUE(model.lists.contains(key)) << key.toStdString();
                 expected = model.lists.value(key);
                 largest = largestOfList.value(section + QLatin1Char('|') + list);
@@ -182,8 +184,8 @@ inline void expectFiguresAreTheModels(const LGRAccountSummaryRowList& rows, cons
                 << key.toStdString();
             ++checked;
         } else if (kind == 150) {
-            EXPECT_EQ(static_cast<const LGRAccountSummaryEntryCountItem*>(item)->numEntries(),
-                model.counts.value(section));
+            EXPECT_EQ(
+                static_cast<const LGRAccountSummaryEntryCountItem*>(item)->numEntries(), model.counts.value(section));
         } else if (kind == 170) {
             EXPECT_EQ(static_cast<const LGRAccountSummaryPeriodItem*>(item)->subtotalPeriod()->endingBalance(),
                 model.balances.value(section));
