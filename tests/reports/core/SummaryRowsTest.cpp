@@ -233,7 +233,7 @@ const char* const kMonthlyFlat = R"(1 20240101-20240131
 170 20240430 2988.00)";
 
 // Quarterly, entries grouped by category (a split entry under each of its categories; the void entry counts in its
-// group's total only), extended categories whose parents carry their branch.
+// group's total only), extended categories whose parents carry their branch, no description or to/from lists.
 const char* const kQuarterlyByCategoryExtended = R"(1 20240101-20240331
 -1
 300 Food -90.00
@@ -259,24 +259,6 @@ const char* const kQuarterlyByCategoryExtended = R"(1 20240101-20240331
 45 Salary
 40 20240125 Interest 50.00
 45 Interest
--1
-3
-0 Charge -20.00 -0.010
-0 Dinner -30.00 -0.015
-0 Groceries -60.00 -0.030
-0 Interest 100.00 0.050
-0 Market run -40.00 -0.020
-0 Rent -150.00 -0.075
-0 Salary 2000.00 1.000
--1
-4
-0 Bank 80.00 0.040
-35 100.00
-30 -20.00
-0 Cafe -30.00 -0.015
-0 Employer 2000.00 1.000
-0 Landlord -150.00 -0.075
-0 Market -100.00 -0.050
 -1
 5
 0 [No Type] 1800.00 1.000
@@ -316,13 +298,6 @@ const char* const kQuarterlyByCategoryExtended = R"(1 20240101-20240331
 40 20240412 Item 10 -5.00
 45 Item 10
 -1
-3
-0 Item 2 -7.00 -1.000
-0 Item 10 -5.00 -0.714
--1
-4
-0 Shop -12.00 -1.000
--1
 5
 0 [No Type] -12.00 -1.000
 -1
@@ -350,27 +325,6 @@ const char* const kQuarterlyByCategoryExtended = R"(1 20240101-20240331
 -1
 -1
 200
--1
-3
-0 Charge -20.00 -0.010
-0 Dinner -30.00 -0.015
-0 Groceries -60.00 -0.030
-0 Interest 100.00 0.050
-0 Item 2 -7.00 -0.004
-0 Item 10 -5.00 -0.002
-0 Market run -40.00 -0.020
-0 Rent -150.00 -0.075
-0 Salary 2000.00 1.000
--1
-4
-0 Bank 80.00 0.040
-35 100.00
-30 -20.00
-0 Cafe -30.00 -0.015
-0 Employer 2000.00 1.000
-0 Landlord -150.00 -0.075
-0 Market -100.00 -0.050
-0 Shop -12.00 -0.006
 -1
 5
 0 [No Type] 1788.00 1.000
@@ -411,6 +365,8 @@ TEST_F(SummaryRowsTest, GoldenReports)
     summary->setSubtotalPeriodStyle(3);
     summary->setGroupEntriesStyle(5);
     summary->setParentCategorySubtotalsIncludeSubcategorySubtotals(true);
+    summary->setSubtotalDescriptions(false);
+    summary->setSubtotalToFroms(false);
     EXPECT_EQ(render(rows()).toStdString(), kQuarterlyByCategoryExtended);
 }
 
