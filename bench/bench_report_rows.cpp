@@ -3,6 +3,8 @@
 // alone. Prints both times and their ratio.
 
 #include "BenchDocument.h"
+#include "BenchRatios.h"
+#include "BenchSummaryDocument.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKLog.h"
@@ -19,31 +21,10 @@
 
 namespace {
 
-struct Fixture {
-    QTemporaryDir dir;
-    LGRAccountsDocument document;
-    std::shared_ptr<LGRAccountSummary> summary;
-
+struct Fixture : benchdocument::SummaryDocument {
     Fixture()
+        : SummaryDocument(benchdocument::Shape {})
     {
-        document.setDatabasePath(dir.filePath(QStringLiteral("Accounts.db")));
-        sqlite3* db = document.database();
-        if (!db || !LGRDocumentSchema::createInSQLite3(db))
-            qFatal("no benchmark database");
-        benchdocument::fill(db, benchdocument::Shape {});
-        if (!document.currencies_Load() || !document.categories_Load() || !document.accounts_Load())
-            qFatal("the benchmark document could not be loaded");
-        QList<LGRAccount*> accounts;
-        LGRAccountEntryList entries;
-        for (const auto& account : document.accounts()) {
-            accounts.append(account.get());
-            entries.append(account->entries());
-        }
-        summary = LGRAccountSummary::accountSummary();
-        summary->setAccounts(accounts);
-        summary->setEntries(entries);
-        summary->setDateRangeStyle(0);
-        summary->setSubtotalPeriodStyle(2);
         summary->setShowStyle(1);
         summary->setGroupEntriesStyle(5);
     }
@@ -75,18 +56,6 @@ void BM_ReportRows(benchmark::State& state)
 }
 BENCHMARK(BM_ReportRows)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +65,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Fixture data;
     fixture = &data;
-    RatioReporter reporter;
+    benchdocument::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double computation = reporter.times["BM_SummaryComputation"];
     const double rows = reporter.times["BM_ReportRows"];
