@@ -3,6 +3,8 @@
 // same database. Prints both times and their ratio.
 
 #include "BenchDocument.h"
+#include "BenchRatios.h"
+#include "BenchSummaryDocument.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/LGRCurrency.h"
@@ -36,37 +38,18 @@ constexpr const char* kCountedAmounts
       "FROM splitlineitems s JOIN entries e ON e.creator=s.entryCreator AND e.number=s.entryNumber "
       "WHERE (e.entryFlags & 640)=512";
 
-struct Fixture {
-    QTemporaryDir dir;
-    LGRAccountsDocument document;
-    std::shared_ptr<LGRAccountSummary> summary;
+benchdocument::Shape shape()
+{
+    benchdocument::Shape shape;
+    shape.entries = kEntries;
+    shape.accounts = kAccounts;
+    return shape;
+}
 
+struct Fixture : benchdocument::SummaryDocument {
     Fixture()
+        : SummaryDocument(shape())
     {
-        document.setDatabasePath(dir.filePath(QStringLiteral("Accounts.db")));
-        sqlite3* db = document.database();
-        if (!db || !LGRDocumentSchema::createInSQLite3(db))
-            qFatal("no benchmark database");
-        benchdocument::Shape shape;
-        shape.entries = kEntries;
-        shape.accounts = kAccounts;
-        benchdocument::fill(db, shape);
-        if (!document.currencies_Load() || !document.categories_Load() || !document.accounts_Load())
-            qFatal("the benchmark document could not be loaded");
-
-        QList<LGRAccount*> accounts;
-        LGRAccountEntryList entries;
-        for (const auto& account : document.accounts()) {
-            accounts.append(account.get());
-            entries.append(account->entries());
-        }
-        if (entries.size() != kEntries)
-            qFatal("the benchmark entries could not be loaded");
-        summary = LGRAccountSummary::accountSummary();
-        summary->setAccounts(accounts);
-        summary->setEntries(entries);
-        summary->setDateRangeStyle(0);
-        summary->setSubtotalPeriodStyle(2);
         summary->setParentCategorySubtotalsIncludeSubcategorySubtotals(false);
     }
 
@@ -132,19 +115,6 @@ void BM_SQLiteGroupByMonthAndCategory(benchmark::State& state)
 }
 BENCHMARK(BM_SQLiteGroupByMonthAndCategory)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time per iteration of each benchmark, so the ratio can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,7 +135,7 @@ int main(int argc, char** argv)
     }
     std::printf("%zu month and category totals; %d differ from SQLite's\n", theirs.size(), differences);
 
-    RatioReporter reporter;
+    benchdocument::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double summaryTime = reporter.times["BM_SummaryByMonthAndCategory"];
     const double sqliteTime = reporter.times["BM_SQLiteGroupByMonthAndCategory"];

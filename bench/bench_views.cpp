@@ -40,7 +40,10 @@ QStringList entryCells(int i, std::mt19937& random)
     static const QStringList currencies { "USD", "EUR", "GBP", "CHF" };
     const int which = static_cast<int>(random() % payees.size());
     const double amount = (static_cast<int>(random() % 200000) - 100000) / 100.0;
-    return { QStringLiteral("%1/%2/20%3").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(1 + (i / 28) % 12, 2, 10, QLatin1Char('0')).arg(10 + i / 4000),
+    return { QStringLiteral("%1/%2/20%3")
+                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                 .arg(1 + (i / 28) % 12, 2, 10, QLatin1Char('0'))
+                 .arg(10 + i / 4000),
         QString::number(1000 + i), payees[which], categories[which], i % 7 == 0 ? QStringLiteral("split") : QString(),
         currencies[i % currencies.size()], QString::number(amount, 'f', 2), QString::number(i * 3.25, 'f', 2) };
 }
@@ -156,10 +159,22 @@ template <typename Fixture> void BM_Frames(benchmark::State& state, const char* 
     state.counters["worst_ms"] = result.worst;
 }
 
-void BM_TableFrames100k(benchmark::State& state) { BM_Frames<TableFixture>(state, "table 100000", 100000); }
-void BM_TableFrames1k(benchmark::State& state) { BM_Frames<TableFixture>(state, "table 1000", 1000); }
-void BM_OutlineFrames100k(benchmark::State& state) { BM_Frames<OutlineFixture>(state, "outline 100000", 100000); }
-void BM_OutlineFrames1k(benchmark::State& state) { BM_Frames<OutlineFixture>(state, "outline 1000", 1000); }
+void BM_TableFrames100k(benchmark::State& state)
+{
+    BM_Frames<TableFixture>(state, "table 100000", 100000);
+}
+void BM_TableFrames1k(benchmark::State& state)
+{
+    BM_Frames<TableFixture>(state, "table 1000", 1000);
+}
+void BM_OutlineFrames100k(benchmark::State& state)
+{
+    BM_Frames<OutlineFixture>(state, "outline 100000", 100000);
+}
+void BM_OutlineFrames1k(benchmark::State& state)
+{
+    BM_Frames<OutlineFixture>(state, "outline 1000", 1000);
+}
 BENCHMARK(BM_TableFrames100k)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableFrames1k)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineFrames100k)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -213,7 +228,8 @@ int main(int argc, char** argv)
             large.worst / small.worst, large.worst < 16.0 ? "yes" : "no");
     }
     if (measures["QFontMetricsF"] > 0)
-        std::printf("dataWidth of 100,000 rows %.1f ms, QFontMetricsF over the same texts %.1f ms, ratio %.2f (target at most 3)\n",
+        std::printf("dataWidth of 100,000 rows %.1f ms, QFontMetricsF over the same texts %.1f ms, ratio %.2f (target "
+                    "at most 3)\n",
             measures["dataWidth"], measures["QFontMetricsF"], measures["dataWidth"] / measures["QFontMetricsF"]);
     return 0;
 }

@@ -136,4 +136,41 @@ UIID TestDocument::addType(
     return type->idee();
 }
 
+void HouseholdSummaryTest::SetUp()
+{
+    euro = std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€"), false,
+        QStringLiteral("."), QStringLiteral(","), 2.0, 20240101);
+    document.currencies().append(euro);
+    checking = document.addAccount(QStringLiteral("Checking"));
+    checking->setStartingBalance(1000);
+    savings = document.addAccount(QStringLiteral("Euro Savings"), euro);
+    savings->setStartingBalance(100);
+
+    document.addEntry(checking, 20240105, -150, "Rent", "Landlord", "Home:Rent")->setCleared(true);
+    document.addEntry(checking, 20240115, 2000, "Salary", "Employer", "Income");
+    split = document.addEntry(checking, 20240210, -100, "Market run", "Market");
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(
+        document.addCategoryWithFullName(QStringLiteral("Food"))->idee(), QStringLiteral("Groceries"), QString(), -60);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(
+        document.addCategoryWithFullName(QStringLiteral("Home:Utilities"))->idee(), QString(), QString(), -40);
+    document.addEntry(checking, 20240320, -30, "Dinner", "Cafe", "Food")->setTaxDeductible(true);
+    document.addEntry(checking, 20240405, -20, "Fee", "Bank")->setVoid(true);
+    document.addEntry(savings, 20240125, 50, "Interest", "Bank", "Income");
+    document.addEntry(savings, 20240301, -10, "Charge", "Bank", "Home:Utilities");
+
+    summary = LGRAccountSummary::accountSummary();
+    summary->setAccounts({ checking.get(), savings.get() });
+    takeEntries();
+    summary->setDateRangeStyle(20);
+    summary->setStartDate(20240101);
+    summary->setEndDate(20240430);
+}
+
+void HouseholdSummaryTest::takeEntries()
+{
+    LGRAccountEntryList entries = checking->entries();
+    entries.append(savings->entries());
+    summary->setEntries(entries);
+}
+
 } // namespace recurringtest

@@ -7,6 +7,7 @@
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRCategory.h"
+#include "model/recurring/LGRAccountSummary.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -59,5 +60,22 @@ inline QDateTime noonOf(int32_t dateNumber)
 {
     return datetest::local(dateNumber / 10000, dateNumber / 100 % 100, dateNumber % 100, 12);
 }
+
+// Two accounts in two currencies (euros worth two of the document's dollars), a split entry, a void entry and a
+// category tree, January to April 2024, and a summary of both accounts over that window.
+class HouseholdSummaryTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // The summary takes the accounts' entries as they are now.
+    void takeEntries();
+
+    datetest::ScopedTimeZone zone { "Australia/Sydney" };
+    datetest::ScopedClock clock { datetest::local(2024, 6, 1, 10) };
+    TestDocument document;
+    std::shared_ptr<LGRCurrency> euro;
+    std::shared_ptr<LGRAccount> checking, savings;
+    std::shared_ptr<LGRAccountEntry> split;
+    std::shared_ptr<LGRAccountSummary> summary;
+};
 
 } // namespace recurringtest

@@ -63,50 +63,7 @@ QString render(const LGRAccountSummaryData& data)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Two accounts in two currencies, a split entry, a void entry and a category tree, January to April 2024.
-class SummaryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        euro = std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("€"), false,
-            QStringLiteral("."), QStringLiteral(","), 2.0, 20240101);
-        document.currencies().append(euro);
-        checking = document.addAccount(QStringLiteral("Checking"));
-        checking->setStartingBalance(1000);
-        savings = document.addAccount(QStringLiteral("Euro Savings"), euro);
-        savings->setStartingBalance(100);
-
-        document.addEntry(checking, 20240105, -150, "Rent", "Landlord", "Home:Rent")->setCleared(true);
-        document.addEntry(checking, 20240115, 2000, "Salary", "Employer", "Income");
-        split = document.addEntry(checking, 20240210, -100, "Market run", "Market");
-        split->addSplitLineItemWithCategoryDescriptionToFromAmount(
-            document.addCategoryWithFullName(QStringLiteral("Food"))->idee(), QStringLiteral("Groceries"), QString(),
-            -60);
-        split->addSplitLineItemWithCategoryDescriptionToFromAmount(
-            document.addCategoryWithFullName(QStringLiteral("Home:Utilities"))->idee(), QString(), QString(), -40);
-        document.addEntry(checking, 20240320, -30, "Dinner", "Cafe", "Food")->setTaxDeductible(true);
-        document.addEntry(checking, 20240405, -20, "Fee", "Bank")->setVoid(true);
-        document.addEntry(savings, 20240125, 50, "Interest", "Bank", "Income");
-        document.addEntry(savings, 20240301, -10, "Charge", "Bank", "Home:Utilities");
-
-        summary = LGRAccountSummary::accountSummary();
-        summary->setAccounts({ checking.get(), savings.get() });
-        LGRAccountEntryList entries = checking->entries();
-        entries.append(savings->entries());
-        summary->setEntries(entries);
-        summary->setDateRangeStyle(20);
-        summary->setStartDate(20240101);
-        summary->setEndDate(20240430);
-    }
-
-    datetest::ScopedTimeZone zone { "Australia/Sydney" };
-    datetest::ScopedClock clock { datetest::local(2024, 6, 1, 10) };
-    TestDocument document;
-    std::shared_ptr<LGRCurrency> euro;
-    std::shared_ptr<LGRAccount> checking, savings;
-    std::shared_ptr<LGRAccountEntry> split;
-    std::shared_ptr<LGRAccountSummary> summary;
-};
+class SummaryTest : public HouseholdSummaryTest { };
 
 const char* const kOverall = R"(overall
 20240101-20240430 total 1800.00 debits -300.00 deposits 2100.00 resolved -150.00 unresolved 1950.00 taxable 1830.00 deductible -30.00 balance 1200.00..3000.00 entries 7
