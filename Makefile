@@ -2,11 +2,19 @@
 # make test   install what is missing, build, run every test
 # make bench  build and run the benchmarks
 # make screenshots  build the interface kit's gallery and write its windows as PNGs into $(BUILD)/screenshots
+# make test-asan  build with clang under AddressSanitizer and UndefinedBehaviorSanitizer and run every test
+# make fuzz   build the libFuzzer programs and run each for FUZZ_SECONDS (FUZZ_TARGETS="name ..." for some only)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?=
+# Any report stops the test that caused it. Leaks are looked for, minus the suppressions file's library-owned ones.
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps configure build run test bench screenshots clean
+.PHONY: all deps configure build run test test-asan fuzz bench screenshots clean
 
 all: build
 
@@ -27,6 +35,18 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
+test-asan: deps
+	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLW_SANITIZE=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 900
+
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLW_BUILD_FUZZ=ON -DLW_BUILD_TESTS=OFF \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_programs
+	bash scripts/run-fuzz $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BUILD_TESTS=OFF -DLW_BUILD_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
@@ -37,4 +57,4 @@ screenshots: build
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/src/interface/views/gallery/lw_gallery $(BUILD)/screenshots
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz

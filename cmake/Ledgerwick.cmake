@@ -3,6 +3,14 @@
 set(LW_WARNINGS -Wall -Wextra)
 set(LW_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src)
 
+# Under the sanitizers a report fails its test even when the exit status cannot say so: a thread that ends while the
+# program exits reports after main has returned 0.
+set(LW_TEST_SANITIZER_PROPERTIES "")
+if(LW_SANITIZE)
+  set(LW_TEST_SANITIZER_PROPERTIES
+    FAIL_REGULAR_EXPRESSION "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error: ")
+endif()
+
 # lw_library(<target> [DEPS <targets...>] [EXCLUDE <files...>])
 # Builds every .cpp of the calling folder (not its sub-folders) into a static library whose
 # include root is src/, so headers are included as "foundation/QKErrorController.h".
@@ -38,6 +46,6 @@ function(lw_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LEDGERWICK_RESOURCES=${CMAKE_SOURCE_DIR}/resources;LEDGERWICK_BUILD_RESOURCES=${CMAKE_BINARY_DIR}/resources"
-               TIMEOUT 300)
+               TIMEOUT 300 ${LW_TEST_SANITIZER_PROPERTIES})
 endfunction()
 

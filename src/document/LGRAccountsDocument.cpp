@@ -76,7 +76,7 @@ LGRAccountsDocument::~LGRAccountsDocument()
 void LGRAccountsDocument::setOpeningState(int32_t state)
 {
     m_openingState = state;
-    if (LGRLoggingMode == LGRLogging::All)
+    if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("openingState:  %1").arg(state));
 }
 

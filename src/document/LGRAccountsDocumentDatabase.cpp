@@ -258,7 +258,7 @@ bool LGRAccountsDocument::vacuumDatabaseAtFilePath(const QString& path)
                 const int64_t creators = count.columnInt(0);
                 count.finalize();
                 if (creators % 6 == 5) {
-                    if (LGRLoggingMode == LGRLogging::All)
+                    if (LGRLoggingMode >= LGRLogging::All)
                         QKLog(QStringLiteral("vacuumDatabaseAtFilePath:  %1").arg(path));
                     ok = QKsqlite3_exec_andAddError(db, "vacuum") == SQLITE_OK;
                 }

@@ -350,7 +350,7 @@ void LGRAccountsDocument::makeAutomaticBackup(const QString& appVersion)
         return QKNSFileManagerAdditions::copyItemAtPathToPath(package, destination);
     };
     const QString made = LGRBackups::backup(request);
-    if (!made.isEmpty() && LGRLoggingMode != LGRLogging::None)
+    if (!made.isEmpty() && LGRLoggingMode >= LGRLogging::Some)
         QKLog(QStringLiteral("Backup:  %1").arg(made));
 }
 

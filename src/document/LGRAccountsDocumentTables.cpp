@@ -408,7 +408,7 @@ bool LGRAccountsDocument::accountPreferences_Load()
     for (const QString& owner : { sharedPreferencesOwner, own }) {
         if (owner.isEmpty())
             continue;
-        if (LGRLoggingMode != LGRLogging::None)
+        if (LGRLoggingMode >= LGRLogging::Some)
             QKLog(QStringLiteral("Loading Account preferences for %1").arg(owner));
         QKStatement select(db, "SELECT preferences FROM accountpreferences WHERE uniqueID=?");
         if (!select.isValid() || !select.bindText(1, owner))

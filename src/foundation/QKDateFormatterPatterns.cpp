@@ -4,6 +4,7 @@
 #include "platform/LWClock.h"
 
 #include <QCoreApplication>
+#include <limits>
 #include <utility>
 
 namespace QKDateFormatterPatterns {
@@ -310,14 +311,17 @@ public:
         return true;
     }
 
-    // Up to maxDigits digits (at least one); the count read goes to digitsRead.
+    // Up to maxDigits digits (at least one); the count read goes to digitsRead. A pattern may ask for more digits
+    // than 64 bits hold: the value then stays at the largest one, which is out of every field's range.
     std::optional<qint64> number(int maxDigits, int* digitsRead = nullptr)
     {
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
         qint64 value = 0;
         int digits = 0;
         while (
             pos < text.size() && digits < maxDigits && text[pos] >= QLatin1Char('0') && text[pos] <= QLatin1Char('9')) {
-            value = value * 10 + (text[pos].unicode() - '0');
+            const int digit = text[pos].unicode() - '0';
+            value = value > (largest - digit) / 10 ? largest : value * 10 + digit;
             ++pos;
             ++digits;
         }
@@ -446,7 +450,8 @@ bool readField(Reader& reader, const Token& token, int fixedWidth, Fields& field
         const auto value = reader.number(maxDigits, &digits);
         if (!value)
             return false;
-        const int v = static_cast<int>(*value);
+        // Beyond an int, a value is out of range for every field read as one.
+        const int v = static_cast<int>(std::min<qint64>(*value, std::numeric_limits<int>::max()));
         switch (letter.unicode()) {
         case 'y':
         case 'Y':

@@ -36,17 +36,28 @@ struct RegisteredController {
     std::unique_ptr<QKErrorController> controller;
     bool adopted = false; // the thread itself holds it
 };
-std::mutex registryMutex;
-std::map<QThread*, RegisteredController> registry;
+// The registry outlives every thread: a thread still running while the program exits (a pool's worker, a detached
+// one) ends its holder after static objects are gone, so the registry is never destroyed.
+struct Registry {
+    std::mutex mutex;
+    std::map<QThread*, RegisteredController> controllers;
+};
+Registry& registry()
+{
+    static Registry* const instance = new Registry;
+    return *instance;
+}
 
 void forgetController(QThread* thread, const QKErrorController* controller, bool onlyUnadopted)
 {
     std::unique_ptr<QKErrorController> gone;
-    std::lock_guard lock(registryMutex);
-    const auto it = registry.find(thread);
-    if (it != registry.end() && it->second.controller.get() == controller && !(onlyUnadopted && it->second.adopted)) {
+    std::lock_guard lock(registry().mutex);
+    auto& controllers = registry().controllers;
+    const auto it = controllers.find(thread);
+    if (it != controllers.end() && it->second.controller.get() == controller
+        && !(onlyUnadopted && it->second.adopted)) {
         gone = std::move(it->second.controller);
-        registry.erase(it);
+        controllers.erase(it);
     }
 }
 
@@ -54,9 +65,9 @@ void forgetController(QThread* thread, const QKErrorController* controller, bool
 QKErrorController* controllerOfThread(QThread* thread, bool adopt, bool* made = nullptr)
 {
     {
-        std::lock_guard lock(registryMutex);
-        const auto it = registry.find(thread);
-        if (it != registry.end()) {
+        std::lock_guard lock(registry().mutex);
+        const auto it = registry().controllers.find(thread);
+        if (it != registry().controllers.end()) {
             it->second.adopted = it->second.adopted || adopt;
             if (made)
                 *made = false;
@@ -64,8 +75,8 @@ QKErrorController* controllerOfThread(QThread* thread, bool adopt, bool* made = 
         }
     }
     auto controller = std::make_unique<QKErrorController>();
-    std::lock_guard lock(registryMutex);
-    RegisteredController& slot = registry[thread];
+    std::lock_guard lock(registry().mutex);
+    RegisteredController& slot = registry().controllers[thread];
     const bool first = !slot.controller;
     if (first)
         slot.controller = std::move(controller);

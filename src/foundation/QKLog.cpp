@@ -7,38 +7,81 @@
 #include "platform/LWUserDefaults.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <sys/stat.h>
 
 std::atomic<int32_t> LGRLoggingMode { 0 };
 
 namespace {
 
 std::mutex sinkMutex;
-QKLogSink currentSink;
+QKLogLevelledSink currentSink;
 
-void writeToStandardError(const QString& line)
+// The journal names the stream it reads a service's standard error from in JOURNAL_STREAM ("device:inode"); only
+// then does a "<n>" prefix mean a priority rather than text. Checked at each line, as standard error can be replaced.
+bool standardErrorIsJournal()
 {
-    const QByteArray bytes = line.toUtf8();
-    std::fprintf(stderr, "%s\n", bytes.constData());
-    std::fflush(stderr);
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    if (!stream || !*stream)
+        return false;
+    struct stat info {};
+    if (::fstat(2, &info) != 0)
+        return false;
+    const QByteArray expected = QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+    return expected == QByteArray(stream);
+}
+
+void logLine(const QString& message, int32_t level)
+{
+    if (level < 0 || level > 7)
+        level = QKLogPriorityWarning;
+    QKLogLevelledSink sink;
+    {
+        std::lock_guard lock(sinkMutex);
+        sink = currentSink;
+    }
+    if (sink)
+        sink(message, level);
+    else
+        QKLogWriteToStandardError(message, level);
 }
 
 } // namespace
 
 void QKLog(const QString& message)
 {
-    QKLogSink sink;
-    {
-        std::lock_guard lock(sinkMutex);
-        sink = currentSink;
+    logLine(message, QKLogPriorityWarning);
+}
+
+void QKLogWithLevel(const QString& message, int32_t level)
+{
+    logLine(message, level);
+}
+
+void QKLogWriteToStandardError(const QString& line, int32_t level)
+{
+    QByteArray bytes = line.toUtf8();
+    if (standardErrorIsJournal()) {
+        // The journal takes each line of a message as an entry of its own: every one carries the priority.
+        const QByteArray prefix = '<' + QByteArray::number(level) + '>';
+        bytes.replace('\n', '\n' + prefix);
+        bytes.prepend(prefix);
     }
-    if (sink)
-        sink(message);
-    else
-        writeToStandardError(message);
+    bytes += '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 void QKLogSetSink(QKLogSink sink)
+{
+    if (sink)
+        QKLogSetLevelledSink([sink = std::move(sink)](const QString& line, int32_t) { sink(line); });
+    else
+        QKLogSetLevelledSink(nullptr);
+}
+
+void QKLogSetLevelledSink(QKLogLevelledSink sink)
 {
     std::lock_guard lock(sinkMutex);
     currentSink = std::move(sink);

@@ -19,12 +19,6 @@ std::mutex filesMutex;
 std::vector<int> logFiles;
 } // namespace
 
-void QKLogWithLevel(const QString& message, int32_t level)
-{
-    (void)level;
-    QKLog(message);
-}
-
 int32_t QKAddLogFile(const QString& path)
 {
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
@@ -34,10 +28,9 @@ int32_t QKAddLogFile(const QString& path)
         std::lock_guard lock(filesMutex);
         logFiles.push_back(descriptor);
     }
-    QKLogSetSink([](const QString& line) {
+    QKLogSetLevelledSink([](const QString& line, int32_t level) {
+        QKLogWriteToStandardError(line, level);
         const QByteArray bytes = line.toUtf8() + '\n';
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-        std::fflush(stderr);
         std::lock_guard lock(filesMutex);
         for (int file : logFiles) {
             if (::write(file, bytes.constData(), size_t(bytes.size())) < 0) {

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "foundation/QKLog.h"
+
 #include <QString>
 #include <cstdint>
 
 // Log outputs beyond the one log function.
-
-// Like QKLog; the level (a system-log priority) is not kept apart, as the one log has no levels.
-void QKLogWithLevel(const QString& message, int32_t level);
 
 // Adds an existing file (it is not made) as a further output of every later log line; lines still go to standard
 // error. Answers 0, or the system error number when the file cannot be opened for reading and writing. Installing

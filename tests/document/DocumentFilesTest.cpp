@@ -9,6 +9,7 @@
 #include "document/LGRWholeDocumentWrites.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileCopy.h"
+#include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
 
 #include <QDir>
@@ -362,4 +363,40 @@ TEST_F(InterruptedSave, RecoveryLeavesAnIntactOrHopelessPackageAlone)
     EXPECT_FALSE(LGRDatabaseCopies::recoverInterruptedReplacementOfDatabaseAtPath(actual));
     EXPECT_FALSE(QFileInfo::exists(actual));
     EXPECT_TRUE(QFileInfo::exists(package + "/.Accounts.not-ours.db")) << "only the copies' own names are touched";
+}
+
+// The logging mode decides which traces the document's storage writes: "Some" adds the copy into the working copy,
+// "All" also the steps of saving; a stored mode above "All" counts as "All". Unguarded lines are not traces.
+TEST(DocumentFiles, StorageTracesFollowTheLoggingMode)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath("Home.lwaccounts");
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+    LGRAccountsDocument document;
+    ASSERT_EQ(document.readFromURL(package), 1);
+    document.setOpeningState(1);
+
+    struct Case {
+        int32_t mode;
+        bool copyTraced, saveTraced;
+    };
+    const Case cases[] = {
+        { LGRLogging::None, false, false },
+        { LGRLogging::Some, true, false },
+        { LGRLogging::All, true, true },
+        { 3, true, true },
+    };
+    QStringList lines;
+    QKLogSetSink([&](const QString& line) { lines << line; });
+    for (const Case& c : cases) {
+        LGRLoggingMode = c.mode;
+        lines.clear();
+        ASSERT_TRUE(LGRDatabaseCopies::copyActualDatabaseToWorkingDatabase(document));
+        ASSERT_TRUE(LGRDatabaseCopies::copyWorkingDatabaseToActualDatabase(document));
+        const auto logged = [&](const char* text) { return !lines.filter(QLatin1String(text)).isEmpty(); };
+        EXPECT_EQ(logged("_copyActualDatabaseToWorkingDatabase]"), c.copyTraced) << c.mode;
+        EXPECT_EQ(logged("Time to copy working database to actual database:"), c.saveTraced) << c.mode;
+    }
+    LGRLoggingMode = LGRLogging::None;
+    QKLogSetSink(nullptr);
 }

@@ -146,6 +146,9 @@ TEST_F(DateFormatters, ReadsTextsThatMatchTheWholePattern)
         { germany, "d. MMMM y", "1. März 2021", 20210301 },
         { germany, "d. MMM y", "3. Okt. 2021", 20211003 },
         { germany, "dd.MM.yy", " 01.08.20 ", 20200801 },
+        // Fields wider than 64 bits or an int: out of range, not wrapped round into one.
+        { unitedStates, "uuuuuuuuuuuuuuuuuuuuM", "999999999999999999991", 0 },
+        { unitedStates, "KKKKKKKKKKyyyyMMdd", "429496729520200801", 0 },
     };
     for (const Case& c : cases) {
         QKDateFormatter formatter;

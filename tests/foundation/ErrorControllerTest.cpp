@@ -2,6 +2,11 @@
 #include "foundation/QKLog.h"
 #include "support/QtPrinters.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -189,13 +194,65 @@ TEST(ErrorControllerThreads, AThreadsControllerIsMadeOnTheFirstRequestWhoeverAsk
     EXPECT_EQ(QKErrorController::errorControllerForMainThread(), QKErrorController::errorControllerForCurrentThread());
 }
 
+namespace {
+
+// Every error and scope name the program's sources raise, found by reading them: the first argument of each call
+// that adds an error, sets the master error or opens a named scope when it is written out, and every "unableTo..."
+// text (error names held in a variable first). An argument the scan cannot read must be one of the known forwarding
+// parameters, so a new call with a name built at run time fails here until it is looked at.
+struct RaisedNames {
+    QSet<QString> errors;
+    QSet<QString> scopes;
+    QStringList unreadable;
+};
+
+RaisedNames scanSourcesForRaisedNames()
+{
+    static const QSet<QString> forwarders { "name", "errorName", "failureError", "kInvisible" };
+    static const QRegularExpression call(QStringLiteral(
+        R"re(\b(addErrorNamed|addErrorNamedDetails|QKsqlite3_addErrorNamed|setMasterError|beginErrorScopeDetails)\(\s*)re"
+        R"re((?:QStringLiteral\(|QString::fromLatin1\(|QLatin1String\()?\s*(?:"([^"]*)"|([A-Za-z_][\w:]*)))re"));
+    static const QRegularExpression errorLiteral(QStringLiteral(R"re("(unableTo\w+)")re"));
+    RaisedNames found;
+    QDirIterator files(QStringLiteral(LW_TEST_DATA_DIR "/../../src"), { "*.cpp", "*.h" }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch& m : call.globalMatch(text)) {
+            const bool scope = m.captured(1) == u"beginErrorScopeDetails";
+            if (m.capturedStart(2) >= 0)
+                (scope ? found.scopes : found.errors).insert(m.captured(2));
+            else if (m.captured(3) != u"const" && !forwarders.contains(m.captured(3)))
+                found.unreadable << QFileInfo(path).fileName() + ": " + m.captured(0);
+        }
+        for (const QRegularExpressionMatch& m : errorLiteral.globalMatch(text))
+            found.errors.insert(m.captured(1));
+    }
+    return found;
+}
+
+} // namespace
+
 TEST(ErrorCatalogue, ShippedCatalogueNamesEveryErrorTheProgramRaises)
 {
     QKErrorController controller;
-    for (const char* name :
-        { "unableToPrepareDatabaseStatement", "unableToStepDatabaseStatement", "unableToExecDatabaseStatement",
-            "unableToCopyFile", "volumeIsNoLongerAvailable", "Unknown Error", "defaultMaster" })
+    const RaisedNames raised = scanSourcesForRaisedNames();
+    // The scan itself works: names raised through each form of call are among those found.
+    for (const char* name : { "unableToPrepareDatabaseStatement", "unableToCopyFile", "unableToWriteAccount",
+             "unableToRegisterCreator", "unableToMergeDatabase", "unableToRestoreAutomaticBackup" })
+        EXPECT_TRUE(raised.errors.contains(name)) << name;
+    EXPECT_TRUE(raised.scopes.contains("savingAccountsDocument"));
+    EXPECT_EQ(raised.unreadable, QStringList());
+
+    for (const QString& name : raised.errors)
+        EXPECT_FALSE(controller.errorNamed(name).value("title").toString().isEmpty()) << name.toStdString();
+    for (const QString& scope : raised.scopes)
+        EXPECT_FALSE(controller.errorScopeDescriptionNamed(scope).isEmpty()) << scope.toStdString();
+    for (const char* name : { "volumeIsNoLongerAvailable", "Unknown Error", "defaultMaster" })
         EXPECT_FALSE(controller.errorNamed(name).value("title").toString().isEmpty()) << name;
-    for (const char* scope : { "readingDocument", "savingAccountsDocument", "syncConnecting", "quittingApplication" })
+    for (const char* scope : { "readingDocument", "syncConnecting", "quittingApplication" })
         EXPECT_FALSE(controller.errorScopeDescriptionNamed(scope).isEmpty()) << scope;
 }

@@ -1,0 +1,23 @@
+// The arithmetic typed into amount fields. Whatever the text, evaluation ends, and a number's text reads back as the
+// same number.
+
+#include "FuzzSupport.h"
+
+#include "foundation/QKArithmeticStringEvaluator.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(lwfuzz::bytes(data, size));
+    QKArithmeticStringEvaluator& evaluator = QKArithmeticStringEvaluator::sharedEvaluator();
+    evaluator.evaluateArithmeticStringAsString(text);
+    evaluator.evaluateArithmeticStringAsInteger(text);
+    const double value = evaluator.evaluateArithmeticStringAsDouble(text);
+    const std::optional<double> back
+        = QKArithmeticStringEvaluator::numberFromResultString(QKArithmeticStringEvaluator::stringFromNumber(value));
+    LW_FUZZ_CHECK(back.has_value());
+    LW_FUZZ_CHECK(std::isnan(value) ? std::isnan(*back) : *back == value);
+    return 0;
+}
