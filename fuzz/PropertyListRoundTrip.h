@@ -22,10 +22,13 @@ inline void checkPropertyList(const QByteArray& data, LWPropertyList::Format exp
         }
         if (format != expected)
             continue;
-        LW_FUZZ_CHECK(LWPropertyList::isPropertyListValue(*value, options | LWPropertyList::AllowUID));
         const std::optional<QByteArray> written = LWPropertyList::toXMLData(*value, options | LWPropertyList::AllowUID);
-        if (!written)
-            continue; // a date outside the years XML can carry
+        LW_FUZZ_CHECK(written.has_value() == LWPropertyList::isPropertyListValue(*value, options | LWPropertyList::AllowUID));
+        if (!written) {
+            // Only a binary list can hold what XML cannot carry (control characters, dates beyond the year 9999).
+            LW_FUZZ_CHECK(expected == LWPropertyList::Format::Binary);
+            continue;
+        }
         const std::optional<QVariant> again = LWPropertyList::readData(*written, options | LWPropertyList::AllowUID);
         LW_FUZZ_CHECK(again.has_value());
         const std::optional<QByteArray> rewritten = LWPropertyList::toXMLData(*again, options | LWPropertyList::AllowUID);

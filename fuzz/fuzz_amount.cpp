@@ -1,6 +1,6 @@
 // Amounts typed or imported as text, read by a currency's formatters. The first byte picks the currency and which of
 // its formatters reads, the next two a selection for the keystroke filter. A read amount is finite, inside the
-// formatter's bounds, and its display text reads back as the same amount to the cent.
+// formatter's bounds, and its display text reads back as the amount rounded to the cent.
 
 #include "FuzzSupport.h"
 
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QString shownError;
             const QString display = formatter->stringForObjectValue(value);
             LW_FUZZ_CHECK(formatter->getObjectValueForStringErrorDescription(&shown, display, &shownError));
-            LW_FUZZ_CHECK(std::fabs(shown.toDouble() - std::round(amount * 100) / 100) < 0.006);
+            // The display rounds to the cent; half a cent either way is a tie the rounding may settle up or down.
+            LW_FUZZ_CHECK(std::fabs(shown.toDouble() - amount) <= 0.005 + 1e-9);
         }
     }
 

@@ -557,8 +557,12 @@ std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) 
     double value = 0;
     const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
     (void)end;
+    // Digits past what a double holds are no amount: an infinite one would break every sum it joins. Digits that
+    // only underflow are a fraction too small to matter.
+    if (error == std::errc::result_out_of_range && integer.find_first_not_of('0') != std::string::npos)
+        return std::nullopt;
     if (error == std::errc::result_out_of_range)
-        value = integer.find_first_not_of('0') != std::string::npos ? std::numeric_limits<double>::infinity() : 0.0;
+        value = 0.0;
     else if (error != std::errc())
         return std::nullopt;
     if (negative)

@@ -90,7 +90,7 @@ public:
 
     // The platform formatter's own rendering and reading. Reading accepts the pattern's prefix and suffix (or a
     // plain minus sign), grouping separators and the decimal separator, and nothing else; a value outside the minimum
-    // and maximum reads as nothing.
+    // and maximum, or too large for a double, reads as nothing.
     QString stringFromNumber(double number) const;
     std::optional<double> numberFromString(const QString& text) const;
 

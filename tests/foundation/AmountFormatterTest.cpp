@@ -237,6 +237,20 @@ TEST(AmountFormatterTest, RoundingModes)
     EXPECT_EQ(formatter.stringFromNumber(std::nan("")), "NaN");
 }
 
+TEST(AmountFormatterTest, DigitsBeyondWhatADoubleHoldsReadAsNothing)
+{
+    LGRNumberFormatter decimal;
+    decimal.setLocale(QLocale::c());
+    decimal.setNumberStyle(LGRNumberFormatter::DecimalStyle);
+    decimal.setDefaultObjectValue(QVariant());
+    const QString huge = QStringLiteral("1") + QString(400, QLatin1Char('0'));
+    EXPECT_EQ(decimal.numberFromString(huge), std::nullopt);
+    EXPECT_EQ(decimal.numberFromString("-" + huge), std::nullopt);
+    EXPECT_TRUE(std::isnan(read(decimal, huge)));
+    // A fraction too small for a double is zero, not a failure.
+    EXPECT_EQ(decimal.numberFromString("0." + QString(400, QLatin1Char('0')) + "1"), 0.0);
+}
+
 TEST(AmountFormatterTest, DisplayFollowsTheLocale)
 {
     const QString localeBefore = QLocale().name();
