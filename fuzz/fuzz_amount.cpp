@@ -8,6 +8,7 @@
 #include "foundation/LGRCurrency.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -64,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QString shownError;
             const QString display = formatter->stringForObjectValue(value);
             LW_FUZZ_CHECK(formatter->getObjectValueForStringErrorDescription(&shown, display, &shownError));
-            // The display rounds to the cent; half a cent either way is a tie the rounding may settle up or down.
-            LW_FUZZ_CHECK(std::fabs(shown.toDouble() - amount) <= 0.005 + 1e-9);
+            // The display rounds to the cent; half a cent either way is a tie the rounding may settle up or down,
+            // give or take the last bits of a double that large.
+            const double ulps = std::fabs(amount) * 4 * std::numeric_limits<double>::epsilon();
+            LW_FUZZ_CHECK(std::fabs(shown.toDouble() - amount) <= 0.005 + ulps + 1e-12);
         }
     }
 
