@@ -208,7 +208,7 @@ struct RaisedNames {
 
 RaisedNames scanSourcesForRaisedNames()
 {
-    static const QSet<QString> forwarders { "name", "errorName", "failureError", "kInvisible" };
+    static const QSet<QString> forwarders { "name", "errorName", "failureError", "kInvisible", "error" };
     static const QRegularExpression call(QStringLiteral(
         R"re(\b(addErrorNamed|addErrorNamedDetails|QKsqlite3_addErrorNamed|setMasterError|beginErrorScopeDetails)\(\s*)re"
         R"re((?:QStringLiteral\(|QString::fromLatin1\(|QLatin1String\()?\s*(?:"([^"]*)"|([A-Za-z_][\w:]*)))re"));
