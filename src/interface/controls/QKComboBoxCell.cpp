@@ -588,7 +588,10 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
 
 void QKComboBoxCell::focusOutEvent(QFocusEvent* event)
 {
-    if (event->reason() != Qt::PopupFocusReason)
+    // A window system that activates the list window when it shows takes the focus away only for a moment (the
+    // list hands activation back): editing goes on, and the list stays open.
+    const bool toOwnList = event->reason() == Qt::ActiveWindowFocusReason && QApplication::activeWindow() == listFrame;
+    if (event->reason() != Qt::PopupFocusReason && !toOwnList)
         endEditing();
     QLineEdit::focusOutEvent(event);
 }
@@ -611,5 +614,8 @@ bool QKComboBoxCell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == listFrame && event->type() == QEvent::Hide && menuVisible)
         setMenuVisible(false);
+    // The list never takes the keys: typing goes on in the box's window.
+    if (watched == listFrame && event->type() == QEvent::WindowActivate && window() != listFrame)
+        window()->activateWindow();
     return QLineEdit::eventFilter(watched, event);
 }

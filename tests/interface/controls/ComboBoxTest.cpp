@@ -91,6 +91,24 @@ TEST_F(ComboFixture, DeletingNeverOpensTheListButALetterDoes)
     box->setDelegate(nullptr);
 }
 
+TEST_F(ComboFixture, TheOpenListKeepsTheEditGoingWhenTheWindowSystemActivatesIt)
+{
+    // The offscreen platform, like some compositors, activates every window it shows: that must neither end the
+    // edit (rewriting the typed case and closing the list) nor leave the keys going to the list.
+    box->setAutomaticallyPopsUp(true);
+    QTest::keyClick(box, Qt::Key_G);
+    ASSERT_TRUE(box->listWindow()->isVisible());
+    QTest::qWait(50);
+    EXPECT_TRUE(box->listWindow()->isVisible());
+    EXPECT_EQ(box->text(), "groceries");
+    EXPECT_EQ(box->selectedText(), "roceries");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(box->hasFocus());
+    other->setFocus();
+    EXPECT_EQ(box->text(), "Groceries") << "leaving for real still ends the edit";
+    EXPECT_FALSE(box->listWindow()->isVisible());
+}
+
 TEST_F(ComboFixture, ClicksAndArrowsNeverSelectTheDisabledHeader)
 {
     int chosen = -1;
