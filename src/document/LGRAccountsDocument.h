@@ -310,6 +310,10 @@ public:
 
     // ---- Entry batch writes and removal records ---------------------------------------------------------------
     bool writeEntriesToSQLite3(const LGREntryList& entries, sqlite3* db) override;
+    // The same write for entries the caller has just made and never stored (fresh identities, no split lines in the
+    // database): each is inserted without first looking for a stored row, which a large import cannot afford.
+    // Handing it an entry that is already stored leaves two rows with one identity.
+    bool writeNewEntriesToSQLite3(const LGREntryList& entries, sqlite3* db);
     bool updateEntriesSQLite3(const LGREntryList& entries, sqlite3* db) override;
     bool updateEntryFlagsInEntries(const LGREntryList& entries) override;
     std::optional<LGREntryList> entriesReadAtOnce(const UIID& account, const std::optional<UIID>& folder) override;
@@ -345,6 +349,8 @@ public:
     int32_t allAccountsDateFilterEndDate = 0;
 
 private:
+    enum class EntryWrite { InsertOrUpdate, InsertOnly };
+    bool writeEntryRows(const LGREntryList& entries, sqlite3* db, EntryWrite mode);
     bool registerNewCreator(bool adoptIt);
     bool runOpening(const QString& packagePath, bool& cancelled);
     bool loadOpenedDocument(const QString& path, bool& cancelled);

@@ -133,12 +133,9 @@ bool failStep(QKStatement& statement, sqlite3* db)
     return false;
 }
 
-// One entry's split lines: the stored ones go, the current ones are inserted.
-bool writeSplitLines(const LGRAccountEntry& entry, QKStatement& remove, QKStatement& insert)
+// One entry's current split lines, inserted.
+bool insertSplitLines(const LGRAccountEntry& entry, QKStatement& insert)
 {
-    remove.reset();
-    if (!remove.bindInt(1, entry.idee().number) || !remove.bindInt(2, entry.idee().creator) || !remove.stepDone())
-        return false;
     for (const auto& item : entry.splitLineItems()) {
         insert.reset();
         Binder bind(insert, 1);
@@ -150,21 +147,56 @@ bool writeSplitLines(const LGRAccountEntry& entry, QKStatement& remove, QKStatem
     return true;
 }
 
+// One entry's split lines: the stored ones go, the current ones are inserted.
+bool writeSplitLines(const LGRAccountEntry& entry, QKStatement& remove, QKStatement& insert)
+{
+    remove.reset();
+    if (!remove.bindInt(1, entry.idee().number) || !remove.bindInt(2, entry.idee().creator) || !remove.stepDone())
+        return false;
+    return insertSplitLines(entry, insert);
+}
+
 } // namespace
 
 bool LGRAccountsDocument::writeEntriesToSQLite3(const LGREntryList& entries, sqlite3* db)
+{
+    return writeEntryRows(entries, db, EntryWrite::InsertOrUpdate);
+}
+
+bool LGRAccountsDocument::writeNewEntriesToSQLite3(const LGREntryList& entries, sqlite3* db)
+{
+    return writeEntryRows(entries, db, EntryWrite::InsertOnly);
+}
+
+bool LGRAccountsDocument::writeEntryRows(const LGREntryList& entries, sqlite3* db, EntryWrite mode)
 {
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
     return QKWithSavepoint(db, "writeEntriestoSQLite3", [&] {
-        QKStatement exists(db, "SELECT rowid FROM entries WHERE creator=? AND number=?");
         QKStatement insert(db, insertEntrySQL);
+        QKStatement insertLine(db, insertSplitLineSQL);
+        if (!insert.isValid() || !insertLine.isValid())
+            return false;
+        const auto insertEntry = [&](const LGRAccountEntry& entry) {
+            insert.reset();
+            Binder bind(insert, 1);
+            bind.idee(accountOf(entry)).idee(entry.idee());
+            bindEntryBody(bind, entry, false);
+            if (!bind.ok() || insert.step() != SQLITE_DONE)
+                return failStep(insert, db);
+            return true;
+        };
+        if (mode == EntryWrite::InsertOnly) {
+            for (const auto& entry : entries)
+                if (!insertEntry(*entry) || !insertSplitLines(*entry, insertLine))
+                    return false;
+            return true;
+        }
+        QKStatement exists(db, "SELECT rowid FROM entries WHERE creator=? AND number=?");
         QKStatement update(db, updateEntrySQL);
         QKStatement removeLines(db, deleteSplitLinesSQL);
-        QKStatement insertLine(db, insertSplitLineSQL);
-        if (!exists.isValid() || !insert.isValid() || !update.isValid() || !removeLines.isValid()
-            || !insertLine.isValid())
+        if (!exists.isValid() || !update.isValid() || !removeLines.isValid())
             return false;
         for (const auto& entry : entries) {
             // An entry that is already stored is rewritten, never stored a second time under the same identity.
@@ -182,13 +214,8 @@ bool LGRAccountsDocument::writeEntriesToSQLite3(const LGREntryList& entries, sql
                 bind.integer(entry->idee().number).integer(entry->idee().creator);
                 if (!bind.ok() || update.step() != SQLITE_DONE)
                     return failStep(update, db);
-            } else {
-                insert.reset();
-                Binder bind(insert, 1);
-                bind.idee(accountOf(*entry)).idee(entry->idee());
-                bindEntryBody(bind, *entry, false);
-                if (!bind.ok() || insert.step() != SQLITE_DONE)
-                    return failStep(insert, db);
+            } else if (!insertEntry(*entry)) {
+                return false;
             }
             if (!writeSplitLines(*entry, removeLines, insertLine))
                 return false;

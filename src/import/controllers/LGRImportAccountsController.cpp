@@ -201,17 +201,9 @@ bool LGRImportAccountsController::ImportAccounts()
         document.recacheAllCategories();
         if (!document.categories_Save(db))
             return false;
-        // The entry writer looks every entry and its split lines up by identity before it writes them; the
-        // document keeps no index on those columns (its register loading reads the table in order), so a whole file
-        // of entries would cost the square of its length. The indexes live only inside this savepoint.
-        if (QKsqlite3_exec_andAddError(db, "CREATE INDEX importAccountsEntries ON entries(creator,number)") != SQLITE_OK
-            || QKsqlite3_exec_andAddError(db,
-                   "CREATE INDEX importAccountsSplitLines ON splitlineitems(entryCreator,entryNumber)")
-                != SQLITE_OK)
-            return false;
-        const bool entriesWritten = document.writeEntriesToSQLite3(newEntries, db);
-        return QKsqlite3_exec_andAddError(db, "DROP INDEX importAccountsEntries") == SQLITE_OK
-            && QKsqlite3_exec_andAddError(db, "DROP INDEX importAccountsSplitLines") == SQLITE_OK && entriesWritten;
+        // Every entry was made above with a fresh identity, so none is stored yet: they go in without being looked
+        // up, which keeps a whole file's worth of entries linear.
+        return document.writeNewEntriesToSQLite3(newEntries, db);
     });
     if (!written) {
         for (const auto& account : std::as_const(newAccounts))

@@ -1,5 +1,6 @@
 #include "import/windows/LGRImportOptionsControls.h"
 
+#include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRImportTextValues.h"
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace LGRImportOptionsControls {
 
@@ -72,6 +74,41 @@ void fillAccounts(QComboBox* box, const QStringList& items, int32_t selected)
     for (int i = 0; i < items.size(); ++i)
         box->addItem(items.at(i), i);
     box->setCurrentIndex(std::clamp(selected, 0, int(items.size()) - 1));
+}
+
+void populateEncodingMenu(QComboBox* box)
+{
+    box->clear();
+    const auto has = [box](QKStringEncoding encoding) {
+        return box->findData(QVariant::fromValue<qulonglong>(encoding)) >= 0;
+    };
+    const auto add = [&](QKStringEncoding encoding) {
+        if (!has(encoding))
+            box->addItem(QKStringEncodings::localizedNameOfStringEncoding(encoding), QVariant::fromValue<qulonglong>(encoding));
+    };
+    const QKStringEncoding defaultEncoding = QKStringEncodings::defaultCStringEncoding();
+    add(defaultEncoding);
+    add(QKUnicodeStringEncoding);
+    add(QKUTF8StringEncoding);
+    box->insertSeparator(box->count());
+    QList<QKStringEncoding> others = QKStringEncodings::availableStringEncodings();
+    std::stable_sort(others.begin(), others.end(), [](QKStringEncoding a, QKStringEncoding b) {
+        return QKStringEncodings::localizedNameOfStringEncoding(a) < QKStringEncodings::localizedNameOfStringEncoding(b);
+    });
+    for (const QKStringEncoding encoding : std::as_const(others))
+        add(encoding);
+    selectEncoding(box, defaultEncoding);
+}
+
+void selectEncoding(QComboBox* box, uint64_t encoding)
+{
+    box->setCurrentIndex(box->findData(QVariant::fromValue<qulonglong>(encoding)));
+}
+
+uint64_t selectedEncoding(const QComboBox* box)
+{
+    const QVariant data = box->currentData();
+    return data.isValid() ? data.value<qulonglong>() : 0;
 }
 
 QDialogButtonBox* addOKCancel(QDialog* dialog, const std::function<void()>& ok)

@@ -1,0 +1,135 @@
+#include "AccountsDocumentFixture.h"
+#include "support/ConnectionFaults.h"
+
+#include "foundation/QKErrorController.h"
+#include "foundation/QKSQLite3.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "model/LGRAccountEntrySplitLineItem.h"
+#include "model/LGRImportIdentificationData.h"
+
+// Writing many entries that were never stored: the insert-only write must leave exactly the rows the looking-up
+// write leaves, and all or nothing of them.
+namespace documenttest {
+namespace {
+
+class EntryBatchWritesTest : public AccountsDocumentTest {
+protected:
+    void openDocument()
+    {
+        int result = 0;
+        document = open(makePackage(QStringLiteral("Batch")), &result);
+        ASSERT_EQ(result, 1);
+        account = addAccount(*document, QStringLiteral("Checking"));
+    }
+
+    // Plain entries, imported ones and split ones, with every kind of value the row holds.
+    LGREntryList makeEntries()
+    {
+        LGREntryList entries;
+        for (int i = 0; i < 6; ++i) {
+            auto entry = LGRAccountEntry::entry();
+            entry->setIdee(document->nextIdee());
+            entry->setDate(20260101 + i);
+            entry->setIsDebit(true);
+            entry->setDescription(QStringLiteral("Entry %1").arg(i));
+            entry->setToFrom(QStringLiteral("Payee %1").arg(i));
+            entry->setNotes(i == 2 ? QStringLiteral("a note") : QString());
+            entry->setCheckNumber(100 + i);
+            entry->setCategory(LGRMakeIdee(7, 40 + i));
+            if (i % 2 == 0) {
+                entry->addSplitLineItemWithCategoryDescriptionToFromAmount(
+                    LGRMakeIdee(7, 1), QStringLiteral("Part one"), QStringLiteral("Shop"), -12.34);
+                entry->addSplitLineItemWithCategoryDescriptionToFromAmount(
+                    LGRMakeIdee(7, 2), QStringLiteral("Part two %1").arg(i), QString(), -5.66);
+                entry->setAmount(entry->splitTotal());
+            } else {
+                entry->setAmount(-(i * 10.25));
+            }
+            if (i >= 3) {
+                LGRImportIdentificationData data;
+                data.setVersion(1001);
+                data.setImportedDate(20260301);
+                data.setOriginalDate(entry->date());
+                data.setOriginalAmount(entry->amount());
+                data.setOriginalDataHash(QByteArray(20, char('a' + i)));
+                entry->setImportIdentificationData(&data);
+            }
+            entry->setCreatedDate(800000000.0 + i);
+            entry->setModifiedDates(800000000.5 + i);
+            account->addNewEntry(entry);
+            entries.append(entry);
+        }
+        return entries;
+    }
+
+    // Every column of every row, in row order.
+    static QStringList rows(sqlite3* db, const char* table)
+    {
+        QStringList rows;
+        QKStatement select(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table).toUtf8().constData());
+        while (select.step() == SQLITE_ROW) {
+            QStringList values;
+            for (int c = 0; c < sqlite3_column_count(select.get()); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), c));
+                values.append(QStringLiteral("%1:%2").arg(sqlite3_column_type(select.get(), c)).arg(text ? text : ""));
+            }
+            rows.append(values.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+
+    std::unique_ptr<LGRAccountsDocument> document;
+    std::shared_ptr<LGRAccount> account;
+};
+
+TEST_F(EntryBatchWritesTest, NewEntriesAreStoredAsTheLookingUpWriteStoresThem)
+{
+    openDocument();
+    const LGREntryList entries = makeEntries();
+    sqlite3* db = document->database();
+
+    // Both writes run on the same database from the same state: the first is rolled back before the second.
+    ASSERT_EQ(sqlite3_exec(db, "SAVEPOINT comparing", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(document->writeEntriesToSQLite3(entries, db));
+    const QStringList entryRows = rows(db, "entries");
+    const QStringList lineRows = rows(db, "splitlineitems");
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK TO comparing; RELEASE comparing", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(rows(db, "entries").isEmpty());
+
+    ASSERT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
+    EXPECT_EQ(entryRows.size(), 6);
+    EXPECT_EQ(lineRows.size(), 6);
+    EXPECT_EQ(rows(db, "entries"), entryRows);
+    EXPECT_EQ(rows(db, "splitlineitems"), lineRows);
+    EXPECT_TRUE(document->writeNewEntriesToSQLite3({}, db));
+}
+
+// A split line refused halfway through the batch (after earlier entries and lines went in) takes the whole batch
+// back out and reports the failure; the same batch goes in once nothing refuses it.
+TEST_F(EntryBatchWritesTest, AFailureMidwayLeavesNothingOfTheBatch)
+{
+    lwtest::TemporaryTriggerOnOpenedConnections refuse(
+        QStringLiteral("CREATE TEMP TRIGGER refuseLine BEFORE INSERT ON main.splitlineitems "
+                       "WHEN NEW.description = 'Part two 4' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    openDocument();
+    const LGREntryList entries = makeEntries();
+    sqlite3* db = document->database();
+    for (const bool newOnly : { true, false }) {
+        SCOPED_TRACE(newOnly ? "insert only" : "looking up");
+        QKErrors::removeAllErrors();
+        EXPECT_FALSE(newOnly ? document->writeNewEntriesToSQLite3(entries, db)
+                             : document->writeEntriesToSQLite3(entries, db));
+        EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToStepDatabaseStatement")));
+        EXPECT_TRUE(rows(db, "entries").isEmpty());
+        EXPECT_TRUE(rows(db, "splitlineitems").isEmpty());
+    }
+    // Without the refused line everything goes in.
+    entries[4]->removeSplitLineItemAtIndex(1);
+    EXPECT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
+    EXPECT_EQ(rows(db, "entries").size(), 6);
+    EXPECT_EQ(rows(db, "splitlineitems").size(), 5);
+}
+
+} // namespace
+} // namespace documenttest
