@@ -619,3 +619,8 @@ bool QKComboBoxCell::eventFilter(QObject* watched, QEvent* event)
         window()->activateWindow();
     return QLineEdit::eventFilter(watched, event);
 }
+
+bool QKComboBoxCell::editorListIsShowing() const
+{
+    return listFrame && listFrame->isVisible();
+}

@@ -116,6 +116,8 @@ public:
     virtual void doTableViewMagic();
     virtual void setMenuVisible(bool visible);
     bool menuIsVisible() const { return menuVisible; }
+    // Whether the list shows now.
+    bool editorListIsShowing() const;
     bool isPoppingUp() const { return poppingUp; }
     // Opens the list as when the user typed; nothing when it shows already.
     void popUp();

@@ -1,6 +1,7 @@
 // The kit's gallery: shows each window of the interface kit with fixture data and writes a picture of it, so a person
 // can look at what the tests only measure. Usage: lw_gallery <output folder>.
 
+#include "interface/controls/QKTableRowControls.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/QKNSBezierPathAdditions.h"
@@ -35,6 +36,7 @@
 #include <QTextStream>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -265,6 +267,55 @@ void listGallery()
     shoot(&window, "lists");
 }
 
+// A split of a debit: a category combo box, memo and amount fields in each row; the selected row edits its amount.
+void rowsGallery()
+{
+    QWidget window;
+    window.setWindowTitle("Split Transaction");
+    VELMWindow::attach(&window);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new VELMViewBasedTableView;
+    auto* model = new QStandardItemModel(0, 3, table);
+    model->setHorizontalHeaderLabels({ "Category", "Memo", "Amount" });
+    const std::array<std::array<const char*, 3>, 4> rows { {
+        { "Groceries", "Weekly shop", "82.40" },
+        { "Household", "Light bulbs", "12.99" },
+        { "Gifts", "Birthday card", "4.50" },
+        { "Groceries", "", "" },
+    } };
+    model->setRowCount(int(rows.size()));
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setUsesAlternatingRowBackgroundColors(true);
+    for (int row = 0; row < int(rows.size()); ++row) {
+        auto* combo = new QKTableRowViewComboBox;
+        combo->setStringItems({ "Gifts", "Groceries", "Household", "Rent" });
+        combo->setText(QString::fromUtf8(rows[row][0]));
+        table->setIndexWidget(model->index(row, 0), combo);
+        for (int column = 1; column < 3; ++column) {
+            auto* field = new QKTableRowViewTextField;
+            field->setText(QString::fromUtf8(rows[row][column]));
+            if (column == 2)
+                field->setAlignment(Qt::AlignRight);
+            table->setIndexWidget(model->index(row, column), field);
+        }
+    }
+    table->setColumnWidth(0, 150);
+    table->setColumnWidth(1, 200);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    layout->addWidget(table);
+    window.resize(520, 200);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 3000))
+        std::fprintf(stderr, "view-based-rows: the window did not appear\n");
+    // The last row's amount is being typed into.
+    table->selectRow(3);
+    table->editRowControl(model->index(3, 2));
+    static_cast<QLineEdit*>(table->indexWidget(model->index(3, 2)))->setText("17.25");
+    shoot(&window, "view-based-rows");
+}
+
 void drawingGallery()
 {
     QWidget window;
@@ -323,6 +374,7 @@ int main(int argc, char** argv)
     tabGallery();
     sheetGallery();
     listGallery();
+    rowsGallery();
     drawingGallery();
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,162 @@
+#include "interface/controls/QKTableRowControls.h"
+
+#include "interface/views/VELMListViewSupport.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+using namespace VELMListViewSupport;
+
+QKTableRowControlBehavior::QKTableRowControlBehavior(QLineEdit* lineEdit, VELMRowControl* rowControl)
+    : field(lineEdit)
+    , control(rowControl)
+{
+    // A click never focuses the field by itself: the press decides (it may only select the row).
+    field->setFocusPolicy(Qt::TabFocus);
+    field->setFrame(false);
+}
+
+bool QKTableRowControlBehavior::mousePress()
+{
+    VELMRowControlHost* host = VELMRowControlHost::enclosingHost(field);
+    if (host && !host->rowControlIsInSelectedRow(control)) {
+        host->selectRowOfControl(control);
+        return true;
+    }
+    if (!field->hasFocus())
+        field->setFocus(Qt::MouseFocusReason);
+    return false;
+}
+
+bool QKTableRowControlBehavior::keyPress(QKeyEvent* event, bool listOpen)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    int movement = OtherMovement;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // With its list open, Return chooses the item and the control keeps editing.
+        if (listOpen)
+            return false;
+        movement = ReturnMovement;
+        break;
+    case Qt::Key_Tab:
+        movement = (event->modifiers() & Qt::ShiftModifier) ? BacktabMovement : TabMovement;
+        break;
+    case Qt::Key_Backtab:
+        movement = BacktabMovement;
+        break;
+    default:
+        return false;
+    }
+    VELMRowControlHost* host = VELMRowControlHost::enclosingHost(field);
+    if (!host)
+        return false;
+    event->accept();
+    host->rowControlDidEndEditing(control, movement);
+    return true;
+}
+
+bool QKTableRowControlBehavior::paint()
+{
+    if (field->hasFocus())
+        return false;
+    // Not editing: the text alone over the row, so the table's selection and bands show through.
+    QPainter painter(field);
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = 0;
+    const QRect text = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).adjusted(2, 0, -2, 0);
+    const int alignment = int(QStyle::visualAlignment(field->layoutDirection(), field->alignment()) | Qt::AlignVCenter);
+    VELMRowControlHost* host = VELMRowControlHost::enclosingHost(field);
+    if (host && host->rowControlIsInSelectedRow(control)) {
+        VELMRowControlHost::drawSelectedRowText(painter, text, field->text(), field->font(), alignment);
+        return true;
+    }
+    painter.setPen(field->palette().color(field->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(text, alignment, painter.fontMetrics().elidedText(field->text(), Qt::ElideRight, text.width()));
+    return true;
+}
+
+namespace {
+
+// Tab and Backtab reach a widget's focus chain before its key handler: the row control takes them first.
+bool rowKeyEvent(QKTableRowControlBehavior& behavior, QEvent* event, bool listOpen)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    return behavior.keyPress(key, listOpen);
+}
+
+} // namespace
+
+QKTableRowViewTextField::QKTableRowViewTextField(QWidget* parent)
+    : QKTextField(parent)
+    , behavior(this, this)
+{
+    setViewMode(0);
+}
+
+bool QKTableRowViewTextField::event(QEvent* event)
+{
+    return rowKeyEvent(behavior, event, false) || QKTextField::event(event);
+}
+
+void QKTableRowViewTextField::mousePressEvent(QMouseEvent* event)
+{
+    if (!behavior.mousePress())
+        QKTextField::mousePressEvent(event);
+}
+
+void QKTableRowViewTextField::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (hasFocus())
+        QKTextField::mouseDoubleClickEvent(event);
+    else
+        mousePressEvent(event);
+}
+
+void QKTableRowViewTextField::paintEvent(QPaintEvent* event)
+{
+    if (!behavior.paint())
+        QKTextField::paintEvent(event);
+}
+
+QKTableRowViewComboBox::QKTableRowViewComboBox(QWidget* parent)
+    : QKComboBox(parent)
+    , behavior(this, this)
+{
+    setViewMode(0);
+}
+
+bool QKTableRowViewComboBox::event(QEvent* event)
+{
+    return rowKeyEvent(behavior, event, editorListIsShowing()) || QKComboBox::event(event);
+}
+
+void QKTableRowViewComboBox::mousePressEvent(QMouseEvent* event)
+{
+    if (!behavior.mousePress())
+        QKComboBox::mousePressEvent(event);
+}
+
+void QKTableRowViewComboBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (hasFocus())
+        QKComboBox::mouseDoubleClickEvent(event);
+    else
+        mousePressEvent(event);
+}
+
+void QKTableRowViewComboBox::paintEvent(QPaintEvent* event)
+{
+    if (!behavior.paint())
+        QKComboBox::paintEvent(event);
+}

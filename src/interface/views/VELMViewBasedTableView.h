@@ -1,0 +1,65 @@
+#pragma once
+
+#include "interface/views/VELMTableView.h"
+
+class QPainter;
+
+// A control placed in a row of a view-based table (by setIndexWidget). The controls live with the other controls;
+// the table reaches them only through this.
+class VELMRowControl {
+public:
+    virtual ~VELMRowControl() = default;
+    virtual QWidget* rowControlWidget() = 0;
+    // Whether editing may move into the control (it is enabled and takes text).
+    virtual bool rowControlAcceptsEditing() const = 0;
+    // The control's own end of editing, run before the focus leaves it (a combo box closes its list).
+    virtual void finishRowControlEditing() = 0;
+};
+
+// What a row control asks of the table around it.
+class VELMRowControlHost {
+public:
+    virtual ~VELMRowControlHost() = default;
+    virtual bool rowControlIsInSelectedRow(const VELMRowControl* control) const = 0;
+    virtual bool rowControlShouldDrawActive() const = 0;
+    // Selects the control's row alone and gives the focus to the table: a click in an unselected row.
+    virtual void selectRowOfControl(VELMRowControl* control) = 0;
+    // The control's editing ended with a movement (Return, Tab, Backtab, as the end-of-editing notification
+    // numbers them); the table moves editing on, or lets the control end and takes the focus back.
+    virtual void rowControlDidEndEditing(VELMRowControl* control, int movement) = 0;
+
+    // The kit table the control lies in: the nearest enclosing list, when it is a host. A control outside a kit
+    // table (none, or a plain list) ends its own editing.
+    static VELMRowControlHost* enclosingHost(const QWidget* control);
+    // Draws a selected row's text: white and bold, with a shadow one pixel below.
+    static void drawSelectedRowText(QPainter& painter, const QRect& rect, const QString& text, QFont font, int alignment);
+};
+
+// The kit table whose cells are controls: a click in an unselected row selects it without editing, a second click
+// edits; Return, Tab and Backtab move editing from control to control as in a table of cells.
+class VELMViewBasedTableView : public VELMTableView, public VELMRowControlHost {
+    Q_OBJECT
+public:
+    explicit VELMViewBasedTableView(QWidget* parent = nullptr);
+
+    // The cell of a control placed in the table; invalid when the control is not one of its cells.
+    QModelIndex indexOfRowControl(const VELMRowControl* control) const;
+    VELMRowControl* rowControlAt(const QModelIndex& index) const;
+    // Whether editing may move into a cell: the delegate's answer, else an enabled control there.
+    bool isRowControlEditable(const QModelIndex& index) const;
+    // Gives the cell's control the focus with its text selected; false when the cell cannot be edited.
+    bool editRowControl(const QModelIndex& index);
+
+    bool rowControlIsInSelectedRow(const VELMRowControl* control) const override;
+    bool rowControlShouldDrawActive() const override;
+    void selectRowOfControl(VELMRowControl* control) override;
+    void rowControlDidEndEditing(VELMRowControl* control, int movement) override;
+
+    // A cell's control edits only when asked by the program or the keyboard: the current row changing (a click
+    // selecting the row) never starts editing.
+    using VELMTableView::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+protected:
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+};
