@@ -3,6 +3,8 @@
 #include "interface/controls/QKTextField.h"
 #include "interface/views/VELMViewBasedTableView.h"
 
+#include <QKeyEvent>
+
 // What the text field and the combo box of a table row share: a click in an unselected row selects the row and
 // does not edit, a second click edits; Return, Tab and Backtab hand the end of editing to the kit table around
 // them; a row's text draws white and bold while the row is selected. Outside a kit table the control is an
@@ -23,41 +25,65 @@ private:
     VELMRowControl* control;
 };
 
-class QKTableRowViewTextField : public QKTextField, public VELMRowControl {
-    Q_OBJECT
+// A field of the kit (text field or combo box) made a row control.
+template <typename Field> class QKTableRowControl : public Field, public VELMRowControl {
 public:
-    explicit QKTableRowViewTextField(QWidget* parent = nullptr);
+    explicit QKTableRowControl(QWidget* parent)
+        : Field(parent)
+        , behavior(this, this)
+    {
+        this->setViewMode(0);
+    }
 
     QWidget* rowControlWidget() override { return this; }
-    bool rowControlAcceptsEditing() const override { return isEnabled() && !isReadOnly(); }
+    bool rowControlAcceptsEditing() const override { return this->isEnabled() && !this->isReadOnly(); }
     void finishRowControlEditing() override { }
 
 protected:
-    bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    // Tab and Backtab reach a widget's focus chain before its key handler: the row control takes them first.
+    bool event(QEvent* event) override
+    {
+        return (event->type() == QEvent::KeyPress && behavior.keyPress(static_cast<QKeyEvent*>(event), listIsOpen()))
+            || Field::event(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!behavior.mousePress())
+            Field::mousePressEvent(event);
+    }
+    // A double click on a row not being edited is a click.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (this->hasFocus())
+            Field::mouseDoubleClickEvent(event);
+        else
+            mousePressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!behavior.paint())
+            Field::paintEvent(event);
+    }
+    virtual bool listIsOpen() const { return false; }
 
 private:
     QKTableRowControlBehavior behavior;
 };
 
-class QKTableRowViewComboBox : public QKComboBox, public VELMRowControl {
+class QKTableRowViewTextField : public QKTableRowControl<QKTextField> {
     Q_OBJECT
 public:
-    explicit QKTableRowViewComboBox(QWidget* parent = nullptr);
+    explicit QKTableRowViewTextField(QWidget* parent = nullptr) : QKTableRowControl(parent) { }
+};
 
-    QWidget* rowControlWidget() override { return this; }
-    bool rowControlAcceptsEditing() const override { return isEnabled() && !isReadOnly(); }
+class QKTableRowViewComboBox : public QKTableRowControl<QKComboBox> {
+    Q_OBJECT
+public:
+    explicit QKTableRowViewComboBox(QWidget* parent = nullptr) : QKTableRowControl(parent) { }
     // Closes the list and takes the chosen item's spelling.
     void finishRowControlEditing() override { endEditing(); }
 
 protected:
-    bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QKTableRowControlBehavior behavior;
+    // With its list open, Return chooses the item and editing stays.
+    bool listIsOpen() const override { return editorListIsShowing(); }
 };
