@@ -95,15 +95,7 @@ std::shared_ptr<LGRCategory> LGRAccountsDocument::categoryWithIdee(const UIID& i
 
 std::shared_ptr<LGRCategory> LGRAccountsDocument::categoryWithName(const QString& name) const
 {
-    if (name.isEmpty())
-        return nullptr;
-    for (const auto& category : m_categories)
-        if (category->name() == name)
-            return category;
-    for (const auto& category : m_categories)
-        if (category->name().compare(name, Qt::CaseInsensitive) == 0)
-            return category;
-    return nullptr;
+    return LGRCategory::categoryWithNameInList(m_categories, name);
 }
 
 std::shared_ptr<LGRCategory> LGRAccountsDocument::categoryWithFullName(const QString& fullName)

@@ -27,6 +27,19 @@ std::shared_ptr<LGRCategory> LGRCategory::category()
     return std::make_shared<LGRCategory>();
 }
 
+std::shared_ptr<LGRCategory> LGRCategory::categoryWithNameInList(const LGRCategoryList& list, const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const auto& category : list)
+        if (category->name() == name)
+            return category;
+    for (const auto& category : list)
+        if (category->name().compare(name, Qt::CaseInsensitive) == 0)
+            return category;
+    return nullptr;
+}
+
 std::shared_ptr<LGRCategory> LGRCategory::categoryWithDictionary(const QVariantMap& dictionary)
 {
     auto made = category();

@@ -26,6 +26,8 @@ public:
 
     static std::shared_ptr<LGRCategory> category();
     static std::shared_ptr<LGRCategory> categoryWithDictionary(const QVariantMap& dictionary);
+    // The first category of the list named exactly so, else the first whose name differs only in letter case.
+    static std::shared_ptr<LGRCategory> categoryWithNameInList(const LGRCategoryList& list, const QString& name);
     // Children are made of the receiver's own kind, so an editing copy has editing children.
     void initWithDictionary(const QVariantMap& dictionary);
     QVariantMap asDictionary() const;

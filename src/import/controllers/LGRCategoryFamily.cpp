@@ -37,15 +37,7 @@ void LGRCategoryFamily::recacheAllCategories()
 
 std::shared_ptr<LGRCategory> LGRCategoryFamily::categoryWithName(const QString& name) const
 {
-    if (name.isEmpty())
-        return nullptr;
-    for (const auto& category : m_categories)
-        if (category->name() == name)
-            return category;
-    for (const auto& category : m_categories)
-        if (category->name().compare(name, Qt::CaseInsensitive) == 0)
-            return category;
-    return nullptr;
+    return LGRCategory::categoryWithNameInList(m_categories, name);
 }
 
 std::shared_ptr<LGRCategory> LGRCategoryFamily::categoryWithFullName(const QString& fullName)
