@@ -70,6 +70,18 @@ bool LGRQIFImportController::ImportOptions_InitWithFileEncoding(const QString& p
     return true;
 }
 
+bool LGRQIFImportController::ImportOptions_InitWithChosenFile(const QString& path)
+{
+    LGRAccount* a = account();
+    if (!a)
+        return ImportOptions_InitWithFileEncoding(path, m_encoding);
+    // No item selected in the pop-up leaves the account's encoding as it was.
+    if (m_encoding)
+        a->setQIFImportEncoding(m_encoding);
+    saveAccountSettings();
+    return ImportOptions_InitWithFileEncoding(path, a->QIFImportEncoding());
+}
+
 QStringList LGRQIFImportController::accountItems() const
 {
     if (m_accountNames.isEmpty())

@@ -87,8 +87,14 @@ public:
 
     // Reads the file; false (with "unableToImport" naming it collected) when it cannot be read.
     bool ImportOptions_InitWithFileEncoding(const QString& path, uint64_t encoding);
+    // After the file chooser's OK: the encoding chosen in its pop-up becomes the account's and is written at once,
+    // so it is offered again next time even when the options window is then cancelled; the file is read in it.
+    bool ImportOptions_InitWithChosenFile(const QString& path);
     void ImportOptions_Populate();
     bool ImportOptions_OK() override;
+    // The file chooser's encoding; the import command starts it at the account's.
+    uint64_t encoding() const { return m_encoding; }
+    void setEncoding(uint64_t encoding) { m_encoding = encoding; }
     // After the destination of the category (0), payee (1) or memo (2) field changed.
     void ImportOptions_SwapOptions(int changed);
 
@@ -99,6 +105,7 @@ public:
 private:
     Options m_options;
     QStringList m_accountNames;
+    uint64_t m_encoding = 0;
 };
 
 // An OFX import into the current account: the user picks a statement and where five OFX fields go.

@@ -1,0 +1,57 @@
+#include "import/windows/LGRQIFImportFileChooser.h"
+
+#include "import/controllers/LGRImportOptionsController.h"
+#include "import/windows/LGRImportOptionsControls.h"
+#include "model/LGRAccount.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+
+LGRQIFImportEncodingAccessory::LGRQIFImportEncodingAccessory(LGRQIFImportController& controller, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_encoding(new QComboBox(this))
+{
+    setObjectName(QStringLiteral("encodingAccessory"));
+    m_encoding->setObjectName(QStringLiteral("encoding_Button"));
+    auto* form = new QFormLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->addRow(QCoreApplication::translate("LGRQIFImportEncodingAccessory", "Encoding:"), m_encoding);
+    LGRImportOptionsControls::populateEncodingMenu(m_encoding);
+    // A number no item has leaves none selected, and then the account keeps the encoding it had.
+    LGRImportOptionsControls::selectEncoding(m_encoding, controller.encoding());
+    connect(m_encoding, &QComboBox::currentIndexChanged, this,
+        [this] { m_controller.setEncoding(LGRImportOptionsControls::selectedEncoding(m_encoding)); });
+}
+
+QFileDialog* LGRQIFImportFileChooser::makeDialog(LGRQIFImportController& controller, QWidget* parent)
+{
+    if (LGRAccount* account = controller.account())
+        controller.setEncoding(account->QIFImportEncoding());
+    auto* dialog = new QFileDialog(parent, QCoreApplication::translate("LGRQIFImportFileChooser", "Choose a QIF or QMTF file"));
+    // The platform's own panel takes no extra controls; ours shows the encoding pop-up under the file list.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, QCoreApplication::translate("LGRQIFImportFileChooser", "Open"));
+    auto* accessory = new LGRQIFImportEncodingAccessory(controller, dialog);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        dialog->layout()->addWidget(accessory);
+    return dialog;
+}
+
+std::optional<QString> LGRQIFImportFileChooser::chooseAndReadFile(LGRQIFImportController& controller, QWidget* parent)
+{
+    QFileDialog* dialog = makeDialog(controller, parent);
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QString path = chosen ? dialog->selectedFiles().constFirst() : QString();
+    delete dialog;
+    if (!chosen || !controller.ImportOptions_InitWithChosenFile(path))
+        return std::nullopt;
+    return path;
+}
