@@ -1,5 +1,6 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
+#include "import/ImportTargetAccount.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/readers/LGROFXImport.h"
@@ -28,51 +29,8 @@ public:
     QList<int32_t> importAccounts;
 };
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public lwtest::ImportTargetAccount {
 protected:
-    void SetUp() override
-    {
-        package = dir.filePath(QStringLiteral("Options.lwaccounts"));
-        ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
-        document = std::make_unique<LGRAccountsDocument>();
-        ASSERT_EQ(document->readFromURL(package), 1);
-        account = std::make_shared<LGRAccount>();
-        account->setName(QStringLiteral("Checking"));
-        account->setIdee(document->nextIdee());
-        account->setCurrency(document->currency());
-        document->addAccount(account);
-        ASSERT_TRUE(account->writeToSQLite3(document->database()));
-    }
-
-    // A setting of the account as a fresh connection reads it back from the working database.
-    int64_t storedSetting(const char* column)
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = QByteArray("SELECT ") + column + " FROM accounts WHERE creator=? AND number=?";
-        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-        sqlite3_bind_int(stmt, 1, account->idee().creator);
-        sqlite3_bind_int(stmt, 2, account->idee().number);
-        const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -999;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return value;
-    }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path;
-    }
-
-    QTemporaryDir dir;
-    QString package;
-    std::unique_ptr<LGRAccountsDocument> document;
-    std::shared_ptr<LGRAccount> account;
     ScriptedPreview preview;
 };
 
