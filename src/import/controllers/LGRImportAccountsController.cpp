@@ -123,48 +123,69 @@ bool LGRImportAccountsController::ImportAccounts()
         document.addAccount(account);
         newAccounts << account;
 
-        for (const QVariant& entryValue : dictionary.value(K::entries).toList()) {
+        const QVariantList entryValues = dictionary.value(K::entries).toList();
+        newEntries.reserve(newEntries.size() + entryValues.size());
+        for (const QVariant& entryValue : entryValues) {
             const QVariantMap e = entryValue.toMap();
+            // Each key is looked up once: a whole file's entries make these string-keyed look-ups the bulk of the
+            // work of building them.
+            const auto found = [&e](const QString& key) -> const QVariant* {
+                const auto it = e.constFind(key);
+                return it == e.constEnd() ? nullptr : &it.value();
+            };
+            const auto text = [&](const QString& key) {
+                const QVariant* value = found(key);
+                return value ? value->toString() : QString();
+            };
+            const QVariant* isDeposit = found(K::isDeposit);
+            const QVariant* number = found(K::number);
+            const QVariant* amount = found(K::amount);
+            const QVariant* cleared = found(K::cleared);
+            const QVariant* taxDeductible = found(K::taxDeductible);
+            const QVariant* date = found(K::date);
             auto entry = std::make_shared<LGRAccountEntry>();
             newEntries << entry;
-            entry->setDescription(e.value(K::description).toString());
-            entry->setToFrom(e.value(K::toFrom).toString());
-            if (e.contains(K::isDeposit)) {
-                if (e.value(K::isDeposit).toBool())
+            entry->setDescription(text(K::description));
+            entry->setToFrom(text(K::toFrom));
+            if (isDeposit) {
+                if (isDeposit->toBool())
                     entry->setIsDeposit(true);
                 else
                     entry->setIsDebit(true);
             }
-            entry->setAmount(e.value(K::amount).toDouble());
-            entry->setCleared(e.value(K::cleared).toBool());
-            entry->setTaxDeductible(e.value(K::taxDeductible).toBool());
-            entry->setDate(e.value(K::date).toInt());
-            entry->setCheckNumber(e.contains(K::number) ? e.value(K::number).toInt() : -1);
-            entry->setNotes(e.value(K::notes).toString());
-            if (entry->isDebit() && e.contains(K::number) && e.value(K::number).toInt() >= 1)
+            entry->setAmount(amount ? amount->toDouble() : 0.0);
+            entry->setCleared(cleared && cleared->toBool());
+            entry->setTaxDeductible(taxDeductible && taxDeductible->toBool());
+            entry->setDate(date ? date->toInt() : 0);
+            entry->setCheckNumber(number ? number->toInt() : -1);
+            entry->setNotes(text(K::notes));
+            if (entry->isDebit() && number && number->toInt() >= 1)
                 entry->setIsCheck(true);
             entry->setType(LGRNewRandomIdee());
-            if (readsEntryTypes() && e.contains(K::type)) {
-                const QString name = e.value(K::type).toString();
-                const bool deposit = e.value(K::isDeposit).toBool();
-                auto type = deposit ? account->depositEntryTypeForName(name) : account->debitEntryTypeForName(name);
-                if (!type) {
-                    type = std::make_shared<LGRAccountEntryType>();
-                    type->setName(name);
-                    type->setIsDeposit(deposit);
-                    type->setIdee(document.nextIdee());
-                    account->types().append(type);
+            if (readsEntryTypes()) {
+                if (const QVariant* typeValue = found(K::type)) {
+                    const QString name = typeValue->toString();
+                    const bool deposit = isDeposit && isDeposit->toBool();
+                    auto type = deposit ? account->depositEntryTypeForName(name) : account->debitEntryTypeForName(name);
+                    if (!type) {
+                        type = std::make_shared<LGRAccountEntryType>();
+                        type->setName(name);
+                        type->setIsDeposit(deposit);
+                        type->setIdee(document.nextIdee());
+                        account->types().append(type);
+                    }
+                    entry->setType(type->idee());
                 }
-                entry->setType(type->idee());
             }
-            entry->setCategory(e.value(K::category).toString().isEmpty() ? LGRNewRandomIdee()
-                                                                          : categoryIdee(e.value(K::category).toString()));
-            for (const QVariant& splitValue : e.value(K::splits).toList()) {
-                const QVariantMap split = splitValue.toMap();
-                const double amount = split.value(K::amount).toDouble();
-                entry->addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(
-                    categoryIdee(split.value(K::category).toString()), split.value(K::description).toString(),
-                    QStringLiteral(""), amount, amount, entry.get()));
+            entry->setCategory(categoryIdee(text(K::category)));
+            if (const QVariant* splits = found(K::splits)) {
+                for (const QVariant& splitValue : splits->toList()) {
+                    const QVariantMap split = splitValue.toMap();
+                    const double splitAmount = split.value(K::amount).toDouble();
+                    entry->addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(
+                        categoryIdee(split.value(K::category).toString()), split.value(K::description).toString(),
+                        QStringLiteral(""), splitAmount, splitAmount, entry.get()));
+                }
             }
             entry->setLinkedExchangedAmount(entry->amount());
             for (const auto& item : entry->splitLineItems())
@@ -174,11 +195,13 @@ bool LGRImportAccountsController::ImportAccounts()
             entry->setIsExpandedInAllAccounts(false);
             entry->setIsImported(true);
             LGRImportIdentificationData identification;
-            identification.setVersion(e.value(K::version).toInt());
+            const QVariant* version = found(K::version);
+            identification.setVersion(version ? version->toInt() : 0);
             identification.setImportedDate(today);
             identification.setOriginalDate(entry->date());
             identification.setOriginalAmount(entry->amount());
-            identification.setOriginalDataHash(e.value(K::digest).toByteArray());
+            const QVariant* digest = found(K::digest);
+            identification.setOriginalDataHash(digest ? digest->toByteArray() : QByteArray());
             entry->setImportIdentificationData(&identification);
             entry->setIdee(document.nextIdee());
             entry->setCreatedDate(now);
