@@ -103,7 +103,7 @@ void alertGallery()
 void progressGallery()
 {
     VELMProgressWindow panel;
-    panel.titleField()->setText("Synchronising with \"Kitchen Mac\"");
+    panel.titleField()->setText("Synchronising with \"Kitchen PC\"");
     panel.stepField()->setText("Sending 1,204 entries (step 2 of 5)");
     panel.progressIndicator()->setRange(0, 100);
     panel.progressIndicator()->setValue(42);
@@ -125,7 +125,7 @@ void tabGallery()
     auto* sync = new QWidget;
     auto* syncLayout = new QVBoxLayout(sync);
     syncLayout->addWidget(new QCheckBox("Synchronise with devices on this network"));
-    syncLayout->addWidget(new QLabel("Devices: Kitchen Mac, Phone"));
+    syncLayout->addWidget(new QLabel("Devices: Kitchen PC, Phone"));
     syncLayout->addStretch();
     sync->resize(420, 240);
     tabs->addCustomTab(general, "General");
