@@ -1,7 +1,7 @@
 # make run    install what is missing, build, start the application
 # make test   install what is missing, build, run every test
 # make bench  build and run the benchmarks
-# make screenshots  build the interface kit's gallery and write its windows as PNGs into $(BUILD)/screenshots
+# make screenshots  build every gallery program (lw_gallery_*) and write its windows as PNGs into $(BUILD)/screenshots
 # make test-asan  build with clang under AddressSanitizer and UndefinedBehaviorSanitizer and run every test
 # make fuzz   build the libFuzzer programs and run each for FUZZ_SECONDS (FUZZ_TARGETS="name ..." for some only)
 BUILD ?= build
@@ -54,7 +54,8 @@ bench: deps
 
 screenshots: build
 	rm -rf $(BUILD)/screenshots
-	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/src/interface/views/gallery/lw_gallery $(BUILD)/screenshots
+	@for g in $$(find $(BUILD)/src -name 'lw_gallery_*' -type f -executable | sort); do \
+	  echo "$$g"; xvfb-run -a -s "-screen 0 1280x1024x24" "$$g" $(BUILD)/screenshots || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz

@@ -1,5 +1,4 @@
-// The kit's gallery: shows each window of the interface kit with fixture data and writes a picture of it, so a person
-// can look at what the tests only measure. Usage: lw_gallery <output folder>.
+// The interface kit's gallery: its windows with fixture data (see GalleryShots.h).
 
 #include "interface/controls/QKTableRowControls.h"
 #include "interface/views/QKAlert.h"
@@ -17,6 +16,7 @@
 #include "interface/views/VELMTableView.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWUserDefaults.h"
+#include "GalleryShots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,30 +41,7 @@
 
 namespace {
 
-QString outputFolder;
-int failures = 0;
-
-// Shows the window, lets it settle and writes it as <name>.png; the picture includes the window's children only
-// (the window system's frame is not ours).
-void shoot(QWidget* window, const QString& name)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowExposed(window, 3000)) {
-        std::fprintf(stderr, "%s: the window did not appear\n", qPrintable(name));
-        ++failures;
-        return;
-    }
-    QTest::qWait(150);
-    const QString path = QDir(outputFolder).filePath(name + ".png");
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "%s: could not write %s\n", qPrintable(name), qPrintable(path));
-        ++failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(path));
-}
+using gallery::shoot;
 
 QImage accountIcon(const QColor& colour)
 {
@@ -217,11 +194,11 @@ void sheetGallery()
         painter.fillRect(QRect(at + QPoint(0, 0), sheet->size()).adjusted(-1, 0, 1, 1), QColor(0, 0, 0, 60));
         painter.drawPixmap(at, sheet->grab());
     }
-    const QString path = QDir(outputFolder).filePath("register-with-sheet.png");
+    const QString path = QDir(gallery::outputFolder()).filePath("register-with-sheet.png");
     if (both.save(path))
         std::printf("%s\n", qPrintable(path));
     else
-        ++failures;
+        ++gallery::failures();
     VELMSheetService::endSheet(sheet);
     LWUserDefaults::standardUserDefaults().removeObjectForKey("useCustomSheets");
 }
@@ -359,22 +336,13 @@ void drawingGallery()
 
 int main(int argc, char** argv)
 {
-    // The gallery must not read or write the user's own settings.
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Ledgerwick");
-    QApplication::setFont(QFont("Liberation Sans", 10));
-    outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + "/screenshots";
-    if (!QDir().mkpath(outputFolder)) {
-        std::fprintf(stderr, "cannot make %s\n", qPrintable(outputFolder));
-        return 1;
-    }
-    alertGallery();
-    progressGallery();
-    tabGallery();
-    sheetGallery();
-    listGallery();
-    rowsGallery();
-    drawingGallery();
-    return failures == 0 ? 0 : 1;
+    return gallery::run(argc, argv, [] {
+        alertGallery();
+        progressGallery();
+        tabGallery();
+        sheetGallery();
+        listGallery();
+        rowsGallery();
+        drawingGallery();
+    });
 }
