@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -72,21 +73,24 @@ void BM_ImportAccountsQIF(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         // A document over a database of its own in a temporary folder: no package, so no backup of it is made.
-        QTemporaryDir dir;
+        auto dir = std::make_unique<QTemporaryDir>();
         auto document = std::make_unique<LGRAccountsDocument>();
-        document->setDatabasePath(dir.filePath(QStringLiteral("Accounts.db")));
+        document->setDatabasePath(dir->filePath(QStringLiteral("Accounts.db")));
         if (!LGRDocumentSchema::createInSQLite3(document->database()))
             std::fprintf(stderr, "making the benchmark database failed\n");
         Shell shell;
-        LGRQIFImport reader(qif());
-        LGRQIFImportAccountsController controller(&shell);
-        controller.setDocument(document.get());
-        controller.setImportDictionary(reader.parse());
+        auto controller = std::make_unique<LGRQIFImportAccountsController>(&shell);
+        controller->setDocument(document.get());
+        controller->setImportDictionary(LGRQIFImport(qif()).parse());
         state.ResumeTiming();
-        if (!controller.ImportAccounts())
+        if (!controller->ImportAccounts())
             std::fprintf(stderr, "the import failed\n");
+        // Only the fill is timed, as for the bare inserts: freeing the reader's result, closing the document and
+        // removing its folder are not.
         state.PauseTiming();
+        controller.reset();
         document.reset();
+        dir.reset();
         state.ResumeTiming();
     }
 }
@@ -96,9 +100,9 @@ void BM_BareInserts(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        auto dir = std::make_unique<QTemporaryDir>();
         sqlite3* db = nullptr;
-        sqlite3_open(dir.filePath(QStringLiteral("Bare.db")).toUtf8().constData(), &db);
+        sqlite3_open(dir->filePath(QStringLiteral("Bare.db")).toUtf8().constData(), &db);
         LGRDocumentSchema::createInSQLite3(db);
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -157,6 +161,7 @@ void BM_BareInserts(benchmark::State& state)
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
         sqlite3_close(db);
+        dir.reset();
         state.ResumeTiming();
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/LWClock.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRandomGenerator>
 
 namespace {
@@ -80,13 +81,38 @@ private:
     bool m_ok = true;
 };
 
-UIID folderOf(const LGRAccountEntry& entry)
-{
-    if (const LGRAccount* account = entry.account())
-        if (auto folder = account->folderWithEntry(&entry))
-            return folder->idee();
-    return LGRMakeIdee(QKNullCreator, 0);
-}
+// Which folder holds each entry of a batch. Asking the account entry by entry walks every folder's entries each
+// time, so a batch in an account with large folders would grow with the product of the two; the index is made once
+// per account instead. Like the account's own answer, the first folder holding an entry wins.
+class FolderIndex {
+public:
+    UIID folderOf(const LGRAccountEntry& entry)
+    {
+        const LGRAccount* account = entry.account();
+        if (!account)
+            return LGRMakeIdee(QKNullCreator, 0);
+        auto it = m_accounts.constFind(account);
+        if (it == m_accounts.constEnd())
+            it = m_accounts.insert(account, indexOf(*account));
+        return it->value(&entry, LGRMakeIdee(QKNullCreator, 0));
+    }
+
+private:
+    static QHash<const LGRAccountEntry*, UIID> indexOf(const LGRAccount& account)
+    {
+        QHash<const LGRAccountEntry*, UIID> index;
+        for (const auto& folder : account.folders()) {
+            if (!folder->entriesAreLoaded())
+                continue;
+            for (const auto& held : folder->entries())
+                if (!index.contains(held.get()))
+                    index.insert(held.get(), folder->idee());
+        }
+        return index;
+    }
+
+    QHash<const LGRAccount*, QHash<const LGRAccountEntry*, UIID>> m_accounts;
+};
 
 UIID accountOf(const LGRAccountEntry& entry)
 {
@@ -94,7 +120,7 @@ UIID accountOf(const LGRAccountEntry& entry)
 }
 
 // Everything after the entry's identity, in the column order shared by the insert and the update.
-void bindEntryBody(Binder& bind, const LGRAccountEntry& entry, bool randomizeZeroLinkedNumber)
+void bindEntryBody(Binder& bind, const LGRAccountEntry& entry, FolderIndex& folders, bool randomizeZeroLinkedNumber)
 {
     UIID linkedEntry = entry.linkedEntry();
     if (randomizeZeroLinkedNumber && linkedEntry.number == 0)
@@ -112,7 +138,7 @@ void bindEntryBody(Binder& bind, const LGRAccountEntry& entry, bool randomizeZer
         .idee(linkedEntry)
         .idee(entry.linkedAccount())
         .real(entry.linkedExchangedAmount())
-        .idee(folderOf(entry))
+        .idee(folders.folderOf(entry))
         .real(entry.modifiedDate())
         .real(entry.userModifiedDate())
         .idee(entry.checkAddress())
@@ -178,11 +204,12 @@ bool LGRAccountsDocument::writeEntryRows(const LGREntryList& entries, sqlite3* d
         QKStatement insertLine(db, insertSplitLineSQL);
         if (!insert.isValid() || !insertLine.isValid())
             return false;
+        FolderIndex folders;
         const auto insertEntry = [&](const LGRAccountEntry& entry) {
             insert.reset();
             Binder bind(insert, 1);
             bind.idee(accountOf(entry)).idee(entry.idee());
-            bindEntryBody(bind, entry, false);
+            bindEntryBody(bind, entry, folders, false);
             if (!bind.ok() || insert.step() != SQLITE_DONE)
                 return failStep(insert, db);
             return true;
@@ -210,7 +237,7 @@ bool LGRAccountsDocument::writeEntryRows(const LGREntryList& entries, sqlite3* d
                 update.reset();
                 Binder bind(update, 1);
                 bind.idee(accountOf(*entry));
-                bindEntryBody(bind, *entry, false);
+                bindEntryBody(bind, *entry, folders, false);
                 bind.integer(entry->idee().number).integer(entry->idee().creator);
                 if (!bind.ok() || update.step() != SQLITE_DONE)
                     return failStep(update, db);
@@ -236,12 +263,13 @@ bool LGRAccountsDocument::updateEntriesSQLite3(const LGREntryList& entries, sqli
         QKStatement insertLine(db, insertSplitLineSQL);
         if (!update.isValid() || !removeLines.isValid() || !insertLine.isValid())
             return false;
+        FolderIndex folders;
         for (const auto& entry : entries) {
             entry->setModifiedDate(time);
             update.reset();
             Binder bind(update, 1);
             bind.idee(accountOf(*entry));
-            bindEntryBody(bind, *entry, true);
+            bindEntryBody(bind, *entry, folders, true);
             bind.integer(entry->idee().number).integer(entry->idee().creator);
             if (!bind.ok() || update.step() != SQLITE_DONE)
                 return failStep(update, db);

@@ -16,9 +16,14 @@ std::shared_ptr<LGRImportIdentificationData> LGRImportIdentificationData::import
     return std::make_shared<LGRImportIdentificationData>(dictionary);
 }
 
+// The same values as a trip through the dictionary form gives, without building one: an import copies this for
+// every entry it makes.
 std::shared_ptr<LGRImportIdentificationData> LGRImportIdentificationData::copy() const
 {
-    return importIdentificationDataWithDictionary(asDictionary());
+    auto copy = std::make_shared<LGRImportIdentificationData>(*this);
+    if (copy->m_originalDataHash.isEmpty())
+        copy->m_originalDataHash = QByteArray();
+    return copy;
 }
 
 void LGRImportIdentificationData::initWithDictionary(const QVariantMap& dictionary)

@@ -6,6 +6,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntrySplitLineItem.h"
+#include "model/LGRAccountFolder.h"
 #include "model/LGRImportIdentificationData.h"
 
 // Writing many entries that were never stored: the insert-only write must leave exactly the rows the looking-up
@@ -129,6 +130,48 @@ TEST_F(EntryBatchWritesTest, AFailureMidwayLeavesNothingOfTheBatch)
     EXPECT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
     EXPECT_EQ(rows(db, "entries").size(), 6);
     EXPECT_EQ(rows(db, "splitlineitems").size(), 5);
+}
+
+// Each row names the folder the account says holds its entry, the first one where two folders hold it, for every
+// writer of a batch.
+TEST_F(EntryBatchWritesTest, RowsNameTheFolderHoldingTheirEntry)
+{
+    openDocument();
+    const LGREntryList entries = makeEntries();
+    const auto folder = [&](const QString& name, const LGREntryList& held) {
+        auto made = std::make_shared<LGRAccountFolder>();
+        made->setIdee(document->nextIdee());
+        made->setName(name);
+        made->setEntries(held);
+        account->addFolder(made);
+        return made;
+    };
+    const auto bills = folder(QStringLiteral("Bills"), { entries[1], entries[2] });
+    folder(QStringLiteral("Also"), { entries[2], entries[4] });
+    sqlite3* db = document->database();
+    const auto folders = [&] {
+        QStringList stored;
+        QKStatement select(db, "SELECT folderCreator, folderNumber FROM entries ORDER BY date");
+        while (select.step() == SQLITE_ROW)
+            stored.append(QStringLiteral("%1/%2").arg(sqlite3_column_int(select.get(), 0)).arg(sqlite3_column_int(select.get(), 1)));
+        return stored;
+    };
+    QStringList expected;
+    for (const auto& entry : entries) {
+        const auto holder = account->folderWithEntry(entry.get());
+        const UIID idee = holder ? holder->idee() : LGRMakeIdee(QKNullCreator, 0);
+        expected.append(QStringLiteral("%1/%2").arg(idee.creator).arg(idee.number));
+    }
+    ASSERT_EQ(account->folderWithEntry(entries[2].get()), bills);
+    ASSERT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
+    EXPECT_EQ(folders(), expected);
+    // Moved to another folder and written again by the updating writers.
+    bills->entries().removeAll(entries[2]);
+    expected[2] = expected[4];
+    ASSERT_TRUE(document->updateEntriesSQLite3(entries, db));
+    EXPECT_EQ(folders(), expected);
+    ASSERT_TRUE(document->writeEntriesToSQLite3(entries, db));
+    EXPECT_EQ(folders(), expected);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 
 namespace K = LGRImportKeys;
 
@@ -55,7 +56,7 @@ LGRImportAccountsController::~LGRImportAccountsController() = default;
 
 int32_t LGRImportAccountsController::Run()
 {
-    const std::optional<QString> path = m_shell->chooseFile(chooseFileMessage());
+    const std::optional<QString> path = chooseImportFile();
     if (!path)
         return 0;
     m_import = makeReader(*path);
@@ -94,11 +95,18 @@ bool LGRImportAccountsController::ImportAccounts()
             if (!name.isEmpty() && !family.categoryWithFullName(name))
                 family.addCategoryWithFullName(name);
     }
+    // A file names the same few categories over and over: each name is resolved in the family once.
+    QHash<QString, UIID> categoryIdees;
     const auto categoryIdee = [&](const QString& name) {
         if (name.isEmpty())
             return LGRNewRandomIdee();
+        if (const auto it = categoryIdees.constFind(name); it != categoryIdees.constEnd())
+            return *it;
         const std::shared_ptr<LGRCategory> category = family.addCategoryWithFullName(name);
-        return category ? category->idee() : LGRNewRandomIdee();
+        if (!category)
+            return LGRNewRandomIdee();
+        categoryIdees.insert(name, category->idee());
+        return category->idee();
     };
 
     QVariantList accounts = m_importDictionary.value(K::accounts).toList();
@@ -246,6 +254,17 @@ bool LGRImportAccountsController::ImportAccounts()
 QString LGRQIFImportAccountsController::chooseFileMessage() const
 {
     return QCoreApplication::translate("LGRQIFImportAccountsController", "Choose a QIF or QMTF file");
+}
+
+std::optional<QString> LGRQIFImportAccountsController::chooseImportFile()
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (!m_encoding)
+        m_encoding = preferences->QIFImportEncoding();
+    const std::optional<QString> path = m_shell->chooseQIFFile(chooseFileMessage(), *this);
+    if (path && m_encoding)
+        preferences->setQIFImportEncoding(m_encoding);
+    return path;
 }
 
 std::unique_ptr<LGRImport> LGRQIFImportAccountsController::makeReader(const QString& path)

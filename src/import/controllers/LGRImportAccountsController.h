@@ -19,6 +19,12 @@ public:
     virtual ~LGRImportAccountsShell() = default;
     // The chosen file, or none when the panel was cancelled.
     virtual std::optional<QString> chooseFile(const QString& message) = 0;
+    // The panel of a QIF file, which also asks for the file's encoding: the pop-up starts at the controller's
+    // encoding and hands each choice to it. Without a panel of its own the shell shows the plain one.
+    virtual std::optional<QString> chooseQIFFile(const QString& message, LGRQIFImportAccountsController&)
+    {
+        return chooseFile(message);
+    }
     // Runs the QIF options window over the controller; 1 for OK, 0 for Cancel.
     virtual int runQIFOptions(LGRQIFImportAccountsController& controller) = 0;
     // A new untitled document, saved under a name the user chooses from the one offered; none when cancelled.
@@ -51,6 +57,8 @@ public:
 
 protected:
     virtual QString chooseFileMessage() const = 0;
+    // The file to read, from the shell's panel; none when the panel was cancelled.
+    virtual std::optional<QString> chooseImportFile() { return m_shell->chooseFile(chooseFileMessage()); }
     // The reader of the file; none (with the reason collected) when it cannot be read.
     virtual std::unique_ptr<LGRImport> makeReader(const QString& path) = 0;
     // Whatever the format asks before parsing; false ends the run quietly.
@@ -94,6 +102,9 @@ public:
 
 protected:
     QString chooseFileMessage() const override;
+    // The panel starts at the encoding set before the run, else the preference's; the one confirmed with the file
+    // is stored in the preference.
+    std::optional<QString> chooseImportFile() override;
     std::unique_ptr<LGRImport> makeReader(const QString& path) override;
     bool prepareReader() override;
 

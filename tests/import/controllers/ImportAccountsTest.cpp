@@ -7,6 +7,7 @@
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntrySplitLineItem.h"
 #include "support/TestEnvironment.h"
+#include "import/ImportAccountsTestShell.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,53 +16,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// Answers the file panel, the options window and the save panel as a user would, and keeps what was shown.
-class TestShell : public LGRImportAccountsShell {
-public:
-    std::optional<QString> chooseFile(const QString& message) override
-    {
-        messages << message;
-        return file;
-    }
-    int runQIFOptions(LGRQIFImportAccountsController& controller) override
-    {
-        if (options)
-            options(controller);
-        return controller.ImportOptions_OK() ? optionsAnswer : 0;
-    }
-    LGRAccountsDocument* openUntitledDocument(const QString& defaultName) override
-    {
-        offeredName = defaultName;
-        const QString package = dir.filePath(defaultName + QStringLiteral(".lwaccounts"));
-        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
-            return nullptr;
-        document = std::make_unique<LGRAccountsDocument>();
-        if (document->readFromURL(package) != 1)
-            return nullptr;
-        if (prepareDocument)
-            prepareDocument(*document);
-        return document.get();
-    }
-    void displayErrors() override
-    {
-        for (const QKErrorItem& error : QKErrorController::errorControllerForCurrentThread()->actualErrors())
-            shownErrors << error->name();
-        QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
-    }
-    void updateLastModifiedDate(LGRAccountsDocument&) override { ++modifications; }
-
-    QTemporaryDir dir;
-    std::optional<QString> file;
-    int optionsAnswer = 1;
-    std::function<void(LGRQIFImportAccountsController&)> options;
-    std::function<void(LGRAccountsDocument&)> prepareDocument;
-    std::unique_ptr<LGRAccountsDocument> document;
-    QStringList messages;
-    QString offeredName;
-    QStringList shownErrors;
-    int modifications = 0;
-};
 
 int64_t count(sqlite3* db, const char* sql)
 {
@@ -79,7 +33,7 @@ QString fixture()
 
 TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
 {
-    TestShell shell;
+    lwtest::ImportAccountsTestShell shell;
     shell.file = fixture();
     shell.options = [](LGRQIFImportAccountsController& controller) {
         controller.options().decimalSeparator = QStringLiteral(".");
@@ -131,7 +85,7 @@ TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
 
 TEST(ImportAccountsTest, AWriterFailingMidwayLeavesTheNewDocumentEmpty)
 {
-    TestShell shell;
+    lwtest::ImportAccountsTestShell shell;
     shell.file = fixture();
     shell.prepareDocument = [](LGRAccountsDocument& document) {
         sqlite3* db = document.database();
@@ -161,21 +115,21 @@ TEST(ImportAccountsTest, AWriterFailingMidwayLeavesTheNewDocumentEmpty)
 
 TEST(ImportAccountsTest, UnreadableFilesMakeNoDocumentAndSaySo)
 {
-    TestShell shell;
+    lwtest::ImportAccountsTestShell shell;
     shell.file = QStringLiteral("/nonexistent/gone.qif");
     LGRQIFImportAccountsController controller(&shell);
     controller.Run();
     EXPECT_FALSE(shell.document);
     EXPECT_EQ(shell.shownErrors, QStringList { QStringLiteral("unableToImport") });
 
-    TestShell quickenShell;
+    lwtest::ImportAccountsTestShell quickenShell;
     quickenShell.file = QStringLiteral("/nonexistent/Home.quicken");
     LGRQuickenImportAccountsController quicken(&quickenShell);
     quicken.Run();
     EXPECT_FALSE(quickenShell.document);
     EXPECT_FALSE(quickenShell.shownErrors.isEmpty());
 
-    TestShell cancelled;
+    lwtest::ImportAccountsTestShell cancelled;
     LGRQEMImportAccountsController essentials(&cancelled);
     essentials.Run();
     EXPECT_FALSE(cancelled.document);
@@ -184,7 +138,7 @@ TEST(ImportAccountsTest, UnreadableFilesMakeNoDocumentAndSaySo)
 
 TEST(ImportAccountsTest, QIFOptionsRefuseEqualSeparatorsAndKeepDestinationsDistinct)
 {
-    TestShell shell;
+    lwtest::ImportAccountsTestShell shell;
     LGRQIFImportAccountsController controller(&shell);
     controller.options().decimalSeparator = QStringLiteral(",");
     controller.options().thousandsSeparator = QStringLiteral(",");
@@ -207,7 +161,7 @@ TEST(ImportAccountsTest, QIFOptionsRefuseEqualSeparatorsAndKeepDestinationsDisti
 
 TEST(ImportAccountsTest, EntriesWithoutAccountsBecomeAccountOne)
 {
-    TestShell shell;
+    lwtest::ImportAccountsTestShell shell;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plain.qif"));
     QFile file(path);

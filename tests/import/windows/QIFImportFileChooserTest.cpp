@@ -1,11 +1,14 @@
+#include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKStringEncodings.h"
+#include "import/ImportAccountsTestShell.h"
 #include "import/ImportTargetAccount.h"
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/readers/LGRImport.h"
 #include "import/windows/LGRImportOptionsControls.h"
 #include "import/windows/LGRQIFImportFileChooser.h"
 #include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,6 +86,66 @@ TEST_F(QIFImportFileChooserTest, ChosenEncodingIsStoredInTheAccountAndReadsTheFi
     answerPanel(QKWindowsCP1252StringEncoding, false);
     LGRQIFImportFileChooser::chooseAndReadFile(controller);
     EXPECT_EQ(shownEncoding, uint64_t(QKWindowsCP1252StringEncoding));
+}
+
+} // namespace
+
+namespace {
+
+// A new document from a QIF file: the pop-up starts at the preference's encoding, the file is read in the one
+// chosen, and only a confirmed choice becomes the preference.
+TEST(QIFNewDocumentFileChooserTest, ChosenEncodingReadsTheFileAndBecomesThePreference)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cp1252.qif"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("!Type:Bank\r\nD01/02/2003\r\nT-12.50\r\nPCaf\xE9 M\xFCller \x80\r\n^\r\n");
+    }
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setQIFImportEncoding(QKUTF8StringEncoding);
+
+    // Shows the panel with the chooser a shell lends, picks `encoding` and then the file, or cancels.
+    struct Shell : lwtest::ImportAccountsTestShell {
+        std::optional<QString> chooseQIFFile(const QString&, LGRQIFImportAccountsController& controller) override
+        {
+            QTimer::singleShot(0, [this] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                auto* accessory = dialog ? dialog->findChild<LGRQIFImportEncodingAccessory*>() : nullptr;
+                if (!accessory)
+                    return;
+                shown = LGRImportOptionsControls::selectedEncoding(accessory->encodingButton());
+                QComboBox* box = accessory->encodingButton();
+                box->setCurrentIndex(box->findData(QVariant::fromValue<qulonglong>(QKWindowsCP1252StringEncoding)));
+                if (!file)
+                    return dialog->reject();
+                dialog->selectFile(*file);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            return LGRQIFImportFileChooser::chooseFileForNewDocument(controller);
+        }
+        uint64_t shown = 0;
+    };
+
+    Shell cancelled;
+    LGRQIFImportAccountsController first(&cancelled);
+    first.Run();
+    EXPECT_EQ(cancelled.shown, uint64_t(QKUTF8StringEncoding));
+    EXPECT_FALSE(cancelled.document);
+    EXPECT_EQ(preferences->QIFImportEncoding(), uint64_t(QKUTF8StringEncoding)) << "a cancelled choice is not kept";
+
+    Shell shell;
+    shell.file = path;
+    LGRQIFImportAccountsController controller(&shell);
+    controller.Run();
+    EXPECT_EQ(shell.shown, uint64_t(QKUTF8StringEncoding));
+    ASSERT_TRUE(shell.document);
+    EXPECT_EQ(preferences->QIFImportEncoding(), uint64_t(QKWindowsCP1252StringEncoding));
+    const LGRAccountList accounts = shell.document->accounts();
+    ASSERT_EQ(accounts.size(), 1);
+    ASSERT_EQ(accounts.first()->allEntries().size(), 1);
+    EXPECT_EQ(accounts.first()->allEntries().first()->toFrom(), QStringLiteral("Caf\u00E9 M\u00FCller \u20AC"));
 }
 
 } // namespace

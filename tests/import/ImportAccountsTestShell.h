@@ -1,0 +1,63 @@
+#pragma once
+
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
+#include "import/controllers/LGRImportAccountsController.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lwtest {
+
+// Answers the file panel, the options window and the save panel as a user would, and keeps what was shown.
+class ImportAccountsTestShell : public LGRImportAccountsShell {
+public:
+    std::optional<QString> chooseFile(const QString& message) override
+    {
+        messages << message;
+        return file;
+    }
+    int runQIFOptions(LGRQIFImportAccountsController& controller) override
+    {
+        if (options)
+            options(controller);
+        return controller.ImportOptions_OK() ? optionsAnswer : 0;
+    }
+    LGRAccountsDocument* openUntitledDocument(const QString& defaultName) override
+    {
+        offeredName = defaultName;
+        const QString package = dir.filePath(defaultName + QStringLiteral(".lwaccounts"));
+        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
+            return nullptr;
+        document = std::make_unique<LGRAccountsDocument>();
+        if (document->readFromURL(package) != 1)
+            return nullptr;
+        if (prepareDocument)
+            prepareDocument(*document);
+        return document.get();
+    }
+    void displayErrors() override
+    {
+        for (const QKErrorItem& error : QKErrorController::errorControllerForCurrentThread()->actualErrors())
+            shownErrors << error->name();
+        QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    }
+    void updateLastModifiedDate(LGRAccountsDocument&) override { ++modifications; }
+
+    QTemporaryDir dir;
+    std::optional<QString> file;
+    int optionsAnswer = 1;
+    std::function<void(LGRQIFImportAccountsController&)> options;
+    std::function<void(LGRAccountsDocument&)> prepareDocument;
+    std::unique_ptr<LGRAccountsDocument> document;
+    QStringList messages;
+    QString offeredName;
+    QStringList shownErrors;
+    int modifications = 0;
+};
+
+} // namespace lwtest
