@@ -147,6 +147,36 @@ QImage scaledToSize(const QImage& image, const QSizeF& size)
     return result;
 }
 
+QList<QImage> imageRepresentationsNamed(const QString& name)
+{
+    QList<QImage> representations;
+    // A name is a file name of our own resources, never a path: nothing outside ":/images/" is read.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return representations;
+    for (const int scale : { 1, 2, 3 }) {
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        QImage image(QStringLiteral(":/images/%1%2.png").arg(name, suffix));
+        if (image.isNull())
+            continue;
+        image.setDevicePixelRatio(scale);
+        representations.append(image);
+    }
+    return representations;
+}
+
+QImage imageNamed(const QString& name)
+{
+    const QList<QImage> representations = imageRepresentationsNamed(name);
+    if (representations.isEmpty())
+        return QImage();
+    const double wanted = QKNSBitmapImageRepAdditions::largestBackingScaleFactor();
+    QImage best = representations.constFirst();
+    for (const QImage& image : representations)
+        if (image.devicePixelRatio() <= wanted + 1e-6)
+            best = image;
+    return best;
+}
+
 } // namespace VELMNSImageAdditions
 
 using VELMNSImageAdditions::pointSize;

@@ -35,6 +35,13 @@ float backingScaleFactor(const QImage& image);
 // The image fitted (up or down) into the size, drawn at the screens' largest pixel ratio.
 QImage scaledToSize(const QImage& image, const QSizeF& size);
 
+// One of the application's named images ("starburst", "alert_icon", ...): every representation there is, 1x
+// first, each at its pixel ratio; an empty list when no readable image has the name.
+QList<QImage> imageRepresentationsNamed(const QString& name);
+// The named image's representation at the largest pixel ratio not above the screens' largest (else its 1x); null
+// when there is none.
+QImage imageNamed(const QString& name);
+
 } // namespace VELMNSImageAdditions
 
 // Images built from images; each returns a new image and leaves its inputs alone. Null when an input is missing.

@@ -9,6 +9,10 @@
 #include <QSpinBox>
 #include <QTextDocument>
 #include <QTimer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 using QKVolumeWarnings::Kind;
@@ -107,3 +111,77 @@ TEST(SheetFunctions, TheDayClampFollowsTheGregorianCalendar)
     EXPECT_EQ(first, (QList<QVariant> {qint32(42), qint32(0)}));
     EXPECT_EQ(second, (QList<QVariant> {qint32(7), qint32(7)}));
 }
+
+namespace {
+
+// A sheet over a window: every control disabled, and afterwards each back as it was, a typed text undone.
+TEST(SheetFunctions, ControlStatesComeBackAfterASheet)
+{
+    QWidget window;
+    auto* form = new QWidget(&window);
+    auto* name = new QLineEdit(QStringLiteral("Rent"), form);
+    auto* off = new QLineEdit(form);
+    off->setEnabled(false);
+    auto* check = new QCheckBox(QStringLiteral("Cleared"), form);
+    check->setChecked(true);
+    auto* popUp = new QComboBox(form);
+    popUp->addItems({ QStringLiteral("A"), QStringLiteral("B") });
+    popUp->setCurrentIndex(1);
+    auto* nested = new QWidget(form);
+    auto* button = new QPushButton(QStringLiteral("OK"), nested);
+
+    EXPECT_FALSE(LGRSaveControlStates(new QLabel(QStringLiteral("no controls"), &window)));
+    const auto states = LGRSaveControlStates(&window);
+    ASSERT_TRUE(states);
+    ASSERT_EQ(states->size(), 5);
+    EXPECT_EQ(states->at(0).className, QStringLiteral("NSTextField"));
+    EXPECT_EQ(states->at(2).className, QStringLiteral("NSButton"));
+    EXPECT_EQ(states->at(3).className, QStringLiteral("NSPopUpButton"));
+    EXPECT_EQ(states->at(3).selectedItem, 1);
+    EXPECT_EQ(states->at(4).object, button) << "depth first";
+
+    LGRDisableControls(&window);
+    for (QWidget* control : std::initializer_list<QWidget*> { name, off, check, popUp, button })
+        EXPECT_FALSE(control->isEnabled());
+    name->setText(QStringLiteral("typed meanwhile"));
+    check->setChecked(false);
+    delete button; // gone while the sheet was up: skipped
+    LGRRestoreControlStates(&window, *states);
+    EXPECT_TRUE(name->isEnabled());
+    EXPECT_FALSE(off->isEnabled());
+    EXPECT_EQ(name->text(), QStringLiteral("Rent"));
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_TRUE(popUp->isEnabled());
+}
+
+// The main menu's top-level menus held disabled during a sheet and given back exactly as they were.
+TEST(SheetFunctions, MainMenuItemsAreHeldAndGivenBack)
+{
+    QMenuBar bar;
+    const QStringList titles { QStringLiteral("Ledgerwick"), QStringLiteral("File"), QStringLiteral("Edit"),
+        QStringLiteral("Entry"), QStringLiteral("View") };
+    for (const QString& title : titles)
+        bar.addMenu(title);
+    bar.actions().at(3)->setEnabled(false); // Entry was off before the sheet
+    LGRSetMainMenu(&bar);
+    ASSERT_TRUE(LGRMainMenuAutoenablesItems());
+
+    LGRSaveAndDisableMainMenuItems();
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(bar.actions().at(i)->isEnabled(), i < 2) << titles.at(i).toStdString();
+    EXPECT_FALSE(LGRMainMenuAutoenablesItems());
+    LGRRestoreMainMenuItems();
+    EXPECT_TRUE(bar.actions().at(2)->isEnabled());
+    EXPECT_FALSE(bar.actions().at(3)->isEnabled()) << "an item off before stays off";
+    EXPECT_TRUE(bar.actions().at(4)->isEnabled());
+    EXPECT_TRUE(LGRMainMenuAutoenablesItems()) << "the bar enables its items again as before";
+
+    LGRDisableMainMenuItem(QStringLiteral("View"));
+    EXPECT_FALSE(bar.actions().at(4)->isEnabled());
+    LGREnableMainMenuItem(QStringLiteral("View"));
+    EXPECT_TRUE(bar.actions().at(4)->isEnabled());
+    LGRDisableMainMenuItem(QStringLiteral("No Such Menu")); // nothing happens
+    LGRSetMainMenu(nullptr);
+}
+
+} // namespace
