@@ -106,6 +106,8 @@ LGRAccountSummaryOptionsController::LGRAccountSummaryOptionsController(QWidget* 
     for (VELMTextDatePicker* field : { m_start, m_end }) {
         field->datePicker()->setMinimumDate(QDate(1900, 1, 1));
         field->datePicker()->setMaximumDate(QDate(2100, 1, 1));
+        // Room for the longest date of the user's format.
+        field->setMinimumWidth(field->sizeHint().width() + 24);
     }
     dates->addWidget(m_dateRange);
     dates->addWidget(new QLabel(tr("from")));

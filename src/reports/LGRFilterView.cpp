@@ -196,8 +196,9 @@ void LGRFilterConditionView::refreshUI()
         field->datePicker()->setMinimumDate(QDate(1, 1, 1));
         field->datePicker()->setMaximumDate(QDate(9999, 1, 1));
         field->setDateValue(date);
+        // Fitted, with room for the longest date of the user's format.
         const QSize size = field->sizeHint();
-        place(field, x, 7, size.width(), std::min(size.height(), 24));
+        place(field, x, 7, size.width() + 16, std::min(size.height(), 24));
         connect(field, &VELMTextDatePicker::action, this, [this, field] { conditionUI(ValueTag, field); });
         return field;
     };

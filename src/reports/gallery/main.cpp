@@ -6,8 +6,16 @@
 #include "interface/views/gallery/GalleryShots.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "platform/LWClock.h"
+#include "document/LGRAccountsDocument.h"
+#include "model/LGRAccount.h"
+#include "model/recurring/LGRFilter.h"
+#include "model/recurring/LGRFilterCondition.h"
+#include "model/recurring/LGRFilterConditionGroup.h"
+#include "reports/LGRAccountSummaryOptionsController.h"
 #include "reports/LGRAccountSummaryView.h"
+#include "reports/LGRFilterView.h"
 #include "reports/LGRQuickFilterField.h"
+#include "reports/LGRSummariesTab.h"
 
 #include <QDir>
 #include <QMenu>
@@ -78,6 +86,80 @@ void shootQuickFilter()
     gallery::shoot(&window, QStringLiteral("reports-quick-filter-field"));
 }
 
+void shootOptionsSheet(benchdocument::SummaryDocument& fixture)
+{
+    LGRAccountSummaryOptionsController sheet;
+    auto summary = fixture.summary->copy();
+    summary->setAccounts(fixture.summary->accounts());
+    summary->setName(QStringLiteral("Household Budget"));
+    summary->setShowStyle(1);
+    summary->setGroupEntriesStyle(5);
+    summary->setFilter(true);
+    summary->setFilterType(2);
+    summary->setFilterData(QStringLiteral("groceries"));
+    sheet.setAccountSummary(summary);
+    sheet.runModalForWindow(nullptr);
+    gallery::shoot(&sheet, QStringLiteral("reports-options-sheet"));
+}
+
+struct TabHost : LGRSummariesTabHost {
+    LGRAccountsDocument* doc = nullptr;
+    LGRAccount* account = nullptr;
+    LGRAccountsDocument* document() override { return doc; }
+    LGRAccount* currentAccount() override { return account; }
+};
+
+void shootTabs(benchdocument::SummaryDocument& fixture)
+{
+    for (auto mode : { LGRSummariesTab::AccountTab, LGRSummariesTab::AllAccountsTab }) {
+        TabHost host;
+        host.doc = &fixture.document;
+        host.account = mode == LGRSummariesTab::AccountTab ? fixture.document.accounts().first().get() : nullptr;
+        if (host.account && host.account->summaries().isEmpty()) {
+            auto summary = LGRAccountSummary::accountSummary();
+            summary->setName(QStringLiteral("Budget"));
+            summary->setIdee(fixture.document.nextIdee());
+            host.account->addSummary(summary);
+            host.account->setSelectedSummary(summary);
+        }
+        if (!host.account && fixture.document.summaries().isEmpty())
+            fixture.document.summaries() = fixture.document.defaultSummaries();
+        if (!host.account && !fixture.document.selectedSummary() && !fixture.document.summaries().isEmpty())
+            fixture.document.selectSummary(fixture.document.summaries().first());
+        LGRSummariesTab tab(mode, host);
+        tab.resize(1000, 620);
+        tab.show();
+        tab.enter();
+        gallery::shoot(&tab, mode == LGRSummariesTab::AccountTab ? QStringLiteral("reports-summaries-tab")
+                                                                  : QStringLiteral("reports-all-accounts-summaries-tab"));
+    }
+}
+
+void shootFilterEditor()
+{
+    auto filter = LGRFilter::filter();
+    filter->setName(QStringLiteral("Every value control"));
+    auto first = std::make_shared<LGRFilterConditionGroup>();
+    first->addCondition(std::make_shared<LGRFilterCondition>(0, 6, 1, QStringLiteral("groceries")));
+    first->addCondition(std::make_shared<LGRFilterCondition>(11, 4, 1, QStringLiteral("1,234.50")));
+    first->addCondition(std::make_shared<LGRFilterCondition>(10, 3, 1, QStringLiteral("1000")));
+    first->addCondition(std::make_shared<LGRFilterCondition>(90, 130, 0, QString()));
+    auto second = std::make_shared<LGRFilterConditionGroup>();
+    second->addCondition(std::make_shared<LGRFilterCondition>(1, 1, 1, QStringLiteral("20260601")));
+    second->addCondition(std::make_shared<LGRFilterCondition>(1, 40, 1, QStringLiteral("3")));
+    second->addCondition(std::make_shared<LGRFilterCondition>(70, 45, 1, QString()));
+    second->addCondition(std::make_shared<LGRFilterCondition>(80, 44, 0, QString()));
+    second->addCondition(std::make_shared<LGRFilterCondition>(1, 70, 1, QStringLiteral("20260101,20260331")));
+    second->addCondition(std::make_shared<LGRFilterCondition>(1, 23, 1, QString()));
+    filter->addConditionGroup(first);
+    filter->addConditionGroup(second);
+    QWidget sheet;
+    auto* view = new LGRFilterView(filter, &sheet);
+    view->move(10, 10);
+    sheet.resize(view->width() + 20, view->height() + 20);
+    gallery::shoot(&sheet, QStringLiteral("reports-filter-editor"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,5 +197,8 @@ int main(int argc, char** argv)
         });
         shootPrintedPage(fixture);
         shootQuickFilter();
+        shootOptionsSheet(fixture);
+        shootTabs(fixture);
+        shootFilterEditor();
     });
 }
