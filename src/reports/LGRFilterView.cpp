@@ -83,6 +83,18 @@ LGRNumberFormatter shownFormatter()
     return f;
 }
 
+// Places the views from the last to the first upwards from y, each at full width, and answers the y above the top one.
+template <typename View>
+int stackFromBottom(const QList<View*>& views, int y)
+{
+    for (qsizetype i = views.size() - 1; i >= 0; --i) {
+        place(views[i], 0, y, LGRFilterGeometry::width, views[i]->height());
+        views[i]->show();
+        y += views[i]->height();
+    }
+    return y;
+}
+
 QList<std::pair<QString, int>> titled(const Menu& menu)
 {
     QList<std::pair<QString, int>> items;
@@ -485,12 +497,7 @@ void LGRFilterConditionGroupView::resizeTo(int height)
 {
     resize(LGRFilterGeometry::width, height);
     // Rows from the bottom up: the last row lowest, 2 points above the bottom edge.
-    int y = 2;
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        place(m_rows[i], 0, y, LGRFilterGeometry::width, m_rows[i]->height());
-        m_rows[i]->show();
-        y += m_rows[i]->height();
-    }
+    stackFromBottom(m_rows, 2);
     layoutFrame();
 }
 
@@ -600,12 +607,7 @@ void LGRFilterView::arrangeViews()
         m_delegate->filterViewWillResize(this, QSize(width(), height));
     const QSize old = size();
     resize(LGRFilterGeometry::width, height);
-    int y = 0;
-    for (qsizetype i = m_groups.size() - 1; i >= 0; --i) {
-        place(m_groups[i], 0, y, LGRFilterGeometry::width, m_groups[i]->height());
-        m_groups[i]->show();
-        y += m_groups[i]->height();
-    }
+    const int y = stackFromBottom(m_groups, 0);
     if (m_nameView) {
         m_nameView->setVisible(m_nameShown);
         if (m_nameShown)
@@ -667,11 +669,7 @@ void LGRFilterView::conditionGroupViewDidResize(LGRFilterConditionGroupView* gro
     // The group has its new size; the view follows it and places every group again.
     const QSize grown(width() + group->width() - oldSize.width(), height() + group->height() - oldSize.height());
     resize(grown);
-    int y = 0;
-    for (qsizetype i = m_groups.size() - 1; i >= 0; --i) {
-        place(m_groups[i], 0, y, LGRFilterGeometry::width, m_groups[i]->height());
-        y += m_groups[i]->height();
-    }
+    const int y = stackFromBottom(m_groups, 0);
     if (m_nameView && m_nameShown)
         place(m_nameView, 0, y + 6, LGRFilterGeometry::width, 32);
     if (m_delegate)

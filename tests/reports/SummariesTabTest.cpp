@@ -1,4 +1,5 @@
 #include "support/QtPrinters.h"
+#include "AlertAnswering.h"
 #include "core/StoredDocumentReportFixture.h"
 
 #include "document/LGRAccountsDocument.h"
@@ -21,20 +22,6 @@ using namespace reportstest;
 
 namespace {
 
-void answerNextAlert()
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [attempt] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                if (auto* button = window->findChild<QKAlertButton*>()) {
-                    button->click();
-                    return;
-                }
-        QTimer::singleShot(10, *attempt);
-    };
-    QTimer::singleShot(10, *attempt);
-}
 
 struct Host : LGRSummariesTabHost {
     LGRAccountsDocument* doc = nullptr;
@@ -196,7 +183,7 @@ TEST_F(SummariesTabTest, CancelAndTheLastSummaryChangeNothing)
     while (tab->summaries().size() > 1)
         QTest::mouseClick(tab->removeButton(), Qt::LeftButton);
     ASSERT_EQ(storedNames().size(), 1);
-    answerNextAlert();
+    reportstest::answerNextAlert();
     QTest::mouseClick(tab->removeButton(), Qt::LeftButton);
     EXPECT_EQ(storedNames().size(), 1);
     EXPECT_EQ(tab->summaries().size(), 1);

@@ -1,4 +1,5 @@
 #include "support/QtPrinters.h"
+#include "AlertAnswering.h"
 #include "../foundation/DateTestSupport.h"
 
 #include "interface/controls/VELMTextDatePicker.h"
@@ -22,21 +23,6 @@
 
 namespace {
 
-// Answers the next application-modal alert with its one button (Return) as soon as it runs.
-void dismissNextAlert()
-{
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [attempt] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                if (auto* button = window->findChild<QKAlertButton*>()) {
-                    button->click();
-                    return;
-                }
-        QTimer::singleShot(10, *attempt);
-    };
-    QTimer::singleShot(10, *attempt);
-}
 
 struct Siblings : LGRAccountSummaryOptionsControllerDelegate {
     QList<std::shared_ptr<LGRAccountSummary>> list;
@@ -112,7 +98,7 @@ TEST_F(SummaryOptionsTest, RefusalsKeepTheSheetAndTheSummary)
         typeName(QString::fromLatin1(c.name));
         const int oks = delegate.oks;
         if (*c.refusal)
-            dismissNextAlert();
+            reportstest::answerNextAlert();
         QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
         if (*c.refusal) {
             EXPECT_EQ(LGRAccountSummaryOptionsController::lastRefusal().first, QString::fromLatin1(c.refusal));
