@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStyle>
 #include <QToolButton>
 
 using namespace LGRFilterConditionCodes;
@@ -187,8 +188,13 @@ void LGRFilterConditionView::refreshUI()
     }
     const LGRFilterCondition& c = *m_condition;
     m_category = popUp(FieldTag, titled(categoryMenu()), c.category());
-    if (account())
+    if (account()) {
         m_category->setToolTip(tr("Account Name conditions are ignored in Accounts."));
+        const int accountName = m_category->findData(100);
+        m_category->setItemData(
+            accountName, tr("Account Name conditions are only used in All Accounts."), Qt::ToolTipRole);
+        m_category->setItemIcon(accountName, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    }
     place(m_category, 6, 6, 160, m_category->sizeHint().height());
     const int tag = logicQualifierUITag(c);
     m_comparison = popUp(ComparisonTag, titled(logicQualifierMenu(c.category())), tag);

@@ -99,6 +99,20 @@ TEST(FilterViewTest, AddAndRemoveTellTheHostInOrder)
     group->removeConditionAtIndex(3);
     EXPECT_EQ(group->conditionViews().size(), 3);
 
+    // The name view can leave and come back; the 6-point gap above the top group stays.
+    LGRFilterView small(filterWithGroups({ 1 }));
+    small.setDelegate(&host);
+    host.events.clear();
+    small.hideNameView();
+    small.hideNameView();
+    EXPECT_EQ(host.events, QStringList({ "will 678x44", "did 678x76" }));
+    EXPECT_EQ(small.height(), 44);
+    host.events.clear();
+    small.showNameView();
+    small.showNameView();
+    EXPECT_EQ(host.events, QStringList({ "will 678x76", "did 678x44" }));
+    EXPECT_EQ(y(small.nameView()), 44);
+
     // An empty name is refused; the host still hears of it.
     host.events.clear();
     view.nameField()->setFocus();

@@ -332,6 +332,19 @@ TEST_F(SummaryViewTest, ReloadWaitsBehindThePanel)
     EXPECT_FALSE(view->progressController()->window()->isVisible());
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
 
+    // Keyboard scrolling: a row at a time, Home and End.
+    QScrollBar* bar = area.verticalScrollBar();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), 36);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 18);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+
     LGRFloatingProgressController* panel = view->progressController();
     view->reloadData();
     EXPECT_EQ(view->progressController(), panel);
