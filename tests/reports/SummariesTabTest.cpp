@@ -10,6 +10,9 @@
 #include "reports/LGRSummariesTab.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +30,8 @@ struct Host : LGRSummariesTabHost {
     LGRAccountsDocument* doc = nullptr;
     LGRAccount* account = nullptr;
     QStringList shownErrors;
+    QPrinter* printer = nullptr;
+    QPrinter* printerForReport(QWidget*) override { return printer; }
     LGRAccountsDocument* document() override { return doc; }
     LGRAccount* currentAccount() override { return account; }
     void presentErrors(QWidget*) override
@@ -221,6 +226,19 @@ TEST_F(SummariesTabTest, AFailingWriteLeavesTheListAsOnDisk)
     EXPECT_FALSE(host.shownErrors.isEmpty());
     EXPECT_EQ(listedNames().size(), before.size());
     EXPECT_EQ(storedNames(), before);
+}
+
+TEST_F(SummariesTabTest, PrintWritesTheSelectedReport)
+{
+    ASSERT_NO_FATAL_FAILURE(addByKeys(QStringLiteral("Budget")));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("budget.pdf")));
+    host.printer = &printer;
+    QTest::mouseClick(tab->printButton(), Qt::LeftButton);
+    EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 0);
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
 }
 
 TEST_F(SummariesTabTest, QuickSummaryAndButtonsFollowTheAccount)

@@ -259,10 +259,11 @@ TEST_F(SummaryViewTest, BarsAreTintedWithThePreferenceColours)
     const auto& rows = view->summaryData();
     const auto& c = view->columns();
     const double barX = c.xIndentation + c.subtotalName + c.xPadding + c.subtotalAmount + c.xPadding + 1;
-    const QColor deposits = preferenceColor(LGRPreferences::sharedPreferences()->depositsColor());
-    const QColor debits = preferenceColor(LGRPreferences::sharedPreferences()->debitsColor());
-    for (qreal ratio : { 1.0, 2.0 }) {
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    auto expectBarColours = [&](qreal ratio) {
         SCOPED_TRACE(ratio);
+        const QColor deposits = preferenceColor(preferences->depositsColor());
+        const QColor debits = preferenceColor(preferences->debitsColor());
         QImage image(view->size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         view->render(&image);
@@ -290,7 +291,16 @@ TEST_F(SummaryViewTest, BarsAreTintedWithThePreferenceColours)
         EXPECT_GT(negative, 0);
         // Beside the bars the report is white.
         EXPECT_EQ(image.pixelColor(QPoint(2, int(view->height() * ratio) - 2)), QColor(Qt::white));
-    }
+    };
+    expectBarColours(1.0);
+    expectBarColours(2.0);
+    // A new deposit colour reaches the bars with the next preferences notice.
+    const LGRRGBAColor saved = preferences->depositsColor();
+    preferences->setDepositsColor({ 0.2, 0.4, 0.8, 1.0 });
+    view->preferencesDidChange();
+    expectBarColours(2.0);
+    preferences->setDepositsColor(saved);
+    view->preferencesDidChange();
 }
 
 // While the rows are computed, timers run and the report draws no rows; afterwards the report shows
