@@ -1,5 +1,5 @@
 // The reports as people see them: each report style on a generated document, a printed page, the quick filter
-// field and the filter editor's pieces.
+// field, the options sheet, the summaries tabs and the filter editor.
 
 #include "bench/BenchSummaryDocument.h"
 #include "foundation/QKLog.h"
