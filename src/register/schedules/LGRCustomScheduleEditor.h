@@ -7,7 +7,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
-class QEventLoop;
+#include <QEventLoop>
 class QPushButton;
 class QRadioButton;
 
