@@ -241,8 +241,7 @@ QVariant LGRScheduleReminderDataSource::data(const QModelIndex& index, int role)
             return QVariant();
         return cellText(*entry, column);
     case Qt::EditRole:
-        if (column == AmountColumn)
-            return entry->amount();
+        // Text for every column, so the cell is edited in a text field and a typed amount is read by the rules here.
         return cellText(*entry, column);
     case Qt::CheckStateRole:
         if (column == CommitColumn)
