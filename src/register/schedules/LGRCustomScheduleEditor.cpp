@@ -151,6 +151,21 @@ LGRCustomScheduleEditor* LGRCustomScheduleEditor::sharedEditorForIntervalType(in
     return editor;
 }
 
+bool LGRCustomScheduleEditor::customizeSchedule(
+    LGRAccountSchedule& schedule, QVariantMap& editDictionary, const QPoint& globalPoint)
+{
+    LGRCustomSchedulePatterns::syncScheduleToDictionary(schedule, editDictionary);
+    LGRCustomScheduleEditor* editor = sharedEditorForIntervalType(schedule.repeatIntervalType());
+    if (!editor)
+        return false;
+    editor->setValues(LGRCustomSchedulePatterns::valuesForKind(editDictionary, schedule.repeatIntervalType()));
+    if (editor->runAtPoint(globalPoint) != 1)
+        return false;
+    LGRCustomSchedulePatterns::applyValues(editor->values(), schedule);
+    LGRCustomSchedulePatterns::syncScheduleToDictionary(schedule, editDictionary);
+    return true;
+}
+
 QButtonGroup* LGRCustomScheduleEditor::makeGrid(
     const QList<std::pair<int, QString>>& cells, int columns, QGridLayout* into, int row)
 {

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QPointer>
 
+class LGRAccountSchedule;
 class QAbstractButton;
 class QButtonGroup;
 #include <QEventLoop>
@@ -26,6 +27,11 @@ public:
     // The editor of a repeat interval code (21 week, 22 month, 23 year, 24 quarter); none for other codes. One per
     // kind, made on first use.
     static LGRCustomScheduleEditor* sharedEditorForIntervalType(int32_t repeatIntervalType);
+
+    // The Customize button: runs the editor of the schedule's kind at the point with the pattern remembered in the
+    // sheet's edit dictionary and, on OK, writes it into the schedule and the dictionary. Answers whether the schedule
+    // changed; codes without an editor change nothing.
+    static bool customizeSchedule(LGRAccountSchedule& schedule, QVariantMap& editDictionary, const QPoint& globalPoint);
 
     Kind kind() const { return m_kind; }
     LGRCustomSchedulePatterns::Values values() const { return m_values; }
