@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -16,6 +17,7 @@ LGRScheduleTableView::LGRScheduleTableView(QWidget* parent)
     : VELMTableView(parent)
     , m_question(&LGRScheduleTableView::askTransferQuestion)
 {
+    verticalHeader()->hide();
 }
 
 void LGRScheduleTableView::setScheduleModel(LGRScheduleTableModel* model)
