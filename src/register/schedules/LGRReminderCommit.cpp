@@ -30,6 +30,16 @@ struct OccurrenceBefore {
 
 } // namespace
 
+void LGRReminderCommit::restoreSchedule(LGRAccountSchedule& schedule, const QVariantMap& dictionary)
+{
+    LGRAccount* owner = schedule.account();
+    // Reading a dictionary adds its split lines to those the schedule has.
+    schedule.removeAllSplitLineItems();
+    schedule.initWithDictionary(dictionary);
+    schedule.setAccount(owner);
+    schedule.recacheNextEntryDate();
+}
+
 LGRReminderCommit::Result LGRReminderCommit::commit(
     LGRAccountsDocument& document, const LGRAccountEntryList& listed, const LGRAccountEntryList& marks)
 {
@@ -144,12 +154,8 @@ LGRReminderCommit::Result LGRReminderCommit::commit(
         QKErrors::addErrorNamed(QStringLiteral("unableToCommitScheduledEntries"));
         for (const auto& [account, entry] : std::as_const(added))
             account->removeEntry(entry);
-        for (const auto& [schedule, before] : std::as_const(schedulesBefore)) {
-            LGRAccount* owner = schedule->account();
-            schedule->initWithDictionary(before);
-            schedule->setAccount(owner);
-            schedule->recacheNextEntryDate();
-        }
+        for (const auto& [schedule, before] : std::as_const(schedulesBefore))
+            restoreSchedule(*schedule, before);
         for (const auto& before : std::as_const(occurrencesBefore)) {
             before.occurrence->setIdee(before.idee);
             before.occurrence->setLinkedEntry(before.linkedEntry);

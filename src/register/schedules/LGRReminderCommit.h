@@ -3,6 +3,7 @@
 #include "model/LGRAccountEntry.h"
 
 #include <QList>
+#include <QVariantMap>
 #include <memory>
 
 class LGRAccount;
@@ -29,4 +30,7 @@ public:
     // inside the scope "unableToCommitScheduledEntries".
     static Result commit(LGRAccountsDocument& document, const LGRAccountEntryList& listed,
         const LGRAccountEntryList& marks);
+
+    // Puts a schedule back as its dictionary form had it (split lines replaced, not added to), in its account.
+    static void restoreSchedule(LGRAccountSchedule& schedule, const QVariantMap& dictionary);
 };

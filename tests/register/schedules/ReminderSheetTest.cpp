@@ -187,7 +187,12 @@ protected:
 
 TEST_F(ReminderSheetRefusedTest, AFailedWriteChangesNothingAndKeepsTheSheetWithItsMarks)
 {
+    auto split = addMonthlySchedule(*document, *checking, 20240320, -30.0, QStringLiteral("Groceries"));
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRMakeIdee(0, 0), "Food", "", -20.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRMakeIdee(0, 0), "Soap", "", -10.0);
+    ASSERT_TRUE(split->writeToSQLite3(document->database()));
     openByReminder();
+    ASSERT_EQ(sheet->dataSource()->entries().size(), 6);
     skipRow(1);
     const UIID scheduleIdee = schedule->idee();
     const auto listedBefore = sheet->dataSource()->entries();
@@ -196,11 +201,14 @@ TEST_F(ReminderSheetRefusedTest, AFailedWriteChangesNothingAndKeepsTheSheetWithI
     EXPECT_EQ(errorWindowsShown, 1);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->dataSource()->entries(), listedBefore);
-    EXPECT_EQ(marks(), (QList<bool> { true, true, false }));
-    EXPECT_EQ(sheet->dataSource()->entriesToCommit().size(), 3);
+    EXPECT_EQ(marks(), (QList<bool> { true, true, true, false, false }));
+    EXPECT_EQ(sheet->dataSource()->entriesToCommit().size(), 4);
     for (const auto& occurrence : sheet->dataSource()->entriesToCommit())
-        EXPECT_EQ(occurrence->idee(), scheduleIdee) << "the occurrence keeps its schedule's identity";
+        EXPECT_EQ(occurrence->idee(), occurrence->description() == "Groceries" ? split->idee() : scheduleIdee)
+            << "the occurrence keeps its schedule's identity";
     EXPECT_TRUE(schedule->committedEntries().isEmpty());
+    EXPECT_TRUE(split->committedEntries().isEmpty());
+    EXPECT_EQ(split->splitLineItems().size(), 2);
     EXPECT_EQ(schedule->nextEntryDate(), 20240115);
     EXPECT_TRUE(checking->entries().isEmpty());
     EXPECT_TRUE(savings->entries().isEmpty());
