@@ -256,11 +256,11 @@ int LGRCustomScheduleEditor::runAtPoint(const QPoint& point)
     QEventLoop loop;
     m_loop = &loop;
     qApp->installEventFilter(this);
-    const auto deactivation = connect(qApp, &QGuiApplication::applicationStateChanged, this,
-        [this](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive)
-                stop(0);
-        });
+    const auto deactivation
+        = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+              if (state != Qt::ApplicationActive)
+                  stop(0);
+          });
     show();
     raise();
     activateWindow();

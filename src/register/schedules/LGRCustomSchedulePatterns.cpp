@@ -51,8 +51,9 @@ void populate(QVariantMap& editDictionary, int32_t startDate)
     editDictionary.insert(monthsKey,
         QVariantMap { { kIntervalType, 10 }, { kOnDaysQualifier, 1 }, { kEachDay, day }, { kOnDays, weekday } });
     editDictionary.insert(quartersKey, QVariantMap { { kOnDaysQualifier, 1 }, { kOnDays, weekday } });
-    editDictionary.insert(yearsKey, QVariantMap { { kInMonths, month }, { kIntervalType, 10 }, { kOnDaysQualifier, 1 },
-                                        { kEachDay, day }, { kOnDays, weekday } });
+    editDictionary.insert(yearsKey,
+        QVariantMap { { kInMonths, month }, { kIntervalType, 10 }, { kOnDaysQualifier, 1 }, { kEachDay, day },
+            { kOnDays, weekday } });
 }
 
 void syncScheduleToDictionary(const LGRAccountSchedule& schedule, QVariantMap& editDictionary)
@@ -118,8 +119,8 @@ void syncDictionaryToSchedule(const QVariantMap& editDictionary, LGRAccountSched
         break;
     case LGRRepeatInterval::EveryNYears:
         schedule.setCustomIntervalType(number(entry, kIntervalType));
-        schedule.setCustomIntervalQualifier(int32_t(uint32_t(number(entry, kInMonths)) << 16)
-            | number(entry, kOnDaysQualifier));
+        schedule.setCustomIntervalQualifier(
+            int32_t(uint32_t(number(entry, kInMonths)) << 16) | number(entry, kOnDaysQualifier));
         formData();
         break;
     case LGRRepeatInterval::EveryNQuarters:

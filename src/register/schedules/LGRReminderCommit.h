@@ -28,8 +28,8 @@ public:
     // listed: the occurrences still in the list, in list order; marks: the marked occurrences in mark order, the
     // skipped ones (no longer listed) among them. The errors of a failed write are in the thread's error collector
     // inside the scope "unableToCommitScheduledEntries".
-    static Result commit(LGRAccountsDocument& document, const LGRAccountEntryList& listed,
-        const LGRAccountEntryList& marks);
+    static Result commit(
+        LGRAccountsDocument& document, const LGRAccountEntryList& listed, const LGRAccountEntryList& marks);
 
     // Puts a schedule back as its dictionary form had it (split lines replaced, not added to), in its account.
     static void restoreSchedule(LGRAccountSchedule& schedule, const QVariantMap& dictionary);

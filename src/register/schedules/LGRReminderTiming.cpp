@@ -174,7 +174,8 @@ void LGRReminderTiming::armTimer(const QString& key, const QDateTime& due)
     const qint64 ms = std::max<qint64>(0, LWClock::now().msecsTo(due));
     // A wait longer than a timer can hold is cut short; the call then finds itself not yet due and waits again.
     const int delay = int(std::min<qint64>(ms, 24LL * 3600 * 1000));
-    LWDelayedCalls::perform(key, delay, [this, key] { fire(key); }, this);
+    LWDelayedCalls::perform(
+        key, delay, [this, key] { fire(key); }, this);
 }
 
 void LGRReminderTiming::fire(const QString& key)

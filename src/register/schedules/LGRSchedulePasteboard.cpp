@@ -15,6 +15,7 @@
 
 #include <QUuid>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace LGRPasteboardTypes {
@@ -68,8 +69,9 @@ std::optional<int32_t> int32Value(const QVariant& value)
         return std::nullopt;
     if (value.typeId() == QMetaType::ULongLong) {
         const quint64 number = value.toULongLong();
-        return number <= quint64(std::numeric_limits<uint32_t>::max()) ? std::optional<int32_t>(int32_t(uint32_t(number)))
-                                                                      : std::nullopt;
+        return number <= quint64(std::numeric_limits<uint32_t>::max())
+            ? std::optional<int32_t>(int32_t(uint32_t(number)))
+            : std::nullopt;
     }
     const qint64 number = value.toLongLong();
     // Flags and masks arrive as unsigned 32-bit numbers too.
@@ -105,25 +107,39 @@ std::optional<QByteArray> dataValue(const QVariant& value, qsizetype length)
     return value.toByteArray();
 }
 
-// {"fullName", "idee" (20 bytes, optional)}.
+// Copies each key the given dictionary has through its check; NO when a value fails it.
+template <typename Check>
+bool takeKeys(const QVariantMap& given, QVariantMap& checked, std::initializer_list<const char*> keys, Check check)
+{
+    for (const char* key : keys) {
+        const QString name = QString::fromLatin1(key);
+        if (!given.contains(name))
+            continue;
+        const auto value = check(given.value(name));
+        if (!value)
+            return false;
+        checked.insert(name, QVariant::fromValue(*value));
+    }
+    return true;
+}
+
+const auto shortText = [](const QVariant& value) { return textValue(value, kShortTextLimit); };
+const auto amount = [](const QVariant& value) { return doubleValue(value, kAmountLimit); };
+const auto encodedIdee = [](const QVariant& value) { return dataValue(value, 20); };
+const auto flag = [](const QVariant& value) -> std::optional<bool> {
+    const auto number = int32Value(value);
+    return number ? std::optional<bool>(*number != 0) : std::nullopt;
+};
+
+// {"fullName", "idee" (20 bytes)}, each optional.
 std::optional<QVariantMap> checkedCategory(const QVariant& value)
 {
     if (value.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     const QVariantMap given = value.toMap();
     QVariantMap checked;
-    if (given.contains(QStringLiteral("fullName"))) {
-        const auto name = textValue(given.value(QStringLiteral("fullName")), kShortTextLimit);
-        if (!name)
-            return std::nullopt;
-        checked.insert(QStringLiteral("fullName"), *name);
-    }
-    if (given.contains(QStringLiteral("idee"))) {
-        const auto idee = dataValue(given.value(QStringLiteral("idee")), 20);
-        if (!idee)
-            return std::nullopt;
-        checked.insert(QStringLiteral("idee"), *idee);
-    }
+    if (!takeKeys(given, checked, { "fullName" }, shortText) || !takeKeys(given, checked, { "idee" }, encodedIdee))
+        return std::nullopt;
     return checked;
 }
 
@@ -133,25 +149,10 @@ std::optional<QVariantMap> checkedType(const QVariant& value)
         return std::nullopt;
     const QVariantMap given = value.toMap();
     QVariantMap checked;
-    const auto name = textValue(given.value(QStringLiteral("name")), kShortTextLimit);
-    if (!name || name->isEmpty())
+    if (!takeKeys(given, checked, { "name" }, shortText) || checked.value(QStringLiteral("name")).toString().isEmpty()
+        || !takeKeys(given, checked, { "isCheck", "isDeposit" }, flag)
+        || !takeKeys(given, checked, { "idee" }, encodedIdee))
         return std::nullopt;
-    checked.insert(QStringLiteral("name"), *name);
-    for (const char* key : { "isCheck", "isDeposit" }) {
-        const QString k = QString::fromLatin1(key);
-        if (!given.contains(k))
-            continue;
-        const auto flag = int32Value(given.value(k));
-        if (!flag)
-            return std::nullopt;
-        checked.insert(k, *flag != 0);
-    }
-    if (given.contains(QStringLiteral("idee"))) {
-        const auto idee = dataValue(given.value(QStringLiteral("idee")), 20);
-        if (!idee)
-            return std::nullopt;
-        checked.insert(QStringLiteral("idee"), *idee);
-    }
     return checked;
 }
 
@@ -161,36 +162,29 @@ std::optional<QVariantMap> checkedSplitLine(const QVariant& value)
         return std::nullopt;
     const QVariantMap given = value.toMap();
     QVariantMap checked;
-    if (given.contains(QStringLiteral("category"))) {
-        const auto category = checkedCategory(given.value(QStringLiteral("category")));
-        if (!category)
-            return std::nullopt;
-        checked.insert(QStringLiteral("category"), *category);
-    }
-    for (const char* key : { "toFrom", "description" }) {
-        const QString k = QString::fromLatin1(key);
-        if (!given.contains(k))
-            continue;
-        const auto text = textValue(given.value(k), kShortTextLimit);
-        if (!text)
-            return std::nullopt;
-        checked.insert(k, *text);
-    }
-    for (const char* key : { "amount", "exchangedAmount" }) {
-        const QString k = QString::fromLatin1(key);
-        if (!given.contains(k))
-            continue;
-        const auto number = doubleValue(given.value(k), kAmountLimit);
-        if (!number)
-            return std::nullopt;
-        checked.insert(k, *number);
-    }
+    if (!takeKeys(given, checked, { "category" }, checkedCategory)
+        || !takeKeys(given, checked, { "toFrom", "description" }, shortText)
+        || !takeKeys(given, checked, { "amount", "exchangedAmount" }, amount))
+        return std::nullopt;
     return checked;
 }
 
+std::optional<QVariantList> checkedSplitLines(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QVariantList || value.toList().size() > kSplitLineLimit)
+        return std::nullopt;
+    QVariantList lines;
+    for (const QVariant& line : value.toList()) {
+        const auto checked = checkedSplitLine(line);
+        if (!checked)
+            return std::nullopt;
+        lines.append(*checked);
+    }
+    return lines;
+}
+
 // The other end of a category reference: by identity in the same document, else by full name (made when missing).
-std::optional<UIID> mappedCategory(
-    LGRAccountsDocument& document, const QVariantMap& category, bool sameDocument)
+std::optional<UIID> mappedCategory(LGRAccountsDocument& document, const QVariantMap& category, bool sameDocument)
 {
     if (sameDocument) {
         const QByteArray data = category.value(QStringLiteral("idee"), QByteArray(20, '\0')).toByteArray();
@@ -218,81 +212,27 @@ std::optional<QVariantMap> LGRSchedulePasteboard::checkedDictionary(const QVaria
         return std::nullopt;
     const QVariantMap given = value.toMap();
     QVariantMap checked;
-    static const char* const integerKeys[] = { "date", "checkNumber", "repeatIntervalType", "repeatInterval",
-        "customIntervalType", "customIntervalQualifier", "customIntervalData", "repeatUntilType", "repeatUntil",
-        "alternateDayStyle" };
-    for (const char* key : integerKeys) {
-        const QString k = QString::fromLatin1(key);
-        if (!given.contains(k))
-            continue;
-        const auto number = int32Value(given.value(k));
-        if (!number)
-            return std::nullopt;
-        checked.insert(k, *number);
-    }
-    if (given.contains(QStringLiteral("entryFlags"))) {
-        const auto flags = int32Value(given.value(QStringLiteral("entryFlags")));
-        if (!flags)
-            return std::nullopt;
-        checked.insert(QStringLiteral("entryFlags"), int32_t(uint32_t(*flags) & kKnownEntryFlags));
-    }
-    for (const char* key : { "amount", "linkedExchangedAmount" }) {
-        const QString k = QString::fromLatin1(key);
-        if (!given.contains(k))
-            continue;
-        const auto number = doubleValue(given.value(k), kAmountLimit);
-        if (!number)
-            return std::nullopt;
-        checked.insert(k, *number);
-    }
-    for (const char* key : { "description", "toFrom" }) {
-        const QString k = QString::fromLatin1(key);
-        if (!given.contains(k))
-            continue;
-        const auto text = textValue(given.value(k), kShortTextLimit);
-        if (!text)
-            return std::nullopt;
-        checked.insert(k, *text);
-    }
-    if (given.contains(QStringLiteral("notes"))) {
-        const auto text = textValue(given.value(QStringLiteral("notes")), kNotesLimit);
-        if (!text)
-            return std::nullopt;
-        checked.insert(QStringLiteral("notes"), *text);
-    }
-    if (given.contains(QStringLiteral("category"))) {
-        const auto category = checkedCategory(given.value(QStringLiteral("category")));
-        if (!category)
-            return std::nullopt;
-        checked.insert(QStringLiteral("category"), *category);
-    }
-    if (given.contains(QStringLiteral("type"))) {
-        const auto type = checkedType(given.value(QStringLiteral("type")));
-        if (!type)
-            return std::nullopt;
-        checked.insert(QStringLiteral("type"), *type);
-    }
-    if (given.contains(QStringLiteral("linkedAccount"))) {
-        const auto account = dataValue(given.value(QStringLiteral("linkedAccount")), 20);
-        if (!account)
-            return std::nullopt;
-        checked.insert(QStringLiteral("linkedAccount"), *account);
-    }
-    if (given.contains(QStringLiteral("splitLineItems"))) {
-        const QVariant lines = given.value(QStringLiteral("splitLineItems"));
-        if (lines.typeId() != QMetaType::QVariantList || lines.toList().size() > kSplitLineLimit)
-            return std::nullopt;
-        QVariantList checkedLines;
-        for (const QVariant& line : lines.toList()) {
-            const auto checkedLine = checkedSplitLine(line);
-            if (!checkedLine)
-                return std::nullopt;
-            checkedLines.append(*checkedLine);
-        }
-        checked.insert(QStringLiteral("splitLineItems"), checkedLines);
-    }
+    const auto flags = [](const QVariant& value) -> std::optional<int32_t> {
+        const auto number = int32Value(value);
+        return number ? std::optional<int32_t>(int32_t(uint32_t(*number) & kKnownEntryFlags)) : std::nullopt;
+    };
+    const bool wellFormed = takeKeys(given, checked,
+                                { "date", "checkNumber", "repeatIntervalType", "repeatInterval", "customIntervalType",
+                                    "customIntervalQualifier", "customIntervalData", "repeatUntilType", "repeatUntil",
+                                    "alternateDayStyle" },
+                                int32Value)
+        && takeKeys(given, checked, { "entryFlags" }, flags)
+        && takeKeys(given, checked, { "amount", "linkedExchangedAmount" }, amount)
+        && takeKeys(given, checked, { "description", "toFrom" }, shortText)
+        && takeKeys(given, checked, { "notes" }, [](const QVariant& v) { return textValue(v, kNotesLimit); })
+        && takeKeys(given, checked, { "category" }, checkedCategory)
+        && takeKeys(given, checked, { "type" }, checkedType)
+        && takeKeys(given, checked, { "linkedAccount" }, encodedIdee)
+        && takeKeys(given, checked, { "splitLineItems" }, checkedSplitLines);
     // Everything else (identities of the source document, committed occurrences, import data, modification dates)
     // is not taken: the new schedule gets its own.
+    if (!wellFormed)
+        return std::nullopt;
     return checked;
 }
 
@@ -450,7 +390,8 @@ LGRSchedulePasteboard::Result LGRSchedulePasteboard::paste(LGRAccountsDocument& 
     };
     const bool sameDocument = QString::fromUtf8(*documentData) == document.documentID();
     const auto sourceAccount = asEncodedUIID(*accountData);
-    const bool sameAccount = sameDocument && sourceAccount && creators.encodedUIIDToUIID(*sourceAccount) == account.idee();
+    const bool sameAccount
+        = sameDocument && sourceAccount && creators.encodedUIIDToUIID(*sourceAccount) == account.idee();
 
     for (const QVariantMap& m : std::as_const(dictionaries)) {
         const uint32_t flags = uint32_t(m.value(QStringLiteral("entryFlags")).toLongLong());
@@ -468,25 +409,22 @@ LGRSchedulePasteboard::Result LGRSchedulePasteboard::paste(LGRAccountsDocument& 
     }
 
     // Categories first: the document stores each one it makes as it makes it, so they stay whatever happens later.
+    auto mapCategoryOf = [&](QVariantMap& holder) {
+        if (!holder.contains(QStringLiteral("category")))
+            return;
+        const auto idee = mappedCategory(document, holder.value(QStringLiteral("category")).toMap(), sameDocument);
+        if (idee)
+            holder.insert(QStringLiteral("category"), dataWithUIID(*idee));
+        else
+            holder.remove(QStringLiteral("category"));
+    };
     for (QVariantMap& m : dictionaries) {
-        if (m.contains(QStringLiteral("category"))) {
-            const auto idee = mappedCategory(document, m.value(QStringLiteral("category")).toMap(), sameDocument);
-            if (idee)
-                m.insert(QStringLiteral("category"), dataWithUIID(*idee));
-            else
-                m.remove(QStringLiteral("category"));
-        }
+        mapCategoryOf(m);
         if (m.contains(QStringLiteral("splitLineItems"))) {
             QVariantList lines;
             for (const QVariant& line : m.value(QStringLiteral("splitLineItems")).toList()) {
                 QVariantMap l = line.toMap();
-                if (l.contains(QStringLiteral("category"))) {
-                    const auto idee = mappedCategory(document, l.value(QStringLiteral("category")).toMap(), sameDocument);
-                    if (idee)
-                        l.insert(QStringLiteral("category"), dataWithUIID(*idee));
-                    else
-                        l.remove(QStringLiteral("category"));
-                }
+                mapCategoryOf(l);
                 lines.append(l);
             }
             m.insert(QStringLiteral("splitLineItems"), lines);

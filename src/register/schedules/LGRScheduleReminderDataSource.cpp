@@ -32,6 +32,14 @@ QColor LGRColorFromRGBA(double red, double green, double blue, double alpha)
     return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
 }
 
+QString LGRAmountTextInAccount(const LGRAccount* account, double amount)
+{
+    if (account && account->currency())
+        if (auto formatter = account->currency()->formatter())
+            return formatter->stringForObjectValue(amount);
+    return QLocale::c().toString(amount, 'f', 2);
+}
+
 std::optional<double> LGRReadTypedAmount(const QString& typed, const LGRCurrency* currency)
 {
     const QString text = typed.trimmed();
@@ -200,13 +208,8 @@ QString LGRScheduleReminderDataSource::cellText(const LGRAccountEntry& entry, in
         return entry.description();
     case ToFromColumn:
         return entry.toFrom();
-    case AmountColumn: {
-        const LGRAccount* account = entry.account();
-        if (account && account->currency())
-            if (auto formatter = account->currency()->formatter())
-                return formatter->stringForObjectValue(entry.amount());
-        return QLocale::c().toString(entry.amount(), 'f', 2);
-    }
+    case AmountColumn:
+        return LGRAmountTextInAccount(entry.account(), entry.amount());
     case AccountColumn:
         return entry.account() ? entry.account()->name() : QString();
     default:
@@ -214,7 +217,7 @@ QString LGRScheduleReminderDataSource::cellText(const LGRAccountEntry& entry, in
     }
 }
 
-QColor LGRScheduleReminderDataSource::colorForEntry(const LGRAccountEntry& entry, bool amountColumn)
+QColor LGRScheduleReminderDataSource::colorForEntry(const LGRAccountEntry& entry, bool amountColumn, bool paleFuture)
 {
     const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     bool debit = entry.isDebit();
@@ -223,7 +226,7 @@ QColor LGRScheduleReminderDataSource::colorForEntry(const LGRAccountEntry& entry
     const LGRRGBAColor rgba = debit ? preferences->debitsColor() : preferences->depositsColor();
     QColor color = LGRColorFromRGBA(rgba.red, rgba.green, rgba.blue, rgba.alpha);
     // Occurrences that are only inside the look-ahead window are drawn paler than the due ones.
-    if (entry.date() > todayNumber())
+    if (paleFuture && entry.date() > todayNumber())
         color = QColor::fromHslF(color.hslHueF(), color.hslSaturationF() * 0.6f,
             std::min(1.0f, color.lightnessF() + (1.0f - color.lightnessF()) * 0.45f), color.alphaF());
     return color;
@@ -328,7 +331,8 @@ bool LGRScheduleReminderDataSource::setValueForColumnRow(const QVariant& given, 
     switch (column) {
     case CheckColumn: {
         bool isNumber = false;
-        const int number = given.typeId() == QMetaType::QString ? text.trimmed().toInt(&isNumber) : given.toInt(&isNumber);
+        const int number
+            = given.typeId() == QMetaType::QString ? text.trimmed().toInt(&isNumber) : given.toInt(&isNumber);
         if (isNumber || (given.typeId() == QMetaType::QString && !text.trimmed().isEmpty())) {
             entry->setIsCheck(true);
             entry->setCheckNumber(isNumber ? number : 0);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class LGRAccount;
 class LGRAccountPreferences;
 class LGRCurrency;
 
@@ -18,8 +19,17 @@ class LGRCurrency;
 class LGRScheduleReminderDataSource : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { CommitColumn, DateColumn, CheckColumn, TypeColumn, DescriptionColumn, ToFromColumn, AmountColumn,
-        AccountColumn, ColumnCount };
+    enum Column {
+        CommitColumn,
+        DateColumn,
+        CheckColumn,
+        TypeColumn,
+        DescriptionColumn,
+        ToFromColumn,
+        AmountColumn,
+        AccountColumn,
+        ColumnCount
+    };
     static QString identifierOfColumn(int column);
     static int columnOfIdentifier(const QString& identifier);
 
@@ -66,8 +76,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Colours of the preferences for an occurrence's cell (the future ones for dates after today).
-    static QColor colorForEntry(const LGRAccountEntry& entry, bool amountColumn);
+    // Colours of the preferences for an occurrence's cell: the debit or deposit colour (in the amount column by the
+    // amount's sign while coloured totals are on), paler for dates after today when asked.
+    static QColor colorForEntry(const LGRAccountEntry& entry, bool amountColumn, bool paleFuture = true);
 
 Q_SIGNALS:
     // An amount changed: the sheet's balance field follows it.
@@ -90,6 +101,9 @@ private:
 // None when the text says no number: the caller keeps the old value then, since a bill committed as 0.00 because of a
 // typing slip would be worse than no change.
 std::optional<double> LGRReadTypedAmount(const QString& text, const LGRCurrency* currency);
+
+// An amount as its account's currency shows it.
+QString LGRAmountTextInAccount(const LGRAccount* account, double amount);
 
 // The drawing colour of a preferences colour.
 QColor LGRColorFromRGBA(double red, double green, double blue, double alpha);

@@ -72,8 +72,8 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     m_lookAheadField = new QSpinBox;
     m_lookAheadMax = new QLabel;
     m_lookAheadType = new QComboBox;
-    const std::pair<int, const char*> units[] = { { 0, "Days" }, { 1, "Weeks" }, { 2, "Months" }, { 4, "Years" },
-        { 3, "None" } };
+    const std::pair<int, const char*> units[]
+        = { { 0, "Days" }, { 1, "Weeks" }, { 2, "Months" }, { 4, "Years" }, { 3, "None" } };
     for (const auto& [tag, title] : units)
         m_lookAheadType->addItem(tr(title), tag);
     lookAhead->addWidget(m_slider, 1);
@@ -264,11 +264,25 @@ void LGRScheduleReminderSheet::selectRow(int row)
         m_list->selectionModel()->clearSelection();
         return;
     }
-    m_list->selectionModel()->select(m_dataSource->index(row, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->selectionModel()->select(
+        m_dataSource->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_list->selectionModel()->setCurrentIndex(m_dataSource->index(row, 0), QItemSelectionModel::NoUpdate);
     m_list->scrollTo(m_dataSource->index(row, 0), QAbstractItemView::PositionAtCenter);
     m_dataSource->recordSelectedRow(row);
+}
+
+void LGRScheduleReminderSheet::toggleMarks(const LGRAccountEntryList& occurrences)
+{
+    // One unmarked among them marks them all; all marked unmarks them.
+    const bool anyUnmarked = std::any_of(occurrences.begin(), occurrences.end(),
+        [this](const auto& entry) { return !m_dataSource->isEntryCommitted(entry); });
+    for (const auto& entry : occurrences) {
+        if (anyUnmarked)
+            m_dataSource->commitEntry(entry);
+        else
+            m_dataSource->uncommitEntry(entry);
+    }
+    balanceFieldUpdate();
 }
 
 void LGRScheduleReminderSheet::commitSelected()
@@ -277,29 +291,12 @@ void LGRScheduleReminderSheet::commitSelected()
     for (int row : selectedRows())
         if (auto entry = m_dataSource->rowToEntry(row))
             selected.append(entry);
-    const bool anyUnmarked = std::any_of(
-        selected.begin(), selected.end(), [this](const auto& entry) { return !m_dataSource->isEntryCommitted(entry); });
-    for (const auto& entry : selected) {
-        if (anyUnmarked)
-            m_dataSource->commitEntry(entry);
-        else
-            m_dataSource->uncommitEntry(entry);
-    }
-    balanceFieldUpdate();
+    toggleMarks(selected);
 }
 
 void LGRScheduleReminderSheet::commitAll()
 {
-    const LGRAccountEntryList listed = m_dataSource->entries();
-    const bool anyUnmarked = std::any_of(
-        listed.begin(), listed.end(), [this](const auto& entry) { return !m_dataSource->isEntryCommitted(entry); });
-    for (const auto& entry : listed) {
-        if (anyUnmarked)
-            m_dataSource->commitEntry(entry);
-        else
-            m_dataSource->uncommitEntry(entry);
-    }
-    balanceFieldUpdate();
+    toggleMarks(m_dataSource->entries());
 }
 
 void LGRScheduleReminderSheet::commitToggle(const std::shared_ptr<LGRAccountEntry>& entry)

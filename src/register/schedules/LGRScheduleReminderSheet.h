@@ -1,13 +1,11 @@
 #pragma once
 
 #include "model/LGRAccountEntry.h"
+#include "register/schedules/LGRReminderTiming.h"
 
 #include <QWidget>
 #include <memory>
 
-class LGRAccount;
-class LGRAccountsDocument;
-class LGRReminderTiming;
 class LGRScheduleReminderDataSource;
 class QComboBox;
 class QLabel;
@@ -16,13 +14,10 @@ class QSlider;
 class QSpinBox;
 class VELMTableView;
 
-// What the reminder sheet needs of the register window. The window controller implements it.
-class LGRScheduleReminderHost {
+// What the reminder sheet needs of the register window, beyond what the reminder timing needs. The window controller
+// implements it.
+class LGRScheduleReminderHost : public LGRReminderTimingHost {
 public:
-    virtual ~LGRScheduleReminderHost() = default;
-    virtual LGRAccountsDocument* reminderDocument() = 0;
-    // None in the all-accounts view.
-    virtual std::shared_ptr<LGRAccount> reminderCurrentAccount() = 0;
     // After a commit: the schedules table reloads, the register, lists and balances refresh.
     virtual void reminderDidCommit() { }
     // The account view state changed and must be stored.
@@ -69,6 +64,7 @@ public:
 
 private:
     void closeSheet();
+    void toggleMarks(const LGRAccountEntryList& occurrences);
     QList<int> selectedRows() const;
     void selectRow(int row);
 

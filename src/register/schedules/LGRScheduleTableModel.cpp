@@ -248,7 +248,8 @@ void LGRScheduleTableModel::sortByDescending(int sortKey, bool descending)
     Compare compare = nullptr;
     switch (sortKey) {
     case 1:
-        compare = [](const LGRAccountSchedule& a, const LGRAccountSchedule& b) { return a.nextEntryDateIsGreaterThan(b); };
+        compare
+            = [](const LGRAccountSchedule& a, const LGRAccountSchedule& b) { return a.nextEntryDateIsGreaterThan(b); };
         break;
     case 2:
         compare = [](const LGRAccountSchedule& a, const LGRAccountSchedule& b) {
@@ -256,7 +257,8 @@ void LGRScheduleTableModel::sortByDescending(int sortKey, bool descending)
         };
         break;
     case 3:
-        compare = [](const LGRAccountSchedule& a, const LGRAccountSchedule& b) { return a.descriptionIsGreaterThan(b); };
+        compare
+            = [](const LGRAccountSchedule& a, const LGRAccountSchedule& b) { return a.descriptionIsGreaterThan(b); };
         break;
     case 4:
         compare = [](const LGRAccountSchedule& a, const LGRAccountSchedule& b) { return a.amountIsGreaterThan(b); };
@@ -342,10 +344,7 @@ QString LGRScheduleTableModel::cellText(const LGRAccountSchedule& schedule, int 
     case TypeColumn:
         return schedule.typeName();
     case AmountColumn:
-        if (account && account->currency())
-            if (auto formatter = account->currency()->formatter())
-                return formatter->stringForObjectValue(schedule.amount());
-        return QLocale::c().toString(schedule.amount(), 'f', 2);
+        return LGRAmountTextInAccount(account, schedule.amount());
     case ToFromColumn:
         return schedule.toFrom();
     case CategoryColumn:
@@ -363,14 +362,9 @@ QVariant LGRScheduleTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return cellText(*schedule, index.column());
-    case Qt::ForegroundRole: {
-        const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-        bool debit = schedule->isDebit();
-        if (index.column() == AmountColumn && preferences->useColorsForAccountBalancesAndTotals())
-            debit = schedule->amount() < 0.0;
-        const LGRRGBAColor c = debit ? preferences->debitsColor() : preferences->depositsColor();
-        return LGRColorFromRGBA(c.red, c.green, c.blue, c.alpha);
-    }
+    case Qt::ForegroundRole:
+        // Unlike the reminder list, this table has no colour for the future.
+        return LGRScheduleReminderDataSource::colorForEntry(*schedule, index.column() == AmountColumn, false);
     case Qt::FontRole: {
         QFont font;
         font.setItalic(schedule->isLinked());

@@ -117,7 +117,8 @@ TEST(PatternEditor, AnOutsideClickCancelsAndGoesNowhereElse)
     // Deactivating the application cancels too.
     whileRunning(editor, [editor] {
         click(editor->eachDaysGroup(), 20);
-        QMetaObject::invokeMethod(qApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
+        QMetaObject::invokeMethod(
+            qApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
     });
     EXPECT_FALSE(LGRCustomScheduleEditor::customizeSchedule(*schedule, dictionary, anchor()));
     EXPECT_EQ(schedule->customIntervalData(), 1 << 14);

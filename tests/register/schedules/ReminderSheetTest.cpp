@@ -5,10 +5,10 @@
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/QKErrorController.h"
+#include "interface/views/VELMTableView.h"
 #include "register/schedules/LGRReminderTiming.h"
 #include "register/schedules/LGRScheduleReminderDataSource.h"
 #include "register/schedules/LGRScheduleReminderSheet.h"
-#include "interface/views/VELMTableView.h"
 #include "support/ConnectionFaults.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ void countErrorWindow(QKErrorController* controller, void*)
 }
 
 // The register window as the reminder sheet and timing see it.
-class Window : public LGRScheduleReminderHost, public LGRReminderTimingHost {
+class Window : public LGRScheduleReminderHost {
 public:
     LGRAccountsDocument* document = nullptr;
     std::shared_ptr<LGRAccount> account;
@@ -56,7 +56,8 @@ protected:
         preferences->setScheduleReminderBalanceMode(2);
         QKErrorController::setDisplayHandler(&countErrorWindow);
         errorWindowsShown = 0;
-        schedule = addMonthlySchedule(*document, *checking, 20240115, -100.0, QStringLiteral("Transfer"), savings.get());
+        schedule
+            = addMonthlySchedule(*document, *checking, 20240115, -100.0, QStringLiteral("Transfer"), savings.get());
         window.document = document.get();
         window.account = checking;
         sheet = std::make_unique<LGRScheduleReminderSheet>(&window);
@@ -138,8 +139,8 @@ TEST_F(ReminderSheetTest, SkipAndCommitATransferWritesEntriesBothSidesAndEveryDa
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
 
     const QByteArray inChecking = QByteArray("SELECT COUNT(*) FROM entries WHERE amount = -100 AND accountNumber = ")
-        + QByteArray::number(checking->idee().number) + " AND linkedAccountNumber = "
-        + QByteArray::number(savings->idee().number);
+        + QByteArray::number(checking->idee().number)
+        + " AND linkedAccountNumber = " + QByteArray::number(savings->idee().number);
     EXPECT_EQ(storedNumber(inChecking), 2);
     const QByteArray inSavings = QByteArray("SELECT COUNT(*) FROM entries e WHERE amount = 100 AND accountNumber = ")
         + QByteArray::number(savings->idee().number) + " AND typeNumber = 100 AND (entryFlags & 6) = 6"

@@ -108,10 +108,11 @@ TEST_F(ReminderTimingTest, TheIntervalStyleSetsTheFirstCheck)
             EXPECT_FALSE(timing->reminderDue());
             EXPECT_FALSE(LWDelayedCalls::isPending(QStringLiteral("scheduleReminderTimer"), timing.get()));
         }
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.filter(QString::fromUtf8(c.logged)).size() == 1) << log.join('\n').toStdString();
-        else if (!c.due.isValid())
+        } else if (!c.due.isValid()) {
             EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+        }
     }
 }
 

@@ -34,8 +34,9 @@ protected:
     }
     void TearDown() override
     {
-        if (document)
+        if (document) {
             EXPECT_EQ(document->canSaveOrSyncCount(), 0) << "the save/sync gate is left closed";
+        }
         LWClock::setFixedNow(std::nullopt);
     }
     // Runs before the document opens its database (connection hooks go here).
@@ -91,14 +92,16 @@ protected:
         return schedule;
     }
 
-    // One number read on a second connection to the working database; -999 when the query gives no row.
-    double storedNumber(const QByteArray& sql) const
+    // One number read on a second connection to the document's working database; -999 when the query gives no row.
+    double storedNumber(const QByteArray& sql) const { return storedNumberOf(*document, sql); }
+    static double storedNumberOf(const LGRAccountsDocument& of, const QByteArray& sql)
     {
         sqlite3* db = nullptr;
-        sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(of.workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
         double value = -999;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK
+            && sqlite3_step(stmt) == SQLITE_ROW)
             value = sqlite3_column_double(stmt, 0);
         sqlite3_finalize(stmt);
         sqlite3_close(db);

@@ -45,8 +45,9 @@ protected:
     }
     void TearDown() override
     {
-        if (target)
+        if (target) {
             EXPECT_EQ(target->canSaveOrSyncCount(), 0);
+        }
         target.reset();
         ScheduleDocumentTest::TearDown();
     }
@@ -76,18 +77,7 @@ protected:
         return targetTable.paste();
     }
 
-    double targetNumber(const QByteArray& sql) const
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(target->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        double value = -999;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_double(stmt, 0);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return value;
-    }
+    double targetNumber(const QByteArray& sql) const { return storedNumberOf(*target, sql); }
 
     std::shared_ptr<LGRCategory> power;
     std::shared_ptr<LGRAccountSchedule> bill;
@@ -215,8 +205,7 @@ TEST_F(SchedulePasteTest, AMalformedClipboardWritesNothing)
         data->setData("com.orlix.ledgerwick.versiondata", version);
         data->setData("com.orlix.ledgerwick.documentiddata", "another document");
         data->setData("com.orlix.ledgerwick.accountiddata", QByteArray(20, '\0'));
-        data->setData(
-            "com.orlix.ledgerwick.scheduledata", *LWPropertyList::toXMLData(QVariantList { good, c.value }));
+        data->setData("com.orlix.ledgerwick.scheduledata", *LWPropertyList::toXMLData(QVariantList { good, c.value }));
         QGuiApplication::clipboard()->setMimeData(data);
         EXPECT_EQ(pasteInto(*target, *targetAccount).outcome, LGRSchedulePasteboard::Outcome::Malformed);
         EXPECT_TRUE(targetAccount->schedules().isEmpty());

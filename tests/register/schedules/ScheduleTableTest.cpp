@@ -15,9 +15,9 @@ protected:
     void SetUp() override
     {
         ScheduleDocumentTest::SetUp();
-        const std::tuple<int32_t, double, const char*> rows[] = { { 20240401, -40.0, "Power" },
-            { 20240325, -900.0, "Rent" }, { 20240501, 2500.0, "Salary" }, { 20240322, -15.5, "Cloud" },
-            { 20240410, -60.0, "Internet" } };
+        const std::tuple<int32_t, double, const char*> rows[]
+            = { { 20240401, -40.0, "Power" }, { 20240325, -900.0, "Rent" }, { 20240501, 2500.0, "Salary" },
+                  { 20240322, -15.5, "Cloud" }, { 20240410, -60.0, "Internet" } };
         for (const auto& [date, amount, description] : rows)
             addMonthlySchedule(*document, *checking, date, amount, QString::fromLatin1(description));
         // Ran out: a single occurrence already committed.

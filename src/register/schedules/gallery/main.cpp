@@ -29,6 +29,10 @@ struct Fixture : LGRScheduleReminderHost {
 
     LGRAccountsDocument* reminderDocument() override { return document.get(); }
     std::shared_ptr<LGRAccount> reminderCurrentAccount() override { return checking; }
+    bool reminderWindowIsFree() override { return true; }
+    bool reminderModalWindowIsUp() override { return false; }
+    double reminderSecondsSinceLastInput() override { return 60.0; }
+    void reminderOpenSheet() override { }
 
     std::shared_ptr<LGRAccount> account(const QString& name)
     {
