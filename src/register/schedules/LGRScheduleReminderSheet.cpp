@@ -167,6 +167,8 @@ void LGRScheduleReminderSheet::populate()
     LGRAccountEntryList occurrences;
     if (document)
         occurrences = LGRScheduledOccurrences(*document, account.get(), LGRReminderTiming::scheduleLookAheadDate());
+    m_list->setEmptyString(account && account->schedulesDisabled() ? tr("Schedules disabled in this Account")
+                                                                    : QString());
     m_dataSource->setBaseCurrency(account ? account->currency() : nullptr);
     m_dataSource->setEntries(occurrences);
     selectRow(0);
