@@ -1,0 +1,391 @@
+#include "register/schedules/LGRScheduleReminderSheet.h"
+
+#include "app/prefs/LGRAccountPreferences.h"
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKRounding.h"
+#include "interface/views/QKAlert.h"
+#include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMTableView.h"
+#include "model/LGRAccount.h"
+#include "platform/LWClock.h"
+#include "register/schedules/LGRReminderCommit.h"
+#include "register/schedules/LGRReminderTiming.h"
+#include "register/schedules/LGRScheduleReminderDataSource.h"
+#include "register/schedules/LGRScheduledOccurrences.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+void selectItemWithTag(QComboBox* box, int tag)
+{
+    const int index = box->findData(tag);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+const char* const kBalanceTitles[] = { "Commit Balance", "Scheduled Balance", "Commit Total", "Scheduled Total" };
+
+} // namespace
+
+LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host, QWidget* parent)
+    : QWidget(parent, Qt::Dialog)
+    , m_host(host)
+    , m_dataSource(new LGRScheduleReminderDataSource(this))
+    , m_list(new VELMTableView)
+{
+    setObjectName(QStringLiteral("scheduleReminderSheet"));
+    setWindowTitle(tr("Scheduled Entries"));
+    m_dataSource->setDocumentCurrencyProvider([this]() -> std::shared_ptr<LGRCurrency> {
+        LGRAccountsDocument* document = m_host->reminderDocument();
+        return document ? document->currency() : nullptr;
+    });
+    m_list->setModel(m_dataSource);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->verticalHeader()->hide();
+    m_list->setColumnWidth(LGRScheduleReminderDataSource::CommitColumn, 28);
+    m_list->setColumnWidth(LGRScheduleReminderDataSource::DescriptionColumn, 160);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(tr("These Scheduled Entries are due. Check the ones to commit, then click OK."));
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+
+    auto* lookAhead = new QHBoxLayout;
+    lookAhead->addWidget(new QLabel(tr("Look ahead:")));
+    m_slider = new QSlider(Qt::Horizontal);
+    m_lookAheadField = new QSpinBox;
+    m_lookAheadMax = new QLabel;
+    m_lookAheadType = new QComboBox;
+    const std::pair<int, const char*> units[]
+        = { { 0, "Days" }, { 1, "Weeks" }, { 2, "Months" }, { 4, "Years" }, { 3, "None" } };
+    for (const auto& [tag, title] : units)
+        m_lookAheadType->addItem(tr(title), tag);
+    lookAhead->addWidget(m_slider, 1);
+    lookAhead->addWidget(m_lookAheadField);
+    lookAhead->addWidget(m_lookAheadType);
+    lookAhead->addWidget(m_lookAheadMax);
+    layout->addLayout(lookAhead);
+    layout->addWidget(m_list, 1);
+
+    auto* marks = new QHBoxLayout;
+    m_commit = new QPushButton(tr("Commit"));
+    m_commitAll = new QPushButton(tr("Commit All"));
+    m_skip = new QPushButton(tr("Skip"));
+    marks->addWidget(m_commit);
+    marks->addWidget(m_commitAll);
+    marks->addWidget(m_skip);
+    marks->addStretch();
+    m_balanceMode = new QComboBox;
+    for (int mode = 0; mode < 4; ++mode)
+        m_balanceMode->addItem(tr(kBalanceTitles[mode]), mode);
+    m_balance = new QLabel;
+    m_balance->setObjectName(QStringLiteral("scheduleReminderSheet_Balance_Field"));
+    m_balance->setMinimumWidth(110);
+    m_balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    marks->addWidget(m_balanceMode);
+    marks->addWidget(m_balance);
+    layout->addLayout(marks);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(tr("Remind me again:")));
+    m_interval = new QComboBox;
+    const std::pair<int, const char*> styles[] = { { 0, "In 5 Minutes" }, { 1, "In 15 Minutes" },
+        { 2, "In 30 Minutes" }, { 3, "In 1 Hour" }, { 10, "Tomorrow" }, { 100, "Never" } };
+    for (const auto& [tag, title] : styles)
+        m_interval->addItem(tr(title), tag);
+    bottom->addWidget(m_interval);
+    bottom->addStretch();
+    m_cancel = new QPushButton(tr("Later"));
+    m_ok = new QPushButton(tr("OK"));
+    m_ok->setDefault(true);
+    bottom->addWidget(m_cancel);
+    bottom->addWidget(m_ok);
+    layout->addLayout(bottom);
+    resize(720, 420);
+
+    connect(m_commit, &QPushButton::clicked, this, &LGRScheduleReminderSheet::commitSelected);
+    connect(m_commitAll, &QPushButton::clicked, this, &LGRScheduleReminderSheet::commitAll);
+    connect(m_skip, &QPushButton::clicked, this, &LGRScheduleReminderSheet::skipSelected);
+    connect(m_ok, &QPushButton::clicked, this, [this] { ok(); });
+    connect(m_cancel, &QPushButton::clicked, this, &LGRScheduleReminderSheet::cancel);
+    connect(m_dataSource, &LGRScheduleReminderDataSource::marksChanged, this,
+        &LGRScheduleReminderSheet::balanceFieldUpdate);
+    connect(m_dataSource, &LGRScheduleReminderDataSource::amountEdited, this,
+        &LGRScheduleReminderSheet::balanceFieldUpdate);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_open || value == LGRPreferences::sharedPreferences()->scheduleLookAhead())
+            return;
+        LGRPreferences::sharedPreferences()->setScheduleLookAhead(value);
+        populate();
+    });
+    connect(m_lookAheadField, &QSpinBox::valueChanged, m_slider, &QSlider::setValue);
+    connect(m_lookAheadType, &QComboBox::activated, this, [this](int index) {
+        LGRPreferences::sharedPreferences()->setScheduleLookAheadType(m_lookAheadType->itemData(index).toInt());
+        populate();
+    });
+    connect(m_balanceMode, &QComboBox::activated, this, [this](int index) {
+        LGRPreferences::sharedPreferences()->setScheduleReminderBalanceMode(m_balanceMode->itemData(index).toInt());
+        balanceFieldUpdate();
+    });
+}
+
+LGRScheduleReminderSheet::~LGRScheduleReminderSheet() = default;
+
+void LGRScheduleReminderSheet::open()
+{
+    populate();
+    m_open = true;
+    m_list->setFocus();
+    if (QWidget* parent = m_host->reminderParentWindow())
+        VELMSheetService::beginSheet(this, parent);
+    else
+        show();
+}
+
+void LGRScheduleReminderSheet::populate()
+{
+    LGRAccountsDocument* document = m_host->reminderDocument();
+    const auto account = m_host->reminderCurrentAccount();
+    const bool wasOpen = m_open;
+    m_open = false; // the controls below are set, not changed by the user
+    LGRAccountEntryList occurrences;
+    if (document)
+        occurrences = LGRScheduledOccurrences(*document, account.get(), LGRReminderTiming::scheduleLookAheadDate());
+    m_list->setEmptyString(account && account->schedulesDisabled() ? tr("Schedules disabled in this Account")
+                                                                    : QString());
+    m_dataSource->setBaseCurrency(account ? account->currency() : nullptr);
+    m_dataSource->setEntries(occurrences);
+    selectRow(0);
+
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    m_slider->setMaximum(preferences->scheduleLookAheadMax());
+    m_lookAheadField->setMaximum(preferences->scheduleLookAheadMax());
+    m_slider->setValue(preferences->scheduleLookAhead());
+    m_lookAheadField->setValue(preferences->scheduleLookAhead());
+    selectItemWithTag(m_lookAheadType, preferences->scheduleLookAheadType());
+    m_lookAheadMax->setText(QString::number(preferences->scheduleLookAheadMax()));
+    selectItemWithTag(m_balanceMode, preferences->scheduleReminderBalanceMode());
+    balanceFieldUpdate();
+    if (document) {
+        const LGRAccountPreferences viewState(
+            document->accountPreferencesForAccountWithIdee(account ? account->idee() : LGRMakeIdee(0, 0)));
+        selectItemWithTag(m_interval, viewState.scheduleReminderIntervalStyle());
+    }
+    syncInterface();
+    m_open = wasOpen;
+}
+
+void LGRScheduleReminderSheet::syncInterface()
+{
+    const bool hasRows = m_dataSource->rowCount() > 0;
+    m_commit->setEnabled(hasRows);
+    m_commitAll->setEnabled(hasRows);
+    m_skip->setEnabled(hasRows);
+}
+
+double LGRScheduleReminderSheet::balanceValue() const
+{
+    const auto account = m_host->reminderCurrentAccount();
+    const double start = account ? account->balance() : 0.0;
+    double value = start;
+    switch (LGRPreferences::sharedPreferences()->scheduleReminderBalanceMode()) {
+    case 0:
+        value = start + m_dataSource->entriesToCommitTotal();
+        break;
+    case 1:
+        value = start + m_dataSource->entriesTotal();
+        break;
+    case 2:
+        value = m_dataSource->entriesToCommitTotal();
+        break;
+    case 3:
+        value = m_dataSource->entriesTotal();
+        break;
+    default:
+        break;
+    }
+    return QKRoundToCents(value);
+}
+
+QString LGRScheduleReminderSheet::balanceText() const
+{
+    // With no current account the totals are in the document's currency, so its formatter renders them.
+    const auto currency = m_dataSource->baseCurrency();
+    const double value = balanceValue();
+    if (currency)
+        if (auto formatter = currency->formatter())
+            return formatter->stringForObjectValue(value);
+    return QLocale().toString(value, 'f', 2);
+}
+
+void LGRScheduleReminderSheet::balanceFieldUpdate()
+{
+    const double value = balanceValue();
+    m_balance->setText(balanceText());
+    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals()) {
+        const LGRRGBAColor c = value < 0.0 ? LGRPreferences::sharedPreferences()->debitsColor()
+                                           : LGRPreferences::sharedPreferences()->depositsColor();
+        const QColor color = LGRColorFromRGBA(c.red, c.green, c.blue, 0.95);
+        m_balance->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(color.name()));
+    } else {
+        m_balance->setStyleSheet(QString());
+    }
+}
+
+QList<int> LGRScheduleReminderSheet::selectedRows() const
+{
+    QList<int> rows;
+    if (m_list->selectionModel())
+        for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void LGRScheduleReminderSheet::selectRow(int row)
+{
+    if (!m_list->selectionModel())
+        return;
+    if (row < 0 || row >= m_dataSource->rowCount()) {
+        m_list->selectionModel()->clearSelection();
+        return;
+    }
+    m_list->selectionModel()->select(
+        m_dataSource->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->selectionModel()->setCurrentIndex(m_dataSource->index(row, 0), QItemSelectionModel::NoUpdate);
+    m_list->scrollTo(m_dataSource->index(row, 0), QAbstractItemView::PositionAtCenter);
+    m_dataSource->recordSelectedRow(row);
+}
+
+void LGRScheduleReminderSheet::toggleMarks(const LGRAccountEntryList& occurrences)
+{
+    // One unmarked among them marks them all; all marked unmarks them.
+    const bool anyUnmarked = std::any_of(occurrences.begin(), occurrences.end(),
+        [this](const auto& entry) { return !m_dataSource->isEntryCommitted(entry); });
+    for (const auto& entry : occurrences) {
+        if (anyUnmarked)
+            m_dataSource->commitEntry(entry);
+        else
+            m_dataSource->uncommitEntry(entry);
+    }
+    balanceFieldUpdate();
+}
+
+void LGRScheduleReminderSheet::commitSelected()
+{
+    LGRAccountEntryList selected;
+    for (int row : selectedRows())
+        if (auto entry = m_dataSource->rowToEntry(row))
+            selected.append(entry);
+    toggleMarks(selected);
+}
+
+void LGRScheduleReminderSheet::commitAll()
+{
+    toggleMarks(m_dataSource->entries());
+}
+
+void LGRScheduleReminderSheet::commitToggle(const std::shared_ptr<LGRAccountEntry>& entry)
+{
+    if (entry) {
+        if (m_dataSource->isEntryCommitted(entry))
+            m_dataSource->uncommitEntry(entry);
+        else
+            m_dataSource->commitEntry(entry);
+    }
+    balanceFieldUpdate();
+}
+
+void LGRScheduleReminderSheet::skipSelected()
+{
+    const QList<int> rows = selectedRows();
+    if (LGRPreferences::sharedPreferences()->entryRemoveConfirm()) {
+        auto alert = QKAlert::alertWithTitle(QString(),
+            rows.size() == 1 ? tr("Are you sure you want to skip this Scheduled Entry?")
+                             : tr("Are you sure you want to skip these Scheduled Entries?"),
+            tr("You can't undo this action, but click the Later button and your changes won't be saved."), QImage(),
+            tr("OK"), tr("Cancel"));
+        alert->buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
+        if (alert->runModal() != 0)
+            return;
+    }
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        if (auto entry = m_dataSource->rowToEntry(*it))
+            m_dataSource->removeEntry(entry);
+    syncInterface();
+    balanceFieldUpdate();
+    const int first = rows.isEmpty() ? m_dataSource->rowCount() : rows.first();
+    if (m_dataSource->rowCount() > first)
+        selectRow(first);
+    else if (m_dataSource->rowCount() > 0)
+        selectRow(m_dataSource->rowCount() - 1);
+    else
+        selectRow(-1);
+}
+
+bool LGRScheduleReminderSheet::ok()
+{
+    // Ends an edit in the list, so a typed amount is in the occurrence before it is committed.
+    setFocus();
+    LGRAccountsDocument* document = m_host->reminderDocument();
+    if (!document)
+        return false;
+    QKErrors::removeAllErrors();
+    const LGRReminderCommit::Result result
+        = LGRReminderCommit::commit(*document, m_dataSource->entries(), m_dataSource->entriesToCommit());
+    if (!result.ok) {
+        // Nothing was committed: the sheet stays with its marks so the user can try again or choose Later.
+        QKErrors::displayErrorsForParentWindow(this);
+        m_dataSource->redraw();
+        return false;
+    }
+    m_host->reminderDidCommit();
+    closeSheet();
+    document->setCanSaveOrSync(true);
+    return true;
+}
+
+void LGRScheduleReminderSheet::cancel()
+{
+    setFocus();
+    closeSheet();
+    if (LGRAccountsDocument* document = m_host->reminderDocument())
+        document->setCanSaveOrSync(true);
+}
+
+void LGRScheduleReminderSheet::closeSheet()
+{
+    m_open = false;
+    if (VELMSheetService::sheets().contains(this))
+        VELMSheetService::endSheet(this);
+    else
+        hide();
+    m_dataSource->setEntries({});
+    if (LGRAccountsDocument* document = m_host->reminderDocument()) {
+        const auto account = m_host->reminderCurrentAccount();
+        const UIID idee = account ? account->idee() : LGRMakeIdee(0, 0);
+        LGRAccountPreferences viewState(document->accountPreferencesForAccountWithIdee(idee));
+        viewState.setScheduleReminderIntervalStyle(m_interval->currentData().toInt());
+        viewState.setScheduleReminderLastReminderDate(LWClock::now());
+        document->setAccountPreferencesForAccountWithIdee(idee, viewState.asDictionary());
+        m_host->reminderViewStateChanged();
+    }
+    if (m_timing)
+        m_timing->scheduleScheduleReminderTimer();
+}

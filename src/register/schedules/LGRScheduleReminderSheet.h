@@ -1,0 +1,88 @@
+#pragma once
+
+#include "model/LGRAccountEntry.h"
+#include "register/schedules/LGRReminderTiming.h"
+
+#include <QWidget>
+#include <memory>
+
+class LGRScheduleReminderDataSource;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class VELMTableView;
+
+// What the reminder sheet needs of the register window, beyond what the reminder timing needs. The window controller
+// implements it.
+class LGRScheduleReminderHost : public LGRReminderTimingHost {
+public:
+    // After a commit: the schedules table reloads, the register, lists and balances refresh.
+    virtual void reminderDidCommit() { }
+    // The account view state changed and must be stored.
+    virtual void reminderViewStateChanged() { }
+    // The window the sheet is attached to; none shows it as a window of its own.
+    virtual QWidget* reminderParentWindow() { return nullptr; }
+};
+
+// The sheet where due scheduled occurrences are reviewed, marked, skipped, edited in place and committed. OK writes
+// everything in one savepoint; when that fails the errors show and the sheet stays open with its marks, nothing
+// committed in memory or on disk. Whichever way it closes it remembers the reminder choice and the closing time in the
+// view state and re-arms the reminder timing.
+class LGRScheduleReminderSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit LGRScheduleReminderSheet(LGRScheduleReminderHost* host, QWidget* parent = nullptr);
+    ~LGRScheduleReminderSheet() override;
+
+    void setTiming(LGRReminderTiming* timing) { m_timing = timing; }
+    LGRScheduleReminderDataSource* dataSource() const { return m_dataSource; }
+    VELMTableView* list() const { return m_list; }
+
+    // The caller has closed the save/sync gate.
+    void open();
+    void populate();
+    // Answers whether the sheet closed (NO: the commit failed and the sheet stays).
+    bool ok();
+    void cancel();
+    void commitSelected();
+    void commitAll();
+    void commitToggle(const std::shared_ptr<LGRAccountEntry>& entry);
+    void skipSelected();
+    void balanceFieldUpdate();
+    void syncInterface();
+    // The value the balance field shows (rounded to cents), and its text.
+    double balanceValue() const;
+    QString balanceText() const;
+
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QComboBox* intervalPopUp() const { return m_interval; }
+    QComboBox* balancePopUp() const { return m_balanceMode; }
+    QSlider* lookAheadSlider() const { return m_slider; }
+
+private:
+    void closeSheet();
+    void toggleMarks(const LGRAccountEntryList& occurrences);
+    QList<int> selectedRows() const;
+    void selectRow(int row);
+
+    LGRScheduleReminderHost* m_host;
+    LGRReminderTiming* m_timing = nullptr;
+    LGRScheduleReminderDataSource* m_dataSource;
+    VELMTableView* m_list;
+    QSlider* m_slider;
+    QSpinBox* m_lookAheadField;
+    QLabel* m_lookAheadMax;
+    QComboBox* m_lookAheadType;
+    QComboBox* m_balanceMode;
+    QLabel* m_balance;
+    QComboBox* m_interval;
+    QPushButton* m_commit;
+    QPushButton* m_commitAll;
+    QPushButton* m_skip;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    bool m_open = false;
+};
