@@ -3,6 +3,7 @@
 #include "foundation/LGRNumberFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"
 #include "model/recurring/LGRFilterConditionGroup.h"
@@ -463,7 +464,8 @@ LGRFilterConditionGroupView::LGRFilterConditionGroupView(
         "bottom-right" };
     for (const char* name : names) {
         auto* image = new QLabel(this);
-        image->setPixmap(QPixmap(QStringLiteral(":/images/translucentscoop_%1.png").arg(QLatin1String(name))));
+        image->setPixmap(QPixmap::fromImage(
+            VELMNSImageAdditions::imageNamed(QStringLiteral("translucentscoop_%1").arg(QLatin1String(name)))));
         image->setScaledContents(true);
         m_frame.append(image);
     }
