@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     : QDialog(parent)
@@ -245,4 +246,17 @@ void LGREntrySheet::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void LGREntrySheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The window system gives a new window's focus to its first control; the sheet starts where the user types.
+    if (initialFocus) {
+        initialFocus->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this] {
+            if (initialFocus && isVisible())
+                initialFocus->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -88,10 +89,14 @@ public:
     QPushButton* RapidDeposit_Button = nullptr;
     QPushButton* RapidDebit_Button = nullptr;
 
+    // The control that takes the keyboard focus when the sheet comes up.
+    QPointer<QWidget> initialFocus;
+
 protected:
     // Escape is the Cancel button's, through the controller; the dialog never closes itself.
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 Q_SIGNALS:
     void cancelRequested();

@@ -136,6 +136,11 @@ void LGREntrySheetsController::Party_SyncInterface(LGREntrySheet& sheet)
         sheet.Account_Exchanged_Label_Field->setVisible(differ);
         sheet.Account_ExchangeHelper_Button->setVisible(differ);
         if (differ) {
+            // The value stays; it is shown in the transfer account's currency from now on.
+            if (sheet.Account_Exchanged_Field->property("currencyCode").toString()
+                != editEntryDictionary->linkedAccount->currency()->code())
+                setExchangedFieldValue(sheet, exchangedFieldValue(sheet).value_or(0.0),
+                    editEntryDictionary->linkedAccount->currency());
             const bool enabled = editEntry->splitLineItems().isEmpty() && !partnerLocked;
             sheet.Account_Exchanged_Field->setEnabled(enabled && !isSplit());
             sheet.Account_ExchangeHelper_Button->setEnabled(enabled && !isSplit());
@@ -180,9 +185,7 @@ void LGREntrySheetsController::Account_ExchangeHelper_Button(LGREntrySheet& shee
     QPushButton* button = sheet.Account_ExchangeHelper_Button;
     if (helper->runAtPoint(button->mapToGlobal(QPoint(0, button->height()))) == 0)
         return;
-    const auto positive = target ? target->positiveFormatter() : nullptr;
-    const double exchanged = helper->exchangedAmount();
-    sheet.Account_Exchanged_Field->setText(positive ? positive->stringFromNumber(exchanged) : QString::number(exchanged, 'f', 2));
+    setExchangedFieldValue(sheet, helper->exchangedAmount(), target);
     editEntryDictionary->currencyExchangeRate = helper->rate();
     editEntryDictionary->currencyExchangeRateMode = helper->rateMode();
 }

@@ -95,11 +95,9 @@ void LGREntrySheetsController::Split_UpdateTotal(LGREntrySheet& sheet)
         const auto positive = editEntry->account()->currency() ? editEntry->account()->currency()->positiveFormatter() : nullptr;
         sheet.Amount_Field->setText(
             positive ? positive->stringFromNumber(std::fabs(amounts)) : QString::number(std::fabs(amounts), 'f', 2));
-        const auto otherPositive = editEntryDictionary->linkedAccount && editEntryDictionary->linkedAccount->currency()
-            ? editEntryDictionary->linkedAccount->currency()->positiveFormatter()
-            : positive;
-        sheet.Account_Exchanged_Field->setText(otherPositive ? otherPositive->stringFromNumber(std::fabs(exchanged))
-                                                             : QString::number(std::fabs(exchanged), 'f', 2));
+        setExchangedFieldValue(sheet, std::fabs(exchanged),
+            editEntryDictionary->linkedAccount ? editEntryDictionary->linkedAccount->currency()
+                                               : editEntry->account()->currency());
     }
 }
 

@@ -253,6 +253,23 @@ std::optional<double> LGREntrySheetsController::amountFromText(
     return number;
 }
 
+std::optional<double> LGREntrySheetsController::exchangedFieldValue(const LGREntrySheet& sheet) const
+{
+    QLineEdit* field = sheet.Account_Exchanged_Field;
+    const auto shownIn = document() ? document()->currencyWithCode(field->property("currencyCode").toString()) : nullptr;
+    if (auto value = amountFromText(shownIn ? shownIn->formatter() : otherFormatter(), field->text()))
+        return value;
+    return amountFromText(otherFormatter(), field->text());
+}
+
+void LGREntrySheetsController::setExchangedFieldValue(
+    LGREntrySheet& sheet, double value, const std::shared_ptr<LGRCurrency>& currency)
+{
+    const auto positive = currency ? currency->positiveFormatter() : nullptr;
+    sheet.Account_Exchanged_Field->setText(positive ? positive->stringFromNumber(value) : QString::number(value, 'f', 2));
+    sheet.Account_Exchanged_Field->setProperty("currencyCode", currency ? currency->code() : QString());
+}
+
 bool LGREntrySheetsController::partnerReconciled() const
 {
     return editEntryDictionary && editEntryDictionary->linkedEntry && editEntryDictionary->linkedEntry->reconciled();
@@ -342,12 +359,8 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
         if (entry.amount() != 0.0 && std::isfinite(rate) && rate > 0.0)
             editEntryDictionary->currencyExchangeRate = rate;
     }
-    const auto otherPositive = editEntryDictionary->linkedAccount && editEntryDictionary->linkedAccount->currency()
-        ? editEntryDictionary->linkedAccount->currency()->positiveFormatter()
-        : positive;
-    sheet.Account_Exchanged_Field->setText(otherPositive
-            ? otherPositive->stringFromNumber(entry.linkedExchangedAmount() * sign)
-            : QString::number(entry.linkedExchangedAmount() * sign, 'f', 2));
+    setExchangedFieldValue(sheet, entry.linkedExchangedAmount() * sign,
+        editEntryDictionary->linkedAccount ? editEntryDictionary->linkedAccount->currency() : account.currency());
     populateAccounts(sheet);
 
     sheet.Description_Box->setText(entry.description());
@@ -411,10 +424,12 @@ void LGREntrySheetsController::open(LGREntrySheet& sheet)
     }
     if (sheet.parentWidget() != window && window)
         sheet.setParent(window, sheet.windowFlags());
+    const int tab = sheet.TabView->currentIndex();
+    sheet.initialFocus = tab == 1 ? static_cast<QWidget*>(sheet.Split_Table)
+        : tab == 2                ? static_cast<QWidget*>(sheet.Notes_TextView)
+                                  : static_cast<QWidget*>(sheet.DatePicker->datePicker());
     VELMSheetService::beginSheet(&sheet, window);
-    sheet.DatePicker->datePicker()->setFocus(Qt::OtherFocusReason);
-    if (sheet.TabView->currentIndex() == 0)
-        sheet.DatePicker->datePicker()->setFocus(Qt::OtherFocusReason);
+    sheet.initialFocus->setFocus(Qt::OtherFocusReason);
     autofillDisabled = false;
 }
 
@@ -496,8 +511,7 @@ bool LGREntrySheetsController::fieldsAcceptTheirValues(LGREntrySheet& sheet)
         sheet.Amount_Field->selectAll();
         return false;
     }
-    if (currenciesDiffer() && sheet.Account_Exchanged_Field->isEnabled()
-        && !amountFromText(otherFormatter(), sheet.Account_Exchanged_Field->text())) {
+    if (currenciesDiffer() && sheet.Account_Exchanged_Field->isEnabled() && !exchangedFieldValue(sheet)) {
         sheet.Account_Exchanged_Field->setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -645,8 +659,7 @@ bool LGREntrySheetsController::saveValuesToEditEntry(LGREntrySheet& sheet)
         lineCategories.append(categoryFor(line.value(LGRSplitLineKeys::category).toString()));
 
     const double amountValue = amountFromText(accountFormatter(), sheet.Amount_Field->text()).value_or(0.0) * sign;
-    const double exchangedValue
-        = amountFromText(otherFormatter(), sheet.Account_Exchanged_Field->text()).value_or(0.0) * sign;
+    const double exchangedValue = exchangedFieldValue(sheet).value_or(0.0) * sign;
     const bool transfer = editEntryDictionary->linked && editEntryDictionary->linkedAccount
         && editEntryDictionary->linkedAccount.get() != account.get();
     const std::shared_ptr<LGRAccount> target = transfer ? editEntryDictionary->linkedAccount : nullptr;

@@ -19,6 +19,7 @@ class LGRAccountsDocument;
 class LGREntrySheetHost;
 class LGRSplitTableModel;
 class LGRAmountFormatter;
+class LGRCurrency;
 
 // The deposit and debit sheets of the register window: filling them from the entry under edit, showing them,
 // moving between their tabs, the split lines, the party or transfer switch, the check number, the completion
@@ -157,6 +158,10 @@ public:
     std::shared_ptr<LGRAmountFormatter> otherFormatter() const;
     // A typed amount read with a currency formatter (its display or plain editing form); none when it does not read.
     static std::optional<double> amountFromText(const std::shared_ptr<LGRAmountFormatter>& formatter, const QString& text);
+    // The transfer's exchanged amount as the field shows it, in the currency it was last shown in (the field keeps
+    // its value when the transfer account, and so the currency, changes).
+    std::optional<double> exchangedFieldValue(const LGREntrySheet& sheet) const;
+    void setExchangedFieldValue(LGREntrySheet& sheet, double value, const std::shared_ptr<LGRCurrency>& currency);
 
 private:
     friend class LGRSplitTableModel;

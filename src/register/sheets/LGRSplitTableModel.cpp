@@ -8,6 +8,7 @@
 #include "register/sheets/LGREntrySheetsController.h"
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 using namespace LGRSplitLineKeys;
@@ -266,4 +267,18 @@ void LGRSplitLineItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*
         if (LGREntrySheet* sheet = controller->editSheet())
             controller->Split_ToFrom_Field(*sheet, index.row(), field->text());
     }
+}
+
+bool LGRSplitLineItemDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto* box = qobject_cast<QKComboBoxCell*>(watched); box && box->editorListIsShowing()) {
+                box->endEditing();
+                box->closeList();
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }

@@ -50,6 +50,11 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+protected:
+    // Tab, Backtab and Return leave a cell whose completion list is open only after the list closed, so the list's
+    // window handing the focus back cannot end the next cell's edit.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     LGREntrySheetsController* controller;
     LGRSplitTableModel* model;

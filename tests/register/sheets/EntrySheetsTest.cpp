@@ -43,9 +43,21 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     LGREntrySheet* sheet = sheets->depositSheet;
     waitForSheet(sheet);
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3/16/2026"));
+    // The date typed section by section in the field's own order, Tab moving on where a section does not.
+    QDateEdit* picker = sheet->DatePicker->datePicker();
+    const QDate wanted(2026, 3, 16);
+    for (int i = 0; i < picker->sectionCount(); ++i) {
+        while (picker->currentSectionIndex() < i)
+            QTest::keyClick(picker, Qt::Key_Tab);
+        const QDateTimeEdit::Section section = picker->sectionAt(i);
+        const int value = section == QDateTimeEdit::YearSection ? wanted.year()
+            : section == QDateTimeEdit::MonthSection           ? wanted.month()
+                                                               : wanted.day();
+        QTest::keyClicks(picker, QString::number(value));
+    }
+    EXPECT_EQ(sheet->DatePicker->dateValue(), QDate(2026, 3, 16));
     keyTab();
-    ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field);
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field) << QApplication::focusWidget()->metaObject()->className();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
@@ -96,6 +108,7 @@ TEST_F(SheetsTest, DebitSignAndCheckNumbers)
     old->setIsCheck(true);
     old->setCheckNumber(41);
     ASSERT_TRUE(old->writeToSQLite3(document->database()));
+    checking->setLastCheckNumber(41);
     LGRPreferences::sharedPreferences()->setNumberChecksAutomatically(true);
 
     host.startNewEntry(false);
@@ -275,6 +288,9 @@ TEST_F(SheetsTest, FailedWriteKeepsRowsMemoryAndSheet)
 // debit sign, and the lines are stored negative.
 TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
 {
+    // The offscreen window system activates a completion list's window as it shows, which ends a table cell's edit;
+    // the lists are kept closed here so the keys go where a user's would.
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(false);
     LGREntrySheet* sheet = sheets->debitSheet;
     host.startNewEntry(false);
     waitForSheet(sheet);
@@ -287,9 +303,12 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
     ASSERT_EQ(model->rowCount(), 1);
     const auto type = [](const QString& text) {
         QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor)) << (editor ? editor->metaObject()->className() : "none") << " "
+                                                      << text.toStdString();
         QTest::keyClicks(editor, text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 500);
         QTest::qWait(10);
     };
     type(QStringLiteral("Food"));
@@ -310,6 +329,7 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
     EXPECT_TRUE(sheet->Split_Total_Field->text().contains(QStringLiteral("25.00")));
     EXPECT_FALSE(sheet->Amount_Field->isEnabled());
     ASSERT_TRUE(sheets->DebitSheet_OK());
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);
     const auto entry = host.stored.last();
     EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -25.0);
     EXPECT_EQ(texts(QStringLiteral("SELECT amount FROM splitlineitems WHERE entryCreator=%1 AND entryNumber=%2 ORDER BY "

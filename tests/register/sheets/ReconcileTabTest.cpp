@@ -3,6 +3,7 @@
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKDateFormatter.h"
+#include "foundation/QKRounding.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "../../support/ConnectionFaults.h"
 
@@ -46,8 +47,9 @@ protected:
         const auto formatter = checking->currency()->formatter();
         QTest::keyClicks(field, formatter->editingFormatter()->stringFromNumber(value));
         EXPECT_TRUE(tab->statementUpdatePending());
-        EXPECT_NE(checking->statementBalance(), value) << "taken only after the pause";
-        ASSERT_TRUE(QTest::qWaitFor([this, value] { return checking->statementBalance() == value; }, 2000));
+        const double stored = QKRoundToCents(value);
+        EXPECT_NE(checking->statementBalance(), stored) << "taken only after the pause";
+        ASSERT_TRUE(QTest::qWaitFor([this, stored] { return checking->statementBalance() == stored; }, 2000));
     }
 
     void reconcileAndReopen()
