@@ -28,6 +28,8 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     setObjectName(debit ? QStringLiteral("debitSheet") : QStringLiteral("depositSheet"));
     setWindowTitle(debit ? tr("Debit") : tr("Deposit"));
     auto* outer = new QVBoxLayout(this);
+    // Room for the split table's five columns.
+    setMinimumWidth(640);
 
     Mode_Control = new QKSegmentedControl(this);
     Mode_Control->addSegment(debit ? tr("Debit") : tr("Deposit"), 0);

@@ -140,9 +140,9 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     sheet->Split_Table->setItemDelegate(new LGRSplitLineItemDelegate(this, model, sheet));
     sheet->Split_Table->setTableDelegate(this);
     sheet->Split_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    sheet->Split_Table->setColumnWidth(0, 150);
-    sheet->Split_Table->setColumnWidth(1, 130);
-    sheet->Split_Table->setColumnWidth(2, 150);
+    sheet->Split_Table->setColumnWidth(0, 140);
+    sheet->Split_Table->setColumnWidth(1, 120);
+    sheet->Split_Table->setColumnWidth(2, 140);
     sheet->Split_Table->setColumnWidth(3, 90);
 
     for (QKComboBoxCell* box : std::initializer_list<QKComboBoxCell*> { sheet->Party_Box, sheet->Description_Box,

@@ -148,7 +148,7 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
     auto* status = new QHBoxLayout;
     status->addWidget(reconcile_LastReconciled_StatusIcon);
     status->addWidget(reconcile_LastReconciled_Field, 1);
-    grid->addLayout(status, 3, 0, 1, 5);
+    grid->addLayout(status, 3, 0, 1, 6);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : { reconcile_Reconcile_Button, reconcile_Change_Button, reconcile_Remove_Button })
         buttons->addWidget(button);
@@ -156,8 +156,11 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
     for (QPushButton* button :
         { reconcile_ResetReconciled_Button, reconcile_ResetUnreconciled_Button, reconcile_ReconcileAccount_Button })
         buttons->addWidget(button);
-    grid->addLayout(buttons, 4, 0, 1, 5);
-
+    grid->addLayout(buttons, 4, 0, 1, 6);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(5, 1);
+    reconcile_Statement_StatementBalance_Field->setMaximumWidth(160);
+    reconcile_Statement_Info_Button->setFixedWidth(28);
     reconcile_Statement_Info_Popover = new LGRReconcileStatementPopover(tabView);
     connect(reconcile_Statement_Info_Popover, &LGRReconcileStatementPopover::aboutToShow, this,
         [this] { reconcile_Statement_Info_Update(); });

@@ -210,7 +210,7 @@ QVariant LGRSplitTableModel::headerData(int section, Qt::Orientation orientation
 
 LGRSplitLineItemDelegate::LGRSplitLineItemDelegate(
     LGREntrySheetsController* controller, LGRSplitTableModel* model, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : VELMListItemDelegate(parent)
     , controller(controller)
     , model(model)
 {
@@ -280,5 +280,5 @@ bool LGRSplitLineItemDelegate::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QStyledItemDelegate::eventFilter(watched, event);
+    return VELMListItemDelegate::eventFilter(watched, event);
 }

@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include "interface/views/VELMListViewSupport.h"
+
 #include <QStyledItemDelegate>
 
 class LGREntrySheet;
@@ -42,7 +44,7 @@ private:
 
 // The editors of the split table's cells: completing boxes for the category (tag 102), to/from (100) and description
 // (101), served by the sheets' controller, and plain fields for the amounts.
-class LGRSplitLineItemDelegate : public QStyledItemDelegate {
+class LGRSplitLineItemDelegate : public VELMListItemDelegate {
     Q_OBJECT
 public:
     LGRSplitLineItemDelegate(LGREntrySheetsController* controller, LGRSplitTableModel* model, QObject* parent);

@@ -2,6 +2,7 @@
 // with its statement popover, over a small document made for the purpose (see GalleryShots.h).
 
 #include "document/LGRAccountsDocument.h"
+#include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
