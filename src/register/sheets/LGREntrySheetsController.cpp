@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <cmath>
 
@@ -181,6 +182,10 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
         if (!index.isValid() && !lockedByReconciliation())
             Split_AddLineItem(*sheet);
     });
+    auto* copy = new QShortcut(QKeySequence::Copy, sheet->Split_Table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, [this, sheet] { copySplitLines(*sheet); });
+    auto* paste = new QShortcut(QKeySequence::Paste, sheet->Split_Table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(paste, &QShortcut::activated, this, [this, sheet] { pasteSplitLines(*sheet); });
     connect(sheet->Label_Button, &QComboBox::activated, this,
         [this, sheet](int index) { Label_Button(*sheet, sheet->Label_Button->itemData(index, Qt::UserRole + 1).toInt()); });
     connect(sheet->Account_Accounts_Button, &QComboBox::activated, this,

@@ -19,6 +19,8 @@ class LGRAccountsDocument;
 class LGREntrySheetHost;
 class LGRSplitTableModel;
 class LGRAmountFormatter;
+class QMimeData;
+class VELMTableView;
 class LGRCurrency;
 
 // The deposit and debit sheets of the register window: filling them from the entry under edit, showing them,
@@ -113,6 +115,24 @@ public:
     void Party_Box(LGREntrySheet& sheet);
     void Type_Button(LGREntrySheet& sheet);
     void CheckNumber_Button(LGREntrySheet& sheet);
+
+    // ---- Copy and paste of split lines ----
+    static const QString splitLineItemDataType;
+    bool canCopySplitLines(const LGREntrySheet& sheet) const;
+    void copySplitLines(LGREntrySheet& sheet);
+    // Clears the pasteboard and writes the lines in the split-line format; nothing for no lines.
+    void addSplitLineItemsToPasteboard(const QList<QVariantMap>& items, const VELMTableView* table, QMimeData* pasteboard) const;
+    // The lines a pasteboard carries, checked: only the known keys of their own types, bounded texts, finite
+    // amounts rounded to cents.
+    static QList<QVariantMap> splitLineItemsFromPasteboard(const QMimeData* pasteboard, bool exchangedShown);
+    bool canPasteSplitLines(const LGREntrySheet& sheet) const;
+    void pasteSplitLines(LGREntrySheet& sheet);
+    // Inserts the lines after the last selected row (at the end without a selection) and selects them.
+    void pasteSplitLinesFrom(LGREntrySheet& sheet, const QMimeData* pasteboard);
+
+    // ---- The tab guard of the sheets' tab views ----
+    bool tabView_shouldSelectTabViewItem(LGREntrySheet& sheet) { return tabCanExit(sheet, sheet.TabView->currentIndex()); }
+    void tabView_reallyDidSelectTabViewItem(LGREntrySheet& sheet) { tabEnter(sheet, sheet.TabView->currentIndex()); }
 
     // ---- Completion lists ----
     QStringList entrySheetToFroms(const QString* text);

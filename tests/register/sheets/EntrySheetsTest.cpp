@@ -13,6 +13,8 @@
 #include "../../support/ConnectionFaults.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -432,4 +434,83 @@ TEST_F(SheetsTest, ImpliedExchangeRate)
         }
         sheets->editSheet() == sheets->debitSheet ? sheets->DebitSheet_Cancel() : sheets->DepositSheet_Cancel();
     }
+}
+
+// Split lines copied from the debit sheet paste into a deposit sheet with their stored signs; what a clipboard
+// carries is checked key by key, and a transfer's or a reconciled entry's table takes no paste.
+TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
+{
+    LGREntrySheet* debitSheet = sheets->debitSheet;
+    host.startNewEntry(false);
+    waitForSheet(debitSheet);
+    auto* debitModel = sheets->splitModel(*debitSheet);
+    for (const char* typed : { "20", "5" }) {
+        sheets->Split_AddLineItem(*debitSheet);
+        const int row = debitModel->rowCount() - 1;
+        ASSERT_TRUE(debitModel->setData(debitModel->index(row, debitModel->columnOfIdentifier("amount")), QString::fromLatin1(typed)));
+        debitModel->setData(debitModel->index(row, debitModel->columnOfIdentifier("category")), QStringLiteral("Food:"));
+    }
+    QMimeData copied;
+    sheets->addSplitLineItemsToPasteboard(sheets->editEntryDictionary->splitLineItems, debitSheet->Split_Table, &copied);
+    EXPECT_TRUE(copied.hasFormat(LGREntrySheetsController::splitLineItemDataType));
+    EXPECT_EQ(copied.data("com.orlix.ledgerwick.documentiddata"), document->documentID().toUtf8());
+    sheets->DebitSheet_Cancel();
+
+    LGREntrySheet* depositSheet = sheets->depositSheet;
+    host.startNewEntry(true);
+    waitForSheet(depositSheet);
+    sheets->pasteSplitLinesFrom(*depositSheet, &copied);
+    ASSERT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 2);
+    EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -20.0);
+    EXPECT_EQ(sheets->editEntryDictionary->splitLineItems[0].value("category").toString(), QStringLiteral("Food"));
+    EXPECT_EQ(depositSheet->Split_Table->selectionModel()->selectedRows().size(), 2) << "the pasted rows are selected";
+    EXPECT_TRUE(sheets->editEntryDictionary->splitLineItems[0].keys().size() <= 5) << "no cache key travels";
+
+    // A hostile clipboard: wrong types, an endless text, a root that is no array; the usable lines come in clean.
+    QMimeData hostile;
+    hostile.setData(LGREntrySheetsController::splitLineItemDataType,
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>"
+        "<string>not a line</string>"
+        "<dict><key>amount</key><string>12</string><key>category</key><integer>7</integer>"
+        "<key>toFrom</key><string>" + QByteArray(10000, 'x') + "</string><key>extra</key><true/></dict>"
+        "<dict><key>amount</key><real>3.456</real><key>exchangedAmount</key><real>1e300</real></dict>"
+        "</array></plist>");
+    depositSheet->Split_Table->clearSelection();
+    sheets->pasteSplitLinesFrom(*depositSheet, &hostile);
+    ASSERT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 4);
+    const QVariantMap first = sheets->editEntryDictionary->splitLineItems[2];
+    EXPECT_DOUBLE_EQ(first.value("amount").toDouble(), 0.0);
+    EXPECT_EQ(first.value("category").toString(), QString());
+    EXPECT_EQ(first.value("toFrom").toString().size(), 4096);
+    EXPECT_FALSE(first.contains("extra"));
+    EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[3].value("amount").toDouble(), 3.46);
+    QMimeData notAnArray;
+    notAnArray.setData(LGREntrySheetsController::splitLineItemDataType, "<plist><dict/></plist>");
+    sheets->pasteSplitLinesFrom(*depositSheet, &notAnArray);
+    EXPECT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 4);
+    ASSERT_TRUE(sheets->DepositSheet_OK());
+    EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM splitlineitems")), 4);
+
+    // With lines on the clipboard a plain entry takes them and a transfer does not.
+    auto* onClipboard = new QMimeData;
+    onClipboard->setData(LGREntrySheetsController::splitLineItemDataType, copied.data(LGREntrySheetsController::splitLineItemDataType));
+    QApplication::clipboard()->setMimeData(onClipboard);
+    sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
+    waitForSheet(depositSheet);
+    depositSheet->activateWindow();
+    QTest::qWaitFor([depositSheet] { return depositSheet->isActiveWindow(); }, 1000);
+    depositSheet->Amount_Field->setText(QStringLiteral("9.00"));
+    ASSERT_TRUE(sheets->DepositSheet_OK());
+    sheets->beginEditingEntry(host.stored.last(), false);
+    waitForSheet(depositSheet);
+    depositSheet->activateWindow();
+    QTest::qWaitFor([depositSheet] { return depositSheet->isActiveWindow(); }, 1000);
+    EXPECT_FALSE(sheets->canPasteSplitLines(*depositSheet));
+    sheets->DepositSheet_Cancel();
+    host.startNewEntry(true);
+    waitForSheet(depositSheet);
+    depositSheet->activateWindow();
+    QTest::qWaitFor([depositSheet] { return depositSheet->isActiveWindow(); }, 1000);
+    EXPECT_TRUE(sheets->canPasteSplitLines(*depositSheet));
+    sheets->DepositSheet_Cancel();
 }
