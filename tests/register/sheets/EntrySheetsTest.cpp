@@ -1,6 +1,7 @@
 #include "SheetsFixture.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "platform/LWUserDefaults.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
@@ -513,4 +514,34 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
     QTest::qWaitFor([depositSheet] { return depositSheet->isActiveWindow(); }, 1000);
     EXPECT_TRUE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
+}
+
+// Typing a payer that exists in other spellings offers to spread the typed one; taking the offer rewrites every
+// entry's spelling on disk.
+TEST_F(SheetsTest, ReplaceOfferSpreadsTheTypedSpelling)
+{
+    auto lower = addStoredEntry(checking, 10.0, QStringLiteral("acme corp"));
+    auto upper = addStoredEntry(savings, 11.0, QStringLiteral("ACME CORP"));
+    LGRPreferences::sharedPreferences()->setAskToChangeCaseInEntryDetails(true);
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(false);
+    LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
+    host.startNewEntry(true);
+    LGREntrySheet* sheet = sheets->depositSheet;
+    waitForSheet(sheet);
+    sheet->Party_Box->setFocus();
+    QTest::keyClicks(sheet->Party_Box, QStringLiteral("Acme Corp"));
+    sheet->Party_Box->setSelection(0, 0);
+    sheet->Party_Box->setText(QStringLiteral("Acme Corp"));
+    QTest::keyClick(sheet->Party_Box, Qt::Key_End);
+    QTest::keyClick(sheet->Party_Box, Qt::Key_Space);
+    QTest::keyClick(sheet->Party_Box, Qt::Key_Backspace);
+    ASSERT_TRUE(sheet->Party_Box->replaceButton()) << "the offer shows while the user types";
+    EXPECT_EQ(sheet->Party_Box->replaceButton()->text(), QStringLiteral("Update to \"Acme Corp\""));
+    sheet->Party_Box->replaceButton()->click();
+    EXPECT_EQ(lower->toFrom(), QStringLiteral("Acme Corp"));
+    EXPECT_EQ(upper->toFrom(), QStringLiteral("Acme Corp"));
+    EXPECT_EQ(texts("SELECT DISTINCT toFrom FROM entries"), QStringList { "Acme Corp" });
+    sheets->DepositSheet_Cancel();
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);
+    LWUserDefaults::standardUserDefaults().setBoolForKey(false, QStringLiteral("dontShowEntryDetailReplaceWarning"));
 }
