@@ -71,23 +71,29 @@ public:
 double loadMilliseconds = 0;
 double okMilliseconds = 0;
 
-// The model's load of the account's register: its entries with their split lines, and the running balances.
+// The model's load of the account's register as the document's opening does it: the account with its entries
+// and their split lines read at once, and the running balances.
 void BM_AccountLoad(benchmark::State& state)
 {
-    LGRAccountsDocument document;
-    if (document.readFromURL(fixture().package) != 1) {
-        state.SkipWithError("opening failed");
+    const QString path = fixture().dir.filePath("Load.db");
+    QFile::remove(path);
+    if (!QFile::copy(LGRAccountsDocument::packageDatabasePath(fixture().package), path)) {
+        state.SkipWithError("no copy of the database");
         return;
     }
-    auto account = document.accounts().first();
+    int64_t loaded = 0;
     for (auto _ : state) {
-        account->uncacheEntries();
-        benchmark::DoNotOptimize(account->entries().size());
-        account->cacheRunningBalances();
+        LGRAccountsDocument document;
+        document.setDatabasePath(path);
+        document.accounts_Load();
+        if (document.accounts().isEmpty()) {
+            state.SkipWithError("the account could not be read");
+            break;
+        }
+        loaded = document.accounts().first()->entryCount();
+        benchmark::DoNotOptimize(document.accounts().first()->balance());
     }
-    state.counters["entries"] = static_cast<double>(account->entryCount());
-    document.closeDatabase();
-    QFile::remove(document.workingDatabasePath());
+    state.counters["entries"] = static_cast<double>(loaded);
 }
 
 // One deposit typed into the sheet and stored by OK (the sheet opened and filled outside the timing).
