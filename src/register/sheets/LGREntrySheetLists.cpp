@@ -9,7 +9,7 @@
 #include "platform/LWUserDefaults.h"
 #include "register/sheets/LGREntrySheetHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
-#include "register/sheets/LGRShowingErrors.h"
+#include "register/sheets/LGRSheetSupport.h"
 
 #include <QCheckBox>
 

@@ -169,19 +169,9 @@ void LGREntrySheetsController::Account_ExchangeHelper_Button(LGREntrySheet& shee
 {
     if (!editEntryDictionary || !editEntryDictionary->linkedAccount)
         return;
-    LGRCurrencyExchangeHelper* helper = LGRCurrencyExchangeHelper::sharedCurrencyExchangeHelper();
-    const auto source = editEntry->account()->currency();
+    LGRCurrencyExchangeHelper* helper = prepareExchangeHelper(tr("Amount"), tr("Exchanged Amount"),
+        { amountFromText(accountFormatter(), sheet.Amount_Field->text()).value_or(0.0) });
     const auto target = editEntryDictionary->linkedAccount->currency();
-    helper->setAmountLabelString(tr("%1:").arg(tr("Amount")));
-    helper->setExchangedAmountLabelString(tr("%1:").arg(tr("Exchanged Amount")));
-    helper->setRateMode(editEntryDictionary->currencyExchangeRateMode.value_or(1));
-    helper->setRate(editEntryDictionary->currencyExchangeRate.value_or(
-        source && target && target->rate() != 0 ? source->rate() / target->rate() : 1.0));
-    helper->setAmounts({ amountFromText(accountFormatter(), sheet.Amount_Field->text()).value_or(0.0) });
-    helper->setSourceCurrencyCode(source ? source->code() : QString());
-    helper->setTargetCurrencyCode(target ? target->code() : QString());
-    helper->setSourceCurrencyFormatter(source ? source->formatter() : nullptr);
-    helper->setTargetCurrencyFormatter(target ? target->formatter() : nullptr);
     QPushButton* button = sheet.Account_ExchangeHelper_Button;
     if (helper->runAtPoint(button->mapToGlobal(QPoint(0, button->height()))) == 0)
         return;

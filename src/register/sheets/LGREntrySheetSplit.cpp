@@ -11,6 +11,7 @@
 #include "model/LGRCategory.h"
 #include "register/sheets/LGRCurrencyExchangeHelper.h"
 #include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGRSplitTableModel.h"
 
 #include <QApplication>
@@ -80,13 +81,9 @@ void LGREntrySheetsController::Split_UpdateTotal(LGREntrySheet& sheet)
     const auto formatter = accountFormatter();
     const double shown = sheet.isDebit() ? -amounts : amounts;
     sheet.Split_Total_Field->setText(formatter ? formatter->stringFromNumber(shown) : QString::number(shown, 'f', 2));
-    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     QPalette palette = sheet.Split_Total_Field->palette();
-    if (preferences->useColorsForAccountBalancesAndTotals()) {
-        const LGRRGBAColor colour = amounts < 0 ? preferences->debitsColor() : preferences->depositsColor();
-        palette.setColor(QPalette::WindowText,
-            QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
-                static_cast<float>(colour.blue), 0.95f));
+    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals()) {
+        palette.setColor(QPalette::WindowText, LGRAmountColour(amounts < 0, 0.95f));
     } else {
         palette = sheet.palette();
     }
@@ -234,22 +231,10 @@ void LGREntrySheetsController::Split_ExchangeHelper_Button(LGREntrySheet& sheet)
     if (!editEntryDictionary || !editEntryDictionary->linkedAccount)
         return;
     sheet.setFocus(Qt::OtherFocusReason);
-    LGRCurrencyExchangeHelper* helper = LGRCurrencyExchangeHelper::sharedCurrencyExchangeHelper();
-    const auto source = editEntry->account()->currency();
-    const auto target = editEntryDictionary->linkedAccount->currency();
-    helper->setAmountLabelString(tr("%1:").arg(tr("Split Total")));
-    helper->setExchangedAmountLabelString(tr("%1:").arg(tr("Exchanged Total")));
-    helper->setRateMode(editEntryDictionary->currencyExchangeRateMode.value_or(1));
-    helper->setRate(editEntryDictionary->currencyExchangeRate.value_or(
-        source && target && target->rate() != 0 ? source->rate() / target->rate() : 1.0));
     QList<double> amounts;
     for (const QVariantMap& line : editEntryDictionary->splitLineItems)
         amounts.append(line.value(amount).toDouble());
-    helper->setAmounts(amounts);
-    helper->setSourceCurrencyCode(source ? source->code() : QString());
-    helper->setTargetCurrencyCode(target ? target->code() : QString());
-    helper->setSourceCurrencyFormatter(source ? source->formatter() : nullptr);
-    helper->setTargetCurrencyFormatter(target ? target->formatter() : nullptr);
+    LGRCurrencyExchangeHelper* helper = prepareExchangeHelper(tr("Split Total"), tr("Exchanged Total"), amounts);
     QPushButton* button = sheet.Split_ExchangeHelper_Button;
     if (helper->runAtPoint(button->mapToGlobal(QPoint(0, button->height()))) == 0)
         return;
@@ -304,4 +289,24 @@ void LGREntrySheetsController::tableViewUserDidChangeSelection(QAbstractItemView
 {
     if (LGREntrySheet* sheet = editSheet(); sheet && view == sheet->Split_Table)
         Split_SyncUI(*sheet);
+}
+
+LGRCurrencyExchangeHelper* LGREntrySheetsController::prepareExchangeHelper(
+    const QString& amountLabel, const QString& exchangedLabel, const QList<double>& amounts)
+{
+    LGRCurrencyExchangeHelper* helper = LGRCurrencyExchangeHelper::sharedCurrencyExchangeHelper();
+    const auto source = editEntry->account()->currency();
+    const auto target = editEntryDictionary->linkedAccount->currency();
+    helper->setAmountLabelString(tr("%1:").arg(amountLabel));
+    helper->setExchangedAmountLabelString(tr("%1:").arg(exchangedLabel));
+    // The mode before the rate: a change of mode inverts the rate already set.
+    helper->setRateMode(editEntryDictionary->currencyExchangeRateMode.value_or(1));
+    helper->setRate(editEntryDictionary->currencyExchangeRate.value_or(
+        source && target && target->rate() != 0 ? source->rate() / target->rate() : 1.0));
+    helper->setAmounts(amounts);
+    helper->setSourceCurrencyCode(source ? source->code() : QString());
+    helper->setTargetCurrencyCode(target ? target->code() : QString());
+    helper->setSourceCurrencyFormatter(source ? source->formatter() : nullptr);
+    helper->setTargetCurrencyFormatter(target ? target->formatter() : nullptr);
+    return helper;
 }

@@ -22,7 +22,7 @@
 #include "model/LGRCategory.h"
 #include "platform/LWClock.h"
 #include "register/sheets/LGREntrySheetHost.h"
-#include "register/sheets/LGRShowingErrors.h"
+#include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGRSplitTableModel.h"
 
 #include <QApplication>
@@ -39,11 +39,6 @@
 using namespace LGRSplitLineKeys;
 
 namespace {
-
-QString agent(const char* selector)
-{
-    return LGRSaveSyncGateAgent("LGRAccountsDocumentController", selector);
-}
 
 // What OK puts back when the write fails: an account's lists and the fields the sheet changes.
 struct AccountSnapshot {
@@ -316,7 +311,7 @@ void LGREntrySheetsController::beginEditingEntry(const std::shared_ptr<LGRAccoun
     editEntryWasSplit = !entry->splitLineItems().isEmpty();
     editSplitLineItemIndex = splitLineItemIndex;
     editIdentifier = identifier;
-    sheetHost->setCanSaveOrSyncAgent(false, agent(entry->isDebit() ? "Entry_Debit" : "Entry_Deposit"));
+    sheetHost->setCanSaveOrSyncAgent(false, LGRRegisterAgent(entry->isDebit() ? "Entry_Debit" : "Entry_Deposit"));
     LGREntrySheet& sheet = *editSheet();
     populate(sheet);
     if (transfer && document() && document()->accounts_All().size() >= 2)
@@ -369,9 +364,7 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
     populateAccounts(sheet);
 
     sheet.Description_Box->setText(entry.description());
-    sheet.Party_Box->setText(entry.isLinked() ? QString() : entry.toFrom());
-    if (!entry.isLinked() || !linked)
-        sheet.Party_Box->setText(entry.toFrom());
+    sheet.Party_Box->setText(entry.toFrom());
     const auto category = doc ? doc->categoryWithIdee(entry.category()) : nullptr;
     sheet.Category_Box->setText(category ? category->fullName() : QString());
     sheet.Category_Box->setSubstringToHighlight(QString());
@@ -593,7 +586,7 @@ bool LGREntrySheetsController::ok(LGREntrySheet& sheet)
     }
     sheetHost->updateLastModifiedDate();
     editEntry.reset();
-    sheetHost->setCanSaveOrSyncAgent(true, agent(sheet.isDebit() ? "DebitSheet_OK" : "DepositSheet_OK"));
+    sheetHost->setCanSaveOrSyncAgent(true, LGRRegisterAgent(sheet.isDebit() ? "DebitSheet_OK" : "DepositSheet_OK"));
     return true;
 }
 
@@ -605,7 +598,7 @@ void LGREntrySheetsController::cancel(LGREntrySheet& sheet)
     sheet.Amount_Field->clear();
     if (sheet.CheckNumber_Field)
         sheet.CheckNumber_Field->clear();
-    sheetHost->setCanSaveOrSyncAgent(true, agent(sheet.isDebit() ? "DebitSheet_Cancel" : "DepositSheet_Cancel"));
+    sheetHost->setCanSaveOrSyncAgent(true, LGRRegisterAgent(sheet.isDebit() ? "DebitSheet_Cancel" : "DepositSheet_Cancel"));
 }
 
 void LGREntrySheetsController::close(LGREntrySheet& sheet)

@@ -209,6 +209,10 @@ private:
     LGREntrySheetCompletion::Kind kindOfCell(const QKComboBoxCell* cell) const;
     QStringList candidates(LGREntrySheetCompletion::Kind kind);
     void setExchangedColumnShown(LGREntrySheet& sheet, bool shown);
+    // The shared calculator set up for the transfer: labels, the last mode and rate (or the currencies' own rate),
+    // the amounts, and both currencies.
+    class LGRCurrencyExchangeHelper* prepareExchangeHelper(
+        const QString& amountLabel, const QString& exchangedLabel, const QList<double>& amounts);
 
     LGREntrySheetHost* sheetHost;
     std::optional<QStringList> toFromsCache;

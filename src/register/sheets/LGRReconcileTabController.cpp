@@ -15,7 +15,7 @@
 #include "platform/LWClock.h"
 #include "register/sheets/LGREntrySheetHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
-#include "register/sheets/LGRShowingErrors.h"
+#include "register/sheets/LGRSheetSupport.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -24,11 +24,6 @@
 #include <QPushButton>
 
 namespace {
-
-QString agent(const char* selector)
-{
-    return LGRSaveSyncGateAgent("LGRAccountsDocumentController", selector);
-}
 
 std::shared_ptr<LGRAmountFormatter> formatterOf(LGREntrySheetHost* host)
 {
@@ -187,12 +182,9 @@ LGRReconcileTabController::~LGRReconcileTabController()
 
 void LGRReconcileTabController::colourField(QWidget* field, double value)
 {
-    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     QPalette palette = field->palette();
-    if (preferences->useColorsForAccountBalancesAndTotals()) {
-        const LGRRGBAColor colour = value < 0 ? preferences->debitsColor() : preferences->depositsColor();
-        const QColor drawn = QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
-            static_cast<float>(colour.blue), static_cast<float>(colour.alpha));
+    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals()) {
+        const QColor drawn = LGRAmountColour(value < 0);
         palette.setColor(QPalette::WindowText, drawn);
         palette.setColor(QPalette::Text, drawn);
     } else {
@@ -380,7 +372,7 @@ bool LGRReconcileTabController::runCommand(Command command)
     const char* name = command == Command::Reconcile ? "Reconcile_ReconcileAccount"
         : command == Command::ResetUnreconciled      ? "Reconcile_ResetUnreconciled"
                                                      : "Reconcile_ResetReconciled";
-    host->setCanSaveOrSyncAgent(false, agent(name));
+    host->setCanSaveOrSyncAgent(false, LGRRegisterAgent(name));
     QString statement;
     QString message;
     switch (command) {
@@ -427,7 +419,7 @@ bool LGRReconcileTabController::runCommand(Command command)
         if (changed)
             host->updateLastModifiedDate();
     }
-    host->setCanSaveOrSyncAgent(true, agent(name));
+    host->setCanSaveOrSyncAgent(true, LGRRegisterAgent(name));
     return changed;
 }
 

@@ -6,22 +6,13 @@
 #include "interface/controls/QKTextField.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 #include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetSupport.h"
 
 #include <QColor>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 using namespace LGRSplitLineKeys;
-
-namespace {
-
-QColor drawingColour(const LGRRGBAColor& colour)
-{
-    return QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
-        static_cast<float>(colour.blue), static_cast<float>(colour.alpha));
-}
-
-} // namespace
 
 LGRSplitTableModel::LGRSplitTableModel(LGREntrySheetsController* controller, LGREntrySheet* sheet)
     : QAbstractTableModel(sheet)
@@ -120,8 +111,7 @@ QVariant LGRSplitTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::ForegroundRole) {
         const double stored = line.value(amount).toDouble();
         const bool debitColour = stored < 0 || (stored == 0 && sheet->isDebit());
-        const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-        return drawingColour(debitColour ? preferences->debitsColor() : preferences->depositsColor());
+        return LGRAmountColour(debitColour);
     }
     if (role == Qt::ToolTipRole && column == amount && controller->lockedByReconciliation())
         return tr("This Entry is reconciled so its amounts can't be changed.");

@@ -30,6 +30,12 @@ void waitForSheet(LGREntrySheet* sheet)
     QTest::qWait(50);
 }
 
+void activate(QWidget* window)
+{
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window->isActiveWindow(); }, 1000));
+}
+
 void keyTab(QWidget* focus = nullptr)
 {
     QTest::keyClick(focus ? focus : QApplication::focusWidget(), Qt::Key_Tab);
@@ -311,7 +317,8 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
         QTest::keyClicks(editor, text);
         QWidget* before = QApplication::focusWidget();
         QTest::keyClick(before, Qt::Key_Tab);
-        QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 500);
+        // Tab from a cell whose edit ends there (the last one) leaves the focus where it is.
+        (void)QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 500);
         QTest::qWait(10);
     };
     type(QStringLiteral("Food"));
@@ -498,20 +505,17 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
     QApplication::clipboard()->setMimeData(onClipboard);
     sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
     waitForSheet(depositSheet);
-    depositSheet->activateWindow();
-    QTest::qWaitFor([depositSheet] { return depositSheet->isActiveWindow(); }, 1000);
+    activate(depositSheet);
     depositSheet->Amount_Field->setText(QStringLiteral("9.00"));
     ASSERT_TRUE(sheets->DepositSheet_OK());
     sheets->beginEditingEntry(host.stored.last(), false);
     waitForSheet(depositSheet);
-    depositSheet->activateWindow();
-    QTest::qWaitFor([depositSheet] { return depositSheet->isActiveWindow(); }, 1000);
+    activate(depositSheet);
     EXPECT_FALSE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
     host.startNewEntry(true);
     waitForSheet(depositSheet);
-    depositSheet->activateWindow();
-    QTest::qWaitFor([depositSheet] { return depositSheet->isActiveWindow(); }, 1000);
+    activate(depositSheet);
     EXPECT_TRUE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
 }
