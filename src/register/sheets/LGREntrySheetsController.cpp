@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,10 +152,23 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     }
     sheet->Party_Box->setEditingDelegate(this);
     sheet->Description_Box->setEditingDelegate(this);
+    // Leaving the party box by Tab, Backtab or a click fills an empty category from the payee; Return does not (it
+    // stores the sheet as it stands).
+    sheet->Party_Box->installEventFilter(this);
     connect(sheet->Party_Box, &QLineEdit::editingFinished, this, [this, sheet] {
-        if (!autofillDisabled && editSheet() == sheet)
+        const bool byReturn = sheet->Party_Box->property("endedByReturn").toBool();
+        sheet->Party_Box->setProperty("endedByReturn", false);
+        if (!byReturn && !autofillDisabled && editSheet() == sheet)
             Party_Box(*sheet);
     });
+    // A category name never ends in ":" (it separates the levels).
+    connect(sheet->Category_Box, &QLineEdit::editingFinished, this, [sheet] {
+        const QString trimmed = LGREntrySheetCompletion::categoryMatchText(sheet->Category_Box->text());
+        if (trimmed != sheet->Category_Box->text())
+            sheet->Category_Box->setText(trimmed);
+    });
+    // A double-click below the last line adds one.
+    sheet->Split_Table->viewport()->installEventFilter(this);
 
     connect(sheet, &LGREntrySheet::okRequested, this, [this, sheet] { ok(*sheet); });
     connect(sheet, &LGREntrySheet::cancelRequested, this, [this, sheet] {
@@ -173,10 +188,6 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
         if (editSheet() == sheet)
             Split_SyncUI(*sheet);
     });
-    connect(sheet->Split_Table, &QAbstractItemView::doubleClicked, this, [this, sheet](const QModelIndex& index) {
-        if (!index.isValid() && !lockedByReconciliation())
-            Split_AddLineItem(*sheet);
-    });
     auto* copy = new QShortcut(QKeySequence::Copy, sheet->Split_Table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, [this, sheet] { copySplitLines(*sheet); });
     auto* paste = new QShortcut(QKeySequence::Paste, sheet->Split_Table, nullptr, nullptr, Qt::WidgetShortcut);
@@ -191,6 +202,27 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     if (sheet->CheckNumber_Button)
         connect(sheet->CheckNumber_Button, &QCheckBox::clicked, this, [this, sheet] { CheckNumber_Button(*sheet); });
     return sheet;
+}
+
+bool LGREntrySheetsController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            watched->setProperty("endedByReturn", true);
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        for (LGREntrySheet* sheet : { debitSheet, depositSheet }) {
+            if (watched != sheet->Split_Table->viewport() || editSheet() != sheet)
+                continue;
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (!sheet->Split_Table->indexAt(at).isValid()) {
+                if (!lockedByReconciliation())
+                    Split_AddLineItem(*sheet);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 LGRAccountsDocument* LGREntrySheetsController::document() const

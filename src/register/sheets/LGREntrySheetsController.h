@@ -183,6 +183,9 @@ public:
     std::optional<double> exchangedFieldValue(const LGREntrySheet& sheet) const;
     void setExchangedFieldValue(LGREntrySheet& sheet, double value, const std::shared_ptr<LGRCurrency>& currency);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class LGRSplitTableModel;
     LGREntrySheet* makeSheet(LGREntrySheet::Side side);

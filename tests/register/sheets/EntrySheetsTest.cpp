@@ -549,3 +549,56 @@ TEST_F(SheetsTest, ReplaceOfferSpreadsTheTypedSpelling)
     LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);
     LWUserDefaults::standardUserDefaults().setBoolForKey(false, QStringLiteral("dontShowEntryDetailReplaceWarning"));
 }
+
+// Leaving the payer by Tab fills an empty category with the one last used for that payer; Return does not, and a
+// filled category is never overwritten.
+TEST_F(SheetsTest, CategoryFromThePayer)
+{
+    auto earlier = addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
+    auto salary = document->addCategoryWithFullName(QStringLiteral("Income:Salary"));
+    earlier->setCategory(salary->idee());
+    LGRPreferences::sharedPreferences()->setAutofillCategories(true);
+    struct Case {
+        Qt::Key key;
+        const char* category;
+        const char* expected;
+    };
+    for (const Case& c : { Case { Qt::Key_Tab, "", "Income:Salary" }, Case { Qt::Key_Return, "", nullptr },
+             Case { Qt::Key_Tab, "Gifts", "Gifts" } }) {
+        host.startNewEntry(true);
+        LGREntrySheet* sheet = sheets->depositSheet;
+        waitForSheet(sheet);
+        sheet->Amount_Field->setText(QStringLiteral("1.00"));
+        sheet->Category_Box->setText(QString::fromLatin1(c.category));
+        sheet->Party_Box->setFocus();
+        QTest::keyClicks(sheet->Party_Box, QStringLiteral("Acme Corp"));
+        QTest::keyClick(sheet->Party_Box, c.key);
+        if (c.key == Qt::Key_Return) {
+            // Return stored the sheet as it stood: no category was filled in.
+            ASSERT_FALSE(sheet->isVisible());
+            EXPECT_FALSE(document->categoryWithIdee(host.stored.last()->category()));
+        } else {
+            EXPECT_EQ(sheet->Category_Box->text(), QString::fromLatin1(c.expected)) << c.category;
+            sheets->DepositSheet_Cancel();
+        }
+    }
+}
+
+// A double-click below the last line adds a line, except for a reconciled entry.
+TEST_F(SheetsTest, DoubleClickBelowTheLinesAddsOne)
+{
+    for (const bool reconciled : { false, true }) {
+        auto entry = addStoredEntry(checking, -3.0, QStringLiteral("Kiosk"), true);
+        entry->setReconciled(reconciled);
+        sheets->beginEditingEntry(entry, false, -1, QStringLiteral("notes"));
+        LGREntrySheet* sheet = sheets->debitSheet;
+        waitForSheet(sheet);
+        EXPECT_EQ(sheet->TabView->currentIndex(), 2) << "opened from the notes column";
+        sheet->Mode_Control->selectSegmentWithTag(1);
+        sheets->debitSheet_Mode_Control();
+        QTest::mouseDClick(sheet->Split_Table->viewport(), Qt::LeftButton, {}, QPoint(20, 120));
+        EXPECT_EQ(sheets->editEntryDictionary->splitLineItems.size(), reconciled ? 0 : 1);
+        sheets->DebitSheet_Cancel();
+        EXPECT_DOUBLE_EQ(entry->amount(), -3.0) << "Cancel changes nothing";
+    }
+}

@@ -138,3 +138,26 @@ TEST_F(ReconcileTest, DifferenceInCentsAndAFailedWrite)
     EXPECT_FALSE(tab->Reconcile_ResetUnreconciled());
     EXPECT_TRUE(deposit->cleared());
 }
+
+// The statement popover counts what the next reconciliation takes in; detached it stays open and follows the
+// changes the tab makes.
+TEST_F(ReconcileTest, StatementPopoverDetachedFollowsChanges)
+{
+    auto* popover = tab->reconcile_Statement_Info_Popover;
+    tab->reconcile_Statement_Info_Button->click();
+    ASSERT_TRUE(QTest::qWaitFor([popover] { return popover->isVisible(); }, 1000));
+    EXPECT_EQ(popover->EntriesCount_Field->text(), QStringLiteral("2"));
+    EXPECT_EQ(popover->Total_Field->text(), checking->currency()->formatter()->stringFromNumber(70.0));
+    popover->Detach_Button->click();
+    ASSERT_TRUE(popover->isDetached());
+    QTest::mouseClick(&host.window, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(popover->isVisible()) << "a detached popover stays open";
+
+    host.selection = { open };
+    tab->Entry_ReconcileToggle();
+    EXPECT_TRUE(open->cleared());
+    EXPECT_EQ(integer("SELECT entryFlags & 256 FROM entries" + entryWhere(*open)), 256);
+    EXPECT_EQ(popover->EntriesCount_Field->text(), QStringLiteral("3"));
+    EXPECT_EQ(popover->Total_Field->text(), checking->currency()->formatter()->stringFromNumber(75.0));
+    popover->close();
+}
