@@ -121,12 +121,14 @@ LGREntrySheetsController::LGREntrySheetsController(LGREntrySheetHost* host, QObj
 {
     debitSheet = makeSheet(LGREntrySheet::Debit);
     depositSheet = makeSheet(LGREntrySheet::Deposit);
+    ownedDebitSheet = debitSheet;
+    ownedDepositSheet = depositSheet;
 }
 
 LGREntrySheetsController::~LGREntrySheetsController()
 {
-    delete debitSheet;
-    delete depositSheet;
+    delete ownedDebitSheet.data();
+    delete ownedDepositSheet.data();
 }
 
 LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)

@@ -221,6 +221,9 @@ private:
     std::optional<QStringList> toFromsCache;
     std::optional<QStringList> descriptionsCache;
     std::optional<QStringList> categoriesCache;
+    // The sheets live as children of the register window; whichever goes first takes them along.
+    QPointer<LGREntrySheet> ownedDebitSheet;
+    QPointer<LGREntrySheet> ownedDepositSheet;
     LGRSplitTableModel* debitModel = nullptr;
     LGRSplitTableModel* depositModel = nullptr;
 };

@@ -98,6 +98,7 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
     , host(host)
 {
     tabView = new QWidget;
+    ownedView = tabView;
     tabView->setObjectName(QStringLiteral("reconcile"));
     auto* grid = new QGridLayout(tabView);
     const auto figure = [this](const QString& name) {
@@ -177,7 +178,7 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
 
 LGRReconcileTabController::~LGRReconcileTabController()
 {
-    delete tabView;
+    delete ownedView.data();
 }
 
 void LGRReconcileTabController::colourField(QWidget* field, double value)

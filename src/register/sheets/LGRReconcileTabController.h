@@ -102,6 +102,8 @@ private:
 
     LGREntrySheetHost* host;
     QWidget* tabView = nullptr;
+    // The register window may take the tab's view into its own tree; whichever goes first takes it along.
+    QPointer<QWidget> ownedView;
     QTimer statementTimer;
     QString pendingStatementText;
     QString status;
