@@ -8,7 +8,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRAccountEntry.h"
-#include "register/sheets/LGREntrySheetHost.h"
+#include "register/sheets/LGREntrySheetStandaloneHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
 
 #include <QApplication>
@@ -50,23 +50,6 @@ Fixture& fixture()
     return instance;
 }
 
-class BenchHost : public LGREntrySheetHost {
-public:
-    LGRAccountsDocument* doc = nullptr;
-    std::shared_ptr<LGRAccount> current;
-    QMainWindow window;
-    LGRAccountsDocument* document() override { return doc; }
-    std::shared_ptr<LGRAccount> currentAccount() override { return current; }
-    QWidget* registerWindow() override { return &window; }
-    void setCanSaveOrSyncAgent(bool canSaveOrSync, const QString&) override { doc->setCanSaveOrSync(canSaveOrSync); }
-    void cancelSaveOrSync() override { }
-    void updateLastModifiedDate() override { }
-    void entrySheetDidStoreEntry(const std::shared_ptr<LGRAccountEntry>&, const std::shared_ptr<LGRAccountEntry>&) override { }
-    void setAccountPreferencesChanged() override { }
-    void startNewEntry(bool) override { }
-    QList<std::shared_ptr<LGRAccountEntry>> reconcileSelectedEntries() override { return {}; }
-    void reconcileDidChangeEntries(bool) override { }
-};
 
 double loadMilliseconds = 0;
 double okMilliseconds = 0;
@@ -104,7 +87,7 @@ void BM_EntrySheetOK(benchmark::State& state)
         state.SkipWithError("opening failed");
         return;
     }
-    BenchHost host;
+    LGREntrySheetStandaloneHost host;
     host.doc = &document;
     host.current = document.accounts().first();
     host.current->entries();

@@ -163,31 +163,34 @@ void dropLineCaches(std::optional<LGREntrySheetDictionary>& dictionary, Kind kin
 
 } // namespace
 
+void LGREntrySheetsController::resetEntrySheetList(Kind kind)
+{
+    (kind == ToFrom ? toFromsCache : kind == Description ? descriptionsCache : categoriesCache).reset();
+    (kind == ToFrom ? lastEntrySheetToFromsStringToMatch
+            : kind == Description ? lastEntrySheetDescriptionsStringToMatch
+                                  : lastEntrySheetCategoriesStringToMatch)
+        = QString();
+    dropLineCaches(editEntryDictionary, kind);
+    if (LGREntrySheet* sheet = editSheet())
+        (kind == ToFrom ? static_cast<QKComboBoxCell*>(sheet->Party_Box)
+                : kind == Description ? static_cast<QKComboBoxCell*>(sheet->Description_Box)
+                                      : static_cast<QKComboBoxCell*>(sheet->Category_Box))
+            ->reloadData();
+}
+
 void LGREntrySheetsController::resetEntrySheetToFroms()
 {
-    toFromsCache.reset();
-    lastEntrySheetToFromsStringToMatch = QString();
-    dropLineCaches(editEntryDictionary, ToFrom);
-    if (LGREntrySheet* sheet = editSheet())
-        sheet->Party_Box->reloadData();
+    resetEntrySheetList(ToFrom);
 }
 
 void LGREntrySheetsController::resetEntrySheetDescriptions()
 {
-    descriptionsCache.reset();
-    lastEntrySheetDescriptionsStringToMatch = QString();
-    dropLineCaches(editEntryDictionary, Description);
-    if (LGREntrySheet* sheet = editSheet())
-        sheet->Description_Box->reloadData();
+    resetEntrySheetList(Description);
 }
 
 void LGREntrySheetsController::resetEntrySheetCategories()
 {
-    categoriesCache.reset();
-    lastEntrySheetCategoriesStringToMatch = QString();
-    dropLineCaches(editEntryDictionary, Category);
-    if (LGREntrySheet* sheet = editSheet())
-        sheet->Category_Box->reloadData();
+    resetEntrySheetList(Category);
 }
 
 void LGREntrySheetsController::resetEntrySheetLists()

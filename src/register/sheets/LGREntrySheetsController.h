@@ -143,6 +143,7 @@ public:
     void resetEntrySheetDescriptions();
     void resetEntrySheetCategories();
     void resetEntrySheetLists();
+    void resetEntrySheetList(LGREntrySheetCompletion::Kind kind);
     QString lastEntrySheetToFromsStringToMatch;
     QString lastEntrySheetDescriptionsStringToMatch;
     QString lastEntrySheetCategoriesStringToMatch;

@@ -426,50 +426,47 @@ bool LGRReconcileTabController::runCommand(Command command)
 
 void LGRReconcileTabController::Entry_ReconcileToggle(const std::shared_ptr<LGRAccountEntry>& entry)
 {
-    LGRAccountsDocument* doc = host->document();
-    if (!entry || entry->reconciled() || !doc)
+    if (!entry || entry->reconciled())
         return;
-    host->cancelSaveOrSync();
-    const QVariantMap before = entry->asDictionary();
-    entry->setCleared(!entry->cleared());
-    entry->setModifiedDates(LWClock::timeIntervalSinceReferenceDate());
-    const bool written = LGRRunShowingErrors(host->registerWindow(), [&] { return entry->writeToSQLite3(doc->database()); });
-    if (!written) {
-        entry->setCleared(!entry->cleared());
-        entry->setModifiedDate(before.value(QStringLiteral("modifiedDate")).toDouble());
-        entry->setUserModifiedDate(before.value(QStringLiteral("userModifiedDate")).toDouble());
-    }
-    host->reconcileDidChangeEntries(false);
-    Reconcile_UpdateBalances();
-    reconcile_ReconcileAccount_Button_Sync();
-    reconcile_ResetUnreconciled_Button_Sync();
-    if (written)
-        host->updateLastModifiedDate();
+    setResolved({ entry }, !entry->cleared());
 }
 
 void LGRReconcileTabController::Entry_ReconcileToggle()
 {
-    LGRAccountsDocument* doc = host->document();
     const auto selected = host->reconcileSelectedEntries();
-    if (selected.isEmpty() || !doc)
+    if (selected.isEmpty())
+        return;
+    // Resolved when any of them is not (reconciled ones count in that test), else unresolved.
+    setResolved(selected, std::any_of(selected.begin(), selected.end(), [](const auto& entry) { return !entry->cleared(); }));
+}
+
+void LGRReconcileTabController::setResolved(const QList<std::shared_ptr<LGRAccountEntry>>& entries, bool resolved)
+{
+    LGRAccountsDocument* doc = host->document();
+    if (!doc)
         return;
     host->cancelSaveOrSync();
-    const bool resolve = std::any_of(selected.begin(), selected.end(), [](const auto& entry) { return !entry->cleared(); });
-    QList<std::pair<bool, std::pair<double, double>>> before;
+    struct Before {
+        bool cleared;
+        double modified;
+        double userModified;
+    };
+    QList<Before> before;
     const double now = LWClock::timeIntervalSinceReferenceDate();
-    for (const auto& entry : selected) {
-        before.append({ entry->cleared(), { entry->modifiedDate(), entry->userModifiedDate() } });
+    for (const auto& entry : entries) {
+        before.append({ entry->cleared(), entry->modifiedDate(), entry->userModifiedDate() });
+        // A reconciled entry keeps its mark; it is written all the same.
         if (!entry->reconciled())
-            entry->setCleared(resolve);
+            entry->setCleared(resolved);
         entry->setModifiedDates(now);
     }
-    const bool written = LGRRunShowingErrors(
-        host->registerWindow(), [&] { return doc->updateEntriesSQLite3(selected, doc->database()); });
+    const bool written
+        = LGRRunShowingErrors(host->registerWindow(), [&] { return doc->updateEntriesSQLite3(entries, doc->database()); });
     if (!written) {
-        for (qsizetype i = 0; i < selected.size(); ++i) {
-            selected[i]->setCleared(before[i].first);
-            selected[i]->setModifiedDate(before[i].second.first);
-            selected[i]->setUserModifiedDate(before[i].second.second);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            entries[i]->setCleared(before[i].cleared);
+            entries[i]->setModifiedDate(before[i].modified);
+            entries[i]->setUserModifiedDate(before[i].userModified);
         }
     }
     host->reconcileDidChangeEntries(false);

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QObject>
 #include <QPointer>
+#include <QList>
 #include <QTimer>
 #include <memory>
 
@@ -98,6 +99,9 @@ private:
     bool runCommand(Command command);
     void statementTextEdited(const QString& text);
     bool takeStatementText(const QString& text, bool rewrite);
+    // Gives the entries the resolved mark (or takes it off), except reconciled ones, and writes them all; a failed
+    // write puts the marks and stamps back and shows its errors.
+    void setResolved(const QList<std::shared_ptr<LGRAccountEntry>>& entries, bool resolved);
     void colourField(QWidget* field, double value);
 
     LGREntrySheetHost* host;

@@ -139,30 +139,24 @@ bool LGRSplitTableModel::setData(const QModelIndex& index, const QVariant& value
         Q_EMIT dataChanged(index, index);
         return true;
     }
-    if (column == amount) {
-        // A reconciled entry's amounts are locked, and so are those of a transfer whose partner is reconciled.
-        if (controller->lockedByReconciliation())
+    if (column == amount || column == exchangedAmount) {
+        // A reconciled entry's amounts are locked, and so are those of a transfer whose partner is reconciled; the
+        // exchanged amounts only by the partner.
+        if (column == amount ? controller->lockedByReconciliation() : controller->partnerReconciled())
             return false;
-        const std::optional<double> number = LGREntrySheetsController::amountFromText(controller->accountFormatter(), text);
+        const std::optional<double> number = LGREntrySheetsController::amountFromText(
+            column == amount ? controller->accountFormatter() : controller->otherFormatter(), text);
         if (!number)
             return false;
         const double stored = QKRoundToCents(*number * sign);
-        line.insert(amount, stored);
-        if (!exchangedShown)
-            line.insert(exchangedAmount, stored);
-        controller->Split_UpdateTotal(*sheet);
-        controller->resetEntrySheetLists();
+        line.insert(column, stored);
+        if (column == amount) {
+            if (!exchangedShown)
+                line.insert(exchangedAmount, stored);
+            controller->Split_UpdateTotal(*sheet);
+            controller->resetEntrySheetLists();
+        }
         Q_EMIT dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
-        return true;
-    }
-    if (column == exchangedAmount) {
-        if (controller->partnerReconciled())
-            return false;
-        const std::optional<double> number = LGREntrySheetsController::amountFromText(controller->otherFormatter(), text);
-        if (!number)
-            return false;
-        line.insert(exchangedAmount, QKRoundToCents(*number * sign));
-        Q_EMIT dataChanged(index, index);
         return true;
     }
     return false;

@@ -12,7 +12,7 @@
 #include "model/LGRCategory.h"
 #include "platform/LWClock.h"
 #include "register/sheets/LGRCurrencyExchangeHelper.h"
-#include "register/sheets/LGREntrySheetHost.h"
+#include "register/sheets/LGREntrySheetStandaloneHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "register/sheets/LGRSplitTableModel.h"
@@ -26,23 +26,6 @@
 
 namespace {
 
-class GalleryHost : public LGREntrySheetHost {
-public:
-    LGRAccountsDocument* doc = nullptr;
-    std::shared_ptr<LGRAccount> current;
-    QMainWindow window;
-    LGRAccountsDocument* document() override { return doc; }
-    std::shared_ptr<LGRAccount> currentAccount() override { return current; }
-    QWidget* registerWindow() override { return &window; }
-    void setCanSaveOrSyncAgent(bool canSaveOrSync, const QString&) override { doc->setCanSaveOrSync(canSaveOrSync); }
-    void cancelSaveOrSync() override { }
-    void updateLastModifiedDate() override { }
-    void entrySheetDidStoreEntry(const std::shared_ptr<LGRAccountEntry>&, const std::shared_ptr<LGRAccountEntry>&) override { }
-    void setAccountPreferencesChanged() override { }
-    void startNewEntry(bool) override { }
-    QList<std::shared_ptr<LGRAccountEntry>> reconcileSelectedEntries() override { return {}; }
-    void reconcileDidChangeEntries(bool) override { }
-};
 
 std::shared_ptr<LGRAccount> makeAccount(LGRAccountsDocument& document, const QString& name,
     const std::shared_ptr<LGRCurrency>& currency)
@@ -111,7 +94,7 @@ int main(int argc, char** argv)
         makeEntry(document, *checking, -82.17, QStringLiteral("Corner Grocer"), QStringLiteral("Weekly shopping"), true);
         makeEntry(document, *checking, -40.0, QStringLiteral("City Water"), QStringLiteral("Water bill"), false);
 
-        GalleryHost host;
+        LGREntrySheetStandaloneHost host;
         host.doc = &document;
         host.current = checking;
         host.window.resize(900, 640);
