@@ -28,6 +28,10 @@ public:
     virtual void cancelSaveOrSync() = 0;
     virtual void updateLastModifiedDate() = 0;
 
+    // A sheet is about to come up: the register shows its entries tab unless the entries or the reconcile tab is
+    // shown, and remembers which control had the focus; after the sheet closed it gives that control the focus back.
+    virtual void entrySheetWillOpen() { }
+    virtual void entrySheetDidClose() { }
     // An entry sheet stored the entry (and its transfer partner, when given): the register reloads both rows,
     // refills the shown list as the preference filterBehaviorAfterChangingEntries says, updates the balance field or
     // the reconcile figures, redraws the accounts list, selects the entry, and rebuilds the Entry menu's type and

@@ -448,6 +448,7 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
 void LGREntrySheetsController::open(LGREntrySheet& sheet)
 {
     VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
+    sheetHost->entrySheetWillOpen();
     QWidget* window = sheetHost->registerWindow();
     if (window) {
         window->show();
@@ -646,6 +647,7 @@ void LGREntrySheetsController::close(LGREntrySheet& sheet)
     sheet.setFocus(Qt::OtherFocusReason);
     VELMSheetService::endSheet(&sheet);
     sheet.hide();
+    sheetHost->entrySheetDidClose();
     editEntryDictionary.reset();
     resetEntrySheetLists();
     splitModel(sheet)->setShowsExchangedColumn(false);

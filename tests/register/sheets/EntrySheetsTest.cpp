@@ -375,6 +375,12 @@ TEST_F(SheetsTest, SplitAmountsAreCheckedAndATotalBelowZeroIsRefused)
     EXPECT_FALSE(sheets->DepositSheet_OK());
     EXPECT_TRUE(alertStatements.join(' ').contains(QStringLiteral("Split Total is less than zero")));
     EXPECT_TRUE(sheet->isVisible());
+    // Leaving the tab is refused the same way: the split tab and its segment stay.
+    answerNextAlert(QStringLiteral("OK"));
+    sheet->Mode_Control->selectSegmentWithTag(0);
+    sheets->depositSheet_Mode_Control();
+    EXPECT_EQ(sheet->TabView->currentIndex(), 1);
+    EXPECT_EQ(sheet->Mode_Control->selectedSegmentTag(), 1);
     // A line that arrived with a fraction of a cent below zero (a pasted line) is refused the same way.
     sheets->editEntryDictionary->splitLineItems[0].insert("amount", -0.002);
     alertStatements.clear();
