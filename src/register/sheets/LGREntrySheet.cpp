@@ -1,0 +1,264 @@
+#include "register/sheets/LGREntrySheet.h"
+
+#include "interface/controls/QKPopUpButton.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/QKTextField.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/VELMTableView.h"
+#include "register/sheets/LGREntryDetailComboBoxCell.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
+    : QDialog(parent)
+    , sheetSide(side)
+{
+    const bool debit = side == Debit;
+    setObjectName(debit ? QStringLiteral("debitSheet") : QStringLiteral("depositSheet"));
+    setWindowTitle(debit ? tr("Debit") : tr("Deposit"));
+    auto* outer = new QVBoxLayout(this);
+    // Room for the split table's five columns.
+    setMinimumWidth(640);
+
+    Mode_Control = new QKSegmentedControl(this);
+    Mode_Control->addSegment(debit ? tr("Debit") : tr("Deposit"), 0);
+    Mode_Control->addSegment(tr("Split"), 1);
+    Mode_Control->addSegment(tr("Notes"), 2);
+    Mode_Control->selectSegmentWithTag(0);
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addStretch();
+    modeRow->addWidget(Mode_Control);
+    modeRow->addStretch();
+    outer->addLayout(modeRow);
+
+    TabView = new QTabWidget(this);
+    TabView->tabBar()->hide();
+    TabView->setDocumentMode(true);
+    outer->addWidget(TabView, 1);
+
+    // ---- First tab ----
+    Main_Tab = new QWidget;
+    auto* grid = new QGridLayout(Main_Tab);
+    int row = 0;
+    DatePicker = new VELMTextDatePicker(Main_Tab);
+    grid->addWidget(new QLabel(tr("Date:"), Main_Tab), row, 0, Qt::AlignRight);
+    grid->addWidget(DatePicker, row, 1);
+    Type_Button = new QKPopUpButton(Main_Tab);
+    Type_Button->setObjectName(QStringLiteral("Type_Button"));
+    grid->addWidget(new QLabel(tr("Type:"), Main_Tab), row, 2, Qt::AlignRight);
+    grid->addWidget(Type_Button, row, 3);
+    ++row;
+    if (debit) {
+        CheckNumber_Button = new QCheckBox(tr("Check #:"), Main_Tab);
+        CheckNumber_Field = new QLineEdit(Main_Tab);
+        CheckNumber_Field->setObjectName(QStringLiteral("CheckNumber_Field"));
+        grid->addWidget(CheckNumber_Button, row, 2, Qt::AlignRight);
+        grid->addWidget(CheckNumber_Field, row, 3);
+    }
+    Amount_Field = new VELMSpeakingTextField(Main_Tab);
+    Amount_Field->setObjectName(QStringLiteral("Amount_Field"));
+    Amount_Field->setAlignment(Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Amount:"), Main_Tab), row, 0, Qt::AlignRight);
+    grid->addWidget(Amount_Field, row, 1);
+    ++row;
+
+    Label_Button = new QKPopUpButton(Main_Tab);
+    Label_Button->setObjectName(QStringLiteral("Label_Button"));
+    Label_Button->addItemWithTag(debit ? tr("To:") : tr("From:"), 0);
+    Label_Button->addItemWithTag(debit ? tr("To Account:") : tr("From Account:"), 1);
+    Label_Field = new QLabel(debit ? tr("To:") : tr("From:"), Main_Tab);
+    auto* labelBox = new QHBoxLayout;
+    labelBox->addStretch();
+    labelBox->addWidget(Label_Button);
+    labelBox->addWidget(Label_Field);
+    grid->addLayout(labelBox, row, 0);
+
+    Party_Box = new LGREntryDetailComboBoxCell(Main_Tab);
+    Party_Box->setObjectName(debit ? QStringLiteral("To_Box") : QStringLiteral("From_Box"));
+    Party_Box->setProperty("tag", 100);
+    Account_View = new QWidget(Main_Tab);
+    auto* accountGrid = new QGridLayout(Account_View);
+    accountGrid->setContentsMargins(0, 0, 0, 0);
+    Account_Accounts_Button = new QKPopUpButton(Account_View);
+    Account_Accounts_Button->setObjectName(QStringLiteral("Accounts_Button"));
+    Account_Accounts_Button->addItemWithTag(tr("Accounts"), -1);
+    Account_Exchanged_Label_Field = new QLabel(tr("Exchanged As:"), Account_View);
+    Account_Exchanged_Field = new QLineEdit(Account_View);
+    Account_Exchanged_Field->setObjectName(QStringLiteral("Exchanged_Field"));
+    Account_Exchanged_Field->setAlignment(Qt::AlignRight);
+    Account_ExchangeHelper_Button = new QPushButton(tr("Exchange..."), Account_View);
+    accountGrid->addWidget(Account_Accounts_Button, 0, 0, 1, 3);
+    accountGrid->addWidget(Account_Exchanged_Label_Field, 1, 0);
+    accountGrid->addWidget(Account_Exchanged_Field, 1, 1);
+    accountGrid->addWidget(Account_ExchangeHelper_Button, 1, 2);
+    Account_View->hide();
+    auto* partyPlace = new QHBoxLayout;
+    partyPlace->addWidget(Party_Box);
+    partyPlace->addWidget(Account_View);
+    grid->addLayout(partyPlace, row, 1, 1, 3);
+    ++row;
+
+    Description_Box = new LGREntryDetailComboBoxCell(Main_Tab);
+    Description_Box->setObjectName(QStringLiteral("Description_Box"));
+    Description_Box->setProperty("tag", 101);
+    grid->addWidget(new QLabel(tr("Description:"), Main_Tab), row, 0, Qt::AlignRight);
+    grid->addWidget(Description_Box, row, 1, 1, 3);
+    ++row;
+    Category_Box = new QKComboBox(Main_Tab);
+    Category_Box->setObjectName(QStringLiteral("Category_Box"));
+    Category_Box->setProperty("tag", 102);
+    grid->addWidget(new QLabel(tr("Category:"), Main_Tab), row, 0, Qt::AlignRight);
+    grid->addWidget(Category_Box, row, 1, 1, 3);
+    ++row;
+    Cleared_Button = new QCheckBox(tr("Resolved"), Main_Tab);
+    TaxDeductible_Button = new QCheckBox(tr("Tax-Deductible"), Main_Tab);
+    grid->addWidget(Cleared_Button, row, 1);
+    grid->addWidget(TaxDeductible_Button, row, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(row + 1, 1);
+    TabView->addTab(Main_Tab, debit ? tr("Debit") : tr("Deposit"));
+
+    // ---- Split tab ----
+    Split_Tab = new QWidget;
+    auto* splitOuter = new QVBoxLayout(Split_Tab);
+    Split_View = new QWidget(Split_Tab);
+    auto* splitLayout = new QVBoxLayout(Split_View);
+    splitLayout->setContentsMargins(0, 0, 0, 0);
+    Split_Table = new VELMTableView(Split_View);
+    Split_Table->setObjectName(QStringLiteral("Split_Table"));
+    Split_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Split_Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Split_Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+        | QAbstractItemView::EditKeyPressed);
+    Split_Table->verticalHeader()->hide();
+    Split_Table->horizontalHeader()->setStretchLastSection(true);
+    splitLayout->addWidget(Split_Table, 1);
+    auto* splitButtons = new QHBoxLayout;
+    Split_AddLineItem_Button = new QPushButton(tr("+"), Split_View);
+    Split_RemoveLineItem_Button = new QPushButton(tr("-"), Split_View);
+    ClearSplit_Button = new QPushButton(tr("Clear Split"), Split_View);
+    Split_ExchangeHelper_Button = new QPushButton(tr("Exchange..."), Split_View);
+    Split_Total_Field = new QLabel(Split_View);
+    Split_Total_Field->setObjectName(QStringLiteral("Split_Total_Field"));
+    Split_Total_Field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QPushButton* button :
+        { Split_AddLineItem_Button, Split_RemoveLineItem_Button, ClearSplit_Button, Split_ExchangeHelper_Button })
+        button->setAutoDefault(false);
+    splitButtons->addWidget(Split_AddLineItem_Button);
+    splitButtons->addWidget(Split_RemoveLineItem_Button);
+    splitButtons->addWidget(ClearSplit_Button);
+    splitButtons->addWidget(Split_ExchangeHelper_Button);
+    splitButtons->addStretch();
+    splitButtons->addWidget(new QLabel(tr("Split Total:"), Split_View));
+    splitButtons->addWidget(Split_Total_Field);
+    splitLayout->addLayout(splitButtons);
+    splitOuter->addWidget(Split_View);
+    TabView->addTab(Split_Tab, tr("Split"));
+
+    // ---- Notes tab ----
+    Notes_Tab = new QWidget;
+    auto* notesOuter = new QVBoxLayout(Notes_Tab);
+    Notes_View = new QWidget(Notes_Tab);
+    auto* notesLayout = new QVBoxLayout(Notes_View);
+    notesLayout->setContentsMargins(0, 0, 0, 0);
+    Notes_TextView = new QPlainTextEdit(Notes_View);
+    Notes_TextView->setTabChangesFocus(true);
+    notesLayout->addWidget(Notes_TextView);
+    notesOuter->addWidget(Notes_View);
+    TabView->addTab(Notes_Tab, tr("Notes"));
+
+    // ---- Buttons ----
+    auto* buttons = new QHBoxLayout;
+    RapidDeposit_Button = new QPushButton(tr("Deposit"), this);
+    RapidDebit_Button = new QPushButton(tr("Debit"), this);
+    Cancel_Button = new QPushButton(tr("Cancel"), this);
+    OK_Button = new QPushButton(tr("OK"), this);
+    RapidDeposit_Button->setAutoDefault(false);
+    RapidDebit_Button->setAutoDefault(false);
+    Cancel_Button->setAutoDefault(false);
+    OK_Button->setDefault(true);
+    buttons->addWidget(RapidDeposit_Button);
+    buttons->addWidget(RapidDebit_Button);
+    buttons->addStretch();
+    buttons->addWidget(Cancel_Button);
+    buttons->addWidget(OK_Button);
+    outer->addLayout(buttons);
+
+    // The keyboard walks the first tab in the order the user fills it.
+    QWidget* order[] = { DatePicker->datePicker(), Amount_Field, Party_Box, Account_Accounts_Button,
+        Account_Exchanged_Field, Account_ExchangeHelper_Button, Description_Box, Category_Box, Type_Button,
+        CheckNumber_Button, CheckNumber_Field, Cleared_Button, TaxDeductible_Button, Label_Button };
+    QWidget* previous = nullptr;
+    for (QWidget* widget : order) {
+        if (!widget)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+
+    connect(OK_Button, &QPushButton::clicked, this, &LGREntrySheet::okRequested);
+    connect(Cancel_Button, &QPushButton::clicked, this, &LGREntrySheet::cancelRequested);
+}
+
+QString LGREntrySheet::tabIdentifier(int index) const
+{
+    switch (index) {
+    case 0:
+        return isDebit() ? QStringLiteral("debit") : QStringLiteral("deposit");
+    case 1:
+        return QStringLiteral("split");
+    case 2:
+        return QStringLiteral("notes");
+    default:
+        return QString();
+    }
+}
+
+int LGREntrySheet::tabIndexOfIdentifier(const QString& identifier) const
+{
+    for (int i = 0; i < 3; ++i) {
+        if (tabIdentifier(i) == identifier)
+            return i;
+    }
+    return -1;
+}
+
+void LGREntrySheet::reject()
+{
+    Q_EMIT cancelRequested();
+}
+
+void LGREntrySheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Q_EMIT cancelRequested();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void LGREntrySheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The window system gives a new window's focus to its first control; the sheet starts where the user types.
+    if (initialFocus) {
+        initialFocus->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this] {
+            if (initialFocus && isVisible())
+                initialFocus->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}

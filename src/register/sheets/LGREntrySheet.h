@@ -1,0 +1,107 @@
+#pragma once
+
+#include "interface/controls/QKPopUpButton.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/QKTextField.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/controls/VELMTextDatePicker.h"
+#include "register/sheets/LGREntryDetailComboBoxCell.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+
+class LGREntryDetailComboBoxCell;
+class QKComboBox;
+class QKPopUpButton;
+class QKSegmentedControl;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class VELMSpeakingTextField;
+class VELMTableView;
+class VELMTextDatePicker;
+
+// One of the two entry sheets, built in code: the first tab (date, type, check number on the debit sheet, amount,
+// party or transfer account, description, category, resolved and tax-deductible), the split tab and the notes tab,
+// chosen by a segmented control whose segment tags 0, 1 and 2 name them. The sheet only holds its controls; the
+// entry sheets' controller fills, reads and checks them.
+class LGREntrySheet : public QDialog {
+    Q_OBJECT
+public:
+    enum Side { Debit, Deposit };
+    explicit LGREntrySheet(Side side, QWidget* parent = nullptr);
+
+    Side side() const { return sheetSide; }
+    bool isDebit() const { return sheetSide == Debit; }
+    // The identifiers of the three tabs: "debit" or "deposit", "split", "notes".
+    QString tabIdentifier(int index) const;
+    int tabIndexOfIdentifier(const QString& identifier) const;
+
+    QKSegmentedControl* Mode_Control = nullptr;
+    QTabWidget* TabView = nullptr;
+    QWidget* Main_Tab = nullptr; // "debit" or "deposit"
+    QWidget* Split_Tab = nullptr;
+    QWidget* Notes_Tab = nullptr;
+
+    VELMTextDatePicker* DatePicker = nullptr;
+    QKPopUpButton* Type_Button = nullptr;
+    // Debit sheet only (none on the deposit sheet).
+    QCheckBox* CheckNumber_Button = nullptr;
+    QLineEdit* CheckNumber_Field = nullptr;
+    VELMSpeakingTextField* Amount_Field = nullptr;
+    // The To/From label: a pop-up of the party item (tag 0) and the account item (tag 1), or a plain label when the
+    // document has fewer than two accounts.
+    QKPopUpButton* Label_Button = nullptr;
+    QLabel* Label_Field = nullptr;
+    LGREntryDetailComboBoxCell* Party_Box = nullptr; // tag 100
+    QWidget* Account_View = nullptr;
+    QKPopUpButton* Account_Accounts_Button = nullptr;
+    QLineEdit* Account_Exchanged_Field = nullptr;
+    QLabel* Account_Exchanged_Label_Field = nullptr;
+    QPushButton* Account_ExchangeHelper_Button = nullptr;
+    LGREntryDetailComboBoxCell* Description_Box = nullptr; // tag 101
+    QKComboBox* Category_Box = nullptr; // tag 102
+    QCheckBox* Cleared_Button = nullptr;
+    QCheckBox* TaxDeductible_Button = nullptr;
+
+    QWidget* Split_View = nullptr;
+    VELMTableView* Split_Table = nullptr;
+    QLabel* Split_Total_Field = nullptr;
+    QPushButton* ClearSplit_Button = nullptr;
+    QPushButton* Split_AddLineItem_Button = nullptr;
+    QPushButton* Split_RemoveLineItem_Button = nullptr;
+    QPushButton* Split_ExchangeHelper_Button = nullptr;
+
+    QWidget* Notes_View = nullptr;
+    QPlainTextEdit* Notes_TextView = nullptr;
+
+    QPushButton* OK_Button = nullptr;
+    QPushButton* Cancel_Button = nullptr;
+    QPushButton* RapidDeposit_Button = nullptr;
+    QPushButton* RapidDebit_Button = nullptr;
+
+    // The control that takes the keyboard focus when the sheet comes up.
+    QPointer<QWidget> initialFocus;
+
+protected:
+    // Escape is the Cancel button's, through the controller; the dialog never closes itself.
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+Q_SIGNALS:
+    void cancelRequested();
+    void okRequested();
+
+private:
+    Side sheetSide;
+};

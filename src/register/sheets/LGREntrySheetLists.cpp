@@ -1,0 +1,432 @@
+// The completion lists of the entry sheets' boxes and split line cells, the boxes' data source and delegate answers,
+// and the offer to spread one spelling of a to/from or description over every entry.
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "document/LGRSaveSyncGate.h"
+#include "interface/views/QKAlert.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "platform/LWUserDefaults.h"
+#include "register/sheets/LGREntrySheetHost.h"
+#include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetSupport.h"
+
+#include <QCheckBox>
+
+using namespace LGREntrySheetCompletion;
+
+namespace {
+
+const char* cacheKey(Kind kind)
+{
+    return kind == ToFrom ? "entrySheetToFroms" : kind == Description ? "entrySheetDescriptions" : "entrySheetCategories";
+}
+
+const char* lastTextKey(Kind kind)
+{
+    return kind == ToFrom ? "lastEntrySheetToFromsStringToMatch"
+        : kind == Description ? "lastEntrySheetDescriptionsStringToMatch"
+                              : "lastEntrySheetCategoriesStringToMatch";
+}
+
+const QString& lineKey(Kind kind)
+{
+    return kind == ToFrom ? LGRSplitLineKeys::toFrom
+        : kind == Description ? LGRSplitLineKeys::description
+                              : LGRSplitLineKeys::category;
+}
+
+} // namespace
+
+Kind LGREntrySheetsController::kindOfCell(const QKComboBoxCell* cell) const
+{
+    switch (cell ? cell->property("tag").toInt() : 0) {
+    case ToFrom:
+        return ToFrom;
+    case Description:
+        return Description;
+    case Category:
+        return Category;
+    default:
+        return NoKind;
+    }
+}
+
+QStringList LGREntrySheetsController::candidates(Kind kind)
+{
+    QStringList found;
+    if (!editEntry || !editEntryDictionary || !editEntry->account())
+        return found;
+    LGRAccount& account = *editEntry->account();
+    const bool debit = editEntry->isDebit();
+    LGREntrySheet* sheet = editSheet();
+    const auto addBoxText = [&found, kind](const QKComboBoxCell* box) {
+        // The box being typed into is never its own candidate.
+        if (!box || box->hasFocus() || box->text().isEmpty())
+            return;
+        if (kind == Category)
+            found.append(LGRAccountsDocument::categoryFullNamesInString(box->text()));
+        else
+            found.append(box->text());
+    };
+    switch (kind) {
+    case ToFrom:
+        found = debit ? account.preferredTos() : account.preferredFroms();
+        if (sheet)
+            addBoxText(sheet->Party_Box);
+        break;
+    case Description:
+        found = debit ? account.preferredDebitDescriptions() : account.preferredDepositDescriptions();
+        if (sheet)
+            addBoxText(sheet->Description_Box);
+        break;
+    case Category:
+        if (document())
+            found = document()->allCategoriesFullNames();
+        if (sheet)
+            addBoxText(sheet->Category_Box);
+        break;
+    default:
+        return found;
+    }
+    for (const QVariantMap& line : editEntryDictionary->splitLineItems) {
+        const QString text = line.value(lineKey(kind)).toString();
+        if (text.isEmpty())
+            continue;
+        if (kind == Category)
+            found.append(LGRAccountsDocument::categoryFullNamesInString(text));
+        else
+            found.append(text);
+    }
+    return found;
+}
+
+QStringList LGREntrySheetsController::entrySheetList(Kind kind, const QString* text, int splitLine)
+{
+    if (kind == NoKind || !editEntry || !editEntryDictionary)
+        return {};
+    QVariantMap* line = splitLine >= 0 && splitLine < editEntryDictionary->splitLineItems.size()
+        ? &editEntryDictionary->splitLineItems[splitLine]
+        : nullptr;
+    std::optional<QStringList>* windowCache
+        = kind == ToFrom ? &toFromsCache : kind == Description ? &descriptionsCache : &categoriesCache;
+    QString* windowLast = kind == ToFrom ? &lastEntrySheetToFromsStringToMatch
+        : kind == Description             ? &lastEntrySheetDescriptionsStringToMatch
+                                          : &lastEntrySheetCategoriesStringToMatch;
+    const bool cached = line ? line->contains(QLatin1String(cacheKey(kind))) : windowCache->has_value();
+    if (cached) {
+        const QStringList list = line ? line->value(QLatin1String(cacheKey(kind))).toStringList() : **windowCache;
+        const QString last = line ? line->value(QLatin1String(lastTextKey(kind))).toString() : *windowLast;
+        if (cacheServes(kind, last, text ? *text : QString(), text != nullptr))
+            return list;
+    }
+    const QStringList built = listForText(kind, sortedCandidates(kind, candidates(kind)), text ? *text : QString());
+    if (line) {
+        line->insert(QLatin1String(cacheKey(kind)), built);
+        if (text)
+            line->insert(QLatin1String(lastTextKey(kind)), *text);
+        else
+            line->remove(QLatin1String(lastTextKey(kind)));
+    } else {
+        *windowCache = built;
+        *windowLast = text ? *text : QString();
+    }
+    return built;
+}
+
+QStringList LGREntrySheetsController::entrySheetToFroms(const QString* text)
+{
+    return entrySheetList(ToFrom, text);
+}
+
+QStringList LGREntrySheetsController::entrySheetDescriptions(const QString* text)
+{
+    return entrySheetList(Description, text);
+}
+
+QStringList LGREntrySheetsController::entrySheetCategories(const QString* text)
+{
+    return entrySheetList(Category, text);
+}
+
+namespace {
+
+void dropLineCaches(std::optional<LGREntrySheetDictionary>& dictionary, Kind kind)
+{
+    if (!dictionary)
+        return;
+    for (QVariantMap& line : dictionary->splitLineItems) {
+        line.remove(QLatin1String(cacheKey(kind)));
+        line.remove(QLatin1String(lastTextKey(kind)));
+    }
+}
+
+} // namespace
+
+void LGREntrySheetsController::resetEntrySheetList(Kind kind)
+{
+    (kind == ToFrom ? toFromsCache : kind == Description ? descriptionsCache : categoriesCache).reset();
+    (kind == ToFrom ? lastEntrySheetToFromsStringToMatch
+            : kind == Description ? lastEntrySheetDescriptionsStringToMatch
+                                  : lastEntrySheetCategoriesStringToMatch)
+        = QString();
+    dropLineCaches(editEntryDictionary, kind);
+    if (LGREntrySheet* sheet = editSheet())
+        (kind == ToFrom ? static_cast<QKComboBoxCell*>(sheet->Party_Box)
+                : kind == Description ? static_cast<QKComboBoxCell*>(sheet->Description_Box)
+                                      : static_cast<QKComboBoxCell*>(sheet->Category_Box))
+            ->reloadData();
+}
+
+void LGREntrySheetsController::resetEntrySheetToFroms()
+{
+    resetEntrySheetList(ToFrom);
+}
+
+void LGREntrySheetsController::resetEntrySheetDescriptions()
+{
+    resetEntrySheetList(Description);
+}
+
+void LGREntrySheetsController::resetEntrySheetCategories()
+{
+    resetEntrySheetList(Category);
+}
+
+void LGREntrySheetsController::resetEntrySheetLists()
+{
+    resetEntrySheetToFroms();
+    resetEntrySheetDescriptions();
+    resetEntrySheetCategories();
+}
+
+// ---- Data source and delegate of the boxes and cells ------------------------------------------------------------
+
+int LGREntrySheetsController::splitLineOfComboBoxCell(QKComboBoxCell* cell) const
+{
+    if (!cell || !editEntryDictionary)
+        return -1;
+    const QVariant row = cell->property("splitRow");
+    if (!row.isValid())
+        return -1;
+    const int index = row.toInt();
+    return index >= 0 && index < editEntryDictionary->splitLineItems.size() ? index : -1;
+}
+
+std::optional<int> LGREntrySheetsController::numberOfItemsInComboBoxCell(QKComboBoxCell* cell)
+{
+    const Kind kind = kindOfCell(cell);
+    if (kind == NoKind)
+        return 0;
+    // A cell whose row was removed has no list.
+    if (cell->property("splitRow").isValid() && splitLineOfComboBoxCell(cell) < 0)
+        return 0;
+    return static_cast<int>(entrySheetList(kind, nullptr, splitLineOfComboBoxCell(cell)).size());
+}
+
+std::optional<QVariant> LGREntrySheetsController::objectValueForItemAtIndex(QKComboBoxCell* cell, int index)
+{
+    const QStringList list = entrySheetList(kindOfCell(cell), nullptr, splitLineOfComboBoxCell(cell));
+    if (index < 0 || index >= list.size())
+        return QVariant(QString());
+    return QVariant(list.at(index));
+}
+
+std::optional<QString> LGREntrySheetsController::completedString(QKComboBoxCell* cell, const QString& typed)
+{
+    const Kind kind = kindOfCell(cell);
+    const bool inLine = cell->property("splitRow").isValid();
+    return LGREntrySheetCompletion::completedString(
+        kind, entrySheetList(kind, nullptr, splitLineOfComboBoxCell(cell)), typed, inLine);
+}
+
+std::optional<int> LGREntrySheetsController::indexOfItemWithStringValue(QKComboBoxCell* cell, const QString& text)
+{
+    return LGREntrySheetCompletion::indexOfItemWithStringValue(
+        entrySheetList(kindOfCell(cell), nullptr, splitLineOfComboBoxCell(cell)), text);
+}
+
+std::optional<int> LGREntrySheetsController::indentationForItemAtIndex(QKComboBoxCell* cell, int index)
+{
+    if (!LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
+        return 0;
+    const QStringList list = entrySheetList(kindOfCell(cell), nullptr, splitLineOfComboBoxCell(cell));
+    if (index < 0 || index >= list.size() || list.isEmpty() || !isHeader(list.first()))
+        return 0;
+    return isHeader(list.at(index)) ? 0 : 8;
+}
+
+std::optional<bool> LGREntrySheetsController::comboBoxCellShouldAutomaticallyPopUp(QKComboBoxCell* cell)
+{
+    if (!LGRPreferences::sharedPreferences()->automaticallyPopUpEntryDetailMenus() || !cell->hasFocus())
+        return false;
+    const QStringList list = entrySheetList(kindOfCell(cell), nullptr, splitLineOfComboBoxCell(cell));
+    return !(list.size() == 1 && isHeader(list.first()));
+}
+
+std::optional<bool> LGREntrySheetsController::comboBoxCellShouldAutomaticallyDismiss(QKComboBoxCell* cell)
+{
+    return !comboBoxCellShouldAutomaticallyPopUp(cell).value_or(true);
+}
+
+namespace {
+
+// The part of the text the user typed: without an automatic completion shown selected at its end.
+QString typedPart(const QKComboBoxCell* cell)
+{
+    const QString text = cell->text();
+    if (cell->hasSelectedText() && cell->selectionStart() > 0
+        && cell->selectionStart() + cell->selectedText().size() == text.size())
+        return text.left(cell->selectionStart());
+    return text;
+}
+
+} // namespace
+
+void LGREntrySheetsController::comboBoxCellWillPopUp(QKComboBoxCell* cell)
+{
+    const Kind kind = kindOfCell(cell);
+    const QString typed = typedPart(cell);
+    if (kind != NoKind) {
+        if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
+            entrySheetList(kind, &typed, splitLineOfComboBoxCell(cell));
+    }
+    cell->setSubstringToHighlight(typed);
+}
+
+void LGREntrySheetsController::comboBoxTextEdited(QKComboBoxCell* cell)
+{
+    const Kind kind = kindOfCell(cell);
+    if (kind == NoKind)
+        return;
+    const int line = splitLineOfComboBoxCell(cell);
+    if (kind == Category && cell->text().endsWith(QLatin1Char(':'))
+        && (line >= 0 || cell->text().size() > lastEntrySheetCategoriesStringToMatch.size())) {
+        // "Auto:" completes to the first category starting with "Auto", followed by ":".
+        const QString completed = LGREntrySheetCompletion::completedString(
+            kind, entrySheetList(kind, nullptr, line), cell->text(), true);
+        if (completed != cell->text())
+            cell->setText(completed);
+    }
+    QString typed = typedPart(cell);
+    if (kind == Category)
+        typed = categoryMatchText(typed);
+    if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
+        entrySheetList(kind, &typed, line);
+    cell->setSubstringToHighlight(typed);
+}
+
+// ---- The replace offer ------------------------------------------------------------------------------------------
+
+namespace {
+
+QStringList spellingsOf(LGRAccountsDocument& document, const QString& text, bool toFroms)
+{
+    QStringList found;
+    for (const auto& account : document.accounts_All()) {
+        for (const auto& entry : account->entries()) {
+            found.append(toFroms ? entry->toFrom() : entry->description());
+            for (const auto& line : entry->splitLineItems())
+                found.append(toFroms ? line->toFrom() : line->description());
+        }
+    }
+    QStringList variants;
+    for (const QString& spelling : found) {
+        if (spelling != text && QString::compare(spelling, text, Qt::CaseInsensitive) == 0 && !variants.contains(spelling))
+            variants.append(spelling);
+    }
+    return variants;
+}
+
+QString shortened(const QString& text)
+{
+    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
+    return lineBreak < 0 ? text : text.left(lineBreak) + QStringLiteral("...");
+}
+
+} // namespace
+
+std::optional<bool> LGREntrySheetsController::shouldPresentReplaceOptionForString(
+    const QString& text, LGREntryDetailComboBoxCell* cell)
+{
+    if (!document() || text.isEmpty())
+        return false;
+    if (!cell->editorListIsShowing() && !LGRPreferences::sharedPreferences()->askToChangeCaseInEntryDetails())
+        return false;
+    return !spellingsOf(*document(), text, kindOfCell(cell) == ToFrom).isEmpty();
+}
+
+std::optional<QString> LGREntrySheetsController::replaceMessageForEntryDetailComboBoxCell(
+    LGREntryDetailComboBoxCell*, const QString& text)
+{
+    return tr("Update to \"%1\"").arg(shortened(text));
+}
+
+std::optional<QString> LGREntrySheetsController::replaceButtonToolTipForEntryDetailComboBoxCell(
+    LGREntryDetailComboBoxCell*, const QString& text)
+{
+    return tr("Update all items with the same spelling to \"%1\"").arg(shortened(text));
+}
+
+void LGREntrySheetsController::entryDetailComboBoxCellDidReplaceWithString(
+    LGREntryDetailComboBoxCell* cell, const QString& text)
+{
+    LGRAccountsDocument* doc = document();
+    if (!doc || text.isEmpty())
+        return;
+    const bool toFroms = kindOfCell(cell) == ToFrom;
+    if (!LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("dontShowEntryDetailReplaceWarning"))) {
+        auto alert = QKAlert::alertWithTitle(QString(),
+            tr("Are you sure you want to change every spelling of \"%1\"?").arg(shortened(text)),
+            tr("Every Entry and Schedule that uses another spelling will use this one."), QImage(), tr("OK"),
+            tr("Cancel"));
+        alert->buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
+        alert->setDontShowThisAgainPreferencesIdentifier(QStringLiteral("dontShowEntryDetailReplaceWarning"));
+        alert->showDontShowThisAgainButton();
+        if (alert->runModal() != 0)
+            return;
+        if (alert->dontShowThisAgainButton() && alert->dontShowThisAgainButton()->isChecked())
+            LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
+    }
+    const QStringList variants = spellingsOf(*doc, text, toFroms);
+    const auto matches = [&variants](const QString& value) { return variants.contains(value); };
+    LGREntryList entries;
+    QList<std::pair<std::shared_ptr<LGRAccountEntry>, QVariantMap>> before;
+    for (const auto& account : doc->accounts_All()) {
+        for (const auto& entry : account->entries()) {
+            bool changed = false;
+            const QVariantMap saved = entry->asDictionary();
+            if (matches(toFroms ? entry->toFrom() : entry->description())) {
+                toFroms ? entry->setToFrom(text) : entry->setDescription(text);
+                changed = true;
+            }
+            for (const auto& line : entry->splitLineItems()) {
+                if (matches(toFroms ? line->toFrom() : line->description())) {
+                    toFroms ? line->setToFrom(text) : line->setDescription(text);
+                    changed = true;
+                }
+            }
+            if (changed) {
+                entries.append(entry);
+                before.append({ entry, saved });
+            }
+        }
+    }
+    sheetHost->cancelSaveOrSync();
+    const bool written = LGRRunShowingErrors(sheetHost->registerWindow(), [&] {
+        return toFroms ? doc->updateToFromEntriesSchedulesWithSQLite3(entries, {}, doc->database())
+                       : doc->updateDescriptionEntriesSchedulesWithSQLite3(entries, {}, doc->database());
+    });
+    if (!written) {
+        for (const auto& [entry, saved] : before) {
+            LGRAccount* account = entry->account();
+            entry->removeAllSplitLineItems();
+            entry->initWithDictionary(saved);
+            entry->setAccount(account);
+        }
+    }
+    for (const auto& account : doc->accounts_All())
+        account->invalidateCachedPreferredLists();
+    resetEntrySheetLists();
+    sheetHost->updateLastModifiedDate();
+}

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "interface/controls/QKComboBoxCell.h"
+#include "interface/views/VELMListViewSupport.h"
+#include "register/sheets/LGREntryDetailComboBoxCell.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetCompletion.h"
+#include "register/sheets/LGREntrySheetDictionary.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class LGRAccount;
+class LGRAccountEntry;
+class LGRAccountsDocument;
+class LGREntrySheetHost;
+class LGRSplitTableModel;
+class LGRAmountFormatter;
+class QMimeData;
+class VELMTableView;
+class LGRCurrency;
+
+// The deposit and debit sheets of the register window: filling them from the entry under edit, showing them,
+// moving between their tabs, the split lines, the party or transfer switch, the check number, the completion
+// lists, and OK, which stores the entry, its transfer partner and the account's post-edit data in one savepoint (a
+// failure puts rows and memory back, shows the errors and keeps the sheet open), and Cancel. The operations keep the
+// names the register window's other parts call them by; the debit sheet's and the deposit sheet's are the same
+// operations on their own sheet.
+class LGREntrySheetsController : public QObject,
+                                 public QKComboBoxCellDataSource,
+                                 public QKComboBoxCellDelegate,
+                                 public VELMTableViewDelegate,
+                                 public LGREntryDetailComboBoxCellEditingDelegate {
+    Q_OBJECT
+public:
+    explicit LGREntrySheetsController(LGREntrySheetHost* host, QObject* parent = nullptr);
+    ~LGREntrySheetsController() override;
+
+    LGREntrySheetHost* host() const { return sheetHost; }
+    LGRAccountsDocument* document() const;
+
+    // ---- The edit fields ----
+    std::shared_ptr<LGRAccountEntry> editEntry;
+    bool editEntryIsNew = false;
+    bool editEntryWasSplit = false;
+    int32_t editSplitLineItemIndex = -1;
+    QString editIdentifier;
+    std::optional<LGREntrySheetDictionary> editEntryDictionary;
+    bool autofillDisabled = false;
+
+    LGREntrySheet* debitSheet = nullptr;
+    LGREntrySheet* depositSheet = nullptr;
+
+    // What the entry commands do to edit an entry: they make it the entry under edit, raise the save/sync gate for
+    // the sheet, fill and open the sheet of its side (a transfer when asked, with at least two accounts).
+    void beginEditingEntry(const std::shared_ptr<LGRAccountEntry>& entry, bool isNew, int32_t splitLineItemIndex = -1,
+        const QString& identifier = QString(), bool transfer = false);
+    // The sheet of the entry under edit (the debit sheet for a debit), or none.
+    LGREntrySheet* editSheet() const;
+
+    // ---- The sheets' operations ----
+    void DebitSheet_Populate() { populate(*debitSheet); }
+    void DepositSheet_Populate() { populate(*depositSheet); }
+    void DebitSheet_Open() { open(*debitSheet); }
+    void DepositSheet_Open() { open(*depositSheet); }
+    bool DebitSheet_OK() { return ok(*debitSheet); }
+    bool DepositSheet_OK() { return ok(*depositSheet); }
+    void DebitSheet_Cancel() { cancel(*debitSheet); }
+    void DepositSheet_Cancel() { cancel(*depositSheet); }
+    void DebitSheet_Close() { close(*debitSheet); }
+    void DepositSheet_Close() { close(*depositSheet); }
+    bool DebitSheet_SaveValuesToEditEntry() { return saveValuesToEditEntry(*debitSheet); }
+    bool DepositSheet_SaveValuesToEditEntry() { return saveValuesToEditEntry(*depositSheet); }
+    void DebitSheet_Deposit() { rapidEntry(*debitSheet, true); }
+    void DebitSheet_Debit() { rapidEntry(*debitSheet, false); }
+    void DepositSheet_Deposit() { rapidEntry(*depositSheet, true); }
+    void DepositSheet_Debit() { rapidEntry(*depositSheet, false); }
+    void debitSheet_Mode_Control() { modeControl(*debitSheet); }
+    void depositSheet_Mode_Control() { modeControl(*depositSheet); }
+    bool DebitSheet_DebitTab_CanExit() { return mainTabCanExit(*debitSheet); }
+    bool DepositSheet_DepositTab_CanExit() { return mainTabCanExit(*depositSheet); }
+    bool DebitSheet_SplitTab_CanExit() { return splitTabCanExit(*debitSheet); }
+    bool DepositSheet_SplitTab_CanExit() { return splitTabCanExit(*depositSheet); }
+
+    // Split lines.
+    bool isSplit() const;
+    void Split_SyncUI(LGREntrySheet& sheet);
+    void Split_UpdateTotal(LGREntrySheet& sheet);
+    void Split_AddLineItem(LGREntrySheet& sheet);
+    void Split_RemoveLineItem(LGREntrySheet& sheet);
+    void ClearSplit(LGREntrySheet& sheet);
+    void Split_ToFrom_Field(LGREntrySheet& sheet, int row, const QString& text);
+    void Split_ExchangeHelper_Button(LGREntrySheet& sheet);
+    void DebitSheet_Split_SyncUI() { Split_SyncUI(*debitSheet); }
+    void DepositSheet_Split_SyncUI() { Split_SyncUI(*depositSheet); }
+    void DebitSheet_Split_UpdateTotal() { Split_UpdateTotal(*debitSheet); }
+    void DepositSheet_Split_UpdateTotal() { Split_UpdateTotal(*depositSheet); }
+    void debitSheet_Split_AddLineItem_Button() { Split_AddLineItem(*debitSheet); }
+    void depositSheet_Split_AddLineItem_Button() { Split_AddLineItem(*depositSheet); }
+    // The entry, or its partner as it was when the sheet opened, is reconciled: amounts are locked.
+    bool lockedByReconciliation() const;
+    bool partnerReconciled() const;
+    // The transfer account keeps another currency than the entry's account.
+    bool currenciesDiffer() const;
+    LGRSplitTableModel* splitModel(const LGREntrySheet& sheet) const;
+
+    // Party, transfer account, type and check number.
+    void Label_Button(LGREntrySheet& sheet, int tag);
+    void Account_Accounts_Button(LGREntrySheet& sheet);
+    void Account_ExchangeHelper_Button(LGREntrySheet& sheet);
+    void Party_SyncInterface(LGREntrySheet& sheet);
+    void Party_Box(LGREntrySheet& sheet);
+    void Type_Button(LGREntrySheet& sheet);
+    void CheckNumber_Button(LGREntrySheet& sheet);
+
+    // ---- Copy and paste of split lines ----
+    static const QString splitLineItemDataType;
+    bool canCopySplitLines(const LGREntrySheet& sheet) const;
+    void copySplitLines(LGREntrySheet& sheet);
+    // Clears the pasteboard and writes the lines in the split-line format; nothing for no lines.
+    void addSplitLineItemsToPasteboard(const QList<QVariantMap>& items, const VELMTableView* table, QMimeData* pasteboard) const;
+    // The lines a pasteboard carries, checked: only the known keys of their own types, bounded texts, finite
+    // amounts rounded to cents.
+    static QList<QVariantMap> splitLineItemsFromPasteboard(const QMimeData* pasteboard, bool exchangedShown);
+    bool canPasteSplitLines(const LGREntrySheet& sheet) const;
+    void pasteSplitLines(LGREntrySheet& sheet);
+    // Inserts the lines after the last selected row (at the end without a selection) and selects them.
+    void pasteSplitLinesFrom(LGREntrySheet& sheet, const QMimeData* pasteboard);
+
+    // ---- The tab guard of the sheets' tab views ----
+    bool tabView_shouldSelectTabViewItem(LGREntrySheet& sheet) { return tabCanExit(sheet, sheet.TabView->currentIndex()); }
+    void tabView_reallyDidSelectTabViewItem(LGREntrySheet& sheet) { tabEnter(sheet, sheet.TabView->currentIndex()); }
+
+    // ---- Completion lists ----
+    QStringList entrySheetToFroms(const QString* text);
+    QStringList entrySheetDescriptions(const QString* text);
+    QStringList entrySheetCategories(const QString* text);
+    QStringList entrySheetList(LGREntrySheetCompletion::Kind kind, const QString* text, int splitLine = -1);
+    void resetEntrySheetToFroms();
+    void resetEntrySheetDescriptions();
+    void resetEntrySheetCategories();
+    void resetEntrySheetLists();
+    void resetEntrySheetList(LGREntrySheetCompletion::Kind kind);
+    QString lastEntrySheetToFromsStringToMatch;
+    QString lastEntrySheetDescriptionsStringToMatch;
+    QString lastEntrySheetCategoriesStringToMatch;
+
+    // ---- Combo box data source and delegate (tags 100, 101, 102; a split table cell carries its row) ----
+    std::optional<int> numberOfItemsInComboBoxCell(QKComboBoxCell* cell) override;
+    std::optional<QVariant> objectValueForItemAtIndex(QKComboBoxCell* cell, int index) override;
+    std::optional<QString> completedString(QKComboBoxCell* cell, const QString& typed) override;
+    std::optional<int> indexOfItemWithStringValue(QKComboBoxCell* cell, const QString& text) override;
+    std::optional<int> indentationForItemAtIndex(QKComboBoxCell* cell, int index) override;
+    std::optional<bool> comboBoxCellShouldAutomaticallyPopUp(QKComboBoxCell* cell) override;
+    std::optional<bool> comboBoxCellShouldAutomaticallyDismiss(QKComboBoxCell* cell) override;
+    void comboBoxCellWillPopUp(QKComboBoxCell* cell) override;
+    // The split line of a table cell; -1 for a sheet box or a row outside the lines.
+    int splitLineOfComboBoxCell(QKComboBoxCell* cell) const;
+    // Typing in a box or cell: the ":" completion of categories, the filtered list and the highlighted text.
+    void comboBoxTextEdited(QKComboBoxCell* cell);
+
+    // ---- Split table delegate ----
+    std::optional<bool> tableViewShouldEditTableColumnRow(QAbstractItemView* view, int column, const QModelIndex& index) override;
+    void tableViewWillTabToColumnToRow(QAbstractItemView* view, int& column, int& row, int fromColumn, int fromRow) override;
+    void tableViewUserDidChangeSelection(QAbstractItemView* view) override;
+
+    // ---- Replace offer of the entry-detail boxes ----
+    std::optional<bool> shouldPresentReplaceOptionForString(const QString& text, LGREntryDetailComboBoxCell* cell) override;
+    std::optional<QString> replaceMessageForEntryDetailComboBoxCell(LGREntryDetailComboBoxCell* cell, const QString& text) override;
+    std::optional<QString> replaceButtonToolTipForEntryDetailComboBoxCell(
+        LGREntryDetailComboBoxCell* cell, const QString& text) override;
+    void entryDetailComboBoxCellDidReplaceWithString(LGREntryDetailComboBoxCell* cell, const QString& text) override;
+
+    // The amount formatter of the entry's account currency, and of the transfer account's.
+    std::shared_ptr<LGRAmountFormatter> accountFormatter() const;
+    std::shared_ptr<LGRAmountFormatter> otherFormatter() const;
+    // A typed amount read with a currency formatter (its display or plain editing form); none when it does not read.
+    static std::optional<double> amountFromText(const std::shared_ptr<LGRAmountFormatter>& formatter, const QString& text);
+    // The transfer's exchanged amount as the field shows it, in the currency it was last shown in (the field keeps
+    // its value when the transfer account, and so the currency, changes).
+    std::optional<double> exchangedFieldValue(const LGREntrySheet& sheet) const;
+    void setExchangedFieldValue(LGREntrySheet& sheet, double value, const std::shared_ptr<LGRCurrency>& currency);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class LGRSplitTableModel;
+    LGREntrySheet* makeSheet(LGREntrySheet::Side side);
+    LGREntrySheet& otherSheet(const LGREntrySheet& sheet) const;
+    void populate(LGREntrySheet& sheet);
+    void open(LGREntrySheet& sheet);
+    bool ok(LGREntrySheet& sheet);
+    void cancel(LGREntrySheet& sheet);
+    void close(LGREntrySheet& sheet);
+    bool saveValuesToEditEntry(LGREntrySheet& sheet);
+    void rapidEntry(LGREntrySheet& sheet, bool deposit);
+    void modeControl(LGREntrySheet& sheet);
+    bool tabCanExit(LGREntrySheet& sheet, int index);
+    void tabEnter(LGREntrySheet& sheet, int index);
+    void tabExit(LGREntrySheet& sheet, int index);
+    bool mainTabCanExit(LGREntrySheet& sheet);
+    bool splitTabCanExit(LGREntrySheet& sheet);
+    bool fieldsAcceptTheirValues(LGREntrySheet& sheet);
+    bool transferIsValid(LGREntrySheet& sheet);
+    void populateTypes(LGREntrySheet& sheet);
+    void populateAccounts(LGREntrySheet& sheet);
+    void fillCheckNumber(LGREntrySheet& sheet);
+    void showAlert(const QString& statement, const QString& message);
+    LGREntrySheetCompletion::Kind kindOfCell(const QKComboBoxCell* cell) const;
+    QStringList candidates(LGREntrySheetCompletion::Kind kind);
+    void setExchangedColumnShown(LGREntrySheet& sheet, bool shown);
+    // The shared calculator set up for the transfer: labels, the last mode and rate (or the currencies' own rate),
+    // the amounts, and both currencies.
+    class LGRCurrencyExchangeHelper* prepareExchangeHelper(
+        const QString& amountLabel, const QString& exchangedLabel, const QList<double>& amounts);
+
+    LGREntrySheetHost* sheetHost;
+    std::optional<QStringList> toFromsCache;
+    std::optional<QStringList> descriptionsCache;
+    std::optional<QStringList> categoriesCache;
+    // The sheets live as children of the register window; whichever goes first takes them along.
+    QPointer<LGREntrySheet> ownedDebitSheet;
+    QPointer<LGREntrySheet> ownedDepositSheet;
+    LGRSplitTableModel* debitModel = nullptr;
+    LGRSplitTableModel* depositModel = nullptr;
+};

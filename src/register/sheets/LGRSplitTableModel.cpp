@@ -1,0 +1,268 @@
+#include "register/sheets/LGRSplitTableModel.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/QKRounding.h"
+#include "interface/controls/QKTextField.h"
+#include "register/sheets/LGREntryDetailComboBoxCell.h"
+#include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetSupport.h"
+
+#include <QColor>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace LGRSplitLineKeys;
+
+LGRSplitTableModel::LGRSplitTableModel(LGREntrySheetsController* controller, LGREntrySheet* sheet)
+    : QAbstractTableModel(sheet)
+    , controller(controller)
+    , sheet(sheet)
+{
+}
+
+QStringList LGRSplitTableModel::columnIdentifiers() const
+{
+    QStringList columns { category, toFrom, description, amount };
+    if (exchangedShown)
+        columns.append(exchangedAmount);
+    return columns;
+}
+
+QString LGRSplitTableModel::identifierOfColumn(int column) const
+{
+    return columnIdentifiers().value(column);
+}
+
+int LGRSplitTableModel::columnOfIdentifier(const QString& identifier) const
+{
+    return static_cast<int>(columnIdentifiers().indexOf(identifier));
+}
+
+void LGRSplitTableModel::setShowsExchangedColumn(bool shown)
+{
+    if (shown == exchangedShown)
+        return;
+    if (shown) {
+        beginInsertColumns(QModelIndex(), 4, 4);
+        exchangedShown = true;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns(QModelIndex(), 4, 4);
+        exchangedShown = false;
+        endRemoveColumns();
+    }
+}
+
+void LGRSplitTableModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void LGRSplitTableModel::insertLines(int first, int count)
+{
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    endInsertRows();
+}
+
+void LGRSplitTableModel::removeLine(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    endRemoveRows();
+}
+
+int LGRSplitTableModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !controller->editEntryDictionary || controller->editSheet() != sheet)
+        return 0;
+    return static_cast<int>(controller->editEntryDictionary->splitLineItems.size());
+}
+
+int LGRSplitTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columnIdentifiers().size());
+}
+
+QVariant LGRSplitTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const QVariantMap& line = controller->editEntryDictionary->splitLineItems.at(index.row());
+    const QString column = identifierOfColumn(index.column());
+    const bool isAmount = column == amount || column == exchangedAmount;
+    const double sign = sheet->isDebit() ? -1.0 : 1.0;
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (!isAmount)
+            return line.value(column).toString();
+        if (!line.contains(column))
+            return QString();
+        const double value = line.value(column).toDouble() * sign;
+        const auto formatter = column == amount ? controller->accountFormatter() : controller->otherFormatter();
+        if (role == Qt::EditRole) {
+            if (formatter && formatter->editingFormatter())
+                return formatter->editingFormatter()->stringFromNumber(value);
+            return QString::number(value, 'f', 2);
+        }
+        return formatter ? formatter->stringFromNumber(value) : QString::number(value, 'f', 2);
+    }
+    if (role == Qt::TextAlignmentRole)
+        return isAmount ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::ForegroundRole) {
+        const double stored = line.value(amount).toDouble();
+        const bool debitColour = stored < 0 || (stored == 0 && sheet->isDebit());
+        return LGRAmountColour(debitColour);
+    }
+    if (role == Qt::ToolTipRole && column == amount && controller->lockedByReconciliation())
+        return tr("This Entry is reconciled so its amounts can't be changed.");
+    if (role == Qt::ToolTipRole && column == exchangedAmount && controller->partnerReconciled())
+        return tr("This Transfer Entry's linked Entry is reconciled so its exchanged amounts can't be changed.");
+    return {};
+}
+
+bool LGRSplitTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return false;
+    QVariantMap& line = controller->editEntryDictionary->splitLineItems[index.row()];
+    const QString column = identifierOfColumn(index.column());
+    const QString text = value.toString();
+    const double sign = sheet->isDebit() ? -1.0 : 1.0;
+    if (column == category || column == description || column == toFrom) {
+        line.insert(column, column == category ? LGREntrySheetCompletion::categoryMatchText(text) : text);
+        if (column == category)
+            controller->resetEntrySheetCategories();
+        else if (column == description)
+            controller->resetEntrySheetDescriptions();
+        else
+            controller->resetEntrySheetToFroms();
+        Q_EMIT dataChanged(index, index);
+        return true;
+    }
+    if (column == amount || column == exchangedAmount) {
+        // A reconciled entry's amounts are locked, and so are those of a transfer whose partner is reconciled; the
+        // exchanged amounts only by the partner.
+        if (column == amount ? controller->lockedByReconciliation() : controller->partnerReconciled())
+            return false;
+        const std::optional<double> number = LGREntrySheetsController::amountFromText(
+            column == amount ? controller->accountFormatter() : controller->otherFormatter(), text);
+        if (!number)
+            return false;
+        const double stored = QKRoundToCents(*number * sign);
+        line.insert(column, stored);
+        if (column == amount) {
+            if (!exchangedShown)
+                line.insert(exchangedAmount, stored);
+            controller->Split_UpdateTotal(*sheet);
+            controller->resetEntrySheetLists();
+        }
+        Q_EMIT dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags LGRSplitTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QVariant LGRSplitTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    const QString column = identifierOfColumn(section);
+    if (role == Qt::DisplayRole) {
+        // The kit finds columns by their header text's identifier; the titles are the user's.
+        if (column == category)
+            return tr("Category");
+        if (column == toFrom)
+            return sheet->isDebit() ? tr("To") : tr("From");
+        if (column == description)
+            return tr("Description");
+        if (column == amount)
+            return tr("Amount");
+        if (column == exchangedAmount)
+            return tr("Exchanged As");
+    }
+    if (role == Qt::UserRole)
+        return column;
+    return {};
+}
+
+LGRSplitLineItemDelegate::LGRSplitLineItemDelegate(
+    LGREntrySheetsController* controller, LGRSplitTableModel* model, QObject* parent)
+    : VELMListItemDelegate(parent)
+    , controller(controller)
+    , model(model)
+{
+}
+
+QWidget* LGRSplitLineItemDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QString column = model->identifierOfColumn(index.column());
+    if (column == amount || column == exchangedAmount) {
+        auto* field = new QLineEdit(parent);
+        field->setAlignment(Qt::AlignRight);
+        return field;
+    }
+    QKComboBox* box = nullptr;
+    if (column == category) {
+        box = new QKComboBox(parent);
+        box->setProperty("tag", 102);
+    } else {
+        auto* cell = new LGREntryDetailComboBoxCell(parent);
+        cell->setProperty("tag", column == toFrom ? 100 : 101);
+        cell->setEditingDelegate(controller);
+        box = cell;
+    }
+    box->setProperty("splitRow", index.row());
+    box->setUsesDataSource(true);
+    box->setDataSource(controller);
+    box->setDelegate(controller);
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    box->setAutomaticallyPopsUp(
+        preferences->showMatchingItemsInEntryDetailMenus() && preferences->automaticallyPopUpEntryDetailMenus());
+    QObject::connect(box, &QLineEdit::textEdited, controller, [controller = controller, box] {
+        controller->comboBoxTextEdited(box);
+    });
+    Q_UNUSED(option);
+    return box;
+}
+
+void LGRSplitLineItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* field = qobject_cast<QLineEdit*>(editor))
+        field->setText(index.data(Qt::EditRole).toString());
+}
+
+void LGRSplitLineItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* target, const QModelIndex& index) const
+{
+    auto* field = qobject_cast<QLineEdit*>(editor);
+    if (!field)
+        return;
+    if (auto* box = qobject_cast<QKComboBoxCell*>(editor))
+        box->closeList();
+    target->setData(index, field->text(), Qt::EditRole);
+    if (model->identifierOfColumn(index.column()) == toFrom && !controller->autofillDisabled) {
+        if (LGREntrySheet* sheet = controller->editSheet())
+            controller->Split_ToFrom_Field(*sheet, index.row(), field->text());
+    }
+}
+
+bool LGRSplitLineItemDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto* box = qobject_cast<QKComboBoxCell*>(watched); box && box->editorListIsShowing()) {
+                box->endEditing();
+                box->closeList();
+            }
+        }
+    }
+    return VELMListItemDelegate::eventFilter(watched, event);
+}

@@ -1,0 +1,610 @@
+#include "SheetsFixture.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "platform/LWUserDefaults.h"
+#include "interface/controls/QKPopUpButton.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/VELMTableView.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/LGRCategory.h"
+#include "register/sheets/LGRCurrencyExchangeHelper.h"
+#include "register/sheets/LGRSplitTableModel.h"
+#include "../../support/ConnectionFaults.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace sheetstest;
+
+namespace {
+
+void waitForSheet(LGREntrySheet* sheet)
+{
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    QTest::qWait(50);
+}
+
+void activate(QWidget* window)
+{
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window->isActiveWindow(); }, 1000));
+}
+
+void keyTab(QWidget* focus = nullptr)
+{
+    QTest::keyClick(focus ? focus : QApplication::focusWidget(), Qt::Key_Tab);
+}
+
+} // namespace
+
+// The whole road of a deposit by keyboard alone: the date, the amount, a completed payer, a description and a
+// category that does not exist yet, then Return.
+TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
+{
+    addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
+    host.startNewEntry(true);
+    LGREntrySheet* sheet = sheets->depositSheet;
+    waitForSheet(sheet);
+    ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
+    // The date typed section by section in the field's own order, Tab moving on where a section does not.
+    QDateEdit* picker = sheet->DatePicker->datePicker();
+    const QDate wanted(2026, 3, 16);
+    for (int i = 0; i < picker->sectionCount(); ++i) {
+        while (picker->currentSectionIndex() < i)
+            QTest::keyClick(picker, Qt::Key_Tab);
+        const QDateTimeEdit::Section section = picker->sectionAt(i);
+        const int value = section == QDateTimeEdit::YearSection ? wanted.year()
+            : section == QDateTimeEdit::MonthSection           ? wanted.month()
+                                                               : wanted.day();
+        QTest::keyClicks(picker, QString::number(value));
+    }
+    EXPECT_EQ(sheet->DatePicker->dateValue(), QDate(2026, 3, 16));
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field) << QApplication::focusWidget()->metaObject()->className();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ac"));
+    EXPECT_EQ(sheet->Party_Box->text(), QStringLiteral("Acme Corp"));
+    keyTab();
+    if (QApplication::focusWidget() == sheet->Party_Box) // Tab first closed an open list
+        keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Description_Box);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Gutter fix"));
+    keyTab();
+    if (QApplication::focusWidget() == sheet->Description_Box)
+        keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Category_Box);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Home:Repairs"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (sheet->isVisible())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the first Return closed the list
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+
+    ASSERT_EQ(host.stored.size(), 1);
+    const auto entry = host.stored.first();
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM entries WHERE amount=12.34"), 1);
+    EXPECT_EQ(integer("SELECT date FROM entries" + entryWhere(*entry)), 20260316);
+    EXPECT_EQ(texts("SELECT toFrom FROM entries" + entryWhere(*entry)), QStringList { "Acme Corp" });
+    EXPECT_EQ(texts("SELECT description FROM entries" + entryWhere(*entry)), QStringList { "Gutter fix" });
+    EXPECT_EQ(texts("SELECT name FROM categories WHERE name IN ('Home','Repairs') ORDER BY name"),
+        (QStringList { "Home", "Repairs" }));
+    const auto category = document->categoryWithFullName(QStringLiteral("Home:Repairs"));
+    ASSERT_TRUE(category);
+    EXPECT_EQ(entry->category(), category->idee());
+    EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM entries WHERE categoryCreator=%1 AND categoryNumber=%2")
+                          .arg(category->idee().creator)
+                          .arg(category->idee().number)),
+        1);
+    EXPECT_DOUBLE_EQ(entry->cachedRunningBalance(), 52.34);
+    EXPECT_DOUBLE_EQ(checking->balance(), 52.34);
+    EXPECT_DOUBLE_EQ(real("SELECT balance FROM accounts WHERE name='Checking'"), 52.34);
+    EXPECT_EQ(document->accountPreferencesForAccountWithIdee(checking->idee()).value("lastEntryDate").toInt(), 20260316);
+    EXPECT_FALSE(sheets->editEntry);
+}
+
+// The debit sheet shows and takes amounts with the sign turned; a check type takes the account's next number, and the
+// last check number goes to the account that holds the entry, not to the one shown.
+TEST_F(SheetsTest, DebitSignAndCheckNumbers)
+{
+    auto old = addStoredEntry(checking, -10.0, QStringLiteral("Landlord"));
+    old->setIsCheck(true);
+    old->setCheckNumber(41);
+    ASSERT_TRUE(old->writeToSQLite3(document->database()));
+    checking->setLastCheckNumber(41);
+    LGRPreferences::sharedPreferences()->setNumberChecksAutomatically(true);
+
+    host.startNewEntry(false);
+    LGREntrySheet* sheet = sheets->debitSheet;
+    waitForSheet(sheet);
+    host.current = savings; // the register shows another account meanwhile
+    sheet->Amount_Field->setText(QStringLiteral("12.34"));
+    int checkType = -1;
+    const auto types = checking->debitTypes();
+    for (int i = 0; i < types.size(); ++i)
+        if (types[i]->isCheck())
+            checkType = i;
+    ASSERT_GE(checkType, 0) << "the default types hold a check type";
+    sheet->Type_Button->setCurrentIndex(checkType);
+    Q_EMIT sheet->Type_Button->activated(checkType);
+    EXPECT_TRUE(sheet->CheckNumber_Button->isChecked());
+    EXPECT_EQ(sheet->CheckNumber_Field->text(), QStringLiteral("42"));
+    QTest::mouseClick(sheet->OK_Button, Qt::LeftButton);
+    ASSERT_FALSE(sheet->isVisible());
+
+    const auto entry = host.stored.last();
+    EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -12.34);
+    EXPECT_EQ(integer("SELECT checkNumber FROM entries" + entryWhere(*entry)), 42);
+    EXPECT_EQ(checking->lastCheckNumber(), 42);
+    EXPECT_EQ(document->accountPreferencesForAccountWithIdee(checking->idee()).value("lastCheckNumber").toInt(), 42);
+    EXPECT_FALSE(document->accountPreferencesForAccountWithIdee(savings->idee()).contains("lastCheckNumber"));
+
+    // A debit that is no check is stored with check number -1.
+    host.current = checking;
+    host.startNewEntry(false);
+    waitForSheet(sheet);
+    sheet->Amount_Field->setText(QStringLiteral("1.00"));
+    EXPECT_FALSE(sheet->CheckNumber_Button->isChecked());
+    ASSERT_TRUE(sheets->DebitSheet_OK());
+    EXPECT_EQ(integer("SELECT checkNumber FROM entries" + entryWhere(*host.stored.last())), -1);
+}
+
+// A transfer made, moved to an account in another currency through the calculator, and turned back into a party:
+// the rows, the partners' tombstones, the links and the three balances at each step.
+TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
+{
+    LGREntrySheet* sheet = sheets->debitSheet;
+    sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
+    waitForSheet(sheet);
+    ASSERT_TRUE(sheets->editEntryDictionary->linked);
+    const int savingsItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Savings"));
+    ASSERT_GT(savingsItem, 0);
+    sheet->Account_Accounts_Button->setCurrentIndex(savingsItem);
+    Q_EMIT sheet->Account_Accounts_Button->activated(savingsItem);
+    EXPECT_FALSE(sheet->Account_Exchanged_Field->isVisible()) << "one currency needs no exchanged amount";
+    sheet->Amount_Field->setText(QStringLiteral("50.00"));
+    ASSERT_TRUE(sheets->DebitSheet_OK());
+
+    const auto entry = host.stored.last();
+    auto partner = document->entry_LinkedEntry(*entry);
+    ASSERT_TRUE(partner);
+    EXPECT_EQ(partner->account(), savings.get());
+    EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -50.0);
+    EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*partner)), 50.0);
+    EXPECT_EQ(integer("SELECT linkedEntryNumber FROM entries" + entryWhere(*entry)), partner->idee().number);
+    EXPECT_EQ(integer("SELECT linkedEntryNumber FROM entries" + entryWhere(*partner)), entry->idee().number);
+    EXPECT_EQ(texts("SELECT toFrom FROM entries" + entryWhere(*entry)), QStringList { "Savings" });
+    EXPECT_EQ(texts("SELECT toFrom FROM entries" + entryWhere(*partner)), QStringList { "Checking" });
+    EXPECT_DOUBLE_EQ(real("SELECT balance FROM accounts WHERE name='Checking'"), -50.0);
+    EXPECT_DOUBLE_EQ(real("SELECT balance FROM accounts WHERE name='Savings'"), 50.0);
+    EXPECT_EQ(checking->lastToAccount(), savings->idee());
+    const UIID firstPartner = partner->idee();
+
+    // To the euro account: the old partner goes (with its tombstone), a new one is made at the exchanged amount.
+    sheets->beginEditingEntry(entry, false);
+    waitForSheet(sheet);
+    const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
+    sheet->Account_Accounts_Button->setCurrentIndex(euroItem);
+    Q_EMIT sheet->Account_Accounts_Button->activated(euroItem);
+    EXPECT_TRUE(sheet->Account_Exchanged_Field->isVisibleTo(sheet));
+    EXPECT_TRUE(sheets->splitModel(*sheet)->showsExchangedColumn());
+    LGRCurrencyExchangeHelper* calculator = LGRCurrencyExchangeHelper::sharedCurrencyExchangeHelper();
+    QTimer::singleShot(50, calculator, [calculator] {
+        calculator->setRateMode(1);
+        calculator->rateField->setText(LGRCurrencyExchangeHelper::rateString(0.9));
+        Q_EMIT calculator->rateField->textEdited(calculator->rateField->text());
+        calculator->OKButton->click();
+    });
+    sheet->Account_ExchangeHelper_Button->click();
+    EXPECT_DOUBLE_EQ(*sheets->editEntryDictionary->currencyExchangeRate, 0.9);
+    EXPECT_DOUBLE_EQ(
+        *LGREntrySheetsController::amountFromText(euro->currency()->positiveFormatter(), sheet->Account_Exchanged_Field->text()),
+        45.0);
+    ASSERT_TRUE(sheets->DebitSheet_OK());
+    partner = document->entry_LinkedEntry(*entry);
+    ASSERT_TRUE(partner);
+    EXPECT_EQ(partner->account(), euro.get());
+    EXPECT_NE(partner->idee(), firstPartner);
+    EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM entries WHERE creator=%1 AND number=%2")
+                          .arg(firstPartner.creator)
+                          .arg(firstPartner.number)),
+        0);
+    EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM removedentries WHERE creator=%1 AND number=%2")
+                          .arg(firstPartner.creator)
+                          .arg(firstPartner.number)),
+        1);
+    EXPECT_DOUBLE_EQ(real("SELECT linkedExchangedAmount FROM entries" + entryWhere(*entry)), -45.0);
+    EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*partner)), 45.0);
+    EXPECT_DOUBLE_EQ(real("SELECT balance FROM accounts WHERE name='Savings'"), 0.0);
+    EXPECT_DOUBLE_EQ(real("SELECT balance FROM accounts WHERE name='Euro Account'"), 45.0);
+    EXPECT_TRUE(savings->entries().isEmpty());
+
+    // Back to a party: the partner and its row go; the entry keeps its own amount as the exchanged one.
+    const UIID secondPartner = partner->idee();
+    sheets->beginEditingEntry(entry, false);
+    waitForSheet(sheet);
+    sheets->Label_Button(*sheet, 0);
+    sheet->Party_Box->setText(QStringLiteral("Bank"));
+    ASSERT_TRUE(sheets->DebitSheet_OK());
+    EXPECT_FALSE(entry->isLinked());
+    EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM removedentries WHERE creator=%1 AND number=%2")
+                          .arg(secondPartner.creator)
+                          .arg(secondPartner.number)),
+        1);
+    EXPECT_EQ(integer("SELECT entryFlags & 4 FROM entries" + entryWhere(*entry)), 0);
+    EXPECT_DOUBLE_EQ(real("SELECT linkedExchangedAmount FROM entries" + entryWhere(*entry)), -50.0);
+    EXPECT_EQ(texts("SELECT toFrom FROM entries" + entryWhere(*entry)), QStringList { "Bank" });
+    EXPECT_DOUBLE_EQ(real("SELECT balance FROM accounts WHERE name='Euro Account'"), 0.0);
+    EXPECT_DOUBLE_EQ(real("SELECT balance FROM accounts WHERE name='Checking'"), -50.0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 1);
+}
+
+// A transfer to no account, or to the entry's own account, is refused on the first tab with a message.
+TEST_F(SheetsTest, TransferWithoutAnotherAccountIsRefused)
+{
+    LGREntrySheet* sheet = sheets->depositSheet;
+    sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
+    waitForSheet(sheet);
+    sheets->editEntryDictionary->linkedAccount = checking;
+    sheet->Amount_Field->setText(QStringLiteral("5.00"));
+    answerNextAlert(QStringLiteral("OK"));
+    EXPECT_FALSE(sheets->DepositSheet_OK());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(alertStatements.join(' ').contains(QStringLiteral("own Account")));
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 0);
+    sheets->DepositSheet_Cancel();
+}
+
+// A write that fails puts the rows and the entries back, shows the errors and keeps the sheet open.
+TEST_F(SheetsTest, FailedWriteKeepsRowsMemoryAndSheet)
+{
+    auto entry = addStoredEntry(checking, -20.0, QStringLiteral("Grocer"));
+    LGREntrySheet* sheet = sheets->debitSheet;
+    sheets->beginEditingEntry(entry, false, -1, QString(), true);
+    waitForSheet(sheet);
+    sheet->Amount_Field->setText(QStringLiteral("30.00"));
+    {
+        lwtest::TemporaryTriggerOnOpenedConnections refuse(QStringLiteral(
+            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.entries BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        ASSERT_TRUE(document->closeDatabase());
+        EXPECT_FALSE(sheets->DebitSheet_OK());
+    }
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(shownErrors.isEmpty());
+    EXPECT_DOUBLE_EQ(entry->amount(), -20.0);
+    EXPECT_FALSE(entry->isLinked());
+    EXPECT_EQ(entry->toFrom(), QStringLiteral("Grocer"));
+    EXPECT_TRUE(savings->entries().isEmpty());
+    EXPECT_EQ(checking->entries().size(), 1);
+    EXPECT_DOUBLE_EQ(checking->balance(), -20.0);
+    EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -20.0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 1);
+    EXPECT_EQ(document->canSaveOrSyncCount(), 1) << "the open sheet still holds the gate";
+    // Once the database takes writes again, the same sheet stores.
+    ASSERT_TRUE(document->closeDatabase());
+    ASSERT_TRUE(sheets->DebitSheet_OK());
+    EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -30.0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 2);
+}
+
+// Split lines typed on the debit sheet: Tab from the last cell grows the table, the total is the lines' sum with the
+// debit sign, and the lines are stored negative.
+TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
+{
+    // The offscreen window system activates a completion list's window as it shows, which ends a table cell's edit;
+    // the lists are kept closed here so the keys go where a user's would.
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(false);
+    LGREntrySheet* sheet = sheets->debitSheet;
+    host.startNewEntry(false);
+    waitForSheet(sheet);
+    sheet->Mode_Control->selectSegmentWithTag(1);
+    sheets->debitSheet_Mode_Control();
+    ASSERT_EQ(sheet->TabView->currentIndex(), 1);
+    sheet->Split_AddLineItem_Button->click();
+    QTest::qWait(20);
+    auto* model = sheets->splitModel(*sheet);
+    ASSERT_EQ(model->rowCount(), 1);
+    const auto type = [](const QString& text) {
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor)) << (editor ? editor->metaObject()->className() : "none") << " "
+                                                      << text.toStdString();
+        QTest::keyClicks(editor, text);
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        // Tab from a cell whose edit ends there (the last one) leaves the focus where it is.
+        (void)QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 500);
+        QTest::qWait(10);
+    };
+    type(QStringLiteral("Food"));
+    type(QStringLiteral("Grocer"));
+    type(QStringLiteral("Weekly"));
+    type(QStringLiteral("20"));
+    ASSERT_EQ(model->rowCount(), 2) << "Tab from the last cell adds a line";
+    type(QStringLiteral("Food"));
+    type(QString());
+    type(QString());
+    QWidget* amountEditor = QApplication::focusWidget();
+    QTest::keyClicks(amountEditor, QStringLiteral("5"));
+    sheet->Split_Table->setFocus();
+    QTest::qWait(10);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -20.0);
+    EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[1].value("amount").toDouble(), -5.0);
+    EXPECT_TRUE(sheet->Split_Total_Field->text().contains(QStringLiteral("25.00")));
+    EXPECT_FALSE(sheet->Amount_Field->isEnabled());
+    ASSERT_TRUE(sheets->DebitSheet_OK());
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);
+    const auto entry = host.stored.last();
+    EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -25.0);
+    EXPECT_EQ(texts(QStringLiteral("SELECT amount FROM splitlineitems WHERE entryCreator=%1 AND entryNumber=%2 ORDER BY "
+                                   "amount")
+                        .arg(entry->idee().creator)
+                        .arg(entry->idee().number)),
+        (QStringList { "-20.0", "-5.0" }));
+}
+
+// Split amounts: text that does not read keeps the old value, typed amounts are rounded to cents, and a deposit
+// split below zero is refused with its alert and writes nothing.
+TEST_F(SheetsTest, SplitAmountsAreCheckedAndATotalBelowZeroIsRefused)
+{
+    LGREntrySheet* sheet = sheets->depositSheet;
+    host.startNewEntry(true);
+    waitForSheet(sheet);
+    sheet->Mode_Control->selectSegmentWithTag(1);
+    sheets->depositSheet_Mode_Control();
+    sheets->Split_AddLineItem(*sheet);
+    auto* model = sheets->splitModel(*sheet);
+    const QModelIndex amount = model->index(0, model->columnOfIdentifier("amount"));
+    struct Case {
+        const char* typed;
+        bool accepted;
+        double stored;
+    };
+    for (const Case& c : { Case { "7.255", true, 7.26 }, Case { "seven", false, 7.26 }, Case { "-0.002", true, 0.0 },
+             Case { "-0.01", true, -0.01 } }) {
+        EXPECT_EQ(model->setData(amount, QString::fromLatin1(c.typed)), c.accepted) << c.typed;
+        EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), c.stored) << c.typed;
+    }
+    answerNextAlert(QStringLiteral("OK"));
+    EXPECT_FALSE(sheets->DepositSheet_OK());
+    EXPECT_TRUE(alertStatements.join(' ').contains(QStringLiteral("Split Total is less than zero")));
+    EXPECT_TRUE(sheet->isVisible());
+    // Leaving the tab is refused the same way: the split tab and its segment stay.
+    answerNextAlert(QStringLiteral("OK"));
+    sheet->Mode_Control->selectSegmentWithTag(0);
+    sheets->depositSheet_Mode_Control();
+    EXPECT_EQ(sheet->TabView->currentIndex(), 1);
+    EXPECT_EQ(sheet->Mode_Control->selectedSegmentTag(), 1);
+    // A line that arrived with a fraction of a cent below zero (a pasted line) is refused the same way.
+    sheets->editEntryDictionary->splitLineItems[0].insert("amount", -0.002);
+    alertStatements.clear();
+    answerNextAlert(QStringLiteral("OK"));
+    EXPECT_FALSE(sheets->DepositSheet_OK());
+    EXPECT_FALSE(alertStatements.isEmpty());
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 0);
+    sheets->DepositSheet_Cancel();
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 0);
+}
+
+// A transfer whose partner is reconciled locks the amounts of the entry's split lines as well as its own.
+TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
+{
+    LGREntrySheet* sheet = sheets->debitSheet;
+    sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
+    waitForSheet(sheet);
+    sheets->Split_AddLineItem(*sheet);
+    auto* model = sheets->splitModel(*sheet);
+    ASSERT_TRUE(model->setData(model->index(0, model->columnOfIdentifier("amount")), QStringLiteral("8")));
+    ASSERT_TRUE(sheets->DebitSheet_OK());
+    const auto entry = host.stored.last();
+    auto partner = document->entry_LinkedEntry(*entry);
+    ASSERT_TRUE(partner);
+    partner->setReconciled(true);
+
+    sheets->beginEditingEntry(entry, false, 0);
+    waitForSheet(sheet);
+    EXPECT_EQ(sheet->TabView->currentIndex(), 1) << "opened from a split line";
+    model = sheets->splitModel(*sheet);
+    const int amountColumn = model->columnOfIdentifier("amount");
+    EXPECT_FALSE(sheet->Split_Table->isEditableAtColumnRow(amountColumn, 0));
+    EXPECT_FALSE(model->setData(model->index(0, amountColumn), QStringLiteral("9")));
+    EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -8.0);
+    EXPECT_FALSE(sheet->Split_AddLineItem_Button->isEnabled());
+    EXPECT_FALSE(sheet->Label_Button->isEnabled());
+    EXPECT_TRUE(sheet->Split_Table->isEditableAtColumnRow(model->columnOfIdentifier("description"), 0));
+    sheets->DebitSheet_Cancel();
+}
+
+// The rate a stored transfer implies is kept unrounded, and none is implied by a zero amount.
+TEST_F(SheetsTest, ImpliedExchangeRate)
+{
+    struct Case {
+        double amount;
+        double exchanged;
+        std::optional<double> rate;
+    };
+    for (const Case& c : { Case { -200.0, -1.5, 0.0075 }, Case { 0.0, 10.0, std::nullopt },
+             Case { -10.0, 5.0, std::nullopt } }) {
+        auto entry = addStoredEntry(checking, c.amount, QString());
+        auto partner = addStoredEntry(euro, -c.exchanged, QString());
+        entry->setIsLinked(true);
+        entry->setLinkedAccount(euro->idee());
+        entry->setLinkedEntry(partner->idee());
+        entry->setLinkedExchangedAmount(c.exchanged);
+        partner->setIsLinked(true);
+        partner->setLinkedAccount(checking->idee());
+        partner->setLinkedEntry(entry->idee());
+        sheets->beginEditingEntry(entry, false);
+        ASSERT_TRUE(sheets->editEntryDictionary);
+        EXPECT_EQ(sheets->editEntryDictionary->currencyExchangeRate.has_value(), c.rate.has_value()) << c.amount;
+        if (c.rate) {
+            EXPECT_DOUBLE_EQ(*sheets->editEntryDictionary->currencyExchangeRate, *c.rate);
+        }
+        sheets->editSheet() == sheets->debitSheet ? sheets->DebitSheet_Cancel() : sheets->DepositSheet_Cancel();
+    }
+}
+
+// Split lines copied from the debit sheet paste into a deposit sheet with their stored signs; what a clipboard
+// carries is checked key by key, and a transfer's or a reconciled entry's table takes no paste.
+TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
+{
+    LGREntrySheet* debitSheet = sheets->debitSheet;
+    host.startNewEntry(false);
+    waitForSheet(debitSheet);
+    auto* debitModel = sheets->splitModel(*debitSheet);
+    for (const char* typed : { "20", "5" }) {
+        sheets->Split_AddLineItem(*debitSheet);
+        const int row = debitModel->rowCount() - 1;
+        ASSERT_TRUE(debitModel->setData(debitModel->index(row, debitModel->columnOfIdentifier("amount")), QString::fromLatin1(typed)));
+        debitModel->setData(debitModel->index(row, debitModel->columnOfIdentifier("category")), QStringLiteral("Food:"));
+    }
+    QMimeData copied;
+    sheets->addSplitLineItemsToPasteboard(sheets->editEntryDictionary->splitLineItems, debitSheet->Split_Table, &copied);
+    EXPECT_TRUE(copied.hasFormat(LGREntrySheetsController::splitLineItemDataType));
+    EXPECT_EQ(copied.data("com.orlix.ledgerwick.documentiddata"), document->documentID().toUtf8());
+    sheets->DebitSheet_Cancel();
+
+    LGREntrySheet* depositSheet = sheets->depositSheet;
+    host.startNewEntry(true);
+    waitForSheet(depositSheet);
+    sheets->pasteSplitLinesFrom(*depositSheet, &copied);
+    ASSERT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 2);
+    EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -20.0);
+    EXPECT_EQ(sheets->editEntryDictionary->splitLineItems[0].value("category").toString(), QStringLiteral("Food"));
+    EXPECT_EQ(depositSheet->Split_Table->selectionModel()->selectedRows().size(), 2) << "the pasted rows are selected";
+    EXPECT_TRUE(sheets->editEntryDictionary->splitLineItems[0].keys().size() <= 5) << "no cache key travels";
+
+    // A hostile clipboard: wrong types, an endless text, a root that is no array; the usable lines come in clean.
+    QMimeData hostile;
+    hostile.setData(LGREntrySheetsController::splitLineItemDataType,
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>"
+        "<string>not a line</string>"
+        "<dict><key>amount</key><string>12</string><key>category</key><integer>7</integer>"
+        "<key>toFrom</key><string>" + QByteArray(10000, 'x') + "</string><key>extra</key><true/></dict>"
+        "<dict><key>amount</key><real>3.456</real><key>exchangedAmount</key><real>1e300</real></dict>"
+        "</array></plist>");
+    depositSheet->Split_Table->clearSelection();
+    sheets->pasteSplitLinesFrom(*depositSheet, &hostile);
+    ASSERT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 4);
+    const QVariantMap first = sheets->editEntryDictionary->splitLineItems[2];
+    EXPECT_DOUBLE_EQ(first.value("amount").toDouble(), 0.0);
+    EXPECT_EQ(first.value("category").toString(), QString());
+    EXPECT_EQ(first.value("toFrom").toString().size(), 4096);
+    EXPECT_FALSE(first.contains("extra"));
+    EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[3].value("amount").toDouble(), 3.46);
+    QMimeData notAnArray;
+    notAnArray.setData(LGREntrySheetsController::splitLineItemDataType, "<plist><dict/></plist>");
+    sheets->pasteSplitLinesFrom(*depositSheet, &notAnArray);
+    EXPECT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 4);
+    ASSERT_TRUE(sheets->DepositSheet_OK());
+    EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM splitlineitems")), 4);
+
+    // With lines on the clipboard a plain entry takes them and a transfer does not.
+    auto* onClipboard = new QMimeData;
+    onClipboard->setData(LGREntrySheetsController::splitLineItemDataType, copied.data(LGREntrySheetsController::splitLineItemDataType));
+    QApplication::clipboard()->setMimeData(onClipboard);
+    sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
+    waitForSheet(depositSheet);
+    activate(depositSheet);
+    depositSheet->Amount_Field->setText(QStringLiteral("9.00"));
+    ASSERT_TRUE(sheets->DepositSheet_OK());
+    sheets->beginEditingEntry(host.stored.last(), false);
+    waitForSheet(depositSheet);
+    activate(depositSheet);
+    EXPECT_FALSE(sheets->canPasteSplitLines(*depositSheet));
+    sheets->DepositSheet_Cancel();
+    host.startNewEntry(true);
+    waitForSheet(depositSheet);
+    activate(depositSheet);
+    EXPECT_TRUE(sheets->canPasteSplitLines(*depositSheet));
+    sheets->DepositSheet_Cancel();
+}
+
+// Typing a payer that exists in other spellings offers to spread the typed one; taking the offer rewrites every
+// entry's spelling on disk.
+TEST_F(SheetsTest, ReplaceOfferSpreadsTheTypedSpelling)
+{
+    auto lower = addStoredEntry(checking, 10.0, QStringLiteral("acme corp"));
+    auto upper = addStoredEntry(savings, 11.0, QStringLiteral("ACME CORP"));
+    LGRPreferences::sharedPreferences()->setAskToChangeCaseInEntryDetails(true);
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(false);
+    LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
+    host.startNewEntry(true);
+    LGREntrySheet* sheet = sheets->depositSheet;
+    waitForSheet(sheet);
+    sheet->Party_Box->setFocus();
+    QTest::keyClicks(sheet->Party_Box, QStringLiteral("Acme Corp"));
+    sheet->Party_Box->setSelection(0, 0);
+    sheet->Party_Box->setText(QStringLiteral("Acme Corp"));
+    QTest::keyClick(sheet->Party_Box, Qt::Key_End);
+    QTest::keyClick(sheet->Party_Box, Qt::Key_Space);
+    QTest::keyClick(sheet->Party_Box, Qt::Key_Backspace);
+    ASSERT_TRUE(sheet->Party_Box->replaceButton()) << "the offer shows while the user types";
+    EXPECT_EQ(sheet->Party_Box->replaceButton()->text(), QStringLiteral("Update to \"Acme Corp\""));
+    sheet->Party_Box->replaceButton()->click();
+    EXPECT_EQ(lower->toFrom(), QStringLiteral("Acme Corp"));
+    EXPECT_EQ(upper->toFrom(), QStringLiteral("Acme Corp"));
+    EXPECT_EQ(texts("SELECT DISTINCT toFrom FROM entries"), QStringList { "Acme Corp" });
+    sheets->DepositSheet_Cancel();
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);
+    LWUserDefaults::standardUserDefaults().setBoolForKey(false, QStringLiteral("dontShowEntryDetailReplaceWarning"));
+}
+
+// Leaving the payer by Tab fills an empty category with the one last used for that payer; Return does not, and a
+// filled category is never overwritten.
+TEST_F(SheetsTest, CategoryFromThePayer)
+{
+    auto earlier = addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
+    auto salary = document->addCategoryWithFullName(QStringLiteral("Income:Salary"));
+    earlier->setCategory(salary->idee());
+    LGRPreferences::sharedPreferences()->setAutofillCategories(true);
+    struct Case {
+        Qt::Key key;
+        const char* category;
+        const char* expected;
+    };
+    for (const Case& c : { Case { Qt::Key_Tab, "", "Income:Salary" }, Case { Qt::Key_Return, "", nullptr },
+             Case { Qt::Key_Tab, "Gifts", "Gifts" } }) {
+        host.startNewEntry(true);
+        LGREntrySheet* sheet = sheets->depositSheet;
+        waitForSheet(sheet);
+        sheet->Amount_Field->setText(QStringLiteral("1.00"));
+        sheet->Category_Box->setText(QString::fromLatin1(c.category));
+        sheet->Party_Box->setFocus();
+        QTest::keyClicks(sheet->Party_Box, QStringLiteral("Acme Corp"));
+        QTest::keyClick(sheet->Party_Box, c.key);
+        if (c.key == Qt::Key_Return) {
+            // Return stored the sheet as it stood: no category was filled in.
+            ASSERT_FALSE(sheet->isVisible());
+            EXPECT_FALSE(document->categoryWithIdee(host.stored.last()->category()));
+        } else {
+            EXPECT_EQ(sheet->Category_Box->text(), QString::fromLatin1(c.expected)) << c.category;
+            sheets->DepositSheet_Cancel();
+        }
+    }
+}
+
+// A double-click below the last line adds a line, except for a reconciled entry.
+TEST_F(SheetsTest, DoubleClickBelowTheLinesAddsOne)
+{
+    for (const bool reconciled : { false, true }) {
+        auto entry = addStoredEntry(checking, -3.0, QStringLiteral("Kiosk"), true);
+        entry->setReconciled(reconciled);
+        sheets->beginEditingEntry(entry, false, -1, QStringLiteral("notes"));
+        LGREntrySheet* sheet = sheets->debitSheet;
+        waitForSheet(sheet);
+        EXPECT_EQ(sheet->TabView->currentIndex(), 2) << "opened from the notes column";
+        sheet->Mode_Control->selectSegmentWithTag(1);
+        sheets->debitSheet_Mode_Control();
+        QTest::mouseDClick(sheet->Split_Table->viewport(), Qt::LeftButton, {}, QPoint(20, 120));
+        EXPECT_EQ(sheets->editEntryDictionary->splitLineItems.size(), reconciled ? 0 : 1);
+        sheets->DebitSheet_Cancel();
+        EXPECT_DOUBLE_EQ(entry->amount(), -3.0) << "Cancel changes nothing";
+    }
+}
