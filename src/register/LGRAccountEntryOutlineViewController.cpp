@@ -218,6 +218,8 @@ bool LGRAccountEntryOutlineViewController::entryIsMarkedExpanded(const LGRAccoun
 
 void LGRAccountEntryOutlineViewController::redraw()
 {
+    // A reload keeps what was selected, as the rows are the same entries.
+    const QList<LGRRegisterItem> kept = m_outlineView ? selection() : QList<LGRRegisterItem>();
     beginResetModel();
     resetShownLines();
     endResetModel();
@@ -236,6 +238,14 @@ void LGRAccountEntryOutlineViewController::redraw()
     }
     if (!rows.isEmpty())
         m_outlineView->batchExpandOrCollapse(true, rows);
+    QList<int> selectedRows;
+    for (const LGRRegisterItem& item : kept) {
+        const int row = rowForItemTest(item);
+        if (row >= 0)
+            selectedRows.append(row);
+    }
+    if (!selectedRows.isEmpty())
+        m_outlineView->selectRowIndexes(selectedRows, false);
 }
 
 void LGRAccountEntryOutlineViewController::ReconfigureOutlineView()

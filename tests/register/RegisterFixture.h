@@ -9,6 +9,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,30 +150,47 @@ protected:
         std::function<void(QKAlert&)> check = {};
         int waitMilliseconds = 0;
     };
+    // A timer looks for each alert in turn without waiting inside any alert's own run loop.
     void answerAlerts(QList<Answer> answers)
     {
-        if (answers.isEmpty())
-            return;
-        QTimer::singleShot(0, [this, answers] {
-            const int wanted = alertsSeen + 1;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                return controller->alertsPresented() >= wanted && controller->presentedAlert()
-                    && controller->presentedAlert()->window()->isVisible();
-            }, 3000));
-            QKAlert* alert = controller->presentedAlert();
-            alertsSeen = wanted;
-            const Answer& answer = answers.first();
-            if (answer.check)
-                answer.check(*alert);
-            if (answer.waitMilliseconds > 0) {
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return alert->buttonAtIndex(answer.button)->isEnabled(); }, answer.waitMilliseconds));
+        pending = answers;
+        checked = false;
+        poll.setInterval(20);
+        QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (pending.isEmpty()) {
+                poll.stop();
+                return;
             }
-            answerAlerts(answers.mid(1));
-            alert->buttonAtIndex(answer.button)->click();
+            QKAlert* alert = controller ? controller->presentedAlert() : nullptr;
+            if (!alert || controller->alertsPresented() <= alertsSeen || !alert->window()->isVisible())
+                return;
+            const Answer& answer = pending.first();
+            if (!checked) {
+                checked = true;
+                answerStarted.start();
+                if (answer.check)
+                    answer.check(*alert);
+            }
+            if (!alert->buttonAtIndex(answer.button)->isEnabled()) {
+                EXPECT_LT(answerStarted.elapsed(), std::max(answer.waitMilliseconds, 100));
+                if (answerStarted.elapsed() >= std::max(answer.waitMilliseconds, 100))
+                    pending.clear();
+                return;
+            }
+            alertsSeen = controller->alertsPresented();
+            checked = false;
+            const int button = answer.button;
+            pending.removeFirst();
+            alert->buttonAtIndex(button)->click();
         });
+        poll.start();
     }
 
+    QTimer poll;
+    QList<Answer> pending;
+    bool checked = false;
+    QElapsedTimer answerStarted;
     QTemporaryDir dir;
     std::unique_ptr<LGRAccountsDocument> document;
     std::unique_ptr<LGRAccountsDocument> second;

@@ -1,0 +1,211 @@
+#include "RegisterFixture.h"
+
+#include "support/ConnectionFaults.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include "foundation/QKErrorController.h"
+
+using lwtest::RegisterFixture;
+
+namespace {
+
+int errorWindowsShown = 0;
+// Stands for the error window: counts what would be shown, and empties the collector as showing does.
+void countErrors(QKErrorController* controller, void*)
+{
+    if (controller->hasActualErrors())
+        ++errorWindowsShown;
+    controller->removeAllErrors();
+}
+
+} // namespace
+
+class EntryCommands : public RegisterFixture { };
+
+// Removing a transfer asks about its other half: No unlinks the partner on disk, Yes removes both (two tombstones),
+// Cancel changes nothing at all.
+TEST_F(EntryCommands, RemoveTransferTable)
+{
+    struct Case {
+        const char* name;
+        int answer; // 0 Yes, 1 No, 2 Cancel
+    };
+    for (const Case& c : { Case { "No", 1 }, Case { "Yes", 0 }, Case { "Cancel", 2 } }) {
+        SCOPED_TRACE(c.name);
+        auto a = addAccount(*document, QString("A %1").arg(c.name));
+        auto b = addAccount(*document, QString("B %1").arg(c.name));
+        auto out = addEntry(*a, 20260301, -40.0, "B");
+        auto in = addEntry(*b, 20260301, 40.0, "A");
+        link(out, in);
+        addEntry(*a, 20260302, -1.0);
+        auto& window = showRegister(a);
+        window.entryOutlineViewController()->selectEntry(out);
+        const QByteArray before = databaseBytes();
+        alertsSeen = 0;
+        answerAlerts({ { c.answer, [](QKAlert& alert) {
+                            EXPECT_TRUE(alert.statement().startsWith("This Transfer Entry is to an Entry in another Account."));
+                        } } });
+        window.Entry_Delete();
+        EXPECT_EQ(alertsSeen, 1);
+        if (c.answer == 2) {
+            EXPECT_EQ(databaseBytes(), before);
+            EXPECT_EQ(a->entries().size(), 2);
+            EXPECT_TRUE(in->isLinked());
+        } else {
+            EXPECT_EQ(entryRows(out->idee()), 0);
+            EXPECT_EQ(tombstones(out->idee()), 1);
+            EXPECT_FALSE(a->entries().contains(out));
+            EXPECT_FALSE(window.entryOutlineViewController()->entries().contains(out));
+            EXPECT_FALSE(document->allAccountsEntries().contains(out));
+        }
+        if (c.answer == 1) {
+            EXPECT_EQ(entryRows(in->idee()), 1);
+            EXPECT_EQ(storedFlags(in->idee()) & LGREntryFlags::Linked, 0);
+            EXPECT_EQ(storedNumber(*document, "SELECT linkedEntryCreator FROM entries WHERE creator=? AND number=?",
+                          in->idee()),
+                QKNullCreator);
+            EXPECT_FALSE(in->isLinked());
+        }
+        if (c.answer == 0) {
+            EXPECT_EQ(entryRows(in->idee()), 0);
+            EXPECT_EQ(tombstones(in->idee()), 1);
+            EXPECT_FALSE(b->entries().contains(in));
+        }
+        EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+        controller->close();
+        controller.reset();
+    }
+}
+
+// Reconciled entries in two accounts: one alert naming both, whose Continue counts down 5 seconds first.
+TEST_F(EntryCommands, RemoveReconciledInTwoAccountsWaitsForContinue)
+{
+    auto a = addAccount(*document, "Checking");
+    auto b = addAccount(*document, "Savings");
+    auto out = addEntry(*a, 20260301, -40.0, "Savings");
+    auto in = addEntry(*b, 20260301, 40.0, "Checking");
+    out->setReconciled(true);
+    in->setReconciled(true);
+    link(out, in);
+    auto& window = showRegister(a);
+    window.entryOutlineViewController()->selectEntry(out);
+    QElapsedTimer clock;
+    clock.start();
+    bool continueWasDisabled = false;
+    answerAlerts({ { 0 }, { 0,
+                              [&](QKAlert& alert) {
+                                  continueWasDisabled = !alert.buttonAtIndex(0)->isEnabled();
+                                  EXPECT_TRUE(alert.message().contains(QString::fromUtf8("•  Checking\n")));
+                                  EXPECT_TRUE(alert.message().contains(QString::fromUtf8("•  Savings\n")));
+                              },
+                              7000 } });
+    window.Entry_Delete();
+    EXPECT_EQ(alertsSeen, 2);
+    EXPECT_TRUE(continueWasDisabled);
+    EXPECT_GE(clock.elapsed(), 4500);
+    EXPECT_EQ(entryRows(out->idee()), 0);
+    EXPECT_EQ(entryRows(in->idee()), 0);
+}
+
+// A write that fails keeps every row and every list as it was, and the errors are collected for the user.
+TEST_F(EntryCommands, RemoveThatFailsKeepsRowsAndMemory)
+{
+    controller.reset();
+    document.reset();
+    lwtest::TemporaryTriggerOnOpenedConnections refuse(
+        "CREATE TEMP TRIGGER refuseRemoval BEFORE DELETE ON main.entries BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(openDocument(dir.filePath("Refusing.lwaccounts"), document));
+    auto a = addAccount(*document, "Checking");
+    auto first = addEntry(*a, 20260301, -1.0);
+    auto second = addEntry(*a, 20260302, -2.0);
+    auto& window = showRegister(a);
+    window.entryOutlineViewController()->selectEntries({ first, second });
+    const double balance = a->balance();
+    QKErrorController::setDisplayHandler(&countErrors);
+    errorWindowsShown = 0;
+    window.Entry_Delete();
+    QKErrorController::setDisplayHandler(nullptr);
+    EXPECT_EQ(entryRows(first->idee()), 1);
+    EXPECT_EQ(entryRows(second->idee()), 1);
+    EXPECT_EQ(a->entries(), (LGRAccountEntryList { first, second }));
+    EXPECT_EQ(window.entryOutlineViewController()->entries().size(), 2);
+    EXPECT_EQ(a->balance(), balance);
+    EXPECT_EQ(errorWindowsShown, 1);
+    controller->close();
+    controller.reset();
+    document->closeDatabase();
+}
+
+// A new deposit or debit needs a current account; without one nothing happens and the gate stays as it was.
+TEST_F(EntryCommands, NewEntryWithoutAccountDoesNothing)
+{
+    auto a = addAccount(*document, "Checking");
+    auto& window = showRegister(a);
+    int opened = 0;
+    window.setEntrySheetOpener([&](LGRAccountsDocumentController&, LGREntrySheetKind, const LGREntrySheetStart&) { ++opened; });
+    window.Account_Deselect();
+    window.Entry_Deposit(false);
+    window.Entry_Debit(true);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+    EXPECT_FALSE(window.editEntry());
+
+    // With an account the command prepares the entry, raises the gate for the sheet, and the sheet lowers it.
+    window.selectAccount(a);
+    LGRPreferences::sharedPreferences()->setNumberChecksAutomatically(true);
+    window.Entry_Debit(false);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(document->canSaveOrSyncCount(), 1);
+    ASSERT_TRUE(window.editEntry());
+    EXPECT_TRUE(window.editEntry()->isDebit());
+    EXPECT_TRUE(window.editEntryIsNew());
+    EXPECT_EQ(window.editEntry()->date(), today);
+    EXPECT_FALSE(a->entries().contains(window.editEntry()));
+    window.entrySheetDidClose();
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+}
+
+// Void and tax-deductible act on the selection at once; the Types and Categories choices write every selected entry.
+TEST_F(EntryCommands, QuickEditsWriteAtOnce)
+{
+    auto a = addAccount(*document, "Checking");
+    auto valid = addEntry(*a, 20260301, -1.0);
+    auto voided = addEntry(*a, 20260302, -2.0);
+    voided->setVoid(true);
+    ASSERT_TRUE(voided->writeToSQLite3(document->database()));
+    auto& window = showRegister(a);
+    window.entryOutlineViewController()->selectEntries({ valid, voided });
+    window.Entry_Void();
+    EXPECT_EQ(storedFlags(valid->idee()) & LGREntryFlags::Void, LGREntryFlags::Void);
+    EXPECT_EQ(storedFlags(voided->idee()) & LGREntryFlags::Void, LGREntryFlags::Void);
+    window.entryOutlineViewController()->selectEntries({ valid, voided });
+    window.Entry_TaxDeductibleToggle();
+    EXPECT_EQ(storedFlags(valid->idee()) & LGREntryFlags::TaxDeductible, LGREntryFlags::TaxDeductible);
+
+    const auto category = document->addCategoryWithFullName("Home:Repairs");
+    window.entryMenu_Categories_Menu_Populate();
+    QAction* repairs = nullptr;
+    for (QAction* item : window.entryMenu_Categories_Menu()->actions()) {
+        if (item->text() == "Home:Repairs")
+            repairs = item;
+    }
+    ASSERT_TRUE(repairs);
+    window.entryOutlineViewController()->selectEntries({ valid, voided });
+    repairs->trigger();
+    EXPECT_EQ(storedNumber(*document, "SELECT categoryNumber FROM entries WHERE creator=? AND number=?", valid->idee()),
+        category->idee().number);
+    EXPECT_TRUE(repairs->isChecked());
+
+    // The Types submenu lists the side's types with "None" last; a mixed selection leaves it empty.
+    window.entryOutlineViewController()->selectEntries({ valid });
+    window.entryMenu_Types_Menu_Populate();
+    ASSERT_FALSE(window.entryMenu_Types_Menu()->actions().isEmpty());
+    EXPECT_EQ(window.entryMenu_Types_Menu()->actions().last()->text(), "None");
+    auto deposit = addEntry(*a, 20260303, 5.0);
+    window.entryOutlineViewController()->setEntries(a->entries());
+    window.entryOutlineViewController()->selectEntries({ valid, deposit });
+    window.entryMenu_Types_Menu_Populate();
+    EXPECT_TRUE(window.entryMenu_Types_Menu()->actions().isEmpty());
+}
