@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -322,4 +324,30 @@ void LGRAccountEntryOutlineView::pasteEntries()
     if (!validatePasteboardData())
         return;
     m_documentController->pasteFromPasteboard(QApplication::clipboard()->mimeData());
+}
+
+void LGRAccountEntryOutlineView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_acceptsFileDrops && m_documentController && m_documentController->validateFileDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LGRAccountEntryOutlineView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_acceptsFileDrops && m_documentController && m_documentController->validateFileDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LGRAccountEntryOutlineView::dropEvent(QDropEvent* event)
+{
+    if (!m_acceptsFileDrops || !m_documentController || !m_documentController->validateFileDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_documentController->acceptFileDrop(event->mimeData()->urls().first().toLocalFile());
 }

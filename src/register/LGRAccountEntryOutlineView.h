@@ -30,6 +30,8 @@ public:
     void setCanPaste(bool value) { m_canPaste = value; }
     bool copyWithBaseCurrencyConversion() const { return m_copyWithBaseCurrencyConversion; }
     void setCopyWithBaseCurrencyConversion(bool value) { m_copyWithBaseCurrencyConversion = value; }
+    // Whether one dropped import file is taken (the entries and reconcile lists); entries are never dropped.
+    void setAcceptsFileDrops(bool accepts) { m_acceptsFileDrops = accepts; }
     bool allowsEmptySelection() const { return m_allowsEmptySelection; }
     void setAllowsEmptySelection(bool value) { m_allowsEmptySelection = value; }
 
@@ -67,6 +69,9 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     bool moveByEntry(bool down, bool extend);
@@ -78,6 +83,7 @@ private:
     bool m_canPaste = false;
     bool m_copyWithBaseCurrencyConversion = false;
     bool m_allowsEmptySelection = false;
+    bool m_acceptsFileDrops = false;
     int m_clickedRow = -1;
     QString m_clickedColumn;
 };

@@ -13,6 +13,7 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,6 +39,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QMimeData>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -206,6 +211,14 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(LGRAccountsDocument
     m_reconcileList = new LGRAccountEntryOutlineViewController(this);
     m_allAccountsList = new LGRAccountEntryOutlineViewController(this);
     m_currentList = m_entryList;
+    m_expansionTimer = new QTimer(this);
+    m_expansionTimer->setSingleShot(true);
+    m_expansionTimer->setInterval(10);
+    connect(m_expansionTimer, &QTimer::timeout, this, [this] { finishExpandingCollapsingEntries(); });
+    m_speechTimer = new QTimer(this);
+    m_speechTimer->setSingleShot(true);
+    connect(m_speechTimer, &QTimer::timeout, this,
+        [this] { VELMSpeechSynthesizer::sharedSpeechSynthesizer()->speakString(m_pendingSpeech); });
     m_typesMenu = new QMenu(tr("Types"));
     m_categoriesMenu = new QMenu(tr("Categories"));
     buildWindow();
@@ -241,11 +254,16 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     view->setCanPaste(table != QLatin1String("allAccounts"));
     view->setFont(regularTableFont());
     view->header()->setStretchLastSection(false);
+    view->setIndentation(14);
+    // The text columns share what is left of the width; the others keep a width that fits their values.
+    static const QHash<QString, int> widths = { { "cleared", 44 }, { "date", 100 }, { "check", 50 }, { "type", 60 },
+        { "account", 110 }, { "amount", 90 }, { "balance", 90 }, { "taxDeductible", 40 } };
     const QStringList wide = { "description", "toFrom", "category" };
     for (int c = 0; c < list->columnCount(); ++c) {
         const QString identifier = list->columnIdentifiers().value(c);
-        view->header()->resizeSection(c,
-            identifier == QLatin1String("cleared") ? 28 : wide.contains(identifier) ? 150 : identifier == "date" ? 90 : 80);
+        view->header()->resizeSection(c, widths.value(identifier, 120));
+        if (identifier == QLatin1String("description"))
+            view->header()->setSectionResizeMode(c, QHeaderView::Stretch);
     }
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
@@ -257,6 +275,9 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     connect(view->header(), &QHeaderView::sectionClicked, this, [list](int logical) {
         list->clickedTableColumn(list->columnIdentifiers().value(logical));
     });
+    view->setAcceptsFileDrops(table != QLatin1String("allAccounts"));
+    connect(view, &QTreeView::expanded, this, [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
+    connect(view, &QTreeView::collapsed, this, [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
     connect(view, &QAbstractItemView::doubleClicked, this, [this] { currentOutlineViewController_DoubleClick(); });
     connect(view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
     return view;
@@ -396,6 +417,8 @@ void LGRAccountsDocumentController::close()
         return;
     storeAccountPreferences();
     m_closing = true;
+    m_speechTimer->stop();
+    finishExpandingCollapsingEntries();
     entryMenu_Types_Menu_Clear();
     m_entryList->setEntries(std::nullopt);
     m_reconcileList->setEntries(std::nullopt);
@@ -552,6 +575,16 @@ void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlin
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
     const bool opened = m_document && m_document->openingState() == 1;
+    const int speech = LGRPreferences::sharedPreferences()->speakEntriesStyle();
+    if (speech == 1 || (speech == 2 && list == m_reconcileList)) {
+        m_speechTimer->stop();
+        VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
+        const LGRAccountEntryList selected = list->selectedEntries();
+        if (selected.size() == 1) {
+            m_pendingSpeech = selected.first()->asSpeakableString();
+            m_speechTimer->start(static_cast<int>(LGRPreferences::sharedPreferences()->pauseBetweenSpokenEntries() * 1000));
+        }
+    }
     if (list == m_entryList) {
         AccountBalance_Field_Update();
         Entry_SyncInterface();
@@ -565,6 +598,61 @@ void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlin
         list->accountPreferences()->setSelectedIdeesForTableIdentifier(idees, list->tableIdentifier());
         m_saveAccountPreferences = true;
     }
+}
+
+void LGRAccountsDocumentController::entryDidExpandOrCollapse(
+    LGRAccountEntryOutlineViewController* list, const QModelIndex& index)
+{
+    // The list's own reload expands what the flags say; only the user's expanding is recorded.
+    if (list != m_currentList || !list->outlineView() || list->outlineView()->isBatchExpandingOrCollapsing())
+        return;
+    const LGRRegisterItem item = list->itemForIndex(index);
+    if (!item.isEntry())
+        return;
+    if (!m_expandingCollapsingEntries.contains(item.entry))
+        m_expandingCollapsingEntries.append(item.entry);
+    m_expansionTimer->start();
+}
+
+void LGRAccountsDocumentController::finishExpandingCollapsingEntries()
+{
+    LGRAccountEntryOutlineViewController* list = m_currentList;
+    const LGRAccountEntryList entries = m_expandingCollapsingEntries;
+    m_expandingCollapsingEntries.clear();
+    if (!list || !list->outlineView() || entries.isEmpty())
+        return;
+    const QString table = list->tableIdentifier();
+    const uint32_t flag = table == QLatin1String("reconcile") ? LGREntryFlags::ExpandedInReconcile
+        : table == QLatin1String("allAccounts")              ? LGREntryFlags::ExpandedInAllAccounts
+                                                              : LGREntryFlags::ExpandedInEntry;
+    LGRAccountEntryList changed;
+    for (const auto& entry : entries) {
+        const qsizetype position = list->entries().indexOf(entry);
+        if (position < 0)
+            continue;
+        const bool expanded = list->outlineView()->isExpanded(list->indexForEntryPosition(position));
+        if (entry->entryFlag(flag) != expanded) {
+            entry->setEntryFlagToValue(flag, expanded);
+            changed.append(entry);
+        }
+    }
+    if (!changed.isEmpty())
+        m_document->updateEntryFlagsInEntries(changed);
+}
+
+bool LGRAccountsDocumentController::validateFileDrop(const QMimeData* data) const
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    return validateFilenamesPasteboardData(data);
+}
+
+void LGRAccountsDocumentController::acceptFileDrop(const QString& path)
+{
+    QTimer::singleShot(500, this, [this, path] {
+        if (importDroppedFile)
+            importDroppedFile(path);
+    });
 }
 
 // ---- Modes ----------------------------------------------------------------------------------------------------------

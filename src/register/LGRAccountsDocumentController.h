@@ -33,6 +33,7 @@ class QMimeData;
 class QPushButton;
 class QComboBox;
 class QStackedWidget;
+class QTimer;
 class VELMOutlineView;
 struct LGRRGBAColor;
 
@@ -202,6 +203,13 @@ public:
     bool pasteFromPasteboard(const QMimeData* data, std::shared_ptr<LGRAccount> account = nullptr,
         std::shared_ptr<LGRAccountFolder> folder = nullptr);
 
+    // ---- Dropped import files ----
+    // One importable file, while no modal window or sheet is up.
+    bool validateFileDrop(const QMimeData* data) const;
+    // Hands the file to the importer half a second later.
+    void acceptFileDrop(const QString& path);
+    std::function<void(const QString& path)> importDroppedFile;
+
     // ---- Hooks the reconcile tab fills (its balances and controls) ----
     std::function<void()> reconcileUpdateBalances;
     std::function<void()> reconcileSyncInterface;
@@ -222,6 +230,8 @@ private:
     void openEntrySheet(LGREntrySheetKind kind, const LGREntrySheetStart& start);
     bool allAccountsRegisterShown() const { return m_currentList == m_allAccountsList; }
     void refreshListAfterEntriesChanged(LGRAccountEntryOutlineViewController* list);
+    void entryDidExpandOrCollapse(LGRAccountEntryOutlineViewController* list, const QModelIndex& index);
+    void finishExpandingCollapsingEntries();
     bool removeEntries(const LGRAccountEntryList& selection, bool removePartners, const LGRAccountEntryList& partners);
 
     LGRAccountsDocument* m_document;
@@ -262,6 +272,10 @@ private:
     std::optional<QRect> m_noDrawerFrame;
     int32_t m_accountBalanceMode = 0;
 
+    LGRAccountEntryList m_expandingCollapsingEntries;
+    QTimer* m_expansionTimer = nullptr;
+    QTimer* m_speechTimer = nullptr;
+    QString m_pendingSpeech;
     EntrySheetOpener m_entrySheetOpener;
     ScheduleSheetOpener m_scheduleSheetOpener;
     std::shared_ptr<LGRAccountEntry> m_editEntry;

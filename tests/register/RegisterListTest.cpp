@@ -213,3 +213,20 @@ TEST(RegisterDrawer, WindowArithmetic)
     EXPECT_EQ(LGRDrawerWindowFrame(QRect(50, 50, 800, 600), 200, screen, 0), QRect(200, 50, 800, 600));
     EXPECT_FALSE(LGRDrawerWindowFrame(QRect(300, 50, 800, 600), 200, screen, 0));
 }
+
+// Expanding an entry by hand is stored in its flags a moment later; the list's own reload stores nothing.
+TEST_F(RegisterList, ExpandingAnEntryIsStored)
+{
+    auto account = addAccount(*document, "Checking");
+    auto split = addEntry(*account, 20260302, -30.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "one", "A", -10.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "two", "B", -20.0);
+    ASSERT_TRUE(split->writeToSQLite3(document->database()));
+    auto& window = showRegister(account);
+    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    view->expand(view->indexOfRow(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedFlags(split->idee()) & LGREntryFlags::ExpandedInEntry; }, 1000));
+    view->collapse(view->indexOfRow(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(storedFlags(split->idee()) & LGREntryFlags::ExpandedInEntry); }, 1000));
+    EXPECT_FALSE(split->isExpandedInEntry());
+}
