@@ -35,6 +35,23 @@ LGRAccountEntryOutlineView::LGRAccountEntryOutlineView(QWidget* parent)
     header()->setSectionsMovable(true);
 }
 
+int LGRAccountEntryOutlineView::shownRowCount() const
+{
+    return m_controller && model() == m_controller ? m_controller->shownRowCount() : numberOfRows();
+}
+
+QModelIndex LGRAccountEntryOutlineView::rowIndex(int row, int column) const
+{
+    return m_controller && model() == m_controller ? m_controller->indexOfShownRow(row, column) : indexOfRow(row, column);
+}
+
+int LGRAccountEntryOutlineView::listRowOfIndex(const QModelIndex& index) const
+{
+    if (m_controller && model() == m_controller && index.model() == m_controller)
+        return m_controller->shownRowOfIndex(index);
+    return VELMOutlineView::listRowOfIndex(index);
+}
+
 void LGRAccountEntryOutlineView::setListController(LGRAccountEntryOutlineViewController* controller)
 {
     m_controller = controller;
@@ -56,19 +73,19 @@ QList<int> LGRAccountEntryOutlineView::selectedRowList() const
 
 bool LGRAccountEntryOutlineView::isRowSelected(int row) const
 {
-    const QModelIndex index = indexOfRow(row);
+    const QModelIndex index = rowIndex(row);
     return index.isValid() && selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
 }
 
 bool LGRAccountEntryOutlineView::rowIsExpandedEntry(int row) const
 {
-    const QModelIndex index = indexOfRow(row);
+    const QModelIndex index = rowIndex(row);
     return index.isValid() && !index.parent().isValid() && isExpanded(index);
 }
 
 std::pair<int, int> LGRAccountEntryOutlineView::groupOfRow(int row) const
 {
-    const QModelIndex index = indexOfRow(row);
+    const QModelIndex index = rowIndex(row);
     if (!index.isValid())
         return { row, 1 };
     const QModelIndex entryIndex = index.parent().isValid() ? index.parent() : index;
@@ -94,7 +111,7 @@ void LGRAccountEntryOutlineView::selectRowIndexes(QList<int> rows, bool extend, 
     QSet<int> result = working;
     for (qsizetype i = 0; i < ordered.size(); ++i) {
         const int row = ordered[i];
-        if (!indexOfRow(row).isValid())
+        if (!rowIndex(row).isValid())
             continue;
         const auto [first, count] = groupOfRow(row);
         if (count > 1) {
@@ -123,7 +140,7 @@ void LGRAccountEntryOutlineView::selectRowIndexes(QList<int> rows, bool extend, 
     }
     QItemSelection selection;
     for (int row : result) {
-        const QModelIndex index = indexOfRow(row);
+        const QModelIndex index = rowIndex(row);
         if (index.isValid())
             selection.select(index, index.siblingAtColumn(model()->columnCount(index.parent()) - 1));
     }
@@ -131,13 +148,13 @@ void LGRAccountEntryOutlineView::selectRowIndexes(QList<int> rows, bool extend, 
     if (!result.isEmpty()) {
         QList<int> sorted(result.begin(), result.end());
         std::sort(sorted.begin(), sorted.end());
-        selectionModel()->setCurrentIndex(indexOfRow(sorted.first()), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(rowIndex(sorted.first()), QItemSelectionModel::NoUpdate);
     }
 }
 
 void LGRAccountEntryOutlineView::deselectRow(int row)
 {
-    const QModelIndex index = indexOfRow(row);
+    const QModelIndex index = rowIndex(row);
     if (!index.isValid() || !m_controller)
         return;
     const auto [first, count] = groupOfRow(row);
@@ -184,7 +201,7 @@ bool LGRAccountEntryOutlineView::moveByEntry(bool down, bool extend)
         return false;
     int row = down ? selected.last() : selected.first();
     int target = -1;
-    for (int r = down ? row + 1 : row - 1; down ? r < numberOfRows() : r >= 0; r += down ? 1 : -1) {
+    for (int r = down ? row + 1 : row - 1; down ? r < shownRowCount() : r >= 0; r += down ? 1 : -1) {
         const LGRRegisterItem item = m_controller->itemAtRow(r);
         if (!item.entry)
             return false;
@@ -200,11 +217,11 @@ bool LGRAccountEntryOutlineView::moveByEntry(bool down, bool extend)
     if (selectedRowList() != before)
         Q_EMIT userMovedSelection();
     if (down && rowIsExpandedEntry(target)) {
-        const int children = model()->rowCount(indexOfRow(target));
-        const int visible = std::max(1, viewport()->height() / std::max(1, rowHeight(indexOfRow(target))));
-        scrollTo(indexOfRow(std::min(target + visible - 2, target + children)), QAbstractItemView::EnsureVisible);
+        const int children = model()->rowCount(rowIndex(target));
+        const int visible = std::max(1, viewport()->height() / std::max(1, rowHeight(rowIndex(target))));
+        scrollTo(rowIndex(std::min(target + visible - 2, target + children)), QAbstractItemView::EnsureVisible);
     }
-    scrollTo(indexOfRow(target), QAbstractItemView::EnsureVisible);
+    scrollTo(rowIndex(target), QAbstractItemView::EnsureVisible);
     return true;
 }
 
@@ -228,12 +245,12 @@ void LGRAccountEntryOutlineView::keyPressEvent(QKeyEvent* event)
             const QList<int> entryRows = m_controller->selectedEntriesRowIndexes();
             QItemSelection selection;
             for (int row : entryRows) {
-                const QModelIndex index = indexOfRow(row);
+                const QModelIndex index = rowIndex(row);
                 selection.select(index, index.siblingAtColumn(model()->columnCount() - 1));
             }
             selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             for (int row : entryRows) {
-                const QModelIndex index = indexOfRow(row);
+                const QModelIndex index = rowIndex(row);
                 if (isExpanded(index))
                     collapse(index);
             }

@@ -35,6 +35,11 @@ public:
     bool allowsEmptySelection() const { return m_allowsEmptySelection; }
     void setAllowsEmptySelection(bool value) { m_allowsEmptySelection = value; }
 
+    // The shown rows, counted and found through the list (the kit's forms walk the whole tree).
+    int shownRowCount() const;
+    QModelIndex rowIndex(int row, int column = 0) const;
+    int listRowOfIndex(const QModelIndex& index) const override;
+
     // Selects the rows widened to whole groups; clicked is the row of the click that led here, or -1.
     void selectRowIndexes(QList<int> rows, bool extend, int clicked = -1);
     void selectRow(int row, bool extend) { selectRowIndexes({ row }, extend); }

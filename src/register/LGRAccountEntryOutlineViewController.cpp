@@ -18,6 +18,8 @@
 
 #include <QHeaderView>
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -79,7 +81,8 @@ bool isDebitRow(const LGRRegisterItem& item)
 LGRAccountEntryOutlineViewController::LGRAccountEntryOutlineViewController(QObject* parent)
     : QAbstractItemModel(parent)
 {
-    m_columns = { "cleared", "date", "check", "type", "toFrom", "description", "category", "amount", "balance" };
+    // A new table sorts by its first column: the date.
+    m_columns = { "date", "cleared", "check", "type", "toFrom", "description", "category", "amount", "balance" };
 }
 
 LGRAccountEntryOutlineViewController::~LGRAccountEntryOutlineViewController() = default;
@@ -135,6 +138,18 @@ void LGRAccountEntryOutlineViewController::setOutlineView(LGRAccountEntryOutline
     if (view->model() != this)
         view->setModel(this);
     view->setListController(this);
+    connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (index.model() == this && index.internalId() == entryRowId) {
+            m_expanded.insert(index.row());
+            m_sortedExpandedValid = false;
+        }
+    });
+    connect(view, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (index.model() == this && index.internalId() == entryRowId) {
+            m_expanded.remove(index.row());
+            m_sortedExpandedValid = false;
+        }
+    });
     view->saveDefaultTableColumns();
     if (m_preferences)
         addVirtualTableColumns();
@@ -200,9 +215,80 @@ void LGRAccountEntryOutlineViewController::resetShownLines()
 {
     m_shownLines.clear();
     m_positions.clear();
-    m_positions.reserve(m_entries.size());
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        m_positions.insert(m_entries[i].get(), i);
+    m_positionsValid = false;
+    m_expanded.clear();
+    m_sortedExpanded.clear();
+    m_sortedExpandedValid = true;
+}
+
+const QHash<const LGRAccountEntry*, qsizetype>& LGRAccountEntryOutlineViewController::positions() const
+{
+    if (!m_positionsValid) {
+        m_positions.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_positions.insert(m_entries[i].get(), i);
+        m_positionsValid = true;
+    }
+    return m_positions;
+}
+
+const QList<qsizetype>& LGRAccountEntryOutlineViewController::expandedPositions() const
+{
+    if (!m_sortedExpandedValid) {
+        m_sortedExpanded = QList<qsizetype>(m_expanded.begin(), m_expanded.end());
+        std::sort(m_sortedExpanded.begin(), m_sortedExpanded.end());
+        m_sortedExpandedValid = true;
+    }
+    return m_sortedExpanded;
+}
+
+int LGRAccountEntryOutlineViewController::shownLineCount(qsizetype position) const
+{
+    return static_cast<int>(shownLines(position).size());
+}
+
+int LGRAccountEntryOutlineViewController::shownRowCount() const
+{
+    if (!showsRows())
+        return 0;
+    int count = static_cast<int>(m_entries.size());
+    for (qsizetype position : expandedPositions())
+        count += shownLineCount(position);
+    return count;
+}
+
+QModelIndex LGRAccountEntryOutlineViewController::indexOfShownRow(int row, int column) const
+{
+    if (row < 0 || !showsRows())
+        return {};
+    int offset = 0;
+    for (qsizetype position : expandedPositions()) {
+        const int entryRow = static_cast<int>(position) + offset;
+        if (row <= entryRow)
+            break;
+        const int lines = shownLineCount(position);
+        if (row <= entryRow + lines)
+            return index(row - entryRow - 1, column, indexForEntryPosition(position));
+        offset += lines;
+    }
+    return indexForEntryPosition(row - offset, column);
+}
+
+int LGRAccountEntryOutlineViewController::shownRowOfIndex(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return -1;
+    const bool child = index.internalId() != entryRowId;
+    const qsizetype position = child ? static_cast<qsizetype>(index.internalId()) - 1 : index.row();
+    if (child && !m_expanded.contains(position))
+        return -1;
+    int row = static_cast<int>(position);
+    for (qsizetype expanded : expandedPositions()) {
+        if (expanded >= position)
+            break;
+        row += shownLineCount(expanded);
+    }
+    return child ? row + 1 + index.row() : row;
 }
 
 bool LGRAccountEntryOutlineViewController::entryIsMarkedExpanded(const LGRAccountEntry& entry) const
@@ -228,16 +314,14 @@ void LGRAccountEntryOutlineViewController::redraw()
     if (m_tableIdentifier != QLatin1String("entry") && m_tableIdentifier != QLatin1String("reconcile")
         && m_tableIdentifier != QLatin1String("allAccounts"))
         return;
-    // After a reset nothing is shown expanded, so every entry takes one row until the batch expands them.
-    QList<int> rows;
-    int row = 0;
-    for (qsizetype i = 0; i < m_entries.size(); ++i, ++row) {
-        if (!m_entries[i]->splitLineItems().isEmpty() && entryIsMarkedExpanded(*m_entries[i])
-            && !shownLines(i).isEmpty())
-            rows.append(row);
+    // After a reset nothing is shown expanded; the entries whose flag says so are expanded in one pass, by position
+    // (the kit's batch finds each row by walking the tree).
+    m_redrawing = true;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries[i]->splitLineItems().isEmpty() && entryIsMarkedExpanded(*m_entries[i]) && !shownLines(i).isEmpty())
+            m_outlineView->expand(indexForEntryPosition(i));
     }
-    if (!rows.isEmpty())
-        m_outlineView->batchExpandOrCollapse(true, rows);
+    m_redrawing = false;
     QList<int> selectedRows;
     for (const LGRRegisterItem& item : kept) {
         const int row = rowForItemTest(item);
@@ -334,6 +418,10 @@ LGRAccountEntrySplitLineItemList LGRAccountEntryOutlineViewController::filterEnt
 const LGRAccountEntrySplitLineItemList& LGRAccountEntryOutlineViewController::shownLines(qsizetype position) const
 {
     const LGRAccountEntry* entry = m_entries[position].get();
+    // The view asks every row whether it has children: an entry without lines, or a list without filters, answers
+    // from the entry itself.
+    if (entry->splitLineItems().isEmpty() || (!m_filter && !m_smartFolder))
+        return entry->splitLineItems();
     auto found = m_shownLines.find(entry);
     if (found == m_shownLines.end())
         found = m_shownLines.insert(entry, filterEntrySplitLineItems(*entry));
@@ -371,7 +459,7 @@ LGRRegisterItem LGRAccountEntryOutlineViewController::itemAtRow(int row) const
 {
     if (!m_outlineView)
         return {};
-    return itemForIndex(m_outlineView->indexOfRow(row));
+    return itemForIndex(indexOfShownRow(row));
 }
 
 std::shared_ptr<LGRAccountEntry> LGRAccountEntryOutlineViewController::rowToEntry(int row) const
@@ -430,7 +518,7 @@ qsizetype LGRAccountEntryOutlineViewController::selectedEntryIndex() const
     const LGRRegisterItem item = itemAtRow(rows.first());
     if (!item.isEntry())
         return -1;
-    return m_positions.value(item.entry.get(), -1);
+    return positions().value(item.entry.get(), -1);
 }
 
 QList<QByteArray> LGRAccountEntryOutlineViewController::selectedEntriesIdees() const
@@ -443,10 +531,10 @@ QList<QByteArray> LGRAccountEntryOutlineViewController::selectedEntriesIdees() c
 
 void LGRAccountEntryOutlineViewController::selectRow(int row)
 {
-    if (m_entries.isEmpty() || !m_outlineView || row < 0 || row >= m_outlineView->numberOfRows())
+    if (m_entries.isEmpty() || !m_outlineView || row < 0 || row >= shownRowCount())
         return;
     m_outlineView->selectRowIndexes({ row }, false);
-    m_outlineView->scrollTo(m_outlineView->indexOfRow(row), QAbstractItemView::EnsureVisible);
+    m_outlineView->scrollTo(indexOfShownRow(row), QAbstractItemView::EnsureVisible);
     if (m_preferences)
         m_preferences->setSelectedRowForTableIdentifier(row, m_tableIdentifier);
 }
@@ -460,24 +548,22 @@ void LGRAccountEntryOutlineViewController::selectRows(const QList<int>& rows)
         return;
     }
     m_outlineView->selectRowIndexes(rows, false);
-    m_outlineView->scrollTo(m_outlineView->indexOfRow(rows.first()), QAbstractItemView::EnsureVisible);
+    m_outlineView->scrollTo(indexOfShownRow(rows.first()), QAbstractItemView::EnsureVisible);
     if (m_preferences)
         m_preferences->setSelectedRowForTableIdentifier(rows.first(), m_tableIdentifier);
 }
 
 bool LGRAccountEntryOutlineViewController::viewShowsExpanded(qsizetype position) const
 {
-    return m_outlineView && m_outlineView->isExpanded(indexForEntryPosition(position));
+    return m_expanded.contains(position);
 }
 
 int LGRAccountEntryOutlineViewController::rowForEntry(const LGRAccountEntry* entry) const
 {
-    const qsizetype position = m_positions.value(entry, -1);
+    const qsizetype position = positions().value(entry, -1);
     if (position < 0)
         return -1;
-    if (m_outlineView)
-        return m_outlineView->rowOfIndex(indexForEntryPosition(position));
-    return static_cast<int>(position);
+    return shownRowOfIndex(indexForEntryPosition(position));
 }
 
 void LGRAccountEntryOutlineViewController::selectEntryIndexes(const QList<qsizetype>& indexes)
@@ -495,7 +581,7 @@ void LGRAccountEntryOutlineViewController::selectEntryIndexes(const QList<qsizet
         if (position >= m_entries.size())
             break;
         if (position >= 0)
-            rows.append(m_outlineView->rowOfIndex(indexForEntryPosition(position)));
+            rows.append(shownRowOfIndex(indexForEntryPosition(position)));
     }
     selectRows(rows);
     if (m_preferences)
@@ -506,27 +592,27 @@ void LGRAccountEntryOutlineViewController::selectEntryIndex(qsizetype index)
 {
     if (m_entries.isEmpty() || !m_outlineView || index < 0 || index >= m_entries.size())
         return;
-    selectRow(m_outlineView->rowOfIndex(indexForEntryPosition(index)));
+    selectRow(shownRowOfIndex(indexForEntryPosition(index)));
     if (m_preferences)
         m_preferences->setSelectedEntryIndexForTableIdentifier(static_cast<int32_t>(index), m_tableIdentifier);
 }
 
 void LGRAccountEntryOutlineViewController::selectEntry(const std::shared_ptr<LGRAccountEntry>& entry)
 {
-    const qsizetype position = entry ? m_positions.value(entry.get(), -1) : -1;
+    const qsizetype position = entry ? positions().value(entry.get(), -1) : -1;
     if (position >= 0)
         selectEntryIndex(position);
 }
 
 void LGRAccountEntryOutlineViewController::selectEntries(const LGRAccountEntryList& entries)
 {
-    QList<qsizetype> positions;
+    QList<qsizetype> found;
     for (const auto& entry : entries) {
-        const qsizetype position = m_positions.value(entry.get(), -1);
+        const qsizetype position = positions().value(entry.get(), -1);
         if (position >= 0)
-            positions.append(position);
+            found.append(position);
     }
-    selectEntryIndexes(positions);
+    selectEntryIndexes(found);
 }
 
 void LGRAccountEntryOutlineViewController::selectItems(const QList<LGRRegisterItem>& items)
@@ -589,7 +675,7 @@ void LGRAccountEntryOutlineViewController::restoreSelectionFromPreferences()
 
 void LGRAccountEntryOutlineViewController::scrollToEntry(const std::shared_ptr<LGRAccountEntry>& entry)
 {
-    const qsizetype position = entry ? m_positions.value(entry.get(), -1) : -1;
+    const qsizetype position = entry ? positions().value(entry.get(), -1) : -1;
     if (position >= 0 && m_outlineView)
         m_outlineView->scrollTo(indexForEntryPosition(position), QAbstractItemView::PositionAtCenter);
 }
@@ -684,11 +770,38 @@ void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool d
     if (sortCode == 7 && m_entries.first()->account())
         m_entries.first()->account()->cacheRunningBalances();
     const Comparator compare = descending ? reversed : ascending;
+    const auto before = [compare](const std::shared_ptr<LGRAccountEntry>& a, const std::shared_ptr<LGRAccountEntry>& b) {
+        return ((*a).*compare)(*b) < 0;
+    };
+    // A register usually arrives in date order already: one pass finds that out.
+    if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
+        return;
     beginResetModel();
-    std::sort(m_entries.begin(), m_entries.end(),
-        [compare](const std::shared_ptr<LGRAccountEntry>& a, const std::shared_ptr<LGRAccountEntry>& b) {
-            return ((*a).*compare)(*b) < 0;
+    if (sortCode == 1) {
+        // The date order (date, then identity) sorted on keys held side by side rather than through each entry.
+        struct Key {
+            int32_t date, creator, number;
+            qsizetype position;
+        };
+        std::vector<Key> keys;
+        keys.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const LGRAccountEntry& entry = *m_entries[i];
+            keys.push_back({ entry.date(), entry.idee().creator, entry.idee().number, i });
+        }
+        std::sort(keys.begin(), keys.end(), [descending](const Key& a, const Key& b) {
+            const auto left = std::tie(a.date, a.creator, a.number);
+            const auto right = std::tie(b.date, b.creator, b.number);
+            return descending ? right < left : left < right;
         });
+        LGRAccountEntryList sorted;
+        sorted.reserve(m_entries.size());
+        for (const Key& key : keys)
+            sorted.append(m_entries[key.position]);
+        m_entries = std::move(sorted);
+    } else {
+        std::sort(m_entries.begin(), m_entries.end(), before);
+    }
     resetShownLines();
     endResetModel();
 }
@@ -861,7 +974,7 @@ QVariant LGRAccountEntryOutlineViewController::data(const QModelIndex& index, in
             font.setItalic(true);
         if (!item.splitLine && (column == QLatin1String("amount") || column == QLatin1String("deposit")
                                    || column == QLatin1String("debit"))) {
-            const qsizetype position = m_positions.value(item.entry.get(), -1);
+            const qsizetype position = positions().value(item.entry.get(), -1);
             if (position >= 0 && viewShowsExpanded(position) && !textForItem(item, column).isEmpty())
                 font.setUnderline(true);
         }

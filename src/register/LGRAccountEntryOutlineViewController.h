@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -83,6 +84,8 @@ public:
     QFont font() const { return m_font; }
     void removeEntries(const LGRAccountEntryList& entries);
     void redraw();
+    // While the list expands what the entries' flags say (no user expanding).
+    bool isRedrawing() const { return m_redrawing; }
     void ReconfigureOutlineView();
     void addVirtualTableColumns();
     LGRAccountEntrySplitLineItemList filterEntrySplitLineItems(const LGRAccountEntry& entry) const;
@@ -109,6 +112,10 @@ public:
     qsizetype indexOfEntryWithIdee(const UIID& idee) const;
     qsizetype indexOfLastEnteredEntry() const;
     int rowForItemTest(const LGRRegisterItem& item) const;
+    // Visible rows worked out from the list and the entries the view shows expanded, without walking the view.
+    int shownRowCount() const;
+    QModelIndex indexOfShownRow(int row, int column = 0) const;
+    int shownRowOfIndex(const QModelIndex& index) const;
     // The visible row of an entry (its row in the view), -1 when it is not listed.
     int rowForEntry(const LGRAccountEntry* entry) const;
 
@@ -141,12 +148,21 @@ private:
     QVariant colourForItem(const LGRRegisterItem& item, const QString& column) const;
     bool viewShowsExpanded(qsizetype position) const;
     void resetShownLines();
+    const QHash<const LGRAccountEntry*, qsizetype>& positions() const;
+    const QList<qsizetype>& expandedPositions() const;
+    int shownLineCount(qsizetype position) const;
 
     LGRAccountsDocument* m_document = nullptr;
     LGRAccountsDocumentController* m_documentController = nullptr;
     QPointer<LGRAccountEntryOutlineView> m_outlineView;
     LGRAccountEntryList m_entries;
-    QHash<const LGRAccountEntry*, qsizetype> m_positions;
+    // Made when first needed after the list changed.
+    mutable QHash<const LGRAccountEntry*, qsizetype> m_positions;
+    mutable bool m_positionsValid = false;
+    // The positions of the entries the view shows expanded, ascending.
+    QSet<qsizetype> m_expanded;
+    mutable QList<qsizetype> m_sortedExpanded;
+    mutable bool m_sortedExpandedValid = true;
     std::shared_ptr<LGRFilter> m_filter;
     std::shared_ptr<LGRFilter> m_smartFolder;
     std::shared_ptr<LGRAccountPreferences> m_preferences;
@@ -154,6 +170,7 @@ private:
     std::optional<QList<LGRRegisterItem>> m_preFilterSelectedItems;
     QFont m_font;
     QStringList m_columns;
+    bool m_redrawing = false;
     // The split lines each entry shows, worked out when first asked for after a reset.
     mutable QHash<const LGRAccountEntry*, LGRAccountEntrySplitLineItemList> m_shownLines;
 };

@@ -247,7 +247,7 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     list->setTableIdentifier(table);
     if (table == QLatin1String("allAccounts"))
         list->setColumnIdentifiers(
-            { "cleared", "date", "account", "type", "toFrom", "description", "category", "amount", "balance" });
+            { "date", "cleared", "account", "type", "toFrom", "description", "category", "amount", "balance" });
     list->setOutlineView(view);
     view->setDocumentController(this);
     view->setCanCopy(true);
@@ -512,10 +512,11 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     auto preferences = std::make_shared<LGRAccountPreferences>(
         std::optional<QVariantMap>(m_document->accountPreferencesForAccountWithIdee(account->idee())));
     m_currentPreferences = preferences;
-    m_reconcileList->setFilter(account->reconcileFilter());
     m_reconcileListView->setAccount(account.get());
-    m_reconcileList->setEntriesAccountPreferences(account->reconcileFilteredEntries(), preferences);
-    m_reconcileList->setPreFilterSelectedItems(std::nullopt);
+    // The reconcile list is filled when it is shown: a large register is not filtered and sorted twice for nothing.
+    m_reconcileListStale = true;
+    if (m_currentList == m_reconcileList)
+        fillReconcileList();
     m_entryList->setFilter(account->entryFilter());
     m_entryListView->setAccount(account.get());
     m_entryList->setEntriesAccountPreferences(account->entryFilteredEntries(), preferences);
@@ -604,7 +605,8 @@ void LGRAccountsDocumentController::entryDidExpandOrCollapse(
     LGRAccountEntryOutlineViewController* list, const QModelIndex& index)
 {
     // The list's own reload expands what the flags say; only the user's expanding is recorded.
-    if (list != m_currentList || !list->outlineView() || list->outlineView()->isBatchExpandingOrCollapsing())
+    if (list != m_currentList || !list->outlineView() || list->isRedrawing()
+        || list->outlineView()->isBatchExpandingOrCollapsing())
         return;
     const LGRRegisterItem item = list->itemForIndex(index);
     if (!item.isEntry())
@@ -682,6 +684,16 @@ void LGRAccountsDocumentController::EntryTab_Enter()
     m_entryListView->setFocus();
 }
 
+void LGRAccountsDocumentController::fillReconcileList()
+{
+    if (!m_currentAccount)
+        return;
+    m_reconcileListStale = false;
+    m_reconcileList->setFilter(m_currentAccount->reconcileFilter());
+    m_reconcileList->setEntriesAccountPreferences(m_currentAccount->reconcileFilteredEntries(), m_currentPreferences);
+    m_reconcileList->setPreFilterSelectedItems(std::nullopt);
+}
+
 void LGRAccountsDocumentController::Reconcile_Enter()
 {
     m_mainTabView->setCurrentIndex(1);
@@ -689,7 +701,9 @@ void LGRAccountsDocumentController::Reconcile_Enter()
     if (reconcileUpdateBalances)
         reconcileUpdateBalances();
     m_currentList = m_reconcileList;
-    if (m_currentAccount)
+    if (m_reconcileListStale)
+        fillReconcileList();
+    else if (m_currentAccount)
         m_reconcileList->setEntries(m_currentAccount->reconcileFilteredEntries());
     m_reconcileListView->setFocus();
 }

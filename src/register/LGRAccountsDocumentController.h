@@ -221,6 +221,7 @@ private:
     void buildDrawer();
     LGRAccountEntryOutlineView* makeEntryList(LGRAccountEntryOutlineViewController* list, const QString& table);
     void listSelectionDidChange(LGRAccountEntryOutlineViewController* list);
+    void fillReconcileList();
     void raiseGate();
     void lowerGate();
     void cancelSaveOrSync();
@@ -265,6 +266,7 @@ private:
     QPushButton* m_editButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
     bool m_transferEntryButtonHidden = false;
+    bool m_reconcileListStale = false;
     QMenu* m_typesMenu = nullptr;
     QMenu* m_categoriesMenu = nullptr;
     QPointer<QKAlert> m_presentedAlert;

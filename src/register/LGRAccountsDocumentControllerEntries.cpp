@@ -379,11 +379,11 @@ void LGRAccountsDocumentController::Entry_Delete()
     } else {
         m_currentList->removeEntries(toRemove);
     }
-    if (LGRAccountEntryOutlineView* view = m_currentList->outlineView(); view && view->numberOfRows() > 0) {
+    if (LGRAccountEntryOutlineView* view = m_currentList->outlineView(); view && view->shownRowCount() > 0) {
         const int first = rememberedRows.isEmpty() ? 0 : rememberedRows.first();
-        const int row = std::min(first, view->numberOfRows() - 1);
+        const int row = std::min(first, view->shownRowCount() - 1);
         view->selectRowIndexes({ row }, false);
-        view->scrollTo(view->indexOfRow(row), QAbstractItemView::EnsureVisible);
+        view->scrollTo(view->rowIndex(row), QAbstractItemView::EnsureVisible);
     }
     AccountsList_Redraw();
     Entry_SyncInterface();

@@ -93,6 +93,12 @@ TEST_F(RegisterList, ArrowKeysMoveByEntryAndSelectWholeGroups)
     list->sortByColumnIdentifierDescending("date", false);
     list->redraw();
     ASSERT_EQ(view->numberOfRows(), 5);
+    // The list's own row arithmetic agrees with the kit's walk of the tree.
+    ASSERT_EQ(view->shownRowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(view->rowIndex(row), view->indexOfRow(row)) << row;
+        EXPECT_EQ(list->shownRowOfIndex(view->indexOfRow(row)), row);
+    }
     list->selectEntry(first);
     view->setFocus();
 
