@@ -227,6 +227,9 @@ bool LGRAccountEntryOutlineView::moveByEntry(bool down, bool extend)
 
 void LGRAccountEntryOutlineView::keyPressEvent(QKeyEvent* event)
 {
+    // Any key stops entries being read aloud.
+    if (m_documentController)
+        m_documentController->stopSpeaking();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool command = modifiers & Qt::ControlModifier;
     const bool option = modifiers & Qt::AltModifier;
@@ -275,6 +278,8 @@ void LGRAccountEntryOutlineView::keyPressEvent(QKeyEvent* event)
 
 void LGRAccountEntryOutlineView::mousePressEvent(QMouseEvent* event)
 {
+    if (m_documentController)
+        m_documentController->stopSpeaking();
     const QModelIndex hit = indexAt(event->position().toPoint());
     m_clickedRow = hit.isValid() ? rowOfIndex(hit) : -1;
     m_clickedColumn = hit.isValid() ? model()->headerData(hit.column(), Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString()

@@ -219,6 +219,9 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(LGRAccountsDocument
     m_speechTimer->setSingleShot(true);
     connect(m_speechTimer, &QTimer::timeout, this,
         [this] { VELMSpeechSynthesizer::sharedSpeechSynthesizer()->speakString(m_pendingSpeech); });
+    m_nextEntryTimer = new QTimer(this);
+    m_nextEntryTimer->setSingleShot(true);
+    connect(m_nextEntryTimer, &QTimer::timeout, this, [this] { speakNextEntry(); });
     m_typesMenu = new QMenu(tr("Types"));
     m_categoriesMenu = new QMenu(tr("Categories"));
     buildWindow();
@@ -417,7 +420,7 @@ void LGRAccountsDocumentController::close()
         return;
     storeAccountPreferences();
     m_closing = true;
-    m_speechTimer->stop();
+    stopSpeaking();
     finishExpandingCollapsingEntries();
     entryMenu_Types_Menu_Clear();
     m_entryList->setEntries(std::nullopt);

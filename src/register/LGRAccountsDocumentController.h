@@ -186,6 +186,12 @@ public:
     // Each item carries the type's identity as data (none for "None"); the entry's current type is checked.
     QList<QAction*> TypeMenuItemsForEntry(const LGRAccountEntry* entry, QObject* parent);
     void SpeakEntry();
+    // The list read aloud from its first entry, or from the selected row, one entry after another; any key or click
+    // (stopSpeaking) ends the chain.
+    void SpeakEntries();
+    void StartSpeakingEntries();
+    void speakNextEntry();
+    void stopSpeaking();
 
     // ---- Balance field and totals ----
     int32_t accountBalanceMode() const { return m_accountBalanceMode; }
@@ -277,6 +283,7 @@ private:
     LGRAccountEntryList m_expandingCollapsingEntries;
     QTimer* m_expansionTimer = nullptr;
     QTimer* m_speechTimer = nullptr;
+    QTimer* m_nextEntryTimer = nullptr;
     QString m_pendingSpeech;
     EntrySheetOpener m_entrySheetOpener;
     ScheduleSheetOpener m_scheduleSheetOpener;

@@ -12,6 +12,7 @@
 #include "model/LGRAccountFolder.h"
 #include "model/LGRCategory.h"
 #include "model/recurring/LGRAccountSchedule.h"
+#include "interface/controls/QKSegmentedControl.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
 
@@ -775,7 +776,69 @@ void LGRAccountsDocumentController::SpeakEntry()
         if (texts.isEmpty())
             return;
     }
+    stopSpeaking();
     VELMSpeechSynthesizer* synthesizer = VELMSpeechSynthesizer::sharedSpeechSynthesizer();
-    synthesizer->stopSpeaking();
     QTimer::singleShot(300, synthesizer, [synthesizer, texts] { synthesizer->speakStrings(texts); });
+}
+
+namespace {
+
+bool listsEntries(const LGRAccountsDocumentController& controller)
+{
+    const int mode = controller.accountModeControl()->selectedSegmentTag();
+    return (mode == 0 || mode == 1) && controller.window() && controller.window()->isVisible();
+}
+
+} // namespace
+
+void LGRAccountsDocumentController::stopSpeaking()
+{
+    m_speechTimer->stop();
+    m_nextEntryTimer->stop();
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
+}
+
+void LGRAccountsDocumentController::SpeakEntries()
+{
+    if (!listsEntries(*this) || m_currentList->entries().isEmpty())
+        return;
+    const auto first = m_currentList->entries().first();
+    m_currentList->selectEntry(first);
+    m_pendingSpeech = first->asSpeakableString();
+    m_speechTimer->start(2000);
+    m_nextEntryTimer->start(3500);
+}
+
+void LGRAccountsDocumentController::StartSpeakingEntries()
+{
+    if (!listsEntries(*this) || !m_currentList->outlineView())
+        return;
+    const QList<int> rows = m_currentList->outlineView()->selectedRowList();
+    if (rows.isEmpty())
+        return;
+    const LGRRegisterItem item = m_currentList->itemAtRow(rows.first());
+    if (!item.entry)
+        return;
+    m_pendingSpeech = item.splitLine ? item.splitLine->asSpeakableString() : item.entry->asSpeakableString();
+    m_speechTimer->start(2000);
+    m_nextEntryTimer->start(3500);
+}
+
+void LGRAccountsDocumentController::speakNextEntry()
+{
+    if (VELMSpeechSynthesizer::sharedSpeechSynthesizer()->isSpeaking()) {
+        m_nextEntryTimer->start(250);
+        return;
+    }
+    if (!listsEntries(*this))
+        return;
+    const auto selected = m_currentList->selectedEntry();
+    const qsizetype position = selected ? m_currentList->entries().indexOf(selected) : -1;
+    if (position < 0 || position + 1 >= m_currentList->entries().size())
+        return;
+    m_currentList->selectEntryIndex(position + 1);
+    const double pause = LGRPreferences::sharedPreferences()->pauseBetweenSpokenEntries();
+    m_pendingSpeech = m_currentList->entries().at(position + 1)->asSpeakableString();
+    m_speechTimer->start(static_cast<int>(pause * 1000));
+    m_nextEntryTimer->start(static_cast<int>((pause + 1.5) * 1000));
 }

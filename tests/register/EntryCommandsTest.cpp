@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include "interface/controls/VELMSpeechSynthesizer.h"
 #include "foundation/QKErrorController.h"
 
 using lwtest::RegisterFixture;
@@ -208,4 +209,42 @@ TEST_F(EntryCommands, QuickEditsWriteAtOnce)
     window.entryOutlineViewController()->selectEntries({ valid, deposit });
     window.entryMenu_Types_Menu_Populate();
     EXPECT_TRUE(window.entryMenu_Types_Menu()->actions().isEmpty());
+}
+
+namespace {
+
+// A voice that notes what it is given and is silent at once.
+struct NotingVoice : QKSpeechEngine {
+    QStringList spoken;
+    void speak(const QString& text) override { spoken.append(text); }
+    void stop() override { }
+    bool isSpeaking() const override { return false; }
+};
+
+} // namespace
+
+// Speak Entries starts at the list's first entry and goes on entry by entry to the last; a key stops it.
+TEST_F(EntryCommands, SpeakEntriesReadsTheListInTurn)
+{
+    auto a = addAccount(*document, "Checking");
+    addEntry(*a, 20260301, -1.0);
+    addEntry(*a, 20260302, -2.0);
+    auto last = addEntry(*a, 20260303, -3.0);
+    auto& window = showRegister(a);
+    auto voice = std::make_shared<NotingVoice>();
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(voice);
+    LGRPreferences::sharedPreferences()->setPauseBetweenSpokenEntries(0.05f);
+    window.SpeakEntries();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return voice->spoken.size() == 3; }, 9000));
+    EXPECT_EQ(window.entryOutlineViewController()->selectedEntry(), last);
+    EXPECT_EQ(voice->spoken.last(), last->asSpeakableString());
+
+    QTest::qWait(2000); // the chain ends at the last entry
+    const qsizetype spoken = voice->spoken.size();
+    window.SpeakEntries();
+    QTest::keyClick(window.entryList_Outline(), Qt::Key_Shift);
+    QTest::qWait(4000);
+    EXPECT_EQ(voice->spoken.size(), spoken) << voice->spoken.join(" | ").toStdString();
+    EXPECT_EQ(window.entryOutlineViewController()->selectedEntry(), window.entryOutlineViewController()->entries().first());
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(nullptr);
 }
