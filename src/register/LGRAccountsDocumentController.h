@@ -228,12 +228,15 @@ private:
     LGRAccountEntryOutlineView* makeEntryList(LGRAccountEntryOutlineViewController* list, const QString& table);
     void listSelectionDidChange(LGRAccountEntryOutlineViewController* list);
     void fillReconcileList();
+    // The list, the balance field and the accounts list after a change that writes at once.
+    void refreshAfterQuickEdit();
     void raiseGate();
     void lowerGate();
     void cancelSaveOrSync();
     void noteDocumentChanged();
     void showCollectedErrors();
     int runAlert(QKAlert& alert, bool asSheet);
+    void startNewEntry(LGREntrySheetKind kind, bool transfer);
     void openEntrySheet(LGREntrySheetKind kind, const LGREntrySheetStart& start);
     bool allAccountsRegisterShown() const { return m_currentList == m_allAccountsList; }
     void refreshListAfterEntriesChanged(LGRAccountEntryOutlineViewController* list);

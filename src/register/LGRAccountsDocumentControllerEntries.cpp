@@ -28,6 +28,12 @@ int32_t todayDateNumber()
     return QKNSDateAdditions::dateNumber(LWClock::now());
 }
 
+// Whether one of the entries does not have the mark: then a toggle sets it on all of them.
+bool anyEntryLacks(const LGRAccountEntryList& entries, bool (LGRAccountEntry::*mark)() const)
+{
+    return std::any_of(entries.begin(), entries.end(), [mark](const auto& entry) { return !((*entry).*mark)(); });
+}
+
 // Adds each account once, in the order met.
 void noteAccount(QList<LGRAccount*>& accounts, LGRAccount* account)
 {
@@ -135,6 +141,16 @@ QString firstFieldWhenAdding()
 
 void LGRAccountsDocumentController::Entry_Deposit(bool transfer)
 {
+    startNewEntry(LGREntrySheetKind::Deposit, transfer);
+}
+
+void LGRAccountsDocumentController::Entry_Debit(bool transfer)
+{
+    startNewEntry(LGREntrySheetKind::Debit, transfer);
+}
+
+void LGRAccountsDocumentController::startNewEntry(LGREntrySheetKind kind, bool transfer)
+{
     // Without an account there is nothing to add the entry to; the gate stays as it was.
     if (!m_currentAccount)
         return;
@@ -143,35 +159,13 @@ void LGRAccountsDocumentController::Entry_Deposit(bool transfer)
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     entry->setDate(preferences->defaultDateWhenAddingEntries() == 1 ? m_currentAccount->lastEntryDate() : todayDateNumber());
     entry->setAmount(0.0);
-    entry->setIsCheck(false);
-    entry->setIsDeposit(true);
     entry->setIdee(m_document->nextID());
-    const auto type = m_currentAccount->defaultDepositType();
+    const bool debit = kind == LGREntrySheetKind::Debit;
+    debit ? entry->setIsDebit(true) : entry->setIsDeposit(true);
+    const auto type = debit ? m_currentAccount->defaultDebitType() : m_currentAccount->defaultDepositType();
     entry->setType(type ? type->idee() : LGRNewRandomIdee());
-    entry->setAccount(m_currentAccount.get());
-    m_editEntry = entry;
-    m_editEntryIsNew = true;
-    m_editEntryWasSplit = false;
-    m_editSplitLineItemIndex = -1;
-    m_editIdentifier = QString();
-    m_editEntryDictionary.clear();
-    openEntrySheet(LGREntrySheetKind::Deposit, { transfer, firstFieldWhenAdding(), nullptr });
-}
-
-void LGRAccountsDocumentController::Entry_Debit(bool transfer)
-{
-    if (!m_currentAccount)
-        return;
-    raiseGate();
-    auto entry = LGRAccountEntry::entry();
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    entry->setDate(preferences->defaultDateWhenAddingEntries() == 1 ? m_currentAccount->lastEntryDate() : todayDateNumber());
-    entry->setAmount(0.0);
-    entry->setIsDebit(true);
-    entry->setIdee(m_document->nextID());
-    const auto type = m_currentAccount->defaultDebitType();
-    entry->setType(type ? type->idee() : LGRNewRandomIdee());
-    if (type && type->isCheck()) {
+    // Only a debit becomes a check, numbered when checks are numbered automatically.
+    if (debit && type && type->isCheck()) {
         entry->setIsCheck(true);
         entry->setCheckNumber(preferences->numberChecksAutomatically() ? m_currentAccount->nextAvailableCheckNumber() : 0);
     }
@@ -182,7 +176,7 @@ void LGRAccountsDocumentController::Entry_Debit(bool transfer)
     m_editSplitLineItemIndex = -1;
     m_editIdentifier = QString();
     m_editEntryDictionary.clear();
-    openEntrySheet(LGREntrySheetKind::Debit, { transfer, firstFieldWhenAdding(), nullptr });
+    openEntrySheet(kind, { transfer, firstFieldWhenAdding(), nullptr });
 }
 
 void LGRAccountsDocumentController::Entry_Edit()
@@ -441,10 +435,7 @@ bool LGRAccountsDocumentController::removeEntries(
     }
     for (LGRAccount* account : accounts) {
         account->cacheRunningBalances();
-        account->invalidateCachedPreferredDepositDescriptions();
-        account->invalidateCachedPreferredDebitDescriptions();
-        account->invalidateCachedPreferredTos();
-        account->invalidateCachedPreferredFroms();
+        account->invalidateCachedPreferredLists();
         ok = ok && account->writePostEntryEditDataToSQLite3(db);
     }
     for (LGRAccount* account : partnerAccounts) {
@@ -469,17 +460,46 @@ bool LGRAccountsDocumentController::removeEntries(
 
 // ---- Void and tax-deductible ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Gives each entry the value, writes them all, and puts the old values back when the write fails.
+template <typename Value, typename Get, typename Set>
+bool setAndWrite(LGRAccountsDocument& document, const LGRAccountEntryList& entries, Get get, Set set, const Value& value)
+{
+    QList<Value> before;
+    for (const auto& entry : entries) {
+        before.append(((*entry).*get)());
+        ((*entry).*set)(value);
+    }
+    if (entries.isEmpty() || document.updateEntriesSQLite3(entries, document.database()))
+        return true;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        ((*entries[i]).*set)(before[i]);
+    return false;
+}
+
+} // namespace
+
+void LGRAccountsDocumentController::refreshAfterQuickEdit()
+{
+    if (m_currentList->outlineView())
+        m_currentList->outlineView()->viewport()->update();
+    if (m_currentList == m_entryList)
+        AccountBalance_Field_Update();
+    else if (m_currentList == m_reconcileList && reconcileUpdateBalances)
+        reconcileUpdateBalances();
+    AccountsList_Redraw();
+    noteDocumentChanged();
+}
+
 void LGRAccountsDocumentController::Entry_Void()
 {
     const LGRAccountEntryList selection = m_currentList->selectedEntries();
     if (selection.isEmpty())
         return;
     cancelSaveOrSync();
-    bool makeVoid = false;
-    for (const auto& entry : selection)
-        makeVoid = makeVoid || !entry->isVoid();
+    const bool makeVoid = anyEntryLacks(selection, &LGRAccountEntry::isVoid);
     LGRAccountEntryList changed;
-    QList<std::pair<std::shared_ptr<LGRAccountEntry>, bool>> before;
     QList<LGRAccount*> accounts;
     for (const auto& entry : selection) {
         if (entry->reconciled())
@@ -488,39 +508,24 @@ void LGRAccountsDocumentController::Entry_Void()
         if (partner && partner->reconciled())
             continue;
         if (partner) {
-            before.append({ partner, partner->isVoid() });
-            partner->setVoid(makeVoid);
             changed.append(partner);
             noteAccount(accounts, partner->account());
         }
-        before.append({ entry, entry->isVoid() });
-        entry->setVoid(makeVoid);
         changed.append(entry);
         noteAccount(accounts, entry->account());
     }
-    if (!m_document->updateEntriesSQLite3(changed, m_document->database())) {
-        for (const auto& [entry, wasVoid] : before)
-            entry->setVoid(wasVoid);
+    if (!setAndWrite(*m_document, changed, &LGRAccountEntry::isVoid, &LGRAccountEntry::setVoid, makeVoid))
         showCollectedErrors();
-    }
     for (LGRAccount* account : accounts) {
         account->cacheRunningBalances();
-        account->invalidateCachedPreferredDepositDescriptions();
-        account->invalidateCachedPreferredDebitDescriptions();
-        account->invalidateCachedPreferredTos();
-        account->invalidateCachedPreferredFroms();
+        account->invalidateCachedPreferredLists();
     }
     LGRAccount* first = selection.first()->account();
-    if (first && m_currentList == m_entryList) {
+    if (first && m_currentList == m_entryList)
         m_entryList->setEntries(first->entryFilteredEntries());
-        AccountBalance_Field_Update();
-    } else if (first && m_currentList == m_reconcileList) {
+    else if (first && m_currentList == m_reconcileList)
         m_reconcileList->setEntries(first->reconcileFilteredEntries());
-        if (reconcileUpdateBalances)
-            reconcileUpdateBalances();
-    }
-    AccountsList_Redraw();
-    noteDocumentChanged();
+    refreshAfterQuickEdit();
 }
 
 void LGRAccountsDocumentController::Entry_TaxDeductibleToggle(const std::shared_ptr<LGRAccountEntry>& entry)
@@ -539,14 +544,7 @@ void LGRAccountsDocumentController::Entry_TaxDeductibleToggle(const std::shared_
         entry->setUserModifiedDate(userModified);
         showCollectedErrors();
     }
-    if (m_currentList->outlineView())
-        m_currentList->outlineView()->viewport()->update();
-    if (m_currentList == m_entryList)
-        AccountBalance_Field_Update();
-    else if (m_currentList == m_reconcileList && reconcileUpdateBalances)
-        reconcileUpdateBalances();
-    AccountsList_Redraw();
-    noteDocumentChanged();
+    refreshAfterQuickEdit();
 }
 
 void LGRAccountsDocumentController::Entry_TaxDeductibleToggle()
@@ -555,27 +553,11 @@ void LGRAccountsDocumentController::Entry_TaxDeductibleToggle()
     if (selection.isEmpty())
         return;
     cancelSaveOrSync();
-    bool makeDeductible = false;
-    for (const auto& entry : selection)
-        makeDeductible = makeDeductible || !entry->isTaxDeductible();
-    QList<bool> before;
-    for (const auto& entry : selection) {
-        before.append(entry->isTaxDeductible());
-        entry->setTaxDeductible(makeDeductible);
-    }
-    if (!m_document->updateEntriesSQLite3(selection, m_document->database())) {
-        for (qsizetype i = 0; i < selection.size(); ++i)
-            selection[i]->setTaxDeductible(before[i]);
+    const bool makeDeductible = anyEntryLacks(selection, &LGRAccountEntry::isTaxDeductible);
+    if (!setAndWrite(*m_document, selection, &LGRAccountEntry::isTaxDeductible, &LGRAccountEntry::setTaxDeductible,
+            makeDeductible))
         showCollectedErrors();
-    }
-    if (m_currentList->outlineView())
-        m_currentList->outlineView()->viewport()->update();
-    if (m_currentList == m_entryList)
-        AccountBalance_Field_Update();
-    else if (m_currentList == m_reconcileList && reconcileUpdateBalances)
-        reconcileUpdateBalances();
-    AccountsList_Redraw();
-    noteDocumentChanged();
+    refreshAfterQuickEdit();
 }
 
 // ---- Entry menu: Types ----------------------------------------------------------------------------------------------
@@ -667,17 +649,8 @@ void LGRAccountsDocumentController::entryMenu_Types_Action(QAction* item)
     if (!allOnOneSide(selection))
         return;
     cancelSaveOrSync();
-    const UIID type = identityOfItem(item);
-    QList<UIID> before;
-    for (const auto& entry : selection) {
-        before.append(entry->type());
-        entry->setType(type);
-    }
-    if (!m_document->updateEntriesSQLite3(selection, m_document->database())) {
-        for (qsizetype i = 0; i < selection.size(); ++i)
-            selection[i]->setType(before[i]);
+    if (!setAndWrite(*m_document, selection, &LGRAccountEntry::type, &LGRAccountEntry::setType, identityOfItem(item)))
         showCollectedErrors();
-    }
     if (m_currentList->outlineView())
         m_currentList->outlineView()->viewport()->update();
     noteDocumentChanged();

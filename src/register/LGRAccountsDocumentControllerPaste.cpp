@@ -310,10 +310,7 @@ bool LGRAccountsDocumentController::pasteFromPasteboard(
         std::stable_sort(target->types().begin(), target->types().end(),
             [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
         target->cacheRunningBalances();
-        target->invalidateCachedPreferredDepositDescriptions();
-        target->invalidateCachedPreferredDebitDescriptions();
-        target->invalidateCachedPreferredTos();
-        target->invalidateCachedPreferredFroms();
+        target->invalidateCachedPreferredLists();
         ok = ok && target->writeTypesToSQLite3(db) && target->writePostEntryEditDataToSQLite3(db)
             && target->updateModifiedDateWithSQLite3(db);
     }

@@ -10,6 +10,7 @@
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountTextExport.h"
 #include "model/LGRCategory.h"
+#include "model/LGRModelSupport.h"
 #include "platform/LWPropertyList.h"
 
 #include <QFileInfo>
@@ -83,18 +84,10 @@ std::optional<QString> text(const QVariant& value, int limit)
     return string;
 }
 
+// A number as a property list holds one; a boolean is not an amount.
 bool isNumber(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
+    return LGRModelSupport::isNumber(value) && value.metaType().id() != QMetaType::Bool;
 }
 
 bool isInteger(const QVariant& value)
