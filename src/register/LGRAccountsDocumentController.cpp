@@ -565,8 +565,10 @@ void LGRAccountsDocumentController::Account_Deselect()
 void LGRAccountsDocumentController::toggleHiddenAccounts()
 {
     m_showHiddenAccounts = !m_showHiddenAccounts;
+    // Noted before the list drops the current account with its row.
+    const bool currentGoesOutOfSight = !m_showHiddenAccounts && m_currentAccount && m_currentAccount->hidden();
     AccountsList_Redraw();
-    if (!m_showHiddenAccounts && m_currentAccount && m_currentAccount->hidden()) {
+    if (currentGoesOutOfSight) {
         const auto visible = m_document->accounts_Visible();
         selectAccount(visible.isEmpty() ? nullptr : visible.first());
     }

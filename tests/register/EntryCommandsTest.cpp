@@ -149,6 +149,8 @@ TEST_F(EntryCommands, NewEntryWithoutAccountDoesNothing)
     window.Account_Deselect();
     window.Entry_Deposit(false);
     window.Entry_Debit(true);
+    window.Entry_Edit(); // nothing selected
+    window.Entry_Duplicate();
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
     EXPECT_FALSE(window.editEntry());

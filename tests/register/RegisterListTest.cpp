@@ -2,6 +2,8 @@
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsListModel.h"
+#include "interface/views/QKDrawer.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -235,4 +237,41 @@ TEST_F(RegisterList, ExpandingAnEntryIsStored)
     view->collapse(view->indexOfRow(0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !(storedFlags(split->idee()) & LGREntryFlags::ExpandedInEntry); }, 1000));
     EXPECT_FALSE(split->isExpandedInEntry());
+}
+
+// Alt-clicking the Accounts button while the drawer is open on the left reopens it on the right; the accounts list
+// shows hidden accounts only behind its show/hide row.
+TEST_F(RegisterList, DrawerSidesAndHiddenAccounts)
+{
+    auto visible = addAccount(*document, "Visible");
+    auto hidden = addAccount(*document, "Hidden");
+    hidden->setHidden(true);
+    document->rebuildVisibleAndHiddenAccounts();
+    LGRPreferences::sharedPreferences()->setAccountsDrawerEdge(0);
+    auto& window = showRegister(visible);
+    window.toggleAccountsDrawer();
+    EXPECT_TRUE(window.accountsDrawerIsOpen());
+    EXPECT_EQ(window.window()->dockWidgetArea(window.accountsDrawer()), Qt::LeftDockWidgetArea);
+    window.accounts_Button(true);
+    EXPECT_TRUE(window.accountsDrawerIsOpen());
+    EXPECT_EQ(window.window()->dockWidgetArea(window.accountsDrawer()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->accountsDrawerEdge(), 2);
+    window.toggleAccountsDrawer();
+    EXPECT_FALSE(window.accountsDrawerIsOpen());
+    EXPECT_FALSE(LGRPreferences::sharedPreferences()->showAccountsDrawer());
+
+    LGRAccountsListModel* list = window.accountsListModel();
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->showHideRow(), 1);
+    window.toggleHiddenAccounts();
+    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->accountAtRow(2), hidden);
+    EXPECT_FALSE(list->accountAtRow(1));
+    // Selecting the hidden account lists hidden accounts first; hiding them again goes back to a visible account.
+    window.selectAccount(hidden);
+    window.toggleHiddenAccounts();
+    EXPECT_EQ(window.currentAccount(), visible);
+    document->setAuthenticated(false);
+    EXPECT_EQ(list->rowCount(), 0);
+    document->setAuthenticated(true);
 }
