@@ -259,7 +259,7 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     view->header()->setStretchLastSection(false);
     view->setIndentation(14);
     // The text columns share what is left of the width; the others keep a width that fits their values.
-    static const QHash<QString, int> widths = { { "cleared", 44 }, { "date", 100 }, { "check", 50 }, { "type", 60 },
+    static const QHash<QString, int> widths = { { "cleared", 30 }, { "date", 120 }, { "check", 50 }, { "type", 60 },
         { "account", 110 }, { "amount", 90 }, { "balance", 90 }, { "taxDeductible", 40 } };
     const QStringList wide = { "description", "toFrom", "category" };
     for (int c = 0; c < list->columnCount(); ++c) {
@@ -377,6 +377,7 @@ void LGRAccountsDocumentController::buildDrawer()
     m_accountsOutline->setObjectName("accountsDrawer_Accounts_Outline");
     m_accountsOutline->setModel(m_accountsModel);
     m_accountsOutline->setRootIsDecorated(false);
+    m_accountsOutline->setHighlightFollowsIndentation(false);
     m_accountsOutline->setIconSize(QSize(40, 20));
     m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
     m_accountsOutline->header()->setStretchLastSection(false);

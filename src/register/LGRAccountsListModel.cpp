@@ -123,12 +123,12 @@ QVariant LGRAccountsListModel::data(const QModelIndex& index, int role) const
         switch (role) {
         case Qt::DisplayRole:
             return QStringLiteral(" %1").arg(account->name());
-        case Qt::DecorationRole:
-            return m_controller ? QVariant(m_controller->AccountsList_ImageForAccount(account.get())) : QVariant();
+        case Qt::DecorationRole: {
+            const QImage image = m_controller ? m_controller->AccountsList_ImageForAccount(account.get()) : QImage();
+            return image.isNull() ? QVariant() : QVariant(image);
+        }
         case Qt::FontRole:
             return LGRAccountsDocumentController::accountsListFont();
-        case Qt::ForegroundRole:
-            return QColor(Qt::black);
         default:
             return {};
         }
@@ -145,6 +145,9 @@ QVariant LGRAccountsListModel::data(const QModelIndex& index, int role) const
     case Qt::FontRole:
         return LGRAccountsDocumentController::accountsListFont();
     case Qt::ForegroundRole: {
+        // Plain text keeps the list's own colours (and its selection drawing); only a coloured balance says so.
+        if (!preferences->useColorsForAccountBalancesAndTotals() && !account->excludedFromAllAccounts())
+            return {};
         QColor colour = Qt::black;
         if (preferences->useColorsForAccountBalancesAndTotals())
             colour = LGRAccountsDocumentController::colorOf(
