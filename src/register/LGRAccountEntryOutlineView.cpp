@@ -318,6 +318,19 @@ void LGRAccountEntryOutlineView::drawRow(QPainter* painter, const QStyleOptionVi
     painter->restore();
 }
 
+bool LGRAccountEntryOutlineView::validateCommand(const QString& command, int tag) const
+{
+    if (command == QLatin1String("copy"))
+        return canValidateCopy();
+    if (command == QLatin1String("paste"))
+        return m_canPaste && validatePasteboardData();
+    if (command == QLatin1String("selectAll"))
+        return shownRowCount() > 0;
+    if (tag == 33)
+        return !QApplication::activeModalWidget();
+    return false;
+}
+
 bool LGRAccountEntryOutlineView::canValidateCopy() const
 {
     return m_canCopy && m_controller && !m_controller->selectedEntries().isEmpty();

@@ -61,6 +61,9 @@ public:
     // row alone otherwise.
     std::pair<int, int> groupOfRow(int row) const;
 
+    // Whether an edit command applies here: "copy", "paste", "selectAll", or the item of tag 33 (only while no
+    // sheet or modal window is up); anything else never.
+    bool validateCommand(const QString& command, int tag = -1) const;
     void copySelectedEntries();
     void pasteEntries();
     bool validatePasteboardData() const;

@@ -176,6 +176,9 @@ public:
     std::shared_ptr<class LGRAccountSchedule> editSchedule() const { return m_editSchedule; }
 
     // ---- Entry menu ----
+    // Enables (and titles) an Entry menu item by its tag, carried as the action's data: 0 and 1 new deposit and
+    // debit, 2 and 3 transfers in and out, 10 change, 11 remove, 12 the commands on exactly one entry.
+    bool validateEntryMenuItem(QAction* item) const;
     void entryMenu_Types_Menu_Populate();
     void entryMenu_Types_Menu_Clear();
     void entryMenu_Types_Action(QAction* item);

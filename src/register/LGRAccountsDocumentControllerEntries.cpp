@@ -560,6 +560,35 @@ void LGRAccountsDocumentController::Entry_TaxDeductibleToggle()
     refreshAfterQuickEdit();
 }
 
+// ---- Entry menu: validation -----------------------------------------------------------------------------------------
+
+bool LGRAccountsDocumentController::validateEntryMenuItem(QAction* item) const
+{
+    if (!item)
+        return false;
+    const int count = static_cast<int>(m_currentList->selectedEntries().size());
+    const bool account = m_currentAccount != nullptr;
+    switch (item->data().toInt()) {
+    case 0:
+    case 1:
+        return account;
+    case 2:
+    case 3:
+        return account && m_document->accounts().size() >= 2;
+    case 10:
+        item->setText(count == 1 ? tr("Change Entry...") : tr("Change Entries..."));
+        return count > 0;
+    case 11:
+        item->setText((count == 1 ? tr("Remove Entry") : tr("Remove Entries"))
+            + (LGRPreferences::sharedPreferences()->entryRemoveConfirm() ? QStringLiteral("...") : QString()));
+        return count > 0;
+    case 12:
+        return count == 1;
+    default:
+        return false;
+    }
+}
+
 // ---- Entry menu: Types ----------------------------------------------------------------------------------------------
 
 QList<QAction*> LGRAccountsDocumentController::TypeMenuItemsForEntry(const LGRAccountEntry* entry, QObject* parent)

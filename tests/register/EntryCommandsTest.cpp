@@ -2,6 +2,8 @@
 
 #include "support/ConnectionFaults.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -249,4 +251,47 @@ TEST_F(EntryCommands, SpeakEntriesReadsTheListInTurn)
     EXPECT_EQ(voice->spoken.size(), spoken) << voice->spoken.join(" | ").toStdString();
     EXPECT_EQ(window.entryOutlineViewController()->selectedEntry(), window.entryOutlineViewController()->entries().first());
     VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(nullptr);
+}
+
+// The Entry menu's items follow the account, the number of accounts and the selection; the list's Copy and Paste
+// follow the selection and the clipboard.
+TEST_F(EntryCommands, MenuValidation)
+{
+    auto a = addAccount(*document, "Checking");
+    auto one = addEntry(*a, 20260301, -1.0);
+    auto two = addEntry(*a, 20260302, -2.0);
+    auto& window = showRegister(a);
+    QAction item;
+    const auto valid = [&](int tag) {
+        item.setData(tag);
+        return window.validateEntryMenuItem(&item);
+    };
+    window.entryOutlineViewController()->selectEntries({ one, two });
+    LGRPreferences::sharedPreferences()->setEntryRemoveConfirm(true);
+    EXPECT_TRUE(valid(0));
+    EXPECT_FALSE(valid(2)); // one account
+    EXPECT_TRUE(valid(10));
+    EXPECT_EQ(item.text(), "Change Entries...");
+    EXPECT_TRUE(valid(11));
+    EXPECT_EQ(item.text(), "Remove Entries...");
+    EXPECT_FALSE(valid(12));
+    LGRPreferences::sharedPreferences()->setEntryRemoveConfirm(false);
+    window.entryOutlineViewController()->selectEntries({ one });
+    EXPECT_TRUE(valid(11));
+    EXPECT_EQ(item.text(), "Remove Entry");
+    EXPECT_TRUE(valid(12));
+    addAccount(*document, "Savings");
+    EXPECT_TRUE(valid(3));
+
+    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(view->validateCommand("copy"));
+    EXPECT_FALSE(view->validateCommand("paste"));
+    view->copySelectedEntries();
+    EXPECT_TRUE(view->validateCommand("paste"));
+    EXPECT_TRUE(view->validateCommand("selectAll"));
+    EXPECT_FALSE(view->validateCommand("delete"));
+    window.Account_Deselect();
+    EXPECT_FALSE(valid(0));
+    EXPECT_FALSE(view->validateCommand("copy"));
 }
