@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include "interface/controls/VELMSpeechSynthesizer.h"
@@ -294,4 +295,48 @@ TEST_F(EntryCommands, MenuValidation)
     window.Account_Deselect();
     EXPECT_FALSE(valid(0));
     EXPECT_FALSE(view->validateCommand("copy"));
+}
+
+// A double-click on a split line opens the sheet on that line, with the clicked column when it is one of the line's.
+TEST_F(EntryCommands, EditFromASplitLine)
+{
+    auto a = addAccount(*document, "Checking");
+    auto split = addEntry(*a, 20260302, -30.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "one", "A", -10.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "two", "B", -20.0);
+    split->setIsExpandedInEntry(true);
+    ASSERT_TRUE(split->writeToSQLite3(document->database()));
+    auto& window = showRegister(a);
+    std::optional<LGREntrySheetKind> kind;
+    LGREntrySheetStart start;
+    window.setEntrySheetOpener([&](LGRAccountsDocumentController&, LGREntrySheetKind k, const LGREntrySheetStart& s) {
+        kind = k;
+        start = s;
+    });
+    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    window.entryOutlineViewController()->redraw();
+    ASSERT_EQ(view->shownRowCount(), 3);
+    struct Case {
+        const char* column;
+        QString expected;
+    };
+    for (const Case& c : { Case { "amount", "amount" }, Case { "date", QString() } }) {
+        const int column = window.entryOutlineViewController()->columnForIdentifier(c.column);
+        const QRect cell = view->visualRect(view->rowIndex(2, column));
+        // A double click as a mouse gives it: press, release, then the second press as a double click.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QMouseEvent twice(QEvent::MouseButtonDblClick, cell.center(), view->viewport()->mapToGlobal(cell.center()),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &twice);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_TRUE(kind) << c.column;
+        EXPECT_EQ(*kind, LGREntrySheetKind::Debit);
+        EXPECT_EQ(window.editEntry(), split);
+        EXPECT_EQ(window.editSplitLineItemIndex(), 1);
+        EXPECT_EQ(window.editIdentifier(), c.expected) << c.column;
+        EXPECT_FALSE(window.editEntryIsNew());
+        EXPECT_EQ(document->canSaveOrSyncCount(), 1);
+        window.entrySheetDidClose();
+        kind.reset();
+    }
 }

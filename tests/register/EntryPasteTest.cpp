@@ -231,3 +231,39 @@ TEST(EntryPasteFiles, FileDropTest)
             << c.urls.first().toString().toStdString();
     }
 }
+
+// A transfer pasted into its own other account asks first and arrives as a plain entry; a resolved entry asks
+// whether to keep its marks, and Add & Clear clears them.
+TEST_F(EntryPaste, QuestionsBeforeTransfersAndMarks)
+{
+    auto a = addAccount(*document, "A");
+    auto b = addAccount(*document, "B");
+    auto out = addEntry(*a, 20260302, -40.0, "B");
+    auto in = addEntry(*b, 20260302, 40.0, "A");
+    link(out, in);
+    out->setCleared(true);
+    ASSERT_TRUE(out->writeToSQLite3(document->database()));
+    auto& window = showRegister(a);
+    window.entryOutlineViewController()->selectEntries({ out });
+    window.entryList_Outline()->copySelectedEntries();
+    window.selectAccount(b);
+
+    answerAlerts({ { 1 } }); // Cancel the transfer question: nothing is added
+    EXPECT_FALSE(window.pasteFromPasteboard(QApplication::clipboard()->mimeData()));
+    EXPECT_EQ(b->entries().size(), 1);
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+
+    answerAlerts({ { 0,
+                       [](QKAlert& alert) {
+                           EXPECT_EQ(alert.statement(),
+                               "This Entry's To/From will be changed because it transfers to or from this Account.");
+                       } },
+        { 1, [](QKAlert& alert) { EXPECT_TRUE(alert.statement().startsWith("Adding this Entry may change")); } } });
+    ASSERT_TRUE(window.pasteFromPasteboard(QApplication::clipboard()->mimeData()));
+    EXPECT_EQ(alertsSeen, 3);
+    ASSERT_EQ(b->entries().size(), 2);
+    const auto pasted = b->entries().last();
+    EXPECT_FALSE(pasted->isLinked());
+    EXPECT_FALSE(pasted->cleared());
+    EXPECT_EQ(a->entries().size(), 1); // no second half
+}
