@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,13 +154,26 @@ int main(int argc, char** argv)
     QKLogSetSink([](const QString&) {}); // the traces of loading would swamp the figures
     fixture();
     benchmark::Initialize(&argc, argv);
-    benchdocument::RatioReporter reporter;
+    // Wall time and processor time both: on a machine shared with other work the wall figures wander.
+    struct Reporter : benchdocument::RatioReporter {
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            RatioReporter::ReportRuns(runs);
+            for (const Run& run : runs)
+                if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                    cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+        std::map<std::string, double> cpu;
+    } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double load = reporter.times["BM_ModelLoad/iterations:3"];
     const double shown = reporter.times["BM_RegisterShown/iterations:3"];
-    if (load > 0)
-        std::printf("register shown: %.1f ms, the model's load: %.1f ms, ratio %.2f (target 0.5 or less)\n", shown,
-            load, shown / load);
+    const double loadCPU = reporter.cpu["BM_ModelLoad/iterations:3"];
+    const double shownCPU = reporter.cpu["BM_RegisterShown/iterations:3"];
+    if (load > 0 && loadCPU > 0)
+        std::printf("register shown: %.1f ms, the model's load: %.1f ms, ratio %.2f; processor time %.1f / %.1f ms, "
+                    "ratio %.2f (target 0.5 or less)\n",
+            shown, load, shown / load, shownCPU, loadCPU, shownCPU / loadCPU);
     if (!pageTimes.empty()) {
         std::vector<double> sorted = pageTimes;
         std::sort(sorted.begin(), sorted.end());

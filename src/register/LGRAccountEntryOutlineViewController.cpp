@@ -422,10 +422,13 @@ const LGRAccountEntrySplitLineItemList& LGRAccountEntryOutlineViewController::sh
     // from the entry itself.
     if (entry->splitLineItems().isEmpty() || (!m_filter && !m_smartFolder))
         return entry->splitLineItems();
-    auto found = m_shownLines.find(entry);
-    if (found == m_shownLines.end())
-        found = m_shownLines.insert(entry, filterEntrySplitLineItems(*entry));
-    return *found;
+    // Kept by position (the list does not change order without a reset), so no hashing per row.
+    if (m_shownLines.size() != static_cast<size_t>(m_entries.size()))
+        m_shownLines.resize(static_cast<size_t>(m_entries.size()));
+    std::optional<LGRAccountEntrySplitLineItemList>& shown = m_shownLines[static_cast<size_t>(position)];
+    if (!shown)
+        shown = filterEntrySplitLineItems(*entry);
+    return *shown;
 }
 
 // ---- Selection --------------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <memory>
+#include <vector>
 #include <optional>
 
 class LGRAccountPreferences;
@@ -172,5 +173,5 @@ private:
     QStringList m_columns;
     bool m_redrawing = false;
     // The split lines each entry shows, worked out when first asked for after a reset.
-    mutable QHash<const LGRAccountEntry*, LGRAccountEntrySplitLineItemList> m_shownLines;
+    mutable std::vector<std::optional<LGRAccountEntrySplitLineItemList>> m_shownLines;
 };
