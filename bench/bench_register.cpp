@@ -179,8 +179,8 @@ int main(int argc, char** argv)
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted[sorted.size() / 2];
         const double slowest = sorted.back();
-        std::printf("paging: %zu pages, median %.2f ms, slowest %.2f ms, ratio %.2f (target 5 or less)\n", sorted.size(),
-            median, slowest, median > 0 ? slowest / median : 0.0);
+        std::printf("paging: %zu pages, median %.2f ms, slowest %.2f ms, ratio %.2f (target 5 or less)\n",
+            sorted.size(), median, slowest, median > 0 ? slowest / median : 0.0);
     }
     benchmark::Shutdown();
     return 0;

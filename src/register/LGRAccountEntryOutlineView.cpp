@@ -42,7 +42,8 @@ int LGRAccountEntryOutlineView::shownRowCount() const
 
 QModelIndex LGRAccountEntryOutlineView::rowIndex(int row, int column) const
 {
-    return m_controller && model() == m_controller ? m_controller->indexOfShownRow(row, column) : indexOfRow(row, column);
+    return m_controller && model() == m_controller ? m_controller->indexOfShownRow(row, column)
+                                                   : indexOfRow(row, column);
 }
 
 int LGRAccountEntryOutlineView::listRowOfIndex(const QModelIndex& index) const
@@ -282,15 +283,17 @@ void LGRAccountEntryOutlineView::mousePressEvent(QMouseEvent* event)
         m_documentController->stopSpeaking();
     const QModelIndex hit = indexAt(event->position().toPoint());
     m_clickedRow = hit.isValid() ? rowOfIndex(hit) : -1;
-    m_clickedColumn = hit.isValid() ? model()->headerData(hit.column(), Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString()
-                                    : QString();
+    m_clickedColumn = hit.isValid()
+        ? model()->headerData(hit.column(), Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString()
+        : QString();
     VELMOutlineView::mousePressEvent(event);
     // The platform selected rows; widen them to whole groups, the clicked row deciding whether a group goes.
     if (m_clickedRow >= 0 && event->button() == Qt::LeftButton)
         selectRowIndexes(selectedRowList(), false, m_clickedRow);
 }
 
-void LGRAccountEntryOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void LGRAccountEntryOutlineView::drawRow(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     VELMOutlineView::drawRow(painter, option, index);
     if (!index.data(LGRRegisterRoles::StrikeThrough).toBool())
@@ -301,7 +304,8 @@ void LGRAccountEntryOutlineView::drawRow(QPainter* painter, const QStyleOptionVi
         LGRPreferences* preferences = LGRPreferences::sharedPreferences();
         const LGRRegisterItem item = m_controller ? m_controller->itemForIndex(index) : LGRRegisterItem();
         const bool debit = item.entry && item.entry->isDebit();
-        colour = LGRAccountsDocumentController::colorOf(debit ? preferences->debitsColor() : preferences->depositsColor());
+        colour
+            = LGRAccountsDocumentController::colorOf(debit ? preferences->debitsColor() : preferences->depositsColor());
         colour.setAlphaF(0.5);
     }
     QRect rect = option.rect;

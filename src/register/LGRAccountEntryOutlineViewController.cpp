@@ -35,24 +35,39 @@ std::pair<Comparator, Comparator> comparatorsForCode(int code)
 {
     using E = LGRAccountEntry;
     switch (code) {
-    case 0: return { &E::checkNumberIsGreaterThan, &E::checkNumberIsGreaterThan_Reversed };
-    case 1: return { &E::dateIsGreaterThan, &E::dateIsGreaterThan_Reversed };
-    case 2: return { &E::typePrimaryDateSecondaryIsGreaterThan, &E::typePrimaryDateSecondaryIsGreaterThan_Reversed };
-    case 3: return { &E::descriptionIsGreaterThan, &E::descriptionIsGreaterThan_Reversed };
+    case 0:
+        return { &E::checkNumberIsGreaterThan, &E::checkNumberIsGreaterThan_Reversed };
+    case 1:
+        return { &E::dateIsGreaterThan, &E::dateIsGreaterThan_Reversed };
+    case 2:
+        return { &E::typePrimaryDateSecondaryIsGreaterThan, &E::typePrimaryDateSecondaryIsGreaterThan_Reversed };
+    case 3:
+        return { &E::descriptionIsGreaterThan, &E::descriptionIsGreaterThan_Reversed };
     case 4:
     case 11:
-    case 12: return { &E::amountIsGreaterThan, &E::amountIsGreaterThan_Reversed };
-    case 5: return { &E::clearedIsGreaterThan, &E::clearedIsGreaterThan_Reversed };
-    case 6: return { &E::toFromIsGreaterThan, &E::toFromIsGreaterThan_Reversed };
-    case 7: return { &E::balanceIsGreaterThan, &E::balanceIsGreaterThan_Reversed };
+    case 12:
+        return { &E::amountIsGreaterThan, &E::amountIsGreaterThan_Reversed };
+    case 5:
+        return { &E::clearedIsGreaterThan, &E::clearedIsGreaterThan_Reversed };
+    case 6:
+        return { &E::toFromIsGreaterThan, &E::toFromIsGreaterThan_Reversed };
+    case 7:
+        return { &E::balanceIsGreaterThan, &E::balanceIsGreaterThan_Reversed };
     case 8:
-        return { &E::categoryPrimaryDateSecondaryIsGreaterThan, &E::categoryPrimaryDateSecondaryIsGreaterThan_Reversed };
-    case 10: return { &E::notesIsGreaterThan, &E::notesIsGreaterThan_Reversed };
-    case 20: return { &E::accountIsGreaterThan, &E::accountIsGreaterThan_Reversed };
-    case 30: return { &E::taxDeductibleIsGreaterThan, &E::taxDeductibleIsGreaterThan_Reversed };
-    case 40: return { &E::createdDateIsGreaterThan, &E::createdDateIsGreaterThan_Reversed };
-    case 50: return { &E::modifiedDateIsGreaterThan, &E::modifiedDateIsGreaterThan_Reversed };
-    default: return { nullptr, nullptr };
+        return { &E::categoryPrimaryDateSecondaryIsGreaterThan,
+            &E::categoryPrimaryDateSecondaryIsGreaterThan_Reversed };
+    case 10:
+        return { &E::notesIsGreaterThan, &E::notesIsGreaterThan_Reversed };
+    case 20:
+        return { &E::accountIsGreaterThan, &E::accountIsGreaterThan_Reversed };
+    case 30:
+        return { &E::taxDeductibleIsGreaterThan, &E::taxDeductibleIsGreaterThan_Reversed };
+    case 40:
+        return { &E::createdDateIsGreaterThan, &E::createdDateIsGreaterThan_Reversed };
+    case 50:
+        return { &E::modifiedDateIsGreaterThan, &E::modifiedDateIsGreaterThan_Reversed };
+    default:
+        return { nullptr, nullptr };
     }
 }
 
@@ -155,7 +170,8 @@ void LGRAccountEntryOutlineViewController::setOutlineView(LGRAccountEntryOutline
         addVirtualTableColumns();
 }
 
-void LGRAccountEntryOutlineViewController::setAccountPreferences(const std::shared_ptr<LGRAccountPreferences>& preferences)
+void LGRAccountEntryOutlineViewController::setAccountPreferences(
+    const std::shared_ptr<LGRAccountPreferences>& preferences)
 {
     m_preferences = preferences;
     if (m_outlineView)
@@ -318,7 +334,8 @@ void LGRAccountEntryOutlineViewController::redraw()
     // (the kit's batch finds each row by walking the tree).
     m_redrawing = true;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (!m_entries[i]->splitLineItems().isEmpty() && entryIsMarkedExpanded(*m_entries[i]) && !shownLines(i).isEmpty())
+        if (!m_entries[i]->splitLineItems().isEmpty() && entryIsMarkedExpanded(*m_entries[i])
+            && !shownLines(i).isEmpty())
             m_outlineView->expand(indexForEntryPosition(i));
     }
     m_redrawing = false;
@@ -390,9 +407,9 @@ void LGRAccountEntryOutlineViewController::addVirtualTableColumns()
             [&](const QVariant& value) { return value.toMap().value("identifier").toString() == identifier; });
         if (found == stored.end()) {
             const int width = m_outlineView ? m_outlineView->header()->sectionSize(logical) : 100;
-            stored.append(QVariantMap { { "identifier", identifier },
-                { "width", identifier.startsWith("date") ? 128 : width }, { "show", false },
-                { "lastIndex", static_cast<int>(m_columns.size()) - 1 } });
+            stored.append(
+                QVariantMap { { "identifier", identifier }, { "width", identifier.startsWith("date") ? 128 : width },
+                    { "show", false }, { "lastIndex", static_cast<int>(m_columns.size()) - 1 } });
             if (m_outlineView)
                 m_outlineView->setColumnHidden(logical, true);
         } else if (!found->toMap().value("show").toBool() && m_outlineView) {
@@ -431,7 +448,8 @@ const LGRAccountEntrySplitLineItemList& LGRAccountEntryOutlineViewController::sh
     return *shown;
 }
 
-// ---- Selection --------------------------------------------------------------------------------------------------------
+// ---- Selection
+// --------------------------------------------------------------------------------------------------------
 
 LGRRegisterItem LGRAccountEntryOutlineViewController::itemForIndex(const QModelIndex& index) const
 {
@@ -588,7 +606,8 @@ void LGRAccountEntryOutlineViewController::selectEntryIndexes(const QList<qsizet
     }
     selectRows(rows);
     if (m_preferences)
-        m_preferences->setSelectedEntryIndexForTableIdentifier(static_cast<int32_t>(indexes.first()), m_tableIdentifier);
+        m_preferences->setSelectedEntryIndexForTableIdentifier(
+            static_cast<int32_t>(indexes.first()), m_tableIdentifier);
 }
 
 void LGRAccountEntryOutlineViewController::selectEntryIndex(qsizetype index)
@@ -773,9 +792,8 @@ void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool d
     if (sortCode == 7 && m_entries.first()->account())
         m_entries.first()->account()->cacheRunningBalances();
     const Comparator compare = descending ? reversed : ascending;
-    const auto before = [compare](const std::shared_ptr<LGRAccountEntry>& a, const std::shared_ptr<LGRAccountEntry>& b) {
-        return ((*a).*compare)(*b) < 0;
-    };
+    const auto before = [compare](const std::shared_ptr<LGRAccountEntry>& a,
+                            const std::shared_ptr<LGRAccountEntry>& b) { return ((*a).*compare)(*b) < 0; };
     // A register usually arrives in date order already: one pass finds that out.
     if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
         return;
@@ -975,8 +993,9 @@ QVariant LGRAccountEntryOutlineViewController::data(const QModelIndex& index, in
         // Qt has no obliqueness; the italic face stands for the slant of a transfer.
         if (item.entry->isLinked())
             font.setItalic(true);
-        if (!item.splitLine && (column == QLatin1String("amount") || column == QLatin1String("deposit")
-                                   || column == QLatin1String("debit"))) {
+        if (!item.splitLine
+            && (column == QLatin1String("amount") || column == QLatin1String("deposit")
+                || column == QLatin1String("debit"))) {
             const qsizetype position = positions().value(item.entry.get(), -1);
             if (position >= 0 && viewShowsExpanded(position) && !textForItem(item, column).isEmpty())
                 font.setUnderline(true);

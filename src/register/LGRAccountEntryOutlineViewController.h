@@ -6,13 +6,13 @@
 #include <QAbstractItemModel>
 #include <QFont>
 #include <QHash>
-#include <QSet>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 class LGRAccountPreferences;
 class LGRAccountsDocument;
@@ -67,7 +67,10 @@ public:
     LGRAccountsDocumentController* documentController() const { return m_documentController; }
     void setOutlineView(LGRAccountEntryOutlineView* view);
     LGRAccountEntryOutlineView* outlineView() const { return m_outlineView; }
-    void setTableIdentifier(const QString& identifier) { m_tableIdentifier = identifier.isNull() ? QString("") : identifier; }
+    void setTableIdentifier(const QString& identifier)
+    {
+        m_tableIdentifier = identifier.isNull() ? QString("") : identifier;
+    }
     QString tableIdentifier() const { return m_tableIdentifier; }
     void setAccountPreferences(const std::shared_ptr<LGRAccountPreferences>& preferences);
     std::shared_ptr<LGRAccountPreferences> accountPreferences() const { return m_preferences; }
@@ -79,7 +82,10 @@ public:
     std::shared_ptr<LGRFilter> filter() const { return m_filter; }
     void setSmartFolder(const std::shared_ptr<LGRFilter>& smartFolder) { m_smartFolder = smartFolder; }
     std::shared_ptr<LGRFilter> smartFolder() const { return m_smartFolder; }
-    void setPreFilterSelectedItems(const std::optional<QList<LGRRegisterItem>>& items) { m_preFilterSelectedItems = items; }
+    void setPreFilterSelectedItems(const std::optional<QList<LGRRegisterItem>>& items)
+    {
+        m_preFilterSelectedItems = items;
+    }
     std::optional<QList<LGRRegisterItem>> preFilterSelectedItems() const { return m_preFilterSelectedItems; }
     void setFont(const QFont& font) { m_font = font; }
     QFont font() const { return m_font; }

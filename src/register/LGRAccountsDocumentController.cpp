@@ -29,19 +29,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
-#include <QMimeData>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -60,8 +60,8 @@ ClassResources& resources()
     static ClassResources shared;
     if (!shared.observing) {
         shared.observing = true;
-        LWNotificationCenter::defaultCenter().addObserver(&shared, QStringLiteral("LGRPreferencesDidChangeNotification"),
-            nullptr, [](const LWNotification&) {
+        LWNotificationCenter::defaultCenter().addObserver(
+            &shared, QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr, [](const LWNotification&) {
                 LGRAccountsDocumentController::updateTableFonts();
                 LGRAccountsDocumentController::updateTableColors();
             });
@@ -90,7 +90,8 @@ QFont listFont(const QString& familyPreference, int weight, int size, int fallba
 QColor futureColour(const LGRRGBAColor& colour)
 {
     QColor made = LGRAccountsDocumentController::colorOf(colour);
-    made.setAlphaF(static_cast<float>(std::clamp(static_cast<double>(made.alphaF() * LGRPreferences::sharedPreferences()->futureEntriesAlpha()), 0.0, 1.0)));
+    made.setAlphaF(static_cast<float>(std::clamp(
+        static_cast<double>(made.alphaF() * LGRPreferences::sharedPreferences()->futureEntriesAlpha()), 0.0, 1.0)));
     return made;
 }
 
@@ -275,14 +276,16 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
         Q_UNUSED(view);
         Q_UNUSED(list);
     });
-    connect(view->header(), &QHeaderView::sectionClicked, this, [list](int logical) {
-        list->clickedTableColumn(list->columnIdentifiers().value(logical));
-    });
+    connect(view->header(), &QHeaderView::sectionClicked, this,
+        [list](int logical) { list->clickedTableColumn(list->columnIdentifiers().value(logical)); });
     view->setAcceptsFileDrops(table != QLatin1String("allAccounts"));
-    connect(view, &QTreeView::expanded, this, [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
-    connect(view, &QTreeView::collapsed, this, [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
+    connect(view, &QTreeView::expanded, this,
+        [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
+    connect(view, &QTreeView::collapsed, this,
+        [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
     connect(view, &QAbstractItemView::doubleClicked, this, [this] { currentOutlineViewController_DoubleClick(); });
-    connect(view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
+    connect(
+        view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
     return view;
 }
 
@@ -306,8 +309,8 @@ void LGRAccountsDocumentController::buildWindow()
     m_editButton = new QPushButton(tr("Edit"));
     m_deleteButton = new QPushButton(tr("Delete"));
     auto* accountsButton = new QPushButton(tr("Accounts"));
-    for (QPushButton* button : { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton,
-             m_deleteButton })
+    for (QPushButton* button :
+        { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton, m_deleteButton })
         toolbar->addWidget(button);
     toolbar->addStretch(1);
     m_modeControl = new QKSegmentedControl;
@@ -470,8 +473,8 @@ int LGRAccountsDocumentController::runAlert(QKAlert& alert, bool asSheet)
 {
     m_presentedAlert = &alert;
     ++m_alertsPresented;
-    const int answer = asSheet && m_window && m_window->isVisible() ? alert.runAsSheetForWindow(m_window)
-                                                                    : alert.runModal();
+    const int answer
+        = asSheet && m_window && m_window->isVisible() ? alert.runAsSheetForWindow(m_window) : alert.runModal();
     m_presentedAlert = nullptr;
     return answer;
 }
@@ -589,7 +592,8 @@ void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlin
         const LGRAccountEntryList selected = list->selectedEntries();
         if (selected.size() == 1) {
             m_pendingSpeech = selected.first()->asSpeakableString();
-            m_speechTimer->start(static_cast<int>(LGRPreferences::sharedPreferences()->pauseBetweenSpokenEntries() * 1000));
+            m_speechTimer->start(
+                static_cast<int>(LGRPreferences::sharedPreferences()->pauseBetweenSpokenEntries() * 1000));
         }
     }
     if (list == m_entryList) {
@@ -631,7 +635,7 @@ void LGRAccountsDocumentController::finishExpandingCollapsingEntries()
         return;
     const QString table = list->tableIdentifier();
     const uint32_t flag = table == QLatin1String("reconcile") ? LGREntryFlags::ExpandedInReconcile
-        : table == QLatin1String("allAccounts")              ? LGREntryFlags::ExpandedInAllAccounts
+        : table == QLatin1String("allAccounts")               ? LGREntryFlags::ExpandedInAllAccounts
                                                               : LGREntryFlags::ExpandedInEntry;
     LGRAccountEntryList changed;
     for (const auto& entry : entries) {
@@ -668,14 +672,21 @@ void LGRAccountsDocumentController::acceptFileDrop(const QString& path)
 void LGRAccountsDocumentController::accountModeControlSelected(int tag)
 {
     switch (tag) {
-    case 0: EntryTab_Enter(); break;
-    case 1: Reconcile_Enter(); break;
-    case 2: ScheduleTab_Enter(); break;
+    case 0:
+        EntryTab_Enter();
+        break;
+    case 1:
+        Reconcile_Enter();
+        break;
+    case 2:
+        ScheduleTab_Enter();
+        break;
     case 3:
         m_mainTabView->setCurrentIndex(3);
         m_modeControl->selectSegmentWithTag(3);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -893,10 +904,10 @@ void LGRAccountsDocumentController::accounts_Button(bool optionHeld)
 void LGRAccountsDocumentController::AccountBalance_PopUp_Populate()
 {
     m_balancePopUp->clear();
-    const QList<std::pair<int, QString>> items = { { 0, tr("Balance") }, { 1, tr("Today's Balance") },
-        { 2, tr("Search Total") }, { 9, tr("Selection Total") }, { 8, tr("Running Balance") },
-        { 4, tr("Resolved Total") }, { 3, tr("Unresolved Total") }, { 6, tr("Deposits Total") },
-        { 5, tr("Debits Total") } };
+    const QList<std::pair<int, QString>> items
+        = { { 0, tr("Balance") }, { 1, tr("Today's Balance") }, { 2, tr("Search Total") }, { 9, tr("Selection Total") },
+              { 8, tr("Running Balance") }, { 4, tr("Resolved Total") }, { 3, tr("Unresolved Total") },
+              { 6, tr("Deposits Total") }, { 5, tr("Debits Total") } };
     for (const auto& [tag, title] : items)
         m_balancePopUp->addItem(title, tag);
 }
@@ -917,32 +928,53 @@ void LGRAccountsDocumentController::AccountBalance_Field_Update()
     if (m_currentAccount) {
         currency = m_currentAccount->currency();
         switch (m_accountBalanceMode) {
-        case 0: figure = m_currentAccount->balance(); break;
-        case 1: figure = m_currentAccount->todaysBalance(); break;
-        case 2: figure = FilteredBalance(); break;
-        case 3: figure = m_currentAccount->unresolvedBalance(); break;
-        case 4: figure = m_currentAccount->resolvedBalance(); break;
-        case 5: figure = m_currentAccount->debitsTotal(); break;
-        case 6: figure = m_currentAccount->depositsTotal(); break;
+        case 0:
+            figure = m_currentAccount->balance();
+            break;
+        case 1:
+            figure = m_currentAccount->todaysBalance();
+            break;
+        case 2:
+            figure = FilteredBalance();
+            break;
+        case 3:
+            figure = m_currentAccount->unresolvedBalance();
+            break;
+        case 4:
+            figure = m_currentAccount->resolvedBalance();
+            break;
+        case 5:
+            figure = m_currentAccount->debitsTotal();
+            break;
+        case 6:
+            figure = m_currentAccount->depositsTotal();
+            break;
         case 8: {
-            const QList<int> rows = m_currentList->outlineView() ? m_currentList->outlineView()->selectedRowList() : QList<int>();
+            const QList<int> rows
+                = m_currentList->outlineView() ? m_currentList->outlineView()->selectedRowList() : QList<int>();
             const auto entry = rows.isEmpty() ? nullptr : m_currentList->rowToEntry(rows.last());
             figure = entry ? entry->cachedRunningBalance() : 0.0;
             break;
         }
-        case 9: figure = selectionTotal(); break;
-        default: figure = 0.0; break;
+        case 9:
+            figure = selectionTotal();
+            break;
+        default:
+            figure = 0.0;
+            break;
         }
         figure = QKRoundToCents(figure);
     }
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     QPalette palette = m_balanceField->palette();
     if (preferences->useColorsForAccountBalancesAndTotals())
-        palette.setColor(QPalette::WindowText, colorOf(figure < 0 ? preferences->debitsColor() : preferences->depositsColor()));
+        palette.setColor(
+            QPalette::WindowText, colorOf(figure < 0 ? preferences->debitsColor() : preferences->depositsColor()));
     else
         palette.setColor(QPalette::WindowText, Qt::black);
     m_balanceField->setPalette(palette);
-    m_balanceField->setText(currency ? currency->formatter()->stringFromNumber(figure) : QString::number(figure, 'f', 2));
+    m_balanceField->setText(
+        currency ? currency->formatter()->stringFromNumber(figure) : QString::number(figure, 'f', 2));
 }
 
 double LGRAccountsDocumentController::totalOfEntries(
@@ -977,7 +1009,8 @@ double listTotal(const LGRAccountEntryOutlineViewController* list, const std::sh
     if (list->tableIdentifier() == QLatin1String("entry") || list->tableIdentifier() == QLatin1String("reconcile")) {
         if (!account)
             return 0.0;
-        filter = list->tableIdentifier() == QLatin1String("entry") ? account->entryFilter() : account->reconcileFilter();
+        filter
+            = list->tableIdentifier() == QLatin1String("entry") ? account->entryFilter() : account->reconcileFilter();
         smartFolder = account->smartFolder();
     }
     return LGRAccountsDocumentController::totalOfEntries(entries, filter.get(), smartFolder.get());

@@ -141,8 +141,8 @@ public:
     void forgetNoAccountsDrawerMainWindowFrame() { m_noDrawerFrame.reset(); }
 
     // ---- Entry commands ----
-    using EntrySheetOpener = std::function<void(LGRAccountsDocumentController& controller, LGREntrySheetKind kind,
-        const LGREntrySheetStart& start)>;
+    using EntrySheetOpener = std::function<void(
+        LGRAccountsDocumentController& controller, LGREntrySheetKind kind, const LGREntrySheetStart& start)>;
     // The sheet component opens its sheet on editEntry; its OK or Cancel lowers the save/sync gate the command raised.
     void setEntrySheetOpener(EntrySheetOpener opener) { m_entrySheetOpener = std::move(opener); }
     // The schedule sheet component opens its sheet on editSchedule likewise.
@@ -203,7 +203,8 @@ public:
     void AccountBalance_Field_Update();
     double FilteredBalance() const;
     double selectionTotal() const;
-    static double totalOfEntries(const LGRAccountEntryList& entries, const LGRFilter* filter, const LGRFilter* smartFolder);
+    static double totalOfEntries(
+        const LGRAccountEntryList& entries, const LGRFilter* filter, const LGRFilter* smartFolder);
 
     // ---- Clipboard ----
     static bool validatePasteboardData(const QMimeData* data);

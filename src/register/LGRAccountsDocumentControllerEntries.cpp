@@ -5,6 +5,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
+#include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
@@ -12,7 +13,6 @@
 #include "model/LGRAccountFolder.h"
 #include "model/LGRCategory.h"
 #include "model/recurring/LGRAccountSchedule.h"
-#include "interface/controls/QKSegmentedControl.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
 
@@ -131,9 +131,12 @@ namespace {
 QString firstFieldWhenAdding()
 {
     switch (LGRPreferences::sharedPreferences()->selectWhichFieldFirstWhenAddingEntries()) {
-    case 0: return QStringLiteral("");
-    case 1: return QStringLiteral("amount");
-    default: return QStringLiteral("keep");
+    case 0:
+        return QStringLiteral("");
+    case 1:
+        return QStringLiteral("amount");
+    default:
+        return QStringLiteral("keep");
     }
 }
 
@@ -157,7 +160,8 @@ void LGRAccountsDocumentController::startNewEntry(LGREntrySheetKind kind, bool t
     raiseGate();
     auto entry = LGRAccountEntry::entry();
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    entry->setDate(preferences->defaultDateWhenAddingEntries() == 1 ? m_currentAccount->lastEntryDate() : todayDateNumber());
+    entry->setDate(
+        preferences->defaultDateWhenAddingEntries() == 1 ? m_currentAccount->lastEntryDate() : todayDateNumber());
     entry->setAmount(0.0);
     entry->setIdee(m_document->nextID());
     const bool debit = kind == LGREntrySheetKind::Debit;
@@ -167,7 +171,8 @@ void LGRAccountsDocumentController::startNewEntry(LGREntrySheetKind kind, bool t
     // Only a debit becomes a check, numbered when checks are numbered automatically.
     if (debit && type && type->isCheck()) {
         entry->setIsCheck(true);
-        entry->setCheckNumber(preferences->numberChecksAutomatically() ? m_currentAccount->nextAvailableCheckNumber() : 0);
+        entry->setCheckNumber(
+            preferences->numberChecksAutomatically() ? m_currentAccount->nextAvailableCheckNumber() : 0);
     }
     entry->setAccount(m_currentAccount.get());
     m_editEntry = entry;
@@ -269,7 +274,8 @@ void LGRAccountsDocumentController::Entry_EntryToSchedule()
     schedule->setAccount(m_currentAccount.get());
     m_editSchedule = schedule;
     m_editSplitLineItemIndex = -1;
-    m_scheduleSheetOpener(*this, selection.first()->isDeposit() ? LGREntrySheetKind::Deposit : LGREntrySheetKind::Debit);
+    m_scheduleSheetOpener(
+        *this, selection.first()->isDeposit() ? LGREntrySheetKind::Deposit : LGREntrySheetKind::Debit);
 }
 
 void LGRAccountsDocumentController::selectFirstEntryWithTodaysDate()
@@ -346,7 +352,8 @@ void LGRAccountsDocumentController::Entry_Delete()
             QString names;
             for (LGRAccount* account : reconciledAccounts)
                 names += QStringLiteral("\u2022  %1\n").arg(account->name());
-            message = tr("If you click the Continue button, the following Accounts may become unreconciled:\n\n%1").arg(names);
+            message = tr("If you click the Continue button, the following Accounts may become unreconciled:\n\n%1")
+                          .arg(names);
         }
         QKAlert alert(QString(), statement, message, QImage(), { tr("Continue"), tr("Cancel") });
         alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\x1b"));
@@ -356,7 +363,8 @@ void LGRAccountsDocumentController::Entry_Delete()
             return;
         }
     }
-    const QList<int> rememberedRows = m_currentList->outlineView() ? m_currentList->outlineView()->selectedRowList() : QList<int>();
+    const QList<int> rememberedRows
+        = m_currentList->outlineView() ? m_currentList->outlineView()->selectedRowList() : QList<int>();
     if (!removeEntries(selection, removePartners, partners)) {
         showCollectedErrors();
         lowerGate();
@@ -464,7 +472,8 @@ namespace {
 
 // Gives each entry the value, writes them all, and puts the old values back when the write fails.
 template <typename Value, typename Get, typename Set>
-bool setAndWrite(LGRAccountsDocument& document, const LGRAccountEntryList& entries, Get get, Set set, const Value& value)
+bool setAndWrite(
+    LGRAccountsDocument& document, const LGRAccountEntryList& entries, Get get, Set set, const Value& value)
 {
     QList<Value> before;
     for (const auto& entry : entries) {

@@ -76,7 +76,8 @@ public:
             return QKNSDataAdditions::dataWithUIID(LGRNewRandomIdee());
         if (m_sameDocument) {
             if (const auto encoded = QKNSDataAdditions::asEncodedUIID(given.value("idee").toByteArray())) {
-                if (const auto found = m_document.categoryWithIdee(m_document.creatorsController().encodedUIIDToUIID(*encoded)))
+                if (const auto found
+                    = m_document.categoryWithIdee(m_document.creatorsController().encodedUIIDToUIID(*encoded)))
                     return QKNSDataAdditions::dataWithUIID(found->idee());
             }
         }
@@ -134,9 +135,8 @@ private:
     double m_stamp;
 };
 
-std::shared_ptr<LGRAccountEntry> makeEntry(
-    const QVariantMap& dictionary, const std::shared_ptr<LGRAccount>& account, LGRAccountsDocument& document, double stamp,
-    bool clearMarks)
+std::shared_ptr<LGRAccountEntry> makeEntry(const QVariantMap& dictionary, const std::shared_ptr<LGRAccount>& account,
+    LGRAccountsDocument& document, double stamp, bool clearMarks)
 {
     auto entry = LGRAccountEntry::entry();
     entry->initWithDictionary(dictionary);

@@ -214,7 +214,8 @@ QMimeData* mimeDataForEntries(const LGRAccountEntryList& entries, bool baseCurre
     if (!document || !array)
         return nullptr;
     QVariantMap options { { "dataFormat", 10 }, { "fieldDelimiter", "\t" },
-        { "dateFormat", LGRPreferences::sharedPreferences()->dateFormat() != 0 ? LGRLongDateFormat() : LGRShortDateFormat() },
+        { "dateFormat",
+            LGRPreferences::sharedPreferences()->dateFormat() != 0 ? LGRLongDateFormat() : LGRShortDateFormat() },
         { "includeSplitLineItems", true }, { "includeParentEntryAmounts", false } };
     const auto exportCurrency = baseCurrencyConversion ? document->currency() : nullptr;
     QString plain;

@@ -2,14 +2,14 @@
 
 #include "support/ConnectionFaults.h"
 
+#include "foundation/QKErrorController.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
-#include "interface/controls/VELMSpeechSynthesizer.h"
-#include "foundation/QKErrorController.h"
+#include <QMouseEvent>
 
 using lwtest::RegisterFixture;
 
@@ -49,7 +49,8 @@ TEST_F(EntryCommands, RemoveTransferTable)
         const QByteArray before = databaseBytes();
         alertsSeen = 0;
         answerAlerts({ { c.answer, [](QKAlert& alert) {
-                            EXPECT_TRUE(alert.statement().startsWith("This Transfer Entry is to an Entry in another Account."));
+                            EXPECT_TRUE(
+                                alert.statement().startsWith("This Transfer Entry is to an Entry in another Account."));
                         } } });
         window.Entry_Delete();
         EXPECT_EQ(alertsSeen, 1);
@@ -67,8 +68,8 @@ TEST_F(EntryCommands, RemoveTransferTable)
         if (c.answer == 1) {
             EXPECT_EQ(entryRows(in->idee()), 1);
             EXPECT_EQ(storedFlags(in->idee()) & LGREntryFlags::Linked, 0);
-            EXPECT_EQ(storedNumber(*document, "SELECT linkedEntryCreator FROM entries WHERE creator=? AND number=?",
-                          in->idee()),
+            EXPECT_EQ(storedNumber(
+                          *document, "SELECT linkedEntryCreator FROM entries WHERE creator=? AND number=?", in->idee()),
                 QKNullCreator);
             EXPECT_FALSE(in->isLinked());
         }
@@ -98,13 +99,14 @@ TEST_F(EntryCommands, RemoveReconciledInTwoAccountsWaitsForContinue)
     QElapsedTimer clock;
     clock.start();
     bool continueWasDisabled = false;
-    answerAlerts({ { 0 }, { 0,
-                              [&](QKAlert& alert) {
-                                  continueWasDisabled = !alert.buttonAtIndex(0)->isEnabled();
-                                  EXPECT_TRUE(alert.message().contains(QString::fromUtf8("•  Checking\n")));
-                                  EXPECT_TRUE(alert.message().contains(QString::fromUtf8("•  Savings\n")));
-                              },
-                              7000 } });
+    answerAlerts({ { 0 },
+        { 0,
+            [&](QKAlert& alert) {
+                continueWasDisabled = !alert.buttonAtIndex(0)->isEnabled();
+                EXPECT_TRUE(alert.message().contains(QString::fromUtf8("•  Checking\n")));
+                EXPECT_TRUE(alert.message().contains(QString::fromUtf8("•  Savings\n")));
+            },
+            7000 } });
     window.Entry_Delete();
     EXPECT_EQ(alertsSeen, 2);
     EXPECT_TRUE(continueWasDisabled);
@@ -148,7 +150,8 @@ TEST_F(EntryCommands, NewEntryWithoutAccountDoesNothing)
     auto a = addAccount(*document, "Checking");
     auto& window = showRegister(a);
     int opened = 0;
-    window.setEntrySheetOpener([&](LGRAccountsDocumentController&, LGREntrySheetKind, const LGREntrySheetStart&) { ++opened; });
+    window.setEntrySheetOpener(
+        [&](LGRAccountsDocumentController&, LGREntrySheetKind, const LGREntrySheetStart&) { ++opened; });
     window.Account_Deselect();
     window.Entry_Deposit(false);
     window.Entry_Debit(true);
@@ -250,7 +253,8 @@ TEST_F(EntryCommands, SpeakEntriesReadsTheListInTurn)
     QTest::keyClick(window.entryList_Outline(), Qt::Key_Shift);
     QTest::qWait(4000);
     EXPECT_EQ(voice->spoken.size(), spoken) << voice->spoken.join(" | ").toStdString();
-    EXPECT_EQ(window.entryOutlineViewController()->selectedEntry(), window.entryOutlineViewController()->entries().first());
+    EXPECT_EQ(
+        window.entryOutlineViewController()->selectedEntry(), window.entryOutlineViewController()->entries().first());
     VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(nullptr);
 }
 

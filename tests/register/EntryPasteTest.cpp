@@ -6,11 +6,11 @@
 #include "register/LGREntryPasteboard.h"
 #include "support/ConnectionFaults.h"
 
+#include "foundation/QKErrorController.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QUrl>
-#include "foundation/QKErrorController.h"
 #include <cmath>
 
 using lwtest::RegisterFixture;
@@ -20,7 +20,8 @@ protected:
     int64_t creators(LGRAccountsDocument& of) { return storedNumber(of, "SELECT count(*) FROM creators"); }
     int64_t entriesOf(LGRAccountsDocument& of, const LGRAccount& account)
     {
-        return storedNumber(of, "SELECT count(*) FROM entries WHERE accountCreator=? AND accountNumber=?", account.idee());
+        return storedNumber(
+            of, "SELECT count(*) FROM entries WHERE accountCreator=? AND accountNumber=?", account.idee());
     }
 };
 
@@ -54,7 +55,8 @@ TEST_F(EntryPaste, BetweenTwoDocuments)
     EXPECT_EQ(copied->data(LGREntryPasteboard::accountIDType).size(), 20);
     EXPECT_EQ(QString::fromUtf8(copied->data(LGREntryPasteboard::documentIDType)), document->documentID());
     EXPECT_TRUE(copied->text().contains("Hardware Barn"));
-    const auto array = LWPropertyList::readData(copied->data(LGREntryPasteboard::entryDataType), LWPropertyList::Strict);
+    const auto array
+        = LWPropertyList::readData(copied->data(LGREntryPasteboard::entryDataType), LWPropertyList::Strict);
     ASSERT_TRUE(array);
     ASSERT_EQ(array->toList().size(), 2);
     EXPECT_EQ(array->toList().at(0).toMap().value("category").toMap().value("fullName").toString(), "Home");
@@ -84,7 +86,8 @@ TEST_F(EntryPaste, BetweenTwoDocuments)
     EXPECT_EQ(second->categoryWithIdee(pastedSplit->splitLineItems().at(1)->category())->fullName(), "Home:Tools");
     EXPECT_TRUE(QKIdeeIsNull(pastedSplit->checkAddress()));
     EXPECT_FALSE(pastedTransfer->isLinked());
-    EXPECT_EQ(storedNumber(*second, "SELECT entryFlags FROM entries WHERE creator=? AND number=?", pastedTransfer->idee())
+    EXPECT_EQ(
+        storedNumber(*second, "SELECT entryFlags FROM entries WHERE creator=? AND number=?", pastedTransfer->idee())
             & LGREntryFlags::Linked,
         0);
     EXPECT_EQ(other.entryOutlineViewController()->selectedEntries().size(), 2);

@@ -65,7 +65,8 @@ protected:
     }
 
     std::shared_ptr<LGRAccountEntry> addEntry(LGRAccount& account, int32_t date, double amount,
-        const QString& toFrom = QString("Payee"), std::optional<UIID> idee = std::nullopt, LGRAccountsDocument* in = nullptr)
+        const QString& toFrom = QString("Payee"), std::optional<UIID> idee = std::nullopt,
+        LGRAccountsDocument* in = nullptr)
     {
         LGRAccountsDocument& into = in ? *in : *document;
         auto entry = LGRAccountEntry::entry();
@@ -106,7 +107,8 @@ protected:
     }
 
     // A figure read back on a connection of its own, as another program would see the working copy.
-    static int64_t storedNumber(LGRAccountsDocument& of, const QByteArray& sql, std::optional<UIID> bound = std::nullopt)
+    static int64_t storedNumber(
+        LGRAccountsDocument& of, const QByteArray& sql, std::optional<UIID> bound = std::nullopt)
     {
         sqlite3* db = nullptr;
         sqlite3_open_v2(of.workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);

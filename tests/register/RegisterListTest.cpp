@@ -1,9 +1,9 @@
 #include "RegisterFixture.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
+#include "interface/views/QKDrawer.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
-#include "interface/views/QKDrawer.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -172,12 +172,14 @@ TEST_F(RegisterList, CellsCarryColourSlantAndStrikeThrough)
     auto& window = showRegister(account);
     LGRAccountEntryOutlineViewController* list = window.entryOutlineViewController();
     const auto cell = [&](const std::shared_ptr<LGRAccountEntry>& entry, const char* column, int role) {
-        return list->data(list->indexForEntryPosition(list->entries().indexOf(entry), list->columnForIdentifier(column)), role);
+        return list->data(
+            list->indexForEntryPosition(list->entries().indexOf(entry), list->columnForIdentifier(column)), role);
     };
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     EXPECT_EQ(cell(debit, "amount", Qt::ForegroundRole).value<QColor>(),
         LGRAccountsDocumentController::colorOf(preferences->debitsColor()));
-    EXPECT_EQ(cell(future, "date", Qt::ForegroundRole).value<QColor>(), LGRAccountsDocumentController::futureDepositsColor());
+    EXPECT_EQ(
+        cell(future, "date", Qt::ForegroundRole).value<QColor>(), LGRAccountsDocumentController::futureDepositsColor());
     EXPECT_TRUE(cell(voided, "date", LGRRegisterRoles::StrikeThrough).toBool());
     EXPECT_FALSE(cell(debit, "date", LGRRegisterRoles::StrikeThrough).toBool());
     EXPECT_TRUE(cell(out, "description", Qt::FontRole).value<QFont>().italic());
@@ -205,7 +207,8 @@ TEST_F(RegisterList, BalanceFieldAndTotals)
     window.AccountBalance_PopUp(9);
     EXPECT_DOUBLE_EQ(window.selectionTotal(), 100.0);
     EXPECT_DOUBLE_EQ(window.FilteredBalance(), 70.0);
-    EXPECT_TRUE(window.accountBalance_Field()->text().contains("100.00")) << window.accountBalance_Field()->text().toStdString();
+    EXPECT_TRUE(window.accountBalance_Field()->text().contains("100.00"))
+        << window.accountBalance_Field()->text().toStdString();
     window.Account_Deselect();
     EXPECT_TRUE(window.accountBalance_Field()->text().contains("0.00"));
     EXPECT_DOUBLE_EQ(LGRAccountsDocumentController::totalOfEntries({ a, b }, nullptr, nullptr), 70.0);
