@@ -4,7 +4,6 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKRounding.h"
-#include "foundation/QKTemporaryDirectoryManager.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntryType.h"
@@ -172,12 +171,6 @@ std::optional<QVariant> checkedType(const QVariant& value)
 
 } // namespace
 
-QString sessionIdentifier()
-{
-    static const QString identifier = QKHiddenUniqueName(QStringLiteral("Ledgerwick")).mid(1);
-    return identifier;
-}
-
 std::optional<QVariantList> entryDictionariesForEntries(const LGRAccountEntryList& entries)
 {
     if (entries.isEmpty() || !entries.first())
@@ -233,7 +226,7 @@ QMimeData* mimeDataForEntries(const LGRAccountEntryList& entries, bool baseCurre
     auto* mime = new QMimeData;
     mime->setData(versionType, *versionData);
     mime->setData(documentIDType, document->documentID().toUtf8());
-    mime->setData(sessionIDType, sessionIdentifier().toUtf8());
+    mime->setData(sessionIDType, LGRSchedulePasteboard::sessionIdentifier().toUtf8());
     if (oneAccount)
         mime->setData(accountIDType, encoded(*document, first->idee()));
     mime->setText(plain);

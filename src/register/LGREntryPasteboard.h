@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/LGRAccountEntry.h"
+#include "register/schedules/LGRSchedulePasteboard.h"
 
 #include <QList>
 #include <QString>
@@ -14,11 +15,12 @@ class QMimeData;
 // delimited text for other programs. The formats are named by the type strings below.
 namespace LGREntryPasteboard {
 
-inline const QString versionType = QStringLiteral("com.orlix.ledgerwick.versiondata");
-inline const QString documentIDType = QStringLiteral("com.orlix.ledgerwick.documentiddata");
-inline const QString sessionIDType = QStringLiteral("com.orlix.ledgerwick.sessioniddata");
-inline const QString accountIDType = QStringLiteral("com.orlix.ledgerwick.accountiddata");
-inline const QString entryDataType = QStringLiteral("com.orlix.ledgerwick.entrydata");
+// The type names are the ones the schedules' clipboard form shares.
+inline const QString& versionType = LGRPasteboardTypes::version;
+inline const QString& documentIDType = LGRPasteboardTypes::documentID;
+inline const QString& sessionIDType = LGRPasteboardTypes::sessionID;
+inline const QString& accountIDType = LGRPasteboardTypes::accountID;
+inline const QString& entryDataType = LGRPasteboardTypes::entries;
 inline const QString draggedEntryDataType = QStringLiteral("com.orlix.ledgerwick.draggedentrydata");
 
 // The limits outside entry data is held to: longer texts, more lines or larger amounts refuse the entry.
@@ -26,9 +28,6 @@ inline constexpr int maximumTextLength = 10000;
 inline constexpr int maximumNotesLength = 100000;
 inline constexpr int maximumSplitLines = 1000;
 inline constexpr double maximumAmount = 1e13;
-
-// The text that tells this run of the program from others.
-QString sessionIdentifier();
 
 // The entry dictionaries of the clipboard form, one per entry, and the data of every format; none for no entries.
 std::optional<QVariantList> entryDictionariesForEntries(const LGRAccountEntryList& entries);
