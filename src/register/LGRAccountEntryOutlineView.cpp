@@ -1,0 +1,392 @@
+#include "register/LGRAccountEntryOutlineView.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "platform/LWClock.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/LGREntryPasteboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSet>
+
+LGRAccountEntryOutlineView::LGRAccountEntryOutlineView(QWidget* parent)
+    : VELMOutlineView(parent)
+{
+    setHighlightFollowsIndentation(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setUniformRowHeights(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(true);
+}
+
+int LGRAccountEntryOutlineView::shownRowCount() const
+{
+    return m_controller && model() == m_controller ? m_controller->shownRowCount() : numberOfRows();
+}
+
+QModelIndex LGRAccountEntryOutlineView::rowIndex(int row, int column) const
+{
+    return m_controller && model() == m_controller ? m_controller->indexOfShownRow(row, column)
+                                                   : indexOfRow(row, column);
+}
+
+int LGRAccountEntryOutlineView::listRowOfIndex(const QModelIndex& index) const
+{
+    if (m_controller && model() == m_controller && index.model() == m_controller)
+        return m_controller->shownRowOfIndex(index);
+    return VELMOutlineView::listRowOfIndex(index);
+}
+
+void LGRAccountEntryOutlineView::setListController(LGRAccountEntryOutlineViewController* controller)
+{
+    m_controller = controller;
+}
+
+QList<int> LGRAccountEntryOutlineView::selectedRowList() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    rows.reserve(selected.size());
+    for (const QModelIndex& index : selected)
+        rows.append(rowOfIndex(index));
+    rows.removeAll(-1);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool LGRAccountEntryOutlineView::isRowSelected(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() && selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+}
+
+bool LGRAccountEntryOutlineView::rowIsExpandedEntry(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    return index.isValid() && !index.parent().isValid() && isExpanded(index);
+}
+
+std::pair<int, int> LGRAccountEntryOutlineView::groupOfRow(int row) const
+{
+    const QModelIndex index = rowIndex(row);
+    if (!index.isValid())
+        return { row, 1 };
+    const QModelIndex entryIndex = index.parent().isValid() ? index.parent() : index;
+    const int entryRow = rowOfIndex(entryIndex);
+    if (!isExpanded(entryIndex))
+        return { entryRow, 1 };
+    return { entryRow, 1 + model()->rowCount(entryIndex) };
+}
+
+void LGRAccountEntryOutlineView::selectRowIndexes(QList<int> rows, bool extend, int clicked)
+{
+    if (!selectionModel())
+        return;
+    std::sort(rows.begin(), rows.end());
+    QSet<int> requested(rows.begin(), rows.end());
+    QSet<int> working = requested;
+    if (extend) {
+        for (int row : selectedRowList())
+            working.insert(row);
+    }
+    QList<int> ordered(working.begin(), working.end());
+    std::sort(ordered.begin(), ordered.end());
+    QSet<int> result = working;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const int row = ordered[i];
+        if (!rowIndex(row).isValid())
+            continue;
+        const auto [first, count] = groupOfRow(row);
+        if (count > 1) {
+            const int last = first + count - 1;
+            const bool clickInside = clicked >= first && clicked <= last;
+            if (clickInside && !requested.contains(clicked)) {
+                bool othersOutside = false;
+                for (int other : result) {
+                    if (other < first || other > last)
+                        othersOutside = true;
+                }
+                const bool keep = !m_allowsEmptySelection && !othersOutside;
+                for (int r = first; r <= last; ++r) {
+                    if (keep)
+                        result.insert(r);
+                    else
+                        result.remove(r);
+                }
+            } else {
+                for (int r = first; r <= last; ++r)
+                    result.insert(r);
+            }
+            while (i + 1 < ordered.size() && ordered[i + 1] <= last)
+                ++i;
+        }
+    }
+    QItemSelection selection;
+    for (int row : result) {
+        const QModelIndex index = rowIndex(row);
+        if (index.isValid())
+            selection.select(index, index.siblingAtColumn(model()->columnCount(index.parent()) - 1));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!result.isEmpty()) {
+        QList<int> sorted(result.begin(), result.end());
+        std::sort(sorted.begin(), sorted.end());
+        selectionModel()->setCurrentIndex(rowIndex(sorted.first()), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void LGRAccountEntryOutlineView::deselectRow(int row)
+{
+    const QModelIndex index = rowIndex(row);
+    if (!index.isValid() || !m_controller)
+        return;
+    const auto [first, count] = groupOfRow(row);
+    const QList<int> selected = selectedRowList();
+    bool otherEntrySelected = false;
+    for (int other : selected) {
+        if (other != first && m_controller->itemAtRow(other).isEntry())
+            otherEntrySelected = true;
+    }
+    if (!otherEntrySelected)
+        return;
+    QList<int> remaining;
+    for (int other : selected) {
+        if (other < first || other >= first + count)
+            remaining.append(other);
+    }
+    selectRowIndexes(remaining, false);
+}
+
+void LGRAccountEntryOutlineView::selectFirstEntryWithTodaysDate()
+{
+    if (!m_controller || m_controller->entries().isEmpty())
+        return;
+    const int32_t today = QKNSDateAdditions::dateNumber(LWClock::now());
+    std::shared_ptr<LGRAccountEntry> before;
+    std::shared_ptr<LGRAccountEntry> after;
+    for (const auto& entry : m_controller->entries()) {
+        if (entry->date() == today) {
+            m_controller->selectEntry(entry);
+            return;
+        }
+        if (entry->date() < today && (!before || entry->date() > before->date()))
+            before = entry;
+        if (entry->date() > today && (!after || entry->date() < after->date()))
+            after = entry;
+    }
+    m_controller->selectEntry(before ? before : after);
+}
+
+bool LGRAccountEntryOutlineView::moveByEntry(bool down, bool extend)
+{
+    const QList<int> selected = selectedRowList();
+    if (selected.isEmpty() || !m_controller)
+        return false;
+    int row = down ? selected.last() : selected.first();
+    int target = -1;
+    for (int r = down ? row + 1 : row - 1; down ? r < shownRowCount() : r >= 0; r += down ? 1 : -1) {
+        const LGRRegisterItem item = m_controller->itemAtRow(r);
+        if (!item.entry)
+            return false;
+        if (item.isEntry()) {
+            target = r;
+            break;
+        }
+    }
+    if (target < 0)
+        return false;
+    const QList<int> before = selected;
+    selectRowIndexes({ target }, extend);
+    if (selectedRowList() != before)
+        Q_EMIT userMovedSelection();
+    if (down && rowIsExpandedEntry(target)) {
+        const int children = model()->rowCount(rowIndex(target));
+        const int visible = std::max(1, viewport()->height() / std::max(1, rowHeight(rowIndex(target))));
+        scrollTo(rowIndex(std::min(target + visible - 2, target + children)), QAbstractItemView::EnsureVisible);
+    }
+    scrollTo(rowIndex(target), QAbstractItemView::EnsureVisible);
+    return true;
+}
+
+void LGRAccountEntryOutlineView::keyPressEvent(QKeyEvent* event)
+{
+    // Any key stops entries being read aloud.
+    if (m_documentController)
+        m_documentController->stopSpeaking();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool command = modifiers & Qt::ControlModifier;
+    const bool option = modifiers & Qt::AltModifier;
+    if (QApplication::focusWidget() == this || !QApplication::focusWidget()) {
+        if (event->key() == Qt::Key_T && command) {
+            selectFirstEntryWithTodaysDate();
+            event->accept();
+            return;
+        }
+        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !option) {
+            moveByEntry(event->key() == Qt::Key_Down, modifiers & Qt::ShiftModifier);
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Left && m_controller) {
+            const QList<int> entryRows = m_controller->selectedEntriesRowIndexes();
+            QItemSelection selection;
+            for (int row : entryRows) {
+                const QModelIndex index = rowIndex(row);
+                selection.select(index, index.siblingAtColumn(model()->columnCount() - 1));
+            }
+            selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            for (int row : entryRows) {
+                const QModelIndex index = rowIndex(row);
+                if (isExpanded(index))
+                    collapse(index);
+            }
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::Copy)) {
+            if (m_canCopy)
+                copySelectedEntries();
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::Paste)) {
+            if (m_canPaste)
+                pasteEntries();
+            event->accept();
+            return;
+        }
+    }
+    VELMOutlineView::keyPressEvent(event);
+}
+
+void LGRAccountEntryOutlineView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_documentController)
+        m_documentController->stopSpeaking();
+    const QModelIndex hit = indexAt(event->position().toPoint());
+    m_clickedRow = hit.isValid() ? rowOfIndex(hit) : -1;
+    m_clickedColumn = hit.isValid()
+        ? model()->headerData(hit.column(), Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString()
+        : QString();
+    VELMOutlineView::mousePressEvent(event);
+    // The platform selected rows; widen them to whole groups, the clicked row deciding whether a group goes.
+    if (m_clickedRow >= 0 && event->button() == Qt::LeftButton)
+        selectRowIndexes(selectedRowList(), false, m_clickedRow);
+}
+
+void LGRAccountEntryOutlineView::drawRow(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    VELMOutlineView::drawRow(painter, option, index);
+    if (!index.data(LGRRegisterRoles::StrikeThrough).toBool())
+        return;
+    const bool selected = selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+    QColor colour = Qt::white;
+    if (!selected) {
+        LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+        const LGRRegisterItem item = m_controller ? m_controller->itemForIndex(index) : LGRRegisterItem();
+        const bool debit = item.entry && item.entry->isDebit();
+        colour
+            = LGRAccountsDocumentController::colorOf(debit ? preferences->debitsColor() : preferences->depositsColor());
+        colour.setAlphaF(0.5);
+    }
+    QRect rect = option.rect;
+    rect.setLeft(0);
+    rect.setWidth(std::max(rect.width(), header()->length()) - horizontalScrollBar()->value());
+    if (highlightFollowsIndentation()) {
+        const int shift = levelOfIndex(index) * indentation();
+        rect.adjust(shift, 0, 0, 0);
+    }
+    painter->save();
+    painter->setPen(QPen(colour, 1));
+    const double y = rect.y() + rect.height() / 2 + 0.5;
+    painter->drawLine(QPointF(rect.x() + 2, y), QPointF(rect.x() + rect.width() - 2, y));
+    painter->restore();
+}
+
+bool LGRAccountEntryOutlineView::validateCommand(const QString& command, int tag) const
+{
+    if (command == QLatin1String("copy"))
+        return canValidateCopy();
+    if (command == QLatin1String("paste"))
+        return m_canPaste && validatePasteboardData();
+    if (command == QLatin1String("selectAll"))
+        return shownRowCount() > 0;
+    if (tag == 33)
+        return !QApplication::activeModalWidget();
+    return false;
+}
+
+bool LGRAccountEntryOutlineView::canValidateCopy() const
+{
+    return m_canCopy && m_controller && !m_controller->selectedEntries().isEmpty();
+}
+
+void LGRAccountEntryOutlineView::copySelectedEntries()
+{
+    if (!m_controller)
+        return;
+    const LGRAccountEntryList entries = m_controller->selectedEntries();
+    if (entries.isEmpty())
+        return;
+    QMimeData* data = LGREntryPasteboard::mimeDataForEntries(entries, m_copyWithBaseCurrencyConversion);
+    if (data)
+        QApplication::clipboard()->setMimeData(data);
+}
+
+bool LGRAccountEntryOutlineView::validatePasteboardData() const
+{
+    return m_account && m_documentController
+        && LGRAccountsDocumentController::validatePasteboardData(QApplication::clipboard()->mimeData());
+}
+
+void LGRAccountEntryOutlineView::pasteEntries()
+{
+    if (!validatePasteboardData())
+        return;
+    m_documentController->pasteFromPasteboard(QApplication::clipboard()->mimeData());
+}
+
+void LGRAccountEntryOutlineView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_acceptsFileDrops && m_documentController && m_documentController->validateFileDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LGRAccountEntryOutlineView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_acceptsFileDrops && m_documentController && m_documentController->validateFileDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void LGRAccountEntryOutlineView::dropEvent(QDropEvent* event)
+{
+    if (!m_acceptsFileDrops || !m_documentController || !m_documentController->validateFileDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_documentController->acceptFileDrop(event->mimeData()->urls().first().toLocalFile());
+}

@@ -1,0 +1,1018 @@
+#include "register/LGRAccountEntryOutlineViewController.h"
+
+#include "app/prefs/LGRAccountPreferences.h"
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKDateFormatter.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKUIIDAdditions.h"
+#include "model/LGRAccount.h"
+#include "model/LGRCategory.h"
+#include "model/recurring/LGRFilter.h"
+#include "platform/LWClock.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsDocumentController.h"
+
+#include <QHeaderView>
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const QStringList virtualColumns = { "deposit", "debit", "dateCreated", "dateModified" };
+const QStringList amountColumns = { "amount", "deposit", "debit", "balance" };
+
+// Rows of split lines carry the position of their entry + 1 as the index's id; entry rows carry 0.
+constexpr quintptr entryRowId = 0;
+
+using Comparator = int (LGRAccountEntry::*)(const LGRAccountEntry&) const;
+
+std::pair<Comparator, Comparator> comparatorsForCode(int code)
+{
+    using E = LGRAccountEntry;
+    switch (code) {
+    case 0:
+        return { &E::checkNumberIsGreaterThan, &E::checkNumberIsGreaterThan_Reversed };
+    case 1:
+        return { &E::dateIsGreaterThan, &E::dateIsGreaterThan_Reversed };
+    case 2:
+        return { &E::typePrimaryDateSecondaryIsGreaterThan, &E::typePrimaryDateSecondaryIsGreaterThan_Reversed };
+    case 3:
+        return { &E::descriptionIsGreaterThan, &E::descriptionIsGreaterThan_Reversed };
+    case 4:
+    case 11:
+    case 12:
+        return { &E::amountIsGreaterThan, &E::amountIsGreaterThan_Reversed };
+    case 5:
+        return { &E::clearedIsGreaterThan, &E::clearedIsGreaterThan_Reversed };
+    case 6:
+        return { &E::toFromIsGreaterThan, &E::toFromIsGreaterThan_Reversed };
+    case 7:
+        return { &E::balanceIsGreaterThan, &E::balanceIsGreaterThan_Reversed };
+    case 8:
+        return { &E::categoryPrimaryDateSecondaryIsGreaterThan,
+            &E::categoryPrimaryDateSecondaryIsGreaterThan_Reversed };
+    case 10:
+        return { &E::notesIsGreaterThan, &E::notesIsGreaterThan_Reversed };
+    case 20:
+        return { &E::accountIsGreaterThan, &E::accountIsGreaterThan_Reversed };
+    case 30:
+        return { &E::taxDeductibleIsGreaterThan, &E::taxDeductibleIsGreaterThan_Reversed };
+    case 40:
+        return { &E::createdDateIsGreaterThan, &E::createdDateIsGreaterThan_Reversed };
+    case 50:
+        return { &E::modifiedDateIsGreaterThan, &E::modifiedDateIsGreaterThan_Reversed };
+    default:
+        return { nullptr, nullptr };
+    }
+}
+
+int32_t todayDateNumber()
+{
+    return QKNSDateAdditions::dateNumber(LWClock::now());
+}
+
+QString amountText(const LGRAccountEntry& entry, double amount)
+{
+    LGRAccount* account = entry.account();
+    if (account && account->currency())
+        return account->currency()->formatter()->stringFromNumber(amount);
+    return QString::number(amount, 'f', 2);
+}
+
+bool isDebitRow(const LGRRegisterItem& item)
+{
+    if (item.splitLine)
+        return item.splitLine->amount() < 0 || (item.splitLine->amount() == 0 && item.entry->isDebit());
+    return item.entry->isDebit();
+}
+
+} // namespace
+
+LGRAccountEntryOutlineViewController::LGRAccountEntryOutlineViewController(QObject* parent)
+    : QAbstractItemModel(parent)
+{
+    // A new table sorts by its first column: the date.
+    m_columns = { "date", "cleared", "check", "type", "toFrom", "description", "category", "amount", "balance" };
+}
+
+LGRAccountEntryOutlineViewController::~LGRAccountEntryOutlineViewController() = default;
+
+void LGRAccountEntryOutlineViewController::setColumnIdentifiers(const QStringList& identifiers)
+{
+    beginResetModel();
+    m_columns = identifiers;
+    resetShownLines();
+    endResetModel();
+}
+
+QString LGRAccountEntryOutlineViewController::titleForColumnIdentifier(const QString& identifier)
+{
+    static const QHash<QString, QString> titles = {
+        { "check", QObject::tr("Check") },
+        { "date", QObject::tr("Date") },
+        { "type", QObject::tr("Type") },
+        { "description", QObject::tr("Description") },
+        { "amount", QObject::tr("Amount") },
+        { "deposit", QObject::tr("Deposit") },
+        { "debit", QObject::tr("Debit") },
+        { "balance", QObject::tr("Balance") },
+        { "cleared", QStringLiteral("\u2713") },
+        { "toFrom", QObject::tr("To/From") },
+        { "category", QObject::tr("Category") },
+        { "account", QObject::tr("Account") },
+        { "import", QObject::tr("Import") },
+        { "taxDeductible", QObject::tr("Tax") },
+        { "notes", QObject::tr("Notes") },
+        { "dateCreated", QObject::tr("Date Created") },
+        { "dateModified", QObject::tr("Date Modified") },
+    };
+    return titles.value(identifier, identifier);
+}
+
+int LGRAccountEntryOutlineViewController::sortCodeForColumnIdentifier(const QString& identifier)
+{
+    static const QHash<QString, int> codes = { { "check", 0 }, { "date", 1 }, { "type", 2 }, { "description", 3 },
+        { "amount", 4 }, { "deposit", 11 }, { "debit", 12 }, { "balance", 7 }, { "cleared", 5 }, { "toFrom", 6 },
+        { "category", 8 }, { "account", 20 }, { "import", 100 }, { "taxDeductible", 30 }, { "notes", 10 },
+        { "dateCreated", 40 }, { "dateModified", 50 } };
+    return codes.value(identifier, 0);
+}
+
+// ---- Wiring and filling ---------------------------------------------------------------------------------------------
+
+void LGRAccountEntryOutlineViewController::setOutlineView(LGRAccountEntryOutlineView* view)
+{
+    m_outlineView = view;
+    if (!view)
+        return;
+    if (view->model() != this)
+        view->setModel(this);
+    view->setListController(this);
+    connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (index.model() == this && index.internalId() == entryRowId) {
+            m_expanded.insert(index.row());
+            m_sortedExpandedValid = false;
+        }
+    });
+    connect(view, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (index.model() == this && index.internalId() == entryRowId) {
+            m_expanded.remove(index.row());
+            m_sortedExpandedValid = false;
+        }
+    });
+    view->saveDefaultTableColumns();
+    if (m_preferences)
+        addVirtualTableColumns();
+}
+
+void LGRAccountEntryOutlineViewController::setAccountPreferences(
+    const std::shared_ptr<LGRAccountPreferences>& preferences)
+{
+    m_preferences = preferences;
+    if (m_outlineView)
+        addVirtualTableColumns();
+    ReconfigureOutlineView();
+    if (!m_preferences) {
+        redraw();
+        if (!m_entries.isEmpty())
+            selectEntryIndex(0);
+        return;
+    }
+    selectTableColumnWithIdentifier(m_preferences->selectedColumnIdentifierForTableIdentifier(m_tableIdentifier));
+    sortByColumnIdentifierDescending(m_preferences->selectedColumnIdentifierForTableIdentifier(m_tableIdentifier),
+        m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier));
+    redraw();
+    restoreSelectionFromPreferences();
+}
+
+void LGRAccountEntryOutlineViewController::setEntries(const std::optional<LGRAccountEntryList>& entries)
+{
+    beginResetModel();
+    m_entries = entries.value_or(LGRAccountEntryList());
+    resetShownLines();
+    endResetModel();
+    if (m_preferences) {
+        sortByColumnIdentifierDescending(m_preferences->selectedColumnIdentifierForTableIdentifier(m_tableIdentifier),
+            m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier));
+        redraw();
+        restoreSelectionFromPreferences();
+    } else {
+        redraw();
+    }
+}
+
+void LGRAccountEntryOutlineViewController::setEntriesAccountPreferences(
+    const std::optional<LGRAccountEntryList>& entries, const std::shared_ptr<LGRAccountPreferences>& preferences)
+{
+    beginResetModel();
+    m_entries = entries.value_or(LGRAccountEntryList());
+    resetShownLines();
+    endResetModel();
+    setAccountPreferences(preferences);
+}
+
+void LGRAccountEntryOutlineViewController::removeEntries(const LGRAccountEntryList& entries)
+{
+    QSet<const LGRAccountEntry*> gone;
+    for (const auto& entry : entries)
+        gone.insert(entry.get());
+    beginResetModel();
+    m_entries.removeIf([&](const std::shared_ptr<LGRAccountEntry>& entry) { return gone.contains(entry.get()); });
+    resetShownLines();
+    endResetModel();
+}
+
+void LGRAccountEntryOutlineViewController::resetShownLines()
+{
+    m_shownLines.clear();
+    m_positions.clear();
+    m_positionsValid = false;
+    m_expanded.clear();
+    m_sortedExpanded.clear();
+    m_sortedExpandedValid = true;
+}
+
+const QHash<const LGRAccountEntry*, qsizetype>& LGRAccountEntryOutlineViewController::positions() const
+{
+    if (!m_positionsValid) {
+        m_positions.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_positions.insert(m_entries[i].get(), i);
+        m_positionsValid = true;
+    }
+    return m_positions;
+}
+
+const QList<qsizetype>& LGRAccountEntryOutlineViewController::expandedPositions() const
+{
+    if (!m_sortedExpandedValid) {
+        m_sortedExpanded = QList<qsizetype>(m_expanded.begin(), m_expanded.end());
+        std::sort(m_sortedExpanded.begin(), m_sortedExpanded.end());
+        m_sortedExpandedValid = true;
+    }
+    return m_sortedExpanded;
+}
+
+int LGRAccountEntryOutlineViewController::shownLineCount(qsizetype position) const
+{
+    return static_cast<int>(shownLines(position).size());
+}
+
+int LGRAccountEntryOutlineViewController::shownRowCount() const
+{
+    if (!showsRows())
+        return 0;
+    int count = static_cast<int>(m_entries.size());
+    for (qsizetype position : expandedPositions())
+        count += shownLineCount(position);
+    return count;
+}
+
+QModelIndex LGRAccountEntryOutlineViewController::indexOfShownRow(int row, int column) const
+{
+    if (row < 0 || !showsRows())
+        return {};
+    int offset = 0;
+    for (qsizetype position : expandedPositions()) {
+        const int entryRow = static_cast<int>(position) + offset;
+        if (row <= entryRow)
+            break;
+        const int lines = shownLineCount(position);
+        if (row <= entryRow + lines)
+            return index(row - entryRow - 1, column, indexForEntryPosition(position));
+        offset += lines;
+    }
+    return indexForEntryPosition(row - offset, column);
+}
+
+int LGRAccountEntryOutlineViewController::shownRowOfIndex(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return -1;
+    const bool child = index.internalId() != entryRowId;
+    const qsizetype position = child ? static_cast<qsizetype>(index.internalId()) - 1 : index.row();
+    if (child && !m_expanded.contains(position))
+        return -1;
+    int row = static_cast<int>(position);
+    for (qsizetype expanded : expandedPositions()) {
+        if (expanded >= position)
+            break;
+        row += shownLineCount(expanded);
+    }
+    return child ? row + 1 + index.row() : row;
+}
+
+bool LGRAccountEntryOutlineViewController::entryIsMarkedExpanded(const LGRAccountEntry& entry) const
+{
+    if (m_tableIdentifier == QLatin1String("entry"))
+        return entry.isExpandedInEntry();
+    if (m_tableIdentifier == QLatin1String("reconcile"))
+        return entry.isExpandedInReconcile();
+    if (m_tableIdentifier == QLatin1String("allAccounts"))
+        return entry.isExpandedInAllAccounts();
+    return false;
+}
+
+void LGRAccountEntryOutlineViewController::redraw()
+{
+    // A reload keeps what was selected, as the rows are the same entries.
+    const QList<LGRRegisterItem> kept = m_outlineView ? selection() : QList<LGRRegisterItem>();
+    beginResetModel();
+    resetShownLines();
+    endResetModel();
+    if (!m_outlineView)
+        return;
+    if (m_tableIdentifier != QLatin1String("entry") && m_tableIdentifier != QLatin1String("reconcile")
+        && m_tableIdentifier != QLatin1String("allAccounts"))
+        return;
+    // After a reset nothing is shown expanded; the entries whose flag says so are expanded in one pass, by position
+    // (the kit's batch finds each row by walking the tree).
+    m_redrawing = true;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries[i]->splitLineItems().isEmpty() && entryIsMarkedExpanded(*m_entries[i])
+            && !shownLines(i).isEmpty())
+            m_outlineView->expand(indexForEntryPosition(i));
+    }
+    m_redrawing = false;
+    QList<int> selectedRows;
+    for (const LGRRegisterItem& item : kept) {
+        const int row = rowForItemTest(item);
+        if (row >= 0)
+            selectedRows.append(row);
+    }
+    if (!selectedRows.isEmpty())
+        m_outlineView->selectRowIndexes(selectedRows, false);
+}
+
+void LGRAccountEntryOutlineViewController::ReconfigureOutlineView()
+{
+    if (!m_outlineView)
+        return;
+    QHeaderView* header = m_outlineView->header();
+    const auto stored = m_preferences ? m_preferences->columnsForTableIdentifier(m_tableIdentifier) : std::nullopt;
+    QHash<QString, QVariantMap> byIdentifier;
+    if (stored) {
+        for (const QVariant& value : *stored) {
+            const QVariantMap column = value.toMap();
+            byIdentifier.insert(column.value("identifier").toString(), column);
+        }
+    }
+    for (int c = 0; c < m_columns.size(); ++c) {
+        m_outlineView->setColumnHidden(c, false);
+        const QVariantMap column = byIdentifier.value(m_columns[c]);
+        if (column.contains("width") && column.value("width").toDouble() > -1)
+            header->resizeSection(c, column.value("width").toInt());
+    }
+    if (!stored)
+        return;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const QVariantMap column = byIdentifier.value(m_columns[c]);
+        if (column.contains("identifier") && column.contains("show") && !column.value("show").toBool())
+            m_outlineView->setColumnHidden(c, true);
+    }
+    int position = 0;
+    for (const QVariant& value : *stored) {
+        const QVariantMap column = value.toMap();
+        const int logical = columnForIdentifier(column.value("identifier").toString());
+        if (!column.value("show").toBool() || logical < 0)
+            continue;
+        header->moveSection(header->visualIndex(logical), position++);
+    }
+}
+
+void LGRAccountEntryOutlineViewController::addVirtualTableColumns()
+{
+    // The virtual columns are part of every list's column set; a list whose set lacks them gets them here.
+    QStringList columns = m_columns;
+    bool added = false;
+    for (const QString& identifier : virtualColumns) {
+        if (!columns.contains(identifier)) {
+            columns.append(identifier);
+            added = true;
+        }
+    }
+    if (added)
+        setColumnIdentifiers(columns);
+    if (!m_preferences)
+        return;
+    QVariantList stored = m_preferences->columnsForTableIdentifier(m_tableIdentifier).value_or(QVariantList());
+    for (const QString& identifier : virtualColumns) {
+        const int logical = columnForIdentifier(identifier);
+        auto found = std::find_if(stored.begin(), stored.end(),
+            [&](const QVariant& value) { return value.toMap().value("identifier").toString() == identifier; });
+        if (found == stored.end()) {
+            const int width = m_outlineView ? m_outlineView->header()->sectionSize(logical) : 100;
+            stored.append(
+                QVariantMap { { "identifier", identifier }, { "width", identifier.startsWith("date") ? 128 : width },
+                    { "show", false }, { "lastIndex", static_cast<int>(m_columns.size()) - 1 } });
+            if (m_outlineView)
+                m_outlineView->setColumnHidden(logical, true);
+        } else if (!found->toMap().value("show").toBool() && m_outlineView) {
+            m_outlineView->setColumnHidden(logical, true);
+        }
+    }
+    m_preferences->setColumnsForTableIdentifier(stored, m_tableIdentifier);
+}
+
+LGRAccountEntrySplitLineItemList LGRAccountEntryOutlineViewController::filterEntrySplitLineItems(
+    const LGRAccountEntry& entry) const
+{
+    LGRAccountEntrySplitLineItemList lines = entry.splitLineItems();
+    if (lines.isEmpty())
+        return lines;
+    if (m_smartFolder)
+        lines = m_smartFolder->filterSplitLineItems(lines);
+    if (m_filter)
+        lines = m_filter->filterSplitLineItems(lines);
+    return lines;
+}
+
+const LGRAccountEntrySplitLineItemList& LGRAccountEntryOutlineViewController::shownLines(qsizetype position) const
+{
+    const LGRAccountEntry* entry = m_entries[position].get();
+    // The view asks every row whether it has children: an entry without lines, or a list without filters, answers
+    // from the entry itself.
+    if (entry->splitLineItems().isEmpty() || (!m_filter && !m_smartFolder))
+        return entry->splitLineItems();
+    // Kept by position (the list does not change order without a reset), so no hashing per row.
+    if (m_shownLines.size() != static_cast<size_t>(m_entries.size()))
+        m_shownLines.resize(static_cast<size_t>(m_entries.size()));
+    std::optional<LGRAccountEntrySplitLineItemList>& shown = m_shownLines[static_cast<size_t>(position)];
+    if (!shown)
+        shown = filterEntrySplitLineItems(*entry);
+    return *shown;
+}
+
+// ---- Selection
+// --------------------------------------------------------------------------------------------------------
+
+LGRRegisterItem LGRAccountEntryOutlineViewController::itemForIndex(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return {};
+    if (index.internalId() == entryRowId) {
+        if (index.row() < 0 || index.row() >= m_entries.size())
+            return {};
+        return { m_entries[index.row()], nullptr };
+    }
+    const qsizetype position = static_cast<qsizetype>(index.internalId()) - 1;
+    if (position < 0 || position >= m_entries.size())
+        return {};
+    const auto& lines = shownLines(position);
+    if (index.row() < 0 || index.row() >= lines.size())
+        return {};
+    return { m_entries[position], lines[index.row()] };
+}
+
+QModelIndex LGRAccountEntryOutlineViewController::indexForEntryPosition(qsizetype position, int column) const
+{
+    if (position < 0 || position >= m_entries.size())
+        return {};
+    return createIndex(static_cast<int>(position), column, entryRowId);
+}
+
+LGRRegisterItem LGRAccountEntryOutlineViewController::itemAtRow(int row) const
+{
+    if (!m_outlineView)
+        return {};
+    return itemForIndex(indexOfShownRow(row));
+}
+
+std::shared_ptr<LGRAccountEntry> LGRAccountEntryOutlineViewController::rowToEntry(int row) const
+{
+    return itemAtRow(row).entry;
+}
+
+std::shared_ptr<LGRAccountEntry> LGRAccountEntryOutlineViewController::selectedEntry() const
+{
+    if (!m_outlineView)
+        return nullptr;
+    const QList<int> rows = m_outlineView->selectedRowList();
+    return rows.isEmpty() ? nullptr : rowToEntry(rows.first());
+}
+
+QList<LGRRegisterItem> LGRAccountEntryOutlineViewController::selection() const
+{
+    QList<LGRRegisterItem> items;
+    if (!m_outlineView)
+        return items;
+    for (int row : m_outlineView->selectedRowList()) {
+        LGRRegisterItem item = itemAtRow(row);
+        if (item.entry)
+            items.append(item);
+    }
+    return items;
+}
+
+QList<int> LGRAccountEntryOutlineViewController::selectedEntriesRowIndexes() const
+{
+    QList<int> rows;
+    if (!m_outlineView)
+        return rows;
+    for (int row : m_outlineView->selectedRowList()) {
+        if (itemAtRow(row).isEntry())
+            rows.append(row);
+    }
+    return rows;
+}
+
+LGRAccountEntryList LGRAccountEntryOutlineViewController::selectedEntries() const
+{
+    LGRAccountEntryList entries;
+    for (int row : selectedEntriesRowIndexes())
+        entries.append(itemAtRow(row).entry);
+    return entries;
+}
+
+qsizetype LGRAccountEntryOutlineViewController::selectedEntryIndex() const
+{
+    if (!m_outlineView)
+        return 0;
+    const QList<int> rows = m_outlineView->selectedRowList();
+    if (rows.isEmpty())
+        return 0;
+    const LGRRegisterItem item = itemAtRow(rows.first());
+    if (!item.isEntry())
+        return -1;
+    return positions().value(item.entry.get(), -1);
+}
+
+QList<QByteArray> LGRAccountEntryOutlineViewController::selectedEntriesIdees() const
+{
+    QList<QByteArray> idees;
+    for (const auto& entry : selectedEntries())
+        idees.append(QKNSDataAdditions::dataWithUIID(entry->idee()));
+    return idees;
+}
+
+void LGRAccountEntryOutlineViewController::selectRow(int row)
+{
+    if (m_entries.isEmpty() || !m_outlineView || row < 0 || row >= shownRowCount())
+        return;
+    m_outlineView->selectRowIndexes({ row }, false);
+    m_outlineView->scrollTo(indexOfShownRow(row), QAbstractItemView::EnsureVisible);
+    if (m_preferences)
+        m_preferences->setSelectedRowForTableIdentifier(row, m_tableIdentifier);
+}
+
+void LGRAccountEntryOutlineViewController::selectRows(const QList<int>& rows)
+{
+    if (!m_outlineView)
+        return;
+    if (rows.isEmpty()) {
+        m_outlineView->selectRowIndexes({}, false);
+        return;
+    }
+    m_outlineView->selectRowIndexes(rows, false);
+    m_outlineView->scrollTo(indexOfShownRow(rows.first()), QAbstractItemView::EnsureVisible);
+    if (m_preferences)
+        m_preferences->setSelectedRowForTableIdentifier(rows.first(), m_tableIdentifier);
+}
+
+bool LGRAccountEntryOutlineViewController::viewShowsExpanded(qsizetype position) const
+{
+    return m_expanded.contains(position);
+}
+
+int LGRAccountEntryOutlineViewController::rowForEntry(const LGRAccountEntry* entry) const
+{
+    const qsizetype position = positions().value(entry, -1);
+    if (position < 0)
+        return -1;
+    return shownRowOfIndex(indexForEntryPosition(position));
+}
+
+void LGRAccountEntryOutlineViewController::selectEntryIndexes(const QList<qsizetype>& indexes)
+{
+    if (!m_outlineView)
+        return;
+    if (indexes.isEmpty()) {
+        selectRows({});
+        return;
+    }
+    QList<qsizetype> sorted = indexes;
+    std::sort(sorted.begin(), sorted.end());
+    QList<int> rows;
+    for (qsizetype position : sorted) {
+        if (position >= m_entries.size())
+            break;
+        if (position >= 0)
+            rows.append(shownRowOfIndex(indexForEntryPosition(position)));
+    }
+    selectRows(rows);
+    if (m_preferences)
+        m_preferences->setSelectedEntryIndexForTableIdentifier(
+            static_cast<int32_t>(indexes.first()), m_tableIdentifier);
+}
+
+void LGRAccountEntryOutlineViewController::selectEntryIndex(qsizetype index)
+{
+    if (m_entries.isEmpty() || !m_outlineView || index < 0 || index >= m_entries.size())
+        return;
+    selectRow(shownRowOfIndex(indexForEntryPosition(index)));
+    if (m_preferences)
+        m_preferences->setSelectedEntryIndexForTableIdentifier(static_cast<int32_t>(index), m_tableIdentifier);
+}
+
+void LGRAccountEntryOutlineViewController::selectEntry(const std::shared_ptr<LGRAccountEntry>& entry)
+{
+    const qsizetype position = entry ? positions().value(entry.get(), -1) : -1;
+    if (position >= 0)
+        selectEntryIndex(position);
+}
+
+void LGRAccountEntryOutlineViewController::selectEntries(const LGRAccountEntryList& entries)
+{
+    QList<qsizetype> found;
+    for (const auto& entry : entries) {
+        const qsizetype position = positions().value(entry.get(), -1);
+        if (position >= 0)
+            found.append(position);
+    }
+    selectEntryIndexes(found);
+}
+
+void LGRAccountEntryOutlineViewController::selectItems(const QList<LGRRegisterItem>& items)
+{
+    if (m_entries.isEmpty())
+        return;
+    if (items.isEmpty()) {
+        selectEntryIndex(0);
+        return;
+    }
+    QList<int> rows;
+    for (const LGRRegisterItem& item : items) {
+        const int row = rowForItemTest(item);
+        if (row >= 0)
+            rows.append(row);
+    }
+    if (!rows.isEmpty())
+        selectRows(rows);
+}
+
+void LGRAccountEntryOutlineViewController::restoreSelectionFromPreferences()
+{
+    if (m_entries.isEmpty() || !m_preferences)
+        return;
+    const std::optional<QList<UIID>> stored = m_preferences->selectedIdeesForTableIdentifier(m_tableIdentifier);
+    if (!stored) {
+        const qsizetype index = m_preferences->selectedEntryIndexForTableIdentifier(m_tableIdentifier);
+        if (index >= 0 && index < m_entries.size())
+            selectEntryIndexes({ index });
+        return;
+    }
+    const auto below = [](const UIID& a, const UIID& b) {
+        return a.creator != b.creator ? a.creator < b.creator : a.number < b.number;
+    };
+    // One sort of each side and one merge walk, rather than a search of the list per stored identity.
+    QList<std::pair<UIID, qsizetype>> work;
+    work.reserve(m_entries.size());
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        work.append({ m_entries[i]->idee(), i });
+    std::sort(work.begin(), work.end(), [&](const auto& a, const auto& b) { return below(a.first, b.first); });
+    QList<UIID> idees = *stored;
+    std::sort(idees.begin(), idees.end(), below);
+    QList<qsizetype> found;
+    qsizetype w = 0;
+    for (const UIID& idee : idees) {
+        while (w < work.size() && below(work[w].first, idee))
+            ++w;
+        if (w == work.size())
+            break;
+        if (work[w].first == idee) {
+            found.append(work[w].second);
+            ++w;
+        }
+    }
+    if (!found.isEmpty() && found.size() == idees.size())
+        selectEntryIndexes(found);
+    else
+        selectEntryIndexes({ 0 });
+}
+
+void LGRAccountEntryOutlineViewController::scrollToEntry(const std::shared_ptr<LGRAccountEntry>& entry)
+{
+    const qsizetype position = entry ? positions().value(entry.get(), -1) : -1;
+    if (position >= 0 && m_outlineView)
+        m_outlineView->scrollTo(indexForEntryPosition(position), QAbstractItemView::PositionAtCenter);
+}
+
+qsizetype LGRAccountEntryOutlineViewController::indexOfEntryWithIdee(const UIID& idee) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i]->idee() == idee)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype LGRAccountEntryOutlineViewController::indexOfLastEnteredEntry() const
+{
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (best < 0 || m_entries[i]->createdDate() >= m_entries[best]->createdDate())
+            best = i;
+    }
+    return best;
+}
+
+int LGRAccountEntryOutlineViewController::rowForItemTest(const LGRRegisterItem& item) const
+{
+    int row = 0;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i] == item.entry && !item.splitLine)
+            return row;
+        ++row;
+        if (viewShowsExpanded(i)) {
+            const auto& lines = shownLines(i);
+            for (const auto& line : lines) {
+                if (m_entries[i] == item.entry && line == item.splitLine)
+                    return row;
+                ++row;
+            }
+        }
+    }
+    return -1;
+}
+
+// ---- Columns and sorting --------------------------------------------------------------------------------------------
+
+void LGRAccountEntryOutlineViewController::clickedTableColumn(const QString& identifier)
+{
+    const LGRAccountEntryList remembered = selectedEntries();
+    bool descending = false;
+    if (m_preferences) {
+        descending = !m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier);
+        m_preferences->setSortDescendingForTableIdentifier(descending, m_tableIdentifier);
+        m_preferences->setSelectedColumnIdentifierForTableIdentifier(identifier, m_tableIdentifier);
+    }
+    selectTableColumnWithIdentifier(identifier);
+    if (m_documentController)
+        m_documentController->setAccountPreferencesChanged(true);
+    sortByDescending(sortCodeForColumnIdentifier(identifier), descending);
+    redraw();
+    selectEntries(remembered);
+}
+
+void LGRAccountEntryOutlineViewController::selectTableColumnWithIdentifier(const QString& identifier)
+{
+    if (!m_outlineView)
+        return;
+    QString chosen = identifier;
+    const int logical = columnForIdentifier(identifier);
+    if (identifier.isEmpty() || logical < 0 || m_outlineView->isColumnHidden(logical)) {
+        const int first = m_outlineView->header()->logicalIndex(0);
+        chosen = first >= 0 && first < m_columns.size() ? m_columns[first] : QString("");
+        if (m_preferences)
+            m_preferences->setSelectedColumnIdentifierForTableIdentifier(chosen, m_tableIdentifier);
+    }
+    const bool descending = m_preferences && m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier);
+    m_outlineView->header()->setSortIndicatorShown(true);
+    m_outlineView->header()->setSortIndicator(
+        columnForIdentifier(chosen), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void LGRAccountEntryOutlineViewController::sortByColumnIdentifierDescending(const QString& identifier, bool descending)
+{
+    if (identifier.isNull())
+        return;
+    sortByDescending(sortCodeForColumnIdentifier(identifier), descending);
+}
+
+void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool descending)
+{
+    const auto [ascending, reversed] = comparatorsForCode(sortCode);
+    if (!ascending || m_entries.isEmpty())
+        return;
+    if (sortCode == 7 && m_entries.first()->account())
+        m_entries.first()->account()->cacheRunningBalances();
+    const Comparator compare = descending ? reversed : ascending;
+    const auto before = [compare](const std::shared_ptr<LGRAccountEntry>& a,
+                            const std::shared_ptr<LGRAccountEntry>& b) { return ((*a).*compare)(*b) < 0; };
+    // A register usually arrives in date order already: one pass finds that out.
+    if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
+        return;
+    beginResetModel();
+    if (sortCode == 1) {
+        // The date order (date, then identity) sorted on keys held side by side rather than through each entry.
+        struct Key {
+            int32_t date, creator, number;
+            qsizetype position;
+        };
+        std::vector<Key> keys;
+        keys.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const LGRAccountEntry& entry = *m_entries[i];
+            keys.push_back({ entry.date(), entry.idee().creator, entry.idee().number, i });
+        }
+        std::sort(keys.begin(), keys.end(), [descending](const Key& a, const Key& b) {
+            const auto left = std::tie(a.date, a.creator, a.number);
+            const auto right = std::tie(b.date, b.creator, b.number);
+            return descending ? right < left : left < right;
+        });
+        LGRAccountEntryList sorted;
+        sorted.reserve(m_entries.size());
+        for (const Key& key : keys)
+            sorted.append(m_entries[key.position]);
+        m_entries = std::move(sorted);
+    } else {
+        std::sort(m_entries.begin(), m_entries.end(), before);
+    }
+    resetShownLines();
+    endResetModel();
+}
+
+// ---- The model ------------------------------------------------------------------------------------------------------
+
+bool LGRAccountEntryOutlineViewController::showsRows() const
+{
+    return m_document && m_document->authenticated();
+}
+
+QModelIndex LGRAccountEntryOutlineViewController::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column < 0 || column >= m_columns.size() || !showsRows())
+        return {};
+    if (!parent.isValid())
+        return row < m_entries.size() ? createIndex(row, column, entryRowId) : QModelIndex();
+    if (parent.internalId() != entryRowId || parent.row() >= m_entries.size())
+        return {};
+    if (row >= shownLines(parent.row()).size())
+        return {};
+    return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
+}
+
+QModelIndex LGRAccountEntryOutlineViewController::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || child.internalId() == entryRowId)
+        return {};
+    return createIndex(static_cast<int>(child.internalId() - 1), 0, entryRowId);
+}
+
+int LGRAccountEntryOutlineViewController::rowCount(const QModelIndex& parent) const
+{
+    if (!showsRows())
+        return 0;
+    if (!parent.isValid())
+        return static_cast<int>(m_entries.size());
+    if (parent.internalId() != entryRowId || parent.column() != 0 || parent.row() >= m_entries.size())
+        return 0;
+    return static_cast<int>(shownLines(parent.row()).size());
+}
+
+int LGRAccountEntryOutlineViewController::columnCount(const QModelIndex&) const
+{
+    return static_cast<int>(m_columns.size());
+}
+
+bool LGRAccountEntryOutlineViewController::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+Qt::ItemFlags LGRAccountEntryOutlineViewController::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QVariant LGRAccountEntryOutlineViewController::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return titleForColumnIdentifier(m_columns[section]);
+    if (role == LGRRegisterRoles::ColumnIdentifier)
+        return m_columns[section];
+    if (role == Qt::TextAlignmentRole && amountColumns.contains(m_columns[section]))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem& item, const QString& column) const
+{
+    const LGRAccountEntry& entry = *item.entry;
+    if (item.splitLine) {
+        const LGRAccountEntrySplitLineItem& line = *item.splitLine;
+        if (column == QLatin1String("description"))
+            return line.description();
+        if (column == QLatin1String("toFrom"))
+            return line.toFrom();
+        if (column == QLatin1String("amount"))
+            return amountText(entry, line.amount());
+        if (column == QLatin1String("deposit"))
+            return line.amount() > 0 || (line.amount() == 0 && entry.isDeposit()) ? amountText(entry, line.amount())
+                                                                                  : QString("");
+        if (column == QLatin1String("debit"))
+            return line.amount() < 0 || (line.amount() == 0 && entry.isDebit()) ? amountText(entry, line.amount())
+                                                                                : QString("");
+        if (column == QLatin1String("category")) {
+            const auto category = entry.account() ? entry.account()->categoryWithIdee(line.category()) : nullptr;
+            return category ? category->fullName() : QString("");
+        }
+        return QString();
+    }
+    if (column == QLatin1String("check"))
+        return entry.isCheck() ? QString::number(entry.checkNumber()) : QString("");
+    if (column == QLatin1String("date"))
+        return LGRSharedDateFormatter()->stringFromDate(QKNSDateAdditions::dateWithDateNumber(entry.date()));
+    if (column == QLatin1String("type"))
+        return entry.typeName();
+    if (column == QLatin1String("description"))
+        return entry.description();
+    if (column == QLatin1String("amount"))
+        return amountText(entry, entry.amount());
+    if (column == QLatin1String("deposit"))
+        return entry.isDeposit() ? amountText(entry, entry.amount()) : QString("");
+    if (column == QLatin1String("debit"))
+        return entry.isDebit() ? amountText(entry, entry.amount()) : QString("");
+    if (column == QLatin1String("balance"))
+        return amountText(entry, entry.cachedRunningBalance());
+    if (column == QLatin1String("cleared"))
+        return entry.cleared() ? QStringLiteral("\u2713") : QString();
+    if (column == QLatin1String("toFrom"))
+        return entry.toFrom();
+    if (column == QLatin1String("category")) {
+        const auto category = entry.account() ? entry.account()->categoryWithIdee(entry.category()) : nullptr;
+        return category ? category->fullName() : QString("");
+    }
+    if (column == QLatin1String("account"))
+        return entry.account() ? entry.account()->name() : QString("");
+    if (column == QLatin1String("import"))
+        return entry.isImported() ? QStringLiteral("X") : QString();
+    if (column == QLatin1String("taxDeductible"))
+        return entry.isTaxDeductible() ? QStringLiteral("\u2713") : QString();
+    if (column == QLatin1String("notes"))
+        return entry.notes();
+    if (column == QLatin1String("dateCreated") || column == QLatin1String("dateModified")) {
+        const double stamp = column == QLatin1String("dateCreated") ? entry.createdDate() : entry.modifiedDate();
+        return LGRSharedDateTimeFormatter()->stringFromDate(
+            LWClock::referenceDate().addMSecs(static_cast<qint64>(stamp * 1000.0)).toLocalTime());
+    }
+    return QString();
+}
+
+QVariant LGRAccountEntryOutlineViewController::colourForItem(const LGRRegisterItem& item, const QString& column) const
+{
+    const bool future = item.entry->date() > todayDateNumber();
+    bool debit = isDebitRow(item);
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (!item.splitLine && (column == QLatin1String("amount") || column == QLatin1String("balance"))
+        && preferences->useColorsForAccountBalancesAndTotals()) {
+        const double value
+            = column == QLatin1String("amount") ? item.entry->amount() : item.entry->cachedRunningBalance();
+        debit = value < 0;
+    }
+    if (future)
+        return debit ? LGRAccountsDocumentController::futureDebitsColor()
+                     : LGRAccountsDocumentController::futureDepositsColor();
+    return LGRAccountsDocumentController::colorOf(debit ? preferences->debitsColor() : preferences->depositsColor());
+}
+
+QVariant LGRAccountEntryOutlineViewController::data(const QModelIndex& index, int role) const
+{
+    const LGRRegisterItem item = itemForIndex(index);
+    if (!item.entry || index.column() >= m_columns.size())
+        return {};
+    const QString& column = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString text = textForItem(item, column);
+        return text.isNull() ? QVariant() : QVariant(text);
+    }
+    case Qt::ForegroundRole:
+        return colourForItem(item, column);
+    case Qt::FontRole: {
+        QFont font = LGRAccountsDocumentController::regularTableFont();
+        // Qt has no obliqueness; the italic face stands for the slant of a transfer.
+        if (item.entry->isLinked())
+            font.setItalic(true);
+        if (!item.splitLine
+            && (column == QLatin1String("amount") || column == QLatin1String("deposit")
+                || column == QLatin1String("debit"))) {
+            const qsizetype position = positions().value(item.entry.get(), -1);
+            if (position >= 0 && viewShowsExpanded(position) && !textForItem(item, column).isEmpty())
+                font.setUnderline(true);
+        }
+        return font;
+    }
+    case Qt::TextAlignmentRole:
+        if (amountColumns.contains(column))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case LGRRegisterRoles::StrikeThrough:
+        return item.entry->isVoid();
+    case LGRRegisterRoles::Slanted:
+        return item.entry->isLinked();
+    case LGRRegisterRoles::DebitSide:
+        return isDebitRow(item);
+    default:
+        return {};
+    }
+}

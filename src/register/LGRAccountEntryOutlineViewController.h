@@ -1,0 +1,183 @@
+#pragma once
+
+#include "model/LGRAccountEntry.h"
+#include "register/LGRAccountEntryOutlineView.h"
+
+#include <QAbstractItemModel>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class LGRAccountPreferences;
+class LGRAccountsDocument;
+class LGRAccountsDocumentController;
+class LGRFilter;
+
+// The extra roles the register's rows answer besides text, colour, font and alignment.
+namespace LGRRegisterRoles {
+enum : int {
+    // Header: the column's identifier ("date", "amount", ...), which the view preferences store.
+    ColumnIdentifier = Qt::UserRole + 1,
+    // Rows: the entry is void (the view strikes the row through).
+    StrikeThrough,
+    // Rows: the entry is one half of a transfer (its text is slanted).
+    Slanted,
+    // Rows: the row draws in the debit colours (else the deposit colours).
+    DebitSide,
+};
+}
+
+// One item of a register row: an entry, or one of its split lines (whose entry is the row's parent).
+struct LGRRegisterItem {
+    std::shared_ptr<LGRAccountEntry> entry;
+    std::shared_ptr<LGRAccountEntrySplitLineItem> splitLine; // none for an entry row
+    bool isEntry() const { return entry && !splitLine; }
+    friend bool operator==(const LGRRegisterItem&, const LGRRegisterItem&) = default;
+};
+
+// The data source of one entry list: the entries it shows (its own copy of the list it was given, sorted in place),
+// their split lines as child rows (filtered by the smart folder and the filter), cell values with the register's
+// colours, slant and strike-through, the sort by the clicked column, and the columns, sort and selection it keeps in
+// the account's view preferences under its table identifier ("entry", "reconcile", "allAccounts" or "import").
+class LGRAccountEntryOutlineViewController : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit LGRAccountEntryOutlineViewController(QObject* parent = nullptr);
+    ~LGRAccountEntryOutlineViewController() override;
+
+    // The columns of the "interface file": every identifier of the column table may be used; "amount" and "date" must
+    // be among them, as the virtual columns are copies of them.
+    void setColumnIdentifiers(const QStringList& identifiers);
+    QStringList columnIdentifiers() const { return m_columns; }
+    int columnForIdentifier(const QString& identifier) const { return static_cast<int>(m_columns.indexOf(identifier)); }
+    static QString titleForColumnIdentifier(const QString& identifier);
+    // The sort code of a column identifier; 0 for one the table does not know.
+    static int sortCodeForColumnIdentifier(const QString& identifier);
+
+    // ---- Wiring and filling ----
+    void setDocument(LGRAccountsDocument* document) { m_document = document; }
+    LGRAccountsDocument* document() const { return m_document; }
+    void setDocumentController(LGRAccountsDocumentController* controller) { m_documentController = controller; }
+    LGRAccountsDocumentController* documentController() const { return m_documentController; }
+    void setOutlineView(LGRAccountEntryOutlineView* view);
+    LGRAccountEntryOutlineView* outlineView() const { return m_outlineView; }
+    void setTableIdentifier(const QString& identifier)
+    {
+        m_tableIdentifier = identifier.isNull() ? QString("") : identifier;
+    }
+    QString tableIdentifier() const { return m_tableIdentifier; }
+    void setAccountPreferences(const std::shared_ptr<LGRAccountPreferences>& preferences);
+    std::shared_ptr<LGRAccountPreferences> accountPreferences() const { return m_preferences; }
+    void setEntries(const std::optional<LGRAccountEntryList>& entries);
+    const LGRAccountEntryList& entries() const { return m_entries; }
+    void setEntriesAccountPreferences(
+        const std::optional<LGRAccountEntryList>& entries, const std::shared_ptr<LGRAccountPreferences>& preferences);
+    void setFilter(const std::shared_ptr<LGRFilter>& filter) { m_filter = filter; }
+    std::shared_ptr<LGRFilter> filter() const { return m_filter; }
+    void setSmartFolder(const std::shared_ptr<LGRFilter>& smartFolder) { m_smartFolder = smartFolder; }
+    std::shared_ptr<LGRFilter> smartFolder() const { return m_smartFolder; }
+    void setPreFilterSelectedItems(const std::optional<QList<LGRRegisterItem>>& items)
+    {
+        m_preFilterSelectedItems = items;
+    }
+    std::optional<QList<LGRRegisterItem>> preFilterSelectedItems() const { return m_preFilterSelectedItems; }
+    void setFont(const QFont& font) { m_font = font; }
+    QFont font() const { return m_font; }
+    void removeEntries(const LGRAccountEntryList& entries);
+    void redraw();
+    // While the list expands what the entries' flags say (no user expanding).
+    bool isRedrawing() const { return m_redrawing; }
+    void ReconfigureOutlineView();
+    void addVirtualTableColumns();
+    LGRAccountEntrySplitLineItemList filterEntrySplitLineItems(const LGRAccountEntry& entry) const;
+
+    // ---- Selection ----
+    std::shared_ptr<LGRAccountEntry> selectedEntry() const;
+    QList<LGRRegisterItem> selection() const;
+    LGRAccountEntryList selectedEntries() const;
+    QList<int> selectedEntriesRowIndexes() const;
+    // The position of the first selected row's entry; 0 with nothing selected; -1 for a split row.
+    qsizetype selectedEntryIndex() const;
+    QList<QByteArray> selectedEntriesIdees() const;
+    std::shared_ptr<LGRAccountEntry> rowToEntry(int row) const;
+    LGRRegisterItem itemAtRow(int row) const;
+    void selectRow(int row);
+    void selectRows(const QList<int>& rows);
+    void selectEntryIndex(qsizetype index);
+    void selectEntryIndexes(const QList<qsizetype>& indexes);
+    void selectEntry(const std::shared_ptr<LGRAccountEntry>& entry);
+    void selectEntries(const LGRAccountEntryList& entries);
+    void selectItems(const QList<LGRRegisterItem>& items);
+    void restoreSelectionFromPreferences();
+    void scrollToEntry(const std::shared_ptr<LGRAccountEntry>& entry);
+    qsizetype indexOfEntryWithIdee(const UIID& idee) const;
+    qsizetype indexOfLastEnteredEntry() const;
+    int rowForItemTest(const LGRRegisterItem& item) const;
+    // Visible rows worked out from the list and the entries the view shows expanded, without walking the view.
+    int shownRowCount() const;
+    QModelIndex indexOfShownRow(int row, int column = 0) const;
+    int shownRowOfIndex(const QModelIndex& index) const;
+    // The visible row of an entry (its row in the view), -1 when it is not listed.
+    int rowForEntry(const LGRAccountEntry* entry) const;
+
+    // ---- Columns and sorting ----
+    void clickedTableColumn(const QString& identifier);
+    void selectTableColumnWithIdentifier(const QString& identifier);
+    void sortByColumnIdentifierDescending(const QString& identifier, bool descending);
+    void sortByDescending(int sortCode, bool descending);
+
+    // ---- Items of the model ----
+    LGRRegisterItem itemForIndex(const QModelIndex& index) const;
+    QModelIndex indexForEntryPosition(qsizetype position, int column = 0) const;
+    // Whether the table's own expanded flag of the entry is set (for the tables that keep one).
+    bool entryIsMarkedExpanded(const LGRAccountEntry& entry) const;
+
+    // ---- QAbstractItemModel ----
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    bool showsRows() const;
+    const LGRAccountEntrySplitLineItemList& shownLines(qsizetype position) const;
+    QString textForItem(const LGRRegisterItem& item, const QString& column) const;
+    QVariant colourForItem(const LGRRegisterItem& item, const QString& column) const;
+    bool viewShowsExpanded(qsizetype position) const;
+    void resetShownLines();
+    const QHash<const LGRAccountEntry*, qsizetype>& positions() const;
+    const QList<qsizetype>& expandedPositions() const;
+    int shownLineCount(qsizetype position) const;
+
+    LGRAccountsDocument* m_document = nullptr;
+    LGRAccountsDocumentController* m_documentController = nullptr;
+    QPointer<LGRAccountEntryOutlineView> m_outlineView;
+    LGRAccountEntryList m_entries;
+    // Made when first needed after the list changed.
+    mutable QHash<const LGRAccountEntry*, qsizetype> m_positions;
+    mutable bool m_positionsValid = false;
+    // The positions of the entries the view shows expanded, ascending.
+    QSet<qsizetype> m_expanded;
+    mutable QList<qsizetype> m_sortedExpanded;
+    mutable bool m_sortedExpandedValid = true;
+    std::shared_ptr<LGRFilter> m_filter;
+    std::shared_ptr<LGRFilter> m_smartFolder;
+    std::shared_ptr<LGRAccountPreferences> m_preferences;
+    QString m_tableIdentifier = QStringLiteral("");
+    std::optional<QList<LGRRegisterItem>> m_preFilterSelectedItems;
+    QFont m_font;
+    QStringList m_columns;
+    bool m_redrawing = false;
+    // The split lines each entry shows, worked out when first asked for after a reset.
+    mutable std::vector<std::optional<LGRAccountEntrySplitLineItemList>> m_shownLines;
+};

@@ -1,0 +1,1029 @@
+// The register window: its creation and closing, the class-wide fonts and colours, the current account, the modes,
+// the accounts drawer, the entry buttons and the balance field.
+#include "register/LGRAccountsDocumentController.h"
+
+#include "app/prefs/LGRAccountPreferences.h"
+#include "app/prefs/LGRPreferences.h"
+#include "app/prefs/LGRRGBAColor.h"
+#include "document/LGRAccountsDocument.h"
+#include "document/LGRSaveSyncGate.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKRounding.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/views/QKAlert.h"
+#include "interface/views/QKDrawer.h"
+#include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMOutlineView.h"
+#include "model/LGRAccount.h"
+#include "model/recurring/LGRFilter.h"
+#include "platform/LWClock.h"
+#include "platform/LWNotificationCenter.h"
+#include "platform/LWUserDefaults.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsListModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+// ---- Class resources ------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct ClassResources {
+    std::optional<QFont> regular, allAccounts, total, accounts;
+    std::optional<QColor> futureDebits, futureDeposits;
+    bool observing = false;
+};
+
+ClassResources& resources()
+{
+    static ClassResources shared;
+    if (!shared.observing) {
+        shared.observing = true;
+        LWNotificationCenter::defaultCenter().addObserver(
+            &shared, QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr, [](const LWNotification&) {
+                LGRAccountsDocumentController::updateTableFonts();
+                LGRAccountsDocumentController::updateTableColors();
+            });
+    }
+    return shared;
+}
+
+QFont listFont(const QString& familyPreference, int weight, int size, int fallbackSize)
+{
+    QString family = familyPreference;
+    if (family == QLatin1String("orlix-default") || family.isEmpty())
+        family = QApplication::font().family();
+    QFont font;
+    if (QFontDatabase::families().contains(family)) {
+        font = QFont(family);
+        // The font manager's weights run 0 to 15 with 5 regular and 9 bold.
+        font.setWeight(weight >= 9 ? QFont::Bold : weight >= 7 ? QFont::DemiBold : QFont::Normal);
+        font.setPointSize(std::max(1, size));
+    } else {
+        font = QApplication::font();
+        font.setPointSize(std::max(1, fallbackSize));
+    }
+    return font;
+}
+
+QColor futureColour(const LGRRGBAColor& colour)
+{
+    QColor made = LGRAccountsDocumentController::colorOf(colour);
+    made.setAlphaF(static_cast<float>(std::clamp(
+        static_cast<double>(made.alphaF() * LGRPreferences::sharedPreferences()->futureEntriesAlpha()), 0.0, 1.0)));
+    return made;
+}
+
+int32_t todayDateNumber()
+{
+    return QKNSDateAdditions::dateNumber(LWClock::now());
+}
+
+} // namespace
+
+QColor LGRAccountsDocumentController::colorOf(const LGRRGBAColor& colour)
+{
+    return QColor::fromRgbF(static_cast<float>(std::clamp(colour.red, 0.0, 1.0)),
+        static_cast<float>(std::clamp(colour.green, 0.0, 1.0)), static_cast<float>(std::clamp(colour.blue, 0.0, 1.0)),
+        static_cast<float>(std::clamp(colour.alpha, 0.0, 1.0)));
+}
+
+QFont LGRAccountsDocumentController::regularTableFont()
+{
+    auto& cache = resources().regular;
+    if (!cache) {
+        LGRPreferences* p = LGRPreferences::sharedPreferences();
+        cache = listFont(p->entryFont(), 5, p->entryFontSize(), p->entryFontSize());
+    }
+    return *cache;
+}
+
+QFont LGRAccountsDocumentController::allAccountsListFont()
+{
+    auto& cache = resources().allAccounts;
+    if (!cache) {
+        LGRPreferences* p = LGRPreferences::sharedPreferences();
+        cache = listFont(p->accountsFont(), 9, p->accountsFontSize() + 1, p->accountsFontSize());
+    }
+    return *cache;
+}
+
+QFont LGRAccountsDocumentController::accountsListTotalFont()
+{
+    auto& cache = resources().total;
+    if (!cache) {
+        LGRPreferences* p = LGRPreferences::sharedPreferences();
+        cache = listFont(p->accountsFont(), 7, p->accountsFontSize(), p->accountsFontSize());
+    }
+    return *cache;
+}
+
+QFont LGRAccountsDocumentController::accountsListFont()
+{
+    auto& cache = resources().accounts;
+    if (!cache) {
+        LGRPreferences* p = LGRPreferences::sharedPreferences();
+        cache = listFont(p->accountsFont(), 5, p->accountsFontSize(), p->accountsFontSize());
+    }
+    return *cache;
+}
+
+QColor LGRAccountsDocumentController::futureDebitsColor()
+{
+    auto& cache = resources().futureDebits;
+    if (!cache)
+        cache = futureColour(LGRPreferences::sharedPreferences()->debitsColor());
+    return *cache;
+}
+
+QColor LGRAccountsDocumentController::futureDepositsColor()
+{
+    auto& cache = resources().futureDeposits;
+    if (!cache)
+        cache = futureColour(LGRPreferences::sharedPreferences()->depositsColor());
+    return *cache;
+}
+
+void LGRAccountsDocumentController::updateTableFonts()
+{
+    ClassResources& r = resources();
+    r.regular.reset();
+    r.allAccounts.reset();
+    r.total.reset();
+    r.accounts.reset();
+}
+
+void LGRAccountsDocumentController::updateTableColors()
+{
+    ClassResources& r = resources();
+    r.futureDebits.reset();
+    r.futureDeposits.reset();
+}
+
+// ---- Drawer arithmetic ----------------------------------------------------------------------------------------------
+
+std::optional<QRect> LGRDrawerWindowFrame(const QRect& window, int drawerWidth, const QRect& visibleScreen, int edge)
+{
+    const int x = window.x();
+    const int w = window.width();
+    const int d = drawerWidth;
+    const int vx = visibleScreen.x();
+    const int vw = visibleScreen.width();
+    if (edge != 0) {
+        if (x + w + d <= vx + vw)
+            return std::nullopt;
+        const int width = w + d > vw ? vw - d : w;
+        return QRect(vx + vw - d - width, window.y(), width, window.height());
+    }
+    if (x - d >= vx)
+        return std::nullopt;
+    const int width = w + d > vw ? vw - d : w;
+    return QRect(vx + d, window.y(), width, window.height());
+}
+
+// ---- Creation and closing -------------------------------------------------------------------------------------------
+
+LGRAccountsDocumentController::LGRAccountsDocumentController(LGRAccountsDocument* document, QObject* parent)
+    : QObject(parent)
+    , m_document(document)
+{
+    m_entryList = new LGRAccountEntryOutlineViewController(this);
+    m_reconcileList = new LGRAccountEntryOutlineViewController(this);
+    m_allAccountsList = new LGRAccountEntryOutlineViewController(this);
+    m_currentList = m_entryList;
+    m_expansionTimer = new QTimer(this);
+    m_expansionTimer->setSingleShot(true);
+    m_expansionTimer->setInterval(10);
+    connect(m_expansionTimer, &QTimer::timeout, this, [this] { finishExpandingCollapsingEntries(); });
+    m_speechTimer = new QTimer(this);
+    m_speechTimer->setSingleShot(true);
+    connect(m_speechTimer, &QTimer::timeout, this,
+        [this] { VELMSpeechSynthesizer::sharedSpeechSynthesizer()->speakString(m_pendingSpeech); });
+    m_nextEntryTimer = new QTimer(this);
+    m_nextEntryTimer->setSingleShot(true);
+    connect(m_nextEntryTimer, &QTimer::timeout, this, [this] { speakNextEntry(); });
+    m_typesMenu = new QMenu(tr("Types"));
+    m_categoriesMenu = new QMenu(tr("Categories"));
+    buildWindow();
+    m_accountBalanceMode = LGRPreferences::sharedPreferences()->balanceMode();
+    AccountBalance_PopUp_Populate();
+    AccountBalance_PopUp(m_balancePopUp->findData(m_accountBalanceMode) >= 0 ? m_accountBalanceMode : 0);
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRAccountsDocumentWillCloseNotification"),
+        m_document, [this](const LWNotification&) { close(); });
+}
+
+LGRAccountsDocumentController::~LGRAccountsDocumentController()
+{
+    LWNotificationCenter::defaultCenter().removeObserver(this);
+    delete m_typesMenu;
+    delete m_categoriesMenu;
+    if (m_window)
+        delete m_window.data();
+}
+
+LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
+    LGRAccountEntryOutlineViewController* list, const QString& table)
+{
+    auto* view = new LGRAccountEntryOutlineView;
+    list->setDocument(m_document);
+    list->setDocumentController(this);
+    list->setTableIdentifier(table);
+    if (table == QLatin1String("allAccounts"))
+        list->setColumnIdentifiers(
+            { "date", "cleared", "account", "type", "toFrom", "description", "category", "amount", "balance" });
+    list->setOutlineView(view);
+    view->setDocumentController(this);
+    view->setCanCopy(true);
+    view->setCanPaste(table != QLatin1String("allAccounts"));
+    view->setFont(regularTableFont());
+    view->header()->setStretchLastSection(false);
+    view->setIndentation(14);
+    // The text columns share what is left of the width; the others keep a width that fits their values.
+    static const QHash<QString, int> widths = { { "cleared", 30 }, { "date", 120 }, { "check", 50 }, { "type", 60 },
+        { "account", 110 }, { "amount", 90 }, { "balance", 90 }, { "taxDeductible", 40 } };
+    const QStringList wide = { "description", "toFrom", "category" };
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString identifier = list->columnIdentifiers().value(c);
+        view->header()->resizeSection(c, widths.value(identifier, 120));
+        if (identifier == QLatin1String("description"))
+            view->header()->setSectionResizeMode(c, QHeaderView::Stretch);
+    }
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this, list] { listSelectionDidChange(list); });
+    connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {
+        // A new model reset makes a new selection model only when the model changes; keep listening all the same.
+        Q_UNUSED(view);
+        Q_UNUSED(list);
+    });
+    connect(view->header(), &QHeaderView::sectionClicked, this,
+        [list](int logical) { list->clickedTableColumn(list->columnIdentifiers().value(logical)); });
+    view->setAcceptsFileDrops(table != QLatin1String("allAccounts"));
+    connect(view, &QTreeView::expanded, this,
+        [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
+    connect(view, &QTreeView::collapsed, this,
+        [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
+    connect(view, &QAbstractItemView::doubleClicked, this, [this] { currentOutlineViewController_DoubleClick(); });
+    connect(
+        view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
+    return view;
+}
+
+void LGRAccountsDocumentController::buildWindow()
+{
+    m_window = new QMainWindow;
+    m_window->setWindowTitle(m_document ? m_document->displayName() : QString());
+    m_window->resize(900, 560);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 8, 8, 8);
+
+    auto* toolbar = new QHBoxLayout;
+    m_depositButton = new QPushButton(tr("Deposit"));
+    m_debitButton = new QPushButton(tr("Debit"));
+    m_transferButton = new QPushButton(tr("Transfer"));
+    auto* transferMenu = new QMenu(m_transferButton);
+    transferMenu->addAction(tr("Transfer In"))->setData(2);
+    transferMenu->addAction(tr("Transfer Out"))->setData(3);
+    m_transferButton->setMenu(transferMenu);
+    m_editButton = new QPushButton(tr("Edit"));
+    m_deleteButton = new QPushButton(tr("Delete"));
+    auto* accountsButton = new QPushButton(tr("Accounts"));
+    for (QPushButton* button :
+        { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton, m_deleteButton })
+        toolbar->addWidget(button);
+    toolbar->addStretch(1);
+    m_modeControl = new QKSegmentedControl;
+    m_modeControl->addSegment(tr("Entries"), 0);
+    m_modeControl->addSegment(tr("Reconcile"), 1);
+    m_modeControl->addSegment(tr("Schedules"), 2);
+    m_modeControl->addSegment(tr("Summary"), 3);
+    m_modeControl->selectSegmentWithTag(0);
+    toolbar->addWidget(m_modeControl);
+    layout->addLayout(toolbar);
+
+    m_mainTabView = new QStackedWidget;
+    m_entryListView = makeEntryList(m_entryList, "entry");
+    m_reconcileListView = makeEntryList(m_reconcileList, "reconcile");
+    m_allAccountsListView = makeEntryList(m_allAccountsList, "allAccounts");
+    m_entryListView->setObjectName("entryList_Outline");
+    m_reconcileListView->setObjectName("reconcileList_Outline");
+    auto* entryPage = new QWidget;
+    auto* entryLayout = new QVBoxLayout(entryPage);
+    entryLayout->setContentsMargins(0, 0, 0, 0);
+    entryLayout->addWidget(m_entryListView, 1);
+    auto* balanceRow = new QHBoxLayout;
+    balanceRow->addStretch(1);
+    m_balancePopUp = new QComboBox;
+    m_balanceField = new QLabel;
+    m_balanceField->setMinimumWidth(120);
+    m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_balanceField->setFont(regularTableFont());
+    balanceRow->addWidget(m_balancePopUp);
+    balanceRow->addWidget(m_balanceField);
+    entryLayout->addLayout(balanceRow);
+    m_mainTabView->addWidget(entryPage);
+    m_mainTabView->addWidget(m_reconcileListView);
+    m_mainTabView->addWidget(new QWidget); // schedules: the schedules component fills it
+    m_mainTabView->addWidget(new QWidget); // account summary
+    m_mainTabView->addWidget(m_allAccountsListView);
+    layout->addWidget(m_mainTabView, 1);
+    m_window->setCentralWidget(central);
+
+    connect(m_depositButton, &QPushButton::clicked, this, [this] { Entry_Deposit(); });
+    connect(m_debitButton, &QPushButton::clicked, this, [this] { Entry_Debit(); });
+    connect(transferMenu, &QMenu::triggered, this, [this](QAction* item) {
+        if (item->data().toInt() == 2)
+            Entry_Deposit(true);
+        else if (item->data().toInt() == 3)
+            Entry_Debit(true);
+    });
+    connect(m_editButton, &QPushButton::clicked, this, [this] { Entry_Edit(); });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { Entry_Delete(); });
+    connect(accountsButton, &QPushButton::clicked, this,
+        [this] { accounts_Button(QApplication::keyboardModifiers() & Qt::AltModifier); });
+    connect(m_modeControl, &QKSegmentedControl::action, this, [this](int tag) { accountModeControlSelected(tag); });
+    connect(m_balancePopUp, qOverload<int>(&QComboBox::activated), this,
+        [this](int index) { AccountBalance_PopUp(m_balancePopUp->itemData(index).toInt()); });
+    buildDrawer();
+    Entry_SyncInterface();
+}
+
+void LGRAccountsDocumentController::buildDrawer()
+{
+    m_drawer = new QKDrawer(tr("Accounts"), m_window);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_accountsModel = new LGRAccountsListModel(m_document, this, this);
+    m_accountsOutline = new VELMOutlineView;
+    m_accountsOutline->setObjectName("accountsDrawer_Accounts_Outline");
+    m_accountsOutline->setModel(m_accountsModel);
+    m_accountsOutline->setRootIsDecorated(false);
+    m_accountsOutline->setHighlightFollowsIndentation(false);
+    m_accountsOutline->setIconSize(QSize(40, 20));
+    m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_accountsOutline->header()->setStretchLastSection(false);
+    m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_accountsOutline->setFocusPolicy(Qt::ClickFocus);
+    layout->addWidget(m_accountsOutline, 1);
+    auto* totalRow = new QHBoxLayout;
+    m_accountsTotalLabel = new QLabel(tr("Total:"));
+    m_accountsTotalField = new QLabel;
+    m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totalRow->addWidget(m_accountsTotalLabel);
+    totalRow->addWidget(m_accountsTotalField, 1);
+    layout->addLayout(totalRow);
+    m_drawer->setDrawerContent(content);
+    m_drawer->setMinimumWidth(220);
+    const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
+    m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
+    m_drawer->hide();
+
+    connect(m_accountsOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_document || m_document->accounts().isEmpty() || m_document->openingState() != 1)
+            return;
+        const QModelIndexList rows = m_accountsOutline->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return;
+        const auto account = m_accountsModel->accountAtRow(rows.first().row());
+        if (account && account != m_currentAccount)
+            selectAccount(account);
+    });
+    connect(m_accountsOutline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.row() == m_accountsModel->showHideRow())
+            toggleHiddenAccounts();
+    });
+    connect(m_accountsOutline->header(), &QHeaderView::sectionClicked, this,
+        [this](int logical) { AccountsList_ClickedTableColumn(logical == 0 ? "accounts" : "balance"); });
+}
+
+void LGRAccountsDocumentController::close()
+{
+    if (m_closing)
+        return;
+    storeAccountPreferences();
+    m_closing = true;
+    stopSpeaking();
+    finishExpandingCollapsingEntries();
+    entryMenu_Types_Menu_Clear();
+    m_entryList->setEntries(std::nullopt);
+    m_reconcileList->setEntries(std::nullopt);
+    m_allAccountsList->setEntries(std::nullopt);
+    m_accountsModel->reload();
+    m_currentAccount.reset();
+    if (m_window)
+        m_window->close();
+}
+
+// ---- Gate, errors, alerts -------------------------------------------------------------------------------------------
+
+void LGRAccountsDocumentController::raiseGate()
+{
+    if (m_document)
+        m_document->setCanSaveOrSync(false);
+}
+
+void LGRAccountsDocumentController::lowerGate()
+{
+    if (m_document)
+        m_document->setCanSaveOrSync(true);
+}
+
+void LGRAccountsDocumentController::cancelSaveOrSync()
+{
+    if (m_document)
+        LGRSaveSyncGate::forDocument(m_document)->cancelSaveOrSync();
+}
+
+void LGRAccountsDocumentController::noteDocumentChanged()
+{
+    if (m_document)
+        m_document->setLastModifiedDate(LWClock::timeIntervalSinceReferenceDate());
+}
+
+void LGRAccountsDocumentController::showCollectedErrors()
+{
+    QKErrorController* errors = QKErrorController::errorControllerForCurrentThread();
+    if (errors->hasActualErrors())
+        errors->displayErrorsForParentWindow(m_window.data());
+}
+
+int LGRAccountsDocumentController::runAlert(QKAlert& alert, bool asSheet)
+{
+    m_presentedAlert = &alert;
+    ++m_alertsPresented;
+    const int answer
+        = asSheet && m_window && m_window->isVisible() ? alert.runAsSheetForWindow(m_window) : alert.runModal();
+    m_presentedAlert = nullptr;
+    return answer;
+}
+
+// ---- Current account ------------------------------------------------------------------------------------------------
+
+void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccount>& account)
+{
+    if (!account) {
+        Account_Deselect();
+        return;
+    }
+    if (!m_showHiddenAccounts && account->hidden())
+        toggleHiddenAccounts();
+    if (!account->authenticated())
+        return; // the password prompt belongs to the account sheets
+    storeAccountPreferences();
+    m_entryList->setEntriesAccountPreferences(std::nullopt, nullptr);
+    m_reconcileList->setEntriesAccountPreferences(std::nullopt, nullptr);
+    m_currentAccount = account;
+    m_document->setCurrentAccountIdee(account->idee());
+    account->cacheRunningBalances();
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && m_document->openingState() != 2) {
+        const int32_t today = todayDateNumber();
+        account->setEntryFilterType(0);
+        account->setEntryFilterData(QString(""));
+        account->setEntryDateFilterType(60);
+        account->setEntryResolvedFilterType(82);
+        account->setEntryTaxDeductibleFilterType(92);
+        account->setEntryReconciledFilterType(102);
+        account->setEntryDateFilterStartDate(today);
+        account->setEntryDateFilterEndDate(today);
+        account->setReconcileFilterType(0);
+        account->setReconcileFilterData(QString(""));
+        account->setReconcileDateFilterType(60);
+        account->setReconcileResolvedFilterType(82);
+        account->setReconcileTaxDeductibleFilterType(92);
+        account->setReconcileReconciledFilterType(102);
+        account->setReconcileDateFilterStartDate(today);
+        account->setReconcileDateFilterEndDate(today);
+    }
+    auto preferences = std::make_shared<LGRAccountPreferences>(
+        std::optional<QVariantMap>(m_document->accountPreferencesForAccountWithIdee(account->idee())));
+    m_currentPreferences = preferences;
+    m_reconcileListView->setAccount(account.get());
+    // The reconcile list is filled when it is shown: a large register is not filtered and sorted twice for nothing.
+    m_reconcileListStale = true;
+    if (m_currentList == m_reconcileList)
+        fillReconcileList();
+    m_entryList->setFilter(account->entryFilter());
+    m_entryListView->setAccount(account.get());
+    m_entryList->setEntriesAccountPreferences(account->entryFilteredEntries(), preferences);
+    m_entryList->setPreFilterSelectedItems(std::nullopt);
+    if (m_currentList == m_entryList || m_currentList == m_allAccountsList)
+        AccountBalance_Field_Update();
+    else if (reconcileUpdateBalances)
+        reconcileUpdateBalances();
+    Entry_SyncInterface();
+    if (reconcileSyncInterface)
+        reconcileSyncInterface();
+    const int row = m_accountsModel->rowOfAccount(account.get());
+    if (row >= 0 && m_accountsOutline->currentIndex().row() != row)
+        m_accountsOutline->setCurrentIndex(m_accountsModel->index(row, 0));
+    entryMenu_Types_Menu_Populate();
+    entryMenu_Categories_Menu_Sync();
+    m_document->writeSelectedAccountToSQLite3(m_document->database());
+}
+
+void LGRAccountsDocumentController::storeAccountPreferences()
+{
+    if (!m_currentAccount || !m_currentPreferences || !m_document)
+        return;
+    QVariantMap record = m_currentPreferences->asDictionary();
+    m_document->setAccountPreferencesForAccountWithIdee(m_currentAccount->idee(), record);
+}
+
+void LGRAccountsDocumentController::Account_Deselect()
+{
+    storeAccountPreferences();
+    m_currentAccount.reset();
+    m_currentPreferences.reset();
+    Entry_SyncInterface();
+    m_accountsOutline->clearSelection();
+    AccountsList_Redraw();
+    m_entryList->setEntries(std::nullopt);
+    m_reconcileList->setEntries(std::nullopt);
+    AccountBalance_Field_Update();
+    entryMenu_Types_Menu_Populate();
+    entryMenu_Categories_Menu_Sync();
+}
+
+void LGRAccountsDocumentController::toggleHiddenAccounts()
+{
+    m_showHiddenAccounts = !m_showHiddenAccounts;
+    // Noted before the list drops the current account with its row.
+    const bool currentGoesOutOfSight = !m_showHiddenAccounts && m_currentAccount && m_currentAccount->hidden();
+    AccountsList_Redraw();
+    if (currentGoesOutOfSight) {
+        const auto visible = m_document->accounts_Visible();
+        selectAccount(visible.isEmpty() ? nullptr : visible.first());
+    }
+}
+
+void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlineViewController* list)
+{
+    if (list != m_currentList || m_closing)
+        return;
+    entryMenu_Types_Menu_Populate();
+    entryMenu_Categories_Menu_Sync();
+    const bool opened = m_document && m_document->openingState() == 1;
+    const int speech = LGRPreferences::sharedPreferences()->speakEntriesStyle();
+    if (speech == 1 || (speech == 2 && list == m_reconcileList)) {
+        m_speechTimer->stop();
+        VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
+        const LGRAccountEntryList selected = list->selectedEntries();
+        if (selected.size() == 1) {
+            m_pendingSpeech = selected.first()->asSpeakableString();
+            m_speechTimer->start(
+                static_cast<int>(LGRPreferences::sharedPreferences()->pauseBetweenSpokenEntries() * 1000));
+        }
+    }
+    if (list == m_entryList) {
+        AccountBalance_Field_Update();
+        Entry_SyncInterface();
+    } else if (list == m_reconcileList && reconcileSyncInterface) {
+        reconcileSyncInterface();
+    }
+    if (opened && list->accountPreferences()) {
+        QList<UIID> idees;
+        for (const auto& entry : list->selectedEntries())
+            idees.append(entry->idee());
+        list->accountPreferences()->setSelectedIdeesForTableIdentifier(idees, list->tableIdentifier());
+        m_saveAccountPreferences = true;
+    }
+}
+
+void LGRAccountsDocumentController::entryDidExpandOrCollapse(
+    LGRAccountEntryOutlineViewController* list, const QModelIndex& index)
+{
+    // The list's own reload expands what the flags say; only the user's expanding is recorded.
+    if (list != m_currentList || !list->outlineView() || list->isRedrawing()
+        || list->outlineView()->isBatchExpandingOrCollapsing())
+        return;
+    const LGRRegisterItem item = list->itemForIndex(index);
+    if (!item.isEntry())
+        return;
+    if (!m_expandingCollapsingEntries.contains(item.entry))
+        m_expandingCollapsingEntries.append(item.entry);
+    m_expansionTimer->start();
+}
+
+void LGRAccountsDocumentController::finishExpandingCollapsingEntries()
+{
+    LGRAccountEntryOutlineViewController* list = m_currentList;
+    const LGRAccountEntryList entries = m_expandingCollapsingEntries;
+    m_expandingCollapsingEntries.clear();
+    if (!list || !list->outlineView() || entries.isEmpty())
+        return;
+    const QString table = list->tableIdentifier();
+    const uint32_t flag = table == QLatin1String("reconcile") ? LGREntryFlags::ExpandedInReconcile
+        : table == QLatin1String("allAccounts")               ? LGREntryFlags::ExpandedInAllAccounts
+                                                              : LGREntryFlags::ExpandedInEntry;
+    LGRAccountEntryList changed;
+    for (const auto& entry : entries) {
+        const qsizetype position = list->entries().indexOf(entry);
+        if (position < 0)
+            continue;
+        const bool expanded = list->outlineView()->isExpanded(list->indexForEntryPosition(position));
+        if (entry->entryFlag(flag) != expanded) {
+            entry->setEntryFlagToValue(flag, expanded);
+            changed.append(entry);
+        }
+    }
+    if (!changed.isEmpty())
+        m_document->updateEntryFlagsInEntries(changed);
+}
+
+bool LGRAccountsDocumentController::validateFileDrop(const QMimeData* data) const
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    return validateFilenamesPasteboardData(data);
+}
+
+void LGRAccountsDocumentController::acceptFileDrop(const QString& path)
+{
+    QTimer::singleShot(500, this, [this, path] {
+        if (importDroppedFile)
+            importDroppedFile(path);
+    });
+}
+
+// ---- Modes ----------------------------------------------------------------------------------------------------------
+
+void LGRAccountsDocumentController::accountModeControlSelected(int tag)
+{
+    switch (tag) {
+    case 0:
+        EntryTab_Enter();
+        break;
+    case 1:
+        Reconcile_Enter();
+        break;
+    case 2:
+        ScheduleTab_Enter();
+        break;
+    case 3:
+        m_mainTabView->setCurrentIndex(3);
+        m_modeControl->selectSegmentWithTag(3);
+        break;
+    default:
+        break;
+    }
+}
+
+void LGRAccountsDocumentController::EntryTab_Enter()
+{
+    m_mainTabView->setCurrentIndex(0);
+    m_modeControl->selectSegmentWithTag(0);
+    m_currentList = m_entryList;
+    AccountBalance_Field_Update();
+    if (m_currentAccount)
+        m_entryList->setEntries(m_currentAccount->entryFilteredEntries());
+    m_entryListView->setFocus();
+}
+
+void LGRAccountsDocumentController::fillReconcileList()
+{
+    if (!m_currentAccount)
+        return;
+    m_reconcileListStale = false;
+    m_reconcileList->setFilter(m_currentAccount->reconcileFilter());
+    m_reconcileList->setEntriesAccountPreferences(m_currentAccount->reconcileFilteredEntries(), m_currentPreferences);
+    m_reconcileList->setPreFilterSelectedItems(std::nullopt);
+}
+
+void LGRAccountsDocumentController::Reconcile_Enter()
+{
+    m_mainTabView->setCurrentIndex(1);
+    m_modeControl->selectSegmentWithTag(1);
+    if (reconcileUpdateBalances)
+        reconcileUpdateBalances();
+    m_currentList = m_reconcileList;
+    if (m_reconcileListStale)
+        fillReconcileList();
+    else if (m_currentAccount)
+        m_reconcileList->setEntries(m_currentAccount->reconcileFilteredEntries());
+    m_reconcileListView->setFocus();
+}
+
+void LGRAccountsDocumentController::ScheduleTab_Enter()
+{
+    m_mainTabView->setCurrentIndex(2);
+    m_modeControl->selectSegmentWithTag(2);
+}
+
+void LGRAccountsDocumentController::Entry_SyncInterface()
+{
+    const bool account = m_currentAccount != nullptr;
+    const int accounts = m_document ? static_cast<int>(m_document->accounts().size()) : 0;
+    m_depositButton->setEnabled(account);
+    m_debitButton->setEnabled(account);
+    m_transferButton->setEnabled(account && accounts > 1);
+    const bool hasEntries = !m_entryList->entries().isEmpty();
+    m_editButton->setEnabled(account && hasEntries && m_entryList->selectedEntries().size() <= 1);
+    m_deleteButton->setEnabled(account && hasEntries);
+    // The layout closes the gap of a hidden button itself; the flag says which way the button went last.
+    if (accounts < 2 && !m_transferEntryButtonHidden) {
+        m_transferButton->hide();
+        m_transferEntryButtonHidden = true;
+    } else if (accounts >= 2 && m_transferEntryButtonHidden) {
+        m_transferButton->show();
+        m_transferEntryButtonHidden = false;
+    }
+}
+
+void LGRAccountsDocumentController::currentOutlineViewController_DoubleClick()
+{
+    LGRAccountEntryOutlineView* view = m_currentList->outlineView();
+    if (!view || view->clickedRow() < 0)
+        return;
+    const LGRRegisterItem item = m_currentList->itemAtRow(view->clickedRow());
+    if (!item.entry)
+        return;
+    if (item.isEntry() && view->clickedColumnIdentifier() == QLatin1String("taxDeductible")) {
+        Entry_TaxDeductibleToggle(item.entry);
+        return;
+    }
+    if (item.isEntry() && view->clickedColumnIdentifier() == QLatin1String("cleared"))
+        return; // the resolved toggle belongs to the reconcile tab
+    if (item.isEntry())
+        m_currentList->selectEntry(item.entry);
+    else
+        m_currentList->selectEntry(item.entry);
+    Entry_Edit();
+}
+
+// ---- Accounts drawer ------------------------------------------------------------------------------------------------
+
+void LGRAccountsDocumentController::AccountsList_Redraw()
+{
+    m_accountsModel->reload();
+    m_accountsOutline->resizeColumnToContents(1);
+    if (m_currentAccount) {
+        const int row = m_accountsModel->rowOfAccount(m_currentAccount.get());
+        if (row >= 0) {
+            const QSignalBlocker blocker(m_accountsOutline->selectionModel());
+            m_accountsOutline->selectionModel()->setCurrentIndex(
+                m_accountsModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else {
+            m_currentAccount.reset();
+        }
+    }
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const double total = preferences->accountsListBalanceMode() != 0 ? m_document->allAccountsTodaysBalance()
+                                                                     : m_document->allAccountsBalance();
+    QColor colour = Qt::black;
+    if (preferences->useColorsForAccountBalancesAndTotals())
+        colour = colorOf(total < 0 ? preferences->debitsColor() : preferences->depositsColor());
+    const auto currency = m_document->currency();
+    const QString text = currency ? currency->formatter()->stringFromNumber(total) : QString::number(total, 'f', 2);
+    QPalette palette = m_accountsTotalField->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    m_accountsTotalField->setPalette(palette);
+    m_accountsTotalField->setFont(accountsListTotalFont());
+    m_accountsTotalLabel->setFont(accountsListTotalFont());
+    m_accountsTotalField->setText(text);
+}
+
+void LGRAccountsDocumentController::AccountsList_ClickedTableColumn(const QString& identifier)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setAccountListSortDescending(!preferences->accountListSortDescending());
+    preferences->setAccountListSortKey(identifier);
+    AccountsList_Redraw();
+}
+
+QImage LGRAccountsDocumentController::AccountsList_ImageForAccount(const LGRAccount* account) const
+{
+    if (!account)
+        return {};
+    const QImage icon = VELMAccountIconImages::mattedIcon(account->icon());
+    const int64_t pending = account->numberOfPendingScheduledEntries();
+    if (pending < 1)
+        return icon;
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!icon.isNull()) {
+        // The icon fades out towards its left, under the badge.
+        QImage layer = icon.scaled(40, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter fade(&layer);
+        fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient gradient(0, 0, 24, 0);
+        gradient.setColorAt(0, QColor(0, 0, 0, 0));
+        gradient.setColorAt(1, QColor(0, 0, 0, 255));
+        fade.fillRect(layer.rect(), gradient);
+        fade.end();
+        painter.drawImage(40 - layer.width(), (20 - layer.height()) / 2, layer);
+    }
+    const QString label = pending > 999 ? QStringLiteral("!!!") : QString::number(pending);
+    QFont font(QStringLiteral("Helvetica"), 8, QFont::Bold);
+    painter.setFont(font);
+    const int width = QFontMetrics(font).horizontalAdvance(label) + 14;
+    const QRectF badge(0, 2, width, 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 30, 30));
+    painter.drawRoundedRect(badge, 8, 8);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, label);
+    return image;
+}
+
+bool LGRAccountsDocumentController::accountsDrawerIsOpen() const
+{
+    return m_drawer && m_drawer->isVisible();
+}
+
+void LGRAccountsDocumentController::toggleAccountsDrawer()
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const int edge = preferences->accountsDrawerEdge();
+    const bool screenshotMode = LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("screenshotMode"));
+    const Qt::DockWidgetArea area = edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+    if (accountsDrawerIsOpen() && m_window->dockWidgetArea(m_drawer) == area) {
+        m_drawer->hide();
+        preferences->setShowAccountsDrawer(false);
+        if (m_noDrawerFrame && !screenshotMode)
+            m_window->setGeometry(*m_noDrawerFrame);
+        m_noDrawerFrame.reset();
+        return;
+    }
+    AccountsList_Redraw();
+    const QRect frame = m_window->geometry();
+    const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumWidth()) + 2;
+    m_noDrawerFrame.reset();
+    QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
+    if (screen) {
+        if (const auto moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge)) {
+            if (!screenshotMode)
+                m_window->setGeometry(*moved);
+            m_noDrawerFrame = frame;
+        }
+    }
+    m_window->addDockWidget(area, m_drawer);
+    if (m_drawer->frameView())
+        m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
+    m_drawer->show();
+    preferences->setShowAccountsDrawer(true);
+    preferences->setAccountsDrawerEdge(edge);
+}
+
+void LGRAccountsDocumentController::accounts_Button(bool optionHeld)
+{
+    if (optionHeld) {
+        if (accountsDrawerIsOpen())
+            m_drawer->hide();
+        LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+        preferences->setAccountsDrawerEdge(preferences->accountsDrawerEdge() == 0 ? 2 : 0);
+    }
+    toggleAccountsDrawer();
+}
+
+// ---- Balance field and totals ---------------------------------------------------------------------------------------
+
+void LGRAccountsDocumentController::AccountBalance_PopUp_Populate()
+{
+    m_balancePopUp->clear();
+    const QList<std::pair<int, QString>> items
+        = { { 0, tr("Balance") }, { 1, tr("Today's Balance") }, { 2, tr("Search Total") }, { 9, tr("Selection Total") },
+              { 8, tr("Running Balance") }, { 4, tr("Resolved Total") }, { 3, tr("Unresolved Total") },
+              { 6, tr("Deposits Total") }, { 5, tr("Debits Total") } };
+    for (const auto& [tag, title] : items)
+        m_balancePopUp->addItem(title, tag);
+}
+
+void LGRAccountsDocumentController::AccountBalance_PopUp(int tag)
+{
+    m_accountBalanceMode = tag;
+    const int index = m_balancePopUp->findData(tag);
+    if (index >= 0)
+        m_balancePopUp->setCurrentIndex(index);
+    AccountBalance_Field_Update();
+}
+
+void LGRAccountsDocumentController::AccountBalance_Field_Update()
+{
+    double figure = 0.0;
+    std::shared_ptr<LGRCurrency> currency = m_document ? m_document->currency() : nullptr;
+    if (m_currentAccount) {
+        currency = m_currentAccount->currency();
+        switch (m_accountBalanceMode) {
+        case 0:
+            figure = m_currentAccount->balance();
+            break;
+        case 1:
+            figure = m_currentAccount->todaysBalance();
+            break;
+        case 2:
+            figure = FilteredBalance();
+            break;
+        case 3:
+            figure = m_currentAccount->unresolvedBalance();
+            break;
+        case 4:
+            figure = m_currentAccount->resolvedBalance();
+            break;
+        case 5:
+            figure = m_currentAccount->debitsTotal();
+            break;
+        case 6:
+            figure = m_currentAccount->depositsTotal();
+            break;
+        case 8: {
+            const QList<int> rows
+                = m_currentList->outlineView() ? m_currentList->outlineView()->selectedRowList() : QList<int>();
+            const auto entry = rows.isEmpty() ? nullptr : m_currentList->rowToEntry(rows.last());
+            figure = entry ? entry->cachedRunningBalance() : 0.0;
+            break;
+        }
+        case 9:
+            figure = selectionTotal();
+            break;
+        default:
+            figure = 0.0;
+            break;
+        }
+        figure = QKRoundToCents(figure);
+    }
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    QPalette palette = m_balanceField->palette();
+    if (preferences->useColorsForAccountBalancesAndTotals())
+        palette.setColor(
+            QPalette::WindowText, colorOf(figure < 0 ? preferences->debitsColor() : preferences->depositsColor()));
+    else
+        palette.setColor(QPalette::WindowText, Qt::black);
+    m_balanceField->setPalette(palette);
+    m_balanceField->setText(
+        currency ? currency->formatter()->stringFromNumber(figure) : QString::number(figure, 'f', 2));
+}
+
+double LGRAccountsDocumentController::totalOfEntries(
+    const LGRAccountEntryList& entries, const LGRFilter* filter, const LGRFilter* smartFolder)
+{
+    double total = 0.0;
+    for (const auto& entry : entries) {
+        if (entry->isVoid())
+            continue;
+        if (!entry->splitLineItems().isEmpty()) {
+            LGRAccountEntrySplitLineItemList lines = entry->splitLineItems();
+            if (smartFolder)
+                lines = smartFolder->filterSplitLineItems(lines);
+            if (filter)
+                lines = filter->filterSplitLineItems(lines);
+            for (const auto& line : lines)
+                total += line->amount();
+        } else {
+            total += entry->amount();
+        }
+    }
+    return QKRoundToCents(total);
+}
+
+namespace {
+
+double listTotal(const LGRAccountEntryOutlineViewController* list, const std::shared_ptr<LGRAccount>& account,
+    const LGRAccountEntryList& entries)
+{
+    std::shared_ptr<LGRFilter> filter;
+    std::shared_ptr<LGRFilter> smartFolder;
+    if (list->tableIdentifier() == QLatin1String("entry") || list->tableIdentifier() == QLatin1String("reconcile")) {
+        if (!account)
+            return 0.0;
+        filter
+            = list->tableIdentifier() == QLatin1String("entry") ? account->entryFilter() : account->reconcileFilter();
+        smartFolder = account->smartFolder();
+    }
+    return LGRAccountsDocumentController::totalOfEntries(entries, filter.get(), smartFolder.get());
+}
+
+} // namespace
+
+double LGRAccountsDocumentController::FilteredBalance() const
+{
+    return listTotal(m_currentList, m_currentAccount, m_currentList->entries());
+}
+
+double LGRAccountsDocumentController::selectionTotal() const
+{
+    return listTotal(m_currentList, m_currentAccount, m_currentList->selectedEntries());
+}

@@ -1,0 +1,304 @@
+#pragma once
+
+#include "interface/views/QKAlert.h"
+#include "model/LGRAccountEntry.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LGRAccount;
+class LGRAccountEntryOutlineView;
+class LGRAccountFolder;
+class LGRAccountPreferences;
+class LGRAccountsDocument;
+class LGRAccountsListModel;
+class LGRAccountEntryType;
+class LGRCategory;
+class QKDrawer;
+class QKSegmentedControl;
+class QLabel;
+class QMenu;
+class QAction;
+class QMimeData;
+class QPushButton;
+class QComboBox;
+class QStackedWidget;
+class QTimer;
+class VELMOutlineView;
+struct LGRRGBAColor;
+
+// Which entry sheet an entry command opens.
+enum class LGREntrySheetKind { Deposit, Debit };
+
+// What the command prepared before the sheet opens: whether the sheet starts in its transfer form, which field takes
+// the focus first ("date", "amount", "type", "toFrom", "category", "description", "notes", "check", or empty text for
+// the first tab's first field; "keep" leaves the sheet's own choice), and, for a duplicate of a transfer, the
+// account the new transfer goes to.
+struct LGREntrySheetStart {
+    bool transfer = false;
+    QString firstResponder;
+    std::shared_ptr<LGRAccount> linkedAccount;
+};
+
+// The window's frame after the accounts drawer opened beside it: the window moves (and narrows when window and drawer
+// together are wider than the screen) so that the drawer fits on the screen's visible area. edge 0 is left, anything
+// else right. None when the window already leaves room for the drawer.
+std::optional<QRect> LGRDrawerWindowFrame(const QRect& window, int drawerWidth, const QRect& visibleScreen, int edge);
+
+// The register window of the open accounts document: the account shown and its mode, the entry lists, the accounts
+// drawer, the balance field, the entry commands, the Entry menu's Types and Categories, speech and paste. The
+// deposit and debit sheets are another component, reached through one function (setEntrySheetOpener).
+class LGRAccountsDocumentController : public QObject {
+    Q_OBJECT
+public:
+    explicit LGRAccountsDocumentController(LGRAccountsDocument* document, QObject* parent = nullptr);
+    ~LGRAccountsDocumentController() override;
+
+    // ---- Class resources: fonts and colours of the lists, following the preferences ----
+    static QFont regularTableFont();
+    static QFont allAccountsListFont();
+    static QFont accountsListTotalFont();
+    static QFont accountsListFont();
+    static QColor futureDebitsColor();
+    static QColor futureDepositsColor();
+    static void updateTableFonts();
+    static void updateTableColors();
+    static QColor colorOf(const LGRRGBAColor& colour);
+
+    // ---- The window and its parts ----
+    LGRAccountsDocument* document() const { return m_document; }
+    QMainWindow* window() const { return m_window; }
+    // Ends the window: timers stop, the lists let go of the entries, the Types submenu empties, the window closes.
+    void close();
+    bool isClosing() const { return m_closing; }
+
+    LGRAccountEntryOutlineViewController* entryOutlineViewController() const { return m_entryList; }
+    LGRAccountEntryOutlineViewController* reconcileOutlineViewController() const { return m_reconcileList; }
+    LGRAccountEntryOutlineViewController* allAccountsOutlineViewController() const { return m_allAccountsList; }
+    LGRAccountEntryOutlineViewController* currentOutlineViewController() const { return m_currentList; }
+    LGRAccountEntryOutlineView* entryList_Outline() const { return m_entryListView; }
+    LGRAccountEntryOutlineView* reconcileList_Outline() const { return m_reconcileListView; }
+    QKSegmentedControl* accountModeControl() const { return m_modeControl; }
+    QStackedWidget* mainTabView() const { return m_mainTabView; }
+    QKDrawer* accountsDrawer() const { return m_drawer; }
+    VELMOutlineView* accountsDrawer_Accounts_Outline() const { return m_accountsOutline; }
+    LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
+    QLabel* accountsDrawer_Accounts_Balance_Field() const { return m_accountsTotalField; }
+    QLabel* accountBalance_Field() const { return m_balanceField; }
+    QComboBox* accountBalance_PopUp() const { return m_balancePopUp; }
+    QPushButton* depositEntry_Button() const { return m_depositButton; }
+    QPushButton* debitEntry_Button() const { return m_debitButton; }
+    QPushButton* transferEntry_Button() const { return m_transferButton; }
+    QPushButton* editEntry_Button() const { return m_editButton; }
+    QPushButton* deleteEntry_Button() const { return m_deleteButton; }
+    bool transferEntryButtonHidden() const { return m_transferEntryButtonHidden; }
+    QMenu* entryMenu_Types_Menu() const { return m_typesMenu; }
+    QMenu* entryMenu_Categories_Menu() const { return m_categoriesMenu; }
+    // The alert now waiting for an answer (tests answer it), or null.
+    QKAlert* presentedAlert() const { return m_presentedAlert; }
+    // How many alerts the window has put up so far.
+    int alertsPresented() const { return m_alertsPresented; }
+
+    // ---- Current account ----
+    std::shared_ptr<LGRAccount> currentAccount() const { return m_currentAccount; }
+    void selectAccount(const std::shared_ptr<LGRAccount>& account);
+    void Account_Deselect();
+    bool showHiddenAccounts() const { return m_showHiddenAccounts; }
+    void toggleHiddenAccounts();
+    bool accountPreferencesChanged() const { return m_accountPreferencesChanged; }
+    void setAccountPreferencesChanged(bool changed) { m_accountPreferencesChanged = changed; }
+    bool saveAccountPreferences() const { return m_saveAccountPreferences; }
+
+    // ---- Modes ----
+    void accountModeControlSelected(int tag);
+    void EntryTab_Enter();
+    void Reconcile_Enter();
+    void ScheduleTab_Enter();
+    void Entry_SyncInterface();
+    void currentOutlineViewController_DoubleClick();
+
+    // ---- Accounts drawer ----
+    void AccountsList_Redraw();
+    void AccountsList_ClickedTableColumn(const QString& identifier);
+    // The account's icon, or, while schedules are due, the icon fading out under a badge with their count.
+    QImage AccountsList_ImageForAccount(const LGRAccount* account) const;
+    void toggleAccountsDrawer();
+    void accounts_Button(bool optionHeld);
+    bool accountsDrawerIsOpen() const;
+    QRect noAccountsDrawerMainWindowFrame() const { return m_noDrawerFrame.value_or(QRect()); }
+    bool hasNoAccountsDrawerMainWindowFrame() const { return m_noDrawerFrame.has_value(); }
+    // The user moved or resized the window: closing the drawer leaves it where it is.
+    void forgetNoAccountsDrawerMainWindowFrame() { m_noDrawerFrame.reset(); }
+
+    // ---- Entry commands ----
+    using EntrySheetOpener = std::function<void(
+        LGRAccountsDocumentController& controller, LGREntrySheetKind kind, const LGREntrySheetStart& start)>;
+    // The sheet component opens its sheet on editEntry; its OK or Cancel lowers the save/sync gate the command raised.
+    void setEntrySheetOpener(EntrySheetOpener opener) { m_entrySheetOpener = std::move(opener); }
+    // The schedule sheet component opens its sheet on editSchedule likewise.
+    using ScheduleSheetOpener = std::function<void(LGRAccountsDocumentController& controller, LGREntrySheetKind kind)>;
+    void setScheduleSheetOpener(ScheduleSheetOpener opener) { m_scheduleSheetOpener = std::move(opener); }
+    // Held by the command that opened a sheet; the sheet calls this when it closes (OK or Cancel).
+    void entrySheetDidClose();
+
+    // With the Option (Alt) key held and two accounts or more, a new deposit or debit starts as a transfer.
+    void Entry_Deposit();
+    void Entry_Debit();
+    void Entry_Deposit(bool transfer);
+    void Entry_Debit(bool transfer);
+    void Entry_Edit();
+    void Entry_Delete();
+    void Entry_Duplicate();
+    void Entry_Void();
+    void Entry_TaxDeductibleToggle();
+    void Entry_TaxDeductibleToggle(const std::shared_ptr<LGRAccountEntry>& entry);
+    void Entry_EntryToSchedule();
+    void selectFirstEntryWithTodaysDate();
+
+    std::shared_ptr<LGRAccountEntry> editEntry() const { return m_editEntry; }
+    void setEditEntry(const std::shared_ptr<LGRAccountEntry>& entry) { m_editEntry = entry; }
+    bool editEntryIsNew() const { return m_editEntryIsNew; }
+    bool editEntryWasSplit() const { return m_editEntryWasSplit; }
+    int32_t editSplitLineItemIndex() const { return m_editSplitLineItemIndex; }
+    QString editIdentifier() const { return m_editIdentifier; }
+    void setEditIdentifier(const QString& identifier) { m_editIdentifier = identifier; }
+    QVariantMap& editEntryDictionary() { return m_editEntryDictionary; }
+    std::shared_ptr<class LGRAccountSchedule> editSchedule() const { return m_editSchedule; }
+
+    // ---- Entry menu ----
+    // Enables (and titles) an Entry menu item by its tag, carried as the action's data: 0 and 1 new deposit and
+    // debit, 2 and 3 transfers in and out, 10 change, 11 remove, 12 the commands on exactly one entry.
+    bool validateEntryMenuItem(QAction* item) const;
+    void entryMenu_Types_Menu_Populate();
+    void entryMenu_Types_Menu_Clear();
+    void entryMenu_Types_Action(QAction* item);
+    void entryMenu_Categories_Menu_Populate();
+    void entryMenu_Categories_Menu_Sync();
+    void entryMenu_Categories_Action(QAction* item);
+    // The type items of an entry's side of its account: active types, its own type when of the other side, "None".
+    // Each item carries the type's identity as data (none for "None"); the entry's current type is checked.
+    QList<QAction*> TypeMenuItemsForEntry(const LGRAccountEntry* entry, QObject* parent);
+    void SpeakEntry();
+    // The list read aloud from its first entry, or from the selected row, one entry after another; any key or click
+    // (stopSpeaking) ends the chain.
+    void SpeakEntries();
+    void StartSpeakingEntries();
+    void speakNextEntry();
+    void stopSpeaking();
+
+    // ---- Balance field and totals ----
+    int32_t accountBalanceMode() const { return m_accountBalanceMode; }
+    void AccountBalance_PopUp_Populate();
+    void AccountBalance_PopUp(int tag);
+    void AccountBalance_Field_Update();
+    double FilteredBalance() const;
+    double selectionTotal() const;
+    static double totalOfEntries(
+        const LGRAccountEntryList& entries, const LGRFilter* filter, const LGRFilter* smartFolder);
+
+    // ---- Clipboard ----
+    static bool validatePasteboardData(const QMimeData* data);
+    static bool validateFilenamesPasteboardData(const QMimeData* data);
+    // Pastes into the account (none: the current account and its selected folder); YES when entries were added.
+    bool pasteFromPasteboard(const QMimeData* data, std::shared_ptr<LGRAccount> account = nullptr,
+        std::shared_ptr<LGRAccountFolder> folder = nullptr);
+
+    // ---- Dropped import files ----
+    // One importable file, while no modal window or sheet is up.
+    bool validateFileDrop(const QMimeData* data) const;
+    // Hands the file to the importer half a second later.
+    void acceptFileDrop(const QString& path);
+    std::function<void(const QString& path)> importDroppedFile;
+
+    // ---- Hooks the reconcile tab fills (its balances and controls) ----
+    std::function<void()> reconcileUpdateBalances;
+    std::function<void()> reconcileSyncInterface;
+
+private:
+    void buildWindow();
+    // Puts the current account's view state back into the document's view settings.
+    void storeAccountPreferences();
+    void buildDrawer();
+    LGRAccountEntryOutlineView* makeEntryList(LGRAccountEntryOutlineViewController* list, const QString& table);
+    void listSelectionDidChange(LGRAccountEntryOutlineViewController* list);
+    void fillReconcileList();
+    // The list, the balance field and the accounts list after a change that writes at once.
+    void refreshAfterQuickEdit();
+    void raiseGate();
+    void lowerGate();
+    void cancelSaveOrSync();
+    void noteDocumentChanged();
+    void showCollectedErrors();
+    int runAlert(QKAlert& alert, bool asSheet);
+    void startNewEntry(LGREntrySheetKind kind, bool transfer);
+    void openEntrySheet(LGREntrySheetKind kind, const LGREntrySheetStart& start);
+    bool allAccountsRegisterShown() const { return m_currentList == m_allAccountsList; }
+    void refreshListAfterEntriesChanged(LGRAccountEntryOutlineViewController* list);
+    void entryDidExpandOrCollapse(LGRAccountEntryOutlineViewController* list, const QModelIndex& index);
+    void finishExpandingCollapsingEntries();
+    bool removeEntries(const LGRAccountEntryList& selection, bool removePartners, const LGRAccountEntryList& partners);
+
+    LGRAccountsDocument* m_document;
+    QPointer<QMainWindow> m_window;
+    bool m_closing = false;
+    std::shared_ptr<LGRAccount> m_currentAccount;
+    std::shared_ptr<LGRAccountPreferences> m_currentPreferences;
+    bool m_showHiddenAccounts = false;
+    bool m_accountPreferencesChanged = false;
+    bool m_saveAccountPreferences = false;
+
+    LGRAccountEntryOutlineViewController* m_entryList = nullptr;
+    LGRAccountEntryOutlineViewController* m_reconcileList = nullptr;
+    LGRAccountEntryOutlineViewController* m_allAccountsList = nullptr;
+    LGRAccountEntryOutlineViewController* m_currentList = nullptr;
+    LGRAccountEntryOutlineView* m_entryListView = nullptr;
+    LGRAccountEntryOutlineView* m_reconcileListView = nullptr;
+    LGRAccountEntryOutlineView* m_allAccountsListView = nullptr;
+    QKSegmentedControl* m_modeControl = nullptr;
+    QStackedWidget* m_mainTabView = nullptr;
+    QKDrawer* m_drawer = nullptr;
+    VELMOutlineView* m_accountsOutline = nullptr;
+    LGRAccountsListModel* m_accountsModel = nullptr;
+    QLabel* m_accountsTotalLabel = nullptr;
+    QLabel* m_accountsTotalField = nullptr;
+    QLabel* m_balanceField = nullptr;
+    QComboBox* m_balancePopUp = nullptr;
+    QPushButton* m_depositButton = nullptr;
+    QPushButton* m_debitButton = nullptr;
+    QPushButton* m_transferButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    bool m_transferEntryButtonHidden = false;
+    bool m_reconcileListStale = false;
+    QMenu* m_typesMenu = nullptr;
+    QMenu* m_categoriesMenu = nullptr;
+    QPointer<QKAlert> m_presentedAlert;
+    int m_alertsPresented = 0;
+    std::optional<QRect> m_noDrawerFrame;
+    int32_t m_accountBalanceMode = 0;
+
+    LGRAccountEntryList m_expandingCollapsingEntries;
+    QTimer* m_expansionTimer = nullptr;
+    QTimer* m_speechTimer = nullptr;
+    QTimer* m_nextEntryTimer = nullptr;
+    QString m_pendingSpeech;
+    EntrySheetOpener m_entrySheetOpener;
+    ScheduleSheetOpener m_scheduleSheetOpener;
+    std::shared_ptr<LGRAccountEntry> m_editEntry;
+    bool m_editEntryIsNew = false;
+    bool m_editEntryWasSplit = false;
+    int32_t m_editSplitLineItemIndex = -1;
+    QString m_editIdentifier;
+    QVariantMap m_editEntryDictionary;
+    std::shared_ptr<class LGRAccountSchedule> m_editSchedule;
+};

@@ -1,0 +1,162 @@
+#include "register/LGRAccountsListModel.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "model/LGRAccount.h"
+#include "register/LGRAccountsDocumentController.h"
+
+#include <QPalette>
+
+LGRAccountsListModel::LGRAccountsListModel(
+    LGRAccountsDocument* document, LGRAccountsDocumentController* controller, QObject* parent)
+    : QAbstractItemModel(parent)
+    , m_document(document)
+    , m_controller(controller)
+{
+}
+
+void LGRAccountsListModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int LGRAccountsListModel::showHideRow() const
+{
+    if (!m_document || m_document->accounts_Hidden().isEmpty())
+        return -1;
+    return static_cast<int>(m_document->accounts_Visible().size());
+}
+
+std::shared_ptr<LGRAccount> LGRAccountsListModel::accountAtRow(int row) const
+{
+    if (!m_document || row < 0 || row >= rowCount())
+        return nullptr;
+    const qsizetype visible = m_document->accounts_Visible().size();
+    if (row < visible)
+        return m_document->accounts_Visible().at(row);
+    if (row == visible)
+        return nullptr;
+    return m_document->accounts_Hidden().at(row - visible - 1);
+}
+
+int LGRAccountsListModel::rowOfAccount(const LGRAccount* account) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (accountAtRow(row).get() == account && account)
+            return row;
+    }
+    return -1;
+}
+
+QModelIndex LGRAccountsListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= 2)
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex LGRAccountsListModel::parent(const QModelIndex&) const
+{
+    return {};
+}
+
+int LGRAccountsListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !m_document || !m_document->authenticated() || (m_controller && m_controller->isClosing()))
+        return 0;
+    const int visible = static_cast<int>(m_document->accounts_Visible().size());
+    const int hidden = static_cast<int>(m_document->accounts_Hidden().size());
+    if (hidden == 0)
+        return visible;
+    return visible + 1 + (m_controller && m_controller->showHiddenAccounts() ? hidden : 0);
+}
+
+int LGRAccountsListModel::columnCount(const QModelIndex&) const
+{
+    return 2;
+}
+
+QVariant LGRAccountsListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole)
+        return section == 0 ? QObject::tr("Accounts") : QObject::tr("Balance");
+    if (role == Qt::UserRole + 1)
+        return section == 0 ? QStringLiteral("accounts") : QStringLiteral("balance");
+    return {};
+}
+
+Qt::ItemFlags LGRAccountsListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.row() == showHideRow())
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QVariant LGRAccountsListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const auto account = accountAtRow(index.row());
+    if (!account) {
+        if (index.row() != showHideRow())
+            return {};
+        if (role == Qt::DisplayRole && index.column() == 0)
+            return m_controller && m_controller->showHiddenAccounts() ? QObject::tr("Hide hidden Accounts")
+                                                                      : QObject::tr("Show hidden Accounts");
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+        if (role == Qt::ForegroundRole)
+            return QPalette().color(QPalette::Highlight);
+        if (role == Qt::FontRole)
+            return LGRAccountsDocumentController::accountsListFont();
+        return {};
+    }
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (index.column() == 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return QStringLiteral(" %1").arg(account->name());
+        case Qt::DecorationRole: {
+            const QImage image = m_controller ? m_controller->AccountsList_ImageForAccount(account.get()) : QImage();
+            return image.isNull() ? QVariant() : QVariant(image);
+        }
+        case Qt::FontRole:
+            return LGRAccountsDocumentController::accountsListFont();
+        default:
+            return {};
+        }
+    }
+    const double value = preferences->accountsListBalanceMode() != 0 ? account->todaysBalance() : account->balance();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!account->authenticated())
+            return QStringLiteral(" \U0001F512");
+        return QStringLiteral(" %1").arg(account->currency() ? account->currency()->formatter()->stringFromNumber(value)
+                                                             : QString::number(value, 'f', 2));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::FontRole:
+        return LGRAccountsDocumentController::accountsListFont();
+    case Qt::ForegroundRole: {
+        // Plain text keeps the list's own colours (and its selection drawing); only a coloured balance says so.
+        if (!preferences->useColorsForAccountBalancesAndTotals() && !account->excludedFromAllAccounts())
+            return {};
+        QColor colour = Qt::black;
+        if (preferences->useColorsForAccountBalancesAndTotals())
+            colour = LGRAccountsDocumentController::colorOf(
+                value < 0 ? preferences->debitsColor() : preferences->depositsColor());
+        if (account->excludedFromAllAccounts())
+            colour.setAlphaF(colour.alphaF() * 0.75);
+        return colour;
+    }
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,280 @@
+#include "RegisterFixture.h"
+
+#include "app/prefs/LGRAccountPreferences.h"
+#include "interface/views/QKDrawer.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsListModel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+
+using lwtest::RegisterFixture;
+
+namespace {
+
+QList<UIID> order(const LGRAccountEntryOutlineViewController& list)
+{
+    QList<UIID> idees;
+    for (const auto& entry : list.entries())
+        idees.append(entry->idee());
+    return idees;
+}
+
+} // namespace
+
+class RegisterList : public RegisterFixture { };
+
+// Equal dates order by identity, creator first, then number, both signed; descending is the exact reverse.
+TEST_F(RegisterList, EqualDatesTieByIdentityAndReverseExactly)
+{
+    auto account = addAccount(*document, "Checking");
+    const QList<UIID> mixed = { { 1, 7 }, { 0, 9 }, { -1, 50 }, { 0, -3 }, { 1, 2 } };
+    for (const UIID& idee : mixed)
+        addEntry(*account, 20260301, -10.0, "Same", idee);
+    addEntry(*account, 20260201, -5.0, "Earlier", UIID { 5, 5 });
+    auto& window = showRegister(account);
+    LGRAccountEntryOutlineViewController* list = window.entryOutlineViewController();
+
+    list->sortByColumnIdentifierDescending("date", false);
+    const QList<UIID> ascending = { { 5, 5 }, { -1, 50 }, { 0, -3 }, { 0, 9 }, { 1, 2 }, { 1, 7 } };
+    EXPECT_EQ(order(*list), ascending);
+    list->sortByColumnIdentifierDescending("date", true);
+    QList<UIID> descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(order(*list), descending);
+
+    // A header click flips the stored direction every time and keeps the selected entry selected.
+    list->setAccountPreferences(std::make_shared<LGRAccountPreferences>());
+    list->selectEntry(list->entries().at(2));
+    const UIID selected = list->selectedEntry()->idee();
+    const bool before = list->accountPreferences()->sortDescendingForTableIdentifier("entry");
+    list->clickedTableColumn("date");
+    EXPECT_NE(list->accountPreferences()->sortDescendingForTableIdentifier("entry"), before);
+    EXPECT_EQ(list->selectedEntry()->idee(), selected);
+    list->clickedTableColumn("amount");
+    EXPECT_EQ(list->accountPreferences()->sortDescendingForTableIdentifier("entry"), before);
+    EXPECT_EQ(list->accountPreferences()->selectedColumnIdentifierForTableIdentifier("entry"), "amount");
+}
+
+// A stored selection comes back whole or not at all; the virtual columns start hidden.
+TEST_F(RegisterList, StoredSelectionComesBackWholeOrAsTheFirstEntry)
+{
+    auto account = addAccount(*document, "Checking");
+    auto a = addEntry(*account, 20260301, -1.0);
+    auto b = addEntry(*account, 20260302, -2.0);
+    auto c = addEntry(*account, 20260303, -3.0);
+    auto& window = showRegister(account);
+    LGRAccountEntryOutlineViewController* list = window.entryOutlineViewController();
+    auto preferences = std::make_shared<LGRAccountPreferences>();
+    preferences->setSelectedColumnIdentifierForTableIdentifier("date", "entry");
+    preferences->setSelectedIdeesForTableIdentifier(QList<UIID> { a->idee(), c->idee() }, "entry");
+    list->setEntriesAccountPreferences(account->entries(), preferences);
+    EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { a, c }));
+    for (const char* hidden : { "deposit", "debit", "dateCreated", "dateModified" })
+        EXPECT_TRUE(list->outlineView()->isColumnHidden(list->columnForIdentifier(hidden))) << hidden;
+
+    preferences->setSelectedIdeesForTableIdentifier(QList<UIID> { a->idee(), c->idee(), UIID { 77, 77 } }, "entry");
+    list->setEntries(LGRAccountEntryList { c, b, a });
+    EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { a }));
+}
+
+// The arrow keys move from entry to entry, over the split rows of an expanded entry, which is selected whole.
+TEST_F(RegisterList, ArrowKeysMoveByEntryAndSelectWholeGroups)
+{
+    auto account = addAccount(*document, "Checking");
+    auto first = addEntry(*account, 20260301, -1.0);
+    auto split = addEntry(*account, 20260302, -30.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "one", "A", -10.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "two", "B", -20.0);
+    split->setIsExpandedInEntry(true);
+    ASSERT_TRUE(split->writeToSQLite3(document->database()));
+    auto last = addEntry(*account, 20260303, -3.0);
+    auto& window = showRegister(account);
+    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    LGRAccountEntryOutlineViewController* list = window.entryOutlineViewController();
+    list->sortByColumnIdentifierDescending("date", false);
+    list->redraw();
+    ASSERT_EQ(view->numberOfRows(), 5);
+    // The list's own row arithmetic agrees with the kit's walk of the tree.
+    ASSERT_EQ(view->shownRowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(view->rowIndex(row), view->indexOfRow(row)) << row;
+        EXPECT_EQ(list->shownRowOfIndex(view->indexOfRow(row)), row);
+    }
+    list->selectEntry(first);
+    view->setFocus();
+
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->selectedRowList(), (QList<int> { 1, 2, 3 }));
+    EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { split }));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { last }));
+    QTest::keyClick(view, Qt::Key_Down); // the last entry: nothing happens
+    EXPECT_EQ(view->selectedRowList(), (QList<int> { 4 }));
+    QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(view->selectedRowList(), (QList<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { split, last }));
+
+    // A click on a split row selects its entry with all its lines.
+    list->selectEntry(first);
+    const QRect lineRect = view->visualRect(view->indexOfRow(3));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, lineRect.center());
+    EXPECT_EQ(view->selectedRowList(), (QList<int> { 1, 2, 3 }));
+    // Left collapses the selected entries and keeps only their rows selected.
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(view->numberOfRows(), 3);
+    EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { split }));
+}
+
+// Ctrl+T selects today's entry, else the latest before today, else the earliest after it.
+TEST_F(RegisterList, CtrlTSelectsTodaysEntry)
+{
+    struct Case {
+        const char* name;
+        QList<int32_t> dates;
+        int32_t expected;
+    };
+    const QList<Case> cases = {
+        { "today", { 20260301, today, 20260320, today }, today },
+        { "latest before", { 20260301, 20260310, 20260320 }, 20260310 },
+        { "earliest after", { 20260330, 20260320, 20260325 }, 20260320 },
+    };
+    auto account = addAccount(*document, "Checking");
+    auto& window = showRegister(account);
+    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    for (const Case& c : cases) {
+        account->entries().clear();
+        for (int32_t date : c.dates)
+            addEntry(*account, date, -1.0);
+        window.entryOutlineViewController()->setEntries(account->entries());
+        window.entryOutlineViewController()->selectEntryIndex(0);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+        const auto selected = window.entryOutlineViewController()->selectedEntry();
+        ASSERT_TRUE(selected) << c.name;
+        EXPECT_EQ(selected->date(), c.expected) << c.name;
+    }
+}
+
+// Cells: amounts right-aligned in the side's colour, a transfer slanted, a void entry struck through, a future entry
+// drawn in the future colour.
+TEST_F(RegisterList, CellsCarryColourSlantAndStrikeThrough)
+{
+    auto account = addAccount(*document, "Checking");
+    auto other = addAccount(*document, "Savings");
+    auto debit = addEntry(*account, 20260301, -12.34);
+    auto future = addEntry(*account, 20260320, 5.00);
+    auto voided = addEntry(*account, 20260302, -1.00);
+    voided->setVoid(true);
+    auto out = addEntry(*account, 20260303, -50.0);
+    auto in = addEntry(*other, 20260303, 50.0);
+    link(out, in);
+    auto& window = showRegister(account);
+    LGRAccountEntryOutlineViewController* list = window.entryOutlineViewController();
+    const auto cell = [&](const std::shared_ptr<LGRAccountEntry>& entry, const char* column, int role) {
+        return list->data(
+            list->indexForEntryPosition(list->entries().indexOf(entry), list->columnForIdentifier(column)), role);
+    };
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    EXPECT_EQ(cell(debit, "amount", Qt::ForegroundRole).value<QColor>(),
+        LGRAccountsDocumentController::colorOf(preferences->debitsColor()));
+    EXPECT_EQ(
+        cell(future, "date", Qt::ForegroundRole).value<QColor>(), LGRAccountsDocumentController::futureDepositsColor());
+    EXPECT_TRUE(cell(voided, "date", LGRRegisterRoles::StrikeThrough).toBool());
+    EXPECT_FALSE(cell(debit, "date", LGRRegisterRoles::StrikeThrough).toBool());
+    EXPECT_TRUE(cell(out, "description", Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(cell(debit, "amount", Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_TRUE(cell(debit, "deposit", Qt::DisplayRole).toString().isEmpty());
+    EXPECT_FALSE(cell(debit, "debit", Qt::DisplayRole).toString().isEmpty());
+
+    // A locked document shows no rows although the list holds entries.
+    document->setAuthenticated(false);
+    EXPECT_EQ(list->rowCount(), 0);
+    document->setAuthenticated(true);
+    EXPECT_EQ(list->rowCount(), 4);
+}
+
+// The balance field follows its mode; totals leave void entries out and count only the lines a filter keeps.
+TEST_F(RegisterList, BalanceFieldAndTotals)
+{
+    auto account = addAccount(*document, "Checking");
+    auto a = addEntry(*account, 20260301, 100.0);
+    auto b = addEntry(*account, 20260302, -30.0);
+    auto voided = addEntry(*account, 20260303, -1000.0);
+    voided->setVoid(true);
+    auto& window = showRegister(account);
+    window.entryOutlineViewController()->selectEntries({ a, voided });
+    window.AccountBalance_PopUp(9);
+    EXPECT_DOUBLE_EQ(window.selectionTotal(), 100.0);
+    EXPECT_DOUBLE_EQ(window.FilteredBalance(), 70.0);
+    EXPECT_TRUE(window.accountBalance_Field()->text().contains("100.00"))
+        << window.accountBalance_Field()->text().toStdString();
+    window.Account_Deselect();
+    EXPECT_TRUE(window.accountBalance_Field()->text().contains("0.00"));
+    EXPECT_DOUBLE_EQ(LGRAccountsDocumentController::totalOfEntries({ a, b }, nullptr, nullptr), 70.0);
+}
+
+// The drawer moves the window to make room on the screen, and narrows it only when both are wider than the screen.
+TEST(RegisterDrawer, WindowArithmetic)
+{
+    const QRect screen(0, 0, 1280, 1000);
+    EXPECT_FALSE(LGRDrawerWindowFrame(QRect(100, 50, 800, 600), 200, screen, 2));
+    EXPECT_EQ(LGRDrawerWindowFrame(QRect(400, 50, 800, 600), 200, screen, 2), QRect(280, 50, 800, 600));
+    EXPECT_EQ(LGRDrawerWindowFrame(QRect(0, 50, 1200, 600), 200, screen, 2), QRect(0, 50, 1080, 600));
+    EXPECT_EQ(LGRDrawerWindowFrame(QRect(50, 50, 800, 600), 200, screen, 0), QRect(200, 50, 800, 600));
+    EXPECT_FALSE(LGRDrawerWindowFrame(QRect(300, 50, 800, 600), 200, screen, 0));
+}
+
+// Expanding an entry by hand is stored in its flags a moment later; the list's own reload stores nothing.
+TEST_F(RegisterList, ExpandingAnEntryIsStored)
+{
+    auto account = addAccount(*document, "Checking");
+    auto split = addEntry(*account, 20260302, -30.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "one", "A", -10.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "two", "B", -20.0);
+    ASSERT_TRUE(split->writeToSQLite3(document->database()));
+    auto& window = showRegister(account);
+    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    view->expand(view->indexOfRow(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedFlags(split->idee()) & LGREntryFlags::ExpandedInEntry; }, 1000));
+    view->collapse(view->indexOfRow(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(storedFlags(split->idee()) & LGREntryFlags::ExpandedInEntry); }, 1000));
+    EXPECT_FALSE(split->isExpandedInEntry());
+}
+
+// Alt-clicking the Accounts button while the drawer is open on the left reopens it on the right; the accounts list
+// shows hidden accounts only behind its show/hide row.
+TEST_F(RegisterList, DrawerSidesAndHiddenAccounts)
+{
+    auto visible = addAccount(*document, "Visible");
+    auto hidden = addAccount(*document, "Hidden");
+    hidden->setHidden(true);
+    document->rebuildVisibleAndHiddenAccounts();
+    LGRPreferences::sharedPreferences()->setAccountsDrawerEdge(0);
+    auto& window = showRegister(visible);
+    window.toggleAccountsDrawer();
+    EXPECT_TRUE(window.accountsDrawerIsOpen());
+    EXPECT_EQ(window.window()->dockWidgetArea(window.accountsDrawer()), Qt::LeftDockWidgetArea);
+    window.accounts_Button(true);
+    EXPECT_TRUE(window.accountsDrawerIsOpen());
+    EXPECT_EQ(window.window()->dockWidgetArea(window.accountsDrawer()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->accountsDrawerEdge(), 2);
+    window.toggleAccountsDrawer();
+    EXPECT_FALSE(window.accountsDrawerIsOpen());
+    EXPECT_FALSE(LGRPreferences::sharedPreferences()->showAccountsDrawer());
+
+    LGRAccountsListModel* list = window.accountsListModel();
+    EXPECT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->showHideRow(), 1);
+    window.toggleHiddenAccounts();
+    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->accountAtRow(2), hidden);
+    EXPECT_FALSE(list->accountAtRow(1));
+    // Selecting the hidden account lists hidden accounts first; hiding them again goes back to a visible account.
+    window.selectAccount(hidden);
+    window.toggleHiddenAccounts();
+    EXPECT_EQ(window.currentAccount(), visible);
+    document->setAuthenticated(false);
+    EXPECT_EQ(list->rowCount(), 0);
+    document->setAuthenticated(true);
+}
