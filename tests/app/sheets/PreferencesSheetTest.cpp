@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -43,6 +44,7 @@ protected:
         });
         LGRPreferences::sharedPreferences()->initWithDictionary(std::nullopt);
         QFile::remove(LGRPreferencesFilePath());
+        QDir().mkpath(QFileInfo(LGRPreferencesFilePath()).absolutePath());
     }
     void TearDown() override
     {
