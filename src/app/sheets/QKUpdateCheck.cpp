@@ -261,14 +261,14 @@ void QKUpdateCheck::finished(QNetworkReply* reply, bool background)
         const bool show = !m_userInitiated && feed
             && chooseItem(*feed, m_installed, QApplication::queryKeyboardModifiers() & Qt::AltModifier, &skipList);
         if (show)
-            showResult(feed);
+            checkForUpdates_Complete(feed);
     } else {
-        showResult(feed);
+        checkForUpdates_Complete(feed);
     }
     Q_EMIT checkFinished(background);
 }
 
-void QKUpdateCheck::showResult(const std::optional<QKUpdateFeed>& feed)
+void QKUpdateCheck::checkForUpdates_Complete(const std::optional<QKUpdateFeed>& feed)
 {
     if (m_progressWindow)
         m_progressWindow->hide();

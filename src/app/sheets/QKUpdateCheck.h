@@ -76,6 +76,9 @@ public:
     QVariantMap updateItem() const { return m_updateItem; }
     QUrl moreInfoURL() const { return m_moreInfoURL; }
 
+    // Shows what a fetched feed offers (none: it could not be had): the update, no-updates or error window.
+    void checkForUpdates_Complete(const std::optional<QKUpdateFeed>& feed);
+
     void cancelUpdateCheckButton();
     void updateWindowMoreInfoButton();
     void updateWindowOKButton();
@@ -89,7 +92,6 @@ Q_SIGNALS:
 private:
     void start(bool background);
     void finished(QNetworkReply* reply, bool background);
-    void showResult(const std::optional<QKUpdateFeed>& feed);
     void openWindow(QDialog* window);
     QDialog* makeWindow(const QString& statement, QLabel** statementField, QLabel** messageField);
 
