@@ -670,12 +670,9 @@ bool LGRPreferencesSheet::PreferencesSheet_OK()
     QKErrors::endErrorScope(scope);
     if (!ok) {
         // Nothing is closed over: the user sees what failed and may try again or cancel.
+        // The document is as it was and the edits stand, so OK can be pressed again once the cause is gone.
         if (showErrors)
             showErrors();
-        if (m_document)
-            m_edits.fill(*m_document);
-        m_categoryModel->reload();
-        reloadCurrencies();
         return false;
     }
     m_savedPreferences.clear();

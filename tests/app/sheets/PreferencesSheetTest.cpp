@@ -215,10 +215,9 @@ TEST_F(PreferencesSheetTest, RemovingAnInUseCategoryThroughTheSheetAndAFailingSa
         1);
     EXPECT_EQ(document->categoryWithIdee(food->idee()), food);
 
-    // Done again on a working connection, the same removal goes through.
+    // The edits stand: OK again on a working connection saves them.
     ASSERT_NE(document->database(), nullptr);
-    selectCategory(*sheet, food);
-    sheet->preferencesSheet_Categories_Remove();
+    EXPECT_EQ(sheet->edits().categoryWithIdee(food->idee()), nullptr);
     EXPECT_TRUE(sheet->PreferencesSheet_OK());
     EXPECT_EQ(lunch->category(), home->idee());
     EXPECT_EQ(integer(document->workingDatabasePath(), "SELECT COUNT(*) FROM removedcategories"), 1);
