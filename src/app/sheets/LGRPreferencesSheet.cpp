@@ -34,7 +34,9 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeView>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -373,6 +375,16 @@ QWidget* LGRPreferencesSheet::buildCategoriesTab()
     connect(add, &QPushButton::clicked, this, &LGRPreferencesSheet::preferencesSheet_Categories_Add);
     connect(m_removeCategory, &QPushButton::clicked, this, &LGRPreferencesSheet::preferencesSheet_Categories_Remove);
     connect(m_categoryModel, &QAbstractItemModel::modelReset, m_categoryOutline, &QTreeView::expandAll);
+    m_categoryOutline->installEventFilter(this);
+    // A renamed category takes its place in name order once the edit has ended.
+    connect(m_categoryModel, &QAbstractItemModel::dataChanged, this, [this] {
+        QTimer::singleShot(1, this, [this] {
+            const QList<LGREditingCategoryPtr> selected = selectedCategories();
+            m_edits.sortCategories();
+            m_categoryModel->reload();
+            selectCategories(selected);
+        });
+    });
     connect(m_categoryOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { m_removeCategory->setEnabled(!selectedCategories().isEmpty()); });
 
@@ -417,6 +429,7 @@ QWidget* LGRPreferencesSheet::buildCurrenciesTab()
     m_currenciesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_currenciesTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_currenciesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_currenciesTable->installEventFilter(this);
     layout->addWidget(m_currenciesTable, 1);
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton(tr("Add"));
@@ -705,6 +718,23 @@ void LGRPreferencesSheet::finish()
         QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr);
     setGates(true);
     Q_UNUSED(agent);
+}
+
+bool LGRPreferencesSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == m_categoryOutline && (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+            && m_categoryOutline->isVisible()) {
+            preferencesSheet_Categories_Remove();
+            return true;
+        }
+        if (watched == m_currenciesTable && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            preferencesSheet_Currencies_Edit();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LGRPreferencesSheet::reject()

@@ -268,4 +268,33 @@ TEST_F(PreferencesSheetTest, CategoryDragsCarryIdentitiesAndOnlyThisProcessesDro
     EXPECT_EQ(document->categoryWithFullName(QStringLiteral("Home:Food"))->idee(), food->idee());
 }
 
+TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
+{
+    openDocument();
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    LGRCategoryOutlineModel* model = sheet->categoryModel();
+    auto copyFood = sheet->edits().categoryWithIdee(food->idee());
+    const QModelIndex foodIndex = model->indexOfCategory(copyFood);
+    for (const QString& refused : { QStringLiteral("Fo:od"), QStringLiteral(""), QStringLiteral("HOME") })
+        EXPECT_FALSE(model->setData(foodIndex, refused)) << refused.toStdString();
+    EXPECT_EQ(alerts.size(), 3);
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("reserved")));
+    EXPECT_EQ(copyFood->name(), QStringLiteral("Food"));
+
+    EXPECT_TRUE(model->setData(foodIndex, QStringLiteral("Zoo")));
+    QTRY_COMPARE(sheet->edits().categories.last(), copyFood);
+
+    // Delete in the outline removes the selection; Food is in use, so a replacement is asked for.
+    int asked = 0;
+    sheet->runReplacementWindow = [&](LGRCategoryReplacementRequest&) { return ++asked, true; };
+    selectCategory(*sheet, food);
+    sheet->categoryOutline()->setFocus();
+    QTest::keyClick(sheet->categoryOutline(), Qt::Key_Delete);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sheet->edits().categoryWithIdee(food->idee()), nullptr);
+    sheet->PreferencesSheet_Cancel();
+    EXPECT_EQ(document->categoryWithIdee(food->idee())->name(), QStringLiteral("Food"));
+}
+
 } // namespace
