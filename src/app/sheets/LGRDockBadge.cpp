@@ -8,15 +8,20 @@
 
 LGRDockBadge::LGRDockBadge(QObject* parent)
     : QObject(parent)
-    , m_sender([](const QString& appURI, const QVariantMap& properties) {
+    , m_sender(busSender(QDBusConnection::sessionBus()))
+{
+}
+
+LGRDockBadge::Sender LGRDockBadge::busSender(const QDBusConnection& bus)
+{
+    return [bus](const QString& appURI, const QVariantMap& properties) {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/orlix/ledgerwick/launcher"),
             QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
         signal << appURI << properties;
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        // Without a session bus (a bare console) there is no dock to tell.
         if (bus.isConnected())
-            bus.send(signal);
-    })
-{
+            QDBusConnection(bus).send(signal);
+    };
 }
 
 int64_t LGRDockBadge::pendingScheduledEntries(const QList<LGRAccountsDocument*>& documents)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class LGRAccountsDocument;
+class QDBusConnection;
 
 // The count docks and panels show on the application's launcher entry: the number of pending scheduled entries of
 // every account of the open documents, none at 0. It is sent as the launcher-entry "Update" signal on the session
@@ -18,6 +19,8 @@ public:
     explicit LGRDockBadge(QObject* parent = nullptr);
 
     using Sender = std::function<void(const QString& appURI, const QVariantMap& properties)>;
+    // Sends the launcher-entry signal on this bus (the session bus unless told otherwise).
+    static Sender busSender(const QDBusConnection& bus);
     // Tests catch what would be sent; the default sends it over D-Bus.
     void setSender(Sender sender) { m_sender = std::move(sender); }
     void setDesktopFileName(const QString& name) { m_desktopFile = name; }

@@ -18,6 +18,8 @@
 #include "platform/LWClock.h"
 
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -30,6 +32,15 @@
 using namespace documenttest;
 
 namespace {
+
+// Hears the launcher-entry signal on a bus.
+class LauncherListener : public QObject {
+    Q_OBJECT
+public:
+    QList<std::pair<QString, QVariantMap>> received;
+public Q_SLOTS:
+    void update(const QString& appURI, const QVariantMap& properties) { received.append({ appURI, properties }); }
+};
 
 class FixedClock {
 public:
@@ -81,6 +92,33 @@ TEST_F(SmallWindowsTest, TheBadgeFollowsPendingSchedulesAndShowsNoneAtZero)
     EXPECT_EQ(sent.last().value(QStringLiteral("count")).toLongLong(), 3); // 8, 9 and 10 March
     EXPECT_TRUE(sent.last().value(QStringLiteral("count-visible")).toBool());
     EXPECT_EQ(badge.badgeLabel(), QStringLiteral("3"));
+
+    // The same count reaches a listener on a real (private) session bus.
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), { QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                    QStringLiteral("--print-address=1") });
+    ASSERT_TRUE(daemon.waitForStarted(5000)) << "dbus-daemon is installed by scripts/install-deps";
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    {
+        QDBusConnection sender = QDBusConnection::connectToBus(address, QStringLiteral("badge-sender"));
+        QDBusConnection listening = QDBusConnection::connectToBus(address, QStringLiteral("badge-listener"));
+        ASSERT_TRUE(sender.isConnected() && listening.isConnected());
+        LauncherListener listener;
+        ASSERT_TRUE(listening.connect(QString(), QStringLiteral("/com/orlix/ledgerwick/launcher"),
+            QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), &listener,
+            SLOT(update(QString, QVariantMap))));
+        LGRDockBadge onBus;
+        onBus.setSender(LGRDockBadge::busSender(sender));
+        onBus.updateDockTile({ document.get() });
+        QTRY_COMPARE_WITH_TIMEOUT(listener.received.size(), 1, 5000);
+        EXPECT_EQ(listener.received.first().first, QStringLiteral("application://ledgerwick.desktop"));
+        EXPECT_EQ(listener.received.first().second.value(QStringLiteral("count")).toLongLong(), 3);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("badge-sender"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("badge-listener"));
+    daemon.terminate();
+    daemon.waitForFinished(5000);
 
     account->removeSchedule(daily);
     badge.updateDockTile({ document.get() });
@@ -304,3 +342,5 @@ TEST_F(SmallWindowsTest, HelpOfferAndRatingPleaConditions)
 }
 
 } // namespace
+
+#include "SmallWindowsTest.moc"
