@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QEvent>
 #include <QTimer>
 #include <QUrl>
 
@@ -77,10 +78,9 @@ LGRHelpOffer::Inputs LGRHelpOffer::currentInputs(const QList<LGRAccountsDocument
 
 LGRHelpOffer::LGRHelpOffer(QObject* parent)
     : QObject(parent)
-    , m_idle([](double idleSeconds) {
-        Q_UNUSED(idleSeconds);
+    , m_idle([this](double idleSeconds) {
         // The application's modal windows and sheets are all modal widgets here.
-        return QApplication::activeModalWidget() == nullptr;
+        return QApplication::activeModalWidget() == nullptr && m_sinceInput.elapsed() >= qint64(idleSeconds * 1000);
     })
     , m_runAlert([](const QString& statement, const QString& message, const QStringList& buttons) {
         auto alert = QKAlert::alertWithTitle(QString(), statement, message, QImage(), buttons.value(0),
@@ -89,6 +89,23 @@ LGRHelpOffer::LGRHelpOffer(QObject* parent)
     })
     , m_open([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); })
 {
+    m_sinceInput.start();
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool LGRHelpOffer::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        m_sinceInput.restart();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void LGRHelpOffer::evaluateWhetherToShowHelpOfferAndRatingPlea(const QList<LGRAccountsDocument*>& documents)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     static Inputs currentInputs(const QList<LGRAccountsDocument*>& documents);
 
     explicit LGRHelpOffer(QObject* parent = nullptr);
-    // Whether now is an idle moment (no modal window, no sheet, no input for the idle time); tests replace it.
+    // Whether now is an idle moment (no modal window or sheet, no input for the idle time); tests replace it.
     void setIdleTest(std::function<bool(double idleSeconds)> test) { m_idle = std::move(test); }
     void setAlertRunner(std::function<int(const QString& statement, const QString& message, const QStringList& buttons)> run)
     {
@@ -47,7 +48,12 @@ public:
     void showRatingPlea();
     static constexpr int retryMilliseconds = 10000;
 
+protected:
+    // Notes the time of the user's last key press, click or scroll anywhere in the application.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QElapsedTimer m_sinceInput;
     std::function<bool(double)> m_idle;
     std::function<int(const QString&, const QString&, const QStringList&)> m_runAlert;
     std::function<void(const QString&)> m_open;

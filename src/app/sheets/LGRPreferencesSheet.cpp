@@ -77,10 +77,27 @@ QGroupBox* box(const QString& title, QVBoxLayout** layout)
     return group;
 }
 
-QString agent(const char* operation)
+const QStringList categoryColumns { QStringLiteral("category"), QStringLiteral("inUse") };
+const QStringList currencyColumns { QStringLiteral("currency"), QStringLiteral("description"),
+    QStringLiteral("basePerCurrency"), QStringLiteral("inUse") };
+
+// Column widths by identifier, as the preferences keep them; a stored width is used only when it is a sensible one.
+void applyColumnWidths(QHeaderView* header, const QStringList& columns, const QVariantMap& widths)
 {
-    Q_UNUSED(operation);
-    return QString();
+    for (int column = 0; column < columns.size(); ++column) {
+        bool ok = false;
+        const double width = widths.value(columns.at(column)).toDouble(&ok);
+        if (ok && width >= 16 && width <= 4000)
+            header->resizeSection(column, qRound(width));
+    }
+}
+
+QVariantMap columnWidths(const QHeaderView* header, const QStringList& columns)
+{
+    QVariantMap widths;
+    for (int column = 0; column < columns.size(); ++column)
+        widths.insert(columns.at(column), double(header->sectionSize(column)));
+    return widths;
 }
 
 } // namespace
@@ -495,7 +512,10 @@ void LGRPreferencesSheet::begin()
     LWNotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("LGRPreferencesWindowWillOpenNotification"), nullptr);
     PreferencesSheet_Populate();
-    m_savedPreferences = LGRPreferences::sharedPreferences()->asDictionary();
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    m_savedPreferences = preferences->asDictionary();
+    applyColumnWidths(m_categoryOutline->header(), categoryColumns, preferences->preferencesCategoriesColumnWidths());
+    applyColumnWidths(m_currenciesTable->horizontalHeader(), currencyColumns, preferences->preferencesCurrenciesColumnWidths());
     selectTab(General);
 }
 
@@ -714,10 +734,17 @@ void LGRPreferencesSheet::finish()
     m_edits = LGRDocumentEdits();
     m_categoryModel->reload();
     m_currenciesTable->setRowCount(0);
+    // The list sizes reach the file with its next write (at the latest when the application quits).
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setPreferencesCategoriesColumnWidths(columnWidths(m_categoryOutline->header(), categoryColumns));
+    preferences->setPreferencesCurrenciesColumnWidths(columnWidths(m_currenciesTable->horizontalHeader(), currencyColumns));
+    if (m_document) {
+        preferences->setPreferencesCategoriesSectionSize(QSizeF(m_tabs->widget(Categories)->size()));
+        preferences->setPreferencesCurrenciesSectionSize(QSizeF(m_tabs->widget(Currencies)->size()));
+    }
     LWNotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr);
     setGates(true);
-    Q_UNUSED(agent);
 }
 
 bool LGRPreferencesSheet::eventFilter(QObject* watched, QEvent* event)

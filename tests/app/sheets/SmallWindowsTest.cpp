@@ -15,7 +15,9 @@
 #include "foundation/LGREditingCurrency.h"
 #include "model/LGRAccount.h"
 #include "model/recurring/LGRAccountSchedule.h"
+#include "platform/LWBundle.h"
 #include "platform/LWClock.h"
+#include "platform/LWUserDefaults.h"
 
 #include <QComboBox>
 #include <QDBusConnection>
@@ -339,6 +341,37 @@ TEST_F(SmallWindowsTest, HelpOfferAndRatingPleaConditions)
     EXPECT_FALSE(LGRHelpOffer::shouldShowRatingPlea(old));
     old.showedHelpOffer = true;
     EXPECT_FALSE(LGRHelpOffer::shouldShowHelpOffer(old));
+
+    // Shown only at an idle moment, once; "Send us a message..." starts a mail to support.
+    LWUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("showedHelpOffer"));
+    LGRHelpOffer offer;
+    bool idle = false;
+    QStringList shown, openedLinks;
+    offer.setIdleTest([&](double) { return idle; });
+    offer.setAlertRunner([&](const QString& statement, const QString&, const QStringList&) {
+        shown.append(statement);
+        return 1;
+    });
+    offer.setLinkOpener([&](const QString& url) { openedLinks.append(url); });
+    offer.showHelpOffer();
+    EXPECT_TRUE(shown.isEmpty()) << "a busy user is not interrupted";
+    EXPECT_FALSE(LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("showedHelpOffer")));
+    idle = true;
+    offer.showHelpOffer();
+    EXPECT_EQ(shown, QStringList { QStringLiteral("Good help isn't so hard to come by.") });
+    ASSERT_EQ(openedLinks.size(), 1);
+    EXPECT_TRUE(openedLinks.first().startsWith(QStringLiteral("mailto:")));
+    EXPECT_TRUE(LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("showedHelpOffer")));
+}
+
+TEST_F(SmallWindowsTest, TheAboutWindowShowsVersionAndTagLine)
+{
+    QKAboutWindow::showAboutWindow();
+    QKAboutWindow* about = QKAboutWindow::sharedAboutWindow();
+    EXPECT_EQ(about->versionField()->text(),
+        QStringLiteral("Version %1 (%2)").arg(LWBundle::shortVersionString(), LWBundle::buildVersion()));
+    EXPECT_EQ(about->tagLineField()->text(), QStringLiteral("Powerfully simple\npersonal finance."));
+    about->hide();
 }
 
 } // namespace
