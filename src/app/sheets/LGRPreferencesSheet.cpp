@@ -34,12 +34,38 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
+
+// The name editor of the category outline: a ":" separates the levels of a full name, so one typed anywhere is taken
+// out at once, with the alert that says why.
+class CategoryNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* field = qobject_cast<QLineEdit*>(editor)) {
+            QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+                if (!text.contains(QLatin1Char(':')))
+                    return;
+                const int cursor = field->cursorPosition();
+                field->setText(QString(text).remove(QLatin1Char(':')));
+                field->setCursorPosition(std::max(0, cursor - 1));
+                LGRSheetAlert::run(LGRPreferencesSheet::tr("The ':' character is reserved and cannot be used in Category names."),
+                    LGRPreferencesSheet::tr("':' is used to separate Category names in other parts of %1.  Use a different "
+                                            "character, such as '-' or '_'.")
+                        .arg(LWBundle::bundleName()));
+            });
+        }
+        return editor;
+    }
+};
 
 const QString defaultFontName = QStringLiteral("orlix-default");
 
@@ -370,6 +396,7 @@ QWidget* LGRPreferencesSheet::buildCategoriesTab()
     auto* layout = new QVBoxLayout(tab);
     m_categoryOutline = new QTreeView;
     m_categoryOutline->setModel(m_categoryModel);
+    m_categoryOutline->setItemDelegateForColumn(0, new CategoryNameDelegate(m_categoryOutline));
     m_categoryOutline->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_categoryOutline->setDragDropMode(QAbstractItemView::InternalMove);
     m_categoryOutline->setDragEnabled(true);

@@ -104,6 +104,9 @@ protected:
 
 TEST_F(PreferencesSheetTest, WithoutADocumentOnlyTheApplicationTabsOpenAndOKWritesTheFile)
 {
+    LGRPreferences::sharedPreferences()->setDateFormat(3);
+    LGRPreferences::sharedPreferences()->setEntryFont(QStringLiteral("No Such Family"));
+    LGRPreferences::sharedPreferences()->setSpeakEntriesStyle(0);
     auto sheet = makeSheet();
     for (auto tab : { LGRPreferencesSheet::General, LGRPreferencesSheet::Date, LGRPreferencesSheet::Entry })
         EXPECT_TRUE(sheet->modeControl()->segmentAt(tab)->isEnabled());
@@ -113,9 +116,19 @@ TEST_F(PreferencesSheetTest, WithoutADocumentOnlyTheApplicationTabsOpenAndOKWrit
     }
     const bool before = LGRPreferences::sharedPreferences()->checkForUpdates();
     QTest::mouseClick(sheet->checkForUpdatesButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCheckBox* speak = nullptr;
+    for (auto* box : sheet->findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("Speak entries"))
+            speak = box;
+    ASSERT_NE(speak, nullptr);
+    speak->setChecked(true);
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet->isRunning());
     EXPECT_NE(LGRPreferences::sharedPreferences()->checkForUpdates(), before);
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->dateFormat(), 3) << "an unknown format is kept";
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->speakEntriesStyle(), 1) << "turning speech on picks the first style";
+    EXPECT_NE(LGRPreferences::sharedPreferences()->entryFont(), QStringLiteral("No Such Family"))
+        << "a family that is not installed shows, and stores, the default font's family";
     EXPECT_TRUE(fileBytes(LGRPreferencesFilePath()).contains("checkForUpdates"));
 }
 
@@ -282,7 +295,18 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     EXPECT_TRUE(alerts.first().contains(QStringLiteral("reserved")));
     EXPECT_EQ(copyFood->name(), QStringLiteral("Food"));
 
-    EXPECT_TRUE(model->setData(foodIndex, QStringLiteral("Zoo")));
+    // Typed into the editor, a ":" is taken out at once.
+    alerts.clear();
+    sheet->categoryOutline()->setCurrentIndex(foodIndex);
+    sheet->categoryOutline()->edit(foodIndex);
+    auto* editor = sheet->categoryOutline()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Zo:o"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Zoo"));
+    EXPECT_EQ(alerts.size(), 1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(copyFood->name(), QStringLiteral("Zoo")); // the view commits on its next turn
     QTRY_COMPARE(sheet->edits().categories.last(), copyFood);
 
     // Delete in the outline removes the selection; Food is in use, so a replacement is asked for.
