@@ -65,7 +65,7 @@ QKUpdateCheck::QKUpdateCheck(QObject* parent)
     , m_feedURL(defaultFeedURL())
     , m_installed(QKInstalledVersion::running())
 {
-    // Never an address from a cache or a cookie jar of earlier runs: each check asks the feed itself.
+    // A redirect may not lead from HTTPS to plain HTTP.
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
@@ -228,6 +228,7 @@ void QKUpdateCheck::start(bool background)
     }
     QNetworkRequest request(m_feedURL);
     request.setTransferTimeout(m_timeout);
+    // Each check asks the feed itself, never a cached answer.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network->get(request);
     // A feed larger than any real one is cut off rather than read into memory.

@@ -96,35 +96,53 @@ TEST_F(DocumentEditsTest, AFailingWriteLeavesRowsAndMemoryAsTheyWere)
 {
     edits.fill(*document);
     edits.removeCategories({ copyOf(food) }); // no replacement: cleared on save
-    edits.currencies.first()->setCode(QStringLiteral("XXA"));
+    edits.currency->setCode(QStringLiteral("XXA")); // the account's currency: its row is written too
     ASSERT_TRUE(edits.setPasswordFields(QStringLiteral("secret"), QStringLiteral("secret")));
     const auto currencyBefore = checking->currency();
+    const QString baseBefore = document->currency()->code();
     const double lunchDate = lunch->modifiedDate();
 
-    // The category rows are written after the replacements: a refusal there must undo those as well.
-    ASSERT_TRUE(document->closeDatabase());
-    lwtest::TemporaryTriggerOnOpenedConnections refuse(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.categories BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    ASSERT_NE(document->database(), nullptr);
+    // Each write of the save refused in turn; every one must leave the document as it was.
+    for (const char* refused : { "INSERT ON main.removedcategories", "UPDATE ON main.entries",
+             "INSERT ON main.splitlineitems", "INSERT ON main.categories", "UPDATE ON main.accounts",
+             "INSERT ON main.currencies", "UPDATE ON main.general" }) {
+        SCOPED_TRACE(refused);
+        ASSERT_TRUE(document->closeDatabase());
+        {
+            lwtest::TemporaryTriggerOnOpenedConnections refuse(
+                QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(QLatin1String(refused)));
+            ASSERT_NE(document->database(), nullptr);
+            EXPECT_FALSE(LGRSaveDocumentEdits(*document, edits));
+            EXPECT_TRUE(QKErrors::hasActualErrors());
+            QKErrors::removeAllErrors();
+            ASSERT_TRUE(document->closeDatabase());
+        }
+        EXPECT_EQ(lunch->category(), food->idee());
+        EXPECT_EQ(lunch->modifiedDate(), lunchDate);
+        EXPECT_EQ(shop->splitLineItems().first()->category(), groceries->idee());
+        EXPECT_EQ(document->categories().size(), 2);
+        EXPECT_EQ(document->categoryWithIdee(food->idee()), food);
+        EXPECT_EQ(checking->currency(), currencyBefore);
+        EXPECT_EQ(document->currency()->code(), baseBefore);
+        EXPECT_TRUE(document->authenticate(QStringLiteral(""))) << "the password was not set";
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM entries WHERE categoryCreator=%1 AND categoryNumber=%2")
+                             .arg(food->idee().creator)
+                             .arg(food->idee().number)),
+            1);
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM removedcategories")), 0);
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM categories")), 3);
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM currencies WHERE code='XXA'")), 0);
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM general WHERE currency='XXA'")), 0);
+    }
 
-    EXPECT_FALSE(LGRSaveDocumentEdits(*document, edits));
-    EXPECT_TRUE(QKErrors::hasActualErrors());
-    QKErrors::removeAllErrors();
-    EXPECT_EQ(lunch->category(), food->idee());
-    EXPECT_EQ(lunch->modifiedDate(), lunchDate);
-    EXPECT_EQ(shop->splitLineItems().first()->category(), groceries->idee());
-    EXPECT_EQ(document->categories().size(), 2);
-    EXPECT_EQ(document->categoryWithIdee(food->idee()), food);
-    EXPECT_EQ(checking->currency(), currencyBefore);
-    EXPECT_TRUE(document->authenticate(QStringLiteral(""))) << "the password was not set";
-    ASSERT_TRUE(document->closeDatabase());
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM entries WHERE categoryCreator=%1 AND categoryNumber=%2")
-                         .arg(food->idee().creator)
-                         .arg(food->idee().number)),
-        1);
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM removedcategories")), 0);
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM categories")), 3);
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM currencies WHERE code='XXA'")), 0);
+    // The edits are still whole: with nothing refused the same save goes through.
+    ASSERT_NE(document->database(), nullptr);
+    ASSERT_TRUE(LGRSaveDocumentEdits(*document, edits));
+    EXPECT_EQ(lunch->category(), LGRMakeIdee(QKNullCreator, 0));
+    EXPECT_EQ(checking->currency()->code(), QStringLiteral("XXA"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM general WHERE currency='XXA'")), 1);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE currency='XXA'")), 1);
 }
 
 TEST_F(DocumentEditsTest, AChangedCurrencyCodeAndBaseSurviveReopening)
