@@ -851,10 +851,9 @@ void LGRPreferencesSheet::preferencesSheet_Categories_Remove()
     const QList<LGREditingCategoryPtr> selection = LGRDocumentEdits::removalSelection(selectedCategories());
     if (selection.isEmpty())
         return;
-    const int firstRow = m_categoryOutline->selectionModel()->selectedRows().isEmpty()
-        ? 0
-        : m_categoryOutline->visualRect(m_categoryOutline->selectionModel()->selectedRows().first()).top();
-    Q_UNUSED(firstRow);
+    // The row of the first selected category is selected again afterwards (the tree is shown fully expanded, so a
+    // row is a place in the flat list).
+    const qsizetype firstRow = m_edits.flatCategories().indexOf(selectedCategories().value(0));
     if (m_edits.removesEveryTopLevelCategory(selection)) {
         const int answer = LGRSheetAlert::run(tr("Are you sure you want to remove all Categories?"),
             tr("Removing all Categories may affect your Entry workflow and make your Account Summaries less useful."),
@@ -869,8 +868,9 @@ void LGRPreferencesSheet::preferencesSheet_Categories_Remove()
         m_edits.removeCategories(selection, request);
     }
     m_categoryModel->reload();
-    if (!m_edits.categories.isEmpty())
-        selectCategories({ m_edits.categories.last() });
+    const QList<LGREditingCategoryPtr> rows = m_edits.flatCategories();
+    if (!rows.isEmpty())
+        selectCategories({ firstRow >= 0 && firstRow < rows.size() ? rows.at(firstRow) : rows.last() });
     m_removeCategory->setEnabled(!selectedCategories().isEmpty());
 }
 
