@@ -1,0 +1,324 @@
+// The preferences sheet on real widgets: passwords, Cancel, categories through the sheet, and failures reported.
+
+#include "app/prefs/LGRApplicationFolders.h"
+#include "app/prefs/LGRPreferences.h"
+#include "app/sheets/LGRCategoryOutlineModel.h"
+#include "app/sheets/LGRPreferencesSheet.h"
+#include "app/sheets/LGRSheetAlert.h"
+#include "document/AccountsDocumentFixture.h"
+#include "interface/controls/QKQuestionPanels.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "support/ConnectionFaults.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using namespace documenttest;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class PreferencesSheetTest : public AccountsDocumentTest {
+protected:
+    void SetUp() override
+    {
+        AccountsDocumentTest::SetUp();
+        LGRSheetAlert::setRunner([this](const LGRSheetAlert::Alert& alert) {
+            alerts.append(alert.statement);
+            return alertAnswer;
+        });
+        LGRPreferences::sharedPreferences()->initWithDictionary(std::nullopt);
+        QFile::remove(LGRPreferencesFilePath());
+        QDir().mkpath(QFileInfo(LGRPreferencesFilePath()).absolutePath());
+    }
+    void TearDown() override
+    {
+        LGRSheetAlert::setRunner({});
+        AccountsDocumentTest::TearDown();
+    }
+
+    void openDocument()
+    {
+        document = open(makePackage(QStringLiteral("Sheet")));
+        ASSERT_NE(document, nullptr);
+        document->categories().clear();
+        food = document->addCategoryWithFullName(QStringLiteral("Food"));
+        home = document->addCategoryWithFullName(QStringLiteral("Home"));
+        ASSERT_TRUE(document->categories_Save());
+        auto checking = addAccount(*document, QStringLiteral("Checking"));
+        lunch = LGRAccountEntry::entry();
+        lunch->setIdee(document->nextIdee());
+        lunch->setDate(20260105);
+        lunch->setAmount(-12.0);
+        lunch->setCategory(food->idee());
+        checking->addNewEntry(lunch);
+        ASSERT_TRUE(document->writeEntriesToSQLite3({ lunch }, document->database()));
+    }
+
+    std::unique_ptr<LGRPreferencesSheet> makeSheet()
+    {
+        QList<LGRAccountsDocument*> documents;
+        if (document)
+            documents.append(document.get());
+        auto sheet = std::make_unique<LGRPreferencesSheet>(documents);
+        sheet->showErrors = [this] {
+            for (const auto& error : QKErrors::actualErrors())
+                shownErrors.append(error->name());
+            QKErrors::removeAllErrors();
+        };
+        sheet->begin();
+        sheet->show();
+        return sheet;
+    }
+
+    void selectCategory(LGRPreferencesSheet& sheet, const std::shared_ptr<LGRCategory>& category)
+    {
+        auto copy = sheet.edits().categoryWithIdee(category->idee());
+        ASSERT_NE(copy, nullptr);
+        const QModelIndex index = sheet.categoryModel()->indexOfCategory(copy);
+        sheet.categoryOutline()->selectionModel()->select(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    std::unique_ptr<LGRAccountsDocument> document;
+    std::shared_ptr<LGRCategory> food, home;
+    std::shared_ptr<LGRAccountEntry> lunch;
+    QStringList alerts;
+    int alertAnswer = 0;
+};
+
+TEST_F(PreferencesSheetTest, WithoutADocumentOnlyTheApplicationTabsOpenAndOKWritesTheFile)
+{
+    LGRPreferences::sharedPreferences()->setDateFormat(3);
+    LGRPreferences::sharedPreferences()->setEntryFont(QStringLiteral("No Such Family"));
+    LGRPreferences::sharedPreferences()->setSpeakEntriesStyle(0);
+    auto sheet = makeSheet();
+    for (auto tab : { LGRPreferencesSheet::General, LGRPreferencesSheet::Date, LGRPreferencesSheet::Entry })
+        EXPECT_TRUE(sheet->modeControl()->segmentAt(tab)->isEnabled());
+    for (auto tab : { LGRPreferencesSheet::Security, LGRPreferencesSheet::Categories, LGRPreferencesSheet::Currencies }) {
+        EXPECT_FALSE(sheet->modeControl()->segmentAt(tab)->isEnabled());
+        EXPECT_FALSE(sheet->selectTab(tab));
+    }
+    const bool before = LGRPreferences::sharedPreferences()->checkForUpdates();
+    QTest::mouseClick(sheet->checkForUpdatesButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCheckBox* speak = nullptr;
+    for (auto* box : sheet->findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("Speak entries"))
+            speak = box;
+    ASSERT_NE(speak, nullptr);
+    speak->setChecked(true);
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isRunning());
+    EXPECT_NE(LGRPreferences::sharedPreferences()->checkForUpdates(), before);
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->dateFormat(), 3) << "an unknown format is kept";
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->speakEntriesStyle(), 1) << "turning speech on picks the first style";
+    EXPECT_NE(LGRPreferences::sharedPreferences()->entryFont(), QStringLiteral("No Such Family"))
+        << "a family that is not installed shows, and stores, the default font's family";
+    EXPECT_TRUE(fileBytes(LGRPreferencesFilePath()).contains("checkForUpdates"));
+}
+
+TEST_F(PreferencesSheetTest, CancelLeavesThePreferencesFileByteForByteAndGivesBackIdentities)
+{
+    openDocument();
+    ASSERT_TRUE(LGRPreferences::Preferences_Save());
+    const QByteArray before = fileBytes(LGRPreferencesFilePath());
+    ASSERT_FALSE(before.isEmpty());
+    const bool checkForUpdates = LGRPreferences::sharedPreferences()->checkForUpdates();
+    const auto debits = LGRPreferences::sharedPreferences()->debitsColor();
+
+    auto sheet = makeSheet();
+    EXPECT_FALSE(document->canSaveOrSync()) << "autosave and sync wait while the sheet is up";
+    QTest::mouseClick(sheet->checkForUpdatesButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    sheet->debitsColorWell()->setColor(Qt::green);
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    sheet->preferencesSheet_Categories_Add();
+    sheet->preferencesSheet_Categories_Add();
+    std::optional<UIID> firstAdded;
+    for (const auto& category : sheet->edits().categories)
+        if (category->idee() != food->idee() && category->idee() != home->idee()
+            && (!firstAdded || category->idee().number < firstAdded->number))
+            firstAdded = category->idee();
+    ASSERT_TRUE(firstAdded.has_value());
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+
+    EXPECT_FALSE(sheet->isRunning());
+    EXPECT_TRUE(document->canSaveOrSync());
+    EXPECT_EQ(fileBytes(LGRPreferencesFilePath()), before);
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->checkForUpdates(), checkForUpdates);
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->debitsColor(), debits);
+    EXPECT_EQ(document->categories().size(), 2);
+    EXPECT_EQ(document->nextIdee(), *firstAdded) << "the added categories' identities are handed out again";
+}
+
+TEST_F(PreferencesSheetTest, PasswordsMustMatchAndOnlyTheDigestIsStored)
+{
+    openDocument();
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Security));
+    EXPECT_TRUE(sheet->passwordField()->text().isEmpty());
+    QTest::keyClicks(sheet->passwordField(), QStringLiteral("hunter2"));
+    QTest::keyClicks(sheet->confirmPasswordField(), QStringLiteral("hunter3"));
+    EXPECT_FALSE(sheet->okButton()->isEnabled());
+    EXPECT_EQ(sheet->passwordAlertField()->text(), QStringLiteral("Password and Retyped Password Do Not Match!"));
+    EXPECT_FALSE(sheet->selectTab(LGRPreferencesSheet::General)) << "the security tab keeps the user";
+    EXPECT_FALSE(sheet->PreferencesSheet_OK());
+    QTest::keyClick(sheet->confirmPasswordField(), Qt::Key_Backspace);
+    QTest::keyClicks(sheet->confirmPasswordField(), QStringLiteral("2"));
+    EXPECT_TRUE(sheet->okButton()->isEnabled());
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isRunning());
+
+    const QString digest = QString::fromLatin1(LGRAccountsDocument::passwordDigest(QStringLiteral("hunter2")).toHex().toUpper());
+    EXPECT_EQ(texts(document->workingDatabasePath(), "SELECT hex(password) FROM general").value(0), digest);
+
+    // Opened again: bullets stand for the password, and OK without touching them keeps it.
+    sheet = makeSheet();
+    EXPECT_EQ(sheet->passwordField()->text(), QString(8, QChar(0x2022)));
+    EXPECT_TRUE(sheet->PreferencesSheet_OK());
+    EXPECT_EQ(texts(document->workingDatabasePath(), "SELECT hex(password) FROM general").value(0), digest);
+    EXPECT_TRUE(document->authenticate(QStringLiteral("hunter2")));
+}
+
+TEST_F(PreferencesSheetTest, RemovingAnInUseCategoryThroughTheSheetAndAFailingSave)
+{
+    openDocument();
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    int asked = 0;
+    sheet->runReplacementWindow = [&](LGRCategoryReplacementRequest& request) {
+        ++asked;
+        EXPECT_EQ(request.oldCategories, QStringList { QStringLiteral("Food") });
+        request.newCategories[0] = home->idee();
+        return true;
+    };
+    selectCategory(*sheet, food);
+    sheet->preferencesSheet_Categories_Remove();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(sheet->edits().categoryWithIdee(home->idee())->inUse()) << "the replacement is in use at once";
+
+    // The first OK meets a refusing database: the errors are shown, the sheet stays, nothing changed.
+    ASSERT_TRUE(document->closeDatabase());
+    {
+        lwtest::TemporaryTriggerOnOpenedConnections refuse(QStringLiteral(
+            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.removedcategories BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        ASSERT_NE(document->database(), nullptr);
+        EXPECT_FALSE(sheet->PreferencesSheet_OK());
+        ASSERT_TRUE(document->closeDatabase());
+    }
+    EXPECT_TRUE(sheet->isRunning());
+    EXPECT_FALSE(shownErrors.isEmpty());
+    EXPECT_EQ(lunch->category(), food->idee());
+    EXPECT_EQ(integer(document->workingDatabasePath(),
+                  QStringLiteral("SELECT COUNT(*) FROM entries WHERE categoryNumber=%1").arg(food->idee().number).toUtf8().constData()),
+        1);
+    EXPECT_EQ(document->categoryWithIdee(food->idee()), food);
+
+    // The edits stand: OK again on a working connection saves them.
+    ASSERT_NE(document->database(), nullptr);
+    EXPECT_EQ(sheet->edits().categoryWithIdee(food->idee()), nullptr);
+    EXPECT_TRUE(sheet->PreferencesSheet_OK());
+    EXPECT_EQ(lunch->category(), home->idee());
+    EXPECT_EQ(integer(document->workingDatabasePath(), "SELECT COUNT(*) FROM removedcategories"), 1);
+}
+
+TEST_F(PreferencesSheetTest, AFailedPreferencesFileWriteIsReported)
+{
+    // A folder where the file should be: the write beside it cannot be renamed over it.
+    QFile::remove(LGRPreferencesFilePath());
+    ASSERT_TRUE(QDir().mkpath(LGRPreferencesFilePath()));
+    auto sheet = makeSheet();
+    EXPECT_FALSE(sheet->PreferencesSheet_OK());
+    EXPECT_TRUE(shownErrors.contains(QStringLiteral("fileIsNotWritable"))) << shownErrors.join(u',').toStdString();
+    EXPECT_TRUE(sheet->isRunning());
+    sheet->PreferencesSheet_Cancel();
+    QDir(LGRPreferencesFilePath()).removeRecursively();
+}
+
+TEST_F(PreferencesSheetTest, CategoryDragsCarryIdentitiesAndOnlyThisProcessesDropsAreTaken)
+{
+    openDocument();
+    auto sheet = makeSheet();
+    LGRCategoryOutlineModel* model = sheet->categoryModel();
+    auto copyFood = sheet->edits().categoryWithIdee(food->idee());
+    auto copyHome = sheet->edits().categoryWithIdee(home->idee());
+    std::unique_ptr<QMimeData> drag(model->mimeData({ model->indexOfCategory(copyFood) }));
+    ASSERT_NE(drag, nullptr);
+    const QModelIndex homeIndex = model->indexOfCategory(copyHome);
+
+    // Another process's drag (its id differs) names the same identities: ignored.
+    QByteArray foreign = drag->data(LGRCategoryOutlineModel::draggedCategoryType);
+    QDataStream patch(&foreign, QIODevice::ReadWrite);
+    quint32 format = 0;
+    patch >> format;
+    patch << static_cast<qint64>(QCoreApplication::applicationPid() + 1);
+    QMimeData other;
+    other.setData(LGRCategoryOutlineModel::draggedCategoryType, foreign);
+    EXPECT_FALSE(model->canDropMimeData(&other, Qt::MoveAction, -1, 0, homeIndex));
+    model->dropMimeData(&other, Qt::MoveAction, -1, 0, homeIndex);
+    EXPECT_EQ(copyFood->parent(), nullptr);
+
+    EXPECT_FALSE(model->canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, QModelIndex())) << "already top-level";
+    EXPECT_TRUE(model->canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, homeIndex));
+    model->dropMimeData(drag.get(), Qt::MoveAction, -1, 0, homeIndex);
+    EXPECT_EQ(copyFood->parent(), copyHome);
+    EXPECT_EQ(document->categoryWithIdee(food->idee())->parent(), nullptr) << "the document's tree waits for OK";
+    EXPECT_TRUE(sheet->PreferencesSheet_OK());
+    EXPECT_EQ(document->categoryWithFullName(QStringLiteral("Home:Food"))->idee(), food->idee());
+}
+
+TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
+{
+    openDocument();
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    LGRCategoryOutlineModel* model = sheet->categoryModel();
+    auto copyFood = sheet->edits().categoryWithIdee(food->idee());
+    const QModelIndex foodIndex = model->indexOfCategory(copyFood);
+    for (const QString& refused : { QStringLiteral("Fo:od"), QStringLiteral(""), QStringLiteral("HOME") })
+        EXPECT_FALSE(model->setData(foodIndex, refused)) << refused.toStdString();
+    EXPECT_EQ(alerts.size(), 3);
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("reserved")));
+    EXPECT_EQ(copyFood->name(), QStringLiteral("Food"));
+
+    // Typed into the editor, a ":" is taken out at once.
+    alerts.clear();
+    sheet->categoryOutline()->setCurrentIndex(foodIndex);
+    sheet->categoryOutline()->edit(foodIndex);
+    auto* editor = sheet->categoryOutline()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Zo:o"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Zoo"));
+    EXPECT_EQ(alerts.size(), 1);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(copyFood->name(), QStringLiteral("Zoo")); // the view commits on its next turn
+    QTRY_COMPARE(sheet->edits().categories.last(), copyFood);
+
+    // Delete in the outline removes the selection; Food is in use, so a replacement is asked for.
+    int asked = 0;
+    sheet->runReplacementWindow = [&](LGRCategoryReplacementRequest&) { return ++asked, true; };
+    selectCategory(*sheet, food);
+    sheet->categoryOutline()->setFocus();
+    QTest::keyClick(sheet->categoryOutline(), Qt::Key_Delete);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sheet->edits().categoryWithIdee(food->idee()), nullptr);
+    sheet->PreferencesSheet_Cancel();
+    EXPECT_EQ(document->categoryWithIdee(food->idee())->name(), QStringLiteral("Food"));
+}
+
+} // namespace
