@@ -192,6 +192,20 @@ bool LGRAccountsDocument::initIdeeGenerator()
     return true;
 }
 
+bool LGRAccountsDocument::reloadCreatorsFromDatabase()
+{
+    sqlite3* db = database();
+    if (!db)
+        return false;
+    std::unique_ptr<QKUIIDCreatorsController> stored = QKUIIDCreatorsController::initWithSQLite3(db);
+    if (!stored)
+        return false;
+    const std::optional<QKUUIDBytes> own = m_creatorsController->creatorAtIndex(m_ideeGenerator.creator());
+    m_creatorsController = std::move(stored);
+    m_ideeGenerator.setCreator(own ? m_creatorsController->indexOfCreator(own) : QKNullCreator);
+    return true;
+}
+
 UIID LGRAccountsDocument::nextID()
 {
     // The counter ran out (or an earlier registration failed): a new creator first, so no identity is ever
