@@ -7,16 +7,23 @@
 #include "platform/LWDelayedCalls.h"
 #include "sync/LGRSpake2.h"
 #include "sync/LGRSyncDataSteps.h"
+#include "sync/QKServer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 LGRSyncSession::LGRSyncSession(LGRAccountsDocument& document, LGRSyncServer* peer, QObject* parent)
     : QObject(parent)
     , m_document(document)
     , m_peer(peer)
+    , m_computerName(QSysInfo::machineHostName())
 {
+    connect(&m_publication, &LGRServicePublication::published, this, [this](const QString& name) {
+        if (m_peer)
+            m_peer->setPublishedName(name);
+    });
 }
 
 LGRSyncSession::~LGRSyncSession()
@@ -83,7 +90,29 @@ bool LGRSyncSession::start()
         end(false);
         return false;
     }
+    listenForConnections();
     return true;
+}
+
+void LGRSyncSession::listenForConnections()
+{
+    if (!m_running || !m_peer || !m_peer->server())
+        return;
+    LGRSyncDiscovery::TXTRecord txt;
+    const QVariantMap& record = m_peer->TXTRecordDictionary();
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        txt.insert(it.key(), it.value().toByteArray());
+    if (!m_publication.publish(m_computerName, QLatin1String(LGRSyncDiscovery::syncServiceType),
+            m_peer->server()->portNumber(), txt))
+        QKLog(QStringLiteral("The sync service is not published: other computers can only connect by address"));
+}
+
+void LGRSyncSession::syncServerDidReceiveConnection(LGRSyncServer*)
+{
+    // One computer syncs at a time: no other finds this one from now on.
+    stopListeningForConnections();
+    if (m_hooks.connectionReceived)
+        m_hooks.connectionReceived();
 }
 
 bool LGRSyncSession::sync()
@@ -107,6 +136,7 @@ bool LGRSyncSession::connectToPeer(
     if (!m_running || !m_peer)
         return false;
     m_peerName = peerName;
+    stopListeningForConnections();
     // This side proves what its user read on the other screen; its own passcode is of no use from here on.
     m_passcode.clear();
     m_peer->setPasscode(typedPasscode);
@@ -208,6 +238,7 @@ void LGRSyncSession::end(bool succeeded)
         return;
     m_running = false;
     LWDelayedCalls::cancelAll(this);
+    stopListeningForConnections();
     m_passcode.clear();
     if (m_peer)
         m_peer->stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/LGRSyncDiscovery.h"
 #include "sync/LGRSyncReload.h"
 #include "sync/LGRSyncServer.h"
 
@@ -44,6 +45,8 @@ public:
         std::function<void()> showErrors;
         // Every state the peer enters, with the part of a transfer done (0..1, or -1).
         std::function<void(int32_t state, float progress)> progress;
+        // Another computer connected while the device window is up: the window closes, this computer listens.
+        std::function<void()> connectionReceived;
         // The sync is over and the document reloaded; YES when both documents hold the merged data.
         std::function<void(bool succeeded)> finished;
         LGRSyncReload::Hooks reload;
@@ -71,6 +74,13 @@ public:
     // The user cancels: the other computer hears it, and this one reloads.
     void cancel();
 
+    // The sync service of this computer, published from start() until a computer is chosen or connected, so that
+    // other computers find it. Publishing needs the discovery daemon; without one the sync still works by address.
+    void setComputerName(const QString& name) { m_computerName = name; }
+    const LGRServicePublication& publication() const { return m_publication; }
+    void stopListeningForConnections() { m_publication.stop(); }
+    void listenForConnections();
+
     bool isRunning() const { return m_running; }
     bool syncError() const { return m_syncError; }
     QString peerName() const { return m_peerName; }
@@ -82,6 +92,7 @@ public:
     bool syncServerShouldContinueInState(LGRSyncServer*, int32_t state, float progress) override;
     void syncServerEnteredState(LGRSyncServer*, int32_t state) override;
     void syncServerDidStartSyncing(LGRSyncServer*) override;
+    void syncServerDidReceiveConnection(LGRSyncServer*) override;
     void syncServerDidFinishSyncing(LGRSyncServer*) override;
     void syncServerDidFailToConnect(LGRSyncServer*) override { end(false); }
     void syncServerDidFailToSendMessage(LGRSyncServer*, int32_t) override { end(false); }
@@ -103,6 +114,8 @@ private:
     QString m_passcode;
     QString m_workingCopyPath;
     QString m_peerName;
+    QString m_computerName;
+    LGRServicePublication m_publication;
     QByteArray m_ownCreator;
     bool m_running = false;
     bool m_holdsGate = false;
