@@ -207,13 +207,18 @@ bool LGRServicePublication::registerName()
     quietCompatibilityWarning();
     retire(std::shared_ptr<Request>(m_request.release()));
     m_request = std::make_unique<Request>();
-    const QString name = m_attempt == 1 ? m_name : QStringLiteral("%1 (%2)").arg(m_name).arg(m_attempt);
-    const QByteArray nameBytes = name.toUtf8().left(63), typeBytes = m_type.toUtf8();
     // An empty record is published as one empty item, as the format wants at least one.
     const QByteArray txt = m_txt.isEmpty() ? QByteArray(1, '\0') : m_txt;
-    const DNSServiceErrorType error = DNSServiceRegister(&m_request->ref, kDNSServiceFlagsNoAutoRename, 0,
-        nameBytes.constData(), typeBytes.constData(), nullptr, nullptr, htons(uint16_t(m_port)), uint16_t(txt.size()),
-        txt.constData(), &LGRDiscoveryCallbacks::registerReply, this);
+    const QByteArray typeBytes = m_type.toUtf8();
+    DNSServiceErrorType error;
+    do {
+        // The daemon may refuse a name it already holds at once, or answer so later (registered()).
+        const QString name = m_attempt == 1 ? m_name : QStringLiteral("%1 (%2)").arg(m_name).arg(m_attempt);
+        const QByteArray nameBytes = name.toUtf8().left(63);
+        error = DNSServiceRegister(&m_request->ref, 0, 0, nameBytes.constData(),
+            typeBytes.constData(), nullptr, nullptr, htons(uint16_t(m_port)), uint16_t(txt.size()), txt.constData(),
+            &LGRDiscoveryCallbacks::registerReply, this);
+    } while (error == kDNSServiceErr_NameConflict && ++m_attempt < 100);
     if (!m_request->watch(error, this)) {
         m_request.reset();
         return false;
