@@ -162,6 +162,14 @@ QString LGRSyncDevices::statusTextForService(const LGRSyncDiscovery::Service& se
     return browserText("Never synced.");
 }
 
+void LGRSyncDevices::setIconForAddress(const QString& address, const QByteArray& png)
+{
+    if (png.size() > maximumIconLength || !png.startsWith(pngSignature))
+        return;
+    m_icons.insert(address, png);
+    refresh();
+}
+
 void LGRSyncDevices::refresh()
 {
     for (Device& device : m_devices) {

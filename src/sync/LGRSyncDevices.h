@@ -56,6 +56,11 @@ public:
     bool syncPossibleForService(const LGRSyncDiscovery::Service& service) const;
     QString statusTextForService(const LGRSyncDiscovery::Service& service) const;
 
+    // Lists another computer's resolved service (what discovery does; galleries and tests hand their own), and a
+    // computer's picture by its address.
+    void addService(const LGRSyncDiscovery::Service& service) { serviceResolved(service); }
+    void setIconForAddress(const QString& address, const QByteArray& png);
+
     // For tests: how long a service may take to resolve.
     void setResolveTimeout(int milliseconds);
 

@@ -232,6 +232,14 @@ void LGRSyncSession::syncServerDidFinishSyncing(LGRSyncServer*)
     end(!m_syncError);
 }
 
+void LGRSyncSession::otherComputerStopped(bool canceled)
+{
+    const bool wasRunning = m_running;
+    end(false);
+    if (wasRunning && m_hooks.otherComputerStopped)
+        m_hooks.otherComputerStopped(canceled);
+}
+
 void LGRSyncSession::end(bool succeeded)
 {
     if (!m_running)

@@ -47,6 +47,8 @@ public:
         std::function<void(int32_t state, float progress)> progress;
         // Another computer connected while the device window is up: the window closes, this computer listens.
         std::function<void()> connectionReceived;
+        // The other computer cancelled (YES) or failed (NO); the sync then ends as failed.
+        std::function<void(bool canceled)> otherComputerStopped;
         // The sync is over and the document reloaded; YES when both documents hold the merged data.
         std::function<void(bool succeeded)> finished;
         LGRSyncReload::Hooks reload;
@@ -100,12 +102,13 @@ public:
     void syncServerPasscodeDidNotMatch(LGRSyncServer*) override { end(false); }
     void syncServerDidRefusePeer(LGRSyncServer*) override { end(false); }
     void syncServerDidTimeOut(LGRSyncServer*, int32_t) override { end(false); }
-    void syncServerPeerDidCancel(LGRSyncServer*) override { end(false); }
-    void syncServerPeerDidErr(LGRSyncServer*) override { end(false); }
+    void syncServerPeerDidCancel(LGRSyncServer*) override { otherComputerStopped(true); }
+    void syncServerPeerDidErr(LGRSyncServer*) override { otherComputerStopped(false); }
 
 private:
     void processActualData(const QString& path);
     void end(bool succeeded);
+    void otherComputerStopped(bool canceled);
     void showErrors();
 
     LGRAccountsDocument& m_document;
