@@ -52,6 +52,8 @@ public:
         m_passcodeAnswer = std::move(answer);
     }
     void reloadList();
+    // How the last run ended.
+    const std::optional<LGRSyncBrowseResult>& result() const { return m_result; }
 
 private:
     void choose();
