@@ -278,8 +278,14 @@ void LGRSyncServer::receive(const QByteArray& data, QTcpSocket* socket, const QS
         // on (the listening side waits for the merged data without a time-out) would only keep the document shut.
         // Only the sync connection counts: the control connection of a finished exchange may close before the
         // last frame on the sync connection was read.
-        if (socket && socket == m_syncSocket)
-            fail(QStringLiteral("syncServerConnectionClosed"), false);
+        // The other side's last word (its error or cancel frame on the control connection) may still be on its
+        // way: it is given a moment to arrive and speak for itself.
+        if (socket && socket == m_syncSocket) {
+            QTimer::singleShot(250, this, [this, closed = QPointer<QTcpSocket>(socket)] {
+                if (m_state != IdleState && m_syncSocket == closed)
+                    fail(QStringLiteral("syncServerConnectionClosed"), false);
+            });
+        }
         return;
     }
     if (socket == m_controlSocket && m_state >= ConnectedState) {
