@@ -5,6 +5,7 @@
 #include "MergeTestSupport.h"
 
 #include "sync/LGRSyncFrames.h"
+#include "sync/tools/LGRSyncPeerProcess.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -19,35 +20,12 @@ namespace {
 
 const char* const kOtherDocumentID = "7C2D9B10-AAAA-BBBB-CCCC-DDDDEEEEFFFF";
 
-// One run of the helper program; its printed lines are collected as they come.
-struct PeerProcess {
-    QProcess process;
-    QStringList lines;
-
+// One run of the helper program.
+struct PeerProcess : LGRSyncPeerProcess {
     PeerProcess()
+        : LGRSyncPeerProcess(QStringLiteral(LW_SYNC_PEER_PATH))
     {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] {
-            while (process.canReadLine())
-                lines << QString::fromUtf8(process.readLine()).trimmed();
-        });
     }
-    ~PeerProcess()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-    void start(const QStringList& arguments) { process.start(QStringLiteral(LW_SYNC_PEER_PATH), arguments); }
-    QString value(const QString& key) const
-    {
-        for (const QString& line : lines)
-            if (line.startsWith(key + QLatin1Char(' ')))
-                return line.mid(key.size() + 1);
-        return QString();
-    }
-    bool finished() const { return process.state() == QProcess::NotRunning; }
 };
 
 // Carries the sync connection; records both directions and closes both sides once a direction carried more than

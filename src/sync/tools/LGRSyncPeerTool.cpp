@@ -5,7 +5,9 @@
 //       connects and syncs.
 // Options: --timeout <ms> (each wait; default 60000), --name <published name>, --wait (the connecting side prints
 // "ready" once the document is set aside for the sync, and connects only after a line on its standard input).
-// When the sync is over it prints "finished ok" or "finished failed", and exits with 0 only after a sync that
+// It prints "synced" the moment the exchange is over (before the document is reloaded), "peak-kb <n>" (the process's
+// peak resident memory) when it is ready and again when it ends. When the sync is over it prints "finished ok" or
+// "finished failed", and exits with 0 only after a sync that
 // succeeded and a reload that loaded.
 
 #include "document/LGRAccountsDocument.h"
@@ -18,6 +20,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QTextStream>
 #include <QTimer>
@@ -29,6 +32,18 @@ void say(const QString& line)
 {
     std::fprintf(stdout, "%s\n", line.toUtf8().constData());
     std::fflush(stdout);
+}
+
+// The process's peak resident memory so far, in KiB (0 when the system does not say).
+qint64 peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 } // namespace
@@ -77,7 +92,16 @@ int main(int argc, char** argv)
         for (const auto& error : QKErrors::actualErrors())
             say(QStringLiteral("error %1 %2").arg(error->name(), error->title()));
     };
+    bool synced = false;
+    const auto sayOnce = [&] {
+        if (!synced)
+            say(QStringLiteral("synced"));
+        synced = true;
+    };
+    hooks.reload.willReload = sayOnce;
     hooks.finished = [&](bool succeeded) {
+        sayOnce();
+        say(QStringLiteral("peak-kb %1").arg(peakKilobytes()));
         say(succeeded ? QStringLiteral("finished ok") : QStringLiteral("finished failed"));
         exitCode = succeeded ? 0 : 1;
         accounts.closeDatabase();
@@ -90,9 +114,11 @@ int main(int argc, char** argv)
     if (parser.isSet(listen)) {
         say(QStringLiteral("port %1").arg(socketServer.portNumber()));
         say(QStringLiteral("passcode %1").arg(session.passcode()));
+        say(QStringLiteral("peak-kb %1").arg(peakKilobytes()));
     } else {
         const QString target = parser.value(connect);
         const int colon = target.lastIndexOf(QLatin1Char(':'));
+        say(QStringLiteral("peak-kb %1").arg(peakKilobytes()));
         say(QStringLiteral("ready"));
         if (parser.isSet(waitForGo)) {
             QTextStream input(stdin);
