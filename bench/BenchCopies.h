@@ -3,8 +3,13 @@
 // Two copies of one benchmark document edited apart, as two computers or a computer and its package hold them.
 
 #include "BenchDocument.h"
+#include "document/LGRDocumentSchema.h"
+
+#include "foundation/QKLog.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
 #include <QFile>
 #include <QString>
 
@@ -47,6 +52,28 @@ inline void fillCopyEditedApart(const QString& path, bool second, int entries, i
     fillEntries(db, shape, 0, added, 700000000, 1);
     exec(db, "END");
     sqlite3_close(db);
+}
+
+// Both copies, made from the document's schema: the first copy's edits in `first`, the second's in `second`.
+inline void makeCopiesEditedApart(
+    const QString& first, const QString& second, int entries, int accounts, int changed, int added)
+{
+    for (const QString& path : { first, second })
+        if (!LGRDocumentSchema::createDatabaseAtPath(path))
+            qFatal("cannot make %s", qPrintable(path));
+    fillCopyEditedApart(first, false, entries, accounts, changed, added);
+    fillCopyEditedApart(second, true, entries, accounts, changed, added);
+}
+
+// The main of a benchmark of merges: the engine traces every phase, but the figures are what matters here.
+inline int runMergeBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QKLogSetSink([](const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace benchdocument

@@ -51,10 +51,7 @@ void BM_MergeTwoChangedCopies(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString templateA = dir.filePath("a.db"), b = dir.filePath("b.db");
-    LGRDocumentSchema::createDatabaseAtPath(templateA);
-    LGRDocumentSchema::createDatabaseAtPath(b);
-    benchdocument::fillCopyEditedApart(templateA, false, kEntries, kAccounts, kChanged, kAdded);
-    benchdocument::fillCopyEditedApart(b, true, kEntries, kAccounts, kChanged, kAdded);
+    benchdocument::makeCopiesEditedApart(templateA, b, kEntries, kAccounts, kChanged, kAdded);
     double mergeSeconds = 0, readSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -80,13 +77,4 @@ BENCHMARK(BM_MergeTwoChangedCopies)->Iterations(3)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // The engine traces every phase; the figures are what matters here.
-    QKLogSetSink([](const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchdocument::runMergeBenchmarks(argc, argv); }

@@ -74,10 +74,7 @@ void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString templateA = dir.filePath("a.db"), templateB = dir.filePath("b.db");
-    LGRDocumentSchema::createDatabaseAtPath(templateA);
-    LGRDocumentSchema::createDatabaseAtPath(templateB);
-    benchdocument::fillCopyEditedApart(templateA, false, kEntries, kAccounts, kChanged, kAdded);
-    benchdocument::fillCopyEditedApart(templateB, true, kEntries, kAccounts, kChanged, kAdded);
+    benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
     double syncSeconds = 0, floorSeconds = 0;
     for (auto _ : state) {
         // The floor: one copy of each file and the engine's merge of them.
@@ -165,12 +162,4 @@ BENCHMARK(BM_SenderMemorySending200MB)->Iterations(1)->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QKLogSetSink([](const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchdocument::runMergeBenchmarks(argc, argv); }

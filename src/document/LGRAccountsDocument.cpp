@@ -160,14 +160,18 @@ bool LGRAccountsDocument::registerNewCreator(bool adoptIt)
     return true;
 }
 
-bool LGRAccountsDocument::initIdeeGenerator()
+std::unique_ptr<QKUIIDCreatorsController> LGRAccountsDocument::storedCreators()
 {
     sqlite3* db = database();
-    if (!db)
-        return false;
-    std::unique_ptr<QKUIIDCreatorsController> stored = QKUIIDCreatorsController::initWithSQLite3(db);
+    return db ? QKUIIDCreatorsController::initWithSQLite3(db) : nullptr;
+}
+
+bool LGRAccountsDocument::initIdeeGenerator()
+{
+    std::unique_ptr<QKUIIDCreatorsController> stored = storedCreators();
     if (!stored)
         return false;
+    sqlite3* db = database();
     const QKUUIDBytes creator = stored->newCreator();
     QKSavepoint savepoint(db, "initIdeeGenerator");
     if (!savepoint.isOpen())
@@ -194,10 +198,7 @@ bool LGRAccountsDocument::initIdeeGenerator()
 
 bool LGRAccountsDocument::reloadCreatorsFromDatabase()
 {
-    sqlite3* db = database();
-    if (!db)
-        return false;
-    std::unique_ptr<QKUIIDCreatorsController> stored = QKUIIDCreatorsController::initWithSQLite3(db);
+    std::unique_ptr<QKUIIDCreatorsController> stored = storedCreators();
     if (!stored)
         return false;
     const std::optional<QKUUIDBytes> own = m_creatorsController->creatorAtIndex(m_ideeGenerator.creator());

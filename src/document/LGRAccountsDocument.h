@@ -371,7 +371,10 @@ private:
     void makeAutomaticBackup(const QString& appVersion);
 
     int32_t m_openingState = 0;
+    // The creators table of the working copy; none when it cannot be read (errors collected).
+    std::unique_ptr<QKUIIDCreatorsController> storedCreators();
     std::unique_ptr<QKUIIDCreatorsController> m_creatorsController;
+
     QKUIIDGenerator m_ideeGenerator;
     sqlite3* m_database = nullptr;
     QString m_workingDatabasePath;

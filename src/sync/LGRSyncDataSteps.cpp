@@ -24,18 +24,6 @@ QString newPathIn(const QString& directory)
     return QDir(directory).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".db"));
 }
 
-bool copyFile(const QString& source, const QString& destination)
-{
-    QKError error;
-    if (QKNSFileManagerAdditions::copyFileAtPathToScratchPath(source, destination, &error))
-        return true;
-    if (!error.isNull())
-        QKLog(error.description());
-    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-        LGRDatabaseCopies::copyDetails(source, destination, error.localizedDescription));
-    return false;
-}
-
 bool exec(sqlite3* db, const QString& sql)
 {
     return QKsqlite3_exec_andAddError(db, sql.toUtf8().constData()) == SQLITE_OK;
@@ -144,12 +132,12 @@ QString processActualData(
         QFile::remove(peer);
         return QString();
     };
-    if (!copyFile(workingCopyPath, merged))
+    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(workingCopyPath, merged))
         return failed();
     if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(merged, peerDatabasePath)
         != LGRMergeResult::Completed)
         return failed();
-    if (!copyFile(merged, peer) || !makePeerDatabase(peer, peerDatabasePath, ownDocumentID))
+    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(merged, peer) || !makePeerDatabase(peer, peerDatabasePath, ownDocumentID))
         return failed();
     // Only now, with both results whole, does the working copy take the merged data.
     if (!LGRDatabaseCopies::installFileAtPathAsFileAtPath(merged, workingCopyPath))
