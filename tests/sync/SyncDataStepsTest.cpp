@@ -1,12 +1,17 @@
 // The document steps of a peer sync on real files: what the merged data must be before it may replace the listening
-// computer's working copy, the other computer's copy of the merge, and the reload of the open document afterwards.
+// computer's working copy, the other computer's copy of the merge, the reload of the open document afterwards, and
+// the save/sync gate a sync holds meanwhile.
 
 #include "MergeTestSupport.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"
+#include "sync/LGRSpake2.h"
 #include "sync/LGRSyncDataSteps.h"
 #include "sync/LGRSyncReload.h"
+#include "sync/LGRSyncServer.h"
+#include "sync/LGRSyncSession.h"
+#include "sync/QKServer.h"
 
 using mergetest::Doc;
 using mergetest::MergeFixture;
@@ -171,6 +176,59 @@ TEST_F(MergeFixture, TheReloadKeepsThisOpeningsCreatorUnlockedAccountsAndTheCurr
     EXPECT_EQ(selected->entryFilterType(), 3);
     EXPECT_EQ(selected->entryFilterData(), "rent");
     EXPECT_EQ(document.allAccountsFilterData, "all of it");
+    document.closeDatabase();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MergeFixture, ASyncHoldsTheGateFromItsStartUntilTheDocumentIsReloaded)
+{
+    const QString working = copyOfBase("working.db");
+    LGRAccountsDocument document;
+    document.setDatabasePath(working);
+    ASSERT_TRUE(document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData());
+    QKServer sockets;
+    sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
+    LGRSyncServer peer(&sockets);
+    LGRSyncSession session(document, &peer);
+    bool saved = false, refusesSave = true;
+    std::optional<bool> finished;
+    QList<bool> peerToPeer;
+    LGRSyncSession::Hooks hooks;
+    hooks.saveDocument = [&] {
+        saved = true;
+        return !refusesSave;
+    };
+    hooks.showErrors = [] { };
+    hooks.setPeerToPeerSyncing = [&](bool on) { peerToPeer << on; };
+    hooks.finished = [&](bool succeeded) { finished = succeeded; };
+    session.setHooks(hooks);
+
+    // A save that fails starts nothing.
+    EXPECT_FALSE(session.start());
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(document.canSaveOrSyncCount(), 0);
+    EXPECT_TRUE(peerToPeer.isEmpty());
+
+    refusesSave = false;
+    ASSERT_TRUE(session.start());
+    EXPECT_EQ(document.canSaveOrSyncCount(), 1);
+    EXPECT_EQ(peer.state(), LGRSyncServer::WaitingForConnectionState);
+    EXPECT_TRUE(LGRSyncPasscode::isWellFormed(session.passcode()));
+    EXPECT_EQ(peerToPeer, QList<bool>({ true }));
+
+    // Cancelled before any computer connected: the working copy never changed, so it is not even reloaded.
+    const QByteArray before = fileBytes(working);
+    session.cancel();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(*finished);
+    EXPECT_EQ(document.canSaveOrSyncCount(), 0);
+    EXPECT_EQ(peer.state(), LGRSyncServer::IdleState);
+    EXPECT_EQ(peerToPeer, QList<bool>({ true, false }));
+    EXPECT_TRUE(session.passcode().isEmpty());
+    EXPECT_TRUE(fileBytes(working) == before);
     document.closeDatabase();
 }
 
