@@ -252,6 +252,11 @@ void LGRSyncSession::end(bool succeeded)
         m_peer->stop();
     if (!succeeded)
         showErrors();
+    // Should the document be opened again before the next save, its opening takes the synced working copy rather
+    // than the package's older database.
+    if (succeeded && m_workingCopyReplaced && !m_document.fileURLPath().isEmpty())
+        LGRAccountsDocument::setDeferredWorkingDatabasePathForActualDatabasePath(
+            m_workingCopyPath, LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath()));
     // The gate goes down and the reload raises its own at once, on this thread: nothing can start in between.
     if (m_holdsGate) {
         m_holdsGate = false;
