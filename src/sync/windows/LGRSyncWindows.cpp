@@ -47,7 +47,9 @@ bool sync(LGRAccountsDocument& document, QWidget* registerWindow, LGRSyncSession
     const auto finished = hooks.finished;
     hooks.browse = [run](const QString& passcode) {
         run->devices.setOwnPublication(&run->session.publication());
-        run->devices.setDataVersion(int32_t(run->session.document().databaseDataVersion()));
+        // The synced documents and the data version, read from the working copy, which the sync then leaves
+        // closed again.
+        run->devices.setDatabase(run->session.document().database());
         run->session.document().closeDatabase();
         run->browser.setPasscode(passcode);
         return run->browser.browse();
