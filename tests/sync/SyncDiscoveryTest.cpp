@@ -49,6 +49,8 @@ TEST(SyncDiscoveryTest, TwoPeersFindEachOtherInAPrivateNetwork)
             "--gtest_filter=SyncDiscoveryInside.*" });
     ASSERT_TRUE(inside.waitForFinished(120000));
     const QString output = QString::fromUtf8(inside.readAll());
+    if (inside.exitCode() == 77)
+        GTEST_SKIP() << output.toStdString();
     EXPECT_EQ(inside.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
