@@ -2,7 +2,7 @@
 // split lines, four currencies), each of which changed 1,000 entries and added 500 since they parted, against the time
 // of reading both files' entries and split lines.
 
-#include "BenchDocument.h"
+#include "BenchCopies.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKLog.h"
 #include "sync/LGRDatabaseMergeEngine.h"
@@ -23,43 +23,6 @@ constexpr int kChanged = 1000;
 constexpr int kAdded = 500;
 
 using benchdocument::exec;
-
-// The shared history: the document made by creator 0. Each copy then registered its own creator (1 in both files,
-// different UUIDs), changed kChanged entries (its own stretch of them: new amounts, or new split lines for the split
-// ones) and added kAdded new ones, a tenth of them split.
-void fill(const QString& path, bool isB)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
-    benchdocument::Shape shape;
-    shape.entries = kEntries;
-    shape.accounts = kAccounts;
-    benchdocument::fill(db, shape);
-    exec(db, "BEGIN");
-    exec(db, "INSERT INTO creators VALUES (x'00000000000000000000000000000001',0)");
-    exec(db,
-        isB ? "INSERT INTO creators VALUES (x'00000000000000000000000000000003',1)"
-            : "INSERT INTO creators VALUES (x'00000000000000000000000000000002',1)");
-    const int changedFrom = benchdocument::entryNumber(isB ? kChanged : 0);
-    const QByteArray stretch
-        = QByteArray::number(changedFrom) + " AND " + QByteArray::number(changedFrom + kChanged - 1);
-    exec(db,
-        ("UPDATE entries SET amount=amount-0.5,modifiedDate=700000000 WHERE creator=0 AND (entryFlags&512)=0 AND "
-         "number BETWEEN "
-            + stretch)
-            .constData());
-    exec(db,
-        ("UPDATE splitlineitems SET amount=amount-0.5 WHERE entryCreator=0 AND entryNumber BETWEEN " + stretch)
-            .constData());
-    exec(db,
-        ("UPDATE entries SET amount=amount-1.5,modifiedDate=700000000 WHERE creator=0 AND (entryFlags&512)!=0 "
-         "AND number BETWEEN "
-            + stretch)
-            .constData());
-    benchdocument::fillEntries(db, shape, 0, kAdded, 700000000, 1);
-    exec(db, "END");
-    sqlite3_close(db);
-}
 
 double readEntriesSeconds(const QString& path)
 {
@@ -88,10 +51,7 @@ void BM_MergeTwoChangedCopies(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString templateA = dir.filePath("a.db"), b = dir.filePath("b.db");
-    LGRDocumentSchema::createDatabaseAtPath(templateA);
-    LGRDocumentSchema::createDatabaseAtPath(b);
-    fill(templateA, false);
-    fill(b, true);
+    benchdocument::makeCopiesEditedApart(templateA, b, kEntries, kAccounts, kChanged, kAdded);
     double mergeSeconds = 0, readSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -117,13 +77,4 @@ BENCHMARK(BM_MergeTwoChangedCopies)->Iterations(3)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // The engine traces every phase; the figures are what matters here.
-    QKLogSetSink([](const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchdocument::runMergeBenchmarks(argc, argv); }

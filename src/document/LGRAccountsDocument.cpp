@@ -160,14 +160,18 @@ bool LGRAccountsDocument::registerNewCreator(bool adoptIt)
     return true;
 }
 
-bool LGRAccountsDocument::initIdeeGenerator()
+std::unique_ptr<QKUIIDCreatorsController> LGRAccountsDocument::storedCreators()
 {
     sqlite3* db = database();
-    if (!db)
-        return false;
-    std::unique_ptr<QKUIIDCreatorsController> stored = QKUIIDCreatorsController::initWithSQLite3(db);
+    return db ? QKUIIDCreatorsController::initWithSQLite3(db) : nullptr;
+}
+
+bool LGRAccountsDocument::initIdeeGenerator()
+{
+    std::unique_ptr<QKUIIDCreatorsController> stored = storedCreators();
     if (!stored)
         return false;
+    sqlite3* db = database();
     const QKUUIDBytes creator = stored->newCreator();
     QKSavepoint savepoint(db, "initIdeeGenerator");
     if (!savepoint.isOpen())
@@ -189,6 +193,17 @@ bool LGRAccountsDocument::initIdeeGenerator()
     }
     m_creatorsController = std::move(stored);
     m_ideeGenerator.setCreator(m_creatorsController->indexOfCreator(creator));
+    return true;
+}
+
+bool LGRAccountsDocument::reloadCreatorsFromDatabase()
+{
+    std::unique_ptr<QKUIIDCreatorsController> stored = storedCreators();
+    if (!stored)
+        return false;
+    const std::optional<QKUUIDBytes> own = m_creatorsController->creatorAtIndex(m_ideeGenerator.creator());
+    m_creatorsController = std::move(stored);
+    m_ideeGenerator.setCreator(own ? m_creatorsController->indexOfCreator(own) : QKNullCreator);
     return true;
 }
 

@@ -155,6 +155,10 @@ public:
 
     // ---- Identities ---------------------------------------------------------------------------------------------
     QKUIIDCreatorsController& creatorsController() { return *m_creatorsController; }
+    // Reads the creators table again after a merge renumbered it, and goes on handing out identities under this
+    // opening's creator, found again by its UUID. When the file no longer lists it, nothing is handed out until a new
+    // creator is registered. NO when the table cannot be read (the list in memory then stays).
+    bool reloadCreatorsFromDatabase();
     QKUIIDGenerator& ideeGenerator() { return m_ideeGenerator; }
     // The next identity of this document's creator; a null identity (with an error collected) when the counter ran
     // out and a new creator could not be registered.
@@ -367,7 +371,10 @@ private:
     void makeAutomaticBackup(const QString& appVersion);
 
     int32_t m_openingState = 0;
+    // The creators table of the working copy; none when it cannot be read (errors collected).
+    std::unique_ptr<QKUIIDCreatorsController> storedCreators();
     std::unique_ptr<QKUIIDCreatorsController> m_creatorsController;
+
     QKUIIDGenerator m_ideeGenerator;
     sqlite3* m_database = nullptr;
     QString m_workingDatabasePath;

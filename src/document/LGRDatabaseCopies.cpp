@@ -306,3 +306,18 @@ bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document)
 }
 
 } // namespace LGRDatabaseCopies
+
+bool LGRDatabaseCopies::copyFileToScratchPathAndAddError(
+    const QString& source, const QString& destination, QKError* error)
+{
+    QKError failure;
+    if (QKNSFileManagerAdditions::copyFileAtPathToScratchPath(source, destination, &failure))
+        return true;
+    if (!failure.isNull())
+        QKLog(failure.description());
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
+        copyDetails(source, destination, failure.localizedDescription));
+    if (error)
+        *error = failure;
+    return false;
+}

@@ -41,6 +41,10 @@ bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source);
 bool recoverInterruptedReplacementOfDatabaseAtPath(const QString& databasePath);
 
+// A plain copy of a file into the private temporary folder (a merge's or a sync's scratch copy); a failure is logged
+// and collected ("unableToCopyFile"), and handed back in error when one is given.
+bool copyFileToScratchPathAndAddError(const QString& source, const QString& destination, QKError* error = nullptr);
+
 // Puts the finished file at source in the place of destination in one step (a rename; across volumes a complete
 // copy beside the destination and a rename). The source is removed only once the destination holds it; on failure
 // both stay as they were. YES on success; errors collected ("unableToCopyFile").

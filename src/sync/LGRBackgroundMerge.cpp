@@ -49,18 +49,6 @@ QString newTemporaryPath()
     return QDir(QKTemporaryDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
-// A copy to a scratch path; on failure the error is collected (and returned for the results' description).
-bool copyToTemporary(const QString& source, const QString& destination, QKError& error)
-{
-    if (QKNSFileManagerAdditions::copyFileAtPathToScratchPath(source, destination, &error))
-        return true;
-    if (!error.isNull())
-        QKLog(error.description());
-    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-        LGRDatabaseCopies::copyDetails(source, destination, error.localizedDescription));
-    return false;
-}
-
 bool isNewerDataVersion(const QString& path)
 {
     const std::optional<int64_t> version = dataVersionOfDatabaseAtPath(path);
@@ -170,7 +158,7 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
 
     QKError error;
     const QString actualCopy = newTemporaryPath();
-    if (!copyToTemporary(actual, actualCopy, error))
+    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(actual, actualCopy, &error))
         return cleanUp();
     results.actualDatabaseTempFilePath = actualCopy;
     const std::optional<double> actualDate = LGRDatabaseCopies::fileModificationDateAtPath(actual);
@@ -183,7 +171,7 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
     results.actualDatabaseFileModificationDate = *actualDate;
 
     const QString workingCopy = newTemporaryPath();
-    if (!copyToTemporary(workingPath, workingCopy, error))
+    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(workingPath, workingCopy, &error))
         return cleanUp();
     results.workingDatabaseTempFilePath = workingCopy;
     // Moving the working copy's time back makes any later write to it (an edit while the merge runs) visible as a

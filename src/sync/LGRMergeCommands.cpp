@@ -25,24 +25,12 @@ QString newTemporaryPath()
     return QDir(QKTemporaryDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
-bool copyTo(const QString& source, const QString& destination)
-{
-    QKError error;
-    if (QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error))
-        return true;
-    if (!error.isNull())
-        QKLog(error.description());
-    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-        LGRDatabaseCopies::copyDetails(source, destination, error.localizedDescription));
-    return false;
-}
-
 // Merges source into a scratch copy of the working copy and puts the result in the working copy's place.
 bool mergeIntoWorkingCopy(LGRAccountsDocument& document, const QString& source)
 {
     const QString working = document.workingDatabasePath();
     const QString target = newTemporaryPath();
-    if (!copyTo(working, target))
+    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(working, target))
         return false;
     if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(target, source)
         != LGRMergeResult::Completed) {
@@ -63,7 +51,7 @@ bool syncWithDatabaseAtPath(LGRAccountsDocument& document, const QString& path)
     if (!document.closeDatabase())
         return false;
     const QString source = newTemporaryPath();
-    if (!copyTo(path, source))
+    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(path, source))
         return false;
     const bool merged = mergeIntoWorkingCopy(document, source);
     QFile::remove(source);

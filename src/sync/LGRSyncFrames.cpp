@@ -124,6 +124,10 @@ LGRSyncFrameAssembler::Status LGRSyncFrameAssembler::receive(const char* bytes, 
         m_haveHeader = true;
         if (m_header.length < uint32_t(LGRSyncMessageHeader::size))
             return fail(Fault::LengthBelowHeader);
+        // A type the protocol never sends (a sealed frame whose header was changed on the way, say) is refused
+        // before any of its body is taken.
+        if (!LGRSyncMessageType::isKnown(m_header.type))
+            return fail(Fault::UnknownType);
         const int64_t bodyLength = int64_t(m_header.length) - LGRSyncMessageHeader::size;
         if (LGRSyncMessageType::carriesFile(m_header.type)) {
             if (bodyLength > LGRSyncLimits::maximumFileLength)

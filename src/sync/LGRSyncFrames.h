@@ -22,6 +22,17 @@ enum : int32_t {
     Error = -2,
     Refusal = 0,
 };
+// Whether the protocol sends frames of this type at all.
+inline bool isKnown(int32_t type)
+{
+    switch (type) {
+    case ControlPort: case SyncPermissionRequest: case SyncPermission: case ActualDataRequest: case ActualData:
+    case FinalData: case SyncSuccess: case Cancel: case Error: case Refusal:
+        return true;
+    default:
+        return false;
+    }
+}
 // Whether the body of a frame of this type is a whole database file (written to disk as it arrives).
 inline bool carriesFile(int32_t type) { return type == ActualData || type == FinalData; }
 } // namespace LGRSyncMessageType
@@ -60,7 +71,16 @@ struct LGRSyncMessage {
 class LGRSyncFrameAssembler {
 public:
     enum class Status { Incomplete, Complete, Failed };
-    enum class Fault { None, LengthBelowHeader, BytesPastFrame, ArchiveTooLarge, FileTooLarge, FileUnwritable, BodyRejected };
+    enum class Fault {
+        None,
+        LengthBelowHeader,
+        UnknownType,
+        BytesPastFrame,
+        ArchiveTooLarge,
+        FileTooLarge,
+        FileUnwritable,
+        BodyRejected
+    };
 
     // A filter for the bytes of a body as they arrive (the sealed-record opener plugs in here). It gets each run of
     // raw body bytes and the header; it appends what it releases to `out` and answers false when the bytes are bad.

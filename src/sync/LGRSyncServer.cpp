@@ -271,8 +271,23 @@ void LGRSyncServer::controlPortReceived(const LGRSyncMessage& message)
 
 void LGRSyncServer::receive(const QByteArray& data, QTcpSocket* socket, const QString& address)
 {
-    if (data.isEmpty() || m_state == IdleState)
-        return; // closed connections are noticed by the time-out or the user
+    if (m_state == IdleState)
+        return;
+    if (data.isEmpty()) {
+        // A closed connection of the exchange means the other computer is gone: nothing more can arrive, so waiting
+        // on (the listening side waits for the merged data without a time-out) would only keep the document shut.
+        // Only the sync connection counts: the control connection of a finished exchange may close before the
+        // last frame on the sync connection was read.
+        // The other side's last word (its error or cancel frame on the control connection) may still be on its
+        // way: it is given a moment to arrive and speak for itself.
+        if (socket && socket == m_syncSocket) {
+            QTimer::singleShot(250, this, [this, closed = QPointer<QTcpSocket>(socket)] {
+                if (m_state != IdleState && m_syncSocket == closed)
+                    fail(QStringLiteral("syncServerConnectionClosed"), false);
+            });
+        }
+        return;
+    }
     if (socket == m_controlSocket && m_state >= ConnectedState) {
         receiveOnControlConnection(data);
     } else if (socket == m_syncSocket) {
@@ -533,8 +548,9 @@ bool LGRSyncServer::sendFile(int32_t state, int32_t type, const QString& path)
 
 QByteArray LGRSyncServer::passcodeContext() const
 {
-    // Both sides bind the exchange to the document and the protocol version they sync.
-    return QByteArrayLiteral("Ledgerwick sync 2\n") + m_txtRecord.value(QStringLiteral("documentID")).toByteArray();
+    // Both sides bind the exchange to the protocol version. Not to a document identity: two different documents
+    // may sync (each records the other in its synced documents), and each side only knows its own identity here.
+    return QByteArrayLiteral("Ledgerwick sync 2\n");
 }
 
 bool LGRSyncServer::startSealing(bool initiating)

@@ -72,6 +72,7 @@ TEST(SyncFrames, ChunkingsGiveExactMessagesFilesAndErrors)
         {"extra bytes after an archive", LGRSyncFrame(500, archive) + "x", {309}, 0, {}, Fault::BytesPastFrame},
         {"extra bytes after a file", LGRSyncFrame(610, file) + "xy", {50000}, 0, {}, Fault::BytesPastFrame},
         {"extra bytes after an 8-byte frame", LGRSyncFrame(5) + "hello", {13}, 0, {}, Fault::BytesPastFrame},
+        {"a type the protocol never sends", LGRSyncFrame(866, archive), {308}, 0, {}, Fault::UnknownType},
         {"length 4", rawHeader(4, 500) + "abcd", {12}, 0, {}, Fault::LengthBelowHeader},
         {"length 0 split", rawHeader(0, 610), {3, 5}, 0, {}, Fault::LengthBelowHeader},
         {"archive one byte over", LGRSyncFrame(600, largestArchive + "z"), {8}, 0, {}, Fault::ArchiveTooLarge},

@@ -273,7 +273,7 @@ TEST_F(SyncPeerTest, AnInitiatorThatSkipsTheCheckStillGetsNoDocument)
     RawPeer raw;
     connectRaw(listening, raw);
     LGRSpake2 guess(LGRSpake2::Role::A, "initiating", "listening",
-                    QByteArrayLiteral("Ledgerwick sync 2\n") + listening.peer.documentID().toUtf8());
+                    QByteArrayLiteral("Ledgerwick sync 2\n"));
     ASSERT_TRUE(guess.startWithPasscode(QStringLiteral("27183")));
     raw.sync.write(LGRSyncFrame(500, LWKeyedArchiver::archivedDataWithRootObject(
                                          QVariantMap{{"name", "guesser"}, {"share", guess.share()}})));

@@ -1,0 +1,165 @@
+// Syncing two copies of a document of 100,000 entries (a tenth split in three lines, folders, schedules, four
+// currencies), each of which changed 1,000 entries and added 500 since they parted, between two processes on
+// loopback: against the merge engine on the same files plus one copy of each file. And the memory the sending
+// computer needs to send a 200 MB document.
+
+#include "BenchCopies.h"
+#include "document/LGRDocumentSchema.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "sync/LGRDatabaseMergeEngine.h"
+#include "sync/tools/LGRSyncPeerProcess.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int kEntries = 100000;
+constexpr int kAccounts = 20;
+constexpr int kChanged = 1000;
+constexpr int kAdded = 500;
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 600000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
+}
+
+void copy(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        qFatal("cannot copy %s", qPrintable(from));
+}
+
+struct SyncRun {
+    LGRSyncPeerProcess listener { QStringLiteral(LW_SYNC_PEER_PATH) };
+    LGRSyncPeerProcess initiator { QStringLiteral(LW_SYNC_PEER_PATH) };
+    double seconds = 0;
+    bool ok = false;
+
+    // Both helpers open their documents first (not measured); the time runs from the initiator's connecting until
+    // both computers are done with the exchange, before each reloads its document.
+    SyncRun(const QString& here, const QString& there)
+    {
+        listener.start({ "--document", there, "--listen", "--timeout", "600000" });
+        if (!waitFor([&] { return !listener.value("passcode").isEmpty() || listener.finished(); }))
+            return;
+        initiator.start({ "--document", here, "--connect", "127.0.0.1:" + listener.value("port"), "--passcode",
+            listener.value("passcode"), "--timeout", "600000", "--wait" });
+        if (!waitFor([&] { return initiator.lines.contains("ready") || initiator.finished(); }))
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        initiator.process.write("go\n");
+        waitFor([&] {
+            return (listener.lines.contains("synced") || listener.finished())
+                && (initiator.lines.contains("synced") || initiator.finished());
+        });
+        seconds = timer.nsecsElapsed() / 1e9;
+        waitFor([&] { return listener.finished() && initiator.finished(); });
+        ok = listener.lines.contains("finished ok") && initiator.lines.contains("finished ok");
+    }
+};
+
+void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString templateA = dir.filePath("a.db"), templateB = dir.filePath("b.db");
+    benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
+    double syncSeconds = 0, floorSeconds = 0;
+    for (auto _ : state) {
+        // The floor: one copy of each file and the engine's merge of them.
+        QElapsedTimer floor;
+        floor.start();
+        copy(templateA, dir.filePath("floor-a.db"));
+        copy(templateB, dir.filePath("floor-b.db"));
+        QKErrors::removeAllErrors();
+        if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(
+                dir.filePath("floor-a.db"), dir.filePath("floor-b.db"))
+            != LGRMergeResult::Completed) {
+            for (const auto& error : QKErrors::actualErrors())
+                std::printf("%s: %s\n", qPrintable(error->name()), qPrintable(error->details()));
+            state.SkipWithError("merge failed");
+            break;
+        }
+        floorSeconds += floor.nsecsElapsed() / 1e9;
+
+        const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
+        copy(templateA, here);
+        copy(templateB, there);
+        const SyncRun run(here, there);
+        if (!run.ok) {
+            std::printf("%s\n--\n%s\n", qPrintable(run.listener.lines.join('\n')),
+                qPrintable(run.initiator.lines.join('\n')));
+            state.SkipWithError("sync failed");
+            break;
+        }
+        syncSeconds += run.seconds;
+        state.SetIterationTime(run.seconds);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["sync_ms"] = syncSeconds / n * 1000;
+    state.counters["floor_ms"] = floorSeconds / n * 1000;
+    state.counters["ratio"] = syncSeconds / floorSeconds;
+    std::printf("sync over loopback %.1f ms, merge engine plus one copy of each file %.1f ms, ratio %.2f (target: at "
+                "most 2)\n",
+        syncSeconds / n * 1000, floorSeconds / n * 1000, syncSeconds / floorSeconds);
+}
+BENCHMARK(BM_SyncTwoChangedCopiesOverLoopback)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_SenderMemorySending200MB(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.db"), large = dir.filePath("large.db");
+    LGRDocumentSchema::createDatabaseAtPath(small);
+    benchdocument::fillCopyEditedApart(small, false, 2000, 4, 100, 50);
+    copy(small, large);
+    {
+        // 200 MB of other data in the sending computer's file: the document is sent whole.
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(large).constData(), &db);
+        benchdocument::exec(db, "CREATE TABLE ballast (b BLOB)");
+        benchdocument::exec(db, "BEGIN");
+        for (int i = 0; i < 200; ++i)
+            benchdocument::exec(db, "INSERT INTO ballast VALUES (randomblob(1048576))");
+        benchdocument::exec(db, "END");
+        sqlite3_close(db);
+    }
+    const double fileMB = double(QFile(large).size()) / 1e6;
+    double before = 0, after = 0;
+    for (auto _ : state) {
+        const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
+        copy(small, here);
+        copy(large, there);
+        SyncRun run(here, there);
+        if (!run.ok)
+            state.SkipWithError("sync failed");
+        for (const QString& line : run.listener.lines) {
+            if (line.startsWith("peak-kb ")) {
+                before = line.mid(8).toDouble() / 1024; // the first: ready, before the exchange
+                break;
+            }
+        }
+        after = run.listener.value("peak-kb").toDouble() / 1024;
+    }
+    state.counters["file_MB"] = fileMB;
+    state.counters["peak_before_MiB"] = before;
+    state.counters["peak_after_MiB"] = after;
+    std::printf("sending a %.0f MB document: the sender's peak memory %.1f MiB before, %.1f MiB after (%.1f MiB for "
+                "the exchange)\n",
+        fileMB, before, after, after - before);
+}
+BENCHMARK(BM_SenderMemorySending200MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) { return benchdocument::runMergeBenchmarks(argc, argv); }

@@ -1,0 +1,235 @@
+// The document steps of a peer sync on real files: what the merged data must be before it may replace the listening
+// computer's working copy, the other computer's copy of the merge, the reload of the open document afterwards, and
+// the save/sync gate a sync holds meanwhile.
+
+#include "MergeTestSupport.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "model/LGRAccount.h"
+#include "sync/LGRSpake2.h"
+#include "sync/LGRSyncDataSteps.h"
+#include "sync/LGRSyncReload.h"
+#include "sync/LGRSyncServer.h"
+#include "sync/LGRSyncSession.h"
+#include "sync/QKServer.h"
+
+using mergetest::Doc;
+using mergetest::MergeFixture;
+using mergetest::fileBytes;
+
+namespace {
+
+const QString kOwnID = QStringLiteral("0F5A1E2C-1111-2222-3333-444455556666");
+
+TEST_F(MergeFixture, FinalDataReplacesTheWorkingCopyOnlyWhenItIsStillThisDocument)
+{
+    const QString working = copyOfBase("working.db");
+    struct Case {
+        const char* name;
+        std::function<void(const QString& received)> spoil;
+        bool accepted;
+    };
+    const auto sql = [](const char* statement) {
+        return [statement](const QString& received) { Doc(received).exec(statement); };
+    };
+    const QList<Case> cases {
+        { "the merged document", [](const QString&) { }, true },
+        { "another document", sql("UPDATE general SET documentID='7C2D9B10-AAAA-BBBB-CCCC-DDDDEEEEFFFF'"), false },
+        { "an older data version", sql("UPDATE general SET dataVersion=27"), false },
+        { "a second general row", sql("INSERT INTO general SELECT * FROM general"), false },
+        { "no general row", sql("DELETE FROM general"), false },
+        { "this opening's creator lost", sql("DELETE FROM creators WHERE number=1"), false },
+        { "not a database",
+            [](const QString& received) {
+                QFile file(received);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(QByteArray(8192, 'x'));
+            },
+            false },
+        { "cut short",
+            [](const QString& received) {
+                QFile file(received);
+                ASSERT_TRUE(file.resize(file.size() / 2));
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QKErrors::removeAllErrors();
+        const QString received = copyOfBase("received.db");
+        Doc(received).account(1, 900, "Merged", 30);
+        c.spoil(received);
+        const QByteArray before = fileBytes(working);
+        EXPECT_EQ(LGRSyncDataSteps::installFinalData(received, working, kOwnID, mergetest::uuid(1)), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(Doc(working).value("SELECT name FROM accounts WHERE number=900"), "Merged");
+            EXPECT_FALSE(QFile::exists(received));
+        } else {
+            EXPECT_TRUE(fileBytes(working) == before);
+            EXPECT_TRUE(QKErrors::hasActualErrors());
+        }
+    }
+}
+
+TEST_F(MergeFixture, ThePeersCopyKeepsItsOwnGeneralRowAndListsThisDocumentOnce)
+{
+    const QString merged = copyOfBase("merged.db");
+    const QString peer = copyOfBase("peer.db");
+    {
+        Doc p(peer);
+        p.exec("UPDATE general SET documentID='7C2D9B10-AAAA-BBBB-CCCC-DDDDEEEEFFFF',currency='EUR'");
+        // The peer already synced with this document once, and with a third one.
+        p.exec(QStringLiteral("INSERT INTO synceddocuments VALUES ('%1',20240101)").arg(kOwnID));
+        p.exec("INSERT INTO synceddocuments VALUES ('11111111-THIRD',20230101)");
+        Doc(merged).exec("INSERT INTO synceddocuments VALUES ('7C2D9B10-AAAA-BBBB-CCCC-DDDDEEEEFFFF',20240101)");
+    }
+    const QStringList peerGeneral = Doc(peer).rows("SELECT * FROM general");
+    ASSERT_TRUE(LGRSyncDataSteps::makePeerDatabase(merged, peer, kOwnID));
+    const Doc m(merged);
+    EXPECT_EQ(m.rows("SELECT * FROM general"), peerGeneral);
+    EXPECT_EQ(m.rows("SELECT documentID,typeof(documentID) FROM synceddocuments ORDER BY 1"),
+        QStringList({ kOwnID + "|text", "11111111-THIRD|text" }));
+    EXPECT_NE(m.value(QStringLiteral("SELECT syncedDate FROM synceddocuments WHERE documentID='%1'").arg(kOwnID)),
+        "20240101");
+}
+
+TEST_F(MergeFixture, ThePeersDatabaseIsMergedIntoTheWorkingCopyAndNeverWrittenInPlace)
+{
+    const QString working = copyOfBase("working.db");
+    const QString peer = copyOfBase("peer.db");
+    Doc(peer).exec("UPDATE general SET documentID='7C2D9B10-AAAA-BBBB-CCCC-DDDDEEEEFFFF'");
+    Doc(peer).account(1, 901, "From the peer", 30);
+    const QByteArray peerBytes = fileBytes(peer);
+    const QString finalData = LGRSyncDataSteps::processActualData(working, peer, dir.path());
+    ASSERT_FALSE(finalData.isEmpty());
+    EXPECT_TRUE(fileBytes(peer) == peerBytes);
+    EXPECT_EQ(Doc(working).value("SELECT name FROM accounts WHERE number=901"), "From the peer");
+    EXPECT_EQ(Doc(finalData).value("SELECT documentID FROM general"), "7C2D9B10-AAAA-BBBB-CCCC-DDDDEEEEFFFF");
+    EXPECT_EQ(Doc(finalData).rows("SELECT documentID FROM synceddocuments"), QStringList({ kOwnID }));
+
+    // A peer file that is no document: the working copy stays exactly as it was.
+    const QByteArray before = fileBytes(working);
+    QFile garbage(dir.filePath("garbage.db"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, '\x7f'));
+    garbage.close();
+    QKErrors::removeAllErrors();
+    EXPECT_TRUE(LGRSyncDataSteps::processActualData(working, garbage.fileName(), dir.path()).isEmpty());
+    EXPECT_TRUE(fileBytes(working) == before);
+    EXPECT_TRUE(QKErrors::hasActualErrors());
+}
+
+TEST_F(MergeFixture, TheReloadKeepsThisOpeningsCreatorUnlockedAccountsAndTheCurrentAccount)
+{
+    const QString working = copyOfBase("working.db");
+    {
+        Doc d(working);
+        d.account(1, 200, "Savings", 20);
+        d.account(1, 300, "Cash", 20);
+        for (const int n : { 200, 300 })
+            d.exec(QStringLiteral("UPDATE accounts SET password=x'%1' WHERE number=%2")
+                       .arg(QString::fromLatin1(LGRAccount::passwordDigestOfText("secret").toHex()))
+                       .arg(n));
+    }
+    LGRAccountsDocument document;
+    document.setDatabasePath(working);
+    ASSERT_TRUE(document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData());
+    const std::optional<QKUUIDBytes> ownCreator
+        = document.creatorsController().creatorAtIndex(document.ideeGenerator().creator());
+    ASSERT_TRUE(ownCreator);
+    const UIID savings = LGRMakeIdee(1, 200), cash = LGRMakeIdee(1, 300);
+    for (const UIID& idee : { savings, cash })
+        ASSERT_TRUE(document.accountWithIdee(idee)->authenticate(QStringLiteral("secret")));
+    document.setCurrentAccountIdee(savings);
+    document.accountWithIdee(savings)->setEntryFilterType(3);
+    document.accountWithIdee(savings)->setEntryFilterData(QStringLiteral("rent"));
+    document.allAccountsFilterData = QStringLiteral("all of it");
+    ASSERT_TRUE(document.closeDatabase());
+
+    // What a merge may do underneath: put another computer's creator first (renumbering every creator by one) and
+    // change one account's password there.
+    {
+        Doc d(working);
+        d.exec("UPDATE creators SET number=number+1");
+        d.exec("INSERT INTO creators (creator,number) VALUES (x'00112233445566778899AABBCCDDEEFF',0)");
+        for (const char* table : { "accounts", "entries" })
+            d.exec(QStringLiteral("UPDATE %1 SET creator=creator+1 WHERE creator<2147483647").arg(table));
+        d.exec(QStringLiteral("UPDATE accounts SET password=x'%1' WHERE number=300")
+                   .arg(QString::fromLatin1(LGRAccount::passwordDigestOfText("changed").toHex())));
+    }
+
+    document.setCanSaveOrSync(false);
+    EXPECT_FALSE(LGRSyncReload::reopenDocumentInline(document)) << "the gate is closed";
+    document.setCanSaveOrSync(true);
+    std::shared_ptr<LGRAccount> selected;
+    ASSERT_TRUE(LGRSyncReload::reopenDocumentInline(
+        document, { {}, [&](const std::shared_ptr<LGRAccount>& account) { selected = account; } }));
+    EXPECT_EQ(document.canSaveOrSyncCount(), 0);
+    EXPECT_EQ(document.openingState(), 1);
+    EXPECT_EQ(document.creatorsController().creatorAtIndex(document.ideeGenerator().creator()), ownCreator);
+    const UIID savingsNow = LGRMakeIdee(2, 200), cashNow = LGRMakeIdee(2, 300);
+    ASSERT_TRUE(selected);
+    EXPECT_TRUE(LGREqualIdees(selected->idee(), savingsNow));
+    EXPECT_TRUE(LGREqualIdees(document.currentAccountIdee(), savingsNow));
+    EXPECT_TRUE(document.accountWithIdee(savingsNow)->authenticated());
+    EXPECT_FALSE(document.accountWithIdee(cashNow)->authenticated()) << "its password changed on the other computer";
+    EXPECT_EQ(selected->entryFilterType(), 3);
+    EXPECT_EQ(selected->entryFilterData(), "rent");
+    EXPECT_EQ(document.allAccountsFilterData, "all of it");
+    document.closeDatabase();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MergeFixture, ASyncHoldsTheGateFromItsStartUntilTheDocumentIsReloaded)
+{
+    const QString working = copyOfBase("working.db");
+    LGRAccountsDocument document;
+    document.setDatabasePath(working);
+    ASSERT_TRUE(document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData());
+    QKServer sockets;
+    sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
+    LGRSyncServer peer(&sockets);
+    LGRSyncSession session(document, &peer);
+    bool saved = false, refusesSave = true;
+    std::optional<bool> finished;
+    QList<bool> peerToPeer;
+    LGRSyncSession::Hooks hooks;
+    hooks.saveDocument = [&] {
+        saved = true;
+        return !refusesSave;
+    };
+    hooks.showErrors = [] { };
+    hooks.setPeerToPeerSyncing = [&](bool on) { peerToPeer << on; };
+    hooks.finished = [&](bool succeeded) { finished = succeeded; };
+    session.setHooks(hooks);
+
+    // A save that fails starts nothing.
+    EXPECT_FALSE(session.start());
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(document.canSaveOrSyncCount(), 0);
+    EXPECT_TRUE(peerToPeer.isEmpty());
+
+    refusesSave = false;
+    ASSERT_TRUE(session.start());
+    EXPECT_EQ(document.canSaveOrSyncCount(), 1);
+    EXPECT_EQ(peer.state(), LGRSyncServer::WaitingForConnectionState);
+    EXPECT_TRUE(LGRSyncPasscode::isWellFormed(session.passcode()));
+    EXPECT_EQ(peerToPeer, QList<bool>({ true }));
+
+    // Cancelled before any computer connected: the working copy never changed, so it is not even reloaded.
+    const QByteArray before = fileBytes(working);
+    session.cancel();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(*finished);
+    EXPECT_EQ(document.canSaveOrSyncCount(), 0);
+    EXPECT_EQ(peer.state(), LGRSyncServer::IdleState);
+    EXPECT_EQ(peerToPeer, QList<bool>({ true, false }));
+    EXPECT_TRUE(session.passcode().isEmpty());
+    EXPECT_TRUE(fileBytes(working) == before);
+    document.closeDatabase();
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The sync's windows on fixture computers: which computers can be chosen, what choosing answers, how an incoming
+// connection ends the device window, and how the progress window follows the exchange.
+
+#include "sync/LGRSyncDevices.h"
+#include "sync/LGRSyncServer.h"
+#include "sync/windows/LGRSyncProgress.h"
+#include "sync/windows/LGRSyncServerBrowser.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LGRSyncDiscovery::Service computer(const QString& name, const QByteArray& dataVersion, const QByteArray& syncVersion)
+{
+    LGRSyncDiscovery::Service service;
+    service.name = name;
+    service.hostName = name + ".local.";
+    service.address = QStringLiteral("10.0.0.%1").arg(name.size());
+    service.port = 50000 + int(name.size());
+    service.txt = { { "dataVersion", dataVersion }, { "syncVersion", syncVersion }, { "documentID", "DOC-7" },
+        { "appName", "Ledgerwick" } };
+    return service;
+}
+
+TEST(SyncWindowsTest, OnlyACompatibleComputerCanBeChosenAndChoosingAnswersItWithTheTypedPasscode)
+{
+    LGRSyncDevices devices;
+    devices.setDataVersion(28);
+    LGRSyncServerBrowser browser(&devices);
+    EXPECT_EQ(browser.list()->count(), 0);
+    EXPECT_FALSE(browser.syncButton()->isEnabled());
+    struct Row {
+        const char* name;
+        QByteArray dataVersion, syncVersion;
+        bool canSync;
+        const char* status;
+    };
+    const QList<Row> rows {
+        { "alpha", "28", "2", true, "Never synced." },
+        { "bravo", "27", "2", false, "bravo has an older version of Ledgerwick installed." },
+        { "charlie", "29", "2", false, "charlie has a newer version of Ledgerwick installed." },
+        { "delta", "28", "1", false, "delta has an older version of Ledgerwick installed." },
+    };
+    for (const Row& row : rows)
+        devices.addService(computer(row.name, row.dataVersion, row.syncVersion));
+    ASSERT_EQ(browser.list()->count(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const LGRSyncDevices::Device* device = devices.deviceNamed(rows[i].name);
+        ASSERT_TRUE(device);
+        EXPECT_EQ(device->canSync, rows[i].canSync);
+        EXPECT_TRUE(device->statusText.startsWith(rows[i].status)) << device->statusText.toStdString();
+        browser.list()->setCurrentRow(i);
+        EXPECT_EQ(browser.syncButton()->isEnabled(), rows[i].canSync);
+    }
+
+    // Cancelling the passcode keeps the window up; a typed passcode answers the chosen computer with it.
+    std::optional<QString> typed;
+    browser.setPasscodeAnswer([&](const QString& name) {
+        EXPECT_EQ(name, "alpha");
+        return typed;
+    });
+    QTimer::singleShot(0, [&] {
+        browser.list()->setCurrentRow(0);
+        browser.syncButton()->click();
+        EXPECT_TRUE(browser.isVisible());
+        typed = QStringLiteral("04817");
+        browser.syncButton()->click();
+    });
+    browser.setPasscode(QStringLiteral("55555"));
+    const int code = browser.exec();
+    EXPECT_EQ(code, QDialog::Accepted);
+    ASSERT_TRUE(browser.result());
+    EXPECT_EQ(browser.result()->result, LGRSyncBrowseResult::ConnectToDevice);
+    EXPECT_EQ(browser.result()->passcode, "04817");
+    EXPECT_EQ(browser.result()->host, "10.0.0.5");
+    EXPECT_EQ(browser.result()->port, 50005);
+    EXPECT_EQ(browser.passcodeField()->text(), "55555");
+}
+
+TEST(SyncWindowsTest, AnIncomingConnectionEndsTheDeviceWindowAsTheListeningSide)
+{
+    LGRSyncDevices devices;
+    LGRSyncServerBrowser browser(&devices);
+    QTimer::singleShot(0, [&] { browser.connectionReceived(); });
+    // browse() also starts discovery, which may find no daemon here; the window works without it.
+    const std::optional<LGRSyncBrowseResult> result = browser.browse();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->result, LGRSyncBrowseResult::DeviceConnected);
+}
+
+TEST(SyncWindowsTest, TheProgressWindowFollowsTheExchangeAndCancelsOnce)
+{
+    LGRSyncProgress progress;
+    progress.setPeerName(QStringLiteral("alpha"));
+    progress.update(LGRSyncServer::WaitingForConnectionState, -1);
+    EXPECT_FALSE(progress.window()) << "nothing shows before the exchange";
+    progress.update(LGRSyncServer::SendingSyncPermissionRequestState, -1);
+    ASSERT_TRUE(progress.window());
+    EXPECT_EQ(progress.window()->titleField()->text(), "Starting sync with \"alpha\"...");
+    struct Step {
+        int32_t state;
+        float fraction;
+        const char* title;
+        const char* step;
+        int maximum; // 0: moving
+        int value;
+    };
+    const QList<Step> steps {
+        { LGRSyncServer::SendingActualDataRequestState, -1, "Syncing with \"alpha\"...", "Requesting actual data", 0, -1 },
+        { LGRSyncServer::SendingActualDataState, -1, "Syncing with \"alpha\"...", "Sending actual data", 1000, 0 },
+        { LGRSyncServer::SendingActualDataState, 0.25f, "Syncing with \"alpha\"...", "Sending actual data", 1000, 250 },
+        { LGRSyncServer::WaitingForFinalDataState, -1, "Syncing with \"alpha\"...",
+            "Waiting for final data - this may take a while", 0, -1 },
+        { LGRSyncServer::SendingSyncSuccessState, -1, "Finishing sync with \"alpha\"", "", 0, -1 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.step);
+        progress.update(step.state, step.fraction);
+        EXPECT_EQ(progress.window()->titleField()->text(), step.title);
+        EXPECT_EQ(progress.window()->stepField()->text(), step.step);
+        EXPECT_EQ(progress.window()->progressIndicator()->maximum(), step.maximum);
+        if (step.value >= 0) {
+            EXPECT_EQ(progress.window()->progressIndicator()->value(), step.value);
+        }
+    }
+    int cancels = 0;
+    progress.setCancelHandler([&] { ++cancels; });
+    VELMProgressWindow* window = progress.window();
+    progress.progressWindowCanceled(window);
+    progress.progressWindowCanceled(window); // a window that is no longer the current one
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(progress.window());
+}
+
+} // namespace
