@@ -150,6 +150,12 @@ public:
     void setScheduleSheetOpener(ScheduleSheetOpener opener) { m_scheduleSheetOpener = std::move(opener); }
     // Held by the command that opened a sheet; the sheet calls this when it closes (OK or Cancel).
     void entrySheetDidClose();
+    // A sheet stored the entry (and its transfer partner): the lists, balances and accounts list show it, selected.
+    void entrySheetDidStoreEntry(
+        const std::shared_ptr<LGRAccountEntry>& entry, const std::shared_ptr<LGRAccountEntry>& linkedEntry);
+    // The document's pending save or sync is called off, and its last-modified mark moves to now.
+    void cancelPendingSaveOrSync() { cancelSaveOrSync(); }
+    void documentDidChange() { noteDocumentChanged(); }
 
     // With the Option (Alt) key held and two accounts or more, a new deposit or debit starts as a transfer.
     void Entry_Deposit();
@@ -243,7 +249,9 @@ private:
     void startNewEntry(LGREntrySheetKind kind, bool transfer);
     void openEntrySheet(LGREntrySheetKind kind, const LGREntrySheetStart& start);
     bool allAccountsRegisterShown() const { return m_currentList == m_allAccountsList; }
-    void refreshListAfterEntriesChanged(LGRAccountEntryOutlineViewController* list);
+    // Refills the shown entries or reconcile list of the current account, its interface and the Entry menu's lists,
+    // and selects the entries given.
+    void refreshListAfterEntriesChanged(const LGRAccountEntryList& select);
     void entryDidExpandOrCollapse(LGRAccountEntryOutlineViewController* list, const QModelIndex& index);
     void finishExpandingCollapsingEntries();
     bool removeEntries(const LGRAccountEntryList& selection, bool removePartners, const LGRAccountEntryList& partners);

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
@@ -105,6 +106,42 @@ void LGRAccountsDocumentController::openEntrySheet(LGREntrySheetKind kind, const
         return;
     }
     m_entrySheetOpener(*this, kind, start);
+}
+
+void LGRAccountsDocumentController::refreshListAfterEntriesChanged(const LGRAccountEntryList& select)
+{
+    if (!m_currentAccount)
+        return;
+    const int mode = m_mainTabView->currentIndex();
+    LGRAccountEntryOutlineViewController* list = mode == 0 ? m_entryList : mode == 1 ? m_reconcileList : nullptr;
+    if (!list)
+        return;
+    list->setEntries(mode == 0 ? m_currentAccount->entryFilteredEntries() : m_currentAccount->reconcileFilteredEntries());
+    if (mode == 0)
+        Entry_SyncInterface();
+    else if (reconcileSyncInterface)
+        reconcileSyncInterface();
+    entryMenu_Categories_Menu_Populate();
+    entryMenu_Types_Menu_Populate();
+    list->selectEntries(select);
+    if (list->outlineView())
+        list->outlineView()->setFocus();
+}
+
+void LGRAccountsDocumentController::entrySheetDidStoreEntry(
+    const std::shared_ptr<LGRAccountEntry>& entry, const std::shared_ptr<LGRAccountEntry>&)
+{
+    // The entry may have moved to another account (a transfer edited from its partner's side): only the shown
+    // account's list selects it.
+    LGRAccountEntryList select;
+    if (entry && entry->account() == m_currentAccount.get())
+        select.append(entry);
+    refreshListAfterEntriesChanged(select);
+    AccountBalance_Field_Update();
+    if (reconcileUpdateBalances)
+        reconcileUpdateBalances();
+    AccountsList_Redraw();
+    noteDocumentChanged();
 }
 
 void LGRAccountsDocumentController::entrySheetDidClose()

@@ -328,22 +328,8 @@ bool LGRAccountsDocumentController::pasteFromPasteboard(
     m_document->resetAllAccountsEntries();
     noteDocumentChanged();
 
-    if (account == m_currentAccount && folder == m_currentAccount->folder()) {
-        const int mode = m_mainTabView->currentIndex();
-        LGRAccountEntryOutlineViewController* list = mode == 0 ? m_entryList : mode == 1 ? m_reconcileList : nullptr;
-        if (list) {
-            list->setEntries(mode == 0 ? account->entryFilteredEntries() : account->reconcileFilteredEntries());
-            if (mode == 0)
-                Entry_SyncInterface();
-            else if (reconcileSyncInterface)
-                reconcileSyncInterface();
-            entryMenu_Categories_Menu_Populate();
-            entryMenu_Types_Menu_Populate();
-            list->selectEntries(pasted);
-            if (list->outlineView())
-                list->outlineView()->setFocus();
-        }
-    }
+    if (account == m_currentAccount && folder == m_currentAccount->folder())
+        refreshListAfterEntriesChanged(pasted);
     AccountBalance_Field_Update();
     if (reconcileUpdateBalances)
         reconcileUpdateBalances();

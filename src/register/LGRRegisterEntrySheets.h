@@ -1,0 +1,38 @@
+#pragma once
+
+#include "register/sheets/LGREntrySheetHost.h"
+
+#include <QObject>
+
+class LGRAccountsDocumentController;
+class LGREntrySheetsController;
+
+// Puts the deposit and debit sheets in the register window: the window's entry commands open them on the entry they
+// prepared, and the sheets reach the window only through this host. Both raise the save/sync gate once for a sheet
+// (the command, then the sheet) and both lower it once when it closes, so the gate comes back as it was.
+class LGRRegisterEntrySheets : public QObject, public LGREntrySheetHost {
+    Q_OBJECT
+public:
+    explicit LGRRegisterEntrySheets(LGRAccountsDocumentController& controller);
+    ~LGRRegisterEntrySheets() override;
+
+    LGREntrySheetsController* sheets() const { return m_sheets; }
+
+    LGRAccountsDocument* document() override;
+    std::shared_ptr<LGRAccount> currentAccount() override;
+    QWidget* registerWindow() override;
+    void setCanSaveOrSyncAgent(bool canSaveOrSync, const QString& agent) override;
+    void cancelSaveOrSync() override;
+    void updateLastModifiedDate() override;
+    void entrySheetDidClose() override;
+    void entrySheetDidStoreEntry(
+        const std::shared_ptr<LGRAccountEntry>& entry, const std::shared_ptr<LGRAccountEntry>& linkedEntry) override;
+    void setAccountPreferencesChanged() override;
+    void startNewEntry(bool deposit) override;
+    QList<std::shared_ptr<LGRAccountEntry>> reconcileSelectedEntries() override;
+    void reconcileDidChangeEntries(bool refill) override;
+
+private:
+    LGRAccountsDocumentController& m_controller;
+    LGREntrySheetsController* m_sheets;
+};
