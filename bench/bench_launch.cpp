@@ -1,0 +1,159 @@
+// Launching on a remembered document of 100,000 entries in 20 accounts (a tenth split in three lines, folders,
+// schedules, several currencies): the whole launch through the application controller (preferences, the checks of
+// the document's place, the opening, its window, the bookmark and the recent list) against the document's own
+// opening in the same run. What the shell adds is the difference; it should stay within a fifth of the opening.
+
+#include "BenchDocument.h"
+#include "BenchRatios.h"
+#include "app/LGRApplicationServices.h"
+#include "app/LGRApplicationUserInterface.h"
+#include "app/VELMController.h"
+#include "app/prefs/LGRApplicationFolders.h"
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "platform/LWPropertyList.h"
+#include "sync/LGRDocumentSaving.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int entryCount = 100000;
+constexpr int accountCount = 20;
+
+// Alerts are answered with their first button: none is expected on this road.
+class QuietUserInterface : public LGRApplicationUserInterface {
+public:
+    int runModalAlert(const LGRDocumentAlert&) override { return 0; }
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString package;
+
+    Fixture()
+    {
+        package = dir.filePath("Large.lwaccounts");
+        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
+            qFatal("no package");
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(package)).constData(), &db);
+        benchdocument::Shape shape;
+        shape.entries = entryCount;
+        shape.accounts = accountCount;
+        benchdocument::fill(db, shape);
+        sqlite3_close(db);
+        // Opened and saved once by this version, as a document people keep has been (its backup of the day made).
+        LGRAccountsDocument document;
+        if (document.readFromURL(package) != 1)
+            qFatal("first opening failed");
+        document.setOpeningState(1);
+        LGRDocumentSaving saving(document);
+        saving.updateLastModifiedDate();
+        if (!saving.save())
+            qFatal("first save failed");
+        document.closeDatabase();
+        QFile::remove(document.workingDatabasePath());
+        // The preferences of an earlier run of this build that had it open.
+        QVariantMap preferences = LGRPreferences::sharedPreferences()->asDictionary();
+        preferences.insert(QStringLiteral("highestBundleVersion"), 1200);
+        preferences.insert(QStringLiteral("accountsFileLocation"), package);
+        if (!LWPropertyList::writeXMLFile(QVariant(preferences), LGRPreferencesFilePath()))
+            qFatal("no preferences file");
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_DocumentOpening(benchmark::State& state)
+{
+    fixture();
+    for (auto _ : state) {
+        LGRAccountsDocument document;
+        if (document.readFromURL(fixture().package) != 1)
+            state.SkipWithError("opening failed");
+        document.setOpeningState(1);
+        state.PauseTiming();
+        document.closeDatabase();
+        QFile::remove(document.workingDatabasePath());
+        state.ResumeTiming();
+    }
+}
+
+void BM_Launch(benchmark::State& state)
+{
+    fixture();
+    QuietUserInterface userInterface;
+    for (auto _ : state) {
+        auto controller = std::make_unique<VELMController>(&userInterface);
+        controller->applicationDidFinishLaunching();
+        if (!controller->document())
+            state.SkipWithError("the launch opened nothing");
+        state.PauseTiming();
+        const QString working = controller->document() ? controller->document()->workingDatabasePath() : QString();
+        controller.reset();
+        settle();
+        QFile::remove(working);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_DocumentOpening)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Launch)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The launch reads and writes the application's folders and settings: those of a home of its own.
+    QTemporaryDir home;
+    for (const char* folder : { ".config", ".local/share", ".cache", "runtime" })
+        QDir().mkpath(home.filePath(QLatin1String(folder)));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(".local/share").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    LGRFileStructureProblem problem;
+    if (!LGRConstructNecessaryFileStructure(&problem))
+        qFatal("no application folders");
+    LGRApplicationServices::install();
+
+    benchmark::Initialize(&argc, argv);
+    benchdocument::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double opening = reporter.times["BM_DocumentOpening/iterations:6/real_time"];
+    const double launch = reporter.times["BM_Launch/iterations:6/real_time"];
+    if (opening > 0) {
+        std::printf("\nLaunch on a remembered document of %d entries in %d accounts:\n", entryCount, accountCount);
+        std::printf("  document's own opening  %8.1f ms\n", opening);
+        std::printf("  whole launch            %8.1f ms\n", launch);
+        std::printf("  added by the shell      %8.1f ms = %.3fx the opening (target at most 0.2x)\n", launch - opening,
+            (launch - opening) / opening);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
