@@ -81,8 +81,15 @@ LGRDocumentController::~LGRDocumentController()
 {
     LWDelayedCalls::cancelAll(this);
     LGRAccountsDocumentServices::shared().takeFirstDocumentFilePath = nullptr;
+    // Nothing runs the event loop any more: everything goes now, the saving side and the window before the document.
+    if (m_saving) {
+        m_saving->disarmAutosave();
+        m_saving->stopPresenting();
+    }
+    m_saving.reset();
+    delete m_window;
     if (m_document)
-        teardown(false);
+        m_document->close();
 }
 
 void LGRDocumentController::setImporter(ImportKind kind, Importer importer)
@@ -218,6 +225,12 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     m_saving->presentItemIsInTrash = [this] { LWDelayedCalls::perform(trashAlertKey, 0, [this] { presentItemIsInTrash(); }, this); };
     m_saving->startPresenting();
     m_saving->armAutosave();
+    // Leaving the application for another one saves soon after, as the autosave's own tick would.
+    LGRDocumentSaving* saving = m_saving.get();
+    connect(qApp, &QGuiApplication::applicationStateChanged, saving, [saving](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationInactive)
+            saving->applicationWillResignActive();
+    });
     window->show();
     window->raise();
     window->activateWindow();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/LGRDocumentWindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,8 +11,6 @@
 class LGRAccountsDocument;
 class LGRDocumentSaving;
 class LGRDocumentUserInterface;
-class LGRDocumentWindow;
-class LGRDocumentWindowContent;
 
 // Keeps at most one accounts document open. Every road that opens or makes a document passes here: New, New from
 // another program's file, Open and its panel, Open Recent, paths handed in (command line, desktop, a second start),
