@@ -63,8 +63,6 @@ void revealInFileManager(const QString& path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-bool isWritable(const QString& path) { return QKNSFileManagerAdditions::isAccessibleFileAtPathMode(path, 2); }
-
 } // namespace
 
 LGRDocumentController::LGRDocumentController(LGRDocumentUserInterface& userInterface, Shell shell, QObject* parent)
@@ -244,6 +242,9 @@ bool LGRDocumentController::passesOpeningChecks(const QString& path)
     // There is no sandbox: a file that can be written can be accessed, so only the place and the rights are checked.
     if (!QFileInfo::exists(path))
         return true; // the opening reports the missing file
+    const auto isWritable = [this](const QString& item) {
+        return pathIsWritable ? pathIsWritable(item) : QKNSFileManagerAdditions::isAccessibleFileAtPathMode(item, 2);
+    };
     if (!isWritable(path) && path.contains(QStringLiteral(".backupdb"))) {
         presentItemIsInTimeMachine(path);
         return false;

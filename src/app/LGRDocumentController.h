@@ -50,6 +50,9 @@ public:
     // Makes the register's part of each new document window (none: the least window).
     std::function<std::unique_ptr<LGRDocumentWindowContent>()> makeWindowContent;
     void setImporter(ImportKind kind, Importer importer);
+    // Whether the user may change the item (none: the system's access check). Tests that run with every right
+    // answer it themselves.
+    std::function<bool(const QString& path)> pathIsWritable;
 
     // ---- Commands ----
     void newDocument();

@@ -353,3 +353,45 @@ TEST_F(Menus, ItemsAreDisabledWhileASheetIsUp)
 
 } // namespace
 } // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+using OpeningChecks = DocumentCommands;
+
+// A document that cannot be changed where it lies is not opened: the user is told why and the launch window
+// comes back.
+TEST_F(OpeningChecks, ADocumentThatCannotBeChangedIsExplainedAndNotOpened)
+{
+    struct Case {
+        const char* folder;
+        QString statement;
+        QStringList buttons;
+    };
+    const QList<Case> cases {
+        { "Backups.backupdb/Latest",
+            QStringLiteral("The document \"Household.lwaccounts\" can't be opened because it's in a Time Machine backup."),
+            { QStringLiteral("Close") } },
+        { "Shared",
+            QStringLiteral("The document \"Household.lwaccounts\" can't be opened because you don't have permission to "
+                           "make changes to it."),
+            { QStringLiteral("OK"), QStringLiteral("Go to Household.lwaccounts") } },
+    };
+    documentController().pathIsWritable = [](const QString&) { return false; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = documents + QLatin1Char('/') + QLatin1String(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString package = makePackage(QStringLiteral("Household"), folder);
+        ui.alerts.clear();
+        controller->launchWindow_Close();
+        EXPECT_EQ(documentController().openDocumentAtPath(package), nullptr);
+        ASSERT_EQ(ui.alerts.size(), 1);
+        EXPECT_EQ(ui.alerts[0].statement, c.statement);
+        EXPECT_EQ(ui.alerts[0].buttons, c.buttons);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 1000));
+    }
+}
+
+} // namespace
+} // namespace shelltest
