@@ -4,7 +4,6 @@
 // opening in the same run. What the shell adds is the difference; it should stay within a fifth of the opening.
 
 #include "BenchDocument.h"
-#include "BenchRatios.h"
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
 #include "app/VELMController.h"
@@ -16,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -76,47 +76,69 @@ Fixture& fixture()
     return instance;
 }
 
+double openingMilliseconds = 0;
+double launchMilliseconds = 0;
+
 void settle()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void BM_DocumentOpening(benchmark::State& state)
+// The document's own opening, timed alone; the working copy it leaves is no part of the figure.
+double timeDocumentOpening()
 {
-    fixture();
-    for (auto _ : state) {
-        LGRAccountsDocument document;
-        if (document.readFromURL(fixture().package) != 1)
-            state.SkipWithError("opening failed");
-        document.setOpeningState(1);
-        state.PauseTiming();
-        document.closeDatabase();
-        QFile::remove(document.workingDatabasePath());
-        state.ResumeTiming();
-    }
+    QElapsedTimer timer;
+    timer.start();
+    LGRAccountsDocument document;
+    if (document.readFromURL(fixture().package) != 1)
+        qFatal("opening failed");
+    document.setOpeningState(1);
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    document.closeDatabase();
+    QFile::remove(document.workingDatabasePath());
+    return elapsed;
 }
 
-void BM_Launch(benchmark::State& state)
+// The whole launch through the application controller, up to the document shown; closing it is not timed.
+double timeLaunch(LGRDocumentUserInterface& userInterface)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto controller = std::make_unique<VELMController>(&userInterface);
+    controller->applicationDidFinishLaunching();
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    if (!controller->document())
+        qFatal("the launch opened nothing");
+    const QString working = controller->document()->workingDatabasePath();
+    controller.reset();
+    settle();
+    QFile::remove(working);
+    return elapsed;
+}
+
+// Each iteration opens the document alone and launches on it, one right after the other, so that both meet the
+// same machine; the iteration's time is the launch, and the counters keep both sums.
+void BM_LaunchAgainstOpening(benchmark::State& state)
 {
     fixture();
     QuietUserInterface userInterface;
+    double opening = 0;
+    double launch = 0;
     for (auto _ : state) {
-        auto controller = std::make_unique<VELMController>(&userInterface);
-        controller->applicationDidFinishLaunching();
-        if (!controller->document())
-            state.SkipWithError("the launch opened nothing");
-        state.PauseTiming();
-        const QString working = controller->document() ? controller->document()->workingDatabasePath() : QString();
-        controller.reset();
-        settle();
-        QFile::remove(working);
-        state.ResumeTiming();
+        opening += timeDocumentOpening();
+        const double launched = timeLaunch(userInterface);
+        launch += launched;
+        state.SetIterationTime(launched / 1000.0);
     }
+    const double n = double(state.iterations());
+    state.counters["opening_ms"] = opening / n;
+    state.counters["launch_ms"] = launch / n;
+    openingMilliseconds = opening / n;
+    launchMilliseconds = launch / n;
 }
 
-BENCHMARK(BM_DocumentOpening)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Launch)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LaunchAgainstOpening)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 
@@ -131,6 +153,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", home.filePath(".local/share").toUtf8());
     qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
+    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -143,10 +166,9 @@ int main(int argc, char** argv)
     LGRApplicationServices::install();
 
     benchmark::Initialize(&argc, argv);
-    benchdocument::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double opening = reporter.times["BM_DocumentOpening/iterations:6/real_time"];
-    const double launch = reporter.times["BM_Launch/iterations:6/real_time"];
+    benchmark::RunSpecifiedBenchmarks();
+    const double opening = openingMilliseconds;
+    const double launch = launchMilliseconds;
     if (opening > 0) {
         std::printf("\nLaunch on a remembered document of %d entries in %d accounts:\n", entryCount, accountCount);
         std::printf("  document's own opening  %8.1f ms\n", opening);
