@@ -3,7 +3,7 @@
 // the document's place, the opening, its window, the bookmark and the recent list) against the document's own
 // opening in the same run. What the shell adds is the difference; it should stay within a fifth of the opening.
 
-#include "BenchDocument.h"
+#include "BenchKeptPackage.h"
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
 #include "app/VELMController.h"
@@ -41,26 +41,10 @@ struct Fixture {
     Fixture()
     {
         package = dir.filePath("Large.lwaccounts");
-        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
-            qFatal("no package");
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(package)).constData(), &db);
         benchdocument::Shape shape;
         shape.entries = entryCount;
         shape.accounts = accountCount;
-        benchdocument::fill(db, shape);
-        sqlite3_close(db);
-        // Opened and saved once by this version, as a document people keep has been (its backup of the day made).
-        LGRAccountsDocument document;
-        if (document.readFromURL(package) != 1)
-            qFatal("first opening failed");
-        document.setOpeningState(1);
-        LGRDocumentSaving saving(document);
-        saving.updateLastModifiedDate();
-        if (!saving.save())
-            qFatal("first save failed");
-        document.closeDatabase();
-        QFile::remove(document.workingDatabasePath());
+        benchdocument::makeKeptPackage(package, shape);
         // The preferences of an earlier run of this build that had it open.
         QVariantMap preferences = LGRPreferences::sharedPreferences()->asDictionary();
         preferences.insert(QStringLiteral("highestBundleVersion"), 1200);

@@ -25,6 +25,17 @@ std::unique_ptr<QKAlert> LGRApplicationUserInterface::makeAlert(const LGRDocumen
     return panel;
 }
 
+LGRDocumentAlert LGRApplicationUserInterface::alert(
+    const QString& statement, const QString& message, const QStringList& buttons)
+{
+    LGRDocumentAlert alert;
+    alert.statement = statement;
+    alert.message = message;
+    alert.icon = QStringLiteral("alert_icon");
+    alert.buttons = buttons;
+    return alert;
+}
+
 int LGRApplicationUserInterface::runModalAlert(const LGRDocumentAlert& alert)
 {
     return makeAlert(alert)->runModal();

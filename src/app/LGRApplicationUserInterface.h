@@ -16,6 +16,8 @@ public:
     void checkForUpdates() override;
     void openURL(const QString& url) override;
 
+    // The description of a shell alert with the caution image.
+    static LGRDocumentAlert alert(const QString& statement, const QString& message, const QStringList& buttons);
     // The kit alert the document's description makes (the first button answers Return, the escape button Escape).
     static std::unique_ptr<QKAlert> makeAlert(const LGRDocumentAlert& alert);
     // Where the save panel of a new document starts (the last folder a document was in); empty for the default.

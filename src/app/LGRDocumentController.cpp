@@ -1,6 +1,7 @@
 #include "app/LGRDocumentController.h"
 
 #include "app/LGRApplicationServices.h"
+#include "app/LGRApplicationUserInterface.h"
 #include "app/LGRDocumentWindow.h"
 #include "app/LGRFilePanels.h"
 #include "app/prefs/LGRApplicationFolders.h"
@@ -49,12 +50,7 @@ QString displayNameOfPath(const QString& path) { return QFileInfo(path).fileName
 
 LGRDocumentAlert alertWith(const QString& statement, const QString& message, const QStringList& buttons)
 {
-    LGRDocumentAlert alert;
-    alert.statement = statement;
-    alert.message = message;
-    alert.icon = QStringLiteral("alert_icon");
-    alert.buttons = buttons;
-    return alert;
+    return LGRApplicationUserInterface::alert(statement, message, buttons);
 }
 
 // Selects the item in the user's file manager (its folder opened); there is no portable way to select it.
@@ -362,28 +358,30 @@ void LGRDocumentController::openDocument()
 
 // ---- New ------------------------------------------------------------------------------------------------------------
 
-void LGRDocumentController::newDocument()
+bool LGRDocumentController::beginMakingDocument()
 {
     if (!closeDocument())
-        return;
+        return false;
     cancelPendingTermination();
     if (m_shell.launchWindowClose)
         m_shell.launchWindowClose();
     m_openingDocument = nullptr;
     LWDelayedCalls::cancel(checkAfterOpenPanelKey, this);
+    return true;
+}
+
+void LGRDocumentController::newDocument()
+{
+    if (!beginMakingDocument())
+        return;
     if (!makeUntitledDocument())
         scheduleLaunchWindowOpen(0);
 }
 
 void LGRDocumentController::newDocumentFromImport(ImportKind kind)
 {
-    if (!closeDocument())
+    if (!beginMakingDocument())
         return;
-    cancelPendingTermination();
-    if (m_shell.launchWindowClose)
-        m_shell.launchWindowClose();
-    m_openingDocument = nullptr;
-    LWDelayedCalls::cancel(checkAfterOpenPanelKey, this);
     if (const Importer& importer = m_importers[static_cast<int>(kind)])
         importer(*this);
     if (!m_document) {

@@ -110,6 +110,8 @@ Q_SIGNALS:
     void documentClosed();
 
 private:
+    // What New and the import commands do first: close the document, stop a pending quit, hide the launch window.
+    bool beginMakingDocument();
     bool passesOpeningChecks(const QString& path);
     void presentItemIsInTimeMachine(const QString& path);
     bool installDocument(std::unique_ptr<LGRAccountsDocument> document);

@@ -46,12 +46,7 @@ VELMController* sharedInstance = nullptr;
 
 LGRDocumentAlert simpleAlert(const QString& statement, const QString& message, const QStringList& buttons)
 {
-    LGRDocumentAlert alert;
-    alert.statement = statement;
-    alert.message = message;
-    alert.icon = QStringLiteral("alert_icon");
-    alert.buttons = buttons;
-    return alert;
+    return LGRApplicationUserInterface::alert(statement, message, buttons);
 }
 
 void openFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
