@@ -490,7 +490,7 @@ void LGRDocumentController::firstAccountsDocumentSetup(const QString& legacyPath
 
 // ---- Moving -----------------------------------------------------------------------------------------------------------
 
-bool LGRDocumentController::moveDocument()
+bool LGRDocumentController::saveBeforeMoving()
 {
     if (!m_document || !m_saving)
         return false;
@@ -508,6 +508,13 @@ bool LGRDocumentController::moveDocument()
             QKErrors::removeAllErrors();
         return false;
     }
+    return true;
+}
+
+bool LGRDocumentController::moveDocument()
+{
+    if (!saveBeforeMoving())
+        return false;
     LGRDocumentSavePanel panel;
     panel.title = tr("Move To...");
     panel.prompt = tr("Move");
@@ -516,6 +523,26 @@ bool LGRDocumentController::moveDocument()
     if (const std::optional<QString> chosen = m_userInterface.runSavePanel(panel))
         moveDocumentToPath(*chosen);
     return true;
+}
+
+bool LGRDocumentController::renameDocumentTo(const QString& name)
+{
+    if (!m_document)
+        return false;
+    QString fileName = name.trimmed();
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".")
+        || fileName == QLatin1String("..") || fileName.contains(QChar::Null)) {
+        QKErrors::removeAllErrors();
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+            tr("\"%1\" can't be used as the name of a document.").arg(name));
+        QKErrors::displayErrorsForParentWindow(nullptr);
+        return false;
+    }
+    if (!LGRFilePanels::isPackagePath(fileName))
+        fileName += QStringLiteral(".lwaccounts");
+    if (!saveBeforeMoving())
+        return false;
+    return moveDocumentToPath(QDir(QFileInfo(m_document->fileURLPath()).absolutePath()).filePath(fileName));
 }
 
 bool LGRDocumentController::moveDocumentToPath(const QString& destination)

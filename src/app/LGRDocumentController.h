@@ -84,6 +84,9 @@ public:
     // Moves the open package to destination: an item there is moved aside and deleted only once the move succeeded
     // (put back when it failed); the same file is refused. Errors are shown.
     bool moveDocumentToPath(const QString& destination);
+    // Rename...: the package takes the new name in its own folder (saved first). A name that is empty or holds a path
+    // separator is refused with an error shown.
+    bool renameDocumentTo(const QString& name);
     // The package went into the Trash.
     void presentItemIsInTrash();
 
@@ -112,6 +115,8 @@ Q_SIGNALS:
 private:
     // What New and the import commands do first: close the document, stop a pending quit, hide the launch window.
     bool beginMakingDocument();
+    // The save before a move or rename; a failure shows its errors (unless the volume went away, which has its own).
+    bool saveBeforeMoving();
     bool passesOpeningChecks(const QString& path);
     void presentItemIsInTimeMachine(const QString& path);
     bool installDocument(std::unique_ptr<LGRAccountsDocument> document);

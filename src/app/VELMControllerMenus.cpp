@@ -133,6 +133,17 @@ void VELMController::buildMenus()
     makeMenu(QStringLiteral("import_Menu"), tr("Import"), file); // 6
     auto* move = addItem(file, QStringLiteral("moveDocument"), tr("Move To..."), 0, [this] { m_documentController->moveDocument(); });
     move->setProperty(targetProperty, false);
+    auto* rename = addItem(file, QStringLiteral("renameDocument"), tr("Rename..."), 0, [this] {
+        LGRAccountsDocument* open = document();
+        if (!open)
+            return;
+        QKSingleServingTextQuestionAndAnswerPanel panel;
+        const std::optional<QString> name
+            = panel.runWithValueLabel(tr("Name:"), QFileInfo(open->fileURLPath()).completeBaseName());
+        if (name && *name != QFileInfo(open->fileURLPath()).completeBaseName())
+            m_documentController->renameDocumentTo(*name);
+    });
+    rename->setProperty(targetProperty, false);
     makeMenu(QStringLiteral("export_Menu"), tr("Export"), file);
     file->addSeparator();
     // Backup... is the printing and file-commands work's; it stays disabled until its command is connected.
@@ -242,7 +253,7 @@ bool VELMController::validateMenuItem(QAction* item)
     }
     if (menu == QLatin1String("ledgerwickMenu"))
         return tag == 100 ? !blocked : true;
-    if (name == QLatin1String("moveDocument"))
+    if (name == QLatin1String("moveDocument") || name == QLatin1String("renameDocument"))
         return open && !blocked;
     if (name == QLatin1String("performClose"))
         return window != nullptr;

@@ -163,6 +163,26 @@ TEST_F(DocumentCommands, MoveToReplacesWhatIsThereOnlyOnceTheMoveSucceeded)
     EXPECT_EQ(controller->recentDocuments().records().first().path, target);
 }
 
+TEST_F(DocumentCommands, RenameKeepsThePackageInItsFolderAndRefusesAPath)
+{
+    const QString package = makePackage(QStringLiteral("Household"));
+    ASSERT_NE(open(package), nullptr);
+    edit(QStringLiteral("Checking"));
+    for (const QString& name : { QStringLiteral("../Household"), QStringLiteral("Sub/Family"), QStringLiteral(" ") }) {
+        SCOPED_TRACE(name.toStdString());
+        shownErrors.clear();
+        EXPECT_FALSE(documentController().renameDocumentTo(name));
+        EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToMoveFile")));
+        EXPECT_EQ(document()->fileURLPath(), package);
+    }
+    ASSERT_TRUE(documentController().renameDocumentTo(QStringLiteral("Family")));
+    const QString renamed = documents + QStringLiteral("/Family.lwaccounts");
+    EXPECT_EQ(document()->fileURLPath(), renamed);
+    EXPECT_FALSE(QFileInfo::exists(package));
+    EXPECT_EQ(documentController().window()->windowTitle(), QStringLiteral("Family"));
+    EXPECT_EQ(packageTexts(renamed, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
+}
+
 TEST_F(DocumentCommands, AMoveWhoseSaveFailsShowsTheErrorsAndNoPanel)
 {
     ASSERT_NE(open(makePackage(QStringLiteral("Household"))), nullptr);
