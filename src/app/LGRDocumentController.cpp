@@ -477,15 +477,8 @@ void LGRDocumentController::firstAccountsDocumentSetup(const QString& legacyPath
            "Continue button if you'd like to move your Accounts document, or click the Cancel button to leave it in "
            "the default folder."),
         { tr("Continue"), tr("Cancel") }));
-    if (answer != 0)
-        return;
-    LGRDocumentSavePanel panel;
-    panel.title = tr("Move Accounts Document...");
-    panel.prompt = tr("Move");
-    panel.suggestedName = QFileInfo(m_document->fileURLPath()).fileName();
-    panel.extension = QStringLiteral("lwaccounts");
-    if (const std::optional<QString> chosen = m_userInterface.runSavePanel(panel))
-        moveDocumentToPath(*chosen);
+    if (answer == 0)
+        runMovePanel(tr("Move Accounts Document..."));
 }
 
 // ---- Moving -----------------------------------------------------------------------------------------------------------
@@ -511,17 +504,22 @@ bool LGRDocumentController::saveBeforeMoving()
     return true;
 }
 
-bool LGRDocumentController::moveDocument()
+void LGRDocumentController::runMovePanel(const QString& title)
 {
-    if (!saveBeforeMoving())
-        return false;
     LGRDocumentSavePanel panel;
-    panel.title = tr("Move To...");
+    panel.title = title;
     panel.prompt = tr("Move");
     panel.suggestedName = QFileInfo(m_document->fileURLPath()).fileName();
     panel.extension = QStringLiteral("lwaccounts");
     if (const std::optional<QString> chosen = m_userInterface.runSavePanel(panel))
         moveDocumentToPath(*chosen);
+}
+
+bool LGRDocumentController::moveDocument()
+{
+    if (!saveBeforeMoving())
+        return false;
+    runMovePanel(tr("Move To..."));
     return true;
 }
 

@@ -117,6 +117,8 @@ private:
     bool beginMakingDocument();
     // The save before a move or rename; a failure shows its errors (unless the volume went away, which has its own).
     bool saveBeforeMoving();
+    // Asks where the open package goes and moves it there.
+    void runMovePanel(const QString& title);
     bool passesOpeningChecks(const QString& path);
     void presentItemIsInTimeMachine(const QString& path);
     bool installDocument(std::unique_ptr<LGRAccountsDocument> document);

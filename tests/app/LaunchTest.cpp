@@ -78,6 +78,24 @@ TEST_F(Launch, ALegacyAccountsFileIsConvertedIntoTheApplicationsFolderOnTheFirst
     EXPECT_FALSE(launchWindowShown());
 }
 
+TEST_F(Launch, TheConvertedFirstDocumentMovesWhereTheUserChoosesReplacingWhatIsThere)
+{
+    ASSERT_TRUE(QFile::copy(lwtest::testDataPath(QStringLiteral("legacy/Accounts.plist")),
+        QDir(LGRApplicationSupportPath()).filePath(QStringLiteral("Accounts.plist"))));
+    const QString chosen = documents + QStringLiteral("/Accounts.lwaccounts");
+    ASSERT_TRUE(QDir().mkpath(chosen + QStringLiteral("/old"))); // an earlier item of that name
+    ui.onAlert = [](const LGRDocumentAlert&) { return 0; }; // convert, then "Continue"
+    ui.saveAnswers = { chosen };
+    VELMController& app = makeController();
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(document(), nullptr);
+    EXPECT_EQ(document()->fileURLPath(), chosen);
+    EXPECT_FALSE(QFileInfo::exists(chosen + QStringLiteral("/old")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(LGRApplicationSupportPath()).filePath(QStringLiteral("Accounts.lwaccounts"))));
+    EXPECT_FALSE(packageTexts(chosen, "SELECT name FROM accounts").isEmpty());
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(QLatin1Char(',')).toStdString();
+}
+
 // The questions a preferences file of an earlier build gets, in order, and whether What's New follows.
 TEST_F(Launch, UpgradeQuestionsFollowTheLastBuildThatRan)
 {
