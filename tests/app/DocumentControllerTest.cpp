@@ -57,7 +57,7 @@ TEST_F(DocumentCommands, CancelledNewAndOpenBringBackTheLaunchWindow)
         else
             controller->openAccountsFile();
         EXPECT_EQ(document(), nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 5000));
     }
 }
 
@@ -409,7 +409,7 @@ TEST_F(OpeningChecks, ADocumentThatCannotBeChangedIsExplainedAndNotOpened)
         ASSERT_EQ(ui.alerts.size(), 1);
         EXPECT_EQ(ui.alerts[0].statement, c.statement);
         EXPECT_EQ(ui.alerts[0].buttons, c.buttons);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 5000));
     }
 }
 

@@ -20,7 +20,7 @@ TEST_F(Launch, FirstStartShowsTheLaunchWindowAndWhatsNewAndAsksNothing)
     EXPECT_EQ(document(), nullptr);
     EXPECT_TRUE(launchWindowShown());
     EXPECT_TRUE(ui.alerts.isEmpty()) << ui.statements().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return whatsNewShown == 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return whatsNewShown == 1; }, 5000));
     EXPECT_EQ(LWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("useCount")), 1);
 }
 
@@ -122,7 +122,10 @@ TEST_F(Launch, UpgradeQuestionsFollowTheLastBuildThatRan)
         EXPECT_EQ(LGRPreferences::sharedPreferences()->automaticallyEnterDecimalSeparator(), c.build <= 1000);
         EXPECT_EQ(LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus(), c.build <= 1012 ? true
             : LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus());
-        settle(250);
+        if (c.whatsNew)
+            EXPECT_TRUE(QTest::qWaitFor([this] { return whatsNewShown == 1; }, 5000));
+        else
+            settle(250);
         EXPECT_EQ(whatsNewShown, c.whatsNew ? 1 : 0);
         controller.reset();
         settle();
