@@ -3,7 +3,7 @@
 // copy of the database file plus a bare read of every table the opening loads. Opening is also timed at 25,000 and
 // 50,000 entries, so that its growth shows: each doubling should take about twice the time.
 
-#include "BenchDocument.h"
+#include "BenchKeptPackage.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "foundation/QKLog.h"
@@ -34,33 +34,10 @@ struct Fixture {
     explicit Fixture(int entryCount)
     {
         package = dir.filePath("Large.lwaccounts");
-        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
-            qFatal("no package");
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(package)).constData(), &db);
         benchdocument::Shape shape;
         shape.entries = entryCount;
         shape.accounts = accountCount;
-        benchdocument::fill(db, shape);
-        sqlite3_close(db);
-        openAndSaveOnce();
-    }
-
-    // A document people keep has been opened and saved by this version before: it has its identity, its automatic
-    // backup of the day and this version's stamp, so the timed openings measure the everyday case and not the
-    // one-off backup and first-opening work.
-    void openAndSaveOnce()
-    {
-        LGRAccountsDocument document;
-        if (document.readFromURL(package) != 1)
-            qFatal("first opening failed");
-        document.setOpeningState(1);
-        LGRDocumentSaving saving(document);
-        saving.updateLastModifiedDate();
-        if (!saving.save())
-            qFatal("first save failed");
-        document.closeDatabase();
-        QFile::remove(document.workingDatabasePath());
+        benchdocument::makeKeptPackage(package, shape);
     }
 };
 

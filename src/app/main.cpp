@@ -1,30 +1,70 @@
 #include "app/LGRApplicationServices.h"
+#include "app/LGRDocumentWindow.h"
+#include "app/LGRSingleInstance.h"
+#include "app/LGRTerminationSignals.h"
+#include "app/VELMApplication.h"
+#include "app/VELMController.h"
 #include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKProcessFunctions.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
+#include "interface/controls/QKErrorWindow.h"
 #include "platform/LWClock.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPalette>
+#include <QSessionManager>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// The paths the program was started with (the desktop passes the double-clicked package as one).
+QStringList pathsInArguments(const QStringList& arguments)
+{
+    QStringList paths;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QString path = argument.startsWith(QStringLiteral("file://")) ? QUrl(argument).toLocalFile() : argument;
+        if (!path.isEmpty())
+            paths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    }
+    return paths;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // The database library's own warnings go to our log; this must happen before any database is opened.
     QKsqlite3_installLogCallback();
-    // Placeholder identities take their numbers from random(); seed it from the clock once.
-    srandom(static_cast<unsigned>(LWClock::now().toMSecsSinceEpoch()));
+    // Placeholder identities take their numbers from random(); seeded with whole seconds since 2001.
+    srandom(static_cast<unsigned>(static_cast<qint64>(LWClock::timeIntervalSinceReferenceDate())));
 
-    QApplication app(argc, argv);
+    VELMApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
     QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orlix.ledgerwick"));
     LGRLogging::startUp();
+
+    // One application per user: a later start hands its paths to the running one and ends.
+    const QStringList paths = pathsInArguments(QCoreApplication::arguments());
+    if (LGRSingleInstance::handOver(paths, 1000))
+        return 0;
+
+    // The light look whatever the desktop's theme.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // Working copies, received sync files and staged backups all live in the process's own temporary folder; the
     // application cannot work without it.
@@ -32,7 +72,6 @@ int main(int argc, char** argv)
     if (!QKTemporaryDirectoryManager::load(&temporaryFolderError))
         return QKTemporaryDirectoryManager::reportStartUpFailure(temporaryFolderError);
     QKSetBeepHandler([] { QApplication::beep(); });
-    // Folders of earlier runs go once launching is done.
     QTimer::singleShot(0, &app, &QKTemporaryDirectoryManager::removeStaleTemporaryDirectories);
 
     // The application's own folders hold the preferences and the backups; without them nothing can be kept.
@@ -46,23 +85,31 @@ int main(int argc, char** argv)
         alert.exec();
         return 1;
     }
-    LGRPreferences::Preferences_Init();
+    QKErrorWindow::install();
     LGRApplicationServices::install();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
-        QKErrors::removeAllErrors();
-        if (!LGRPreferences::Preferences_Save())
-            QKErrors::displayErrorsForParentWindow(nullptr);
-    });
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ledgerwick"));
-    window.resize(900, 600);
-    window.show();
+    VELMController controller;
+    app.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
+    app.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
+    app.willTerminate = [&controller] { controller.applicationWillTerminate(); };
+
+    LGRSingleInstance instance;
+    QObject::connect(&instance, &LGRSingleInstance::pathReceived, &controller, &VELMController::applicationOpenFile);
+    instance.listen();
+    LGRTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &LGRTerminationSignals::terminationRequested, &app, &VELMApplication::terminate);
+    // The session's end takes the Quit road too.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager&) { app.terminate(); });
+
+    // Paths given at start are opened once launching has finished, in place of the last document.
+    for (const QString& path : paths)
+        controller.applicationOpenFile(path);
+    controller.applicationDidFinishLaunching();
 
     // LEDGERWICK_QUIT_AFTER_MS lets scripts start the program and see it quit cleanly.
     bool ok = false;
     const int quitAfter = qEnvironmentVariableIntValue("LEDGERWICK_QUIT_AFTER_MS", &ok);
     if (ok && quitAfter >= 0)
-        QTimer::singleShot(quitAfter, &app, &QCoreApplication::quit);
+        QTimer::singleShot(quitAfter, &app, &VELMApplication::terminate);
     return app.exec();
 }

@@ -413,3 +413,6 @@ private:
     LGRDocumentUserInterface* m_userInterface = nullptr;
     SaveHandler m_saveHandler;
 };
+
+// Whether a path lies in a Trash: a "/.Trash" folder of a volume or the desktop's Trash in the user's data folder.
+bool LGRAccountsDocumentIsPathInTrash(const QString& path);

@@ -1,6 +1,11 @@
 #include "support/TestEnvironment.h"
 
+#include "document/LGRAccountsDocument.h"
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,6 +59,109 @@ TEST(StartUpTest, ALaunchThatCannotMakeItsTemporaryFolderEndsWithAFailureStatus)
     QString errorOutput;
     EXPECT_NE(runApplication(data.path(), &errorOutput), 0);
     EXPECT_TRUE(errorOutput.contains(QStringLiteral("Orlix Software, Inc."))) << errorOutput.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The program as the desktop starts it, in a home of its own; ended by the session's SIGTERM.
+class RunningApplication {
+public:
+    explicit RunningApplication(const QString& home, const QStringList& arguments = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("LEDGERWICK_QUIT_AFTER_MS"));
+        QDir().mkpath(home + QStringLiteral("/runtime"));
+        QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(LW_APPLICATION_EXECUTABLE), arguments);
+    }
+    ~RunningApplication()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    // SIGTERM, then the exit code (-1 for a crash or no end).
+    int terminate()
+    {
+        process.terminate();
+        if (!process.waitForFinished(60000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QProcess process;
+};
+
+QString preferencesFile(const QString& home)
+{
+    return home + QStringLiteral("/.local/share/Orlix Software, Inc./Ledgerwick 2/Ledgerwick 2 Preferences");
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The application made its backup of the package: it has opened it.
+bool backupWasMade(const QString& home)
+{
+    const QDir backups(home + QStringLiteral("/.local/share/Orlix Software, Inc./Ledgerwick 2/Backups"));
+    return !backups.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+}
+
+QString storedDocumentLocation(const QString& home)
+{
+    QFile file(preferencesFile(home));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+TEST(StartUpTest, APackageGivenAtStartOpensAndTheSessionsEndQuitsSavingThePreferences)
+{
+    QTemporaryDir home(QDir::homePath() + QStringLiteral("/home-XXXXXX"));
+    const QString package = home.filePath(QStringLiteral("Household.lwaccounts"));
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+    RunningApplication application(home.path(), { package });
+    ASSERT_TRUE(waitFor([&] { return backupWasMade(home.path()); }, 60000));
+    EXPECT_EQ(application.terminate(), 0);
+    ASSERT_TRUE(QFileInfo::exists(preferencesFile(home.path())));
+    EXPECT_TRUE(storedDocumentLocation(home.path()).contains(QStringLiteral("~/Household.lwaccounts")));
+}
+
+TEST(StartUpTest, ASecondStartHandsItsPathToTheRunningApplication)
+{
+    QTemporaryDir home(QDir::homePath() + QStringLiteral("/home-XXXXXX"));
+    const QString package = home.filePath(QStringLiteral("Household.lwaccounts"));
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+    RunningApplication first(home.path());
+    const QString socket = home.filePath(QStringLiteral("runtime/com.orlix.ledgerwick.socket"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(socket); }, 60000));
+    EXPECT_FALSE(backupWasMade(home.path()));
+
+    RunningApplication second(home.path(), { package });
+    ASSERT_TRUE(second.process.waitForFinished(60000));
+    EXPECT_EQ(second.process.exitCode(), 0);
+    ASSERT_TRUE(waitFor([&] { return backupWasMade(home.path()); }, 60000));
+    EXPECT_EQ(first.terminate(), 0);
+    EXPECT_TRUE(storedDocumentLocation(home.path()).contains(QStringLiteral("~/Household.lwaccounts")));
 }
 
 } // namespace

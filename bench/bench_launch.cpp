@@ -1,0 +1,165 @@
+// Launching on a remembered document of 100,000 entries in 20 accounts (a tenth split in three lines, folders,
+// schedules, several currencies): the whole launch through the application controller (preferences, the checks of
+// the document's place, the opening, its window, the bookmark and the recent list) against the document's own
+// opening in the same run. What the shell adds is the difference; it should stay within a fifth of the opening.
+
+#include "BenchKeptPackage.h"
+#include "app/LGRApplicationServices.h"
+#include "app/LGRApplicationUserInterface.h"
+#include "app/VELMController.h"
+#include "app/prefs/LGRApplicationFolders.h"
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "platform/LWPropertyList.h"
+#include "sync/LGRDocumentSaving.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int entryCount = 100000;
+constexpr int accountCount = 20;
+
+// Alerts are answered with their first button: none is expected on this road.
+class QuietUserInterface : public LGRApplicationUserInterface {
+public:
+    int runModalAlert(const LGRDocumentAlert&) override { return 0; }
+};
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString package;
+
+    Fixture()
+    {
+        package = dir.filePath("Large.lwaccounts");
+        benchdocument::Shape shape;
+        shape.entries = entryCount;
+        shape.accounts = accountCount;
+        benchdocument::makeKeptPackage(package, shape);
+        // The preferences of an earlier run of this build that had it open.
+        QVariantMap preferences = LGRPreferences::sharedPreferences()->asDictionary();
+        preferences.insert(QStringLiteral("highestBundleVersion"), 1200);
+        preferences.insert(QStringLiteral("accountsFileLocation"), package);
+        if (!LWPropertyList::writeXMLFile(QVariant(preferences), LGRPreferencesFilePath()))
+            qFatal("no preferences file");
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+double openingMilliseconds = 0;
+double launchMilliseconds = 0;
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The document's own opening, timed alone; the working copy it leaves is no part of the figure.
+double timeDocumentOpening()
+{
+    QElapsedTimer timer;
+    timer.start();
+    LGRAccountsDocument document;
+    if (document.readFromURL(fixture().package) != 1)
+        qFatal("opening failed");
+    document.setOpeningState(1);
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    document.closeDatabase();
+    QFile::remove(document.workingDatabasePath());
+    return elapsed;
+}
+
+// The whole launch through the application controller, up to the document shown; closing it is not timed.
+double timeLaunch(LGRDocumentUserInterface& userInterface)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto controller = std::make_unique<VELMController>(&userInterface);
+    controller->applicationDidFinishLaunching();
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    if (!controller->document())
+        qFatal("the launch opened nothing");
+    const QString working = controller->document()->workingDatabasePath();
+    controller.reset();
+    settle();
+    QFile::remove(working);
+    return elapsed;
+}
+
+// Each iteration opens the document alone and launches on it, one right after the other, so that both meet the
+// same machine; the iteration's time is the launch, and the counters keep both sums.
+void BM_LaunchAgainstOpening(benchmark::State& state)
+{
+    fixture();
+    QuietUserInterface userInterface;
+    double opening = 0;
+    double launch = 0;
+    for (auto _ : state) {
+        opening += timeDocumentOpening();
+        const double launched = timeLaunch(userInterface);
+        launch += launched;
+        state.SetIterationTime(launched / 1000.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["opening_ms"] = opening / n;
+    state.counters["launch_ms"] = launch / n;
+    openingMilliseconds = opening / n;
+    launchMilliseconds = launch / n;
+}
+
+BENCHMARK(BM_LaunchAgainstOpening)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The launch reads and writes the application's folders and settings: those of a home of its own.
+    QTemporaryDir home;
+    for (const char* folder : { ".config", ".local/share", ".cache", "runtime" })
+        QDir().mkpath(home.filePath(QLatin1String(folder)));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(".local/share").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
+    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    LGRFileStructureProblem problem;
+    if (!LGRConstructNecessaryFileStructure(&problem))
+        qFatal("no application folders");
+    LGRApplicationServices::install();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double opening = openingMilliseconds;
+    const double launch = launchMilliseconds;
+    if (opening > 0) {
+        std::printf("\nLaunch on a remembered document of %d entries in %d accounts:\n", entryCount, accountCount);
+        std::printf("  document's own opening  %8.1f ms\n", opening);
+        std::printf("  whole launch            %8.1f ms\n", launch);
+        std::printf("  added by the shell      %8.1f ms = %.3fx the opening (target at most 0.2x)\n", launch - opening,
+            (launch - opening) / opening);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

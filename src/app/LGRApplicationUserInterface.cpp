@@ -1,0 +1,73 @@
+#include "app/LGRApplicationUserInterface.h"
+
+#include "app/LGRFilePanels.h"
+#include "app/LGRShellServices.h"
+#include "interface/views/QKAlert.h"
+
+#include <QDesktopServices>
+#include <QTextDocument>
+#include <QUrl>
+
+std::unique_ptr<QKAlert> LGRApplicationUserInterface::makeAlert(const LGRDocumentAlert& alert)
+{
+    QString message = alert.message;
+    if (alert.messageIsHTML) {
+        QTextDocument html;
+        html.setHtml(alert.message);
+        message = html.toPlainText();
+    }
+    auto panel = std::make_unique<QKAlert>(QString(), alert.statement, message, QImage(), alert.buttons);
+    if (QKAlertButton* first = panel->buttonAtIndex(0))
+        first->setKeyEquivalent(QStringLiteral("\r"));
+    if (alert.escapeButton >= 0)
+        if (QKAlertButton* escape = panel->buttonAtIndex(alert.escapeButton))
+            escape->setKeyEquivalent(QStringLiteral("\033"));
+    return panel;
+}
+
+LGRDocumentAlert LGRApplicationUserInterface::alert(
+    const QString& statement, const QString& message, const QStringList& buttons)
+{
+    LGRDocumentAlert alert;
+    alert.statement = statement;
+    alert.message = message;
+    alert.icon = QStringLiteral("alert_icon");
+    alert.buttons = buttons;
+    return alert;
+}
+
+int LGRApplicationUserInterface::runModalAlert(const LGRDocumentAlert& alert)
+{
+    return makeAlert(alert)->runModal();
+}
+
+std::optional<QString> LGRApplicationUserInterface::runSavePanel(const LGRDocumentSavePanel& panel)
+{
+    LGRFilePanels::SavePanel save;
+    save.title = panel.title;
+    save.prompt = panel.prompt;
+    save.name = panel.suggestedName;
+    save.extension = panel.extension.isEmpty() ? QStringLiteral("lwaccounts") : panel.extension;
+    save.folder = startFolder ? startFolder() : QString();
+    return LGRFilePanels::runSavePanel(save);
+}
+
+std::optional<QString> LGRApplicationUserInterface::runOpenPanel(const LGRDocumentOpenPanel& panel)
+{
+    LGRFilePanels::OpenPanel open;
+    open.title = panel.title;
+    open.prompt = panel.prompt;
+    open.extensions = { panel.extension.isEmpty() ? QStringLiteral("lwaccounts") : panel.extension };
+    open.folder = startFolder ? startFolder() : QString();
+    return LGRFilePanels::runOpenPanel(open);
+}
+
+void LGRApplicationUserInterface::checkForUpdates() { LGRShellServices::call(LGRShellServices::shared().checkForUpdates); }
+
+void LGRApplicationUserInterface::openURL(const QString& url)
+{
+    const QUrl address(url);
+    // Only web pages leave the application this way.
+    if (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"))
+        QDesktopServices::openUrl(address);
+}

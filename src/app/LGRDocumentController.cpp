@@ -1,0 +1,636 @@
+#include "app/LGRDocumentController.h"
+
+#include "app/LGRApplicationServices.h"
+#include "app/LGRApplicationUserInterface.h"
+#include "app/LGRDocumentWindow.h"
+#include "app/LGRFilePanels.h"
+#include "app/prefs/LGRApplicationFolders.h"
+#include "document/LGRAccountsDocument.h"
+#include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRDatabaseCopies.h"
+#include "document/LGRDocumentUserInterface.h"
+#include "document/LGRFileCoordination.h"
+#include "document/LGRWholeDocumentWrites.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKFileSystemQueries.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKNames.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
+#include "foundation/UIID.h"
+#include "model/LGRAccount.h"
+#include "platform/LWDelayedCalls.h"
+#include "sync/LGRDocumentSaving.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+
+const QString launchWindowOpenKey = QStringLiteral("launchWindow_Open");
+const QString terminateKey = QStringLiteral("terminate");
+const QString deferredOpenFileKey = QStringLiteral("deferredOpenFile");
+const QString checkAfterOpenPanelKey = QStringLiteral("checkForDocumentAfterOpenPanelClosed");
+const QString trashAlertKey = QStringLiteral("presentItemIsInTrash");
+
+QMutex defaultNameLock;
+QString& defaultNameStorage()
+{
+    static QString name;
+    return name;
+}
+
+QString displayNameOfPath(const QString& path) { return QFileInfo(path).fileName(); }
+
+LGRDocumentAlert alertWith(const QString& statement, const QString& message, const QStringList& buttons)
+{
+    return LGRApplicationUserInterface::alert(statement, message, buttons);
+}
+
+// Selects the item in the user's file manager (its folder opened); there is no portable way to select it.
+void revealInFileManager(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+} // namespace
+
+LGRDocumentController::LGRDocumentController(LGRDocumentUserInterface& userInterface, Shell shell, QObject* parent)
+    : QObject(parent)
+    , m_userInterface(userInterface)
+    , m_shell(std::move(shell))
+{
+    // The legacy file's conversion takes the prepared place of the first document once.
+    LGRAccountsDocumentServices::shared().takeFirstDocumentFilePath
+        = [this] { return std::exchange(m_firstDocumentFilePath, QString()); };
+}
+
+LGRDocumentController::~LGRDocumentController()
+{
+    LWDelayedCalls::cancelAll(this);
+    LGRAccountsDocumentServices::shared().takeFirstDocumentFilePath = nullptr;
+    // Nothing runs the event loop any more: everything goes now, the saving side and the window before the document.
+    if (m_saving) {
+        m_saving->disarmAutosave();
+        m_saving->stopPresenting();
+    }
+    m_saving.reset();
+    delete m_window;
+    if (m_document)
+        m_document->close();
+}
+
+void LGRDocumentController::setImporter(ImportKind kind, Importer importer)
+{
+    m_importers[static_cast<int>(kind)] = std::move(importer);
+}
+
+QString LGRDocumentController::defaultSavePanelFileName()
+{
+    QMutexLocker locker(&defaultNameLock);
+    const QString name = defaultNameStorage();
+    return name.isEmpty() ? tr("Accounts") : name;
+}
+
+void LGRDocumentController::setDefaultSavePanelFileName(const QString& name)
+{
+    QMutexLocker locker(&defaultNameLock);
+    defaultNameStorage() = name;
+}
+
+bool LGRDocumentController::hasModalWindow() const
+{
+    if (m_shell.hasModalWindow)
+        return m_shell.hasModalWindow();
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+bool LGRDocumentController::isIdle() const
+{
+    if (hasModalWindow())
+        return false;
+    if (!m_document)
+        return true;
+    return m_document->canSaveOrSync() && m_document->openingState() == 1 && !(m_window && m_window->hasAttachedSheet());
+}
+
+void LGRDocumentController::cancelPendingTermination() { LWDelayedCalls::cancel(terminateKey, this); }
+
+void LGRDocumentController::cancelPendingLaunchWindowOpen() { LWDelayedCalls::cancel(launchWindowOpenKey, this); }
+
+void LGRDocumentController::scheduleLaunchWindowOpen(int delayMilliseconds)
+{
+    LWDelayedCalls::perform(launchWindowOpenKey, delayMilliseconds, [this] {
+        if (m_shell.launchWindowOpen)
+            m_shell.launchWindowOpen();
+    }, this);
+}
+
+// ---- Closing --------------------------------------------------------------------------------------------------------
+
+bool LGRDocumentController::closeDocument()
+{
+    if (!m_document)
+        return true;
+    if (!m_document->canCloseDocument()) {
+        // The document stays; its autosave goes on as before.
+        return false;
+    }
+    teardown(false);
+    cancelPendingTermination();
+    return true;
+}
+
+void LGRDocumentController::teardown(bool fromWindow)
+{
+    if (!m_document)
+        return;
+    LWDelayedCalls::cancel(trashAlertKey, this);
+    if (m_saving) {
+        m_saving->disarmAutosave();
+        m_saving->stopPresenting();
+    }
+    m_document->removeWindowController();
+    if (m_openingDocument == m_document.get())
+        m_openingDocument = nullptr;
+    // The window may still be inside its own close event; it and the document go once control returns to the event
+    // loop, the window first, since it still refers to the document.
+    auto* retired = new QObject;
+    std::shared_ptr<LGRAccountsDocument> document(m_document.release());
+    std::shared_ptr<LGRDocumentSaving> saving(m_saving.release());
+    QObject::connect(retired, &QObject::destroyed, [document, saving]() mutable {
+        saving.reset();
+        document->close();
+        document.reset();
+    });
+    if (m_window) {
+        LGRDocumentWindow* window = m_window;
+        m_window = nullptr;
+        if (!fromWindow)
+            window->closeWithoutAsking();
+        window->deleteLater();
+    }
+    retired->deleteLater();
+    Q_EMIT documentClosed();
+}
+
+void LGRDocumentController::windowDidClose()
+{
+    // A command replacing the document cancels what is scheduled here.
+    const bool quit = m_shell.quitWhenDocumentIsClosed && m_shell.quitWhenDocumentIsClosed();
+    if (quit) {
+        LWDelayedCalls::perform(terminateKey, 10, [this] {
+            if (m_shell.terminate)
+                m_shell.terminate();
+        }, this);
+    } else {
+        scheduleLaunchWindowOpen(10);
+    }
+}
+
+// ---- Opening --------------------------------------------------------------------------------------------------------
+
+bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument> document)
+{
+    m_document = std::move(document);
+    m_saving = std::make_unique<LGRDocumentSaving>(*m_document);
+    auto* window = new LGRDocumentWindow(*m_document, makeWindowContent ? makeWindowContent() : nullptr);
+    m_window = window;
+    window->shouldClose = [this] {
+        if (!m_document || !m_document->canCloseDocument())
+            return false;
+        teardown(true);
+        return true;
+    };
+    connect(window, &LGRDocumentWindow::closed, this, &LGRDocumentController::windowDidClose);
+    m_saving->interfaceBlocksSaving = [this] { return hasModalWindow() || (m_window && m_window->hasAttachedSheet()); };
+    m_saving->accountPreferencesSaveIfNecessary
+        = [this] { return m_window ? m_window->content().accountPreferencesSaveIfNecessary() : true; };
+    m_saving->closeDocumentWindow = [this] {
+        if (m_document)
+            teardown(false);
+    };
+    m_saving->presentItemIsInTrash = [this] { LWDelayedCalls::perform(trashAlertKey, 0, [this] { presentItemIsInTrash(); }, this); };
+    m_saving->startPresenting();
+    m_saving->armAutosave();
+    // Leaving the application for another one saves soon after, as the autosave's own tick would.
+    LGRDocumentSaving* saving = m_saving.get();
+    connect(qApp, &QGuiApplication::applicationStateChanged, saving, [saving](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationInactive)
+            saving->applicationWillResignActive();
+    });
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->postLoad(m_shell.noteNewRecentDocument);
+    Q_EMIT documentOpened(m_document.get());
+    return true;
+}
+
+bool LGRDocumentController::passesOpeningChecks(const QString& path)
+{
+    // There is no sandbox: a file that can be written can be accessed, so only the place and the rights are checked.
+    if (!QFileInfo::exists(path))
+        return true; // the opening reports the missing file
+    const auto isWritable = [this](const QString& item) {
+        return pathIsWritable ? pathIsWritable(item) : QKNSFileManagerAdditions::isAccessibleFileAtPathMode(item, 2);
+    };
+    if (!isWritable(path) && path.contains(QStringLiteral(".backupdb"))) {
+        presentItemIsInTimeMachine(path);
+        return false;
+    }
+    if (!isWritable(path)) {
+        LGRDocumentAlert alert = alertWith(
+            tr("The document \"%1\" can't be opened because you don't have permission to make changes to it.")
+                .arg(displayNameOfPath(path)),
+            tr("1. Click the \"Go to\" button below.\n\n2. Open the item's properties in your file manager.\n\n"
+               "3. Be sure you have read & write permission."),
+            { tr("OK"), tr("Go to %1").arg(displayNameOfPath(path)) });
+        if (m_userInterface.runModalAlert(alert) == 1)
+            revealInFileManager(path);
+        return false;
+    }
+    return true;
+}
+
+void LGRDocumentController::presentItemIsInTimeMachine(const QString& path)
+{
+    // No backup tool here can restore from such a folder: the user is told how to do it.
+    m_userInterface.runModalAlert(alertWith(
+        tr("The document \"%1\" can't be opened because it's in a Time Machine backup.").arg(displayNameOfPath(path)),
+        tr("Enter Time Machine and restore the document, then open the restored document."), { tr("Close") }));
+}
+
+LGRAccountsDocument* LGRDocumentController::openDocumentAtPath(const QString& path)
+{
+    m_peerToPeerSyncing = false;
+    if (m_openingViaOpenDocument) {
+        // Every opening of the Open command starts from an idle application with no panel up.
+        if (!m_openedViaOpenDocument)
+            LWDelayedCalls::perform(deferredOpenFileKey, 10, [this, path] { deferredOpenFile(path); }, this);
+        return nullptr;
+    }
+    if (!closeDocument())
+        return nullptr;
+    cancelPendingTermination();
+    if (!passesOpeningChecks(path)) {
+        scheduleLaunchWindowOpen(0);
+        return nullptr;
+    }
+    cancelPendingLaunchWindowOpen();
+    auto document = std::make_unique<LGRAccountsDocument>();
+    document->setUserInterface(&m_userInterface);
+    m_openingDocument = document.get();
+    const int opened = document->readFromURL(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (opened != 1) {
+        m_openingDocument = nullptr;
+        document->close();
+        scheduleLaunchWindowOpen(0);
+        return nullptr;
+    }
+    installDocument(std::move(document));
+    m_openingDocument = m_document.get();
+    if (m_openingViaOpenDocument)
+        m_openedViaOpenDocument = true;
+    return m_document.get();
+}
+
+void LGRDocumentController::deferredOpenFile(const QString& path)
+{
+    if (!isIdle()) {
+        LWDelayedCalls::perform(deferredOpenFileKey, 100, [this, path] { deferredOpenFile(path); }, this);
+        return;
+    }
+    if (m_document) {
+        if (QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(m_document->fileURLPath(), path)) {
+            if (m_window) {
+                m_window->show();
+                m_window->raise();
+                m_window->activateWindow();
+            }
+            return;
+        }
+        if (!closeDocument())
+            return;
+        cancelPendingTermination();
+    }
+    if (m_shell.launchWindowClose)
+        m_shell.launchWindowClose();
+    m_openingViaOpenDocument = false;
+    if (!openDocumentAtPath(path))
+        scheduleLaunchWindowOpen(0);
+}
+
+void LGRDocumentController::openDocument()
+{
+    if (!closeDocument())
+        return;
+    cancelPendingLaunchWindowOpen();
+    cancelPendingTermination();
+    m_openingViaOpenDocument = true;
+    m_openedViaOpenDocument = false;
+    m_openingDocument = nullptr;
+    LGRDocumentOpenPanel panel;
+    panel.title = tr("Open");
+    panel.prompt = tr("Open");
+    panel.extension = QStringLiteral("lwaccounts");
+    LGRFilePanels::OpenPanel open;
+    open.title = panel.title;
+    open.prompt = panel.prompt;
+    // Legacy accounts files can be chosen too; the opening converts them.
+    open.extensions = { QStringLiteral("lwaccounts"), QStringLiteral("plist") };
+    const std::optional<QString> chosen = LGRFilePanels::runOpenPanel(open);
+    if (chosen)
+        openDocumentAtPath(*chosen);
+    LWDelayedCalls::perform(checkAfterOpenPanelKey, 200, [this] {
+        if (!m_openingDocument && !m_document && !LWDelayedCalls::isPending(deferredOpenFileKey, this)) {
+            if (m_shell.launchWindowOpen)
+                m_shell.launchWindowOpen();
+        }
+    }, this);
+}
+
+// ---- New ------------------------------------------------------------------------------------------------------------
+
+bool LGRDocumentController::beginMakingDocument()
+{
+    if (!closeDocument())
+        return false;
+    cancelPendingTermination();
+    if (m_shell.launchWindowClose)
+        m_shell.launchWindowClose();
+    m_openingDocument = nullptr;
+    LWDelayedCalls::cancel(checkAfterOpenPanelKey, this);
+    return true;
+}
+
+void LGRDocumentController::newDocument()
+{
+    if (!beginMakingDocument())
+        return;
+    if (!makeUntitledDocument())
+        scheduleLaunchWindowOpen(0);
+}
+
+void LGRDocumentController::newDocumentFromImport(ImportKind kind)
+{
+    if (!beginMakingDocument())
+        return;
+    if (const Importer& importer = m_importers[static_cast<int>(kind)])
+        importer(*this);
+    if (!m_document) {
+        scheduleLaunchWindowOpen(0);
+        return;
+    }
+    const auto accounts = m_document->accounts_All();
+    if (!accounts.isEmpty()) {
+        m_document->setCurrentAccountIdee(accounts.first()->idee());
+        m_document->setCurrentSubAccountIdee(LGRNewRandomIdee());
+    }
+}
+
+bool LGRDocumentController::createNewPackageAtPath(const QString& path)
+{
+    // Built in a staging package and a fresh working copy in the private temporary folder; the package at the
+    // chosen place is written last, in one step, so a failure leaves nothing there (and what was there stays).
+    LGRAccountsDocument document;
+    const QString temporaryFolder = QKTemporaryDirectory();
+    if (temporaryFolder.isEmpty()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocument"), tr("The temporary folder is not available."));
+        return false;
+    }
+    const QString staging
+        = QDir(temporaryFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
+    document.setWorkingDatabasePath(QString());
+    const QString working = document.workingDatabasePath();
+    bool made = !working.isEmpty() && LGRAccountsDocument::createAccountsPackageAtPath(staging);
+    if (made) {
+        document.setFileURLPath(staging);
+        made = document.initIdeeGenerator();
+    }
+    if (made) {
+        document.accountPreferences().clear();
+        document.newAccountsFileSetup();
+        made = LGRWholeDocumentWrites::saveDatabaseToPath(document, working)
+            && LGRWholeDocumentWrites::saveToPath(document, path);
+    }
+    document.closeDatabase();
+    if (!working.isEmpty())
+        QFile::remove(working);
+    QDir(staging).removeRecursively();
+    if (!made && !QKErrors::containsErrorNamed(QStringLiteral("unableToCreateDocument")))
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocument"), QDir::toNativeSeparators(path));
+    return made;
+}
+
+LGRAccountsDocument* LGRDocumentController::makeUntitledDocument()
+{
+    QKErrors::removeAllErrors();
+    LGRAccountsDocument::setDeferredWorkingDatabasePathForActualDatabasePath(QString(), QString());
+    cancelPendingLaunchWindowOpen();
+    LGRDocumentSavePanel panel;
+    panel.title = tr("Create Accounts Document");
+    panel.prompt = tr("Create");
+    panel.suggestedName = defaultSavePanelFileName() + QStringLiteral(".lwaccounts");
+    panel.extension = QStringLiteral("lwaccounts");
+    const std::optional<QString> chosen = m_userInterface.runSavePanel(panel);
+    if (!chosen)
+        return nullptr;
+    const QString path = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
+    {
+        QKInvisibleErrorScope scope;
+        if (!createNewPackageAtPath(path)) {
+            QKErrors::displayErrorsForParentWindow(nullptr);
+            return nullptr;
+        }
+    }
+    const bool wasOpeningViaPanel = std::exchange(m_openingViaOpenDocument, false);
+    LGRAccountsDocument* document = openDocumentAtPath(path);
+    m_openingViaOpenDocument = wasOpeningViaPanel;
+    if (!document)
+        return nullptr;
+    // The new package holds everything at once: the first save makes it whole where the user put it.
+    QKErrors::removeAllErrors();
+    if (!m_saving->save())
+        QKErrors::displayErrorsForParentWindow(nullptr);
+    return document;
+}
+
+// ---- First start ------------------------------------------------------------------------------------------------------
+
+void LGRDocumentController::firstAccountsDocumentSetup(const QString& legacyPath)
+{
+    m_firstDocumentFilePath
+        = QKUniquePath(QDir(LGRApplicationSupportPath()).filePath(QStringLiteral("Accounts.lwaccounts")), true);
+    openDocumentAtPath(legacyPath);
+    m_firstDocumentFilePath.clear();
+    if (!m_document)
+        return;
+    const int answer = m_userInterface.runModalAlert(alertWith(tr("Where would you like to keep your Accounts document?"),
+        tr("Ledgerwick now saves your Accounts in a document that you can keep anywhere on your computer.  Click the "
+           "Continue button if you'd like to move your Accounts document, or click the Cancel button to leave it in "
+           "the default folder."),
+        { tr("Continue"), tr("Cancel") }));
+    if (answer == 0)
+        runMovePanel(tr("Move Accounts Document..."));
+}
+
+// ---- Moving -----------------------------------------------------------------------------------------------------------
+
+bool LGRDocumentController::saveBeforeMoving()
+{
+    if (!m_document || !m_saving)
+        return false;
+    QKErrors::removeAllErrors();
+    bool saved = false;
+    {
+        QKInvisibleErrorScope scope;
+        saved = m_saving->save();
+    }
+    if (!saved) {
+        // The save has its own alert for a volume that went away.
+        if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
+            QKErrors::displayErrorsForParentWindow(nullptr);
+        else
+            QKErrors::removeAllErrors();
+        return false;
+    }
+    return true;
+}
+
+void LGRDocumentController::runMovePanel(const QString& title)
+{
+    LGRDocumentSavePanel panel;
+    panel.title = title;
+    panel.prompt = tr("Move");
+    panel.suggestedName = QFileInfo(m_document->fileURLPath()).fileName();
+    panel.extension = QStringLiteral("lwaccounts");
+    if (const std::optional<QString> chosen = m_userInterface.runSavePanel(panel))
+        moveDocumentToPath(*chosen);
+}
+
+bool LGRDocumentController::moveDocument()
+{
+    if (!saveBeforeMoving())
+        return false;
+    runMovePanel(tr("Move To..."));
+    return true;
+}
+
+bool LGRDocumentController::renameDocumentTo(const QString& name)
+{
+    if (!m_document)
+        return false;
+    QString fileName = name.trimmed();
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".")
+        || fileName == QLatin1String("..") || fileName.contains(QChar::Null)) {
+        QKErrors::removeAllErrors();
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+            tr("\"%1\" can't be used as the name of a document.").arg(name));
+        QKErrors::displayErrorsForParentWindow(nullptr);
+        return false;
+    }
+    if (!LGRFilePanels::isPackagePath(fileName))
+        fileName += QStringLiteral(".lwaccounts");
+    if (!saveBeforeMoving())
+        return false;
+    return moveDocumentToPath(QDir(QFileInfo(m_document->fileURLPath()).absolutePath()).filePath(fileName));
+}
+
+bool LGRDocumentController::moveDocumentToPath(const QString& destination)
+{
+    if (!m_document)
+        return false;
+    const QString source = m_document->fileURLPath();
+    const QString target = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
+    QKErrors::removeAllErrors();
+    const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("movingDocument"));
+    bool moved = false;
+    QKError error;
+    if (target == QDir::cleanPath(source)) {
+        error = QKError::withDomainCodeDescription(
+            QKOrlixErrorDomain, EINVAL, tr("The item can't be moved onto itself."), target);
+    } else {
+        if (m_saving)
+            m_saving->stopPresenting();
+        QKError coordination;
+        const bool coordinated = LGRFileCoordination::coordinateWritingItemAtPath(source, [&] {
+            moved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(source, target, &error);
+        }, &coordination);
+        if (!coordinated)
+            error = coordination;
+    }
+    if (moved) {
+        m_document->setFileURLPath(target);
+        LGRApplicationServices::updateLastAccountsFileBookmark(target);
+        if (m_window)
+            m_window->updateMainWindowTitle();
+        if (m_shell.noteNewRecentDocument)
+            m_shell.noteNewRecentDocument(target);
+    } else {
+        QKLog(QStringLiteral("%1").arg(error.description()));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+            tr("From:  %1\nTo:  %2\n%3").arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
+                error.description()));
+    }
+    if (m_saving)
+        m_saving->startPresenting();
+    QKErrors::endErrorScope(scope);
+    if (!moved)
+        QKErrors::displayErrorsForParentWindow(nullptr);
+    return moved;
+}
+
+// ---- The Trash ---------------------------------------------------------------------------------------------------------
+
+bool LGRDocumentController::closeDocumentInTrash()
+{
+    // The package is still whole where it lies: it is saved there, then closed; a failed save keeps it open.
+    QKErrors::removeAllErrors();
+    bool saved = false;
+    {
+        QKInvisibleErrorScope scope;
+        saved = m_saving && m_saving->save();
+    }
+    if (!saved) {
+        QKErrors::displayErrorsForParentWindow(nullptr);
+        return false;
+    }
+    teardown(false);
+    return true;
+}
+
+void LGRDocumentController::presentItemIsInTrash()
+{
+    if (!m_document)
+        return;
+    if (m_window && m_window->hasAttachedSheet()) {
+        LWDelayedCalls::perform(trashAlertKey, 1000, [this] { presentItemIsInTrash(); }, this);
+        return;
+    }
+    while (m_document && LGRAccountsDocumentIsPathInTrash(m_document->fileURLPath())) {
+        // Emptied from the Trash meanwhile: nothing is left to move, and the save reports the missing package.
+        if (!QFileInfo::exists(m_document->fileURLPath()))
+            return;
+        const QString name = m_document->displayName();
+        const int answer = m_userInterface.runModalAlert(alertWith(tr("The document \"%1\" is now in the Trash.").arg(name),
+            tr("Drag \"%1\" out of the Trash and put it somewhere safe, like your Documents folder.").arg(name),
+            { tr("OK"), tr("Move Document..."), tr("Close") }));
+        if (answer == 1) {
+            // The move panel runs to its end inside moveDocument; when the save failed no panel was shown and
+            // there is nothing to wait for.
+            if (!moveDocument())
+                return;
+            continue;
+        }
+        if (answer == 2)
+            closeDocumentInTrash();
+        return;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LGRAccountsDocument;
+class QLabel;
+
+// What the register window adds to the document's window once it exists. The shell only ever talks to the
+// document's window through this; the window without it is the least one a document needs (a title, closing, the
+// bookkeeping after loading). Every hook has a body that does what the least window does.
+class LGRDocumentWindowContent {
+public:
+    virtual ~LGRDocumentWindowContent() = default;
+    // The register's view of the document, put in the window's middle once.
+    virtual QWidget* makeCentralWidget(LGRAccountsDocument& document) { (void)document; return nullptr; }
+    // Stores the register's view state (per-account view preferences) of the document.
+    virtual void savePreferences() { }
+    // Writes the view-preference records when the view state changed; NO when that write failed.
+    virtual bool accountPreferencesSaveIfNecessary() { return true; }
+    virtual void showSavingDocument() { }
+    virtual void hideSavingDocument() { }
+    virtual void accountsListRedraw() { }
+    virtual void toggleHiddenAccounts() { }
+    // Whether the register answers a menu command (by its object name) and whether it is enabled now; none when the
+    // register does not answer it.
+    virtual std::optional<bool> validateCommand(const QString& command) { (void)command; return std::nullopt; }
+    virtual void performCommand(const QString& command) { (void)command; }
+};
+
+// The document's window. Its title is the document's display name; closing it asks the document controller, which
+// saves and closes the document (a refusal keeps it open).
+class LGRDocumentWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    LGRDocumentWindow(LGRAccountsDocument& document, std::unique_ptr<LGRDocumentWindowContent> content = nullptr,
+        QWidget* parent = nullptr);
+    ~LGRDocumentWindow() override;
+
+    LGRAccountsDocument& document() const { return m_document; }
+    LGRDocumentWindowContent& content() const { return *m_content; }
+
+    void updateMainWindowTitle();
+    // After the document has loaded and the window is shown: records the document among the recent documents and
+    // marks its opening finished.
+    void postLoad(const std::function<void(const QString& packagePath)>& noteNewRecentDocument);
+    // A sheet (a window-modal dialog or a kit sheet) is attached now.
+    bool hasAttachedSheet() const;
+
+    // Asked when the user closes the window: YES lets it close (the document was closed).
+    std::function<bool()> shouldClose;
+    // Closing without asking, once the document has already been closed by its controller.
+    void closeWithoutAsking();
+
+Q_SIGNALS:
+    // The window has closed (the document is gone).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    LGRAccountsDocument& m_document;
+    std::unique_ptr<LGRDocumentWindowContent> m_content;
+    QLabel* m_summary = nullptr;
+    bool m_closingWithoutAsking = false;
+};

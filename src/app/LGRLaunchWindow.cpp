@@ -1,0 +1,216 @@
+#include "app/LGRLaunchWindow.h"
+
+#include "app/LGRRecentDocuments.h"
+#include "foundation/LGRSharedDateFormatters.h"
+#include "platform/LWBundle.h"
+#include "platform/LWClock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QString abbreviatedFolder(const QString& path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    const QString home = QDir::homePath();
+    if (folder == home || folder.startsWith(home + QLatin1Char('/')))
+        folder = QStringLiteral("~") + folder.mid(home.size());
+    if (folder.startsWith(QStringLiteral("/media/")))
+        folder = folder.mid(7);
+    return folder;
+}
+
+} // namespace
+
+LGRLaunchWindow::LGRLaunchWindow(LGRRecentDocuments& recentDocuments, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_recentDocuments(recentDocuments)
+{
+    setObjectName(QStringLiteral("launchWindow"));
+    setWindowTitle(LWBundle::bundleName());
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(cardWidth + 2 * shadowMargin, cardHeight + 2 * shadowMargin);
+
+    const int left = shadowMargin;
+    const int top = shadowMargin;
+    const int panelLeft = left + cardWidth - panelWidth;
+
+    auto* title = new QLabel(LWBundle::bundleName(), this);
+    QFont titleFont = title->font();
+    titleFont.setPointSize(30);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    title->setGeometry(left + 52, top + 80, cardWidth - panelWidth - 80, 60);
+
+    m_version = new QLabel(
+        QStringLiteral("Version %1 (%2)").arg(LWBundle::shortVersionString(), LWBundle::buildVersion()), this);
+    m_version->setObjectName(QStringLiteral("launchWindow_Version_Field"));
+    m_version->setStyleSheet(QStringLiteral("color: rgba(255,255,255,200);"));
+    m_version->setGeometry(left + 54, top + 140, 300, 20);
+
+    const auto makeButton = [this](const QString& text, const char* name, int x, int y) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(x, y, 180, 30);
+        button->setAutoDefault(false);
+        return button;
+    };
+    m_newButton = makeButton(tr("New Accounts Document"), "launchWindow_NewAccountsFile_Button", left + 52, top + 250);
+    m_openButton = makeButton(tr("Open..."), "launchWindow_OpenAccountsFile_Button", left + 52, top + 290);
+    m_helpButton = makeButton(tr("Get Help"), "launchWindow_GetHelp_Button", left + 52, top + 330);
+    m_quitButton = makeButton(tr("Quit"), "launchWindow_Quit_Button", left + 52, top + 370);
+    // Each step runs once the press has been handled, from the event loop.
+    connect(m_newButton, &QPushButton::clicked, this, &LGRLaunchWindow::newRequested, Qt::QueuedConnection);
+    connect(m_openButton, &QPushButton::clicked, this, &LGRLaunchWindow::openRequested, Qt::QueuedConnection);
+    connect(m_helpButton, &QPushButton::clicked, this, &LGRLaunchWindow::helpRequested, Qt::QueuedConnection);
+    connect(m_quitButton, &QPushButton::clicked, this, &LGRLaunchWindow::quitRequested, Qt::QueuedConnection);
+
+    auto* recentLabel = new QLabel(tr("Open Recent"), this);
+    recentLabel->setObjectName(QStringLiteral("launchWindow_OpenLabel_Field"));
+    QFont bold = recentLabel->font();
+    bold.setBold(true);
+    recentLabel->setFont(bold);
+    recentLabel->setGeometry(panelLeft + 14, top + 12, panelWidth - 28, 22);
+
+    m_table = new QListWidget(this);
+    m_table->setObjectName(QStringLiteral("launchWindow_RecentDocuments_Table"));
+    m_table->setGeometry(panelLeft + 8, top + 40, panelWidth - 16, cardHeight - 52);
+    m_table->setIconSize(QSize(48, 48));
+    m_table->setUniformItemSizes(true);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    m_table->installEventFilter(this);
+    connect(m_table, &QListWidget::itemActivated, this, [this](QListWidgetItem*) { openSelectedRow(); });
+
+    m_emptyLabel = new QLabel(tr("No Recent Documents"), m_table);
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setStyleSheet(QStringLiteral("color: gray;"));
+    m_emptyLabel->setGeometry(m_table->rect());
+
+    connect(&m_recentDocuments, &LGRRecentDocuments::changed, this, &LGRLaunchWindow::reload);
+    reload();
+}
+
+QStringList LGRLaunchWindow::rowLines(const QString& path, const std::optional<double>& lastOpened)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        name = path;
+    QString when = QStringLiteral("--");
+    if (lastOpened) {
+        const QDateTime moment = LWClock::referenceDate().addMSecs(static_cast<qint64>(*lastOpened * 1000.0)).toLocalTime();
+        when = QLocale().toString(moment.date(), QLocale::ShortFormat);
+    }
+    return { name, abbreviatedFolder(path), tr("Last Opened:  %1").arg(when) };
+}
+
+void LGRLaunchWindow::reload()
+{
+    const int selected = m_table->currentRow();
+    m_table->clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    for (const LGRRecentDocuments::Record& record : m_recentDocuments.records()) {
+        const QStringList lines = rowLines(record.path, record.lastOpened);
+        auto* item = new QListWidgetItem(icon, lines.join(QLatin1Char('\n')), m_table);
+        item->setToolTip(lines.join(QLatin1Char('\n')));
+        item->setSizeHint(QSize(m_table->width() - 8, 60));
+    }
+    m_emptyLabel->setVisible(m_table->count() == 0);
+    if (m_table->count() > 0) {
+        m_table->setCurrentRow(selected >= 0 && selected < m_table->count() ? selected : 0);
+        m_table->setFocus();
+    }
+}
+
+void LGRLaunchWindow::openSelectedRow()
+{
+    const int row = m_table->currentRow();
+    if (row < 0 || row >= m_recentDocuments.count())
+        return;
+    const bool reveal = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    Q_EMIT recentDocumentRequested(row, reveal);
+}
+
+bool LGRLaunchWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // With no row selected, Return is left to the window (its default button).
+            if (m_table->currentRow() < 0 || m_table->selectedItems().isEmpty())
+                return false;
+            openSelectedRow();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LGRLaunchWindow::mousePressEvent(QMouseEvent* event)
+{
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    QWidget::mousePressEvent(event);
+}
+
+void LGRLaunchWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    // No title bar: the card itself moves the window.
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    QWidget::mouseMoveEvent(event);
+}
+
+void LGRLaunchWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRectF card(shadowMargin, shadowMargin, cardWidth, cardHeight);
+    const bool active = isActiveWindow();
+
+    // The shadow: layered outlines that fade outwards, deeper while the window is active.
+    const int depth = active ? shadowMargin - 4 : (shadowMargin - 4) / 2;
+    for (int i = depth; i > 0; --i) {
+        const qreal alpha = (active ? 0.22 : 0.14) * (1.0 - qreal(i) / depth) / 3.0;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, alpha));
+        painter.drawRoundedRect(card.adjusted(-i, -i + 4, i, i + 4), 10 + i, 10 + i);
+    }
+
+    QPainterPath outline;
+    outline.addRoundedRect(card, 10, 10);
+    painter.save();
+    painter.setClipPath(outline);
+    QLinearGradient background(card.topLeft(), card.bottomLeft());
+    background.setColorAt(0.0, QColor(52, 92, 140));
+    background.setColorAt(1.0, QColor(26, 52, 86));
+    painter.fillRect(card, background);
+    painter.fillRect(QRectF(card.right() - panelWidth, card.top(), panelWidth, card.height()), QColor::fromRgbF(0.85, 0.85, 0.85));
+    if (!active)
+        painter.fillRect(card, QColor::fromRgbF(1, 1, 1, 0.2));
+    // The application's mark, faint, in the lower left.
+    painter.setOpacity(0.15);
+    painter.setBrush(Qt::white);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(card.left() - 155 + 100, card.bottom() - 300, 360, 360));
+    painter.setOpacity(1.0);
+    painter.restore();
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.3), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+class LGRRecentDocuments;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+// The window shown whenever no document is open: the application's painted card (background, a light panel on the
+// right, the icon and the name) offering New, Open, Get Help, Quit and the recent documents. Return or a double
+// click opens the selected row. Frameless, with its own rounded outline and drop shadow.
+class LGRLaunchWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit LGRLaunchWindow(LGRRecentDocuments& recentDocuments, QWidget* parent = nullptr);
+
+    // The size of the card, without the shadow margin around it.
+    static constexpr int cardWidth = 740;
+    static constexpr int cardHeight = 440;
+    static constexpr int panelWidth = 296;
+    static constexpr int shadowMargin = 28;
+
+    // Reloads the table, selects the first row when there is one and gives it the keyboard focus.
+    void reload();
+    QListWidget* recentDocumentsTable() const { return m_table; }
+    QPushButton* newButton() const { return m_newButton; }
+    QPushButton* openButton() const { return m_openButton; }
+    QPushButton* helpButton() const { return m_helpButton; }
+    QPushButton* quitButton() const { return m_quitButton; }
+    // The three lines a record is shown with: name, folder (home as "~"), "Last Opened:  <date>" or "--".
+    static QStringList rowLines(const QString& path, const std::optional<double>& lastOpened);
+
+Q_SIGNALS:
+    void newRequested();
+    void openRequested();
+    void helpRequested();
+    void quitRequested();
+    // The row to open; with reveal, the user asked to be shown the document instead (Ctrl held).
+    void recentDocumentRequested(int row, bool reveal);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void openSelectedRow();
+
+    LGRRecentDocuments& m_recentDocuments;
+    QListWidget* m_table;
+    QLabel* m_emptyLabel;
+    QLabel* m_version;
+    QPushButton* m_newButton;
+    QPushButton* m_openButton;
+    QPushButton* m_helpButton;
+    QPushButton* m_quitButton;
+    QPoint m_dragOffset;
+};

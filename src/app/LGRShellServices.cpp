@@ -1,0 +1,7 @@
+#include "app/LGRShellServices.h"
+
+LGRShellServices& LGRShellServices::shared()
+{
+    static LGRShellServices services;
+    return services;
+}

@@ -1,0 +1,112 @@
+#include "app/VELMApplication.h"
+
+#include "foundation/QKLog.h"
+#include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMWindow.h"
+#include "platform/LWBundle.h"
+#include "platform/LWClock.h"
+#include "platform/LWNotificationCenter.h"
+
+#include <QMouseEvent>
+#include <QUuid>
+#include <QWidget>
+
+VELMApplication::VELMApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , m_launchTime(LWClock::timeIntervalSinceReferenceDate())
+    , m_uniqueProcessIdentifier(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+{
+    QKLog(QStringLiteral("%1").arg(diagnosticsStringForSupport()));
+}
+
+VELMApplication* VELMApplication::sharedApplication() { return qobject_cast<VELMApplication*>(QCoreApplication::instance()); }
+
+QString VELMApplication::diagnosticsStringForSupport()
+{
+    return QStringLiteral("Version:  %1 (%2)").arg(LWBundle::shortVersionString(), LWBundle::buildVersion());
+}
+
+bool VELMApplication::notify(QObject* receiver, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool mouseDown = type == QEvent::MouseButtonPress;
+    if (mouseDown || type == QEvent::Enter || type == QEvent::Leave) {
+        QWidget* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
+        QWidget* window = widget ? widget->window() : nullptr;
+        const bool leftDown = mouseDown && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (leftDown && window) {
+            LWNotificationCenter::defaultCenter().postNotificationName(
+                QStringLiteral("VELMApplicationMouseDownNotification"), this);
+            // A click on a window whose kit sheet is behind others brings the sheet forward.
+            if (const VELMWindow* kit = VELMWindow::forWindow(window); kit && kit->attachedSheet()
+                && !kit->attachedSheet()->isActiveWindow() && VELMSheetService::useCustomSheets()) {
+                window->activateWindow();
+                kit->attachedSheet()->raise();
+                kit->attachedSheet()->activateWindow();
+            }
+        }
+        // The top band of a kit sheet sits under the parent's title bar: clicks there do nothing and are not input.
+        if (mouseDown && window && widget && VELMSheetService::sheets().contains(window)) {
+            const QPoint inWindow = widget->mapTo(window, static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (inWindow.y() < sheetTopBand)
+                return true;
+        }
+    }
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        // Moves count only while a button is held (a drag), as they did on the other platform.
+        if (type != QEvent::MouseMove || static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) {
+            if (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
+                LWNotificationCenter::defaultCenter().postNotificationName(
+                    QStringLiteral("VELMApplicationUserInputNotification"), this);
+        }
+        m_lastEventTimestamp = LWClock::timeIntervalSinceReferenceDate();
+        break;
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+        m_lastEventTimestamp = LWClock::timeIntervalSinceReferenceDate();
+        break;
+    default:
+        break;
+    }
+    return QApplication::notify(receiver, event);
+}
+
+void VELMApplication::requestUserAttention(QWidget* window)
+{
+    if (m_shortCircuitRequestUserAttention)
+        return;
+    QApplication::alert(window);
+}
+
+void VELMApplication::terminate()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    // A value being typed is taken before the document is asked to close.
+    if (QWidget* window = currentDocumentWindow ? currentDocumentWindow() : nullptr) {
+        if (QWidget* focus = window->focusWidget())
+            focus->clearFocus();
+        window->setFocus();
+    }
+    LWNotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("QKApplicationWillMaybeKindaSortaTerminateButYeahItsGonnaTerminate"), this);
+    const bool may = shouldTerminate ? shouldTerminate() : true;
+    m_terminating = false;
+    if (!may)
+        return;
+    if (willTerminate)
+        willTerminate();
+    quit();
+}
+
+void VELMApplication::beginSheet(QWidget* sheet, QWidget* parent) { VELMSheetService::beginSheet(sheet, parent); }
+
+void VELMApplication::endSheet(QWidget* sheet) { VELMSheetService::endSheet(sheet); }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <functional>
+
+// The application object. On top of Qt's it watches every event (the time of the last one, notifications for user
+// input and mouse-down, a click on a window with a kit sheet brings the sheet forward, clicks in the top band of a
+// kit sheet are dropped), ends editing and announces itself before quitting, and forwards its sheets to the kit's
+// sheet service.
+class VELMApplication : public QApplication {
+    Q_OBJECT
+public:
+    VELMApplication(int& argc, char** argv);
+
+    static VELMApplication* sharedApplication();
+    // "Version:  <short version> (<build>)".
+    static QString diagnosticsStringForSupport();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    double lastEventTimestamp() const { return m_lastEventTimestamp; }
+    double launchTime() const { return m_launchTime; }
+    QString uniqueProcessIdentifier() const { return m_uniqueProcessIdentifier; }
+    bool shortCircuitRequestUserAttention() const { return m_shortCircuitRequestUserAttention; }
+    void setShortCircuitRequestUserAttention(bool value) { m_shortCircuitRequestUserAttention = value; }
+    // Asks the desktop to draw attention to the window, unless the request is cut short.
+    void requestUserAttention(QWidget* window);
+
+    // The Quit path: ends editing in the document window, posts
+    // "QKApplicationWillMaybeKindaSortaTerminateButYeahItsGonnaTerminate", then asks shouldTerminate; YES quits after
+    // willTerminate.
+    void terminate();
+    std::function<QWidget*()> currentDocumentWindow;
+    std::function<bool()> shouldTerminate;
+    std::function<void()> willTerminate;
+
+    void beginSheet(QWidget* sheet, QWidget* parent);
+    void endSheet(QWidget* sheet);
+
+    // Height of the band at the top of a kit sheet in which clicks do nothing.
+    static constexpr int sheetTopBand = 12;
+
+private:
+    double m_lastEventTimestamp = 0;
+    double m_launchTime = 0;
+    QString m_uniqueProcessIdentifier;
+    bool m_shortCircuitRequestUserAttention = false;
+    bool m_terminating = false;
+};

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/LGRDocumentController.h"
+
+#include <QHash>
+#include <QKeySequence>
+#include <QObject>
+#include "app/LGRLaunchWindow.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class LGRAccountsDocument;
+class LGRApplicationUserInterface;
+class LGRDocumentUserInterface;
+class LGRLaunchWindow;
+class LGRRecentDocuments;
+class QAction;
+class QMenu;
+class QMenuBar;
+class VELMApplication;
+
+// The application controller: launching (folders, preferences, upgrade questions, the last document or the
+// launch window, the delayed background work), quitting (the document is asked to close, which saves it; then the
+// view state, the preferences and the recent list are kept), paths handed in, the recent documents and the launch
+// window, and the menus with their validation and the Help menu's hidden maintenance items.
+class VELMController : public QObject {
+    Q_OBJECT
+public:
+    // With no user interface given, the application's own (kit alerts, the shell's panels).
+    explicit VELMController(LGRDocumentUserInterface* userInterface = nullptr, QObject* parent = nullptr);
+    ~VELMController() override;
+
+    static VELMController* sharedController();
+
+    LGRDocumentController& documentController() const { return *m_documentController; }
+    LGRRecentDocuments& recentDocuments() const { return *m_recentDocuments; }
+    LGRLaunchWindow* launchWindow() const { return m_launchWindow; }
+    LGRDocumentUserInterface& userInterface() const { return *m_userInterface; }
+    LGRAccountsDocument* document() const;
+
+    // ---- Launch and quit ----
+    // YES when no readable preferences file exists (before the preferences are loaded).
+    static bool isFirstRun();
+    // The launch sequence; the folders exist already (the process made them before).
+    void applicationDidFinishLaunching();
+    int initState() const { return m_initState; }
+    bool firstRun() const { return m_firstRun; }
+    // Asks the open document to close (it saves); NO cancels the quit, with the collected errors shown unless the
+    // document's volume went away.
+    bool applicationShouldTerminate();
+    // Keeps the user defaults, the register's view state, the preferences file and ends the recent-list presenters.
+    void applicationWillTerminate();
+    // The Quit command.
+    void quit();
+
+    // ---- Paths handed in (command line before launch finished, the desktop, a second start) ----
+    void applicationOpenFile(const QString& path);
+    QString pendingOpenFilePath() const { return m_pendingOpenFilePath; }
+    // Opens a remembered or listed document: its alert when it is missing.
+    LGRAccountsDocument* openURLOrFilePath(const QString& path);
+
+    // ---- Launch window ----
+    void launchWindow_Open();
+    void launchWindow_Close();
+    void openRecentDocumentAtRow(int row, bool reveal);
+    void clearRecentDocuments();
+
+    // ---- Commands ----
+    void newAccountsFile();
+    void openAccountsFile();
+    void newAccountsFileFromImport(LGRDocumentController::ImportKind kind);
+    void resetAccountPreferences();
+
+    // ---- Menus ----
+    // A menu bar for a window, sharing the application's menus.
+    QMenuBar* makeMenuBar(QWidget* window);
+    QMenu* menuNamed(const QString& name) const { return m_menus.value(name); }
+    QAction* actionNamed(const QString& name) const;
+    // Enables, checks and titles the items of a menu as they should be now.
+    void validateMenu(QMenu* menu);
+    bool validateMenuItem(QAction* item);
+    // Shows the hidden Help items while Alt is held, takes them away otherwise.
+    void populateHelpMenu(Qt::KeyboardModifiers modifiers);
+    bool helpMenuShowsHiddenItems() const;
+    void helpMenuItem(int tag);
+    void setLoggingModeFromMenu(int mode);
+
+    // The Help menu's addresses.
+    static QString supportURL() { return QStringLiteral("https://www.orlix.com/ledgerwick/support/"); }
+
+private:
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& title, int tag, std::function<void()> action,
+        const QKeySequence& shortcut = QKeySequence());
+    void askUpgradeQuestions(int highestBundleVersion);
+    void openAccountsDocumentAtLaunch();
+    std::optional<QString> legacyAccountsFilePath() const;
+    void collectRecentLogMessages();
+    void revealCrashReports();
+    void findDocuments();
+    void toggleCustomSheets();
+    void chooseWindowBackgroundColor();
+    void rebuildOpenRecentMenu();
+
+    std::unique_ptr<LGRApplicationUserInterface> m_ownUserInterface;
+    LGRDocumentUserInterface* m_userInterface;
+    LGRRecentDocuments* m_recentDocuments;
+    LGRDocumentController* m_documentController;
+    QPointer<LGRLaunchWindow> m_launchWindow;
+    QHash<QString, QMenu*> m_menus;
+    QList<QMenu*> m_topMenus;
+    QList<QAction*> m_hiddenHelpItems;
+    QTimer m_helpMenuTimer;
+    QString m_pendingOpenFilePath;
+    int m_initState = 0;
+    bool m_firstRun = false;
+};

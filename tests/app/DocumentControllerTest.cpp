@@ -1,0 +1,417 @@
+#include "ShellFixture.h"
+
+#include "document/AccountsDocumentFixture.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+
+namespace shelltest {
+namespace {
+
+class DocumentCommands : public Shell {
+protected:
+    void SetUp() override
+    {
+        Shell::SetUp();
+        makeController().applicationDidFinishLaunching();
+    }
+    LGRAccountsDocument* open(const QString& package)
+    {
+        LGRAccountsDocument* opened = documentController().openDocumentAtPath(package);
+        settle();
+        return opened;
+    }
+    // An edit in the working copy, so the next save has something to bring into the package.
+    void edit(const QString& accountName)
+    {
+        documenttest::addAccount(*document(), accountName);
+        documentController().saving()->updateLastModifiedDate();
+    }
+};
+
+TEST_F(DocumentCommands, NewWithANameTypedInTheSavePanelMakesAPackageThatAnotherConnectionReads)
+{
+    answerFileDialog(QStringLiteral("Household"), documents);
+    controller->newAccountsFile();
+    const QString expected = documents + QStringLiteral("/Household.lwaccounts");
+    ASSERT_NE(document(), nullptr);
+    EXPECT_EQ(document()->fileURLPath(), expected);
+    EXPECT_EQ(ui.savePanels.size(), 1);
+    EXPECT_EQ(ui.savePanels[0].title, QStringLiteral("Create Accounts Document"));
+    EXPECT_EQ(ui.savePanels[0].suggestedName, QStringLiteral("Accounts.lwaccounts"));
+    EXPECT_FALSE(packageTexts(expected, "SELECT code FROM currencies").isEmpty());
+    EXPECT_FALSE(packageTexts(expected, "SELECT name FROM categories").isEmpty());
+    EXPECT_FALSE(launchWindowShown());
+}
+
+TEST_F(DocumentCommands, CancelledNewAndOpenBringBackTheLaunchWindow)
+{
+    for (const bool isNew : { true, false }) {
+        SCOPED_TRACE(isNew ? "New" : "Open");
+        controller->launchWindow_Close();
+        answerFileDialog(QString());
+        if (isNew)
+            controller->newAccountsFile();
+        else
+            controller->openAccountsFile();
+        EXPECT_EQ(document(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 5000));
+    }
+}
+
+TEST_F(DocumentCommands, OpenChoosesAPackageInThePanelAsAFile)
+{
+    const QString package = makePackage(QStringLiteral("Household"));
+    answerFileDialog(QStringLiteral("Household.lwaccounts"), documents);
+    controller->openAccountsFile();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return document() != nullptr; }, 3000));
+    EXPECT_EQ(document()->fileURLPath(), package);
+    settle(300);
+    EXPECT_FALSE(launchWindowShown());
+}
+
+TEST_F(DocumentCommands, AHandedInPathWaitsForTheSheetAndTheOpenPackageOnlyComesToTheFront)
+{
+    const QString first = makePackage(QStringLiteral("First"));
+    const QString second = makePackage(QStringLiteral("Second"));
+    LGRAccountsDocument* opened = open(first);
+    ASSERT_NE(opened, nullptr);
+
+    // The same package again: nothing is reopened.
+    controller->applicationOpenFile(first);
+    settle(300);
+    EXPECT_EQ(document(), opened);
+
+    auto* sheet = new QDialog(documentController().window());
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    controller->applicationOpenFile(second);
+    settle(500);
+    EXPECT_EQ(document()->fileURLPath(), first);
+    sheet->close();
+    delete sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document() && document()->fileURLPath() == second; }, 3000));
+}
+
+TEST_F(DocumentCommands, AFailingSaveCancelsNewOpenAndQuitWithItsErrorsShown)
+{
+    const QString package = makePackage(QStringLiteral("Household"));
+    ASSERT_NE(open(package), nullptr);
+    LGRAccountsDocument* opened = document();
+    edit(QStringLiteral("Checking"));
+    // Nothing can be copied into the package any more.
+    QKFileCopyFaults::setFailingSteps(0xff);
+    const QList<std::pair<const char*, std::function<void()>>> commands {
+        { "New", [this] { controller->newAccountsFile(); } },
+        { "Open", [this] { controller->openAccountsFile(); } },
+        { "Quit", [this] { EXPECT_FALSE(controller->applicationShouldTerminate()); } },
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        shownErrors.clear();
+        ui.savePanels.clear();
+        command();
+        settle();
+        EXPECT_EQ(document(), opened);
+        EXPECT_FALSE(shownErrors.isEmpty());
+        EXPECT_TRUE(ui.savePanels.isEmpty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+    EXPECT_TRUE(controller->applicationShouldTerminate());
+    EXPECT_EQ(packageTexts(package, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
+}
+
+TEST_F(DocumentCommands, MoveToReplacesWhatIsThereOnlyOnceTheMoveSucceeded)
+{
+    const QString package = makePackage(QStringLiteral("Household"));
+    ASSERT_NE(open(package), nullptr);
+    edit(QStringLiteral("Checking"));
+    const QString elsewhere = documents + QStringLiteral("/Elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString target = elsewhere + QStringLiteral("/Household.lwaccounts");
+    ASSERT_TRUE(QDir().mkpath(target));
+    QFile marker(target + QStringLiteral("/marker"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    // A move that fails leaves the document and the existing item where they were.
+    QKFileCopyFaults::setFailingSteps(0xff);
+    ASSERT_FALSE(documentController().moveDocumentToPath(target));
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+    EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToMoveFile")));
+    EXPECT_EQ(document()->fileURLPath(), package);
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/marker")));
+    EXPECT_TRUE(QFileInfo::exists(LGRAccountsDocument::packageDatabasePath(package)));
+
+    // The same place is refused.
+    shownErrors.clear();
+    EXPECT_FALSE(documentController().moveDocumentToPath(package));
+    EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToMoveFile")));
+    EXPECT_TRUE(QFileInfo::exists(LGRAccountsDocument::packageDatabasePath(package)));
+
+    // Move To... saves first, then moves over the existing item.
+    ui.saveAnswers = { target };
+    ASSERT_TRUE(documentController().moveDocument());
+    EXPECT_EQ(document()->fileURLPath(), target);
+    EXPECT_FALSE(QFileInfo::exists(package));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/marker")));
+    EXPECT_EQ(packageTexts(target, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
+    EXPECT_EQ(documentController().window()->windowTitle(), QStringLiteral("Household"));
+    EXPECT_EQ(controller->recentDocuments().records().first().path, target);
+}
+
+TEST_F(DocumentCommands, RenameKeepsThePackageInItsFolderAndRefusesAPath)
+{
+    const QString package = makePackage(QStringLiteral("Household"));
+    ASSERT_NE(open(package), nullptr);
+    edit(QStringLiteral("Checking"));
+    for (const QString& name : { QStringLiteral("../Household"), QStringLiteral("Sub/Family"), QStringLiteral(" ") }) {
+        SCOPED_TRACE(name.toStdString());
+        shownErrors.clear();
+        EXPECT_FALSE(documentController().renameDocumentTo(name));
+        EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToMoveFile")));
+        EXPECT_EQ(document()->fileURLPath(), package);
+    }
+    ASSERT_TRUE(documentController().renameDocumentTo(QStringLiteral("Family")));
+    const QString renamed = documents + QStringLiteral("/Family.lwaccounts");
+    EXPECT_EQ(document()->fileURLPath(), renamed);
+    EXPECT_FALSE(QFileInfo::exists(package));
+    EXPECT_EQ(documentController().window()->windowTitle(), QStringLiteral("Family"));
+    EXPECT_EQ(packageTexts(renamed, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
+}
+
+TEST_F(DocumentCommands, AMoveWhoseSaveFailsShowsTheErrorsAndNoPanel)
+{
+    ASSERT_NE(open(makePackage(QStringLiteral("Household"))), nullptr);
+    edit(QStringLiteral("Checking"));
+    QKFileCopyFaults::setFailingSteps(0xff);
+    EXPECT_FALSE(documentController().moveDocument());
+    EXPECT_TRUE(ui.savePanels.isEmpty());
+    EXPECT_FALSE(shownErrors.isEmpty());
+}
+
+TEST_F(DocumentCommands, TheTrashAlertOffersCloseAndStopsWhenThePackageIsGone)
+{
+    const QString trash = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
+    ASSERT_TRUE(QDir().mkpath(trash));
+    const QString package = makePackage(QStringLiteral("Household"));
+    ASSERT_NE(open(package), nullptr);
+    edit(QStringLiteral("Checking"));
+    const QString trashed = trash + QStringLiteral("/Household.lwaccounts");
+    QDir(trashed).removeRecursively();
+    ASSERT_TRUE(QDir().rename(package, trashed));
+    document()->setFileURLPath(trashed);
+
+    // "Move Document..." into the Documents folder takes it out; the alert is not shown again.
+    ui.onAlert = [](const LGRDocumentAlert&) { return 1; };
+    ui.saveAnswers = { package };
+    documentController().presentItemIsInTrash();
+    EXPECT_EQ(ui.alerts.size(), 1);
+    EXPECT_EQ(document()->fileURLPath(), package);
+
+    // Back in the Trash: "Close" saves it where it lies and closes it.
+    ASSERT_TRUE(QDir().rename(package, trashed));
+    document()->setFileURLPath(trashed);
+    edit(QStringLiteral("Savings"));
+    ui.alerts.clear();
+    ui.onAlert = [](const LGRDocumentAlert&) { return 2; };
+    documentController().presentItemIsInTrash();
+    EXPECT_EQ(ui.alerts.size(), 1);
+    EXPECT_EQ(document(), nullptr);
+    EXPECT_EQ(packageTexts(trashed, "SELECT name FROM accounts ORDER BY name"),
+        (QStringList { QStringLiteral("Checking"), QStringLiteral("Savings") }));
+
+    // Emptied from the Trash: there is nothing to ask about.
+    ASSERT_NE(open(makePackage(QStringLiteral("Other"))), nullptr);
+    document()->setFileURLPath(trash + QStringLiteral("/Removed.lwaccounts"));
+    ui.alerts.clear();
+    documentController().presentItemIsInTrash();
+    EXPECT_TRUE(ui.alerts.isEmpty());
+}
+
+TEST_F(DocumentCommands, ResetAccountPreferencesActsOnlyOnceTheDocumentHasClosed)
+{
+    const QString package = makePackage(QStringLiteral("Household"));
+    // View settings another computer stored in the package.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(LGRAccountsDocument::packageDatabasePath(package).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO accountpreferences (accountCreator, accountNumber, uniqueID, preferences, "
+                               "modifiedDate) VALUES (0, 0, 'another-computer', x'00', 0)",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    const auto rows = [&] { return packageTexts(package, "SELECT COUNT(*) FROM accountPreferences").value(0).toInt(); };
+    // Quitting when the document closes is put back after the reset, which itself never quits.
+    LGRPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(true);
+
+    // A document that cannot be saved stays open, and the rows stay.
+    ASSERT_NE(open(package), nullptr);
+    edit(QStringLiteral("Checking"));
+    QKFileCopyFaults::setFailingSteps(0xff);
+    controller->helpMenuItem(11);
+    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
+    ASSERT_NE(document(), nullptr);
+    EXPECT_EQ(rows(), 1);
+
+    controller->helpMenuItem(11);
+    EXPECT_EQ(rows(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return document() != nullptr; }, 3000));
+    EXPECT_EQ(document()->fileURLPath(), package);
+    EXPECT_EQ(packageTexts(package, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
+    EXPECT_TRUE(LGRPreferences::sharedPreferences()->quitWhenDocumentIsClosed());
+}
+
+using RecentDocuments = DocumentCommands;
+
+TEST_F(RecentDocuments, ReopeningKeepsOneRecordAndARenamedPackageShowsItsNewPath)
+{
+    const QString first = makePackage(QStringLiteral("First"));
+    const QString second = makePackage(QStringLiteral("Second"));
+    ASSERT_NE(open(first), nullptr);
+    ASSERT_NE(open(second), nullptr);
+    ASSERT_NE(open(first), nullptr);
+    LGRRecentDocuments& recent = controller->recentDocuments();
+    ASSERT_EQ(recent.count(), 2);
+    EXPECT_EQ(recent.records()[0].path, first);
+    EXPECT_EQ(recent.records()[1].path, second);
+
+    const QString renamed = documents + QStringLiteral("/Renamed.lwaccounts");
+    ASSERT_TRUE(QDir().rename(second, renamed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recent.records()[1].path == renamed; }, 3000));
+    // The launch window shows it, and so does the stored list.
+    ASSERT_TRUE(documentController().closeDocument());
+    controller->launchWindow_Open();
+    QListWidget* table = controller->launchWindow()->recentDocumentsTable();
+    ASSERT_EQ(table->count(), 2);
+    EXPECT_TRUE(table->item(1)->text().startsWith(QStringLiteral("Renamed.lwaccounts\n~/Documents\n")));
+    LGRRecentDocuments reloaded;
+    reloaded.refresh();
+    EXPECT_EQ(reloaded.records()[1].path, renamed);
+}
+
+TEST_F(RecentDocuments, ReturnInTheLaunchWindowOpensTheSelectedRowAndAMissingOneGivesItsAlert)
+{
+    const QString first = makePackage(QStringLiteral("First"));
+    const QString second = makePackage(QStringLiteral("Second"));
+    ASSERT_NE(open(first), nullptr);
+    ASSERT_NE(open(second), nullptr);
+    ASSERT_TRUE(documentController().closeDocument());
+    controller->launchWindow_Open();
+    LGRLaunchWindow* window = controller->launchWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QListWidget* table = window->recentDocumentsTable();
+    table->setCurrentRow(1);
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return document() != nullptr; }, 3000));
+    EXPECT_EQ(document()->fileURLPath(), first);
+    EXPECT_FALSE(window->isVisible());
+
+    ASSERT_TRUE(documentController().closeDocument());
+    QDir(second).removeRecursively();
+    controller->launchWindow_Open();
+    table->setCurrentRow(1); // "First" is now the newest
+    ASSERT_EQ(controller->recentDocuments().records()[1].path, second);
+    QTest::keyClick(table, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(document(), nullptr);
+    EXPECT_EQ(ui.alerts.last().statement,
+        QStringLiteral("The document \"Second.lwaccounts\" can't be opened because it can't be found."));
+    EXPECT_TRUE(window->isVisible());
+}
+
+using Menus = DocumentCommands;
+
+TEST_F(Menus, TheHiddenHelpItemsComeWithAlt)
+{
+    QMenu* help = controller->menuNamed(QStringLiteral("helpMenu"));
+    ASSERT_NE(help, nullptr);
+    const auto count = help->actions().size();
+    controller->populateHelpMenu(Qt::NoModifier);
+    EXPECT_EQ(help->actions().size(), count);
+    LWUserDefaults::standardUserDefaults().setIntegerForKey(2, QStringLiteral("loggingMode"));
+    controller->populateHelpMenu(Qt::AltModifier);
+    EXPECT_TRUE(controller->helpMenuShowsHiddenItems());
+    QAction* reset = controller->actionNamed(QStringLiteral("help_ResetAccountPreferences"));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(help->actions().contains(reset));
+    QAction* logging = controller->actionNamed(QStringLiteral("help_LoggingMode"));
+    ASSERT_NE(logging, nullptr);
+    ASSERT_NE(logging->menu(), nullptr);
+    for (QAction* choice : logging->menu()->actions())
+        EXPECT_EQ(choice->isChecked(), choice->objectName() == QLatin1String("loggingMode_2"));
+    controller->populateHelpMenu(Qt::AltModifier); // not twice
+    EXPECT_EQ(help->actions().count(reset), 1);
+    controller->populateHelpMenu(Qt::NoModifier);
+    EXPECT_EQ(help->actions().size(), count);
+}
+
+TEST_F(Menus, ItemsAreDisabledWhileASheetIsUp)
+{
+    ASSERT_NE(open(makePackage(QStringLiteral("Household"))), nullptr);
+    QAction* openItem = controller->actionNamed(QStringLiteral("openAccountsFile"));
+    QAction* move = controller->actionNamed(QStringLiteral("moveDocument"));
+    QAction* newItem = controller->actionNamed(QStringLiteral("newAccountsFile"));
+    ASSERT_TRUE(openItem && move && newItem);
+    EXPECT_TRUE(controller->validateMenuItem(openItem));
+    EXPECT_TRUE(controller->validateMenuItem(move));
+    EXPECT_TRUE(controller->validateMenuItem(newItem));
+    QDialog sheet(documentController().window());
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.open();
+    EXPECT_FALSE(controller->validateMenuItem(openItem));
+    EXPECT_FALSE(controller->validateMenuItem(move));
+    EXPECT_FALSE(controller->validateMenuItem(newItem));
+    sheet.close();
+    // A document still opening disables everything.
+    document()->setOpeningState(0);
+    EXPECT_FALSE(controller->validateMenuItem(controller->actionNamed(QStringLiteral("about"))));
+    document()->setOpeningState(1);
+}
+
+} // namespace
+} // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+using OpeningChecks = DocumentCommands;
+
+// A document that cannot be changed where it lies is not opened: the user is told why and the launch window
+// comes back.
+TEST_F(OpeningChecks, ADocumentThatCannotBeChangedIsExplainedAndNotOpened)
+{
+    struct Case {
+        const char* folder;
+        QString statement;
+        QStringList buttons;
+    };
+    const QList<Case> cases {
+        { "Backups.backupdb/Latest",
+            QStringLiteral("The document \"Household.lwaccounts\" can't be opened because it's in a Time Machine backup."),
+            { QStringLiteral("Close") } },
+        { "Shared",
+            QStringLiteral("The document \"Household.lwaccounts\" can't be opened because you don't have permission to "
+                           "make changes to it."),
+            { QStringLiteral("OK"), QStringLiteral("Go to Household.lwaccounts") } },
+    };
+    documentController().pathIsWritable = [](const QString&) { return false; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = documents + QLatin1Char('/') + QLatin1String(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString package = makePackage(QStringLiteral("Household"), folder);
+        ui.alerts.clear();
+        controller->launchWindow_Close();
+        EXPECT_EQ(documentController().openDocumentAtPath(package), nullptr);
+        ASSERT_EQ(ui.alerts.size(), 1);
+        EXPECT_EQ(ui.alerts[0].statement, c.statement);
+        EXPECT_EQ(ui.alerts[0].buttons, c.buttons);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 5000));
+    }
+}
+
+} // namespace
+} // namespace shelltest

@@ -1,0 +1,172 @@
+#include "ShellFixture.h"
+
+#include "document/AccountsDocumentFixture.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+namespace shelltest {
+namespace {
+
+using Launch = Shell;
+
+TEST_F(Launch, FirstStartShowsTheLaunchWindowAndWhatsNewAndAsksNothing)
+{
+    ASSERT_FALSE(QFileInfo::exists(LGRPreferencesFilePath()));
+    VELMController& app = makeController();
+    app.applicationDidFinishLaunching();
+    EXPECT_TRUE(app.firstRun());
+    EXPECT_EQ(app.initState(), 10);
+    EXPECT_EQ(document(), nullptr);
+    EXPECT_TRUE(launchWindowShown());
+    EXPECT_TRUE(ui.alerts.isEmpty()) << ui.statements().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return whatsNewShown == 1; }, 5000));
+    EXPECT_EQ(LWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("useCount")), 1);
+}
+
+TEST_F(Launch, ARememberedPackageOpensAndTheLaunchIsCounted)
+{
+    const QString package = makePackage(QStringLiteral("Household"));
+    writePreferences({ { QStringLiteral("highestBundleVersion"), 1200 },
+        { QStringLiteral("accountsFileLocation"), package } });
+    LWUserDefaults::standardUserDefaults().setIntegerForKey(4, QStringLiteral("useCount"));
+    VELMController& app = makeController();
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(document(), nullptr);
+    EXPECT_EQ(document()->fileURLPath(), package);
+    EXPECT_EQ(document()->openingState(), 1);
+    EXPECT_FALSE(launchWindowShown());
+    ASSERT_NE(documentController().window(), nullptr);
+    EXPECT_EQ(documentController().window()->windowTitle(), QStringLiteral("Household"));
+    EXPECT_EQ(LWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("useCount")), 5);
+    // The document is the first recent one.
+    ASSERT_GE(app.recentDocuments().count(), 1);
+    EXPECT_EQ(app.recentDocuments().records().first().path, package);
+    settle(200);
+    EXPECT_EQ(whatsNewShown, 0); // build 1200 has seen it
+}
+
+TEST_F(Launch, AMissingRememberedPackageGivesItsAlertAndTheLaunchWindow)
+{
+    writePreferences({ { QStringLiteral("highestBundleVersion"), 1200 },
+        { QStringLiteral("accountsFileLocation"), documents + QStringLiteral("/Gone.lwaccounts") } });
+    VELMController& app = makeController();
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(document(), nullptr);
+    ASSERT_EQ(ui.alerts.size(), 1);
+    EXPECT_EQ(ui.alerts[0].statement,
+        QStringLiteral("The document \"Gone.lwaccounts\" can't be opened because it can't be found."));
+    EXPECT_TRUE(launchWindowShown());
+}
+
+TEST_F(Launch, ALegacyAccountsFileIsConvertedIntoTheApplicationsFolderOnTheFirstStart)
+{
+    ASSERT_TRUE(QFile::copy(lwtest::testDataPath(QStringLiteral("legacy/Accounts.plist")),
+        QDir(LGRApplicationSupportPath()).filePath(QStringLiteral("Accounts.plist"))));
+    // Convert: yes; move it elsewhere: no.
+    ui.onAlert = [](const LGRDocumentAlert& alert) {
+        return alert.statement.startsWith(QStringLiteral("Where would you like")) ? 1 : 0;
+    };
+    VELMController& app = makeController();
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(document(), nullptr) << ui.statements().join(QLatin1Char('|')).toStdString();
+    const QString expected = QDir(LGRApplicationSupportPath()).filePath(QStringLiteral("Accounts.lwaccounts"));
+    EXPECT_EQ(document()->fileURLPath(), expected);
+    EXPECT_TRUE(QFileInfo(LGRAccountsDocument::packageDatabasePath(expected)).isFile());
+    EXPECT_FALSE(document()->accounts_All().isEmpty());
+    EXPECT_TRUE(ui.statements().contains(QStringLiteral("Where would you like to keep your Accounts document?")));
+    EXPECT_FALSE(launchWindowShown());
+}
+
+TEST_F(Launch, TheConvertedFirstDocumentMovesWhereTheUserChoosesReplacingWhatIsThere)
+{
+    ASSERT_TRUE(QFile::copy(lwtest::testDataPath(QStringLiteral("legacy/Accounts.plist")),
+        QDir(LGRApplicationSupportPath()).filePath(QStringLiteral("Accounts.plist"))));
+    const QString chosen = documents + QStringLiteral("/Accounts.lwaccounts");
+    ASSERT_TRUE(QDir().mkpath(chosen + QStringLiteral("/old"))); // an earlier item of that name
+    ui.onAlert = [](const LGRDocumentAlert&) { return 0; }; // convert, then "Continue"
+    ui.saveAnswers = { chosen };
+    VELMController& app = makeController();
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(document(), nullptr);
+    EXPECT_EQ(document()->fileURLPath(), chosen);
+    EXPECT_FALSE(QFileInfo::exists(chosen + QStringLiteral("/old")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(LGRApplicationSupportPath()).filePath(QStringLiteral("Accounts.lwaccounts"))));
+    EXPECT_FALSE(packageTexts(chosen, "SELECT name FROM accounts").isEmpty());
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(QLatin1Char(',')).toStdString();
+}
+
+// The questions a preferences file of an earlier build gets, in order, and whether What's New follows.
+TEST_F(Launch, UpgradeQuestionsFollowTheLastBuildThatRan)
+{
+    struct Case {
+        int build;
+        QStringList questions;
+        bool whatsNew;
+    };
+    const QString decimal = QStringLiteral("Would you like Ledgerwick 2 to enter decimal separators automatically?");
+    const QString matching = QStringLiteral(
+        "Would you like Ledgerwick 2 to help you find items as you type in To/From, Category, and Description boxes?");
+    const QList<Case> cases { { 1000, { decimal, matching }, true }, { 1005, { matching }, true }, { 1200, {}, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.build);
+        LGRPreferences::sharedPreferences()->init();
+        writePreferences({ { QStringLiteral("highestBundleVersion"), c.build },
+            { QStringLiteral("automaticallyEnterDecimalSeparator"), false } });
+        ui.alerts.clear();
+        whatsNewShown = 0;
+        ui.onAlert = [](const LGRDocumentAlert&) { return 0; }; // "Yes"
+        VELMController& app = makeController();
+        app.applicationDidFinishLaunching();
+        EXPECT_EQ(ui.statements(), c.questions);
+        EXPECT_EQ(LGRPreferences::sharedPreferences()->automaticallyEnterDecimalSeparator(), c.build <= 1000);
+        EXPECT_EQ(LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus(), c.build <= 1012 ? true
+            : LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus());
+        if (c.whatsNew)
+            EXPECT_TRUE(QTest::qWaitFor([this] { return whatsNewShown == 1; }, 5000));
+        else
+            settle(250);
+        EXPECT_EQ(whatsNewShown, c.whatsNew ? 1 : 0);
+        controller.reset();
+        settle();
+    }
+}
+
+TEST_F(Launch, APathHandedInDuringLaunchOpensInPlaceOfTheLastDocument)
+{
+    const QString remembered = makePackage(QStringLiteral("Remembered"));
+    const QString handed = makePackage(QStringLiteral("Handed"));
+    writePreferences({ { QStringLiteral("highestBundleVersion"), 1200 },
+        { QStringLiteral("accountsFileLocation"), remembered } });
+    VELMController& app = makeController();
+    app.applicationOpenFile(handed);
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(document(), nullptr);
+    EXPECT_FALSE(launchWindowShown());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return document() != nullptr; }, 3000));
+    EXPECT_EQ(document()->fileURLPath(), handed);
+    for (const LGRRecentDocuments::Record& record : app.recentDocuments().records())
+        EXPECT_NE(record.path, remembered);
+}
+
+TEST_F(Launch, QuittingSavesTheDocumentAndWritesThePreferences)
+{
+    const QString package = makePackage(QStringLiteral("Household"));
+    VELMController& app = makeController();
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(app.documentController().openDocumentAtPath(package), nullptr);
+    documenttest::addAccount(*document(), QStringLiteral("Checking"));
+    app.documentController().saving()->updateLastModifiedDate();
+    ASSERT_TRUE(app.applicationShouldTerminate());
+    app.applicationWillTerminate();
+    const auto stored = LWPropertyList::dictionaryFromFile(LGRPreferencesFilePath());
+    ASSERT_TRUE(stored.has_value());
+    // Kept with the home folder abbreviated.
+    EXPECT_EQ(stored->value(QStringLiteral("accountsFileLocation")).toString(),
+        QStringLiteral("~/Documents/Household.lwaccounts"));
+    // A second connection reads the account from the package.
+    EXPECT_EQ(packageTexts(package, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
+}
+
+} // namespace
+} // namespace shelltest
