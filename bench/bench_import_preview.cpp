@@ -5,6 +5,7 @@
 // transaction, and a To list rebuilt for one keystroke against the load.
 
 #include "BenchDocument.h"
+#include "BenchRatios.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "import/preview/LGRImportPreviewController.h"
@@ -41,6 +42,8 @@ int overlapIndex(int k)
 struct Fixture {
     QTemporaryDir dir;
     QString path;
+    // The same file with the other accounts' entries left out: what loading the big account alone reads.
+    QString accountOnlyPath;
     QVariantMap statement;
 
     Fixture()
@@ -109,6 +112,15 @@ struct Fixture {
             ++made;
         }
         benchdocument::exec(db, "COMMIT");
+
+        accountOnlyPath = dir.filePath(QStringLiteral("AccountOnly.db"));
+        QFile::copy(path, accountOnlyPath);
+        sqlite3* only = nullptr;
+        sqlite3_open(accountOnlyPath.toUtf8().constData(), &only);
+        benchdocument::exec(only,
+            "DELETE FROM splitlineitems WHERE entryNumber IN (SELECT number FROM entries WHERE accountNumber <> 100)");
+        benchdocument::exec(only, "DELETE FROM entries WHERE accountNumber <> 100");
+        sqlite3_close(only);
     }
 };
 
@@ -146,14 +158,31 @@ public:
     QVariantMap parse() override { return fixture().statement; }
 };
 
-double g_load = 0, g_scan = 0, g_commit = 0, g_bare = 0, g_keystroke = 0;
+// A preview of the statement over the opened account, built (and its duplicates unmarked unless told otherwise).
+std::unique_ptr<LGRImportPreviewController> builtPreview(Opened& opened, Statement& reader)
+{
+    auto preview = std::make_unique<LGRImportPreviewController>();
+    preview->setImport(&reader);
+    preview->setDocument(opened.document.get());
+    preview->setAccount(opened.account);
+    preview->Import_Init(reader.parse());
+    return preview;
+}
 
+// The document's own load (the one opening uses) of a file whose only entries are the big account's.
 void BM_ModelLoadOfTheAccount(benchmark::State& state)
 {
-    Opened opened;
+    const QString path = fixture().accountOnlyPath;
     for (auto _ : state) {
-        opened.account->uncacheEntries();
-        benchmark::DoNotOptimize(opened.account->entries().size());
+        LGRAccountsDocument document;
+        document.setDatabasePath(path);
+        if (!document.accounts_Load())
+            state.SkipWithError("the account does not load");
+        int64_t entries = 0;
+        for (const auto& account : document.accounts())
+            entries += account->entryCount();
+        if (entries < kBigAccountEntries)
+            state.SkipWithError("the account was not loaded whole");
     }
 }
 
@@ -162,11 +191,8 @@ void BM_DuplicateScan(benchmark::State& state)
     Opened opened;
     Statement reader;
     reader.setFindDuplicates(false);
-    LGRImportPreviewController preview;
-    preview.setImport(&reader);
-    preview.setDocument(opened.document.get());
-    preview.setAccount(opened.account);
-    preview.Import_Init(reader.parse());
+    auto built = builtPreview(opened, reader);
+    LGRImportPreviewController& preview = *built;
     for (auto _ : state) {
         state.PauseTiming();
         if (preview.entriesToImport().size() != preview.entries().size())
@@ -184,18 +210,14 @@ void BM_CommitNewEntries(benchmark::State& state)
         state.PauseTiming();
         Opened opened;
         Statement reader;
-        LGRImportPreviewController preview;
-        preview.setImport(&reader);
-        preview.setDocument(opened.document.get());
-        preview.setAccount(opened.account);
-        preview.Import_Init(reader.parse());
-        if (preview.entriesToImport().size() != kTransactions - kOverlap)
+        auto preview = builtPreview(opened, reader);
+        if (preview->entriesToImport().size() != kTransactions - kOverlap)
             state.SkipWithError("the preview did not mark the 5,000 new lines");
         state.ResumeTiming();
-        if (!preview.Import_OK())
+        if (!preview->Import_OK())
             state.SkipWithError("the commit failed");
         state.PauseTiming();
-        preview.UnRun();
+        preview.reset();
         state.ResumeTiming();
     }
 }
@@ -209,13 +231,10 @@ void BM_BarePreparedInserts(benchmark::State& state)
     {
         Opened opened;
         Statement reader;
-        LGRImportPreviewController preview;
-        preview.setImport(&reader);
-        preview.setDocument(opened.document.get());
-        preview.setAccount(opened.account);
-        preview.Import_Init(reader.parse());
-        preview.Import_OK();
-        rows = preview.committedEntries();
+        auto preview = builtPreview(opened, reader);
+        if (!preview->Import_OK())
+            qFatal("the commit failed");
+        rows = preview->committedEntries();
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -266,18 +285,14 @@ void BM_ToListPerKeystroke(benchmark::State& state)
     Opened opened;
     Statement reader;
     reader.setFindDuplicates(false);
-    LGRImportPreviewController preview;
-    preview.setImport(&reader);
-    preview.setDocument(opened.document.get());
-    preview.setAccount(opened.account);
-    preview.Import_Init(reader.parse());
+    auto preview = builtPreview(opened, reader);
     LGRImportPreviewController::CompletionSources sources;
     sources.editing = true;
     sources.debit = true;
     int key = 0;
     for (auto _ : state) {
         const QString typed = QStringLiteral("Payee %1").arg(key++ % 30);
-        benchmark::DoNotOptimize(preview.entrySheetToFroms(typed, std::nullopt, std::nullopt, sources).size());
+        benchmark::DoNotOptimize(preview->entrySheetToFroms(typed, std::nullopt, std::nullopt, sources).size());
     }
 }
 
@@ -287,42 +302,30 @@ BENCHMARK(BM_CommitNewEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BarePreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ToListPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const double ms = run.GetAdjustedRealTime();
-            const std::string name = run.benchmark_name();
-            if (name.rfind("BM_ModelLoad", 0) == 0)
-                g_load = ms;
-            else if (name.rfind("BM_DuplicateScan", 0) == 0)
-                g_scan = ms;
-            else if (name.rfind("BM_CommitNewEntries", 0) == 0)
-                g_commit = ms;
-            else if (name.rfind("BM_BarePrepared", 0) == 0)
-                g_bare = ms;
-            else if (name.rfind("BM_ToList", 0) == 0)
-                g_keystroke = ms;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    benchdocument::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (g_load > 0 && g_bare > 0) {
+    // Milliseconds per iteration of the benchmark of that name.
+    const auto ms = [&](const std::string& name) {
+        for (const auto& [key, value] : reporter.times)
+            if (key.rfind(name, 0) == 0)
+                return value;
+        return 0.0;
+    };
+    const double load = ms("BM_ModelLoadOfTheAccount"), scan = ms("BM_DuplicateScan"),
+                 commit = ms("BM_CommitNewEntries"), bare = ms("BM_BarePreparedInserts"),
+                 keystroke = ms("BM_ToListPerKeystroke");
+    if (load > 0 && bare > 0) {
         std::printf("model load of the account: %.1f ms; duplicate scan: %.1f ms = %.3fx the load (target 0.25x)\n"
                     "commit of 5,000 new entries: %.1f ms; bare prepared inserts: %.1f ms = %.2fx (target 3x)\n"
                     "To list per keystroke: %.1f ms = %.3fx the load (target 0.1x)\n",
-            g_load, g_scan, g_scan / g_load, g_commit, g_bare, g_commit / g_bare, g_keystroke, g_keystroke / g_load);
+            load, scan, scan / load, commit, bare, commit / bare, keystroke, keystroke / load);
     }
     return 0;
 }

@@ -44,17 +44,7 @@ QString LGRImportPreviewController::windowTitle() const
 
 int32_t LGRImportPreviewController::Run()
 {
-    // One step: 1 moves past it, 2 before it, 0 ends; leaving the list ends the walk.
-    int32_t index = 0;
-    while (index == 0) {
-        const int32_t result = Import_Run();
-        if (result == 1)
-            ++index;
-        else if (result == 2)
-            --index;
-        else
-            break;
-    }
+    const int index = LGRImportSteps::walk({ [this] { return Import_Run(); } });
     UnRun();
     return index < 0 ? 2 : 1;
 }

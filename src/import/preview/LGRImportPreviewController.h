@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/controllers/LGRCategoryFamily.h"
+#include "import/controllers/LGRImportOptionsController.h"
 #include "model/LGRAccount.h"
 #include "model/LGRImportEntry.h"
 #include "model/LGRImportPreviewLookups.h"
@@ -265,4 +266,26 @@ private:
     int32_t m_lastEntryDate = 0;
     bool m_committed = false;
     LGRAccountEntryList m_committedEntries;
+};
+
+// The preview as the options controllers run it: a new preview for every run of their import step, shown through
+// the given interface.
+class LGRImportPreviewRunner : public LGRImportPreviewHook {
+public:
+    explicit LGRImportPreviewRunner(LGRImportPreviewInterface* interface)
+        : m_interface(interface)
+    {
+    }
+    int32_t runPreview(LGRImport& reader, LGRAccountsDocument* document, LGRAccount* account) override
+    {
+        LGRImportPreviewController preview;
+        preview.setInterface(m_interface);
+        preview.setImport(&reader);
+        preview.setDocument(document);
+        preview.setAccount(account);
+        return preview.Run();
+    }
+
+private:
+    LGRImportPreviewInterface* m_interface;
 };

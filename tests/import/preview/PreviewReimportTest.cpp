@@ -3,6 +3,7 @@
 #include "PreviewTestSupport.h"
 
 #include "foundation/QKStringEncodings.h"
+#include "import/controllers/LGRImportOptionsController.h"
 #include "import/readers/LGROFXImport.h"
 #include "import/readers/LGRQIFImport.h"
 #include "import/readers/LGRTextImport.h"
@@ -139,6 +140,31 @@ TEST_F(PreviewReimportTest, OverlappingStatementsAddOnlyWhatIsNew)
     };
     EXPECT_EQ(count(QStringLiteral("Coffee")), 3);
     EXPECT_EQ(count(QStringLiteral("|20230120|")), 2);
+}
+
+// The OFX options controller runs the preview: a statement dated 31 December 1969 asks about the date format, Go
+// Back shows the options again and parses the file anew, and the import then lands once.
+TEST_F(PreviewReimportTest, TheOptionsControllerRunsThePreview)
+{
+    const QString path = writeFile(QStringLiteral("old.ofx"),
+        ofxStatement({ { "19691231", "-5.00", "A", "Old" }, { "20230102", "-6.00", "B", "New" } }));
+    LGRImportPreviewRunner runner(&ui);
+    LGROFXImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&runner);
+    ASSERT_TRUE(controller.ImportOptions_InitWithFile(path));
+    int windows = 0;
+    controller.setOptionsWindow([&] {
+        ++windows;
+        return controller.ImportOptions_OK() ? 1 : 0;
+    });
+    ui.earlyDateAnswers = { 1, 0 }; // Go Back, then Continue
+    EXPECT_EQ(controller.Run(), 0);
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(ui.earlyDateAlerts, 2);
+    EXPECT_EQ(ui.modalRuns, 1);
+    EXPECT_EQ(entryRows(), 2);
 }
 
 } // namespace

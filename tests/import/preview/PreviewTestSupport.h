@@ -2,6 +2,7 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
+#include "import/ImportTargetAccount.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/readers/LGRImport.h"
 #include "model/LGRAccount.h"
@@ -26,7 +27,7 @@ public:
     int32_t runEarlyDateAlert() override
     {
         ++earlyDateAlerts;
-        return earlyDateAnswer;
+        return earlyDateAnswers.isEmpty() ? earlyDateAnswer : earlyDateAnswers.takeFirst();
     }
     void showReviewAlert() override { ++reviewAlerts; }
     int32_t runModal(LGRImportPreviewController& preview) override
@@ -45,14 +46,14 @@ public:
 
     std::function<int32_t(LGRImportPreviewController&)> modal;
     int32_t earlyDateAnswer = 0;
+    QList<int32_t> earlyDateAnswers; // taken first, one per alert
     int earlyDateAlerts = 0, reviewAlerts = 0, modalRuns = 0, errorDisplays = 0, lastModifiedUpdates = 0;
 };
 
-// A document in a temporary folder with one account "Checking" (written) and a top-level category Food: the target
-// of an import. Tests that make writes fail open it themselves while the fault is in place.
-class PreviewTest : public ::testing::Test {
+// The import target (a document with the account "Checking") with a top-level category Food, on a fixed clock.
+// Tests that make writes fail open it themselves while the fault is in place.
+class PreviewTest : public lwtest::ImportTargetAccount {
 protected:
-    // A fixed clock, moved on by tests where a later change must carry a later stamp.
     void SetUp() override
     {
         LWClock::setFixedNow(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
@@ -61,19 +62,10 @@ protected:
     }
     void TearDown() override { LWClock::setFixedNow(std::nullopt); }
 
+    // Each opening gets its own package, so one test can start over.
     void openDocument()
     {
-        // Each opening gets its own package, so one test can start over.
-        package = dir.filePath(QStringLiteral("Import%1.lwaccounts").arg(++packages));
-        ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
-        document = std::make_unique<LGRAccountsDocument>();
-        ASSERT_EQ(document->readFromURL(package), 1);
-        account = std::make_shared<LGRAccount>();
-        account->setName(QStringLiteral("Checking"));
-        account->setIdee(document->nextIdee());
-        account->setCurrency(document->currency());
-        document->addAccount(account);
-        ASSERT_TRUE(account->writeToSQLite3(document->database()));
+        openTarget(QStringLiteral("Import%1.lwaccounts").arg(++packages));
         if (!document->categoryWithFullName(QStringLiteral("Food"))) {
             ASSERT_TRUE(document->addCategoryWithFullName(QStringLiteral("Food")));
         }
@@ -114,22 +106,9 @@ protected:
 
     qsizetype entryRows() const { return rows("entries").size(); }
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(bytes);
-        return path;
-    }
-
     bool openInSetUp = true;
     int packages = 0;
     ScriptedInterface ui;
-    QTemporaryDir dir;
-    QString package;
-    std::unique_ptr<LGRAccountsDocument> document;
-    std::shared_ptr<LGRAccount> account;
 };
 
 // One OFX bank statement in SGML form; each transaction is (date, amount, fitid, name).
