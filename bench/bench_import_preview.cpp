@@ -208,9 +208,10 @@ void BM_CommitNewEntries(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Opened opened;
+        // Made and thrown away outside the timing: freeing a loaded document costs as much as the commit.
+        auto opened = std::make_unique<Opened>();
         Statement reader;
-        auto preview = builtPreview(opened, reader);
+        auto preview = builtPreview(*opened, reader);
         if (preview->entriesToImport().size() != kTransactions - kOverlap)
             state.SkipWithError("the preview did not mark the 5,000 new lines");
         state.ResumeTiming();
@@ -218,6 +219,7 @@ void BM_CommitNewEntries(benchmark::State& state)
             state.SkipWithError("the commit failed");
         state.PauseTiming();
         preview.reset();
+        opened.reset();
         state.ResumeTiming();
     }
 }
@@ -238,8 +240,8 @@ void BM_BarePreparedInserts(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        Opened opened;
-        sqlite3* db = opened.document->database();
+        auto opened = std::make_unique<Opened>();
+        sqlite3* db = opened->document->database();
         state.ResumeTiming();
         benchdocument::exec(db, "BEGIN");
         {
@@ -274,7 +276,7 @@ void BM_BarePreparedInserts(benchmark::State& state)
         }
         benchdocument::exec(db, "COMMIT");
         state.PauseTiming();
-        opened.document.reset();
+        opened.reset();
         state.ResumeTiming();
     }
 }
