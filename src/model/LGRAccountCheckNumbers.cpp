@@ -4,8 +4,10 @@
 
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountsDocumentInterface.h"
+#include "model/LGRCheckNumbering.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 bool countsForNumbering(const LGRAccountEntry& entry)
@@ -14,27 +16,30 @@ bool countsForNumbering(const LGRAccountEntry& entry)
 }
 } // namespace
 
-int32_t LGRAccount::highestCheckNumber()
+namespace LGRCheckNumbering {
+
+int64_t highest(const QList<std::shared_ptr<LGRAccountEntry>>& debits, int64_t start)
 {
-    int32_t highest = -1;
-    for (const auto& entry : debits())
+    int64_t highest = -1;
+    for (const auto& entry : debits)
         if (countsForNumbering(*entry) && !entry->isDeposit())
-            highest = std::max(highest, entry->checkNumber());
-    return std::max(highest, m_startingCheckNumber - 1);
+            highest = std::max<int64_t>(highest, entry->checkNumber());
+    return std::max(highest, start - 1);
 }
 
-int32_t LGRAccount::nextAvailableCheckNumber()
+int32_t nextAvailable(const QList<std::shared_ptr<LGRAccountEntry>>& debits, int64_t last, int64_t start)
 {
-    const int64_t start = m_startingCheckNumber;
-    const int64_t last = m_lastCheckNumber;
+    const auto proposed = [](int64_t number) {
+        return number > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(number);
+    };
     if (last + 1 < start)
-        return m_startingCheckNumber;
-    const int64_t highest = highestCheckNumber();
-    if (last > highest)
-        return static_cast<int32_t>(highest + 1);
-    if (last == highest || highest < 1)
-        return static_cast<int32_t>(last + 1);
-    LGRAccountEntryList sorted = debits();
+        return proposed(start);
+    const int64_t high = highest(debits, start);
+    if (last > high)
+        return proposed(high + 1);
+    if (last == high || high < 1)
+        return proposed(last + 1);
+    QList<std::shared_ptr<LGRAccountEntry>> sorted = debits;
     std::stable_sort(
         sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a->checkNumberIsGreaterThan(*b) < 0; });
     int64_t current = last;
@@ -42,10 +47,22 @@ int32_t LGRAccount::nextAvailableCheckNumber()
         if (!countsForNumbering(*entry) || entry->checkNumber() < current)
             continue;
         if (entry->checkNumber() > current + 1)
-            return static_cast<int32_t>(current + 1);
+            return proposed(current + 1);
         current = entry->checkNumber();
     }
-    return static_cast<int32_t>(current == highest ? current + 1 : current);
+    return proposed(high + 1);
+}
+
+} // namespace LGRCheckNumbering
+
+int32_t LGRAccount::highestCheckNumber()
+{
+    return static_cast<int32_t>(LGRCheckNumbering::highest(debits(), m_startingCheckNumber));
+}
+
+int32_t LGRAccount::nextAvailableCheckNumber()
+{
+    return LGRCheckNumbering::nextAvailable(debits(), m_lastCheckNumber, m_startingCheckNumber);
 }
 
 QSet<int32_t> LGRAccount::checkNumbers()

@@ -8,6 +8,7 @@
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRModelSupport.h"
+#include "model/LGRPreferredNames.h"
 
 #include <QSet>
 #include <algorithm>
@@ -16,7 +17,7 @@ using namespace LGRModelSupport;
 
 namespace {
 
-enum class ListKind { DebitDescriptions, DepositDescriptions, Tos, Froms };
+using ListKind = LGRPreferredNames::Kind;
 
 bool isDebitSide(ListKind kind)
 {
@@ -65,19 +66,47 @@ QStringList allNames(LGRAccount& account, ListKind kind)
 {
     if (!account.authenticated())
         return {};
-    QSet<QString> seen;
-    QStringList names;
-    for (const auto& entry : account.allEntries())
-        for (const QString& text : contributingTexts(*entry, kind))
-            appendUnseen(names, seen, text);
-    return QKSortStringArray(names);
+    return LGRPreferredNames::allNames(account.allEntries(), kind);
 }
 
 QStringList someNames(LGRAccount& account, ListKind kind, int32_t count)
 {
     if (!account.authenticated())
         return {};
-    LGRAccountEntryList sorted = account.allEntries();
+    return LGRPreferredNames::someNames(account.allEntries(), kind, count);
+}
+
+QStringList answer(LGRAccount& account, ListKind kind, std::optional<QStringList>& cache, const QStringList& specific,
+    int32_t style, int32_t count)
+{
+    if (cache)
+        return *cache;
+    // A locked account offers none of its texts; its specific lists are its own settings.
+    const bool readEntries = (style == 0 || style == 1) && account.authenticated();
+    std::optional<QStringList> list = LGRPreferredNames::listForStyle(
+        readEntries ? account.allEntries() : LGRAccountEntryList(), kind, style, count, specific);
+    if (!list)
+        return {};
+    cache = *list;
+    return *list;
+}
+
+} // namespace
+
+namespace LGRPreferredNames {
+
+QStringList allNames(const QList<std::shared_ptr<LGRAccountEntry>>& entries, Kind kind)
+{
+    QSet<QString> seen;
+    QStringList names;
+    for (const auto& entry : entries)
+        for (const QString& text : contributingTexts(*entry, kind))
+            appendUnseen(names, seen, text);
+    return QKSortStringArray(names);
+}
+
+QStringList someNames(QList<std::shared_ptr<LGRAccountEntry>> sorted, Kind kind, int32_t count)
+{
     std::stable_sort(sorted.begin(), sorted.end(),
         [](const auto& a, const auto& b) { return a->userModifiedDateIsGreaterThan_Reversed(*b) < 0; });
     QSet<QString> seen;
@@ -102,31 +131,28 @@ QStringList someNames(LGRAccount& account, ListKind kind, int32_t count)
     return result;
 }
 
-QStringList answer(LGRAccount& account, ListKind kind, std::optional<QStringList>& cache, const QStringList& specific,
-    int32_t style, int32_t count)
+std::optional<QStringList> listForStyle(const QList<std::shared_ptr<LGRAccountEntry>>& entries, Kind kind,
+    int32_t style, int32_t count, const QStringList& specific)
 {
-    if (cache)
-        return *cache;
     QStringList list;
     switch (style) {
     case 0:
-        list = allNames(account, kind);
+        list = allNames(entries, kind);
         break;
     case 1:
-        list = someNames(account, kind, count);
+        list = someNames(entries, kind, count);
         break;
     case 2:
         list = specific;
         break;
     default:
-        return {};
+        return std::nullopt;
     }
     sortStandard(list);
-    cache = list;
     return list;
 }
 
-} // namespace
+} // namespace LGRPreferredNames
 
 QStringList LGRAccount::preferredDebitDescriptions()
 {

@@ -15,9 +15,12 @@ namespace lwtest {
 // A new document in a temporary folder with one account "Checking" written to it: the target of an import.
 class ImportTargetAccount : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { openTarget(QStringLiteral("Import.lwaccounts")); }
+
+    // Makes the package and the account; a test that starts over opens another package of the folder.
+    void openTarget(const QString& packageName)
     {
-        package = dir.filePath(QStringLiteral("Import.lwaccounts"));
+        package = dir.filePath(packageName);
         ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
         document = std::make_unique<LGRAccountsDocument>();
         ASSERT_EQ(document->readFromURL(package), 1);

@@ -16,12 +16,11 @@
 
 LGRImportOptionsController::~LGRImportOptionsController() = default;
 
-int32_t LGRImportOptionsController::Run()
+int LGRImportSteps::walk(const QList<std::function<int32_t()>>& steps)
 {
-    const std::function<int32_t()> steps[] = { [this] { return ImportOptions_Run(); }, [this] { return Import_Run(); } };
     int index = 0;
-    while (index >= 0 && index < 2) {
-        const int32_t result = steps[index]();
+    while (index >= 0 && index < steps.size()) {
+        const int32_t result = steps.at(index)();
         if (result == 1)
             ++index;
         else if (result == 2)
@@ -29,6 +28,12 @@ int32_t LGRImportOptionsController::Run()
         else
             break;
     }
+    return index;
+}
+
+int32_t LGRImportOptionsController::Run()
+{
+    LGRImportSteps::walk({ [this] { return ImportOptions_Run(); }, [this] { return Import_Run(); } });
     UnRun();
     return 0;
 }

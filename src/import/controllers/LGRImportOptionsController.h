@@ -2,6 +2,7 @@
 
 #include "import/readers/LGRImport.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +13,12 @@ class LGRAccountsDocument;
 class LGROFXImport;
 class LGRQIFImport;
 class LGRQuickenStoreImport;
+
+namespace LGRImportSteps {
+// Walks a step list from the first step: a step answering 1 moves to the next, 2 to the previous, 0 ends the walk,
+// which also ends when it leaves the list. The index where it ended (-1 when it went back past the first step).
+int walk(const QList<std::function<int32_t()>>& steps);
+} // namespace LGRImportSteps
 
 // The import preview as the options controllers reach it; the preview's library fills it. It parses the reader and
 // answers 2 when the user went back to the options, 1 otherwise (imported or cancelled alike).

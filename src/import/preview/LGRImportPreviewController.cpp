@@ -1,0 +1,260 @@
+// The preview's set-up, run and building: a reader's result becomes import entries of the target account, in date
+// order, with their types, categories, split lines and import identifications.
+
+#include "import/preview/LGRImportPreviewController.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKRounding.h"
+#include "import/readers/LGRImport.h"
+#include "model/LGRAccountEntrySplitLineItem.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/LGRCategory.h"
+#include "model/LGRImportIdentificationData.h"
+#include "model/LGRModelSupport.h"
+#include "platform/LWClock.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace K = LGRImportKeys;
+
+LGRImportPreviewController::LGRImportPreviewController()
+    : m_categories([this] { return m_document ? m_document->nextIdee() : LGRNewRandomIdee(); })
+{
+}
+
+LGRImportPreviewController::~LGRImportPreviewController() = default;
+
+void LGRImportPreviewController::setAccount(LGRAccount* account)
+{
+    m_account = account;
+    if (account) {
+        m_lastCheckNumber = account->lastCheckNumber();
+        m_lastEntryDate = account->lastEntryDate();
+    }
+}
+
+QString LGRImportPreviewController::windowTitle() const
+{
+    return QStringLiteral("%1  %2").arg(QCoreApplication::translate("LGRImportPreviewController", "Importing From:"),
+        m_import ? m_import->sourceName() : QString());
+}
+
+int32_t LGRImportPreviewController::Run()
+{
+    const int index = LGRImportSteps::walk({ [this] { return Import_Run(); } });
+    UnRun();
+    return index < 0 ? 2 : 1;
+}
+
+bool LGRImportPreviewController::refuseLockedAccount() const
+{
+    if (m_account && m_document && m_account->authenticated())
+        return false;
+    const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("importing"));
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+        m_account ? QCoreApplication::translate("LGRImportPreviewController",
+                        "The account \"%1\" is locked. Open it with its password before importing into it.")
+                        .arg(m_account->name())
+                  : QCoreApplication::translate("LGRImportPreviewController", "There is no account to import into."));
+    QKErrors::endErrorScope(scope);
+    return true;
+}
+
+int32_t LGRImportPreviewController::Import_Run()
+{
+    // Before anything is parsed: the lists, the duplicate scan and the replace offer would read and rewrite the
+    // entries of an account the user has not opened.
+    if (!m_import || refuseLockedAccount()) {
+        if (m_interface)
+            m_interface->displayErrors();
+        return 0;
+    }
+    if (!Import_Init(m_import->parse()))
+        return 0;
+    if (hasEarlyDates() && m_interface && m_interface->runEarlyDateAlert() == 1)
+        return 2;
+    if (needsReviewAlert() && m_interface)
+        m_interface->showReviewAlert();
+    const int32_t code = m_interface ? m_interface->runModal(*this) : 0;
+    return code == 2 ? 2 : 1;
+}
+
+void LGRImportPreviewController::UnRun()
+{
+    m_entries.clear();
+    m_entriesToImport.clear();
+    m_types.clear();
+    m_categories.categories().clear();
+    m_categories.recacheAllCategories();
+    m_savedImportedCategoryNames.clear();
+}
+
+bool LGRImportPreviewController::Import_Init(const QVariantMap& result)
+{
+    if (refuseLockedAccount())
+        return false;
+    const double now = LWClock::timeIntervalSinceReferenceDate();
+    const int32_t today = QKNSDateAdditions::dateNumber(LWClock::now());
+
+    m_types.clear();
+    for (const QVariant& value : result.value(K::types).toList()) {
+        const QVariantMap type = value.toMap();
+        const bool deposit = type.value(K::isDeposit).toBool();
+        const QString name = type.value(K::name).toString();
+        typeForEntry(name, deposit); // made only when neither the account nor the import has it
+    }
+    std::stable_sort(m_types.begin(), m_types.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+
+    // A working copy of the document's tree: same identities, new objects, so nothing the preview adds reaches the
+    // document before the commit.
+    LGRCategoryList& working = m_categories.categories();
+    working.clear();
+    for (const auto& category : m_document->categories())
+        working.append(category->copy());
+    m_categories.recacheAllCategories();
+    const QStringList names = result.value(K::categories).toStringList();
+    for (const QString& name : names)
+        if (!name.isEmpty() && !categoryWithFullName(name))
+            addCategoryWithFullName(name);
+    if (result.contains(K::categories))
+        m_savedImportedCategoryNames = names;
+
+    m_entries.clear();
+    QVariantMap source = result;
+    if (m_import && m_import->importAccount() >= 0) {
+        const QVariantList accounts = result.value(K::accounts).toList();
+        const int32_t index = m_import->importAccount();
+        source = index < accounts.size() ? accounts.at(index).toMap() : QVariantMap();
+    }
+    const QVariantList entries = source.value(K::entries).toList();
+    m_entries.reserve(entries.size());
+    for (const QVariant& value : entries)
+        m_entries.append(makeEntry(value.toMap(), today, now));
+
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+        [](const auto& a, const auto& b) { return a->dateIsGreaterThan(*b) < 0; });
+    std::stable_sort(working.begin(), working.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    m_categories.recacheAllCategories();
+    m_entriesToImport = m_entries;
+    if (!m_import || m_import->findDuplicates())
+        Import_DoNotImportPotentialDuplicates();
+    return true;
+}
+
+std::shared_ptr<LGRAccountEntryType> LGRImportPreviewController::typeForEntry(const QString& name, bool deposit)
+{
+    if (auto found = deposit ? DepositTypeWithName(name) : DebitTypeWithName(name))
+        return found;
+    if (auto found = deposit ? m_account->depositEntryTypeForName(name) : m_account->debitEntryTypeForName(name))
+        return found;
+    auto made = std::make_shared<LGRAccountEntryType>();
+    made->setName(name);
+    made->setIsDeposit(deposit);
+    made->setIdee(m_document->nextIdee());
+    made->setModifiedDate(LWClock::timeIntervalSinceReferenceDate());
+    m_types.append(made);
+    return made;
+}
+
+std::shared_ptr<LGRCategory> LGRImportPreviewController::categoryForName(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    if (auto found = categoryWithFullName(name))
+        return found;
+    return addCategoryWithFullName(name);
+}
+
+std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(
+    const QVariantMap& e, int32_t today, double now)
+{
+    const auto found = [&e](const QString& key) -> const QVariant* {
+        const auto it = e.constFind(key);
+        return it == e.constEnd() ? nullptr : &it.value();
+    };
+    auto entry = LGRImportEntry::importEntry();
+    entry->setImportPreview(this);
+    if (const QVariant* date = found(K::date))
+        entry->setDate(date->toInt()); // a negative date is ignored and stays 0
+    if (const QVariant* amount = found(K::amount))
+        entry->setAmount(amount->toDouble());
+    const QVariant* isDeposit = found(K::isDeposit);
+    if (isDeposit) {
+        if (isDeposit->toBool())
+            entry->setIsDeposit(true);
+        else
+            entry->setIsDebit(true);
+    }
+    if (const QVariant* text = found(K::toFrom))
+        entry->setToFrom(text->toString());
+    if (const QVariant* text = found(K::description))
+        entry->setDescription(text->toString());
+    if (const QVariant* text = found(K::notes))
+        entry->setNotes(text->toString());
+    if (const QVariant* category = found(K::category))
+        entry->setActualCategory(categoryForName(category->toString()));
+    else
+        entry->setActualCategory(nullptr);
+    if (const QVariant* type = found(K::type))
+        entry->setActualType(typeForEntry(type->toString(), entry->isDeposit()));
+    if (const QVariant* number = found(K::number)) {
+        entry->setCheckNumber(number->toInt());
+        if (entry->isDebit() && number->toInt() >= 1)
+            entry->setIsCheck(true);
+    }
+    if (const QVariant* flag = found(K::cleared))
+        entry->setCleared(flag->toBool());
+    if (const QVariant* flag = found(K::taxDeductible))
+        entry->setTaxDeductible(flag->toBool());
+    if (const QVariant* flag = found(K::voidKey))
+        entry->setVoid(flag->toBool());
+    if (const QVariant* splits = found(K::splits)) {
+        for (const QVariant& value : splits->toList()) {
+            const QVariantMap split = value.toMap();
+            const auto category = categoryForName(split.value(K::category).toString());
+            const double amount = QKRoundToCents(split.value(K::amount).toDouble());
+            entry->addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(
+                category ? category->idee() : LGRNewRandomIdee(), split.value(K::description).toString(),
+                QStringLiteral(""), amount, amount, entry.get()));
+        }
+    }
+    LGRImportIdentificationData identification;
+    const QVariant* version = found(K::version);
+    identification.setVersion(version ? version->toInt() : 0);
+    identification.setImportedDate(today);
+    identification.setOriginalDate(entry->date());
+    identification.setOriginalAmount(QKRoundToCents(entry->amount()));
+    const QVariant* digest = found(K::digest);
+    identification.setOriginalDataHash(digest ? digest->toByteArray() : QByteArray());
+    entry->setImportIdentificationData(&identification);
+    entry->setIdee(m_document->nextIdee());
+    // Equal stamps: an entry the user has not changed brings nothing to the preferred lists.
+    entry->setCreatedDate(now);
+    entry->setModifiedDates(now);
+    entry->setImport(true);
+    return entry;
+}
+
+bool LGRImportPreviewController::hasEarlyDates() const
+{
+    return !m_entries.isEmpty() && m_entries.first()->date() < 19700101;
+}
+
+bool LGRImportPreviewController::needsReviewAlert() const
+{
+    if (m_entriesToImport.size() >= m_entries.size() || m_entries.isEmpty())
+        return false;
+    bool last = m_entries.first()->import();
+    int changes = 0;
+    for (const auto& entry : m_entries) {
+        if (entry->import() != last) {
+            last = entry->import();
+            if (++changes == 2)
+                return true;
+        }
+    }
+    return false;
+}

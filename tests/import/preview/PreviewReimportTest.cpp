@@ -1,0 +1,171 @@
+// Importing a file that was imported before: through the real readers, committed, then imported again.
+
+#include "PreviewTestSupport.h"
+
+#include "foundation/QKStringEncodings.h"
+#include "import/controllers/LGRImportOptionsController.h"
+#include "import/readers/LGROFXImport.h"
+#include "import/readers/LGRQIFImport.h"
+#include "import/readers/LGRTextImport.h"
+#include "model/LGRAccountEntry.h"
+#include "model/LGRCategory.h"
+
+#include <algorithm>
+
+namespace previewtest {
+namespace {
+
+struct Format {
+    const char* name;
+    QByteArray bytes;
+    QByteArray oneAmountChanged;
+    int entries;
+    std::function<std::unique_ptr<LGRImport>(const QString& path)> reader;
+};
+
+QList<Format> formats()
+{
+    const QByteArray qif = "!Type:Bank\r\nD1/2'03\r\nPCity Water\r\nT-45.00\r\nLUtilities:Water\r\nN1024\r\n^\r\n"
+                           "D1/15'03\r\nPEmployer Inc\r\nT1,500.00\r\nLSalary\r\n^\r\n"
+                           "D1/20'03\r\nPMarket\r\nT-100.00\r\nSFood\r\n$-60.00\r\nSGas\r\n$-40.00\r\n^\r\n";
+    const QByteArray ofx = ofxStatement({ { "20230110", "-50.00", "F1", "Grocer" },
+        { "20230115", "1000.00", "F2", "Payroll" }, { "20230120", "-3.50", "F3", "Coffee" } });
+    const QByteArray csv = "Date,Description,Check,Debit,Credit,Memo\n2016-01-02,Rent,,800.00,,\n"
+                           "2016-01-03,Hardware,1001,12.50,,pipe\n2016-01-04,Refund,,,20.00,\n";
+    QByteArray qifChanged = qif, ofxChanged = ofx, csvChanged = csv;
+    qifChanged.replace("T-45.00", "T-46.00");
+    ofxChanged.replace("-50.00", "-51.00");
+    csvChanged.replace("800.00", "801.00");
+    return {
+        { "QIF with CR LF", qif, qifChanged, 3,
+            [](const QString& path) -> std::unique_ptr<LGRImport> {
+                return LGRQIFImport::importWithContentsOfFileEncoding(path, QKUTF8StringEncoding);
+            } },
+        { "OFX", ofx, ofxChanged, 3,
+            [](const QString& path) -> std::unique_ptr<LGRImport> {
+                auto reader = LGROFXImport::importWithContentsOfFile(path);
+                if (reader)
+                    reader->setImportAccount(0);
+                return reader;
+            } },
+        { "text", csv, csvChanged, 3,
+            [](const QString& path) -> std::unique_ptr<LGRImport> {
+                auto reader = LGRTextImport::importWithContentsOfFileEncoding(path, QKUTF8StringEncoding);
+                if (!reader)
+                    return nullptr;
+                reader->setSkipFirstRows(1);
+                reader->setDataLayout({ LGRTextImport::Date, LGRTextImport::Description, LGRTextImport::CheckNumber,
+                    LGRTextImport::NegativeAmount, LGRTextImport::PositiveAmount, LGRTextImport::Notes });
+                reader->setDateFormat(15);
+                return reader;
+            } },
+    };
+}
+
+class PreviewReimportTest : public PreviewTest {
+protected:
+    // Imports the bytes and commits whatever the preview marked; the marked entries' amounts as it opened.
+    QList<double> importAndCommit(const Format& format, const QByteArray& bytes)
+    {
+        auto reader = format.reader(writeFile(QStringLiteral("file"), bytes));
+        EXPECT_TRUE(reader);
+        if (!reader)
+            return {};
+        QList<double> marked;
+        ui.modal = [&](LGRImportPreviewController& preview) {
+            EXPECT_EQ(preview.entries().size(), format.entries);
+            for (const auto& entry : preview.entriesToImport())
+                marked << entry->amount();
+            return preview.Import_OK() ? 1 : 0;
+        };
+        EXPECT_EQ(runPreview(*reader), 1);
+        return marked;
+    }
+};
+
+TEST_F(PreviewReimportTest, AFileImportedAgainAddsNothingAndAChangedAmountOnlyThatEntry)
+{
+    for (const Format& format : formats()) {
+        SCOPED_TRACE(format.name);
+        openDocument();
+        ui = ScriptedInterface();
+        EXPECT_EQ(importAndCommit(format, format.bytes).size(), format.entries);
+        ASSERT_EQ(entryRows(), format.entries);
+
+        EXPECT_TRUE(importAndCommit(format, format.bytes).isEmpty());
+        EXPECT_EQ(entryRows(), format.entries);
+
+        // Recategorised and re-described in the register: still the same entries.
+        const auto other = document->addCategoryWithFullName(QStringLiteral("Misc:Other"));
+        for (const auto& entry : account->entries()) {
+            entry->setCategory(other->idee());
+            entry->setDescription(QStringLiteral("checked"));
+        }
+        ASSERT_TRUE(document->writeEntriesToSQLite3(account->entries(), document->database()));
+        EXPECT_TRUE(importAndCommit(format, format.bytes).isEmpty());
+        EXPECT_EQ(entryRows(), format.entries);
+
+        const QList<double> changed = importAndCommit(format, format.oneAmountChanged);
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_TRUE(changed.first() == -46.0 || changed.first() == -51.0 || changed.first() == -801.0)
+            << changed.first();
+        EXPECT_EQ(entryRows(), format.entries + 1);
+        EXPECT_EQ(ui.reviewAlerts, 0);
+        EXPECT_EQ(ui.earlyDateAlerts, 0);
+    }
+}
+
+// A statement overlapping one already imported brings only the new days, and a second identical line on a day the
+// first statement had one of.
+TEST_F(PreviewReimportTest, OverlappingStatementsAddOnlyWhatIsNew)
+{
+    const Format ofx = formats().at(1);
+    const QByteArray january = ofxStatement({ { "20230110", "-50.00", "F1", "Grocer" },
+        { "20230115", "1000.00", "F2", "Payroll" }, { "20230120", "-3.50", "F3", "Coffee" } });
+    const QByteArray february = ofxStatement({ { "20230115", "1000.00", "F2", "Payroll" },
+        { "20230120", "-3.50", "F3", "Coffee" }, { "20230120", "-3.50", "F3", "Coffee" },
+        { "20230201", "-800.00", "F4", "Rent" }, { "20230210", "-3.50", "F5", "Coffee" } });
+    Format five = ofx;
+    five.entries = 5;
+    importAndCommit(ofx, january);
+    const QList<double> marked = importAndCommit(five, february);
+    EXPECT_EQ(marked, (QList<double> { -3.50, -800.00, -3.50 }));
+    EXPECT_EQ(ui.reviewAlerts, 0) << "the duplicates are one run at the start";
+
+    // The union on disk: six rows, three coffees, two of them on 20 January.
+    const QStringList stored = rows("entries");
+    EXPECT_EQ(stored.size(), 6);
+    const auto count = [&](const QString& text) {
+        return std::count_if(stored.cbegin(), stored.cend(), [&](const QString& row) { return row.contains(text); });
+    };
+    EXPECT_EQ(count(QStringLiteral("Coffee")), 3);
+    EXPECT_EQ(count(QStringLiteral("|20230120|")), 2);
+}
+
+// The OFX options controller runs the preview: a statement dated 31 December 1969 asks about the date format, Go
+// Back shows the options again and parses the file anew, and the import then lands once.
+TEST_F(PreviewReimportTest, TheOptionsControllerRunsThePreview)
+{
+    const QString path = writeFile(QStringLiteral("old.ofx"),
+        ofxStatement({ { "19691231", "-5.00", "A", "Old" }, { "20230102", "-6.00", "B", "New" } }));
+    LGRImportPreviewRunner runner(&ui);
+    LGROFXImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&runner);
+    ASSERT_TRUE(controller.ImportOptions_InitWithFile(path));
+    int windows = 0;
+    controller.setOptionsWindow([&] {
+        ++windows;
+        return controller.ImportOptions_OK() ? 1 : 0;
+    });
+    ui.earlyDateAnswers = { 1, 0 }; // Go Back, then Continue
+    EXPECT_EQ(controller.Run(), 0);
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(ui.earlyDateAlerts, 2);
+    EXPECT_EQ(ui.modalRuns, 1);
+    EXPECT_EQ(entryRows(), 2);
+}
+
+} // namespace
+} // namespace previewtest
