@@ -41,7 +41,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -60,17 +59,8 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     auto* outer = new QVBoxLayout(this);
     setMinimumWidth(640);
 
-    Mode_Control = new QKSegmentedControl(this);
-    Mode_Control->addSegment(debit ? tr("Debit") : tr("Deposit"), 0);
-    Mode_Control->addSegment(tr("Split"), 1);
-    Mode_Control->addSegment(tr("Notes"), 2);
-    Mode_Control->addSegment(tr("Schedule"), 5);
-    Mode_Control->selectSegmentWithTag(0);
-    auto* modeRow = new QHBoxLayout;
-    modeRow->addStretch();
-    modeRow->addWidget(Mode_Control);
-    modeRow->addStretch();
-    outer->addLayout(modeRow);
+    Mode_Control = LGRAddSheetModeControl(this, outer,
+        { { debit ? tr("Debit") : tr("Deposit"), 0 }, { tr("Split"), 1 }, { tr("Notes"), 2 }, { tr("Schedule"), 5 } });
 
     // The entry sheet's pages move here; the check number is an entry's, not a schedule's.
     TabView = new QStackedWidget(this);
@@ -193,15 +183,7 @@ void LGRScheduleSheet::reject()
 void LGRScheduleSheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The window system gives a new window's focus to its first control (the mode control); the sheet starts where
-    // the user types, once the window is up.
-    if (initialFocus) {
-        initialFocus->setFocus(Qt::OtherFocusReason);
-        QTimer::singleShot(0, this, [this] {
-            if (initialFocus && isVisible())
-                initialFocus->setFocus(Qt::OtherFocusReason);
-        });
-    }
+    LGRFocusWhenShown(this, initialFocus);
 }
 
 // ---- The controller ---------------------------------------------------------------------------------------------
@@ -300,13 +282,13 @@ std::optional<double> LGRScheduleSheetsController::impliedExchangeRate(double am
 }
 
 void LGRScheduleSheetsController::beginEditingSchedule(
-    const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew, bool transfer)
+    const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew, bool transfer, bool gateClosed)
 {
     if (!schedule || !schedule->account() || !sheetHost)
         return;
-    const bool debit = schedule->isDebit();
-    sheetHost->setCanSaveOrSyncAgent(
-        false, LGRRegisterAgent(debit ? "Schedule_DebitSheet_Open" : "Schedule_DepositSheet_Open"));
+    if (!gateClosed)
+        sheetHost->setCanSaveOrSyncAgent(
+            false, LGRRegisterAgent(schedule->isDebit() ? "Schedule_DebitSheet_Open" : "Schedule_DepositSheet_Open"));
     editedSchedule = isNew ? nullptr : schedule;
     editSchedule = isNew ? schedule : schedule->scheduleCopy();
     editSplitLineItemIndex = -1;
@@ -414,7 +396,7 @@ void LGRScheduleSheetsController::populate(LGRScheduleSheet& sheet)
 void LGRScheduleSheetsController::open(LGRScheduleSheet& sheet)
 {
     VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
-    sheetHost->entrySheetWillOpen();
+    sheetHost->scheduleSheetWillOpen();
     QWidget* window = sheetHost->registerWindow();
     if (window) {
         window->show();

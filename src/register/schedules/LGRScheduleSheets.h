@@ -111,9 +111,11 @@ public:
     // The sheet of the working schedule's side, or none.
     LGRScheduleSheet* editSheet() const;
 
-    // What the schedule commands do: close the gate, make the schedule the working one (a copy when editing),
-    // fill its side's sheet, choose a transfer when asked, and open it.
-    void beginEditingSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew, bool transfer = false);
+    // What the schedule commands do: close the gate (unless the command already did), make the schedule the working
+    // one (a copy when editing), fill its side's sheet, choose a transfer when asked, and open it. OK or Cancel opens
+    // the gate again.
+    void beginEditingSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew, bool transfer = false,
+        bool gateClosed = false);
 
     // ---- The sheets' operations ----
     void Schedule_DebitSheet_Populate() { populate(*debitSheet); }

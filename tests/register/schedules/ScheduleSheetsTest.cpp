@@ -1,5 +1,6 @@
 #include "ScheduleFixture.h"
 
+#include "app/prefs/LGRPreferences.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKPopUpButton.h"
@@ -11,6 +12,7 @@
 #include "register/sheets/LGREntrySheetStandaloneHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "support/ConnectionFaults.h"
+#include "support/SheetInput.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -76,50 +78,12 @@ protected:
         return schedule;
     }
 
-    // Answers the next modal alert by clicking its button of that title, noting its texts.
-    void answerNextAlert(const QString& title)
-    {
-        auto* timer = new QTimer(qApp);
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, title] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-                if (button->text() != title || !button->isVisible())
-                    continue;
-                for (QLabel* label : modal->findChildren<QLabel*>())
-                    alertTexts.append(label->text());
-                timer->stop();
-                timer->deleteLater();
-                QTimer::singleShot(0, button, [button] { button->click(); });
-                return;
-            }
-        });
-        timer->start();
-    }
+    void answerNextAlert(const QString& title) { lwtest::answerNextModal(title, &alertTexts); }
 
     TestHost host;
     std::unique_ptr<LGRScheduleSheetsController> sheets;
     QStringList alertTexts;
 };
-
-void typeDate(QDateEdit* picker, const QDate& wanted)
-{
-    for (int i = 0; i < picker->sectionCount(); ++i) {
-        while (picker->currentSectionIndex() < i)
-            QTest::keyClick(picker, Qt::Key_Tab);
-        const QDateTimeEdit::Section section = picker->sectionAt(i);
-        const int value = section == QDateTimeEdit::YearSection ? wanted.year()
-            : section == QDateTimeEdit::MonthSection           ? wanted.month()
-                                                               : wanted.day();
-        // A month shown by name is typed by name; numbers in two digits, as a lone "1" waits for a second one.
-        if (section == QDateTimeEdit::MonthSection && picker->displayFormat().contains(QStringLiteral("MMM")))
-            QTest::keyClicks(picker, picker->locale().monthName(value, QLocale::ShortFormat));
-        else
-            QTest::keyClicks(picker, QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')));
-    }
-}
 
 } // namespace
 
@@ -134,7 +98,7 @@ TEST_F(ScheduleSheetsTest, TypedMonthlyTransferIsStored)
     EXPECT_EQ(document->canSaveOrSyncCount(), 1);
     EXPECT_FALSE(sheets->autofillDisabled);
     ASSERT_EQ(QApplication::focusWidget(), sheet->controls->DatePicker->datePicker());
-    typeDate(sheet->controls->DatePicker->datePicker(), QDate(2024, 1, 15));
+    lwtest::typeDate(sheet->controls->DatePicker->datePicker(), QDate(2024, 1, 15));
     EXPECT_EQ(sheet->controls->DatePicker->dateValue(), QDate(2024, 1, 15));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), sheet->controls->Amount_Field);
@@ -199,6 +163,37 @@ TEST_F(ScheduleSheetsTest, DebitSplitAboveZeroIsRefused)
     EXPECT_TRUE(sheets->Schedule_DebitSheet_OK());
     EXPECT_DOUBLE_EQ(storedNumber("SELECT amount FROM schedules"), -20.0);
     EXPECT_EQ(storedNumber("SELECT COUNT(*) FROM schedulesplitlineitems"), 2);
+}
+
+// OK sent back by either question leaves the sheet open, nothing written, and the payee fill-in working again.
+TEST_F(ScheduleSheetsTest, QuestionsSendingTheUserBackKeepTheSheet)
+{
+    LGRPreferences::sharedPreferences()->setDontShowScheduleMayNotRepeatAsExpected(false);
+    auto stored = addMonthlySchedule(*document, *checking, 20240115, -50.0, QStringLiteral("Gym"));
+    bool committed = false;
+    stored->commitOccurrencesThroughDate(20240215, document.get(), document->database(), &committed);
+    ASSERT_TRUE(committed);
+    const double modified = storedNumber("SELECT modifiedDate FROM schedules");
+    sheets->beginEditingSchedule(stored, false);
+    LGRScheduleSheet* sheet = sheets->debitSheet;
+    struct Case {
+        QDate start;
+        const char* button;
+        const char* statement;
+    };
+    for (const Case& c : { Case { QDate(2024, 1, 10), "Go Back", "Start Date to a date in the past" },
+             Case { QDate(2024, 5, 31), "Cancel", "may not repeat the way you expect" } }) {
+        alertTexts.clear();
+        sheet->controls->DatePicker->setDateValue(c.start);
+        answerNextAlert(QString::fromLatin1(c.button));
+        EXPECT_FALSE(sheets->Schedule_DebitSheet_OK()) << c.button;
+        EXPECT_TRUE(alertTexts.join(' ').contains(QString::fromLatin1(c.statement))) << c.button;
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_FALSE(sheets->autofillDisabled) << c.button;
+    }
+    EXPECT_DOUBLE_EQ(storedNumber("SELECT modifiedDate FROM schedules"), modified);
+    EXPECT_EQ(stored->date(), 20240115);
+    sheets->Schedule_DebitSheet_Cancel();
 }
 
 // The rate Populate remembers for a linked schedule: the amounts' ratio as it is, none where no rate is implied.
