@@ -1,4 +1,5 @@
 #include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGRSheetSupport.h"
 
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 
 LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     : QDialog(parent)
@@ -31,16 +31,8 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     // Room for the split table's five columns.
     setMinimumWidth(640);
 
-    Mode_Control = new QKSegmentedControl(this);
-    Mode_Control->addSegment(debit ? tr("Debit") : tr("Deposit"), 0);
-    Mode_Control->addSegment(tr("Split"), 1);
-    Mode_Control->addSegment(tr("Notes"), 2);
-    Mode_Control->selectSegmentWithTag(0);
-    auto* modeRow = new QHBoxLayout;
-    modeRow->addStretch();
-    modeRow->addWidget(Mode_Control);
-    modeRow->addStretch();
-    outer->addLayout(modeRow);
+    Mode_Control = LGRAddSheetModeControl(
+        this, outer, { { debit ? tr("Debit") : tr("Deposit"), 0 }, { tr("Split"), 1 }, { tr("Notes"), 2 } });
 
     TabView = new QTabWidget(this);
     TabView->tabBar()->hide();
@@ -253,12 +245,5 @@ void LGREntrySheet::keyPressEvent(QKeyEvent* event)
 void LGREntrySheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The window system gives a new window's focus to its first control; the sheet starts where the user types.
-    if (initialFocus) {
-        initialFocus->setFocus(Qt::OtherFocusReason);
-        QTimer::singleShot(0, this, [this] {
-            if (initialFocus && isVisible())
-                initialFocus->setFocus(Qt::OtherFocusReason);
-        });
-    }
+    LGRFocusWhenShown(this, initialFocus);
 }

@@ -6,6 +6,7 @@
 
 class LGRAccount;
 class LGRAccountEntry;
+class LGRAccountSchedule;
 class LGRAccountsDocument;
 class QWidget;
 
@@ -39,6 +40,13 @@ public:
     virtual void entrySheetDidStoreEntry(
         const std::shared_ptr<LGRAccountEntry>& entry, const std::shared_ptr<LGRAccountEntry>& linkedEntry)
         = 0;
+    // A schedule sheet is about to come up: the register shows its schedules tab and remembers which control had the
+    // focus (entrySheetDidClose gives it back).
+    virtual void scheduleSheetWillOpen() { }
+    // A schedule sheet stored its schedule and put it in its account: the register refreshes its schedule commands,
+    // redraws the schedule's account in the accounts list, gives the schedules table the shown account's schedules
+    // with this one selected, and rebuilds the Entry menu's categories.
+    virtual void scheduleSheetDidStoreSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule) { (void)schedule; }
     // The per-account view preferences changed and are to be written later.
     virtual void setAccountPreferencesChanged() = 0;
     // Rapid entry: a new deposit (true) or debit (false) through the entry commands, which open its sheet.

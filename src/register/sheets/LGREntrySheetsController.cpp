@@ -665,6 +665,17 @@ void LGREntrySheetsController::rapidEntry(LGREntrySheet& sheet, bool deposit)
 
 // ---- Storing the sheet into the entry ---------------------------------------------------------------------------
 
+UIID LGREntrySheetsController::categoryForText(LGRAccountsDocument& doc, const QString& text)
+{
+    const QString name = LGREntrySheetCompletion::categoryMatchText(text.trimmed());
+    if (name.isEmpty())
+        return LGRNewRandomIdee();
+    auto category = doc.categoryWithFullName(name);
+    if (!category)
+        category = doc.addCategoryWithFullName(name);
+    return category ? category->idee() : LGRNewRandomIdee();
+}
+
 bool LGREntrySheetsController::saveValuesToEditEntry(LGREntrySheet& sheet)
 {
     LGRAccountsDocument* doc = document();
@@ -678,15 +689,7 @@ bool LGREntrySheetsController::saveValuesToEditEntry(LGREntrySheet& sheet)
 
     // Categories first: a name that is found nowhere is made (and stored) now, outside the entry's savepoint, so the
     // category tree in memory and its rows agree whether or not the entry's write succeeds.
-    const auto categoryFor = [doc](const QString& text) {
-        const QString name = LGREntrySheetCompletion::categoryMatchText(text.trimmed());
-        if (name.isEmpty())
-            return LGRNewRandomIdee();
-        auto category = doc->categoryWithFullName(name);
-        if (!category)
-            category = doc->addCategoryWithFullName(name);
-        return category ? category->idee() : LGRNewRandomIdee();
-    };
+    const auto categoryFor = [doc](const QString& text) { return categoryForText(*doc, text); };
     const UIID category = categoryFor(sheet.Category_Box->text());
     QList<UIID> lineCategories;
     for (const QVariantMap& line : editEntryDictionary->splitLineItems)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/UIID.h"
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/views/VELMListViewSupport.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
@@ -182,6 +183,9 @@ public:
     // The transfer's exchanged amount as the field shows it, in the currency it was last shown in (the field keeps
     // its value when the transfer account, and so the currency, changes).
     std::optional<double> exchangedFieldValue(const LGREntrySheet& sheet) const;
+    // The identity of the category a sheet's category text names: found by its full name, else added (with its
+    // missing parent levels; the category is stored at once), else, like an empty text, a fresh null identity.
+    static UIID categoryForText(LGRAccountsDocument& doc, const QString& text);
     void setExchangedFieldValue(LGREntrySheet& sheet, double value, const std::shared_ptr<LGRCurrency>& currency);
 
 protected:

@@ -3,6 +3,10 @@
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
+#include "interface/controls/QKSegmentedControl.h"
+
+#include <QBoxLayout>
+#include <QTimer>
 
 bool LGRRunShowingErrors(QWidget* window, const std::function<bool()>& write)
 {
@@ -31,4 +35,31 @@ QColor LGRAmountColour(bool debit, float alpha)
 QString LGRRegisterAgent(const char* selector)
 {
     return LGRSaveSyncGateAgent("LGRAccountsDocumentController", selector);
+}
+
+QKSegmentedControl* LGRAddSheetModeControl(
+    QWidget* sheet, QBoxLayout* into, const QList<std::pair<QString, int>>& segments)
+{
+    auto* control = new QKSegmentedControl(sheet);
+    for (const auto& [title, tag] : segments)
+        control->addSegment(title, tag);
+    if (!segments.isEmpty())
+        control->selectSegmentWithTag(segments.first().second);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(control);
+    row->addStretch();
+    into->addLayout(row);
+    return control;
+}
+
+void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control)
+{
+    if (!control)
+        return;
+    control->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, sheet, [sheet, control] {
+        if (control && sheet->isVisible())
+            control->setFocus(Qt::OtherFocusReason);
+    });
 }

@@ -12,6 +12,7 @@
 #include "register/sheets/LGRCurrencyExchangeHelper.h"
 #include "register/sheets/LGRSplitTableModel.h"
 #include "../../support/ConnectionFaults.h"
+#include "support/SheetInput.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -53,17 +54,7 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     waitForSheet(sheet);
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     // The date typed section by section in the field's own order, Tab moving on where a section does not.
-    QDateEdit* picker = sheet->DatePicker->datePicker();
-    const QDate wanted(2026, 3, 16);
-    for (int i = 0; i < picker->sectionCount(); ++i) {
-        while (picker->currentSectionIndex() < i)
-            QTest::keyClick(picker, Qt::Key_Tab);
-        const QDateTimeEdit::Section section = picker->sectionAt(i);
-        const int value = section == QDateTimeEdit::YearSection ? wanted.year()
-            : section == QDateTimeEdit::MonthSection           ? wanted.month()
-                                                               : wanted.day();
-        QTest::keyClicks(picker, QString::number(value));
-    }
+    lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2026, 3, 16));
     EXPECT_EQ(sheet->DatePicker->dateValue(), QDate(2026, 3, 16));
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field) << QApplication::focusWidget()->metaObject()->className();

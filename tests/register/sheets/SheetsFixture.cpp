@@ -1,4 +1,5 @@
 #include "SheetsFixture.h"
+#include "support/SheetInput.h"
 
 #include "document/LGRAccountsDocumentServices.h"
 
@@ -154,25 +155,7 @@ QString SheetsTest::entryWhere(const LGRAccountEntry& entry) const
 
 void SheetsTest::answerNextAlert(const QString& buttonTitle, int delayMilliseconds)
 {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, buttonTitle, delayMilliseconds] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-            if (button->text() != buttonTitle || !button->isVisible())
-                continue;
-            for (QLabel* label : modal->findChildren<QLabel*>())
-                if (!label->text().isEmpty())
-                    alertStatements.append(label->text());
-            timer->stop();
-            timer->deleteLater();
-            QTimer::singleShot(delayMilliseconds, button, [button] { button->click(); });
-            return;
-        }
-    });
-    timer->start();
+    lwtest::answerNextModal(buttonTitle, &alertStatements, delayMilliseconds);
 }
 
 } // namespace sheetstest

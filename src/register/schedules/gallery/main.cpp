@@ -1,5 +1,5 @@
 // The schedule editing and reminder windows on a small fixture document: the four pattern editors, the two schedule
-// questions, the schedules table and the reminder sheet.
+// questions, the schedules table, the reminder sheet and the debit and deposit schedule sheets with each tab.
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
@@ -12,8 +12,12 @@
 #include "register/schedules/LGRCustomScheduleEditor.h"
 #include "register/schedules/LGRScheduleQuestions.h"
 #include "register/schedules/LGRScheduleReminderSheet.h"
+#include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/schedules/LGRScheduleTableView.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "register/sheets/LGREntrySheetStandaloneHost.h"
+#include "register/sheets/LGREntrySheetsController.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -168,6 +172,46 @@ int main(int argc, char** argv)
         sheet.open();
         gallery::shoot(&sheet, QStringLiteral("schedules_reminder_sheet"));
         sheet.cancel();
+
+        // The schedule sheets: the monthly transfer on every tab of the debit sheet, the salary on the deposit sheet.
+        LGREntrySheetStandaloneHost host;
+        host.doc = fixture.document.get();
+        host.current = fixture.checking;
+        host.window.resize(900, 700);
+        {
+            LGRScheduleSheetsController sheets(&host);
+            auto transfer = fixture.checking->schedules().value(0);
+            auto rent = fixture.checking->schedules().value(1);
+            auto salary = fixture.checking->schedules().value(3);
+            rent->addSplitLineItemWithCategoryDescriptionToFromAmount(
+                fixture.document->categoryWithFullName(QStringLiteral("Home:Rent"))->idee(), "Flat", "", -1100.0);
+            rent->addSplitLineItemWithCategoryDescriptionToFromAmount(
+                fixture.document->categoryWithFullName(QStringLiteral("Utilities:Power"))->idee(), "Heating", "",
+                -150.0);
+            const auto shootTabs = [&](const std::shared_ptr<LGRAccountSchedule>& schedule,
+                                       const QList<std::pair<int, QString>>& tabs) {
+                sheets.beginEditingSchedule(schedule, false);
+                LGRScheduleSheet* shown = sheets.editSheet();
+                for (const auto& [tag, name] : tabs) {
+                    shown->Mode_Control->selectSegmentWithTag(tag);
+                    shown->isDebit() ? sheets.schedule_DebitSheet_Mode_Control()
+                                     : sheets.schedule_DepositSheet_Mode_Control();
+                    shown->adjustSize();
+                    gallery::shoot(shown, name);
+                }
+                shown->isDebit() ? sheets.Schedule_DebitSheet_Cancel() : sheets.Schedule_DepositSheet_Cancel();
+            };
+            shootTabs(transfer,
+                { { 0, QStringLiteral("schedules_sheet_debit_transfer") },
+                    { 2, QStringLiteral("schedules_sheet_debit_notes") },
+                    { 5, QStringLiteral("schedules_sheet_debit_schedule") } });
+            shootTabs(rent,
+                { { 0, QStringLiteral("schedules_sheet_debit_split_main") },
+                    { 1, QStringLiteral("schedules_sheet_debit_split") } });
+            shootTabs(salary,
+                { { 0, QStringLiteral("schedules_sheet_deposit") },
+                    { 5, QStringLiteral("schedules_sheet_deposit_schedule") } });
+        }
         LWClock::setFixedNow(std::nullopt);
     });
 }

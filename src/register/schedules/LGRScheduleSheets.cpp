@@ -1,0 +1,829 @@
+#include "register/schedules/LGRScheduleSheets.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/LGRCurrency.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKRounding.h"
+#include "foundation/QKSQLite3.h"
+#include "foundation/QKUIIDAdditions.h"
+#include "interface/controls/QKPopUpButton.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMTableView.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountDates.h"
+#include "model/LGRAccountEntrySplitLineItem.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/LGRCategory.h"
+#include "model/recurring/LGRAccountSchedule.h"
+#include "platform/LWClock.h"
+#include "register/schedules/LGRCustomScheduleEditor.h"
+#include "register/schedules/LGRCustomSchedulePatterns.h"
+#include "register/schedules/LGRReminderCommit.h"
+#include "register/schedules/LGRScheduleQuestions.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetHost.h"
+#include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetSupport.h"
+#include "register/sheets/LGRSplitTableModel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace LGRSplitLineKeys;
+
+// ---- The sheet --------------------------------------------------------------------------------------------------
+
+LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWidget* parent)
+    : QDialog(parent)
+    , controls(entryControls)
+    , sheetSide(side)
+{
+    const bool debit = side == Debit;
+    setObjectName(debit ? QStringLiteral("schedule_DebitSheet") : QStringLiteral("schedule_DepositSheet"));
+    setWindowTitle(debit ? tr("Scheduled Debit") : tr("Scheduled Deposit"));
+    auto* outer = new QVBoxLayout(this);
+    setMinimumWidth(640);
+
+    Mode_Control = LGRAddSheetModeControl(this, outer,
+        { { debit ? tr("Debit") : tr("Deposit"), 0 }, { tr("Split"), 1 }, { tr("Notes"), 2 }, { tr("Schedule"), 5 } });
+
+    // The entry sheet's pages move here; the check number is an entry's, not a schedule's.
+    TabView = new QStackedWidget(this);
+    TabView->addWidget(controls->Main_Tab);
+    TabView->addWidget(controls->Split_Tab);
+    TabView->addWidget(controls->Notes_Tab);
+    if (controls->CheckNumber_Button) {
+        controls->CheckNumber_Button->hide();
+        controls->CheckNumber_Field->hide();
+    }
+    outer->addWidget(TabView, 1);
+
+    // ---- Schedule page ----
+    Schedule_Tab = new QWidget;
+    auto* grid = new QGridLayout(Schedule_Tab);
+    int row = 0;
+    RepeatInterval_Matrix = new QButtonGroup(Schedule_Tab);
+    RepeatInterval_Preset_Button = new QRadioButton(tr("Repeat:"), Schedule_Tab);
+    RepeatInterval_Preset_PopUp = new QKPopUpButton(Schedule_Tab);
+    RepeatInterval_Preset_PopUp->setObjectName(QStringLiteral("RepeatInterval_Preset_PopUp"));
+    const QList<std::pair<QString, int>> presets { { tr("Daily"), 1 }, { tr("Weekly"), 2 },
+        { tr("Every Two Weeks"), 3 }, { tr("Monthly"), 4 }, { tr("Yearly"), 5 },
+        { tr("On the Last Day of Each Month"), 6 }, { tr("Quarterly"), 10 },
+        { tr("On the Last Day of Each Quarter"), 11 } };
+    for (const auto& [title, tag] : presets)
+        RepeatInterval_Preset_PopUp->addItemWithTag(title, tag);
+    grid->addWidget(RepeatInterval_Preset_Button, row, 0);
+    grid->addWidget(RepeatInterval_Preset_PopUp, row, 1, 1, 2);
+    ++row;
+    RepeatInterval_Custom_Button = new QRadioButton(tr("Every:"), Schedule_Tab);
+    RepeatInterval_Custom_Field = new QLineEdit(Schedule_Tab);
+    RepeatInterval_Custom_Field->setObjectName(QStringLiteral("RepeatInterval_Custom_Field"));
+    RepeatInterval_Custom_Field->setValidator(new QIntValidator(0, 9999, RepeatInterval_Custom_Field));
+    RepeatInterval_Custom_PopUp = new QKPopUpButton(Schedule_Tab);
+    RepeatInterval_Custom_PopUp->setObjectName(QStringLiteral("RepeatInterval_Custom_PopUp"));
+    const QList<std::pair<QString, int>> everyN { { tr("Days"), 20 }, { tr("Weeks"), 21 }, { tr("Months"), 22 },
+        { tr("Quarters"), 24 }, { tr("Years"), 23 } };
+    for (const auto& [title, tag] : everyN)
+        RepeatInterval_Custom_PopUp->addItemWithTag(title, tag);
+    grid->addWidget(RepeatInterval_Custom_Button, row, 0);
+    grid->addWidget(RepeatInterval_Custom_Field, row, 1);
+    grid->addWidget(RepeatInterval_Custom_PopUp, row, 2);
+    RepeatInterval_Matrix->addButton(RepeatInterval_Preset_Button, 0);
+    RepeatInterval_Matrix->addButton(RepeatInterval_Custom_Button, 1);
+    ++row;
+    CustomizeSchedule_Button = new QPushButton(tr("Customize..."), Schedule_Tab);
+    ScheduleDescription_Field = new QLabel(Schedule_Tab);
+    ScheduleDescription_Field->setObjectName(QStringLiteral("ScheduleDescription_Field"));
+    ScheduleDescription_Field->setWordWrap(true);
+    grid->addWidget(CustomizeSchedule_Button, row, 0);
+    grid->addWidget(ScheduleDescription_Field, row, 1, 1, 2);
+    ++row;
+
+    RepeatUntil_Matrix = new QButtonGroup(Schedule_Tab);
+    RepeatUntil_Forever_Button = new QRadioButton(tr("Forever"), Schedule_Tab);
+    RepeatUntil_Count_Button = new QRadioButton(tr("Number of times:"), Schedule_Tab);
+    RepeatUntil_Date_Button = new QRadioButton(tr("Until:"), Schedule_Tab);
+    RepeatUntil_Matrix->addButton(RepeatUntil_Forever_Button, 1);
+    RepeatUntil_Matrix->addButton(RepeatUntil_Count_Button, 2);
+    RepeatUntil_Matrix->addButton(RepeatUntil_Date_Button, 3);
+    RepeatUntil_Count_Field = new QLineEdit(Schedule_Tab);
+    RepeatUntil_Count_Field->setObjectName(QStringLiteral("RepeatUntil_Count_Field"));
+    RepeatUntil_Count_Field->setValidator(new QIntValidator(1, 99999, RepeatUntil_Count_Field));
+    RepeatUntil_DatePicker = new VELMTextDatePicker(Schedule_Tab);
+    grid->addWidget(new QLabel(tr("Repeat until:"), Schedule_Tab), row, 0);
+    grid->addWidget(RepeatUntil_Forever_Button, row, 1);
+    ++row;
+    grid->addWidget(RepeatUntil_Count_Button, row, 1);
+    grid->addWidget(RepeatUntil_Count_Field, row, 2);
+    ++row;
+    grid->addWidget(RepeatUntil_Date_Button, row, 1);
+    grid->addWidget(RepeatUntil_DatePicker, row, 2);
+    ++row;
+    AlternateDayStyle_Button = new QCheckBox(tr("If on a weekend:"), Schedule_Tab);
+    AlternateDayStyle_PopUp = new QKPopUpButton(Schedule_Tab);
+    AlternateDayStyle_PopUp->addItemWithTag(tr("Use the Friday before"), 1);
+    AlternateDayStyle_PopUp->addItemWithTag(tr("Use the Monday after"), 2);
+    grid->addWidget(AlternateDayStyle_Button, row, 0);
+    grid->addWidget(AlternateDayStyle_PopUp, row, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(row + 1, 1);
+    TabView->addWidget(Schedule_Tab);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    Cancel_Button = new QPushButton(tr("Cancel"), this);
+    OK_Button = new QPushButton(tr("OK"), this);
+    OK_Button->setDefault(true);
+    buttons->addWidget(Cancel_Button);
+    buttons->addWidget(OK_Button);
+    outer->addLayout(buttons);
+    connect(OK_Button, &QPushButton::clicked, this, &LGRScheduleSheet::okRequested);
+    connect(Cancel_Button, &QPushButton::clicked, this, &LGRScheduleSheet::cancelRequested);
+}
+
+int LGRScheduleSheet::pageOfTag(int tag)
+{
+    switch (tag) {
+    case 0:
+    case 1:
+    case 2:
+        return tag;
+    case 5:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+int LGRScheduleSheet::tagOfPage(int page)
+{
+    return page == 3 ? 5 : page;
+}
+
+void LGRScheduleSheet::reject()
+{
+    Q_EMIT cancelRequested();
+}
+
+void LGRScheduleSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    LGRFocusWhenShown(this, initialFocus);
+}
+
+// ---- The controller ---------------------------------------------------------------------------------------------
+
+LGRScheduleSheetsController::LGRScheduleSheetsController(LGREntrySheetHost* host, QObject* parent)
+    : QObject(parent)
+    , sheetHost(host)
+    , m_entrySheets(std::make_unique<LGREntrySheetsController>(host))
+{
+    debitSheet = makeSheet(LGRScheduleSheet::Debit);
+    depositSheet = makeSheet(LGRScheduleSheet::Deposit);
+    ownedDebitSheet = debitSheet;
+    ownedDepositSheet = depositSheet;
+}
+
+LGRScheduleSheetsController::~LGRScheduleSheetsController()
+{
+    // The lent pages die with the schedule sheets, before the entry sheets they came from.
+    delete ownedDebitSheet.data();
+    delete ownedDepositSheet.data();
+}
+
+LGRAccountsDocument* LGRScheduleSheetsController::document() const
+{
+    return sheetHost ? sheetHost->document() : nullptr;
+}
+
+LGRScheduleSheet* LGRScheduleSheetsController::makeSheet(LGRScheduleSheet::Side side)
+{
+    const bool debit = side == LGRScheduleSheet::Debit;
+    LGREntrySheet* controls = debit ? m_entrySheets->debitSheet : m_entrySheets->depositSheet;
+    auto* sheet = new LGRScheduleSheet(side, controls, sheetHost ? sheetHost->registerWindow() : nullptr);
+    sheet->hide();
+    // The entry sheet's own OK never runs for a schedule: Return in the lent pages reaches this sheet's default
+    // button instead.
+    controls->OK_Button->setDefault(false);
+    connect(sheet, &LGRScheduleSheet::okRequested, this, [this, sheet] {
+        if (editSheet() == sheet)
+            ok(*sheet);
+    });
+    connect(sheet, &LGRScheduleSheet::cancelRequested, this, [this, sheet] {
+        if (editSheet() == sheet && sheet->isVisible())
+            cancel(*sheet);
+    });
+    connect(sheet->Mode_Control, &QKSegmentedControl::action, this, [this, sheet] { modeControl(*sheet); });
+    // The transfer switch: the entry sheets controller swaps the account area with the To/From box in place; the
+    // schedule follows at once, so the recurrence page and OK see the link.
+    connect(controls->Label_Button, &QComboBox::activated, this, [this, sheet](int index) {
+        if (editSheet() == sheet)
+            labelButton(*sheet, sheet->controls->Label_Button->itemData(index, Qt::UserRole + 1).toInt());
+    });
+    connect(sheet->RepeatInterval_Preset_Button, &QRadioButton::clicked, this,
+        [this, sheet] { RepeatInterval_Preset_Button(*sheet); });
+    connect(sheet->RepeatInterval_Custom_Button, &QRadioButton::clicked, this,
+        [this, sheet] { RepeatInterval_Custom_Button(*sheet); });
+    connect(sheet->RepeatInterval_Preset_PopUp, &QComboBox::activated, this,
+        [this, sheet] { RepeatInterval_Preset_PopUp(*sheet); });
+    connect(sheet->RepeatInterval_Custom_PopUp, &QComboBox::activated, this,
+        [this, sheet] { RepeatInterval_Custom_PopUp(*sheet); });
+    connect(sheet->RepeatInterval_Custom_Field, &QLineEdit::editingFinished, this,
+        [this, sheet] { RepeatInterval_Custom_Field(*sheet); });
+    connect(sheet->RepeatUntil_Matrix, &QButtonGroup::idClicked, this, [this, sheet] { RepeatUntil_Button(*sheet); });
+    connect(sheet->AlternateDayStyle_Button, &QCheckBox::clicked, this,
+        [this, sheet] { AlternateDayStyle_Button(*sheet); });
+    connect(sheet->CustomizeSchedule_Button, &QPushButton::clicked, this,
+        [this, sheet] { CustomizeSchedule_Button(*sheet); });
+    return sheet;
+}
+
+LGRScheduleSheet* LGRScheduleSheetsController::editSheet() const
+{
+    if (!editSchedule)
+        return nullptr;
+    return editSchedule->isDebit() ? debitSheet : depositSheet;
+}
+
+void LGRScheduleSheetsController::setAutofillDisabled(bool disabled)
+{
+    autofillDisabled = disabled;
+    m_entrySheets->autofillDisabled = disabled;
+}
+
+bool LGRScheduleSheetsController::isSplit() const
+{
+    return m_entrySheets->isSplit();
+}
+
+std::optional<double> LGRScheduleSheetsController::impliedExchangeRate(double amount, double linkedExchangedAmount)
+{
+    if (amount == 0.0)
+        return std::nullopt;
+    const double rate = linkedExchangedAmount / amount;
+    if (!std::isfinite(rate) || rate <= 0.0)
+        return std::nullopt;
+    return rate;
+}
+
+void LGRScheduleSheetsController::beginEditingSchedule(
+    const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew, bool transfer, bool gateClosed)
+{
+    if (!schedule || !schedule->account() || !sheetHost)
+        return;
+    if (!gateClosed)
+        sheetHost->setCanSaveOrSyncAgent(
+            false, LGRRegisterAgent(schedule->isDebit() ? "Schedule_DebitSheet_Open" : "Schedule_DepositSheet_Open"));
+    editedSchedule = isNew ? nullptr : schedule;
+    editSchedule = isNew ? schedule : schedule->scheduleCopy();
+    editSplitLineItemIndex = -1;
+    LGRScheduleSheet& sheet = *editSheet();
+    populate(sheet);
+    if (transfer && document() && document()->accounts_All().size() >= 2)
+        labelButton(sheet, 1);
+    open(sheet);
+}
+
+// ---- Populate, Open ---------------------------------------------------------------------------------------------
+
+void LGRScheduleSheetsController::populate(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule || !editSchedule->account())
+        return;
+    LGRAccountSchedule& schedule = *editSchedule;
+    LGRAccountsDocument* doc = document();
+    const double sign = sheet.isDebit() ? -1.0 : 1.0;
+
+    editScheduleDictionary.clear();
+    LGRCustomSchedulePatterns::populate(editScheduleDictionary, schedule.date());
+
+    // The entry sheets controller fills the lent pages (date, types, amount, boxes, split lines, notes) from the
+    // working schedule, which is an entry of its account.
+    LGREntrySheetsController& entries = *m_entrySheets;
+    entries.editEntry = editSchedule;
+    entries.editEntryIsNew = false;
+    entries.editSplitLineItemIndex = -1;
+    entries.editIdentifier.clear();
+    sheet.isDebit() ? entries.DebitSheet_Populate() : entries.DepositSheet_Populate();
+    sheet.controls->Cleared_Button->setEnabled(true);
+    sheet.controls->Cleared_Button->setToolTip(QString());
+
+    // A schedule's transfer has no partner entry yet: only the account it will go to.
+    const auto linked = schedule.isLinked() && doc ? doc->accountWithIdee(schedule.linkedAccount()) : nullptr;
+    if (linked && linked.get() != schedule.account()) {
+        entries.editEntryDictionary->linked = true;
+        entries.editEntryDictionary->linkedAccount = linked;
+        entries.editEntryDictionary->currencyExchangeRate
+            = impliedExchangeRate(schedule.amount(), schedule.linkedExchangedAmount());
+        entries.setExchangedFieldValue(*sheet.controls, schedule.linkedExchangedAmount() * sign, linked->currency());
+    } else {
+        schedule.setIsLinked(false);
+    }
+
+    // Interval.
+    sheet.RepeatInterval_Matrix->setExclusive(false);
+    sheet.RepeatInterval_Preset_Button->setChecked(false);
+    sheet.RepeatInterval_Custom_Button->setChecked(false);
+    sheet.RepeatInterval_Matrix->setExclusive(true);
+    sheet.RepeatInterval_Preset_PopUp->setCurrentIndex(0);
+    sheet.RepeatInterval_Preset_PopUp->setEnabled(false);
+    sheet.RepeatInterval_Custom_Field->setText(QStringLiteral("1"));
+    sheet.RepeatInterval_Custom_PopUp->setCurrentIndex(0);
+    sheet.RepeatInterval_Custom_Field->setEnabled(false);
+    sheet.RepeatInterval_Custom_PopUp->setEnabled(false);
+    const int32_t code = schedule.repeatIntervalType();
+    if (const int preset = sheet.RepeatInterval_Preset_PopUp->indexOfItemWithTag(code); preset >= 0) {
+        sheet.RepeatInterval_Preset_Button->setChecked(true);
+        sheet.RepeatInterval_Preset_PopUp->setCurrentIndex(preset);
+        sheet.RepeatInterval_Preset_PopUp->setEnabled(true);
+    } else if (const int custom = sheet.RepeatInterval_Custom_PopUp->indexOfItemWithTag(code); custom >= 0) {
+        sheet.RepeatInterval_Custom_Button->setChecked(true);
+        sheet.RepeatInterval_Custom_PopUp->setCurrentIndex(custom);
+        sheet.RepeatInterval_Custom_PopUp->setEnabled(true);
+        sheet.RepeatInterval_Custom_Field->setText(QString::number(schedule.repeatInterval()));
+        sheet.RepeatInterval_Custom_Field->setEnabled(true);
+    }
+    LGRCustomSchedulePatterns::syncScheduleToDictionary(schedule, editScheduleDictionary);
+    syncScheduleCustomizeButton(sheet);
+    syncScheduleDescriptionField(sheet);
+    syncScheduleAlternateDayStyleUI(sheet);
+
+    // Repeat until.
+    sheet.RepeatUntil_Count_Field->setText(QStringLiteral("1"));
+    sheet.RepeatUntil_DatePicker->setDateValue(LWClock::now().date().addDays(1));
+    switch (schedule.repeatUntilType()) {
+    case LGRRepeatUntil::Date:
+        sheet.RepeatUntil_Date_Button->setChecked(true);
+        sheet.RepeatUntil_DatePicker->setDateValue(LGRAccountDates::dateFromDateNumber(schedule.repeatUntil()));
+        break;
+    case LGRRepeatUntil::Times:
+        sheet.RepeatUntil_Count_Button->setChecked(true);
+        sheet.RepeatUntil_Count_Field->setText(QString::number(schedule.repeatUntil()));
+        break;
+    default:
+        sheet.RepeatUntil_Forever_Button->setChecked(true);
+        break;
+    }
+    RepeatUntil_Button(sheet);
+
+    // Weekend adjustment.
+    sheet.AlternateDayStyle_Button->setChecked(schedule.alternateDayStyle() != 0);
+    if (const int style = sheet.AlternateDayStyle_PopUp->indexOfItemWithTag(schedule.alternateDayStyle()); style >= 0)
+        sheet.AlternateDayStyle_PopUp->setCurrentIndex(style);
+    AlternateDayStyle_Button(sheet);
+
+    sheet.Mode_Control->selectSegmentWithTag(0);
+    sheet.TabView->setCurrentIndex(0);
+    pageEnter(sheet, 0);
+    toSyncInterface(sheet);
+}
+
+void LGRScheduleSheetsController::open(LGRScheduleSheet& sheet)
+{
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
+    sheetHost->scheduleSheetWillOpen();
+    QWidget* window = sheetHost->registerWindow();
+    if (window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    if (window && sheet.parentWidget() != window)
+        sheet.setParent(window, sheet.windowFlags());
+    sheet.initialFocus = sheet.controls->DatePicker->datePicker();
+    VELMSheetService::beginSheet(&sheet, window);
+    sheet.initialFocus->setFocus(Qt::OtherFocusReason);
+    setAutofillDisabled(false);
+}
+
+// ---- Tabs -------------------------------------------------------------------------------------------------------
+
+bool LGRScheduleSheetsController::Schedule_DebitSheet_DebitTab_CanExit()
+{
+    return m_entrySheets->DebitSheet_DebitTab_CanExit();
+}
+
+bool LGRScheduleSheetsController::Schedule_DepositSheet_DepositTab_CanExit()
+{
+    return m_entrySheets->DepositSheet_DepositTab_CanExit();
+}
+
+bool LGRScheduleSheetsController::Schedule_DebitSheet_SplitTab_CanExit()
+{
+    return m_entrySheets->DebitSheet_SplitTab_CanExit();
+}
+
+bool LGRScheduleSheetsController::Schedule_DepositSheet_SplitTab_CanExit()
+{
+    return m_entrySheets->DepositSheet_SplitTab_CanExit();
+}
+
+bool LGRScheduleSheetsController::pageCanExit(LGRScheduleSheet& sheet, int page)
+{
+    switch (page) {
+    case 0:
+        return sheet.isDebit() ? Schedule_DebitSheet_DebitTab_CanExit() : Schedule_DepositSheet_DepositTab_CanExit();
+    case 1:
+        return sheet.isDebit() ? Schedule_DebitSheet_SplitTab_CanExit() : Schedule_DepositSheet_SplitTab_CanExit();
+    default:
+        // The notes and the recurrence refuse nothing.
+        return true;
+    }
+}
+
+void LGRScheduleSheetsController::pageEnter(LGRScheduleSheet& sheet, int page)
+{
+    switch (page) {
+    case 0:
+        m_entrySheets->Split_SyncUI(*sheet.controls);
+        break;
+    case 1:
+        m_entrySheets->resetEntrySheetLists();
+        sheet.controls->Split_Table->setFocus(Qt::OtherFocusReason);
+        break;
+    case 2:
+        sheet.controls->Notes_TextView->setFocus(Qt::OtherFocusReason);
+        break;
+    case 3:
+        syncScheduleDescriptionField(sheet);
+        break;
+    default:
+        break;
+    }
+}
+
+void LGRScheduleSheetsController::modeControl(LGRScheduleSheet& sheet)
+{
+    setAutofillDisabled(true);
+    const int wanted = LGRScheduleSheet::pageOfTag(sheet.Mode_Control->selectedSegmentTag());
+    const int shown = sheet.TabView->currentIndex();
+    if (wanted >= 0 && wanted != shown) {
+        if (pageCanExit(sheet, shown)) {
+            if (shown == 1 || shown == 2) {
+                // The section sizes are shared with the entry sheets.
+                LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+                if (shown == 1)
+                    preferences->setEntrySplitSectionSize(QSizeF(sheet.controls->Split_View->size()));
+                else
+                    preferences->setEntryNotesSectionSize(QSizeF(sheet.controls->Notes_TextView->size()));
+            }
+            sheet.TabView->setCurrentIndex(wanted);
+            pageEnter(sheet, wanted);
+        } else {
+            sheet.Mode_Control->selectSegmentWithTag(LGRScheduleSheet::tagOfPage(shown));
+        }
+    }
+    setAutofillDisabled(false);
+}
+
+// ---- Transfer link ----------------------------------------------------------------------------------------------
+
+void LGRScheduleSheetsController::labelButton(LGRScheduleSheet& sheet, int tag)
+{
+    if (!editSchedule || !m_entrySheets->editEntryDictionary)
+        return;
+    LGRAccountsDocument* doc = document();
+    LGRAccount* own = editSchedule->account();
+    if (tag != 0 && doc && own) {
+        editSchedule->setToFrom(sheet.controls->Party_Box->text());
+        // A first transfer goes to the account last used on this side, else the first other account by name.
+        std::shared_ptr<LGRAccount> target = doc->accountWithIdee(editSchedule->linkedAccount());
+        if (!target || target.get() == own) {
+            target = doc->accountWithIdee(sheet.isDebit() ? own->lastFromAccount() : own->lastToAccount());
+            if (!target || target.get() == own) {
+                target.reset();
+                LGRAccountList accounts = doc->accounts_All();
+                std::stable_sort(accounts.begin(), accounts.end(),
+                    [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+                for (const auto& account : accounts)
+                    if (account.get() != own) {
+                        target = account;
+                        break;
+                    }
+            }
+        }
+        if (target) {
+            editSchedule->setLinkedAccount(target->idee());
+            m_entrySheets->editEntryDictionary->linkedAccount = target;
+        }
+        editSchedule->setIsLinked(true);
+    } else {
+        editSchedule->setIsLinked(false);
+    }
+    // The entry sheets controller selects the label item, shows the account area in the box's place (or the box
+    // again) and selects the linked account in it.
+    m_entrySheets->Label_Button(*sheet.controls, tag);
+    toSyncInterface(sheet);
+}
+
+void LGRScheduleSheetsController::toSyncInterface(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule || !m_entrySheets->editEntryDictionary)
+        return;
+    m_entrySheets->editEntryDictionary->linked = editSchedule->isLinked();
+    m_entrySheets->Party_SyncInterface(*sheet.controls);
+    m_entrySheets->Split_SyncUI(*sheet.controls);
+}
+
+// ---- Recurrence -------------------------------------------------------------------------------------------------
+
+namespace {
+
+int32_t customInterval(const LGRScheduleSheet& sheet)
+{
+    const int value = sheet.RepeatInterval_Custom_Field->text().trimmed().toInt();
+    return value < 1 ? 1 : value;
+}
+
+} // namespace
+
+void LGRScheduleSheetsController::RepeatInterval_Preset_Button(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule)
+        return;
+    editSchedule->setRepeatIntervalType(sheet.RepeatInterval_Preset_PopUp->currentData(Qt::UserRole + 1).toInt());
+    sheet.RepeatInterval_Preset_PopUp->setEnabled(true);
+    sheet.RepeatInterval_Custom_PopUp->setEnabled(false);
+    sheet.RepeatInterval_Custom_Field->setEnabled(false);
+    syncScheduleDescriptionField(sheet);
+    syncScheduleCustomizeButton(sheet);
+    syncScheduleAlternateDayStyleUI(sheet);
+}
+
+void LGRScheduleSheetsController::RepeatInterval_Custom_Button(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule)
+        return;
+    editSchedule->setRepeatIntervalType(sheet.RepeatInterval_Custom_PopUp->currentData(Qt::UserRole + 1).toInt());
+    editSchedule->setRepeatInterval(customInterval(sheet));
+    sheet.RepeatInterval_Preset_PopUp->setEnabled(false);
+    sheet.RepeatInterval_Custom_PopUp->setEnabled(true);
+    sheet.RepeatInterval_Custom_Field->setEnabled(true);
+    LGRCustomSchedulePatterns::syncDictionaryToSchedule(editScheduleDictionary, *editSchedule);
+    syncScheduleDescriptionField(sheet);
+    syncScheduleCustomizeButton(sheet);
+    syncScheduleAlternateDayStyleUI(sheet);
+}
+
+void LGRScheduleSheetsController::RepeatInterval_Preset_PopUp(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule)
+        return;
+    editSchedule->setRepeatIntervalType(sheet.RepeatInterval_Preset_PopUp->currentData(Qt::UserRole + 1).toInt());
+    syncScheduleAlternateDayStyleUI(sheet);
+    syncScheduleDescriptionField(sheet);
+}
+
+void LGRScheduleSheetsController::RepeatInterval_Custom_PopUp(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule)
+        return;
+    editSchedule->setRepeatIntervalType(sheet.RepeatInterval_Custom_PopUp->currentData(Qt::UserRole + 1).toInt());
+    editSchedule->setRepeatInterval(customInterval(sheet));
+    LGRCustomSchedulePatterns::syncDictionaryToSchedule(editScheduleDictionary, *editSchedule);
+    syncScheduleAlternateDayStyleUI(sheet);
+    syncScheduleCustomizeButton(sheet);
+    syncScheduleDescriptionField(sheet);
+}
+
+void LGRScheduleSheetsController::RepeatInterval_Custom_Field(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule || !sheet.RepeatInterval_Custom_Button->isChecked())
+        return;
+    editSchedule->setRepeatInterval(customInterval(sheet));
+    syncScheduleDescriptionField(sheet);
+}
+
+void LGRScheduleSheetsController::RepeatUntil_Button(LGRScheduleSheet& sheet)
+{
+    sheet.RepeatUntil_Count_Field->setEnabled(sheet.RepeatUntil_Count_Button->isChecked());
+    sheet.RepeatUntil_DatePicker->setEnabled(sheet.RepeatUntil_Date_Button->isChecked());
+}
+
+void LGRScheduleSheetsController::AlternateDayStyle_Button(LGRScheduleSheet& sheet)
+{
+    sheet.AlternateDayStyle_PopUp->setEnabled(
+        sheet.AlternateDayStyle_Button->isChecked() && sheet.AlternateDayStyle_Button->isEnabled());
+}
+
+void LGRScheduleSheetsController::syncScheduleAlternateDayStyleUI(LGRScheduleSheet& sheet)
+{
+    const bool can = editSchedule && editSchedule->canUseAlternateDays();
+    sheet.AlternateDayStyle_Button->setEnabled(can);
+    AlternateDayStyle_Button(sheet);
+}
+
+void LGRScheduleSheetsController::syncScheduleCustomizeButton(LGRScheduleSheet& sheet)
+{
+    sheet.CustomizeSchedule_Button->setEnabled(editSchedule && editSchedule->canBeCustomized()
+        && sheet.RepeatInterval_Custom_Button->isChecked());
+}
+
+void LGRScheduleSheetsController::syncScheduleDescriptionField(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule)
+        return;
+    sheet.ScheduleDescription_Field->setText(
+        editSchedule->canBeCustomized() && sheet.RepeatInterval_Custom_Button->isChecked()
+            ? editSchedule->customScheduleDescription()
+            : editSchedule->repeatIntervalAsString());
+}
+
+void LGRScheduleSheetsController::CustomizeSchedule_Button(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule)
+        return;
+    const QPoint at = sheet.CustomizeSchedule_Button->mapToGlobal(
+        QPoint(0, sheet.CustomizeSchedule_Button->height()));
+    if (LGRCustomScheduleEditor::customizeSchedule(*editSchedule, editScheduleDictionary, at))
+        syncScheduleDescriptionField(sheet);
+}
+
+// ---- OK, storing ------------------------------------------------------------------------------------------------
+
+bool LGRScheduleSheetsController::ok(LGRScheduleSheet& sheet)
+{
+    if (!editSchedule || editSheet() != &sheet || !m_entrySheets->editEntryDictionary)
+        return false;
+    setAutofillDisabled(true);
+    // Every way back to the open sheet lowers the flag again: the user goes on typing in it.
+    const auto refuse = [this] {
+        setAutofillDisabled(false);
+        return false;
+    };
+    sheet.setFocus(Qt::OtherFocusReason);
+    if (!pageCanExit(sheet, sheet.TabView->currentIndex()))
+        return refuse();
+    const int32_t start = LGRAccountDates::dateNumberFromDate(sheet.controls->DatePicker->dateValue());
+    editSchedule->setDate(start);
+    if (!LGRScheduleQuestions::alertIfSchedulePastEntryDatesWillChange(
+            editedSchedule.get(), *editSchedule, LGRAccountDates::todayDateNumber())) {
+        sheet.controls->DatePicker->datePicker()->setFocus(Qt::OtherFocusReason);
+        return refuse();
+    }
+    if (LGRScheduleQuestions::alertIfScheduleMayNotRepeatAsExpected(
+            *editSchedule, sheet.controls->DatePicker->dateValue().day()))
+        return refuse();
+
+    sheetHost->cancelSaveOrSync();
+    // What the working schedule goes back to when the write fails, so the next OK starts from the sheet alone.
+    const QVariantMap before = editSchedule->asDictionary();
+    const bool written = LGRRunShowingErrors(sheetHost->registerWindow(), [&] { return saveValuesToEditSchedule(sheet); });
+    if (!written) {
+        LGRReminderCommit::restoreSchedule(*editSchedule, before);
+        return refuse();
+    }
+    editSchedule->recacheNextEntryDate();
+    const std::shared_ptr<LGRAccountSchedule> stored = editSchedule;
+    LGRAccount* account = stored->account();
+    close(sheet);
+    if (account) {
+        const auto owner = account->shared_from_this();
+        if (editedSchedule && owner->schedules().contains(editedSchedule))
+            owner->replaceScheduleWithSchedule(editedSchedule, stored);
+        else
+            owner->addSchedule(stored);
+    }
+    sheetHost->scheduleSheetDidStoreSchedule(stored);
+    editSchedule.reset();
+    editedSchedule.reset();
+    sheetHost->updateLastModifiedDate();
+    sheetHost->setCanSaveOrSyncAgent(
+        true, LGRRegisterAgent(sheet.isDebit() ? "Schedule_DebitSheet_OK" : "Schedule_DepositSheet_OK"));
+    return true;
+}
+
+bool LGRScheduleSheetsController::saveValuesToEditSchedule(LGRScheduleSheet& sheet)
+{
+    LGRAccountsDocument* doc = document();
+    if (!editSchedule || !doc || !editSchedule->account() || !m_entrySheets->editEntryDictionary)
+        return false;
+    LGRAccountSchedule& schedule = *editSchedule;
+    LGRAccount& account = *schedule.account();
+    LGREntrySheet& c = *sheet.controls;
+    const LGREntrySheetDictionary& dictionary = *m_entrySheets->editEntryDictionary;
+    const bool debit = sheet.isDebit();
+    const double sign = debit ? -1.0 : 1.0;
+
+    schedule.setDate(LGRAccountDates::dateNumberFromDate(c.DatePicker->dateValue()));
+    const int typeIndex = c.Type_Button->currentIndex();
+    const LGRAccountEntryTypeList sideTypes = debit ? account.debitTypes() : account.depositTypes();
+    if (typeIndex >= 0) {
+        if (typeIndex < sideTypes.size())
+            schedule.setType(sideTypes.at(typeIndex) ? sideTypes.at(typeIndex)->idee() : LGRNewRandomIdee());
+        else if (typeIndex == c.Type_Button->count() - 1)
+            schedule.setType(LGRNewRandomIdee());
+    }
+    if (!debit)
+        schedule.setIsCheck(false);
+    const double amountValue
+        = LGREntrySheetsController::amountFromText(m_entrySheets->accountFormatter(), c.Amount_Field->text()).value_or(0.0)
+        * sign;
+    schedule.setAmount(amountValue);
+    schedule.setDescription(c.Description_Box->text());
+    schedule.setToFrom(c.Party_Box->text());
+    schedule.setCategory(LGREntrySheetsController::categoryForText(*doc, c.Category_Box->text()));
+    schedule.setCleared(c.Cleared_Button->isChecked());
+    schedule.setTaxDeductible(c.TaxDeductible_Button->isChecked());
+    schedule.setNotes(c.Notes_TextView->toPlainText());
+    schedule.removeAllSplitLineItems();
+    for (const QVariantMap& line : dictionary.splitLineItems)
+        schedule.addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(
+            LGREntrySheetsController::categoryForText(*doc, line.value(category).toString()),
+            line.value(description).toString(), line.value(toFrom).toString(),
+            QKRoundToCents(line.value(amount).toDouble()), QKRoundToCents(line.value(exchangedAmount).toDouble()),
+            &schedule));
+
+    const std::shared_ptr<LGRAccount> target = dictionary.linked && dictionary.linkedAccount
+            && dictionary.linkedAccount.get() != &account
+        ? dictionary.linkedAccount
+        : nullptr;
+    if (target) {
+        schedule.setIsLinked(true);
+        schedule.setLinkedExchangedAmount(target->currency() == account.currency()
+                ? amountValue
+                : m_entrySheets->exchangedFieldValue(c).value_or(0.0) * sign);
+        schedule.setLinkedAccount(target->idee());
+        schedule.setToFrom(target->name());
+    } else {
+        schedule.setIsLinked(false);
+        schedule.setLinkedExchangedAmount(amountValue);
+    }
+
+    if (sheet.RepeatInterval_Preset_Button->isChecked()) {
+        schedule.setRepeatIntervalType(sheet.RepeatInterval_Preset_PopUp->currentData(Qt::UserRole + 1).toInt());
+    } else if (sheet.RepeatInterval_Custom_Button->isChecked()) {
+        schedule.setRepeatIntervalType(sheet.RepeatInterval_Custom_PopUp->currentData(Qt::UserRole + 1).toInt());
+        schedule.setRepeatInterval(customInterval(sheet));
+    }
+    if (sheet.RepeatUntil_Forever_Button->isChecked()) {
+        schedule.setRepeatUntilType(LGRRepeatUntil::Forever);
+    } else if (sheet.RepeatUntil_Count_Button->isChecked()) {
+        schedule.setRepeatUntilType(LGRRepeatUntil::Times);
+        schedule.setRepeatUntil(sheet.RepeatUntil_Count_Field->text().trimmed().toInt());
+    } else if (sheet.RepeatUntil_Date_Button->isChecked()) {
+        schedule.setRepeatUntilType(LGRRepeatUntil::Date);
+        schedule.setRepeatUntil(LGRAccountDates::dateNumberFromDate(sheet.RepeatUntil_DatePicker->dateValue()));
+    }
+    schedule.setAlternateDayStyle(sheet.AlternateDayStyle_Button->isChecked() && schedule.canUseAlternateDays()
+            ? sheet.AlternateDayStyle_PopUp->currentData(Qt::UserRole + 1).toInt()
+            : 0);
+    doc->recacheAllCategories();
+    schedule.setModifiedDates(LWClock::timeIntervalSinceReferenceDate());
+    sqlite3* db = doc->database();
+    return QKWithSavepoint(db, "scheduleSheetOK", [&] { return schedule.writeToSQLite3(db); });
+}
+
+// ---- Cancel, Close ----------------------------------------------------------------------------------------------
+
+void LGRScheduleSheetsController::cancel(LGRScheduleSheet& sheet)
+{
+    close(sheet);
+    sheet.controls->Amount_Field->clear();
+    editSchedule.reset();
+    editedSchedule.reset();
+    sheetHost->setCanSaveOrSyncAgent(
+        true, LGRRegisterAgent(sheet.isDebit() ? "Schedule_DebitSheet_Cancel" : "Schedule_DepositSheet_Cancel"));
+}
+
+void LGRScheduleSheetsController::close(LGRScheduleSheet& sheet)
+{
+    setAutofillDisabled(true);
+    const int shown = sheet.TabView->currentIndex();
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (shown == 1)
+        preferences->setEntrySplitSectionSize(QSizeF(sheet.controls->Split_View->size()));
+    else if (shown == 2)
+        preferences->setEntryNotesSectionSize(QSizeF(sheet.controls->Notes_TextView->size()));
+    sheet.controls->Party_Box->closeList();
+    sheet.controls->Description_Box->closeList();
+    sheet.controls->Category_Box->closeList();
+    sheet.setFocus(Qt::OtherFocusReason);
+    VELMSheetService::endSheet(&sheet);
+    sheet.hide();
+    sheetHost->entrySheetDidClose();
+    editScheduleDictionary.clear();
+    // The entry sheets controller lets go of the working schedule and its lines.
+    m_entrySheets->editEntryDictionary.reset();
+    m_entrySheets->editEntry.reset();
+    m_entrySheets->resetEntrySheetLists();
+    m_entrySheets->splitModel(*sheet.controls)->setShowsExchangedColumn(false);
+    m_entrySheets->splitModel(*sheet.controls)->reload();
+    sheet.Mode_Control->selectSegmentWithTag(0);
+    sheet.TabView->setCurrentIndex(0);
+}
