@@ -154,40 +154,38 @@ void LGRAccountEntryPrintAccessoryView::setFontSize(int size)
     setUpdatePreview(true);
 }
 
+void LGRAccountEntryPrintAccessoryView::setCheckBoxOption(
+    const QString& key, QCheckBox* box, void (LGRAccountEntryPrintView::*apply)(bool), bool value)
+{
+    storeSetting(key, value);
+    box->setChecked(value);
+    if (m_printView)
+        (m_printView->*apply)(value);
+    setUpdatePreview(true);
+}
+
 void LGRAccountEntryPrintAccessoryView::setUseShortestDateFormat(bool value)
 {
-    storeSetting(useShortestDateFormatKey, value);
-    m_shortestDateButton->setChecked(value);
-    if (m_printView)
-        m_printView->setUseShortestDateFormat(value);
-    setUpdatePreview(true);
+    setCheckBoxOption(
+        useShortestDateFormatKey, m_shortestDateButton, &LGRAccountEntryPrintView::setUseShortestDateFormat, value);
 }
 
 void LGRAccountEntryPrintAccessoryView::setPrintSplitLineItems(bool value)
 {
-    storeSetting(printSplitLineItemsKey, value);
-    m_splitLinesButton->setChecked(value);
-    if (m_printView)
-        m_printView->setPrintSplitLineItems(value);
-    setUpdatePreview(true);
+    setCheckBoxOption(
+        printSplitLineItemsKey, m_splitLinesButton, &LGRAccountEntryPrintView::setPrintSplitLineItems, value);
 }
 
 void LGRAccountEntryPrintAccessoryView::setPrintHorizontalGridLines(bool value)
 {
-    storeSetting(printHorizontalGridLinesKey, value);
-    m_horizontalButton->setChecked(value);
-    if (m_printView)
-        m_printView->setPrintHorizontalGridLines(value);
-    setUpdatePreview(true);
+    setCheckBoxOption(printHorizontalGridLinesKey, m_horizontalButton,
+        &LGRAccountEntryPrintView::setPrintHorizontalGridLines, value);
 }
 
 void LGRAccountEntryPrintAccessoryView::setPrintVerticalGridLines(bool value)
 {
-    storeSetting(printVerticalGridLinesKey, value);
-    m_verticalButton->setChecked(value);
-    if (m_printView)
-        m_printView->setPrintVerticalGridLines(value);
-    setUpdatePreview(true);
+    setCheckBoxOption(
+        printVerticalGridLinesKey, m_verticalButton, &LGRAccountEntryPrintView::setPrintVerticalGridLines, value);
 }
 
 void LGRAccountEntryPrintAccessoryView::setUpdatePreview(bool value)

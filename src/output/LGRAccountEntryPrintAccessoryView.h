@@ -68,6 +68,9 @@ Q_SIGNALS:
 
 private:
     void storeSetting(const QString& key, const QVariant& value);
+    // One check-box option: its key, its box and the print view's setter.
+    void setCheckBoxOption(
+        const QString& key, QCheckBox* box, void (LGRAccountEntryPrintView::*apply)(bool), bool value);
     void syncInterface();
     void layoutMatrixChanged(int tag);
     void fontSizeEntered();
