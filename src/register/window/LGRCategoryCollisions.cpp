@@ -35,9 +35,8 @@ LGRCategoryCollisions LGRFindCategoryCollisions(const LGRCategoryList& allCatego
     named.reserve(sorted.size());
     for (const auto& category : sorted)
         named.append({ category->fullName(), category });
-    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-        return a.second->fullNameIsGreaterThan(*b.second) < 0;
-    });
+    std::stable_sort(named.begin(), named.end(),
+        [](const auto& a, const auto& b) { return a.second->fullNameIsGreaterThan(*b.second) < 0; });
 
     QList<LGRCategoryList> groups;
     LGRCategoryList run;

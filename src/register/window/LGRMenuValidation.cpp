@@ -75,7 +75,7 @@ Result accountMenu(int tag, const State& s)
     case 30:
         // Reconciling needs the statement met to the cent; the difference is rounded so float noise never blocks it.
         return enabledIf(keyAccount && s.accountHasResolvedUnreconciled
-                         && QKRoundToCents(s.accountResolvedBalance - s.accountStatementBalance) == 0.0);
+            && QKRoundToCents(s.accountResolvedBalance - s.accountStatementBalance) == 0.0);
     case 31:
         return enabledIf(keyAccount && s.accountHasResolvedUnreconciled);
     case 32:
@@ -124,13 +124,13 @@ Result entryMenu(int tag, const State& s)
         return enabledIf(s.key && selected == 1 && singleView(s) && (s.mode == 0 || s.mode == 1));
     case 41:
         return Result { s.key && selected >= 1 && list && someUnreconciled,
-                        markTitle(s, s.selectedResolvedCount, "As Unresolved", "As Resolved") };
+            markTitle(s, s.selectedResolvedCount, "As Unresolved", "As Resolved") };
     case 42:
         return Result { s.key && selected >= 1 && list,
-                        markTitle(s, s.selectedTaxDeductibleCount, "As Taxable", "As Tax-Deductible") };
+            markTitle(s, s.selectedTaxDeductibleCount, "As Taxable", "As Tax-Deductible") };
     case 43:
         return Result { s.key && selected >= 1 && list && someUnreconciled,
-                        markTitle(s, s.selectedVoidCount, "As Valid", "As Void") };
+            markTitle(s, s.selectedVoidCount, "As Valid", "As Void") };
     default: // 4 to 9 and every tag not named above
         return enabledIf(s.key);
     }
@@ -213,7 +213,7 @@ Result fileMenu(int tag, const State& s)
         return enabledIf(!s.modal && singleView(s) && s.account && s.key && s.canPrintChecks);
     case 23:
         return enabledIf(!s.modal && singleView(s) && (s.mode == 0 || s.mode == 1) && s.account && s.key
-                         && s.canPrintChecksFromSelection);
+            && s.canPrintChecksFromSelection);
     case 30:
     case 40:
         return enabledIf(!s.modal && !s.sheet);
@@ -236,7 +236,7 @@ Result fileNewMenu(int tag, const State& s)
 Result reconcileMenu(const QString& title, const State& s)
 {
     static const std::array<const char*, 4> listItems { "Change Entry...", "Remove Entry...", "Resolve Entry",
-                                                        "Speak Entry" };
+        "Speak Entry" };
     for (const char* text : listItems) {
         if (title == tr(text))
             return enabledIf(s.key && s.account && s.listEntryCount > 0);
@@ -246,8 +246,7 @@ Result reconcileMenu(const QString& title, const State& s)
 
 Result scheduleMenu(int tag, const State& s)
 {
-    const bool scheduleList
-        = s.account && singleView(s) && s.mode == 2 && s.accountScheduleCount > 0 && s.key;
+    const bool scheduleList = s.account && singleView(s) && s.mode == 2 && s.accountScheduleCount > 0 && s.key;
     switch (tag) {
     case 0:
     case 1:
@@ -299,17 +298,14 @@ Result summaryMenu(int tag, const State& s)
 
 QString LGRMenuColumnIdentifierForTag(int tag)
 {
-    static const std::array<const char*, 15> identifiers { "date",    "check",         "type",   "description",
-                                                            "toFrom",  "cleared",       "amount", "balance",
-                                                            "category", "taxDeductible", "notes",  "deposit",
-                                                            "debit",   "dateCreated",   "dateModified" };
+    static const std::array<const char*, 15> identifiers { "date", "check", "type", "description", "toFrom", "cleared",
+        "amount", "balance", "category", "taxDeductible", "notes", "deposit", "debit", "dateCreated", "dateModified" };
     if (tag < 0 || tag >= int(identifiers.size()))
         return QString();
     return QString::fromLatin1(identifiers[size_t(tag)]);
 }
 
-LGRMenuItemValidation LGRValidateMenuItem(LGRMenu menu, int tag, const QString& title,
-                                          const LGRMenuValidationState& s)
+LGRMenuItemValidation LGRValidateMenuItem(LGRMenu menu, int tag, const QString& title, const LGRMenuValidationState& s)
 {
     // While the document loads or is reopened after a sync nothing may act on it, not even the Window and dock menus.
     if (s.openingState != 1)

@@ -97,8 +97,8 @@ struct LGRMenuItemValidation {
 
 // Whether the item with that tag (and present title, which the reconcile menu goes by) can act in that state, and the
 // title it must show. Titles are translated.
-LGRMenuItemValidation LGRValidateMenuItem(LGRMenu menu, int tag, const QString& title,
-                                          const LGRMenuValidationState& state);
+LGRMenuItemValidation LGRValidateMenuItem(
+    LGRMenu menu, int tag, const QString& title, const LGRMenuValidationState& state);
 
 // The column identifier a Sort By or Columns item's tag stands for; empty past the known tags.
 QString LGRMenuColumnIdentifierForTag(int tag);

@@ -25,8 +25,8 @@ QVariantMap columnRecord(const LGRViewColumn& column, bool shown, int index, LGR
 }
 
 // The record of an entry list: columns, the selected entry index and the selection, keeping the table's sort.
-void storeEntryTable(LGRAccountPreferences& record, const QString& table, const LGRViewTableSnapshot& view,
-                     LGRViewColumnWidths widths)
+void storeEntryTable(
+    LGRAccountPreferences& record, const QString& table, const LGRViewTableSnapshot& view, LGRViewColumnWidths widths)
 {
     const QVariantList columns = LGRViewColumnArray(view, widths, LGRViewColumnIndexes::positions);
     record.setSelectedColumnIdentifierSortDescendingSelectedEntryIndexColumnsForTableIdentifier(
@@ -46,8 +46,8 @@ LGRAccountPreferences inMemoryRecord(LGRAccountsDocument& document, const UIID& 
 
 } // namespace
 
-QVariantList LGRViewColumnArray(const LGRViewTableSnapshot& table, LGRViewColumnWidths widths,
-                                LGRViewColumnIndexes indexes, bool withHidden)
+QVariantList LGRViewColumnArray(
+    const LGRViewTableSnapshot& table, LGRViewColumnWidths widths, LGRViewColumnIndexes indexes, bool withHidden)
 {
     QVariantList columns;
     const bool zero = indexes == LGRViewColumnIndexes::zero;
@@ -99,8 +99,8 @@ void LGRViewPreferencesStore::storeAccountPreferences(const UIID& account, const
     const QVariantList scheduleColumns
         = LGRViewColumnArray(view.schedule, LGRViewColumnWidths::real, LGRViewColumnIndexes::positions, false);
     record.setSelectedColumnIdentifierSortDescendingSelectedRowColumnsForTableIdentifier(
-        record.selectedColumnIdentifierForTableIdentifier(kSchedule), record.sortDescendingForTableIdentifier(kSchedule),
-        view.schedule.selected, scheduleColumns, kSchedule);
+        record.selectedColumnIdentifierForTableIdentifier(kSchedule),
+        record.sortDescendingForTableIdentifier(kSchedule), view.schedule.selected, scheduleColumns, kSchedule);
     record.setSelectedIdeesForTableIdentifier(view.schedule.selectedIdees, kSchedule);
     record.setDisplayExpanded(view.displayExpanded);
     document.setAccountPreferencesForAccountWithIdee(account, record.asDictionary());
@@ -129,8 +129,8 @@ std::shared_ptr<LGRAccountPreferences> LGRViewPreferencesStore::storeDefaultAcco
         record->selectedColumnIdentifierForTableIdentifier(kReconcile),
         record->sortDescendingForTableIdentifier(kReconcile), view.reconcile.selected,
         LGRViewColumnArray(view.reconcile, whole, LGRViewColumnIndexes::zero), kReconcile);
-    record->setSelectedColumnIdentifierSortDescendingSelectedRowColumnsForTableIdentifier(
-        QStringLiteral("date"), record->sortDescendingForTableIdentifier(kSchedule), view.schedule.selected,
+    record->setSelectedColumnIdentifierSortDescendingSelectedRowColumnsForTableIdentifier(QStringLiteral("date"),
+        record->sortDescendingForTableIdentifier(kSchedule), view.schedule.selected,
         LGRViewColumnArray(view.schedule, whole, LGRViewColumnIndexes::zero, false), kSchedule);
     LGRAccountPreferences::setDefaultAccountPreferences(record);
     return record;

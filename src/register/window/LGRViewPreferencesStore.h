@@ -42,7 +42,7 @@ enum class LGRViewColumnIndexes { positions, zero }; // zero: every "lastIndex" 
 // The column array of a table: the shown columns numbered by display position, then (unless left out) the hidden
 // ones numbered again from 0 among themselves.
 QVariantList LGRViewColumnArray(const LGRViewTableSnapshot& table, LGRViewColumnWidths widths,
-                                LGRViewColumnIndexes indexes, bool withHidden = true);
+    LGRViewColumnIndexes indexes, bool withHidden = true);
 
 // Keeps each account's register layout in the document's view preferences and decides when they are written.
 //

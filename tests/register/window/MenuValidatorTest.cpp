@@ -1,3 +1,4 @@
+#include "MenuStates.h"
 #include "interface/controls/LGRSheetControls.h"
 #include "register/window/LGRMenuValidator.h"
 
@@ -16,12 +17,7 @@ class MenuValidatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        state.openingState = 1;
-        state.key = true;
-        state.account = true;
-        state.view = LGRRegisterView::singleAccount;
-        state.mode = 0;
-        state.documentAccountCount = 2;
+        state = menutest::ready();
 
         window.menuBar()->addMenu(QStringLiteral("Ledgerwick"));
         fileMenu = window.menuBar()->addMenu(QStringLiteral("File"));
@@ -52,7 +48,7 @@ protected:
         return action;
     }
     // Opens the menu as the user would, reads what it shows, and closes it again.
-    template<typename Read> void whileOpen(QMenu* menu, Read read)
+    template <typename Read> void whileOpen(QMenu* menu, Read read)
     {
         menu->popup(window.geometry().center());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));

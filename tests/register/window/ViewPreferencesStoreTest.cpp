@@ -34,8 +34,9 @@ protected:
         // The stored form and the defaults of view preferences, as the application installs them.
         auto& services = LGRAccountsDocumentServices::shared();
         savedServices = services;
-        services.decodeAccountPreferences
-            = [](const QByteArray& data) { return LGRAccountPreferencesStorage::preferencesDictionaryFromArchive(data); };
+        services.decodeAccountPreferences = [](const QByteArray& data) {
+            return LGRAccountPreferencesStorage::preferencesDictionaryFromArchive(data);
+        };
         services.encodeAccountPreferences = [](const QVariantMap& record) {
             return LGRAccountPreferencesStorage::archivedPreferences(LGRAccountPreferences(record));
         };
