@@ -2,6 +2,7 @@
 
 #include "foundation/QKDateRangeForStyle.h"
 #include "foundation/QKNSDateAdditions.h"
+#include "interface/controls/LGRSheetControls.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMSheetService.h"
@@ -55,23 +56,6 @@ int selectedTag(const QComboBox* box)
     return box->currentData().isValid() ? box->currentData().toInt() : -1;
 }
 
-QButtonGroup* radioGroup(QWidget* parent, QBoxLayout* layout, const QList<std::pair<const char*, int>>& cells)
-{
-    auto* group = new QButtonGroup(parent);
-    for (const auto& [title, tag] : cells) {
-        auto* button = new QRadioButton(LGRAccountSummaryOptionsController::tr(title));
-        group->addButton(button, tag);
-        layout->addWidget(button);
-    }
-    return group;
-}
-
-void checkId(QButtonGroup* group, int id)
-{
-    if (QAbstractButton* button = group->button(id))
-        button->setChecked(true);
-}
-
 QDate dateOf(int32_t dateNumber)
 {
     return QKNSDateAdditions::dateWithDateNumber(dateNumber).date();
@@ -117,7 +101,7 @@ LGRAccountSummaryOptionsController::LGRAccountSummaryOptionsController(QWidget* 
     form->addRow(tr("Date Range:"), dates);
 
     auto* shows = new QHBoxLayout;
-    m_showStyle = radioGroup(this, shows, { { "Summary Only", 0 }, { "Summary and Entries", 1 } });
+    m_showStyle = LGRRadioGroup(this, shows, { { 0, tr("Summary Only") }, { 1, tr("Summary and Entries") } });
     form->addRow(tr("Show:"), shows);
     auto* sides = new QHBoxLayout;
     m_showDebits = new QCheckBox(tr("Debits"));
@@ -126,13 +110,13 @@ LGRAccountSummaryOptionsController::LGRAccountSummaryOptionsController(QWidget* 
     sides->addWidget(m_showDeposits);
     form->addRow(tr("Include:"), sides);
     auto* resolved = new QHBoxLayout;
-    m_showResolved = radioGroup(this, resolved, { { "Resolved", 0 }, { "Unresolved", 1 }, { "Both", 2 } });
+    m_showResolved = LGRRadioGroup(this, resolved, { { 0, tr("Resolved") }, { 1, tr("Unresolved") }, { 2, tr("Both") } });
     form->addRow(QString(), resolved);
     auto* tax = new QHBoxLayout;
-    m_showTaxDeductible = radioGroup(this, tax, { { "Tax-Deductible", 0 }, { "Taxable", 1 }, { "Both", 2 } });
+    m_showTaxDeductible = LGRRadioGroup(this, tax, { { 0, tr("Tax-Deductible") }, { 1, tr("Taxable") }, { 2, tr("Both") } });
     form->addRow(QString(), tax);
     auto* checks = new QHBoxLayout;
-    m_showChecks = radioGroup(this, checks, { { "Checks", 0 }, { "Non-Checks", 1 }, { "Both", 2 } });
+    m_showChecks = LGRRadioGroup(this, checks, { { 0, tr("Checks") }, { 1, tr("Non-Checks") }, { 2, tr("Both") } });
     form->addRow(QString(), checks);
 
     m_groupEntries = new QComboBox;
@@ -244,10 +228,10 @@ void LGRAccountSummaryOptionsController::populate()
     dateRangeChanged();
     m_showDebits->setChecked(s.showDebits());
     m_showDeposits->setChecked(s.showDeposits());
-    checkId(m_showResolved, s.showResolved());
-    checkId(m_showTaxDeductible, s.showTaxDeductible());
-    checkId(m_showChecks, s.showChecks());
-    checkId(m_showStyle, s.showStyle());
+    LGRSelectRadioTag(m_showResolved, s.showResolved());
+    LGRSelectRadioTag(m_showTaxDeductible, s.showTaxDeductible());
+    LGRSelectRadioTag(m_showChecks, s.showChecks());
+    LGRSelectRadioTag(m_showStyle, s.showStyle());
     rebuildGroupEntriesMenu();
     if (s.groupEntriesStyle() == 1 && s.accounts().size() < 2)
         selectTag(m_groupEntries, 0);

@@ -10,6 +10,7 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
+#include "interface/controls/LGRSheetControls.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "platform/LWBundle.h"
@@ -77,23 +78,6 @@ QColor toColor(const LGRRGBAColor& color)
 LGRRGBAColor fromColor(const QColor& color)
 {
     return { color.redF(), color.greenF(), color.blueF(), color.alphaF() };
-}
-
-QButtonGroup* radioGroup(QWidget* owner, QVBoxLayout* into, const QList<std::pair<int, QString>>& cells)
-{
-    auto* group = new QButtonGroup(owner);
-    for (const auto& [tag, title] : cells) {
-        auto* button = new QRadioButton(title);
-        group->addButton(button, tag);
-        into->addWidget(button);
-    }
-    return group;
-}
-
-void selectTag(QButtonGroup* group, int tag)
-{
-    if (QAbstractButton* button = group->button(tag))
-        button->setChecked(true);
 }
 
 QGroupBox* box(const QString& title, QVBoxLayout** layout)
@@ -169,14 +153,7 @@ LGRPreferencesSheet::LGRPreferencesSheet(const QList<LGRAccountsDocument*>& docu
     m_tabs->addWidget(buildCategoriesTab());
     m_tabs->addWidget(buildCurrenciesTab());
     layout->addWidget(m_tabs, 1);
-    auto* buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(tr("Cancel"));
-    m_ok = new QPushButton(tr("OK"));
-    m_ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ok);
-    layout->addLayout(buttons);
+    layout->addLayout(LGROKCancelRow(m_ok, m_cancel));
     connect(m_ok, &QPushButton::clicked, this, &LGRPreferencesSheet::PreferencesSheet_OK);
     connect(m_cancel, &QPushButton::clicked, this, &LGRPreferencesSheet::PreferencesSheet_Cancel);
     connect(m_mode, &QKSegmentedControl::action, this, [this](int tag) {
@@ -302,7 +279,7 @@ QWidget* LGRPreferencesSheet::buildDateTab()
     layout->addWidget(international);
     QVBoxLayout* defaultDate = nullptr;
     layout->addWidget(box(tr("Date of new entries"), &defaultDate));
-    m_defaultDate = radioGroup(tab, defaultDate, { { 0, tr("Today") }, { 1, tr("Date of the account's last entry") } });
+    m_defaultDate = LGRRadioGroup(tab, defaultDate, { { 0, tr("Today") }, { 1, tr("Date of the account's last entry") } });
     layout->addStretch();
     return tab;
 }
@@ -337,15 +314,15 @@ QWidget* LGRPreferencesSheet::buildEntryTab()
     QVBoxLayout* filter = nullptr;
     QVBoxLayout* speech = nullptr;
     right->addWidget(box(tr("When adding entries, select"), &adding));
-    m_whenAdding = radioGroup(tab, adding, fields);
+    m_whenAdding = LGRRadioGroup(tab, adding, fields);
     right->addWidget(box(tr("When changing entries, select"), &changing));
-    m_whenChanging = radioGroup(tab, changing, fields);
+    m_whenChanging = LGRRadioGroup(tab, changing, fields);
     right->addWidget(box(tr("After changing entries"), &filter));
-    m_filterBehavior = radioGroup(tab, filter, { { 0, tr("Keep the search") }, { 1, tr("Cancel the search") } });
+    m_filterBehavior = LGRRadioGroup(tab, filter, { { 0, tr("Keep the search") }, { 1, tr("Cancel the search") } });
     right->addWidget(box(tr("Speech"), &speech));
     m_speakEntries = new QCheckBox(tr("Speak entries"));
     speech->addWidget(m_speakEntries);
-    m_speakStyle = radioGroup(tab, speech, { { 1, tr("All details") }, { 2, tr("Payee and amount") } });
+    m_speakStyle = LGRRadioGroup(tab, speech, { { 1, tr("All details") }, { 2, tr("Payee and amount") } });
     auto* pauseRow = new QHBoxLayout;
     pauseRow->addWidget(new QLabel(tr("Pause between entries:")));
     m_pauseBetweenSpokenEntries = new QDoubleSpinBox;
@@ -360,7 +337,7 @@ QWidget* LGRPreferencesSheet::buildEntryTab()
             button->setEnabled(on);
         m_pauseBetweenSpokenEntries->setEnabled(on);
         if (on && !m_speakStyle->checkedButton())
-            selectTag(m_speakStyle, 1);
+            LGRSelectRadioTag(m_speakStyle, 1);
     });
     right->addStretch();
     return tab;
@@ -623,17 +600,17 @@ void LGRPreferencesSheet::PreferencesSheet_Populate()
     m_numberChecks->setChecked(preferences->numberChecksAutomatically());
     m_autofillCategories->setChecked(preferences->autofillCategories());
     m_askToChangeCase->setChecked(preferences->askToChangeCaseInEntryDetails());
-    selectTag(m_whenAdding, preferences->selectWhichFieldFirstWhenAddingEntries());
-    selectTag(m_whenChanging, preferences->selectWhichFieldFirstWhenChangingEntries());
-    selectTag(m_filterBehavior, preferences->filterBehaviorAfterChangingEntries());
-    selectTag(m_defaultDate, preferences->defaultDateWhenAddingEntries());
+    LGRSelectRadioTag(m_whenAdding, preferences->selectWhichFieldFirstWhenAddingEntries());
+    LGRSelectRadioTag(m_whenChanging, preferences->selectWhichFieldFirstWhenChangingEntries());
+    LGRSelectRadioTag(m_filterBehavior, preferences->filterBehaviorAfterChangingEntries());
+    LGRSelectRadioTag(m_defaultDate, preferences->defaultDateWhenAddingEntries());
     const int speak = preferences->speakEntriesStyle();
     m_speakEntries->setChecked(speak != 0);
     for (QAbstractButton* button : m_speakStyle->buttons())
         button->setEnabled(speak != 0);
     m_pauseBetweenSpokenEntries->setEnabled(speak != 0);
     if (speak != 0)
-        selectTag(m_speakStyle, speak);
+        LGRSelectRadioTag(m_speakStyle, speak);
     m_pauseBetweenSpokenEntries->setValue(preferences->pauseBetweenSpokenEntries());
     m_speakAmounts->setChecked(preferences->speakEntryAmounts());
 

@@ -6,6 +6,9 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
@@ -25,6 +28,35 @@ void LGRClampDayFieldToMonth(QSpinBox* field, int month, int year)
     if (field->value() > days)
         field->setValue(days);
     field->setMaximum(days);
+}
+
+QButtonGroup* LGRRadioGroup(QWidget* owner, QBoxLayout* into, const QList<std::pair<int, QString>>& cells)
+{
+    auto* group = new QButtonGroup(owner);
+    for (const auto& [tag, title] : cells) {
+        auto* button = new QRadioButton(title);
+        group->addButton(button, tag);
+        into->addWidget(button);
+    }
+    return group;
+}
+
+void LGRSelectRadioTag(QButtonGroup* group, int tag)
+{
+    if (QAbstractButton* button = group->button(tag))
+        button->setChecked(true);
+}
+
+QHBoxLayout* LGROKCancelRow(QPushButton*& ok, QPushButton*& cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    cancel = new QPushButton(QCoreApplication::translate("OrlixKit", "Cancel"));
+    ok = new QPushButton(QCoreApplication::translate("OrlixKit", "OK"));
+    ok->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    return buttons;
 }
 
 void LGRSheetWillBegin(QWidget*) { }

@@ -6,12 +6,23 @@
 #include <QVariant>
 #include <optional>
 
+class QBoxLayout;
+class QButtonGroup;
+class QHBoxLayout;
 class QMenuBar;
+class QPushButton;
 class QSpinBox;
 class QWidget;
 
 // A day field never offers more days than its month has (Gregorian); a day past the end comes back to the last.
 void LGRClampDayFieldToMonth(QSpinBox* field, int month, int year);
+
+// A column of radio buttons in one group, each button's id its tag.
+QButtonGroup* LGRRadioGroup(QWidget* owner, QBoxLayout* into, const QList<std::pair<int, QString>>& cells);
+// Checks the group's button of the tag; a tag no button has leaves the group as it is.
+void LGRSelectRadioTag(QButtonGroup* group, int tag);
+// A sheet's closing row: Cancel, then the default OK, at the right.
+QHBoxLayout* LGROKCancelRow(QPushButton*& ok, QPushButton*& cancel);
 
 // Marks the moments before a sheet or modal panel covers a window's content and after it went; nothing needs
 // doing at either on this platform, but every sheet opener and closer calls them so that one place could.

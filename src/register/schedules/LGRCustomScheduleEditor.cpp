@@ -1,5 +1,6 @@
 #include "register/schedules/LGRCustomScheduleEditor.h"
 
+#include "interface/controls/LGRSheetControls.h"
 #include "model/recurring/LGRAccountSchedule.h"
 
 #include <QApplication>
@@ -107,14 +108,7 @@ LGRCustomScheduleEditor::LGRCustomScheduleEditor(Kind kind, QWidget* parent)
     connect(m_onDaysDays, &QButtonGroup::idToggled, this,
         [this](int id, bool on) { gridToggled(m_onDaysDays, m_values.onDays, id, on, false); });
 
-    auto* buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(tr("Cancel"));
-    m_ok = new QPushButton(tr("OK"));
-    m_ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ok);
-    layout->addLayout(buttons, row, 0, 1, 7);
+    layout->addLayout(LGROKCancelRow(m_ok, m_cancel), row, 0, 1, 7);
     connect(m_ok, &QPushButton::clicked, this, [this] { stop(1); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { stop(0); });
     syncInterface();
