@@ -1,10 +1,16 @@
 #include "app/LGRApplicationServices.h"
+#include "app/LGRShellServices.h"
 #include "app/LGRDocumentWindow.h"
 #include "app/LGRSingleInstance.h"
 #include "app/LGRTerminationSignals.h"
 #include "app/VELMApplication.h"
 #include "app/VELMController.h"
 #include "app/prefs/LGRApplicationFolders.h"
+#include "app/sheets/LGRClockWatch.h"
+#include "app/sheets/LGRDockBadge.h"
+#include "app/sheets/LGRPreferencesSheet.h"
+#include "app/sheets/QKAboutWindow.h"
+#include "app/sheets/QKUpdateCheck.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKProcessFunctions.h"
@@ -38,6 +44,36 @@ QStringList pathsInArguments(const QStringList& arguments)
             paths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     }
     return paths;
+}
+
+} // namespace
+
+namespace {
+
+// The small windows and helpers beside the shell, reached by the shell's menus and launch through its services.
+void installShellServices(VELMController& controller)
+{
+    const auto openDocuments = [&controller] {
+        QList<LGRAccountsDocument*> documents;
+        if (LGRAccountsDocument* document = controller.documentController().document())
+            documents.append(document);
+        return documents;
+    };
+    auto* badge = new LGRDockBadge(qApp);
+    badge->setDesktopFileName(QStringLiteral("com.orlix.ledgerwick.desktop"));
+    auto* clock = new LGRClockWatch(qApp);
+    clock->setDayChanged([badge, openDocuments] { badge->updateDockTile(openDocuments()); });
+
+    LGRShellServices& services = LGRShellServices::shared();
+    services.showWhatsNew = [] { QKWhatsNewController::sharedWhatsNewController()->showWhatsNew(); };
+    services.showAbout = [] { QKAboutWindow::showAboutWindow(); };
+    services.showPreferences = [&controller, openDocuments] {
+        LGRPreferencesSheet::PreferencesSheet_Open(openDocuments(), controller.documentController().window());
+    };
+    services.checkForUpdates = [] { QKUpdateCheck::sharedUpdateCheck()->checkForUpdates(); };
+    services.checkForUpdatesInBackground = [] { QKUpdateCheck::sharedUpdateCheck()->checkForUpdatesInBackground(); };
+    services.updateDockTile = [badge, openDocuments] { badge->updateDockTile(openDocuments()); };
+    services.systemTimeChange = [clock] { clock->systemTimeChange(); };
 }
 
 } // namespace
@@ -89,6 +125,7 @@ int main(int argc, char** argv)
     LGRApplicationServices::install();
 
     VELMController controller;
+    installShellServices(controller);
     app.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
     app.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
     app.willTerminate = [&controller] { controller.applicationWillTerminate(); };
