@@ -44,16 +44,6 @@ QRectF fittedCentred(const QImage& image, const QRectF& box)
     return VELMIntegralRect(VELMCenterRectInRect(fitted, box));
 }
 
-// The colour where the image is opaque, nothing elsewhere.
-QImage throughShape(const QImage& image, const QColor& color)
-{
-    return canvas(pointSize(image), [&](QPainter& painter) {
-        painter.fillRect(QRectF(QPointF(), pointSize(image)), color);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationAtop);
-        painter.drawImage(QRectF(QPointF(), pointSize(image)), image);
-    });
-}
-
 } // namespace
 
 QImage LGRTintedImageAtBackingScale(const QImage& base, const QImage& glyph, const QColor& color, const QImage& tintMask)
@@ -141,7 +131,7 @@ QImage LGRIconButtonImage(const QImage& base, const QImage& icon, const QImage& 
         if (!icon.isNull())
             painter.drawImage(flipped(fittedCentred(icon, QRectF(4, 8, 40, 20)), whole.height()), icon);
         if (!top.isNull())
-            painter.drawImage(whole, color.isValid() ? throughShape(top, color) : top);
+            painter.drawImage(whole, color.isValid() ? VELMImageFilledWithColor(top, color) : top);
     });
 }
 
@@ -159,14 +149,9 @@ QImage LGRAlertIconWithBadge(const QImage& icon, const QImage& badge)
 
 QImage LGRLayeredImage(const QList<QImage>& images)
 {
-    if (images.isEmpty() || images.constFirst().isNull())
+    if (!images.isEmpty() && images.constFirst().isNull())
         return QImage();
-    const QRectF whole(QPointF(), pointSize(images.constFirst()));
-    return canvas(whole.size(), [&](QPainter& painter) {
-        for (const QImage& image : images)
-            if (!image.isNull())
-                painter.drawImage(fittedCentred(image, whole), image);
-    });
+    return VELMNSImageAdditions::imageByCompositingImages(images);
 }
 
 QImage LGRBadgedImage(const QImage& base, const QPointF& offset, const QImage& badgeImage, const QString& text)
