@@ -3,7 +3,7 @@
 #include "document/LGRAccountsDocumentServices.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
-#include "register/window/LGRViewPreferencesStore.h"
+#include "register/LGRViewPreferencesStore.h"
 #include "support/ConnectionFaults.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/window/LGRMenuValidation.h"
+#include "register/LGRMenuValidation.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "register/window/LGRViewPreferencesStore.h"
+#include "register/LGRViewPreferencesStore.h"
 
 #include "document/LGRAccountsDocument.h"
 

@@ -1,4 +1,4 @@
-#include "register/window/LGRCategoryCollisions.h"
+#include "register/LGRCategoryCollisions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "register/window/LGRMenuValidator.h"
+#include "register/LGRMenuValidator.h"
 
 #include "interface/controls/LGRSheetControls.h"
 #include "interface/controls/VELMPopUpButton.h"

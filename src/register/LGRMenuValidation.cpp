@@ -1,4 +1,4 @@
-#include "register/window/LGRMenuValidation.h"
+#include "register/LGRMenuValidation.h"
 
 #include "foundation/QKRounding.h"
 

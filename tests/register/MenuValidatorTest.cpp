@@ -1,6 +1,6 @@
 #include "MenuStates.h"
 #include "interface/controls/LGRSheetControls.h"
-#include "register/window/LGRMenuValidator.h"
+#include "register/LGRMenuValidator.h"
 
 #include <QAction>
 #include <QMainWindow>
