@@ -2,6 +2,7 @@
 
 #include "app/sheets/LGRPasswordResetController.h"
 #include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
 #include "interface/controls/LGRButtonImages.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -227,7 +229,15 @@ void LGRDocumentLock::resetPasswords()
         && LGRPasswordResetController::verifyResponse(doc->documentID(),
             QKNSDateAdditions::dateNumber(challengeDay.addDays(-LGRPasswordResetController::daysBefore)),
             LGRPasswordResetController::numberOfDays, response);
-    if (inWindow && resetPasswords(response)) {
+    bool reset = false;
+    if (inWindow) {
+        QKErrors::removeAllErrors();
+        reset = resetPasswords(response);
+        QKErrorController* errors = QKErrorController::errorControllerForCurrentThread();
+        if (!reset && errors->hasActualErrors())
+            errors->displayErrorsForParentWindow(m_controller.window());
+    }
+    if (reset) {
         syncAccountsListWithLock();
         if (m_hooks.postLoad)
             QTimer::singleShot(0, this, [this] { m_hooks.postLoad(); });

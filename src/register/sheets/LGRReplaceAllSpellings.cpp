@@ -10,6 +10,7 @@
 #include "platform/LWClock.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QLocale>
 #include <QSet>
 
