@@ -221,7 +221,7 @@ void LGRDocumentLock::resetPasswords()
     if (!doc)
         return;
     doc->setCanSaveOrSync(false);
-    const int32_t today = todayDateNumber();
+    const int32_t today = LGRAccountDates::todayDateNumber();
     setPasswordResetChallengeDate(today);
     const QString response = m_hooks.runResetWindow(doc->documentID(), today).trimmed();
     const QDateTime challengeDay = QKNSDateAdditions::dateWithDateNumber(today);

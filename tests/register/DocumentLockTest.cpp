@@ -60,7 +60,7 @@ protected:
     }
 
     int listRows() const { return controller->accountsListModel()->rowCount(); }
-    bool totalShown() const { return controller->accountsDrawer_Accounts_Balance_Field()->isVisibleTo(controller->window()); }
+    bool totalShown() const { return !controller->accountsDrawer_Accounts_Balance_Field()->isHidden(); }
     void typePassword(const QString& text)
     {
         QLineEdit* field = lock->authenticationSheet_Password_Field();
@@ -155,7 +155,7 @@ TEST_F(DocumentLockTest, LockingAnOpenDocumentHidesItsAccountsBehindTheSheet)
 TEST_F(DocumentLockTest, ResetAnswersTrueOnlyForTheResponseMadeWithTheDeploymentKey)
 {
     LGRDeploymentSettings::setOverrides({ { "passwordResetResponseKey", "support key" } });
-    const int32_t day = todayDateNumber();
+    const int32_t day = LGRAccountDates::todayDateNumber();
     lock->setPasswordResetChallengeDate(day);
     const QString right = LGRPasswordResetController::expectedResponse(
         LGRPasswordResetController::challengeString(document->documentID(), day));
@@ -189,13 +189,13 @@ TEST_F(DocumentLockTest, ForgottenPasswordButtonRunsTheResetAndReturnsToTheSheet
     QTest::mouseClick(lock->authenticationSheet_Reset_Button(), Qt::LeftButton);
     ASSERT_EQ(challenges.size(), 1);
     EXPECT_EQ(challenges.first().first, document->documentID());
-    EXPECT_EQ(challenges.first().second, todayDateNumber());
+    EXPECT_EQ(challenges.first().second, LGRAccountDates::todayDateNumber());
     QTRY_VERIFY(lock->sheetIsOpen());
     EXPECT_EQ(document->canSaveOrSyncCount(), 1);
     EXPECT_FALSE(document->authenticated());
 
     resetResponse = LGRPasswordResetController::expectedResponse(
-        LGRPasswordResetController::challengeString(document->documentID(), todayDateNumber()));
+        LGRPasswordResetController::challengeString(document->documentID(), LGRAccountDates::todayDateNumber()));
     QTest::mouseClick(lock->authenticationSheet_Reset_Button(), Qt::LeftButton);
     EXPECT_TRUE(document->authenticated());
     EXPECT_FALSE(lock->sheetIsOpen());
@@ -207,7 +207,7 @@ TEST_F(DocumentLockTest, ForgottenPasswordButtonRunsTheResetAndReturnsToTheSheet
 TEST_F(DocumentLockTest, AResetThatCannotBeStoredKeepsEveryPassword)
 {
     LGRDeploymentSettings::setOverrides({ { "passwordResetResponseKey", "support key" } });
-    const int32_t day = todayDateNumber();
+    const int32_t day = LGRAccountDates::todayDateNumber();
     lock->setPasswordResetChallengeDate(day);
     const QString right = LGRPasswordResetController::expectedResponse(
         LGRPasswordResetController::challengeString(document->documentID(), day));

@@ -56,7 +56,8 @@ const QString LGREntrySheetsController::splitLineItemDataType = QStringLiteral("
 
 bool LGREntrySheetsController::canCopySplitLines(const LGREntrySheet& sheet) const
 {
-    return editEntryDictionary && editSheet() == &sheet && sheet.isActiveWindow()
+    // The table's own window: a schedule sheet shows the entry sheet's table inside itself.
+    return editEntryDictionary && editSheet() == &sheet && sheet.Split_Table->isActiveWindow()
         && sheet.Split_Table->selectionModel()->hasSelection();
 }
 
@@ -158,7 +159,7 @@ std::optional<double> LGREntrySheetsController::sheetExchangedAmount(double line
 
 bool LGREntrySheetsController::canPasteSplitLines(const LGREntrySheet& sheet) const
 {
-    if (!editEntryDictionary || !editEntry || editSheet() != &sheet || !sheet.isActiveWindow())
+    if (!editEntryDictionary || !editEntry || editSheet() != &sheet || !sheet.Split_Table->isActiveWindow())
         return false;
     // A working schedule is never reconciled, and its transfer has no partner entry yet.
     if (!servesSchedules && (editEntry->reconciled() || editEntry->isLinked() || lockedByReconciliation()))

@@ -29,7 +29,8 @@ TEST(CategoryNameCheckTest, RefusesBlankNamesTheSeparatorAnywhereAndSiblingsName
         { ":Car", LGRCategoryNameProblem::ReservedCharacter, {} },
         { "Car:", LGRCategoryNameProblem::ReservedCharacter, {} },
         { "food", LGRCategoryNameProblem::SameAsSibling, "Food" },
-        { "TRAVEL", LGRCategoryNameProblem::SameAsSibling, "Travel" },
+        { "FOOD", LGRCategoryNameProblem::SameAsSibling, "Food" },
+        { "TRAVEL", LGRCategoryNameProblem::None, {} }, // its own name in other letters
         { "Travel", LGRCategoryNameProblem::None, {} }, // the category itself
         { "Food and Drink", LGRCategoryNameProblem::None, {} },
     };
