@@ -389,14 +389,21 @@ void LGREntrySheetsController::entryDetailComboBoxCellDidReplaceWithString(
         return outcome.stored;
     });
     if (LGREntrySheet* sheet = editSheet()) {
+        // The rows are redrawn in place: a reset of the model would take away the cell editor that asked, while it
+        // is still in its button's handler.
+        LGRSplitTableModel* model = splitModel(*sheet);
+        const auto redrawLines = [model] {
+            if (model->rowCount() > 0)
+                Q_EMIT model->dataChanged(model->index(0, 0), model->index(model->rowCount() - 1, model->columnCount() - 1));
+        };
         if (!outcome.stored) {
-            splitModel(*sheet)->reload();
+            redrawLines();
             return;
         }
         LGREntryDetailComboBoxCell* field = kind == LGRReplaceAllSpellings::Kind::ToFrom ? sheet->Party_Box : sheet->Description_Box;
         if (field && QKCFStringCompare(field->text(), text, QKStringCompareOptions(QKCompareCaseInsensitive | QKCompareLocalized)) == 0)
             field->setText(text);
-        splitModel(*sheet)->reload();
+        redrawLines();
     }
     if (!outcome.stored)
         return;
