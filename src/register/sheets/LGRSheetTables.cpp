@@ -14,19 +14,46 @@ const QString checkMark = QString(QChar(0x2713));
 
 } // namespace
 
-// ---- Entry types ----------------------------------------------------------------------------------------------
+// ---- The common table -----------------------------------------------------------------------------------------
 
-LGRAccountTypesTableModel::LGRAccountTypesTableModel(Types types, QObject* parent)
+LGRSheetListTableModel::LGRSheetListTableModel(QStringList identifiers, QStringList titles, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_types(std::move(types))
+    , m_identifiers(std::move(identifiers))
+    , m_titles(std::move(titles))
 {
 }
 
-const QStringList& LGRAccountTypesTableModel::columnIdentifiers()
+void LGRSheetListTableModel::reload()
 {
-    static const QStringList identifiers { QStringLiteral("type"), QStringLiteral("isCheck"), QStringLiteral("isDeposit"),
-        QStringLiteral("isDebit") };
-    return identifiers;
+    beginResetModel();
+    endResetModel();
+}
+
+int LGRSheetListTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : itemCount();
+}
+
+int LGRSheetListTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_identifiers.size());
+}
+
+QVariant LGRSheetListTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_titles.size())
+        return {};
+    return m_titles.at(section);
+}
+
+// ---- Entry types ----------------------------------------------------------------------------------------------
+
+LGRAccountTypesTableModel::LGRAccountTypesTableModel(Types types, QObject* parent)
+    : LGRSheetListTableModel({ QStringLiteral("type"), QStringLiteral("isCheck"), QStringLiteral("isDeposit"),
+                                 QStringLiteral("isDebit") },
+        { tr("Type"), tr("Check"), tr("Deposit"), tr("Debit") }, parent)
+    , m_types(std::move(types))
+{
 }
 
 QVariant LGRAccountTypesTableModel::valueFor(const LGRAccountEntryType& type, const QString& column)
@@ -40,22 +67,6 @@ QVariant LGRAccountTypesTableModel::valueFor(const LGRAccountEntryType& type, co
     if (column == QStringLiteral("isDebit"))
         return type.isDeposit() ? QString() : bullet;
     return {};
-}
-
-void LGRAccountTypesTableModel::reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-int LGRAccountTypesTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || !m_types ? 0 : static_cast<int>(m_types().size());
-}
-
-int LGRAccountTypesTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(columnIdentifiers().size());
 }
 
 QVariant LGRAccountTypesTableModel::data(const QModelIndex& index, int role) const
@@ -73,28 +84,15 @@ QVariant LGRAccountTypesTableModel::data(const QModelIndex& index, int role) con
     return valueFor(*types.at(index.row()), column);
 }
 
-QVariant LGRAccountTypesTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
-        return {};
-    static const QStringList titles { tr("Type"), tr("Check"), tr("Deposit"), tr("Debit") };
-    return titles.at(section);
-}
-
 // ---- Currencies -----------------------------------------------------------------------------------------------
 
 LGRCurrenciesTableModel::LGRCurrenciesTableModel(Currencies currencies, Base base, QObject* parent)
-    : QAbstractTableModel(parent)
+    : LGRSheetListTableModel({ QStringLiteral("currency"), QStringLiteral("description"),
+                                 QStringLiteral("basePerCurrency"), QStringLiteral("inUse") },
+        { tr("Currency"), tr("Description"), tr("Base per Currency"), tr("In Use") }, parent)
     , m_currencies(std::move(currencies))
     , m_base(std::move(base))
 {
-}
-
-const QStringList& LGRCurrenciesTableModel::columnIdentifiers()
-{
-    static const QStringList identifiers { QStringLiteral("currency"), QStringLiteral("description"),
-        QStringLiteral("basePerCurrency"), QStringLiteral("inUse") };
-    return identifiers;
 }
 
 QVariant LGRCurrenciesTableModel::valueFor(const LGREditingCurrency& currency, const QString& column)
@@ -108,22 +106,6 @@ QVariant LGRCurrenciesTableModel::valueFor(const LGREditingCurrency& currency, c
     if (column == QStringLiteral("inUse"))
         return currency.inUse() ? QVariant(checkMark) : QVariant();
     return {};
-}
-
-void LGRCurrenciesTableModel::reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-int LGRCurrenciesTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || !m_currencies ? 0 : static_cast<int>(m_currencies().size());
-}
-
-int LGRCurrenciesTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(columnIdentifiers().size());
 }
 
 QVariant LGRCurrenciesTableModel::data(const QModelIndex& index, int role) const
@@ -155,12 +137,4 @@ QVariant LGRCurrenciesTableModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
-}
-
-QVariant LGRCurrenciesTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
-        return {};
-    static const QStringList titles { tr("Currency"), tr("Description"), tr("Base per Currency"), tr("In Use") };
-    return titles.at(section);
 }
