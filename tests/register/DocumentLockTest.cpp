@@ -1,6 +1,8 @@
 #include "RegisterFixture.h"
 
 #include "app/sheets/LGRDeploymentSettings.h"
+#include "app/sheets/LGRDockBadge.h"
+#include "model/recurring/LGRAccountSchedule.h"
 #include "app/sheets/LGRPasswordResetController.h"
 #include "model/LGRAccountDates.h"
 #include "register/LGRAccountsListModel.h"
@@ -24,6 +26,16 @@ protected:
         RegisterFixture::SetUp();
         auto checking = addAccount(*document, "Checking");
         addEntry(*checking, today, 25.0);
+        auto due = LGRAccountSchedule::schedule();
+        due->setIdee(document->nextID());
+        due->setAccount(checking.get());
+        due->setIsDebit(true);
+        due->setAmount(-5.0);
+        due->setDate(20260301);
+        due->setRepeatIntervalType(LGRRepeatInterval::Monthly);
+        due->setRepeatInterval(1);
+        checking->addSchedule(due);
+        ASSERT_TRUE(due->writeToSQLite3(document->database()));
         auto savings = addAccount(*document, "Savings");
         savings->setPassword(LGRAccount::passwordDigestOfText("account secret"));
         ASSERT_TRUE(savings->writeToSQLite3(document->database()));
@@ -97,6 +109,7 @@ TEST_F(DocumentLockTest, WhileLockedTheListShowsNothingAndOnlyTheRightPasswordUn
     EXPECT_TRUE(lock->authenticationSheet()->isVisible());
     EXPECT_EQ(listRows(), 0);
     EXPECT_FALSE(totalShown());
+    EXPECT_EQ(LGRDockBadge::pendingScheduledEntries({ document.get() }), 0) << "the launcher's badge tells nothing either";
     EXPECT_EQ(document->canSaveOrSyncCount(), 1);
 
     // Wrong, and empty: the message, the sheet and the gate stay.
@@ -120,6 +133,7 @@ TEST_F(DocumentLockTest, WhileLockedTheListShowsNothingAndOnlyTheRightPasswordUn
     QTRY_COMPARE(postLoads, 1);
     EXPECT_EQ(listRows(), 2);
     EXPECT_TRUE(totalShown());
+    EXPECT_GT(LGRDockBadge::pendingScheduledEntries({ document.get() }), 0);
     EXPECT_EQ(closedToLaunchWindow, 0);
 }
 
