@@ -53,6 +53,12 @@ void LGRRegisterEntrySheets::updateLastModifiedDate()
     m_controller.documentDidChange();
 }
 
+void LGRRegisterEntrySheets::entriesRespelled()
+{
+    if (auto* list = m_controller.currentOutlineViewController())
+        list->redraw();
+}
+
 void LGRRegisterEntrySheets::entrySheetDidClose()
 {
     m_controller.entrySheetDidClose();

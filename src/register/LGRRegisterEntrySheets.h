@@ -24,6 +24,7 @@ public:
     void setCanSaveOrSyncAgent(bool canSaveOrSync, const QString& agent) override;
     void cancelSaveOrSync() override;
     void updateLastModifiedDate() override;
+    void entriesRespelled() override;
     void entrySheetDidClose() override;
     void entrySheetDidStoreEntry(
         const std::shared_ptr<LGRAccountEntry>& entry, const std::shared_ptr<LGRAccountEntry>& linkedEntry) override;

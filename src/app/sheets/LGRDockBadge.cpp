@@ -28,7 +28,8 @@ int64_t LGRDockBadge::pendingScheduledEntries(const QList<LGRAccountsDocument*>&
 {
     int64_t sum = 0;
     for (LGRAccountsDocument* document : documents)
-        if (document)
+        // A locked document tells nothing of its accounts, not even how many of their entries are due.
+        if (document && document->authenticated())
             for (const auto& account : document->accounts())
                 sum += account->numberOfPendingScheduledEntries();
     return sum;

@@ -193,6 +193,7 @@ LGRScheduleSheetsController::LGRScheduleSheetsController(LGREntrySheetHost* host
     , sheetHost(host)
     , m_entrySheets(std::make_unique<LGREntrySheetsController>(host))
 {
+    m_entrySheets->servesSchedules = true;
     debitSheet = makeSheet(LGRScheduleSheet::Debit);
     depositSheet = makeSheet(LGRScheduleSheet::Deposit);
     ownedDebitSheet = debitSheet;

@@ -47,6 +47,8 @@ public:
     // redraws the schedule's account in the accounts list, gives the schedules table the shown account's schedules
     // with this one selected, and rebuilds the Entry menu's categories.
     virtual void scheduleSheetDidStoreSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule) { (void)schedule; }
+    // Texts of the shown account's entries were respelled in place: the register's list shows them again.
+    virtual void entriesRespelled() { }
     // The per-account view preferences changed and are to be written later.
     virtual void setAccountPreferencesChanged() = 0;
     // Rapid entry: a new deposit (true) or debit (false) through the entry commands, which open its sheet.

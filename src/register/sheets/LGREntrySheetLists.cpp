@@ -10,6 +10,10 @@
 #include "register/sheets/LGREntrySheetHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
+#include "register/sheets/LGRReplaceAllSpellings.h"
+#include "register/sheets/LGRSplitTableModel.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "foundation/QKStringSorting.h"
 
 #include <QCheckBox>
 
@@ -320,28 +324,16 @@ void LGREntrySheetsController::comboBoxTextEdited(QKComboBoxCell* cell)
 
 namespace {
 
-QStringList spellingsOf(LGRAccountsDocument& document, const QString& text, bool toFroms)
+LGRReplaceAllSpellings::Kind replaceKind(LGREntrySheetCompletion::Kind kind)
 {
-    QStringList found;
-    for (const auto& account : document.accounts_All()) {
-        for (const auto& entry : account->entries()) {
-            found.append(toFroms ? entry->toFrom() : entry->description());
-            for (const auto& line : entry->splitLineItems())
-                found.append(toFroms ? line->toFrom() : line->description());
-        }
+    switch (kind) {
+    case LGREntrySheetCompletion::ToFrom:
+        return LGRReplaceAllSpellings::Kind::ToFrom;
+    case LGREntrySheetCompletion::Description:
+        return LGRReplaceAllSpellings::Kind::Description;
+    default:
+        return LGRReplaceAllSpellings::Kind::None;
     }
-    QStringList variants;
-    for (const QString& spelling : found) {
-        if (spelling != text && QString::compare(spelling, text, Qt::CaseInsensitive) == 0 && !variants.contains(spelling))
-            variants.append(spelling);
-    }
-    return variants;
-}
-
-QString shortened(const QString& text)
-{
-    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
-    return lineBreak < 0 ? text : text.left(lineBreak) + QStringLiteral("...");
 }
 
 } // namespace
@@ -349,37 +341,37 @@ QString shortened(const QString& text)
 std::optional<bool> LGREntrySheetsController::shouldPresentReplaceOptionForString(
     const QString& text, LGREntryDetailComboBoxCell* cell)
 {
-    if (!document() || text.isEmpty())
+    if (!document() || !editEntry || !editEntry->account() || text.isEmpty())
         return false;
     if (!cell->editorListIsShowing() && !LGRPreferences::sharedPreferences()->askToChangeCaseInEntryDetails())
         return false;
-    return !spellingsOf(*document(), text, kindOfCell(cell) == ToFrom).isEmpty();
+    // The account of the entry (or schedule) being edited: other accounts, even a transfer's other side, keep
+    // their own spellings.
+    return LGRReplaceAllSpellings::accountHoldsOtherSpellings(*editEntry->account(), replaceKind(kindOfCell(cell)), text);
 }
 
 std::optional<QString> LGREntrySheetsController::replaceMessageForEntryDetailComboBoxCell(
     LGREntryDetailComboBoxCell*, const QString& text)
 {
-    return tr("Update to \"%1\"").arg(shortened(text));
+    return LGRReplaceAllSpellings::buttonTitle(text);
 }
 
 std::optional<QString> LGREntrySheetsController::replaceButtonToolTipForEntryDetailComboBoxCell(
     LGREntryDetailComboBoxCell*, const QString& text)
 {
-    return tr("Update all items with the same spelling to \"%1\"").arg(shortened(text));
+    return LGRReplaceAllSpellings::buttonToolTip(text);
 }
 
 void LGREntrySheetsController::entryDetailComboBoxCellDidReplaceWithString(
     LGREntryDetailComboBoxCell* cell, const QString& text)
 {
     LGRAccountsDocument* doc = document();
-    if (!doc || text.isEmpty())
+    const LGRReplaceAllSpellings::Kind kind = replaceKind(kindOfCell(cell));
+    if (!doc || text.isEmpty() || !editEntry || !editEntry->account() || kind == LGRReplaceAllSpellings::Kind::None)
         return;
-    const bool toFroms = kindOfCell(cell) == ToFrom;
     if (!LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("dontShowEntryDetailReplaceWarning"))) {
-        auto alert = QKAlert::alertWithTitle(QString(),
-            tr("Are you sure you want to change every spelling of \"%1\"?").arg(shortened(text)),
-            tr("Every Entry and Schedule that uses another spelling will use this one."), QImage(), tr("OK"),
-            tr("Cancel"));
+        auto alert = QKAlert::alertWithTitle(QString(), LGRReplaceAllSpellings::confirmationStatement(kind, text),
+            tr("This action can't be undone"), QImage(), tr("OK"), tr("Cancel"));
         alert->buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
         alert->setDontShowThisAgainPreferencesIdentifier(QStringLiteral("dontShowEntryDetailReplaceWarning"));
         alert->showDontShowThisAgainButton();
@@ -388,45 +380,34 @@ void LGREntrySheetsController::entryDetailComboBoxCellDidReplaceWithString(
         if (alert->dontShowThisAgainButton() && alert->dontShowThisAgainButton()->isChecked())
             LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
     }
-    const QStringList variants = spellingsOf(*doc, text, toFroms);
-    const auto matches = [&variants](const QString& value) { return variants.contains(value); };
-    LGREntryList entries;
-    QList<std::pair<std::shared_ptr<LGRAccountEntry>, QVariantMap>> before;
-    for (const auto& account : doc->accounts_All()) {
-        for (const auto& entry : account->entries()) {
-            bool changed = false;
-            const QVariantMap saved = entry->asDictionary();
-            if (matches(toFroms ? entry->toFrom() : entry->description())) {
-                toFroms ? entry->setToFrom(text) : entry->setDescription(text);
-                changed = true;
-            }
-            for (const auto& line : entry->splitLineItems()) {
-                if (matches(toFroms ? line->toFrom() : line->description())) {
-                    toFroms ? line->setToFrom(text) : line->setDescription(text);
-                    changed = true;
-                }
-            }
-            if (changed) {
-                entries.append(entry);
-                before.append({ entry, saved });
-            }
-        }
-    }
+    LGRAccount& account = *editEntry->account();
+    QList<QVariantMap>* openLines = editEntryDictionary ? &editEntryDictionary->splitLineItems : nullptr;
     sheetHost->cancelSaveOrSync();
-    const bool written = LGRRunShowingErrors(sheetHost->registerWindow(), [&] {
-        return toFroms ? doc->updateToFromEntriesSchedulesWithSQLite3(entries, {}, doc->database())
-                       : doc->updateDescriptionEntriesSchedulesWithSQLite3(entries, {}, doc->database());
+    LGRReplaceAllSpellings::Outcome outcome;
+    LGRRunShowingErrors(nullptr, [&] {
+        outcome = LGRReplaceAllSpellings::replace(*doc, account, kind, text, openLines);
+        return outcome.stored;
     });
-    if (!written) {
-        for (const auto& [entry, saved] : before) {
-            LGRAccount* account = entry->account();
-            entry->removeAllSplitLineItems();
-            entry->initWithDictionary(saved);
-            entry->setAccount(account);
+    if (LGREntrySheet* sheet = editSheet()) {
+        // The rows are redrawn in place: a reset of the model would take away the cell editor that asked, while it
+        // is still in its button's handler.
+        LGRSplitTableModel* model = splitModel(*sheet);
+        const auto redrawLines = [model] {
+            if (model->rowCount() > 0)
+                Q_EMIT model->dataChanged(model->index(0, 0), model->index(model->rowCount() - 1, model->columnCount() - 1));
+        };
+        if (!outcome.stored) {
+            redrawLines();
+            return;
         }
+        LGREntryDetailComboBoxCell* field = kind == LGRReplaceAllSpellings::Kind::ToFrom ? sheet->Party_Box : sheet->Description_Box;
+        if (field && QKCFStringCompare(field->text(), text, QKStringCompareOptions(QKCompareCaseInsensitive | QKCompareLocalized)) == 0)
+            field->setText(text);
+        redrawLines();
     }
-    for (const auto& account : doc->accounts_All())
-        account->invalidateCachedPreferredLists();
+    if (!outcome.stored)
+        return;
     resetEntrySheetLists();
     sheetHost->updateLastModifiedDate();
+    sheetHost->entriesRespelled();
 }

@@ -2,7 +2,9 @@
 // comes from the clipboard is outside input: only the five known keys are taken, each of its own type, texts of a
 // bounded length and amounts that are finite numbers, rounded to cents.
 #include "document/LGRAccountsDocument.h"
+#include "foundation/LGRCurrency.h"
 #include "foundation/QKRounding.h"
+#include "model/LGRAccount.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccountEntry.h"
 #include "platform/LWPropertyList.h"
@@ -54,7 +56,8 @@ const QString LGREntrySheetsController::splitLineItemDataType = QStringLiteral("
 
 bool LGREntrySheetsController::canCopySplitLines(const LGREntrySheet& sheet) const
 {
-    return editEntryDictionary && editSheet() == &sheet && sheet.isActiveWindow()
+    // The table's own window: a schedule sheet shows the entry sheet's table inside itself.
+    return editEntryDictionary && editSheet() == &sheet && sheet.Split_Table->isActiveWindow()
         && sheet.Split_Table->selectionModel()->hasSelection();
 }
 
@@ -137,10 +140,29 @@ QList<QVariantMap> LGREntrySheetsController::splitLineItemsFromPasteboard(const 
     return lines;
 }
 
+std::optional<double> LGREntrySheetsController::sheetExchangedAmount(double lineAmount) const
+{
+    if (!editEntry || !editEntry->account() || !editEntryDictionary || !editEntryDictionary->linkedAccount
+        || !currenciesDiffer())
+        return std::nullopt;
+    const auto source = editEntry->account()->currency();
+    const auto target = editEntryDictionary->linkedAccount->currency();
+    double rate = editEntryDictionary->currencyExchangeRate.value_or(
+        source && target && target->rate() != 0 ? source->rate() / target->rate() : 1.0);
+    if (!std::isfinite(rate) || rate <= 0.0)
+        rate = 1.0;
+    // Mode 0 reads the rate as source units per target unit, mode 1 the other way round (as the calculator does).
+    const double exchanged = editEntryDictionary->currencyExchangeRateMode.value_or(1) == 0 ? lineAmount / rate
+                                                                                             : lineAmount * rate;
+    return QKRoundToCents(exchanged);
+}
+
 bool LGREntrySheetsController::canPasteSplitLines(const LGREntrySheet& sheet) const
 {
-    if (!editEntryDictionary || !editEntry || editSheet() != &sheet || editEntry->reconciled() || editEntry->isLinked()
-        || lockedByReconciliation() || !sheet.isActiveWindow())
+    if (!editEntryDictionary || !editEntry || editSheet() != &sheet || !sheet.Split_Table->isActiveWindow())
+        return false;
+    // A working schedule is never reconciled, and its transfer has no partner entry yet.
+    if (!servesSchedules && (editEntry->reconciled() || editEntry->isLinked() || lockedByReconciliation()))
         return false;
     return !splitLineItemsFromPasteboard(QApplication::clipboard()->mimeData(), false).isEmpty();
 }
@@ -154,12 +176,20 @@ void LGREntrySheetsController::pasteSplitLines(LGREntrySheet& sheet)
 
 void LGREntrySheetsController::pasteSplitLinesFrom(LGREntrySheet& sheet, const QMimeData* pasteboard)
 {
-    if (!editEntryDictionary || lockedByReconciliation())
+    if (!editEntryDictionary || (!servesSchedules && lockedByReconciliation()))
         return;
     LGRSplitTableModel* model = splitModel(sheet);
-    const QList<QVariantMap> lines = splitLineItemsFromPasteboard(pasteboard, model->showsExchangedColumn());
+    QList<QVariantMap> lines = splitLineItemsFromPasteboard(pasteboard, model->showsExchangedColumn());
     if (lines.isEmpty())
         return;
+    // A schedule's transfer exchanges at the rate its sheet shows: the copied lines' own exchanged amounts were made
+    // for whatever currency their sheet had.
+    if (servesSchedules && model->showsExchangedColumn()) {
+        for (QVariantMap& line : lines) {
+            const double lineAmount = line.value(amount).toDouble();
+            line.insert(exchangedAmount, sheetExchangedAmount(lineAmount).value_or(lineAmount));
+        }
+    }
     int at = static_cast<int>(editEntryDictionary->splitLineItems.size());
     const QModelIndexList selected = sheet.Split_Table->selectionModel()->selectedRows();
     if (!selected.isEmpty()) {

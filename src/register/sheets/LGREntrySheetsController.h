@@ -51,6 +51,9 @@ public:
     QString editIdentifier;
     std::optional<LGREntrySheetDictionary> editEntryDictionary;
     bool autofillDisabled = false;
+    // The controller lends its controls to the schedule sheets: the entry under edit is a working schedule, which is
+    // never reconciled and whose transfer has no partner entry yet.
+    bool servesSchedules = false;
 
     LGREntrySheet* debitSheet = nullptr;
     LGREntrySheet* depositSheet = nullptr;
@@ -125,6 +128,9 @@ public:
     void addSplitLineItemsToPasteboard(const QList<QVariantMap>& items, const VELMTableView* table, QMimeData* pasteboard) const;
     // The lines a pasteboard carries, checked: only the known keys of their own types, bounded texts, finite
     // amounts rounded to cents.
+    // An amount exchanged at the sheet's rate (the calculator's last rate and mode, else the currencies' own rates),
+    // rounded to cents; none unless the sheet edits a transfer between two currencies.
+    std::optional<double> sheetExchangedAmount(double amount) const;
     static QList<QVariantMap> splitLineItemsFromPasteboard(const QMimeData* pasteboard, bool exchangedShown);
     bool canPasteSplitLines(const LGREntrySheet& sheet) const;
     void pasteSplitLines(LGREntrySheet& sheet);

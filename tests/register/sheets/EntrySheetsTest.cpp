@@ -540,8 +540,9 @@ TEST_F(SheetsTest, ReplaceOfferSpreadsTheTypedSpelling)
     EXPECT_EQ(sheet->Party_Box->replaceButton()->text(), QStringLiteral("Update to \"Acme Corp\""));
     sheet->Party_Box->replaceButton()->click();
     EXPECT_EQ(lower->toFrom(), QStringLiteral("Acme Corp"));
-    EXPECT_EQ(upper->toFrom(), QStringLiteral("Acme Corp"));
-    EXPECT_EQ(texts("SELECT DISTINCT toFrom FROM entries"), QStringList { "Acme Corp" });
+    // Only the account of the entry being edited: another account keeps its own spelling.
+    EXPECT_EQ(upper->toFrom(), QStringLiteral("ACME CORP"));
+    EXPECT_EQ(texts("SELECT DISTINCT toFrom FROM entries ORDER BY toFrom"), (QStringList { "ACME CORP", "Acme Corp" }));
     sheets->DepositSheet_Cancel();
     LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);
     LWUserDefaults::standardUserDefaults().setBoolForKey(false, QStringLiteral("dontShowEntryDetailReplaceWarning"));

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class LGRAccountsDocument;
+class LGRAccountsDocumentController;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The password sheet of a document that carries a password: while the document is locked the register window shows
+// nothing of its accounts (no rows, no totals, no badges) and the sheet asks for the password. The user can lock an
+// open document at any time, and one who forgot the password can clear every password of the document by answering
+// support's challenge.
+//
+// The save/sync gate is held from the opening of the sheet until it is answered, and again while the reset runs.
+class LGRDocumentLock : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Stores the window's view sizes before locking.
+        std::function<void()> savePreferences;
+        // The window's post-load; runs (queued) each time the document is unlocked.
+        std::function<void()> postLoad;
+        // Cancel: close the window and the document, call off a quit waiting on the application and show the launch
+        // window. Cancelling never quits the application.
+        std::function<void()> closeToLaunchWindow;
+        // Runs the reset window with the document's identity and the challenge's date: the response the user typed,
+        // or an empty text after Cancel. None: the shell's shared reset window.
+        std::function<QString(const QString& documentID, int32_t challengeDate)> runResetWindow;
+    };
+
+    LGRDocumentLock(LGRAccountsDocumentController& controller, Hooks hooks, QObject* parent = nullptr);
+    ~LGRDocumentLock() override;
+
+    // The lock menu item: stores the view sizes, deselects the account, locks the document, redraws the lists
+    // (which then show nothing) and asks for the password.
+    void lock();
+    // Raises the gate and opens the sheet on the register window. The wiring calls it 0.01 s after the window is
+    // first shown when the document is not authenticated.
+    void authentication_Begin();
+    void authenticationSheet_OK();
+    void authenticationSheet_Cancel();
+    // The forgotten-password button: ends the sheet (lowering its gate) and runs the reset.
+    void resetPasswords_Button();
+    void resetPasswords();
+    // Clears every password of the document when the response is right for the challenge of
+    // passwordResetChallengeDate: YES when it was, NO (nothing changed) otherwise.
+    bool resetPasswords(const QString& response);
+    void setPasswordResetChallengeDate(int32_t date) { m_challengeDate = date; }
+    int32_t passwordResetChallengeDate() const { return m_challengeDate; }
+
+    // Shows or hides what the accounts drawer tells of the accounts: its rows follow the document's authenticated
+    // flag; the total line and its label are hidden while the document is locked. Called by lock and unlock; the
+    // window calls it once after building the drawer.
+    void syncAccountsListWithLock();
+    bool isLocked() const;
+
+    QDialog* authenticationSheet() const { return m_sheet; }
+    QLabel* authenticationSheet_Icon_View() const { return m_icon; }
+    QLineEdit* authenticationSheet_Password_Field() const { return m_password; }
+    QLabel* authenticationSheet_Alert_Field() const { return m_alert; }
+    QPushButton* authenticationSheet_OK_Button() const { return m_ok; }
+    QPushButton* authenticationSheet_Cancel_Button() const { return m_cancel; }
+    QPushButton* authenticationSheet_Reset_Button() const { return m_reset; }
+    bool sheetIsOpen() const { return m_sheetOpen; }
+
+private:
+    void buildSheet();
+    void authenticationSheet_Open();
+    void authenticationSheet_Close();
+    LGRAccountsDocument* document() const;
+
+    LGRAccountsDocumentController& m_controller;
+    Hooks m_hooks;
+    QPointer<QDialog> m_sheet;
+    QLabel* m_icon = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLabel* m_alert = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_reset = nullptr;
+    bool m_sheetOpen = false;
+    int32_t m_challengeDate = 0;
+    QPointer<QWidget> m_rememberedFocus;
+};
