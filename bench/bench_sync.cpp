@@ -8,6 +8,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "sync/LGRDatabaseMergeEngine.h"
+#include "sync/LGRSyncDataSteps.h"
 #include "sync/tools/LGRSyncPeerProcess.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,45 @@ void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
         syncSeconds / n * 1000, floorSeconds / n * 1000, syncSeconds / floorSeconds);
 }
 BENCHMARK(BM_SyncTwoChangedCopiesOverLoopback)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The initiating computer's data step alone (merge, the peer's copy, the working copy replaced), in this process,
+// against the same floor: what the sync adds on top of moving the files.
+void BM_InitiatorDataStep(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString templateA = dir.filePath("a.db"), templateB = dir.filePath("b.db");
+    benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
+    double stepSeconds = 0, floorSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer floor;
+        floor.start();
+        copy(templateA, dir.filePath("floor-a.db"));
+        copy(templateB, dir.filePath("floor-b.db"));
+        LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(
+            dir.filePath("floor-a.db"), dir.filePath("floor-b.db"));
+        floorSeconds += floor.nsecsElapsed() / 1e9;
+
+        const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
+        copy(templateA, here);
+        copy(templateB, there);
+        QKErrors::removeAllErrors();
+        QElapsedTimer step;
+        step.start();
+        const QString peer = LGRSyncDataSteps::processActualData(here, there, dir.path());
+        const double seconds = step.nsecsElapsed() / 1e9;
+        if (peer.isEmpty()) {
+            state.SkipWithError("data step failed");
+            break;
+        }
+        QFile::remove(peer);
+        stepSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double n = static_cast<double>(state.iterations());
+    std::printf("the initiator's data step %.1f ms, merge engine plus one copy of each file %.1f ms, ratio %.2f\n",
+        stepSeconds / n * 1000, floorSeconds / n * 1000, stepSeconds / floorSeconds);
+}
+BENCHMARK(BM_InitiatorDataStep)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SenderMemorySending200MB(benchmark::State& state)
 {
