@@ -71,28 +71,37 @@ struct SyncRun {
     }
 };
 
+// The floor: one copy of each file and the engine's merge of them, in seconds; negative when the merge failed.
+double floorSeconds(const QTemporaryDir& dir, const QString& templateA, const QString& templateB)
+{
+    QElapsedTimer floor;
+    floor.start();
+    copy(templateA, dir.filePath("floor-a.db"));
+    copy(templateB, dir.filePath("floor-b.db"));
+    QKErrors::removeAllErrors();
+    if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(
+            dir.filePath("floor-a.db"), dir.filePath("floor-b.db"))
+        != LGRMergeResult::Completed) {
+        for (const auto& error : QKErrors::actualErrors())
+            std::printf("%s: %s\n", qPrintable(error->name()), qPrintable(error->details()));
+        return -1;
+    }
+    return floor.nsecsElapsed() / 1e9;
+}
+
 void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString templateA = dir.filePath("a.db"), templateB = dir.filePath("b.db");
     benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
-    double syncSeconds = 0, floorSeconds = 0;
+    double syncSeconds = 0, floorTotal = 0;
     for (auto _ : state) {
-        // The floor: one copy of each file and the engine's merge of them.
-        QElapsedTimer floor;
-        floor.start();
-        copy(templateA, dir.filePath("floor-a.db"));
-        copy(templateB, dir.filePath("floor-b.db"));
-        QKErrors::removeAllErrors();
-        if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(
-                dir.filePath("floor-a.db"), dir.filePath("floor-b.db"))
-            != LGRMergeResult::Completed) {
-            for (const auto& error : QKErrors::actualErrors())
-                std::printf("%s: %s\n", qPrintable(error->name()), qPrintable(error->details()));
+        const double floor = floorSeconds(dir, templateA, templateB);
+        if (floor < 0) {
             state.SkipWithError("merge failed");
             break;
         }
-        floorSeconds += floor.nsecsElapsed() / 1e9;
+        floorTotal += floor;
 
         const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
         copy(templateA, here);
@@ -109,11 +118,11 @@ void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["sync_ms"] = syncSeconds / n * 1000;
-    state.counters["floor_ms"] = floorSeconds / n * 1000;
-    state.counters["ratio"] = syncSeconds / floorSeconds;
+    state.counters["floor_ms"] = floorTotal / n * 1000;
+    state.counters["ratio"] = syncSeconds / floorTotal;
     std::printf("sync over loopback %.1f ms, merge engine plus one copy of each file %.1f ms, ratio %.2f (target: at "
                 "most 2)\n",
-        syncSeconds / n * 1000, floorSeconds / n * 1000, syncSeconds / floorSeconds);
+        syncSeconds / n * 1000, floorTotal / n * 1000, syncSeconds / floorTotal);
 }
 BENCHMARK(BM_SyncTwoChangedCopiesOverLoopback)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -124,15 +133,14 @@ void BM_InitiatorDataStep(benchmark::State& state)
     QTemporaryDir dir;
     const QString templateA = dir.filePath("a.db"), templateB = dir.filePath("b.db");
     benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
-    double stepSeconds = 0, floorSeconds = 0;
+    double stepSeconds = 0, floorTotal = 0;
     for (auto _ : state) {
-        QElapsedTimer floor;
-        floor.start();
-        copy(templateA, dir.filePath("floor-a.db"));
-        copy(templateB, dir.filePath("floor-b.db"));
-        LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(
-            dir.filePath("floor-a.db"), dir.filePath("floor-b.db"));
-        floorSeconds += floor.nsecsElapsed() / 1e9;
+        const double floor = floorSeconds(dir, templateA, templateB);
+        if (floor < 0) {
+            state.SkipWithError("merge failed");
+            break;
+        }
+        floorTotal += floor;
 
         const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
         copy(templateA, here);
@@ -152,7 +160,7 @@ void BM_InitiatorDataStep(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     std::printf("the initiator's data step %.1f ms, merge engine plus one copy of each file %.1f ms, ratio %.2f\n",
-        stepSeconds / n * 1000, floorSeconds / n * 1000, stepSeconds / floorSeconds);
+        stepSeconds / n * 1000, floorTotal / n * 1000, stepSeconds / floorTotal);
 }
 BENCHMARK(BM_InitiatorDataStep)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 

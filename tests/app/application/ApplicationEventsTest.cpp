@@ -52,6 +52,17 @@ struct ApplicationEvents : ::testing::Test {
         LWUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("useCustomSheets"));
     }
     static VELMApplication& application() { return *VELMApplication::sharedApplication(); }
+    // A kit sheet of 200 x 120 on the window.
+    template <typename Sheet> Sheet* beginKitSheet()
+    {
+        LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("useCustomSheets"));
+        VELMWindow::attach(&window);
+        auto* sheet = new Sheet;
+        sheet->resize(200, 120);
+        VELMWindow::attach(sheet);
+        VELMSheetService::beginSheet(sheet, &window);
+        return sheet;
+    }
     void sendMove(Qt::MouseButtons buttons)
     {
         QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), window.mapToGlobal(QPointF(20, 20)), Qt::NoButton,
@@ -88,12 +99,7 @@ TEST_F(ApplicationEvents, InputIsTimedAndAnnouncedButAHoveringMouseIsNoInput)
 
 TEST_F(ApplicationEvents, ClicksInTheTopBandOfAKitSheetAreDropped)
 {
-    LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("useCustomSheets"));
-    VELMWindow::attach(&window);
-    auto* sheet = new Probe;
-    sheet->resize(200, 120);
-    VELMWindow::attach(sheet);
-    VELMSheetService::beginSheet(sheet, &window);
+    auto* sheet = beginKitSheet<Probe>();
     ASSERT_EQ(VELMSheetService::sheets(), QList<QWidget*>({ sheet }));
 
     Announcements announcements;
@@ -124,12 +130,7 @@ TEST_F(ApplicationEvents, TheHelpOfferWaitsForAnIdleMomentWithoutSheetsOrModalWi
     dialog.exec();
     EXPECT_FALSE(modalSeen) << "a modal window is up";
 
-    LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("useCustomSheets"));
-    VELMWindow::attach(&window);
-    auto* sheet = new QWidget;
-    sheet->resize(200, 120);
-    VELMWindow::attach(sheet);
-    VELMSheetService::beginSheet(sheet, &window);
+    auto* sheet = beginKitSheet<QWidget>();
     EXPECT_FALSE(LGRShellExtras::isIdleMoment(documents, 60, 1.0)) << "a sheet is up";
     VELMSheetService::endSheet(sheet);
     delete sheet;
