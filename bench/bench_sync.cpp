@@ -89,24 +89,40 @@ double floorSeconds(const QTemporaryDir& dir, const QString& templateA, const QS
     return floor.nsecsElapsed() / 1e9;
 }
 
-void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
-{
+// Two copies of the document edited apart; each round times the floor and puts fresh copies at here and there.
+struct EditedApartCopies {
     QTemporaryDir dir;
     const QString templateA = dir.filePath("a.db"), templateB = dir.filePath("b.db");
-    benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
-    double syncSeconds = 0, floorTotal = 0;
-    for (auto _ : state) {
+    const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
+    double floorTotal = 0;
+
+    EditedApartCopies()
+    {
+        benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
+    }
+    // False when the floor's merge failed.
+    bool nextRound()
+    {
         const double floor = floorSeconds(dir, templateA, templateB);
-        if (floor < 0) {
+        if (floor < 0)
+            return false;
+        floorTotal += floor;
+        copy(templateA, here);
+        copy(templateB, there);
+        return true;
+    }
+};
+
+void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
+{
+    EditedApartCopies copies;
+    double syncSeconds = 0;
+    for (auto _ : state) {
+        if (!copies.nextRound()) {
             state.SkipWithError("merge failed");
             break;
         }
-        floorTotal += floor;
-
-        const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
-        copy(templateA, here);
-        copy(templateB, there);
-        const SyncRun run(here, there);
+        const SyncRun run(copies.here, copies.there);
         if (!run.ok) {
             std::printf("%s\n--\n%s\n", qPrintable(run.listener.lines.join('\n')),
                 qPrintable(run.initiator.lines.join('\n')));
@@ -118,11 +134,11 @@ void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["sync_ms"] = syncSeconds / n * 1000;
-    state.counters["floor_ms"] = floorTotal / n * 1000;
-    state.counters["ratio"] = syncSeconds / floorTotal;
+    state.counters["floor_ms"] = copies.floorTotal / n * 1000;
+    state.counters["ratio"] = syncSeconds / copies.floorTotal;
     std::printf("sync over loopback %.1f ms, merge engine plus one copy of each file %.1f ms, ratio %.2f (target: at "
                 "most 2)\n",
-        syncSeconds / n * 1000, floorTotal / n * 1000, syncSeconds / floorTotal);
+        syncSeconds / n * 1000, copies.floorTotal / n * 1000, syncSeconds / copies.floorTotal);
 }
 BENCHMARK(BM_SyncTwoChangedCopiesOverLoopback)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -130,25 +146,17 @@ BENCHMARK(BM_SyncTwoChangedCopiesOverLoopback)->Iterations(2)->Unit(benchmark::k
 // against the same floor: what the sync adds on top of moving the files.
 void BM_InitiatorDataStep(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString templateA = dir.filePath("a.db"), templateB = dir.filePath("b.db");
-    benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
-    double stepSeconds = 0, floorTotal = 0;
+    EditedApartCopies copies;
+    double stepSeconds = 0;
     for (auto _ : state) {
-        const double floor = floorSeconds(dir, templateA, templateB);
-        if (floor < 0) {
+        if (!copies.nextRound()) {
             state.SkipWithError("merge failed");
             break;
         }
-        floorTotal += floor;
-
-        const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
-        copy(templateA, here);
-        copy(templateB, there);
         QKErrors::removeAllErrors();
         QElapsedTimer step;
         step.start();
-        const QString peer = LGRSyncDataSteps::processActualData(here, there, dir.path());
+        const QString peer = LGRSyncDataSteps::processActualData(copies.here, copies.there, copies.dir.path());
         const double seconds = step.nsecsElapsed() / 1e9;
         if (peer.isEmpty()) {
             state.SkipWithError("data step failed");
@@ -160,7 +168,7 @@ void BM_InitiatorDataStep(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     std::printf("the initiator's data step %.1f ms, merge engine plus one copy of each file %.1f ms, ratio %.2f\n",
-        stepSeconds / n * 1000, floorTotal / n * 1000, stepSeconds / floorTotal);
+        stepSeconds / n * 1000, copies.floorTotal / n * 1000, stepSeconds / copies.floorTotal);
 }
 BENCHMARK(BM_InitiatorDataStep)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
