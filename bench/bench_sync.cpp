@@ -8,6 +8,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "sync/LGRDatabaseMergeEngine.h"
+#include "sync/LGRSyncDataSteps.h"
 #include "sync/tools/LGRSyncPeerProcess.h"
 
 #include <QCoreApplication>
@@ -70,33 +71,58 @@ struct SyncRun {
     }
 };
 
-void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
+// The floor: one copy of each file and the engine's merge of them, in seconds; negative when the merge failed.
+double floorSeconds(const QTemporaryDir& dir, const QString& templateA, const QString& templateB)
 {
+    QElapsedTimer floor;
+    floor.start();
+    copy(templateA, dir.filePath("floor-a.db"));
+    copy(templateB, dir.filePath("floor-b.db"));
+    QKErrors::removeAllErrors();
+    if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(
+            dir.filePath("floor-a.db"), dir.filePath("floor-b.db"))
+        != LGRMergeResult::Completed) {
+        for (const auto& error : QKErrors::actualErrors())
+            std::printf("%s: %s\n", qPrintable(error->name()), qPrintable(error->details()));
+        return -1;
+    }
+    return floor.nsecsElapsed() / 1e9;
+}
+
+// Two copies of the document edited apart; each round times the floor and puts fresh copies at here and there.
+struct EditedApartCopies {
     QTemporaryDir dir;
     const QString templateA = dir.filePath("a.db"), templateB = dir.filePath("b.db");
-    benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
-    double syncSeconds = 0, floorSeconds = 0;
+    const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
+    double floorTotal = 0;
+
+    EditedApartCopies()
+    {
+        benchdocument::makeCopiesEditedApart(templateA, templateB, kEntries, kAccounts, kChanged, kAdded);
+    }
+    // False when the floor's merge failed.
+    bool nextRound()
+    {
+        const double floor = floorSeconds(dir, templateA, templateB);
+        if (floor < 0)
+            return false;
+        floorTotal += floor;
+        copy(templateA, here);
+        copy(templateB, there);
+        return true;
+    }
+};
+
+void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
+{
+    EditedApartCopies copies;
+    double syncSeconds = 0;
     for (auto _ : state) {
-        // The floor: one copy of each file and the engine's merge of them.
-        QElapsedTimer floor;
-        floor.start();
-        copy(templateA, dir.filePath("floor-a.db"));
-        copy(templateB, dir.filePath("floor-b.db"));
-        QKErrors::removeAllErrors();
-        if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(
-                dir.filePath("floor-a.db"), dir.filePath("floor-b.db"))
-            != LGRMergeResult::Completed) {
-            for (const auto& error : QKErrors::actualErrors())
-                std::printf("%s: %s\n", qPrintable(error->name()), qPrintable(error->details()));
+        if (!copies.nextRound()) {
             state.SkipWithError("merge failed");
             break;
         }
-        floorSeconds += floor.nsecsElapsed() / 1e9;
-
-        const QString here = dir.filePath("here.db"), there = dir.filePath("there.db");
-        copy(templateA, here);
-        copy(templateB, there);
-        const SyncRun run(here, there);
+        const SyncRun run(copies.here, copies.there);
         if (!run.ok) {
             std::printf("%s\n--\n%s\n", qPrintable(run.listener.lines.join('\n')),
                 qPrintable(run.initiator.lines.join('\n')));
@@ -108,13 +134,43 @@ void BM_SyncTwoChangedCopiesOverLoopback(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["sync_ms"] = syncSeconds / n * 1000;
-    state.counters["floor_ms"] = floorSeconds / n * 1000;
-    state.counters["ratio"] = syncSeconds / floorSeconds;
+    state.counters["floor_ms"] = copies.floorTotal / n * 1000;
+    state.counters["ratio"] = syncSeconds / copies.floorTotal;
     std::printf("sync over loopback %.1f ms, merge engine plus one copy of each file %.1f ms, ratio %.2f (target: at "
                 "most 2)\n",
-        syncSeconds / n * 1000, floorSeconds / n * 1000, syncSeconds / floorSeconds);
+        syncSeconds / n * 1000, copies.floorTotal / n * 1000, syncSeconds / copies.floorTotal);
 }
 BENCHMARK(BM_SyncTwoChangedCopiesOverLoopback)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The initiating computer's data step alone (merge, the peer's copy, the working copy replaced), in this process,
+// against the same floor: what the sync adds on top of moving the files.
+void BM_InitiatorDataStep(benchmark::State& state)
+{
+    EditedApartCopies copies;
+    double stepSeconds = 0;
+    for (auto _ : state) {
+        if (!copies.nextRound()) {
+            state.SkipWithError("merge failed");
+            break;
+        }
+        QKErrors::removeAllErrors();
+        QElapsedTimer step;
+        step.start();
+        const QString peer = LGRSyncDataSteps::processActualData(copies.here, copies.there, copies.dir.path());
+        const double seconds = step.nsecsElapsed() / 1e9;
+        if (peer.isEmpty()) {
+            state.SkipWithError("data step failed");
+            break;
+        }
+        QFile::remove(peer);
+        stepSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double n = static_cast<double>(state.iterations());
+    std::printf("the initiator's data step %.1f ms, merge engine plus one copy of each file %.1f ms, ratio %.2f\n",
+        stepSeconds / n * 1000, copies.floorTotal / n * 1000, stepSeconds / copies.floorTotal);
+}
+BENCHMARK(BM_InitiatorDataStep)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SenderMemorySending200MB(benchmark::State& state)
 {

@@ -1,4 +1,5 @@
 #include "app/LGRApplicationServices.h"
+#include "app/LGRShellExtras.h"
 #include "app/LGRShellServices.h"
 #include "app/LGRDocumentWindow.h"
 #include "app/LGRSingleInstance.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
 
     VELMController controller;
     installShellServices(controller);
+    LGRShellExtras::install(controller);
     app.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
     app.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
     app.willTerminate = [&controller] { controller.applicationWillTerminate(); };

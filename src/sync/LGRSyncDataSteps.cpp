@@ -82,6 +82,19 @@ bool rewriteForPeer(sqlite3* db, const QString& ownDocumentID)
         && exec(db, QStringLiteral("INSERT INTO general (%1) SELECT %1 FROM syncDatabase.general").arg(list));
 }
 
+// The tables the peer's copy changes after the merged file passed its full check: they alone need checking again.
+bool rewrittenTablesAreWhole(sqlite3* db)
+{
+    for (const char* sql : { "PRAGMA main.integrity_check(general)", "PRAGMA main.integrity_check(synceddocuments)" }) {
+        QKStatement check(db, sql);
+        if (check.step() != SQLITE_ROW || check.columnText(0) != QLatin1String("ok")) {
+            QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", db, sql);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool makePeerDatabase(const QString& mergedCopyPath, const QString& peerDatabasePath, const QString& ownDocumentID)
@@ -90,11 +103,11 @@ bool makePeerDatabase(const QString& mergedCopyPath, const QString& peerDatabase
         mergedCopyPath, peerDatabasePath, LGRDatabaseMergeEngine::attachedDatabaseName);
     if (!db)
         return false;
-    const bool rewritten
-        = QKWithSavepoint(db, "peerDatabase", [&] { return rewriteForPeer(db, ownDocumentID); });
+    const bool rewritten = QKWithSavepoint(db, "peerDatabase", [&] { return rewriteForPeer(db, ownDocumentID); })
+        && rewrittenTablesAreWhole(db);
     const bool closed = LGRDatabaseMergeEngine::detachDatabaseNamedAndCloseDatabase(
         LGRDatabaseMergeEngine::attachedDatabaseName, db);
-    return rewritten && closed && QKsqlite3_integrityCheckFile_andAddError(mergedCopyPath);
+    return rewritten && closed;
 }
 
 QString processActualData(
@@ -125,20 +138,34 @@ QString processActualData(
         return QString();
     }
 
+    // Three scratch files: the merge's target (this document, to become the working copy), its source (the peer's
+    // file, which the merge rewrites into this document's numbering of creators) and the peer's new database. The
+    // merge works on the first two where they are; the peer's database is the merged file with the peer's own general
+    // row, taken from the rewritten source so that its selections and orders name the merged records, put back.
     const QString merged = newPathIn(scratchDirectory);
+    const QString source = newPathIn(scratchDirectory);
     const QString peer = newPathIn(scratchDirectory);
+    const auto removeScratch = [](const QString& path) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    };
     const auto failed = [&] {
-        QFile::remove(merged);
-        QFile::remove(peer);
+        for (const QString& path : { merged, source, peer })
+            removeScratch(path);
         return QString();
     };
-    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(workingCopyPath, merged))
+    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(workingCopyPath, merged)
+        || !LGRDatabaseCopies::copyFileToScratchPathAndAddError(peerDatabasePath, source))
         return failed();
-    if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(merged, peerDatabasePath)
+    LGRMergeOptions options;
+    options.filesAreScratchCopies = true;
+    if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(merged, source, options)
         != LGRMergeResult::Completed)
         return failed();
-    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(merged, peer) || !makePeerDatabase(peer, peerDatabasePath, ownDocumentID))
+    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(merged, peer)
+        || !makePeerDatabase(peer, source, ownDocumentID))
         return failed();
+    removeScratch(source);
     // Only now, with both results whole, does the working copy take the merged data.
     if (!LGRDatabaseCopies::installFileAtPathAsFileAtPath(merged, workingCopyPath))
         return failed();

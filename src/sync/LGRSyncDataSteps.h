@@ -11,16 +11,19 @@
 // over it. Errors are collected in the calling thread's error collector.
 namespace LGRSyncDataSteps {
 
-// Initiating peer. Merges the peer's database into a scratch copy of the working copy, turns a second copy of the
-// merged result into the peer's new database (the peer's own `general` row and synced-documents list, with this
-// document added to the list as synced today), and only then puts the merged result in place of the working copy.
-// The path of the peer's new database (in scratchDirectory), or an empty text when any step failed; the working copy
-// is then either untouched or, when only the last rename failed, still whole.
+// Initiating peer. Merges a scratch copy of the peer's database into a scratch copy of the working copy, once; a copy
+// of the merged result becomes the peer's new database (the peer's own `general` row and synced-documents list, with
+// this document added to the list as synced today), and only then does the merged result take the working copy's
+// place. The peer's file itself is only read. The path of the peer's new database (in scratchDirectory), or an empty
+// text when any step failed; the working copy is then either untouched or, when only the last rename failed, still
+// whole.
 QString processActualData(const QString& workingCopyPath, const QString& peerDatabasePath,
     const QString& scratchDirectory);
 
 // The peer's new database made from a merged copy (the copy is changed in place): everything of the merge, but the
-// peer's own `general` row and synced-documents list, plus this document (ownDocumentID) synced today.
+// peer's own `general` row and synced-documents list, plus this document (ownDocumentID) synced today. The general
+// row is taken as peerDatabasePath holds it: after a merge, the source as the merge rewrote it, whose selections and
+// orders name creators by the merged file's numbers.
 bool makePeerDatabase(const QString& mergedCopyPath, const QString& peerDatabasePath, const QString& ownDocumentID);
 
 // Listening peer. The received final data replaces the working copy only when it is a whole document database of

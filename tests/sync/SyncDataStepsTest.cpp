@@ -119,6 +119,55 @@ TEST_F(MergeFixture, ThePeersDatabaseIsMergedIntoTheWorkingCopyAndNeverWrittenIn
     EXPECT_TRUE(QKErrors::hasActualErrors());
 }
 
+// The peer's file numbers its creators its own way (its second creator is not this document's second): the final
+// data must hold exactly the merged records, yet keep the peer's own general row, with its selection and account
+// order still naming the peer's records under the merged numbering, and pass the peer's own checks.
+TEST_F(MergeFixture, ThePeersFinalDataKeepsItsIdentityAndSelectionWhileHoldingTheMergedRecords)
+{
+    const QString peerID = QStringLiteral("7C2D9B10-AAAA-BBBB-CCCC-DDDDEEEEFFFF");
+    const QString working = copyOfBase("working.db");
+    const QString peer = copyOfBase("peer.db");
+    Doc(working).account(1, 300, "Made here", 30);
+    {
+        Doc p(peer);
+        setCreators(p, { 0, 2 });
+        p.account(1, 200, "Made there", 30);
+        p.exec(QStringLiteral("UPDATE general SET documentID='%1',currency='EUR',creator=x'%2',"
+                              "selectedAccountCreator=1,selectedAccountNumber=200,accountsOrder='%3,%4'")
+                   .arg(peerID, QString::fromLatin1(mergetest::uuid(2).toHex()),
+                       QKNSStringAdditions::stringFromUIID(LGRMakeIdee(1, 200)),
+                       QKNSStringAdditions::stringFromUIID(LGRMakeIdee(0, 100))));
+    }
+    const QString generalColumns = QStringLiteral("documentID,currency,hex(creator),dataVersion");
+    const QStringList peerGeneral = Doc(peer).rows("SELECT " + generalColumns + " FROM general");
+
+    const QString finalData = LGRSyncDataSteps::processActualData(working, peer, dir.path());
+    ASSERT_FALSE(finalData.isEmpty());
+    const Doc merged(working), received(finalData);
+    EXPECT_EQ(received.rows("SELECT name FROM accounts ORDER BY name"),
+        QStringList({ "Checking", "Made here", "Made there" }));
+    EXPECT_EQ(mergetest::dataRows(received), mergetest::dataRows(merged));
+    EXPECT_EQ(received.rows("SELECT hex(creator),number FROM creators ORDER BY number"),
+        merged.rows("SELECT hex(creator),number FROM creators ORDER BY number"));
+
+    EXPECT_EQ(received.rows("SELECT " + generalColumns + " FROM general"), peerGeneral);
+    EXPECT_EQ(received.rows("SELECT documentID FROM synceddocuments"), QStringList({ kOwnID }));
+    // The peer's creator of "Made there" is the merged file's third.
+    const QString madeThere = received.value("SELECT creator||'-'||number FROM accounts WHERE name='Made there'");
+    EXPECT_EQ(received.value("SELECT selectedAccountCreator||'-'||selectedAccountNumber FROM general"), madeThere);
+    EXPECT_EQ(received.value("SELECT accountsOrder FROM general"),
+        QKNSStringAdditions::stringFromUIID(LGRMakeIdee(2, 200)) + ","
+            + QKNSStringAdditions::stringFromUIID(LGRMakeIdee(0, 100)));
+    EXPECT_EQ(madeThere, "2-200");
+    // This document's own general row stays this document's.
+    EXPECT_EQ(merged.value("SELECT documentID FROM general"), kOwnID);
+
+    // The peer takes it: its own identity, this program's data version, and its own creator still known.
+    const QString peerWorking = copyOfBase("peer-working.db");
+    ASSERT_TRUE(LGRSyncDataSteps::installFinalData(finalData, peerWorking, peerID, mergetest::uuid(2)));
+    EXPECT_EQ(mergetest::dataRows(Doc(peerWorking)), mergetest::dataRows(merged));
+}
+
 TEST_F(MergeFixture, TheReloadKeepsThisOpeningsCreatorUnlockedAccountsAndTheCurrentAccount)
 {
     const QString working = copyOfBase("working.db");

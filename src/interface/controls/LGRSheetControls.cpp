@@ -59,6 +59,54 @@ QHBoxLayout* LGROKCancelRow(QPushButton*& ok, QPushButton*& cancel)
     return buttons;
 }
 
+namespace {
+
+// Moves every visible view of the page that starts at or below `bottom` by `delta`, and grows the page and the
+// window holding it by `delta` with their top edges in place.
+void moveViewsBelowAndGrow(QWidget* page, const QWidget* except, int bottom, int delta)
+{
+    if (delta == 0)
+        return;
+    for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != except && !child->isWindow() && child->isVisibleTo(page) && child->y() >= bottom)
+            child->move(child->x(), child->y() + delta);
+    }
+    QWidget* window = page->window();
+    // Children of a page are placed by hand; the page grows itself unless it is the window.
+    if (window != page)
+        page->resize(page->width(), page->height() + delta);
+    window->resize(window->width(), window->height() + delta);
+}
+
+} // namespace
+
+void LGRResizeSheetView(QWidget* oldView, QWidget* newView, QWidget* page, QWidget* newFirstKeyView,
+    QWidget* newLastKeyView, QWidget* previousKeyView, QWidget* nextKeyView)
+{
+    if (!oldView || !newView || !page || oldView == newView)
+        return;
+    const QRect old = oldView->geometry();
+    oldView->hide();
+    moveViewsBelowAndGrow(page, newView, old.y() + old.height(), newView->height() - old.height());
+    newView->setParent(page);
+    newView->move(old.topLeft());
+    newView->show();
+    if (previousKeyView && newFirstKeyView)
+        QWidget::setTabOrder(previousKeyView, newFirstKeyView);
+    if (newLastKeyView && nextKeyView)
+        QWidget::setTabOrder(newLastKeyView, nextKeyView);
+}
+
+void LGRSetSheetViewHeight(QWidget* view, QWidget* page, int height)
+{
+    if (!view || !page)
+        return;
+    const QRect old = view->geometry();
+    const int delta = height - old.height();
+    moveViewsBelowAndGrow(page, view, old.y() + old.height(), delta);
+    view->resize(old.width(), height);
+}
+
 void LGRSheetWillBegin(QWidget*) { }
 
 void LGRSheetDidEnd(QWidget*) { }

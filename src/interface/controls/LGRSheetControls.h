@@ -24,6 +24,18 @@ void LGRSelectRadioTag(QButtonGroup* group, int tag);
 // A sheet's closing row: Cancel, then the default OK, at the right.
 QHBoxLayout* LGROKCancelRow(QPushButton*& ok, QPushButton*& cancel);
 
+// Swaps one control of a sheet page for another of a different height (the to/from box of an entry sheet against
+// the transfer-account panel): the new view takes the old one's place, what lies above stays, what lies below moves
+// by the difference, and the page and its window grow or shrink by it with their top edge in place. The old view is
+// hidden, not destroyed, so it can come back. Keyboard focus runs from the view before the old one through the new
+// view's first and last focusable views to the view after (each link when both of its ends are given). Nothing
+// happens without either view or the page, or when the two views are one.
+void LGRResizeSheetView(QWidget* oldView, QWidget* newView, QWidget* page, QWidget* newFirstKeyView = nullptr,
+    QWidget* newLastKeyView = nullptr, QWidget* previousKeyView = nullptr, QWidget* nextKeyView = nullptr);
+// The same for one view that changes height in place: the views below it move by the difference, the page and its
+// window follow.
+void LGRSetSheetViewHeight(QWidget* view, QWidget* page, int height);
+
 // Marks the moments before a sheet or modal panel covers a window's content and after it went; nothing needs
 // doing at either on this platform, but every sheet opener and closer calls them so that one place could.
 void LGRSheetWillBegin(QWidget* contentView);

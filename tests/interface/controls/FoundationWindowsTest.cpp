@@ -185,3 +185,59 @@ TEST(SheetFunctions, MainMenuItemsAreHeldAndGivenBack)
 }
 
 } // namespace
+
+// A sheet page swapping its to/from box for a taller panel and back: what is above or beside stays, what is below
+// moves with the window's bottom edge, the window grows by the difference, focus runs through the new panel.
+TEST(SheetFunctions, ASwappedOrResizedViewMovesOnlyWhatIsBelowIt)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 0, 300, 200);
+    const auto place = [page](QWidget* view, int x, int y, int height) {
+        view->setParent(page);
+        view->setGeometry(x, y, 120, height);
+        return view;
+    };
+    QWidget* above = place(new QLineEdit, 10, 10, 20);
+    QWidget* beside = place(new QLineEdit, 150, 40, 20);
+    QWidget* toFrom = place(new QComboBox, 10, 40, 25);
+    QWidget* below = place(new QLineEdit, 10, 80, 20);
+    auto* panel = new QWidget;
+    panel->resize(120, 55);
+    auto* first = new QLineEdit(panel);
+    auto* last = new QLineEdit(panel);
+    window.show();
+
+    LGRResizeSheetView(toFrom, panel, page, first, last, above, below);
+    EXPECT_FALSE(toFrom->isVisible());
+    EXPECT_EQ(panel->parentWidget(), page);
+    EXPECT_EQ(panel->geometry(), QRect(10, 40, 120, 55));
+    EXPECT_EQ(above->pos(), QPoint(10, 10));
+    EXPECT_EQ(beside->pos(), QPoint(150, 40));
+    EXPECT_EQ(below->pos(), QPoint(10, 110));
+    EXPECT_EQ(page->height(), 230);
+    EXPECT_EQ(window.height(), 230);
+    EXPECT_EQ(above->nextInFocusChain(), first);
+    EXPECT_EQ(last->nextInFocusChain(), below);
+
+    LGRResizeSheetView(panel, toFrom, page);
+    EXPECT_TRUE(toFrom->isVisible());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(toFrom->pos(), QPoint(10, 40));
+    EXPECT_EQ(below->pos(), QPoint(10, 80));
+    EXPECT_EQ(window.height(), 200);
+
+    LGRSetSheetViewHeight(toFrom, page, 55);
+    EXPECT_EQ(toFrom->geometry(), QRect(10, 40, 120, 55));
+    EXPECT_EQ(beside->pos(), QPoint(150, 40));
+    EXPECT_EQ(below->pos(), QPoint(10, 110));
+    EXPECT_EQ(window.height(), 230);
+
+    // Missing pieces, or one view for both, change nothing.
+    LGRResizeSheetView(toFrom, toFrom, page);
+    LGRResizeSheetView(nullptr, panel, page);
+    LGRSetSheetViewHeight(toFrom, nullptr, 25);
+    EXPECT_EQ(below->pos(), QPoint(10, 110));
+    EXPECT_EQ(window.height(), 230);
+}
