@@ -94,8 +94,8 @@ LGRAccountCommands::LGRAccountCommands(LGRAccountsDocumentController& window)
 
 LGRAccountCommands::~LGRAccountCommands()
 {
-    delete m_authenticationSheet;
-    delete m_settingsSheet;
+    delete m_authenticationSheet.data();
+    delete m_settingsSheet.data();
 }
 
 LGRAccountsDocument* LGRAccountCommands::document() const
@@ -202,6 +202,8 @@ void LGRAccountCommands::Account_Remove()
         return;
     }
     m_window.Account_Deselect();
+    // Leaving the account stored its view settings again; they go with it.
+    doc->removeAccountPreferencesForAccountWithIdee(removed->idee());
     m_window.accountsListModel()->reload();
     m_window.AccountsList_Redraw();
     selectAccount(next);

@@ -91,8 +91,9 @@ private:
     bool askToScaleAmounts();
 
     LGRAccountsDocumentController& m_window;
-    LGRAccountAuthenticationSheet* m_authenticationSheet = nullptr;
-    LGRAccountSettingsSheet* m_settingsSheet = nullptr;
+    // Children of the register window, which may go first.
+    QPointer<LGRAccountAuthenticationSheet> m_authenticationSheet;
+    QPointer<LGRAccountSettingsSheet> m_settingsSheet;
     LGRAllAccountsRegister* m_allAccounts = nullptr;
     std::shared_ptr<LGRAccount> m_authenticatingAccount;
     // What Cancel on the password prompt goes back to: the account current when the prompt opened.
