@@ -340,7 +340,12 @@ void LGRAccountCommands::Account_Menu_Show_Menu_Populate()
     LGRAccountsDocument* doc = document();
     if (!menu)
         return;
-    menu->clear();
+    // The item being chosen may be the one asking for the refill: the old items go once its signal has run.
+    for (QAction* item : menu->actions()) {
+        menu->removeAction(item);
+        if (item->parent() == menu)
+            item->deleteLater();
+    }
     if (!doc)
         return;
     const auto addGroup = [&](const LGRAccountList& accounts) {

@@ -208,6 +208,8 @@ void LGRAccountIconChooser::fill(const QByteArray& icon, const QByteArray& highR
                 submenu->addAction(item);
             }
             top->setMenu(submenu);
+            // The submenu lives as long as its item: each filling makes new ones.
+            connect(top, &QObject::destroyed, submenu, &QObject::deleteLater);
         }
         m_well->addItem(top);
     }

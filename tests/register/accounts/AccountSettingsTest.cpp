@@ -38,6 +38,8 @@ protected:
         EXPECT_TRUE(split->writeToSQLite3(document->database()));
         transfer = addEntry(*checking, 20260305, -8.0);
         partner = addEntry(*savings, 20260305, 8.0);
+        transfer->setLinkedExchangedAmount(-8.0);
+        partner->setLinkedExchangedAmount(8.0);
         link(transfer, partner);
         schedule = LGRAccountSchedule::schedule();
         schedule->setIdee(document->nextIdee());
@@ -79,8 +81,8 @@ protected:
 };
 
 // At rate 2 every amount of the account is halved to cents, half away from zero, on disk and in memory; a split
-// takes the sum of its rounded lines; the schedule, the statement balance and the transfer's other half follow;
-// the starting balance stays as typed.
+// takes the sum of its rounded lines; the schedule and the statement balance follow; the transfer's other half,
+// in the old currency, keeps its worth (8.00 there is 4.00 of the new one); the starting balance stays as typed.
 TEST_F(AccountSettingsTest, CurrencyChangeScalesEveryAmount)
 {
     changeCurrency(0);
@@ -89,7 +91,7 @@ TEST_F(AccountSettingsTest, CurrencyChangeScalesEveryAmount)
         double amount;
     };
     for (const Expected& e : { Expected { ten, 5.0 }, Expected { cent, 0.01 }, Expected { debit, -0.02 },
-             Expected { split, 0.02 }, Expected { transfer, -4.0 }, Expected { partner, 4.0 } }) {
+             Expected { split, 0.02 }, Expected { transfer, -4.0 }, Expected { partner, 8.0 } }) {
         SCOPED_TRACE(e.entry->description().toStdString());
         EXPECT_DOUBLE_EQ(e.entry->amount(), e.amount);
         EXPECT_DOUBLE_EQ(storedAmount(e.entry), e.amount);
@@ -194,6 +196,50 @@ TEST_F(AccountSettingsTest, AllAccountsResolvedTotalFollowsTheRate)
     controller->selectAccountAsking(savings);
     EXPECT_FALSE(all.isShown());
     EXPECT_EQ(controller->currentAccount(), savings);
+}
+
+// The specific descriptions typed in the outline are stored only when the specific style is the one chosen at OK;
+// importing adds another account's texts once, ignoring case, and a locked account gives nothing.
+TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)
+{
+    savings->setDescriptionsStyle(2);
+    savings->setPreferredDebitDescriptions({ QStringLiteral("rent"), QStringLiteral("Water") });
+    showRegister(checking);
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    LGRAccountListsTab* tab = sheet().Descriptions_Tab;
+    tab->Specific_Button->click();
+    EXPECT_TRUE(tab->Outline->isEnabled());
+    EXPECT_FALSE(tab->Change_Button->isEnabled()) << "a group heading is selected";
+    tab->Add();
+    tab->Outline->currentItem()->setText(0, QStringLiteral("Rent"));
+    tab->ImportFromAccount(savings.get());
+    tab->ImportFromAccount(savings.get());
+    EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rent", "Water" }));
+    savings->authenticate(std::nullopt);
+    savings->setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
+    savings->authenticate(std::nullopt);
+    savings->setPreferredDebitDescriptions({ QStringLiteral("Hidden") });
+    tab->ImportFromAccount(savings.get());
+    EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rent", "Water" }));
+    sheet().OK_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+    EXPECT_EQ(checking->descriptionsStyle(), 2);
+    EXPECT_EQ(checking->debitDescriptions_Specific(), (QStringList { "Rent", "Water" }));
+    EXPECT_EQ(storedNumber(*document, "SELECT count(*) FROM preferreddebitdescriptions WHERE accountCreator=? AND "
+                                      "accountNumber=?",
+                  checking->idee()),
+        2);
+
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    tab->Add();
+    tab->Outline->currentItem()->setText(0, QStringLiteral("Dropped"));
+    tab->Some_Button->click();
+    sheet().OK_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+    EXPECT_EQ(checking->descriptionsStyle(), 1);
+    EXPECT_EQ(checking->debitDescriptions_Specific(), (QStringList { "Rent", "Water" }));
 }
 
 // A failed OK changes nothing: rows rolled back, every amount and the currency back in memory, the errors shown.
