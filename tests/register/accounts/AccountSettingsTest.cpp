@@ -4,7 +4,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 namespace {
 
