@@ -3,7 +3,6 @@
 
 #include "register/LGRAccountsDocumentController.h"
 #include "register/accounts/LGRAccountCommands.h"
-#include "register/accounts/LGRAllAccountsRegister.h"
 
 LGRAccountCommands& LGRAccountsDocumentController::accountCommands()
 {
@@ -44,5 +43,5 @@ void LGRAccountsDocumentController::Account_Menu_Show_Menu_Populate(QMenu* menu)
 
 void LGRAccountsDocumentController::selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder)
 {
-    accountCommands().allAccounts().selectAllAccountsWithSubAccount(smartFolder);
+    accountCommands().selectAllAccountsWithSubAccount(smartFolder);
 }

@@ -520,3 +520,9 @@ LGRAllAccountsRegister& LGRAccountCommands::allAccounts()
         m_allAccounts = new LGRAllAccountsRegister(m_window, this);
     return *m_allAccounts;
 }
+
+void LGRAccountCommands::selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder)
+{
+    allAccounts().selectAllAccountsWithSubAccount(smartFolder);
+    Account_Menu_Show_Menu_Populate();
+}

@@ -82,6 +82,7 @@ public:
 
     // ---- All-accounts register ----
     LGRAllAccountsRegister& allAccounts();
+    void selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder);
 
 private:
     void openSettingsSheet();

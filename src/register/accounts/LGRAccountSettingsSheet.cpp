@@ -561,15 +561,15 @@ double LGRAccountSettingsSheet::startingBalance() const
 {
     const QString text = StartingBalance_Field->text().trimmed();
     const auto formatter = m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr;
-    std::optional<double> value = formatter ? formatter->numberFromString(text) : std::nullopt;
-    if (!value) {
-        bool ok = false;
-        const double plain = QLocale::c().toDouble(text, &ok);
-        if (ok && std::isfinite(plain))
-            value = plain;
-    }
+    if (formatter)
+        if (const std::optional<double> read = formatter->numberFromString(text))
+            return QKRoundToCents(*read);
+    bool ok = false;
+    const double plain = QLocale::c().toDouble(text, &ok);
+    if (ok && std::isfinite(plain))
+        return QKRoundToCents(plain);
     // Text that reads as no amount keeps the amount shown before it.
-    return QKRoundToCents(value.value_or(StartingBalance_Field->property("amount").toDouble()));
+    return QKRoundToCents(StartingBalance_Field->property("amount").toDouble());
 }
 
 void LGRAccountSettingsSheet::currencyChanged()

@@ -61,13 +61,20 @@ protected:
         return condition();
     }
 
-    // Types the text into the field as the user would, replacing what it held.
+    // Types the text into the field as the user would, replacing what it held. (The test library types ASCII
+    // only: other characters are put in after the keyboard emptied the field.)
     static void typeInto(QLineEdit* field, const QString& text)
     {
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(field, text);
+        else
+            field->insert(text);
     }
 
     int64_t accountRows(const QString& name)
