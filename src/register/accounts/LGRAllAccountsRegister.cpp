@@ -70,6 +70,7 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     auto* layout = new QVBoxLayout(m_entriesPage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list, 1);
+    list->show(); // the stack hid it while it was one of its pages
     auto* bottom = new QHBoxLayout;
     m_editButton = new QPushButton(tr("Edit"));
     m_deleteButton = new QPushButton(tr("Delete"));
@@ -80,6 +81,8 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     m_balanceField->setMinimumWidth(120);
     m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_balanceField->setAutoFillBackground(true);
+    m_balanceField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_balanceField->setContentsMargins(6, 2, 6, 2);
     bottom->addWidget(m_editButton);
     bottom->addWidget(m_deleteButton);
     bottom->addStretch(1);
