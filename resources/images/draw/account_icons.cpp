@@ -10,18 +10,29 @@
 #include <functional>
 
 bool drawAccountIcons(const QDir& folder,
-    const std::function<bool(const QDir&, const QString&, const QSizeF&, const std::function<void(QPainter&, const QSizeF&)>&)>& draw);
+    const std::function<bool(
+        const QDir&, const QString&, const QSizeF&, const std::function<void(QPainter&, const QSizeF&)>&)>& draw);
 
 namespace {
 
 QColor colourNamed(const QString& name, const QColor& fallback)
 {
     static const QHash<QString, QColor> colours = {
-        { "white", QColor(246, 246, 240) }, { "blue", QColor(52, 104, 196) }, { "gray", QColor(140, 144, 150) },
-        { "green", QColor(54, 150, 74) }, { "purple", QColor(128, 72, 170) }, { "red", QColor(200, 48, 44) },
-        { "yellow", QColor(236, 196, 40) }, { "coal", QColor(58, 60, 64) }, { "orange", QColor(236, 130, 36) },
-        { "sand", QColor(214, 190, 142) }, { "silver", QColor(196, 200, 206) }, { "gold", QColor(218, 170, 40) },
-        { "brown", QColor(134, 86, 46) }, { "tan", QColor(196, 160, 110) }, { "black", QColor(36, 36, 40) },
+        { "white", QColor(246, 246, 240) },
+        { "blue", QColor(52, 104, 196) },
+        { "gray", QColor(140, 144, 150) },
+        { "green", QColor(54, 150, 74) },
+        { "purple", QColor(128, 72, 170) },
+        { "red", QColor(200, 48, 44) },
+        { "yellow", QColor(236, 196, 40) },
+        { "coal", QColor(58, 60, 64) },
+        { "orange", QColor(236, 130, 36) },
+        { "sand", QColor(214, 190, 142) },
+        { "silver", QColor(196, 200, 206) },
+        { "gold", QColor(218, 170, 40) },
+        { "brown", QColor(134, 86, 46) },
+        { "tan", QColor(196, 160, 110) },
+        { "black", QColor(36, 36, 40) },
     };
     return colours.value(name, fallback);
 }
@@ -49,8 +60,8 @@ void coin(QPainter& p, const QPointF& centre, double radius, const QColor& colou
     disc.addEllipse(centre, radius, radius);
     outline(p, disc, colour);
     if (!text.isEmpty())
-        glyph(p, QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), text,
-            colour.darker(200), radius * 1.4);
+        glyph(p, QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), text, colour.darker(200),
+            radius * 1.4);
 }
 
 void bill(QPainter& p, const QRectF& r, const QColor& colour, const QString& text)
@@ -99,7 +110,8 @@ void paintMotif(QPainter& p, const QString& motif, const QString& colourName)
     if (motif == "default") {
         bill(p, QRectF(8, 4, 24, 12), QColor(150, 196, 140), QStringLiteral("$"));
     } else if (motif == "dollar" || motif == "euro") {
-        coin(p, QPointF(20, 10), 8.5, QColor(120, 184, 110), motif == "dollar" ? QStringLiteral("$") : QString(QChar(0x20AC)));
+        coin(p, QPointF(20, 10), 8.5, QColor(120, 184, 110),
+            motif == "dollar" ? QStringLiteral("$") : QString(QChar(0x20AC)));
     } else if (motif == "dollarstack" || motif == "eurostack") {
         const QString sign = motif == "dollarstack" ? QStringLiteral("$") : QString(QChar(0x20AC));
         for (int i = 2; i >= 0; --i)
@@ -211,7 +223,8 @@ void paintMotif(QPainter& p, const QString& motif, const QString& colourName)
 } // namespace
 
 bool drawAccountIcons(const QDir& folder,
-    const std::function<bool(const QDir&, const QString&, const QSizeF&, const std::function<void(QPainter&, const QSizeF&)>&)>& draw)
+    const std::function<bool(
+        const QDir&, const QString&, const QSizeF&, const std::function<void(QPainter&, const QSizeF&)>&)>& draw)
 {
     const QStringList names = { "default", "dollar", "euro", "dollarstack", "eurostack", "check_blue", "check_gray",
         "check_green", "check_purple", "check_red", "check_white", "check_yellow", "credit_blue", "credit_coal",

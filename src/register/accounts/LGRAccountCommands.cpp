@@ -261,8 +261,9 @@ void LGRAccountCommands::Account_Authenticate(const std::shared_ptr<LGRAccount>&
         icon = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon"));
     const QImage lock = VELMNSImageAdditions::imageNamed(QStringLiteral("lock"));
     const QImage shown = lock.isNull() ? icon : VELMImageByStackingImages({ icon, lock });
-    sheet->Icon_View->setPixmap(shown.isNull() ? QPixmap() : QPixmap::fromImage(shown.scaled(64, 64,
-        Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    sheet->Icon_View->setPixmap(shown.isNull()
+            ? QPixmap()
+            : QPixmap::fromImage(shown.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     sheet->Title_Field->setText(tr("The Account \"%1\" is protected by a password.").arg(account->name()));
     sheet->Password_Field->clear();
     sheet->PasswordAlert_Field->clear();
@@ -361,8 +362,8 @@ void LGRAccountCommands::Account_Menu_Show_Menu_Populate()
     };
     addGroup(doc->accounts_Visible());
     if (!doc->accounts_Hidden().isEmpty()) {
-        QAction* toggle = menu->addAction(
-            m_window.showHiddenAccounts() ? tr("Hide Hidden Accounts") : tr("Show Hidden Accounts"));
+        QAction* toggle
+            = menu->addAction(m_window.showHiddenAccounts() ? tr("Hide Hidden Accounts") : tr("Show Hidden Accounts"));
         toggle->setData(10);
         toggle->setObjectName(QStringLiteral("Account_Menu_ToggleHiddenAccounts"));
         connect(toggle, &QAction::triggered, this, [this] {
@@ -467,8 +468,8 @@ void LGRAccountCommands::AccountEditSheet_OK()
             doc->setAccountPreferencesForAccountWithIdee(account->idee(), copy);
         }
     }
-    const bool saved
-        = LGRRunShowingErrors(m_window.window(), [&] { return LGRSaveAccountSettings(*doc, account, isNew, settings); });
+    const bool saved = LGRRunShowingErrors(
+        m_window.window(), [&] { return LGRSaveAccountSettings(*doc, account, isNew, settings); });
     if (!saved) {
         if (isNew) {
             doc->removeAccountPreferencesForAccountWithIdee(account->idee());

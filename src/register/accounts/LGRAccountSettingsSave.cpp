@@ -145,8 +145,7 @@ bool writeRemovedTypes(LGRAccountsDocument& document, const QList<std::shared_pt
         return true;
     QKStatement tombstone(db, "INSERT into removedtypes (creator,number,removedDate) VALUES (?,?,?)");
     QKStatement entries(db, "UPDATE entries set typeCreator=?,typeNumber=? WHERE typeCreator=? AND typeNumber=?");
-    QKStatement schedules(
-        db, "UPDATE schedules set typeCreator=?,typeNumber=? WHERE typeCreator=? AND typeNumber=?");
+    QKStatement schedules(db, "UPDATE schedules set typeCreator=?,typeNumber=? WHERE typeCreator=? AND typeNumber=?");
     if (!tombstone.isValid() || !entries.isValid() || !schedules.isValid())
         return false;
     const double now = LGRModelSupport::now();
@@ -305,9 +304,8 @@ bool LGRRemoveAccount(LGRAccountsDocument& document, const std::shared_ptr<LGRAc
             if (auto partner = document.entry_LinkedEntry(*entry); partner && partner->account() != account.get())
                 partners.append(partner);
     document.removeAccount(account);
-    const bool ok = QKWithSavepoint(db, "removeAccount", [&] {
-        return account->removeFromSQLite3(db) && document.writeAccountsOrderToSQLite3(db);
-    });
+    const bool ok = QKWithSavepoint(db, "removeAccount",
+        [&] { return account->removeFromSQLite3(db) && document.writeAccountsOrderToSQLite3(db); });
     if (!ok) {
         all = keptAll;
         visible = keptVisible;

@@ -48,8 +48,8 @@ QByteArray pngData(const QImage& image)
 QList<std::shared_ptr<LGRAccount>> accountsByName(LGRAccountsDocument& document)
 {
     QList<std::shared_ptr<LGRAccount>> accounts = document.accounts();
-    std::stable_sort(accounts.begin(), accounts.end(),
-        [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    std::stable_sort(
+        accounts.begin(), accounts.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
     return accounts;
 }
 
@@ -154,8 +154,7 @@ void LGRAccountListsTab::fill(LGRAccount& account, const QList<std::shared_ptr<L
 {
     const bool descriptions = m_kind == Descriptions;
     const int32_t style = descriptions ? account.descriptionsStyle() : account.toFromStyle();
-    const int32_t count
-        = descriptions ? account.descriptionsSomeSelectionCount() : account.toFromSomeSelectionCount();
+    const int32_t count = descriptions ? account.descriptionsSomeSelectionCount() : account.toFromSomeSelectionCount();
     const int index = Some_PopUp->findData(count);
     Some_PopUp->setCurrentIndex(index >= 0 ? index : 0);
     Some_PopUp->setEnabled(style == 1);
@@ -164,8 +163,8 @@ void LGRAccountListsTab::fill(LGRAccount& account, const QList<std::shared_ptr<L
     Specific_Button->setChecked(style == 2);
 
     Outline->clear();
-    const QStringList titles = descriptions ? QStringList { tr("Debits"), tr("Deposits") }
-                                            : QStringList { tr("To"), tr("From") };
+    const QStringList titles
+        = descriptions ? QStringList { tr("Debits"), tr("Deposits") } : QStringList { tr("To"), tr("From") };
     const QList<QStringList> lists = descriptions
         ? QList<QStringList> { account.debitDescriptions_Specific(), account.depositDescriptions_Specific() }
         : QList<QStringList> { account.tos_Specific(), account.froms_Specific() };
@@ -234,8 +233,8 @@ void LGRAccountListsTab::Specific_Enable()
 
 void LGRAccountListsTab::Specific_Disable()
 {
-    for (QWidget* control : std::initializer_list<QWidget*> { Outline, Add_Button, Remove_Button, Change_Button,
-             Import_Button })
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { Outline, Add_Button, Remove_Button, Change_Button, Import_Button })
         control->setEnabled(false);
 }
 
@@ -398,8 +397,8 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     connect(OK_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::cancelRequested);
     connect(Currency_Button, qOverload<int>(&QComboBox::activated), this, &LGRAccountSettingsSheet::currencyChanged);
-    connect(StartingBalance_Field, &QLineEdit::editingFinished, this,
-        [this] { showStartingBalance(startingBalance()); });
+    connect(
+        StartingBalance_Field, &QLineEdit::editingFinished, this, [this] { showStartingBalance(startingBalance()); });
     for (QLineEdit* field : { Security_Password_Field, Security_RetypePassword_Field })
         connect(field, &QLineEdit::textEdited, this, [this] { m_passwordEdited = true; });
     connect(Types_Add_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::Types_Add);
@@ -413,15 +412,15 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     connect(Types_Table, &QTableWidget::cellDoubleClicked, this, [this] { Types_Edit(); });
     connect(Types_DefaultDebit_PopUp, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         const QVariant data = Types_DefaultDebit_PopUp->itemData(index);
-        m_defaultDebitType = data.isValid() ? std::optional<UIID>(LGRMakeIdee(data.toList().value(0).toInt(),
-                                                  data.toList().value(1).toInt()))
-                                            : std::nullopt;
+        m_defaultDebitType = data.isValid()
+            ? std::optional<UIID>(LGRMakeIdee(data.toList().value(0).toInt(), data.toList().value(1).toInt()))
+            : std::nullopt;
     });
     connect(Types_DefaultDeposit_PopUp, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         const QVariant data = Types_DefaultDeposit_PopUp->itemData(index);
-        m_defaultDepositType = data.isValid() ? std::optional<UIID>(LGRMakeIdee(data.toList().value(0).toInt(),
-                                                    data.toList().value(1).toInt()))
-                                              : std::nullopt;
+        m_defaultDepositType = data.isValid()
+            ? std::optional<UIID>(LGRMakeIdee(data.toList().value(0).toInt(), data.toList().value(1).toInt()))
+            : std::nullopt;
     });
 }
 
@@ -598,11 +597,9 @@ LGRAccountSettings LGRAccountSettingsSheet::settings() const
     settings.excludedFromAllAccounts = !IncludeInAllAccounts_Button->isChecked();
     settings.schedulesDisabled = !EnableSchedules_Button->isChecked();
     settings.currency = selectedCurrency();
-    const auto lists = [](const LGRAccountListsTab* tab, const LGRAccount& account, bool descriptions,
-                           int32_t& style, int32_t& count, std::optional<QStringList>& first,
-                           std::optional<QStringList>& second) {
-        style = tab->style() >= 0 ? tab->style()
-                                  : (descriptions ? account.descriptionsStyle() : account.toFromStyle());
+    const auto lists = [](const LGRAccountListsTab* tab, const LGRAccount& account, bool descriptions, int32_t& style,
+                           int32_t& count, std::optional<QStringList>& first, std::optional<QStringList>& second) {
+        style = tab->style() >= 0 ? tab->style() : (descriptions ? account.descriptionsStyle() : account.toFromStyle());
         count = tab->count();
         if (style == 2) {
             first = tab->groupTexts(0);
@@ -758,8 +755,7 @@ void LGRAccountSettingsSheet::Types_Import(LGRAccount* from)
         return;
     for (const auto& type : from->types()) {
         const bool present = std::any_of(m_types.begin(), m_types.end(), [&](const auto& own) {
-            return own->isDeposit() == type->isDeposit()
-                && own->name().compare(type->name(), Qt::CaseInsensitive) == 0;
+            return own->isDeposit() == type->isDeposit() && own->name().compare(type->name(), Qt::CaseInsensitive) == 0;
         });
         if (present)
             continue;

@@ -8,8 +8,8 @@
 #include "foundation/QKRounding.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "model/LGRAccount.h"
-#include "model/recurring/LGRFilter.h"
 #include "model/LGRAccountDates.h"
+#include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/sheets/LGRSheetSupport.h"
@@ -277,9 +277,9 @@ double LGRAllAccountsRegister::balanceForMode(int mode)
             if (!account->authenticated() || account->excludedFromAllAccounts())
                 continue;
             const double figure = mode == UnresolvedTotal ? account->unresolvedBalance()
-                : mode == ResolvedTotal                 ? account->resolvedBalance()
-                : mode == DebitsTotal                   ? account->debitsTotal()
-                                                        : account->depositsTotal();
+                : mode == ResolvedTotal                   ? account->resolvedBalance()
+                : mode == DebitsTotal                     ? account->debitsTotal()
+                                                          : account->depositsTotal();
             const auto own = account->currency();
             value += own && base && own != base ? own->convertAmountToCurrency(figure, *base) : figure;
         }

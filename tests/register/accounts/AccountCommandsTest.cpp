@@ -53,8 +53,9 @@ TEST_F(AccountCommandsTest, AddByKeyboardStoresTheNamedAccountAndItsFirstEntry)
     QTest::keyClicks(deposit->Amount_Field, QStringLiteral("25.50"));
     QTest::keyClick(deposit->Amount_Field, Qt::Key_Return);
     ASSERT_TRUE(waitFor([deposit] { return !deposit->isVisible(); }));
-    EXPECT_EQ(storedNumber(*document, "SELECT count(*) FROM entries WHERE amount=25.5 AND accountCreator=? AND "
-                                      "accountNumber=?",
+    EXPECT_EQ(storedNumber(*document,
+                  "SELECT count(*) FROM entries WHERE amount=25.5 AND accountCreator=? AND "
+                  "accountNumber=?",
                   added->idee()),
         1);
 }
@@ -243,9 +244,8 @@ TEST_F(AccountCommandsTest, RemoveSelectsTheNextAccountAndUnlinksPartners)
         answerAlerts({ { 0, [](QKAlert& alert) { EXPECT_FALSE(alert.buttonAtIndex(0)->isEnabled()); }, 1500 } });
         controller->Account_Remove();
         EXPECT_FALSE(document->accounts().contains(removed));
-        EXPECT_EQ(storedNumber(*document, "SELECT count(*) FROM accounts WHERE creator=? AND number=?",
-                      removed->idee()),
-            0);
+        EXPECT_EQ(
+            storedNumber(*document, "SELECT count(*) FROM accounts WHERE creator=? AND number=?", removed->idee()), 0);
         EXPECT_EQ(entryRows(own->idee()), 0);
         EXPECT_EQ(entryRows(partner->idee()), 1) << "the other half stays";
         EXPECT_EQ(partner->linkedAccount().creator, QKNullCreator) << "and leads nowhere";

@@ -63,9 +63,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
         sheet().Currency_Button->setCurrentIndex(sheet().Currency_Button->findData(QStringLiteral("XTS")));
         sheet().currencyChanged();
-        answerAlerts({ { answer, [](QKAlert& alert) {
-                            EXPECT_EQ(alert.message(), QStringLiteral("You can't undo this action."));
-                        } } });
+        answerAlerts({ { answer,
+            [](QKAlert& alert) { EXPECT_EQ(alert.message(), QStringLiteral("You can't undo this action.")); } } });
         sheet().OK_Button->click();
         ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
     }
@@ -98,8 +97,8 @@ TEST_F(AccountSettingsTest, CurrencyChangeScalesEveryAmount)
         EXPECT_DOUBLE_EQ(e.entry->amount(), e.amount);
         EXPECT_DOUBLE_EQ(storedAmount(e.entry), e.amount);
     }
-    EXPECT_DOUBLE_EQ(storedReal("SELECT sum(amount) FROM splitlineitems WHERE entryCreator=? AND entryNumber=?",
-                         split->idee()),
+    EXPECT_DOUBLE_EQ(
+        storedReal("SELECT sum(amount) FROM splitlineitems WHERE entryCreator=? AND entryNumber=?", split->idee()),
         0.02);
     EXPECT_DOUBLE_EQ(schedule->amount(), -10.0);
     EXPECT_DOUBLE_EQ(storedReal("SELECT amount FROM schedules WHERE creator=? AND number=?", schedule->idee()), -10.0);
@@ -147,8 +146,8 @@ TEST_F(AccountSettingsTest, RemovedTypeRetypesEntriesAndSchedulesOnDiskAndInMemo
     EXPECT_EQ(
         storedNumber(*document, "SELECT typeNumber FROM schedules WHERE creator=? AND number=?", schedule->idee()),
         schedule->type().number);
-    EXPECT_EQ(storedNumber(*document, "SELECT count(*) FROM removedtypes WHERE creator=? AND number=?", type->idee()),
-        1);
+    EXPECT_EQ(
+        storedNumber(*document, "SELECT count(*) FROM removedtypes WHERE creator=? AND number=?", type->idee()), 1);
     EXPECT_EQ(storedNumber(*document, "SELECT count(*) FROM types WHERE creator=? AND number=?", type->idee()), 0);
     EXPECT_FALSE(checking->typeWithIdee(type->idee()));
     ASSERT_TRUE(debit->writeToSQLite3(document->database()));
@@ -189,8 +188,8 @@ TEST_F(AccountSettingsTest, AllAccountsResolvedTotalFollowsTheRate)
     reopened->setOpeningState(1);
     {
         LGRAccountsDocumentController other(reopened.get());
-        EXPECT_DOUBLE_EQ(other.accountCommands().allAccounts().balanceForMode(LGRAllAccountsRegister::ResolvedTotal),
-            125.0);
+        EXPECT_DOUBLE_EQ(
+            other.accountCommands().allAccounts().balanceForMode(LGRAllAccountsRegister::ResolvedTotal), 125.0);
         other.close();
     }
 
@@ -228,8 +227,9 @@ TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)
     ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
     EXPECT_EQ(checking->descriptionsStyle(), 2);
     EXPECT_EQ(checking->debitDescriptions_Specific(), (QStringList { "Rent", "Water" }));
-    EXPECT_EQ(storedNumber(*document, "SELECT count(*) FROM preferreddebitdescriptions WHERE accountCreator=? AND "
-                                      "accountNumber=?",
+    EXPECT_EQ(storedNumber(*document,
+                  "SELECT count(*) FROM preferreddebitdescriptions WHERE accountCreator=? AND "
+                  "accountNumber=?",
                   checking->idee()),
         2);
 

@@ -83,7 +83,8 @@ protected:
         sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* statement = nullptr;
         int64_t count = -1;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM accounts WHERE name=?", -1, &statement, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM accounts WHERE name=?", -1, &statement, nullptr)
+            == SQLITE_OK) {
             const QByteArray utf8 = name.toUtf8();
             sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(statement) == SQLITE_ROW)
@@ -118,14 +119,14 @@ protected:
         sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* statement = nullptr;
         QByteArray value;
-        if (sqlite3_prepare_v2(db, "SELECT password FROM accounts WHERE creator=? AND number=?", -1, &statement,
-                nullptr)
+        if (sqlite3_prepare_v2(
+                db, "SELECT password FROM accounts WHERE creator=? AND number=?", -1, &statement, nullptr)
             == SQLITE_OK) {
             sqlite3_bind_int(statement, 1, account.creator);
             sqlite3_bind_int(statement, 2, account.number);
             if (sqlite3_step(statement) == SQLITE_ROW)
-                value = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
-                    sqlite3_column_bytes(statement, 0));
+                value = QByteArray(
+                    static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
         }
         sqlite3_finalize(statement);
         sqlite3_close(db);

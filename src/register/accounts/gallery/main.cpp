@@ -1,6 +1,7 @@
 // The accounts gallery: the account settings sheet on each tab, the icon menu, the password prompt, the removal
 // alert and the all-accounts register, over a small document made for the purpose (see GalleryShots.h).
 
+#include "GalleryShots.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRCurrency.h"
 #include "interface/controls/QKSegmentedControl.h"
@@ -13,7 +14,6 @@
 #include "register/accounts/LGRAccountIconChooser.h"
 #include "register/accounts/LGRAccountSettingsSheet.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
-#include "GalleryShots.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +25,8 @@
 
 namespace {
 
-std::shared_ptr<LGRAccount> makeAccount(LGRAccountsDocument& document, const QString& name,
-    const std::shared_ptr<LGRCurrency>& currency, double starting)
+std::shared_ptr<LGRAccount> makeAccount(
+    LGRAccountsDocument& document, const QString& name, const std::shared_ptr<LGRCurrency>& currency, double starting)
 {
     auto account = std::make_shared<LGRAccount>();
     account->setName(name);
