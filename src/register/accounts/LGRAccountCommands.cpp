@@ -13,6 +13,7 @@
 #include "interface/views/VELMWindow.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntryType.h"
+#include "model/recurring/LGRAccountSchedule.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/accounts/LGRAccountSettingsSave.h"
@@ -483,6 +484,9 @@ void LGRAccountCommands::AccountEditSheet_OK()
         m_window.lowerGate();
         return;
     }
+    // Enabling or disabling schedules moves their next dates.
+    for (const auto& schedule : account->schedules())
+        schedule->recacheNextEntryDate();
     m_window.accountsListModel()->reload();
     m_window.AccountsList_Redraw();
     if (isNew || account == m_window.currentAccount())
