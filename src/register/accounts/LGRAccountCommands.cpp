@@ -508,7 +508,8 @@ void LGRAccountCommands::AccountEditSheet_OK()
 
 void LGRAccountCommands::AccountEditSheet_Cancel()
 {
-    if (!m_editAccount)
+    // The first account of an empty document can only be finished with OK, Escape included.
+    if (!m_editAccount || (m_settingsSheet && !m_settingsSheet->Cancel_Button->isEnabled()))
         return;
     if (m_editAccountIsNew && document())
         document()->ideeGenerator().restoreCounter();
