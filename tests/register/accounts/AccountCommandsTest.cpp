@@ -82,6 +82,23 @@ TEST_F(AccountCommandsTest, CancelOnANewAccountHandsItsIdentityOutAgain)
     ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
 }
 
+// The first account of an empty document can only be finished with OK.
+TEST_F(AccountCommandsTest, TheFirstAccountOfAnEmptyDocumentCannotBeCancelled)
+{
+    showRegister(nullptr);
+    controller->Account_Add();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    EXPECT_FALSE(sheet().Cancel_Button->isEnabled());
+    sheet().reject();
+    EXPECT_TRUE(sheet().isVisible());
+    EXPECT_EQ(sheet().Name_Field->text(), QStringLiteral("Account 1"));
+    sheet().OK_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+    ASSERT_EQ(document->accounts().size(), 1);
+    EXPECT_EQ(controller->currentAccount(), document->accounts().first());
+    EXPECT_EQ(accountRows(QStringLiteral("Account 1")), 1);
+}
+
 TEST_F(AccountCommandsTest, NewAccountNameIsTheFirstFreeOneComparedExactly)
 {
     const auto named = [](QStringList names) {
