@@ -18,6 +18,7 @@
 #include "register/LGRAccountsListModel.h"
 #include "register/accounts/LGRAccountSettingsSave.h"
 #include "register/accounts/LGRAccountSettingsSheet.h"
+#include "register/accounts/LGRAccountSheetButtons.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
 #include "register/sheets/LGRSheetSupport.h"
 
@@ -72,14 +73,7 @@ LGRAccountAuthenticationSheet::LGRAccountAuthenticationSheet(QWidget* parent)
     column->addWidget(Title_Field);
     column->addWidget(Password_Field);
     column->addWidget(PasswordAlert_Field);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Cancel_Button = new QPushButton(tr("Cancel"), this);
-    OK_Button = new QPushButton(tr("OK"), this);
-    OK_Button->setDefault(true);
-    buttons->addWidget(Cancel_Button);
-    buttons->addWidget(OK_Button);
-    column->addLayout(buttons);
+    LGRAddOKCancelRow(this, column, OK_Button, Cancel_Button);
     outer->addLayout(column, 1);
     connect(OK_Button, &QPushButton::clicked, this, &LGRAccountAuthenticationSheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGRAccountAuthenticationSheet::cancelRequested);

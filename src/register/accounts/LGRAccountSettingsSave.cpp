@@ -10,6 +10,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntryType.h"
+#include "model/LGRKeptEntry.h"
 #include "model/LGRModelSupport.h"
 #include "model/LGRRecurringRecords.h"
 
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A record whose fields a failed save must put back. Transfers copy more than their amounts from their partner, so
-// the whole record is kept.
-struct KeptRecord {
-    explicit KeptRecord(const std::shared_ptr<LGRAccountEntry>& entry)
-        : entry(entry)
-        , dictionary(entry->asDictionary())
-    {
-    }
-    void putBack() const
-    {
-        entry->removeAllSplitLineItems();
-        entry->initWithDictionary(dictionary);
-    }
-    std::shared_ptr<LGRAccountEntry> entry;
-    QVariantMap dictionary;
-};
 
 // The settings the sheet changes, as they were before the save.
 struct KeptAccount {
@@ -192,7 +176,7 @@ bool LGRSaveAccountSettings(LGRAccountsDocument& document, const std::shared_ptr
     if (!db || !account)
         return false;
     const KeptAccount keptAccount(*account);
-    std::vector<KeptRecord> keptRecords;
+    std::vector<LGRKeptEntry> keptRecords;
     std::vector<std::pair<std::shared_ptr<LGRAccountEntry>, UIID>> retyped;
     QList<LGRAccount*> partnerAccounts;
     if (settings.scaleFactor && !isNew) {
@@ -269,7 +253,7 @@ bool LGRSaveAccountSettings(LGRAccountsDocument& document, const std::shared_ptr
 
     for (const auto& [entry, type] : retyped)
         entry->setType(type);
-    for (const KeptRecord& record : keptRecords)
+    for (const LGRKeptEntry& record : keptRecords)
         record.putBack();
     keptAccount.putBack(*account);
     // The row was rolled back with the rest; writing the kept figure again changes nothing on disk.

@@ -6,14 +6,15 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMWindow.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRModelSupport.h"
 #include "register/accounts/LGRAccountIconChooser.h"
+#include "register/accounts/LGRAccountSheetButtons.h"
 #include "register/sheets/LGRSheetSupport.h"
 
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,15 +36,6 @@
 namespace {
 
 const QString passwordPlaceholder = QString(8, QChar(0x2022));
-
-QByteArray pngData(const QImage& image)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
-}
 
 QList<std::shared_ptr<LGRAccount>> accountsByName(LGRAccountsDocument& document)
 {
@@ -384,14 +376,7 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     securityForm->addRow(QString(), Security_PasswordAlert_Field);
     TabView->addWidget(security);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Cancel_Button = new QPushButton(tr("Cancel"), this);
-    OK_Button = new QPushButton(tr("OK"), this);
-    OK_Button->setDefault(true);
-    buttons->addWidget(Cancel_Button);
-    buttons->addWidget(OK_Button);
-    outer->addLayout(buttons);
+    LGRAddOKCancelRow(this, outer, OK_Button, Cancel_Button);
 
     connect(ModeControl, &QKSegmentedControl::action, this, &LGRAccountSettingsSheet::modeControlAction);
     connect(OK_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::okRequested);
@@ -586,9 +571,9 @@ LGRAccountSettings LGRAccountSettingsSheet::settings() const
     LGRAccountSettings settings;
     settings.name = Name_Field->text();
     if (const auto icon = IconChooser->chosenIcon(); icon && !icon->isNull())
-        settings.icon = pngData(*icon);
+        settings.icon = VELMAccountIconImages::flattenedIconData({ *icon });
     if (const auto icon = IconChooser->chosenHighResolutionIcon(); icon && !icon->isNull())
-        settings.highResolutionIcon = pngData(*icon);
+        settings.highResolutionIcon = VELMAccountIconImages::flattenedIconData({ *icon });
     const QString password = Security_Password_Field->text();
     if (m_passwordEdited && password == Security_RetypePassword_Field->text())
         settings.passwordDigest = password.isEmpty() ? QByteArray() : LGRAccount::passwordDigestOfText(password);

@@ -1,6 +1,7 @@
 #include "register/accounts/LGRBaseCurrencyWindow.h"
 
 #include "foundation/LGRCurrency.h"
+#include "register/accounts/LGRAccountSheetButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,14 +25,7 @@ LGRBaseCurrencyWindow::LGRBaseCurrencyWindow(QWidget* parent)
     Currencies_Button = new QComboBox(this);
     Currencies_Button->setObjectName(QStringLiteral("removeBaseCurrencyWindow_Currencies_Button"));
     layout->addWidget(Currencies_Button);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Cancel_Button = new QPushButton(tr("Cancel"), this);
-    OK_Button = new QPushButton(tr("OK"), this);
-    OK_Button->setDefault(true);
-    buttons->addWidget(Cancel_Button);
-    buttons->addWidget(OK_Button);
-    layout->addLayout(buttons);
+    LGRAddOKCancelRow(this, layout, OK_Button, Cancel_Button);
     connect(OK_Button, &QPushButton::clicked, this, [this] { buttonPressed(1); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] { buttonPressed(0); });
 }
