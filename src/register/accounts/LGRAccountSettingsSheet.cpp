@@ -342,6 +342,7 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     Types_Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Types_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Types_Table->verticalHeader()->hide();
+    Types_Table->verticalHeader()->setDefaultSectionSize(Types_Table->fontMetrics().height() + 6);
     typesLayout->addWidget(Types_Table, 1);
     auto* typeButtons = new QHBoxLayout;
     Types_Add_Button = new QPushButton(tr("Add"), typesPage);
