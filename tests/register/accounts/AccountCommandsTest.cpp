@@ -89,7 +89,7 @@ TEST_F(AccountCommandsTest, TheFirstAccountOfAnEmptyDocumentCannotBeCancelled)
     controller->Account_Add();
     ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
     EXPECT_FALSE(sheet().Cancel_Button->isEnabled());
-    sheet().reject();
+    QTest::keyClick(&sheet(), Qt::Key_Escape);
     EXPECT_TRUE(sheet().isVisible());
     EXPECT_EQ(sheet().Name_Field->text(), QStringLiteral("Account 1"));
     sheet().OK_Button->click();
