@@ -129,8 +129,9 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
         return;
     doc->setCurrentAccountIdee(LGRNewRandomIdee());
     if (m_shown) {
-        if (m_window.accountPreferencesChanged() && doc->openingState() != 2)
-            m_window.setAccountPreferencesChanged(false);
+        if (doc->openingState() != 2)
+            storeAllAccountsPreferences();
+        m_window.setAccountPreferencesChanged(false);
     } else {
         if (m_window.currentAccount())
             m_window.Account_Deselect();
@@ -157,6 +158,7 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     list->setSmartFolder(m_subAccount);
     auto preferences = std::make_shared<LGRAccountPreferences>(
         std::optional<QVariantMap>(doc->accountPreferencesForAccountWithIdee(UIID { 0, 0 })));
+    m_preferences = preferences;
     list->setEntriesAccountPreferences(allAccountsFilteredEntries(), preferences);
     list->setPreFilterSelectedItems(std::nullopt);
 
@@ -176,10 +178,19 @@ void LGRAllAccountsRegister::allAccounts_Enter()
     allAccountsModeControlAction(m_modeControl->selectedSegmentTag());
 }
 
+void LGRAllAccountsRegister::storeAllAccountsPreferences()
+{
+    LGRAccountsDocument* doc = document();
+    if (doc && m_preferences)
+        doc->setAccountPreferencesForAccountWithIdee(UIID { 0, 0 }, m_preferences->asDictionary());
+}
+
 void LGRAllAccountsRegister::accounts_Enter()
 {
     if (!m_shown)
         return;
+    if (document() && document()->openingState() != 2)
+        storeAllAccountsPreferences();
     m_shown = false;
     m_modeControl->hide();
     m_window.accountModeControl()->show();

@@ -70,7 +70,10 @@ public:
     std::shared_ptr<LGRFilter> currentSmartFolder() override { return m_subAccount; }
 
 private:
+    // Puts the register's view state (columns, sort, selection) back into the document under identity (0, 0).
+    void storeAllAccountsPreferences();
     LGRAccountsDocumentController& m_window;
+    std::shared_ptr<class LGRAccountPreferences> m_preferences;
     bool m_shown = false;
     std::shared_ptr<LGRFilter> m_subAccount;
     int m_balanceMode = 0;

@@ -1,5 +1,7 @@
 #include "AccountsFixture.h"
 
+#include "app/prefs/LGRAccountPreferences.h"
+
 #include "model/LGRRecurringRecords.h"
 
 #include <QComboBox>
@@ -193,10 +195,13 @@ TEST_F(AccountSettingsTest, AllAccountsResolvedTotalFollowsTheRate)
         other.close();
     }
 
-    // Choosing an account leaves the register.
+    // Choosing an account leaves the register, and its sorting is kept for the next time.
+    controller->allAccountsOutlineViewController()->clickedTableColumn(QStringLiteral("amount"));
     controller->selectAccountAsking(savings);
     EXPECT_FALSE(all.isShown());
     EXPECT_EQ(controller->currentAccount(), savings);
+    LGRAccountPreferences kept(document->accountPreferencesForAccountWithIdee(UIID { 0, 0 }));
+    EXPECT_EQ(kept.selectedColumnIdentifierForTableIdentifier(QStringLiteral("allAccounts")), QStringLiteral("amount"));
 }
 
 // The specific descriptions typed in the outline are stored only when the specific style is the one chosen at OK;
