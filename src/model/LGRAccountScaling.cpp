@@ -9,6 +9,7 @@
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountsDocumentInterface.h"
+#include "model/LGRKeptEntry.h"
 #include "model/LGRModelSupport.h"
 #include "model/LGRRecurringRecords.h"
 
@@ -16,23 +17,6 @@
 #include <vector>
 
 namespace {
-
-// What scaling may change in a record, kept so that a failed write can put memory back. The other half of a
-// transfer takes more than its amounts from its entry, so the whole record is kept.
-struct KeptEntry {
-    explicit KeptEntry(const std::shared_ptr<LGRAccountEntry>& entry)
-        : entry(entry)
-        , dictionary(entry->asDictionary())
-    {
-    }
-    void putBack() const
-    {
-        entry->removeAllSplitLineItems();
-        entry->initWithDictionary(dictionary);
-    }
-    std::shared_ptr<LGRAccountEntry> entry;
-    QVariantMap dictionary;
-};
 
 // Split lines are divided one by one (each rounded to cents) and the entry's amount follows their total.
 void divideAmounts(LGRAccountEntry& entry, double factor)
@@ -67,7 +51,7 @@ bool LGRAccount::scaleAmounts(double factor)
     for (const auto& schedule : m_schedules)
         schedules.append(records->scheduleAsEntry(schedule));
 
-    std::vector<KeptEntry> kept;
+    std::vector<LGRKeptEntry> kept;
     if (m_accountsController) {
         kept.reserve(size_t(own.size() + schedules.size()));
         for (const auto& entry : own)
@@ -124,7 +108,7 @@ bool LGRAccount::scaleAmounts(double factor)
         return true;
     });
     if (!ok) {
-        for (const KeptEntry& record : kept)
+        for (const LGRKeptEntry& record : kept)
             record.putBack();
         m_statementBalance = oldStatementBalance;
         for (LGRAccount* account : accounts)

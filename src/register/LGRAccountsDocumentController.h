@@ -309,4 +309,22 @@ private:
     QString m_editIdentifier;
     QVariantMap m_editEntryDictionary;
     std::shared_ptr<class LGRAccountSchedule> m_editSchedule;
+
+    // ---- Accounts: commands, password prompt, Show submenu, all-accounts register, settings sheet ----
+    // (bodies in LGRAccountsDocumentControllerAccounts.cpp; the work itself is LGRAccountCommands')
+public:
+    class LGRAccountCommands& accountCommands();
+    void Account_Add();
+    void Account_Edit();
+    void Account_Remove();
+    void Account_Lock();
+    // Makes the account current, asking for its password first when it is locked.
+    void selectAccountAsking(const std::shared_ptr<LGRAccount>& account);
+    void Account_Menu_Show_Menu_Populate(QMenu* menu);
+    void selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder);
+
+private:
+    friend class LGRAccountCommands;
+    friend class LGRAllAccountsRegister;
+    class LGRAccountCommands* m_accountCommands = nullptr;
 };

@@ -49,6 +49,9 @@ void starburst(QPainter& painter, const QSizeF& size)
 
 } // namespace
 
+bool drawAccountIcons(const QDir& folder,
+    const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
+
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
@@ -59,5 +62,6 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     bool ok = true;
     ok = draw(folder, QStringLiteral("starburst"), QSizeF(24, 20), starburst) && ok;
+    ok = drawAccountIcons(folder, draw) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,757 @@
+#include "register/accounts/LGRAccountSettingsSheet.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "foundation/QKRounding.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMWindow.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/LGRModelSupport.h"
+#include "register/accounts/LGRAccountIconChooser.h"
+#include "register/accounts/LGRAccountSheetButtons.h"
+#include "register/sheets/LGRSheetSupport.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString passwordPlaceholder = QString(8, QChar(0x2022));
+
+QList<std::shared_ptr<LGRAccount>> accountsByName(LGRAccountsDocument& document)
+{
+    QList<std::shared_ptr<LGRAccount>> accounts = document.accounts();
+    std::stable_sort(
+        accounts.begin(), accounts.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    return accounts;
+}
+
+// An import pull-down: its disabled title, a separator, and one item per account.
+void fillImportMenu(QPushButton* button, const QString& title, const QList<std::shared_ptr<LGRAccount>>& accounts,
+    const std::function<bool(LGRAccount&)>& enabled, const std::function<void(LGRAccount*)>& import)
+{
+    QMenu* menu = button->menu();
+    if (!menu) {
+        menu = new QMenu(button);
+        button->setMenu(menu);
+    }
+    menu->clear();
+    menu->addAction(QStringLiteral("%1:").arg(title))->setEnabled(false);
+    menu->addSeparator();
+    for (const auto& account : accounts) {
+        QAction* item = menu->addAction(account->name());
+        item->setEnabled(enabled(*account));
+        std::weak_ptr<LGRAccount> weak = account;
+        QObject::connect(item, &QAction::triggered, button, [weak, import] {
+            if (auto from = weak.lock())
+                import(from.get());
+        });
+    }
+}
+
+} // namespace
+
+// ---- Lists tabs -------------------------------------------------------------------------------------------------
+
+LGRAccountListsTab::LGRAccountListsTab(Kind kind, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* styles = new QHBoxLayout;
+    All_Button = new QRadioButton(tr("All"), this);
+    Some_Button = new QRadioButton(tr("Some:"), this);
+    Specific_Button = new QRadioButton(tr("Specific"), this);
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* button : { All_Button, Some_Button, Specific_Button })
+        group->addButton(button);
+    Some_PopUp = new QComboBox(this);
+    for (const int count : { 10, 25, 50, 75, 100, 200 })
+        Some_PopUp->addItem(QString::number(count), count);
+    styles->addWidget(All_Button);
+    styles->addWidget(Some_Button);
+    styles->addWidget(Some_PopUp);
+    styles->addWidget(Specific_Button);
+    styles->addStretch(1);
+    layout->addLayout(styles);
+    Outline = new QTreeWidget(this);
+    Outline->setHeaderHidden(true);
+    Outline->setObjectName(kind == Descriptions ? QStringLiteral("accountEditSheet_Descriptions_Outline")
+                                                : QStringLiteral("accountEditSheet_ToFrom_Outline"));
+    layout->addWidget(Outline, 1);
+    auto* buttons = new QHBoxLayout;
+    Add_Button = new QPushButton(tr("Add"), this);
+    Change_Button = new QPushButton(tr("Change"), this);
+    Remove_Button = new QPushButton(tr("Remove"), this);
+    Import_Button = new QPushButton(tr("Import"), this);
+    for (QPushButton* button : { Add_Button, Change_Button, Remove_Button })
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(Import_Button);
+    layout->addLayout(buttons);
+
+    connect(All_Button, &QRadioButton::clicked, this, [this] {
+        Some_PopUp->setEnabled(false);
+        Specific_Disable();
+    });
+    connect(Some_Button, &QRadioButton::clicked, this, [this] {
+        Some_PopUp->setEnabled(true);
+        Specific_Disable();
+    });
+    connect(Specific_Button, &QRadioButton::clicked, this, [this] {
+        Some_PopUp->setEnabled(false);
+        Specific_Enable();
+    });
+    connect(Add_Button, &QPushButton::clicked, this, &LGRAccountListsTab::Add);
+    connect(Change_Button, &QPushButton::clicked, this, &LGRAccountListsTab::Change);
+    connect(Remove_Button, &QPushButton::clicked, this, &LGRAccountListsTab::Remove);
+    connect(Outline, &QTreeWidget::currentItemChanged, this, [this] {
+        if (Outline->isEnabled())
+            syncButtons();
+    });
+}
+
+QTreeWidgetItem* LGRAccountListsTab::group(int index) const
+{
+    return Outline->topLevelItem(index);
+}
+
+QTreeWidgetItem* LGRAccountListsTab::addText(QTreeWidgetItem* into, const QString& text)
+{
+    auto* item = new QTreeWidgetItem(into, { text });
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    return item;
+}
+
+void LGRAccountListsTab::fill(LGRAccount& account, const QList<std::shared_ptr<LGRAccount>>& importable)
+{
+    const bool descriptions = m_kind == Descriptions;
+    const int32_t style = descriptions ? account.descriptionsStyle() : account.toFromStyle();
+    const int32_t count = descriptions ? account.descriptionsSomeSelectionCount() : account.toFromSomeSelectionCount();
+    const int index = Some_PopUp->findData(count);
+    Some_PopUp->setCurrentIndex(index >= 0 ? index : 0);
+    Some_PopUp->setEnabled(style == 1);
+    All_Button->setChecked(style == 0);
+    Some_Button->setChecked(style == 1);
+    Specific_Button->setChecked(style == 2);
+
+    Outline->clear();
+    const QStringList titles
+        = descriptions ? QStringList { tr("Debits"), tr("Deposits") } : QStringList { tr("To"), tr("From") };
+    const QList<QStringList> lists = descriptions
+        ? QList<QStringList> { account.debitDescriptions_Specific(), account.depositDescriptions_Specific() }
+        : QList<QStringList> { account.tos_Specific(), account.froms_Specific() };
+    for (int g = 0; g < 2; ++g) {
+        auto* heading = new QTreeWidgetItem(Outline, { titles.at(g) });
+        QFont bold = heading->font(0);
+        bold.setBold(true);
+        heading->setFont(0, bold);
+        heading->setFlags(Qt::ItemIsEnabled);
+        QStringList texts = lists.at(g);
+        std::sort(texts.begin(), texts.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        for (const QString& text : texts)
+            addText(heading, text);
+        heading->setExpanded(true);
+    }
+    Outline->setCurrentItem(nullptr);
+    for (int g = 0; g < 2 && !Outline->currentItem(); ++g)
+        if (group(g)->childCount() > 0)
+            Outline->setCurrentItem(group(g)->child(0));
+    if (style == 2)
+        Specific_Enable();
+    else
+        Specific_Disable();
+    fillImportMenu(
+        Import_Button, descriptions ? tr("Import Descriptions From") : tr("Import To/From Items From"), importable,
+        [](LGRAccount& from) { return from.authenticated(); }, [this](LGRAccount* from) { ImportFromAccount(from); });
+}
+
+int32_t LGRAccountListsTab::style() const
+{
+    return All_Button->isChecked() ? 0 : Some_Button->isChecked() ? 1 : Specific_Button->isChecked() ? 2 : -1;
+}
+
+int32_t LGRAccountListsTab::count() const
+{
+    return Some_PopUp->currentData().toInt();
+}
+
+QStringList LGRAccountListsTab::groupTexts(int index) const
+{
+    QStringList texts;
+    if (QTreeWidgetItem* heading = group(index))
+        for (int i = 0; i < heading->childCount(); ++i)
+            texts.append(heading->child(i)->text(0));
+    return texts;
+}
+
+void LGRAccountListsTab::syncButtons()
+{
+    QTreeWidgetItem* current = Outline->currentItem();
+    const bool isText = current && current->parent();
+    Add_Button->setEnabled(current != nullptr);
+    Change_Button->setEnabled(isText);
+    Remove_Button->setEnabled(isText);
+}
+
+void LGRAccountListsTab::Specific_Enable()
+{
+    Outline->setEnabled(true);
+    if (!Outline->currentItem() && Outline->topLevelItemCount() > 0)
+        Outline->setCurrentItem(group(0));
+    syncButtons();
+    Import_Button->setEnabled(true);
+}
+
+void LGRAccountListsTab::Specific_Disable()
+{
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { Outline, Add_Button, Remove_Button, Change_Button, Import_Button })
+        control->setEnabled(false);
+}
+
+void LGRAccountListsTab::Add()
+{
+    QTreeWidgetItem* current = Outline->currentItem();
+    if (!current)
+        return;
+    QTreeWidgetItem* heading = current->parent() ? current->parent() : current;
+    auto* item = new QTreeWidgetItem(QStringList { QString() });
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    if (current->parent())
+        heading->insertChild(heading->indexOfChild(current) + 1, item);
+    else
+        heading->addChild(item);
+    heading->setExpanded(true);
+    Outline->setCurrentItem(item);
+    Outline->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    Outline->editItem(item, 0);
+}
+
+void LGRAccountListsTab::Change()
+{
+    QTreeWidgetItem* current = Outline->currentItem();
+    if (current && current->parent())
+        Outline->editItem(current, 0);
+}
+
+void LGRAccountListsTab::Remove()
+{
+    QTreeWidgetItem* current = Outline->currentItem();
+    if (!current || !current->parent())
+        return;
+    Outline->closePersistentEditor(current, 0);
+    const QModelIndex below = Outline->indexBelow(Outline->currentIndex());
+    QTreeWidgetItem* next = below.isValid() ? Outline->itemFromIndex(below) : nullptr;
+    delete current;
+    Outline->setCurrentItem(next);
+    Specific_Enable();
+}
+
+void LGRAccountListsTab::ImportFromAccount(LGRAccount* from)
+{
+    if (!from || !from->authenticated())
+        return;
+    const bool descriptions = m_kind == Descriptions;
+    const QList<QStringList> lists = descriptions
+        ? QList<QStringList> { from->preferredDebitDescriptions(), from->preferredDepositDescriptions() }
+        : QList<QStringList> { from->preferredTos(), from->preferredFroms() };
+    for (int g = 0; g < 2; ++g) {
+        for (const QString& text : lists.at(g)) {
+            const QStringList have = groupTexts(g);
+            const bool present = std::any_of(have.begin(), have.end(),
+                [&](const QString& other) { return other.compare(text, Qt::CaseInsensitive) == 0; });
+            if (!present)
+                addText(group(g), text);
+        }
+        group(g)->setExpanded(true);
+    }
+}
+
+// ---- The sheet --------------------------------------------------------------------------------------------------
+
+LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("accountEditSheet"));
+    setWindowTitle(tr("Account Settings"));
+    VELMWindow::attach(this);
+    setMinimumSize(520, 420);
+    auto* outer = new QVBoxLayout(this);
+    ModeControl = LGRAddSheetModeControl(this, outer,
+        { { tr("General"), 0 }, { tr("Descriptions"), 1 }, { tr("To/From"), 2 }, { tr("Types"), 3 },
+            { tr("Security"), 4 } });
+    TabView = new QStackedWidget(this);
+    outer->addWidget(TabView, 1);
+
+    // General
+    auto* general = new QWidget;
+    auto* form = new QFormLayout(general);
+    Name_Field = new QLineEdit(general);
+    Name_Field->setObjectName(QStringLiteral("accountEditSheet_Name_Field"));
+    Icon_Button = new LGRAccountIconWell(general);
+    Icon_Button->setFixedSize(64, 32);
+    IconChooser = new LGRAccountIconChooser(Icon_Button, this);
+    StartingBalance_Field = new QLineEdit(general);
+    StartingBalance_Field->setAlignment(Qt::AlignRight);
+    Currency_Button = new QComboBox(general);
+    ShowAccount_Button = new QCheckBox(tr("Show Account in the Accounts list"), general);
+    IncludeInAllAccounts_Button = new QCheckBox(tr("Include in All Accounts"), general);
+    EnableSchedules_Button = new QCheckBox(tr("Enable Schedules"), general);
+    form->addRow(tr("Name:"), Name_Field);
+    form->addRow(tr("Icon:"), Icon_Button);
+    form->addRow(tr("Starting Balance:"), StartingBalance_Field);
+    form->addRow(tr("Currency:"), Currency_Button);
+    form->addRow(QString(), ShowAccount_Button);
+    form->addRow(QString(), IncludeInAllAccounts_Button);
+    form->addRow(QString(), EnableSchedules_Button);
+    TabView->addWidget(general);
+
+    Descriptions_Tab = new LGRAccountListsTab(LGRAccountListsTab::Descriptions);
+    ToFrom_Tab = new LGRAccountListsTab(LGRAccountListsTab::ToFroms);
+    TabView->addWidget(Descriptions_Tab);
+    TabView->addWidget(ToFrom_Tab);
+
+    // Types
+    auto* typesPage = new QWidget;
+    auto* typesLayout = new QVBoxLayout(typesPage);
+    Types_Table = new QTableWidget(0, 3, typesPage);
+    Types_Table->setHorizontalHeaderLabels({ tr("Name"), tr("Kind"), tr("Check") });
+    Types_Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Types_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Types_Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Types_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Types_Table->verticalHeader()->hide();
+    Types_Table->verticalHeader()->setDefaultSectionSize(Types_Table->fontMetrics().height() + 6);
+    typesLayout->addWidget(Types_Table, 1);
+    auto* typeButtons = new QHBoxLayout;
+    Types_Add_Button = new QPushButton(tr("Add"), typesPage);
+    Types_Edit_Button = new QPushButton(tr("Edit"), typesPage);
+    Types_Delete_Button = new QPushButton(tr("Delete"), typesPage);
+    Types_Import_Button = new QPushButton(tr("Import"), typesPage);
+    for (QPushButton* button : { Types_Add_Button, Types_Edit_Button, Types_Delete_Button })
+        typeButtons->addWidget(button);
+    typeButtons->addStretch(1);
+    typeButtons->addWidget(Types_Import_Button);
+    typesLayout->addLayout(typeButtons);
+    auto* defaults = new QFormLayout;
+    Types_DefaultDebit_PopUp = new QComboBox(typesPage);
+    Types_DefaultDeposit_PopUp = new QComboBox(typesPage);
+    defaults->addRow(tr("Default Debit Type:"), Types_DefaultDebit_PopUp);
+    defaults->addRow(tr("Default Deposit Type:"), Types_DefaultDeposit_PopUp);
+    typesLayout->addLayout(defaults);
+    TabView->addWidget(typesPage);
+
+    // Security
+    auto* security = new QWidget;
+    auto* securityForm = new QFormLayout(security);
+    Security_Password_Field = new QLineEdit(security);
+    Security_Password_Field->setObjectName(QStringLiteral("accountEditSheet_Security_Password_Field"));
+    Security_Password_Field->setEchoMode(QLineEdit::Password);
+    Security_RetypePassword_Field = new QLineEdit(security);
+    Security_RetypePassword_Field->setEchoMode(QLineEdit::Password);
+    Security_PasswordAlert_Field = new QLabel(security);
+    Security_PasswordAlert_Field->setStyleSheet(QStringLiteral("color: #b00000"));
+    securityForm->addRow(tr("Password:"), Security_Password_Field);
+    securityForm->addRow(tr("Re-type Password:"), Security_RetypePassword_Field);
+    securityForm->addRow(QString(), Security_PasswordAlert_Field);
+    TabView->addWidget(security);
+
+    LGRAddOKCancelRow(this, outer, OK_Button, Cancel_Button);
+
+    connect(ModeControl, &QKSegmentedControl::action, this, &LGRAccountSettingsSheet::modeControlAction);
+    connect(OK_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::okRequested);
+    connect(Cancel_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::cancelRequested);
+    connect(Currency_Button, qOverload<int>(&QComboBox::activated), this, &LGRAccountSettingsSheet::currencyChanged);
+    connect(
+        StartingBalance_Field, &QLineEdit::editingFinished, this, [this] { showStartingBalance(startingBalance()); });
+    for (QLineEdit* field : { Security_Password_Field, Security_RetypePassword_Field })
+        connect(field, &QLineEdit::textEdited, this, [this] { m_passwordEdited = true; });
+    connect(Types_Add_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::Types_Add);
+    connect(Types_Edit_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::Types_Edit);
+    connect(Types_Delete_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::Types_Remove);
+    connect(Types_Table, &QTableWidget::itemSelectionChanged, this, [this] {
+        const bool selected = !Types_Table->selectionModel()->selectedRows().isEmpty();
+        Types_Edit_Button->setEnabled(selected);
+        Types_Delete_Button->setEnabled(selected);
+    });
+    connect(Types_Table, &QTableWidget::cellDoubleClicked, this, [this] { Types_Edit(); });
+    connect(Types_DefaultDebit_PopUp, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        const QVariant data = Types_DefaultDebit_PopUp->itemData(index);
+        m_defaultDebitType = data.isValid()
+            ? std::optional<UIID>(LGRMakeIdee(data.toList().value(0).toInt(), data.toList().value(1).toInt()))
+            : std::nullopt;
+    });
+    connect(Types_DefaultDeposit_PopUp, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        const QVariant data = Types_DefaultDeposit_PopUp->itemData(index);
+        m_defaultDepositType = data.isValid()
+            ? std::optional<UIID>(LGRMakeIdee(data.toList().value(0).toInt(), data.toList().value(1).toInt()))
+            : std::nullopt;
+    });
+}
+
+LGRAccountSettingsSheet::~LGRAccountSettingsSheet() = default;
+
+void LGRAccountSettingsSheet::populate(
+    LGRAccountsDocument& document, const std::shared_ptr<LGRAccount>& account, bool isNew)
+{
+    m_document = &document;
+    m_account = account;
+    m_isNew = isNew;
+    m_types.clear();
+    for (const auto& type : account->types())
+        m_types.append(type->copy());
+    m_removedTypes.clear();
+    const auto hasType = [&](const std::shared_ptr<LGRAccountEntryType>& type) -> std::optional<UIID> {
+        if (type)
+            for (const auto& own : std::as_const(m_types))
+                if (own->idee() == type->idee())
+                    return own->idee();
+        return std::nullopt;
+    };
+    m_defaultDebitType = hasType(account->defaultDebitType());
+    m_defaultDepositType = hasType(account->defaultDepositType());
+    Name_Field->setText(account->name());
+    IconChooser->fill(account->icon(), account->highResolutionIcon());
+    const auto byName = accountsByName(document);
+    m_fieldCurrency = account->currency() ? account->currency() : document.currency();
+    showStartingBalance(account->startingBalance());
+    Cancel_Button->setEnabled(!document.accounts().isEmpty());
+
+    Currency_Button->clear();
+    int selected = 0;
+    for (const auto& currency : document.currencies()) {
+        const QString title = currency->description().isEmpty()
+            ? currency->code()
+            : QStringLiteral("%1 (%2)").arg(currency->code(), currency->description());
+        if (m_fieldCurrency && currency->code() == m_fieldCurrency->code())
+            selected = Currency_Button->count();
+        Currency_Button->addItem(title, currency->code());
+    }
+    Currency_Button->setCurrentIndex(selected);
+
+    ShowAccount_Button->setChecked(!account->hidden());
+    IncludeInAllAccounts_Button->setChecked(!account->excludedFromAllAccounts());
+    EnableSchedules_Button->setChecked(!account->schedulesDisabled());
+
+    reloadTypesTable();
+    if (Types_Table->rowCount() > 0)
+        Types_Table->selectRow(0);
+    Types_SyncInterface();
+    fillImportMenu(
+        Types_Import_Button, tr("Import Types From"), byName,
+        [account](LGRAccount& from) { return from.authenticated() && &from != account.get(); },
+        [this](LGRAccount* from) { Types_Import(from); });
+
+    Descriptions_Tab->fill(*account, byName);
+    ToFrom_Tab->fill(*account, byName);
+
+    const QString shown = account->hasPassword() ? passwordPlaceholder : QString();
+    Security_Password_Field->setText(shown);
+    Security_RetypePassword_Field->setText(shown);
+    Security_PasswordAlert_Field->clear();
+    m_passwordEdited = false;
+
+    TabView->setCurrentIndex(0);
+    ModeControl->selectSegmentWithTag(0);
+}
+
+void LGRAccountSettingsSheet::clear()
+{
+    IconChooser->empty();
+    m_account.reset();
+    m_types.clear();
+    m_removedTypes.clear();
+    m_document = nullptr;
+}
+
+int LGRAccountSettingsSheet::shownTab() const
+{
+    return TabView->currentIndex();
+}
+
+bool LGRAccountSettingsSheet::tabMayExit(int tag)
+{
+    if (tag == 0 && Name_Field->text().isEmpty()) {
+        Name_Field->setText(m_account ? m_account->name() : QString());
+        return false;
+    }
+    if (tag == 4 && Security_Password_Field->text() != Security_RetypePassword_Field->text()) {
+        Security_PasswordAlert_Field->setText(tr("Account Password and Re-typed Password do not match!"));
+        return false;
+    }
+    return true;
+}
+
+bool LGRAccountSettingsSheet::shownTabMayExit()
+{
+    const int shown = shownTab();
+    if (tabMayExit(shown))
+        return true;
+    ModeControl->selectSegmentWithTag(shown);
+    return false;
+}
+
+void LGRAccountSettingsSheet::modeControlAction(int tag)
+{
+    if (tag == shownTab() || tag < 0 || tag > 4)
+        return;
+    if (!shownTabMayExit())
+        return;
+    TabView->setCurrentIndex(tag);
+    ModeControl->selectSegmentWithTag(tag);
+}
+
+std::shared_ptr<LGRCurrency> LGRAccountSettingsSheet::selectedCurrency() const
+{
+    if (!m_document)
+        return nullptr;
+    return m_document->currencyWithCode(Currency_Button->currentData().toString());
+}
+
+void LGRAccountSettingsSheet::showStartingBalance(double amount)
+{
+    const auto formatter = m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr;
+    StartingBalance_Field->setText(formatter ? formatter->stringFromNumber(amount) : QString::number(amount, 'f', 2));
+    StartingBalance_Field->setProperty("amount", amount);
+    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals()) {
+        const bool negative = amount < 0 || StartingBalance_Field->text().trimmed().startsWith(QLatin1Char('-'));
+        QPalette palette = StartingBalance_Field->palette();
+        palette.setColor(QPalette::Text, LGRAmountColour(negative));
+        StartingBalance_Field->setPalette(palette);
+    }
+}
+
+double LGRAccountSettingsSheet::startingBalance() const
+{
+    const QString text = StartingBalance_Field->text().trimmed();
+    const auto formatter = m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr;
+    if (formatter)
+        if (const std::optional<double> read = formatter->numberFromString(text))
+            return QKRoundToCents(*read);
+    bool ok = false;
+    const double plain = QLocale::c().toDouble(text, &ok);
+    if (ok && std::isfinite(plain))
+        return QKRoundToCents(plain);
+    // Text that reads as no amount keeps the amount shown before it.
+    return QKRoundToCents(StartingBalance_Field->property("amount").toDouble());
+}
+
+void LGRAccountSettingsSheet::currencyChanged()
+{
+    const auto currency = selectedCurrency();
+    if (!currency || currency == m_fieldCurrency)
+        return;
+    const double amount = startingBalance();
+    m_fieldCurrency = currency;
+    showStartingBalance(amount);
+}
+
+LGRAccountSettings LGRAccountSettingsSheet::settings() const
+{
+    LGRAccountSettings settings;
+    settings.name = Name_Field->text();
+    if (const auto icon = IconChooser->chosenIcon(); icon && !icon->isNull())
+        settings.icon = VELMAccountIconImages::flattenedIconData({ *icon });
+    if (const auto icon = IconChooser->chosenHighResolutionIcon(); icon && !icon->isNull())
+        settings.highResolutionIcon = VELMAccountIconImages::flattenedIconData({ *icon });
+    const QString password = Security_Password_Field->text();
+    if (m_passwordEdited && password == Security_RetypePassword_Field->text())
+        settings.passwordDigest = password.isEmpty() ? QByteArray() : LGRAccount::passwordDigestOfText(password);
+    settings.startingBalance = startingBalance();
+    settings.hidden = !ShowAccount_Button->isChecked();
+    settings.excludedFromAllAccounts = !IncludeInAllAccounts_Button->isChecked();
+    settings.schedulesDisabled = !EnableSchedules_Button->isChecked();
+    settings.currency = selectedCurrency();
+    const auto lists = [](const LGRAccountListsTab* tab, const LGRAccount& account, bool descriptions, int32_t& style,
+                           int32_t& count, std::optional<QStringList>& first, std::optional<QStringList>& second) {
+        style = tab->style() >= 0 ? tab->style() : (descriptions ? account.descriptionsStyle() : account.toFromStyle());
+        count = tab->count();
+        if (style == 2) {
+            first = tab->groupTexts(0);
+            second = tab->groupTexts(1);
+        }
+    };
+    if (m_account) {
+        lists(Descriptions_Tab, *m_account, true, settings.descriptionsStyle, settings.descriptionsSomeSelectionCount,
+            settings.debitDescriptions, settings.depositDescriptions);
+        lists(ToFrom_Tab, *m_account, false, settings.toFromStyle, settings.toFromSomeSelectionCount, settings.tos,
+            settings.froms);
+    }
+    settings.types = m_types;
+    settings.defaultDebitType = m_defaultDebitType;
+    settings.defaultDepositType = m_defaultDepositType;
+    // A new account's removed types were never stored anywhere.
+    if (!m_isNew)
+        settings.removedTypes = m_removedTypes;
+    return settings;
+}
+
+// ---- Types tab --------------------------------------------------------------------------------------------------
+
+void LGRAccountSettingsSheet::reloadTypesTable()
+{
+    const int selected = Types_Table->currentRow();
+    Types_Table->setRowCount(int(m_types.size()));
+    for (int row = 0; row < m_types.size(); ++row) {
+        const auto& type = m_types.at(row);
+        Types_Table->setItem(row, 0, new QTableWidgetItem(type->name()));
+        Types_Table->setItem(row, 1, new QTableWidgetItem(type->isDeposit() ? tr("Deposit") : tr("Debit")));
+        Types_Table->setItem(row, 2, new QTableWidgetItem(type->isCheck() ? QStringLiteral("\u2713") : QString()));
+    }
+    if (selected >= 0 && selected < Types_Table->rowCount())
+        Types_Table->selectRow(selected);
+}
+
+void LGRAccountSettingsSheet::fillDefaultPopUp(QComboBox* popUp, bool deposit)
+{
+    const std::optional<UIID>& chosen = deposit ? m_defaultDepositType : m_defaultDebitType;
+    popUp->clear();
+    int selected = -1;
+    for (const auto& type : std::as_const(m_types)) {
+        if (type->isDeposit() != deposit)
+            continue;
+        if (chosen && type->idee() == *chosen)
+            selected = popUp->count();
+        popUp->addItem(type->name(), QVariantList { type->idee().creator, type->idee().number });
+    }
+    if (popUp->count() > 0)
+        popUp->insertSeparator(popUp->count());
+    popUp->addItem(tr("None"));
+    popUp->setCurrentIndex(selected >= 0 ? selected : popUp->count() - 1);
+}
+
+void LGRAccountSettingsSheet::Types_SyncInterface()
+{
+    const bool selected = !Types_Table->selectionModel()->selectedRows().isEmpty();
+    Types_Edit_Button->setEnabled(selected);
+    Types_Delete_Button->setEnabled(selected);
+    fillDefaultPopUp(Types_DefaultDebit_PopUp, false);
+    fillDefaultPopUp(Types_DefaultDeposit_PopUp, true);
+}
+
+bool LGRAccountSettingsSheet::runTypeWindow(const std::shared_ptr<LGRAccountEntryType>& type, bool isNew)
+{
+    QDialog window(this);
+    window.setObjectName(QStringLiteral("typeEditWindow"));
+    window.setWindowTitle(isNew ? tr("New Type") : tr("Edit Type"));
+    auto* form = new QFormLayout(&window);
+    auto* name = new QLineEdit(type->name(), &window);
+    name->setObjectName(QStringLiteral("typeEditWindow_Name_Field"));
+    auto* deposit = new QRadioButton(tr("Deposit"), &window);
+    auto* debit = new QRadioButton(tr("Debit"), &window);
+    deposit->setObjectName(QStringLiteral("typeEditWindow_Deposit"));
+    debit->setObjectName(QStringLiteral("typeEditWindow_Debit"));
+    auto* check = new QCheckBox(tr("Check"), &window);
+    check->setObjectName(QStringLiteral("typeEditWindow_Check_Button"));
+    (type->isDeposit() ? deposit : debit)->setChecked(true);
+    check->setEnabled(!type->isDeposit());
+    check->setChecked(!type->isDeposit() && type->isCheck());
+    connect(debit, &QRadioButton::toggled, check, [check](bool on) {
+        check->setEnabled(on);
+        if (!on)
+            check->setChecked(false);
+    });
+    auto* sides = new QHBoxLayout;
+    sides->addWidget(deposit);
+    sides->addWidget(debit);
+    form->addRow(tr("Name:"), name);
+    form->addRow(tr("Kind:"), sides);
+    form->addRow(QString(), check);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
+    connect(box, &QDialogButtonBox::accepted, &window, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, &window, &QDialog::reject);
+    form->addRow(box);
+    const bool ok = typeWindowRunner ? typeWindowRunner(window) : window.exec() == QDialog::Accepted;
+    if (!ok)
+        return false;
+    if (isNew && m_document)
+        type->setIdee(m_document->nextID());
+    type->setName(name->text());
+    type->setIsDeposit(deposit->isChecked());
+    type->setIsCheck(debit->isChecked() && check->isChecked());
+    type->setModifiedDate(LGRModelSupport::now());
+    if (isNew)
+        m_types.append(type);
+    std::stable_sort(
+        m_types.begin(), m_types.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    // A default that changed side is no longer a default.
+    for (const auto& own : std::as_const(m_types)) {
+        if (m_defaultDebitType && own->idee() == *m_defaultDebitType && own->isDeposit())
+            m_defaultDebitType.reset();
+        if (m_defaultDepositType && own->idee() == *m_defaultDepositType && !own->isDeposit())
+            m_defaultDepositType.reset();
+    }
+    reloadTypesTable();
+    Types_SyncInterface();
+    return true;
+}
+
+void LGRAccountSettingsSheet::Types_Add()
+{
+    runTypeWindow(std::make_shared<LGRAccountEntryType>(), true);
+}
+
+void LGRAccountSettingsSheet::Types_Edit()
+{
+    const int row = Types_Table->currentRow();
+    if (row < 0 || row >= m_types.size())
+        return;
+    runTypeWindow(m_types.at(row), false);
+}
+
+void LGRAccountSettingsSheet::Types_Remove()
+{
+    const int row = Types_Table->currentRow();
+    if (row < 0 || row >= m_types.size())
+        return;
+    const auto type = m_types.takeAt(row);
+    if (m_defaultDepositType && *m_defaultDepositType == type->idee())
+        m_defaultDepositType.reset();
+    else if (m_defaultDebitType && *m_defaultDebitType == type->idee())
+        m_defaultDebitType.reset();
+    m_removedTypes.append(type);
+    reloadTypesTable();
+    Types_SyncInterface();
+}
+
+void LGRAccountSettingsSheet::Types_Import(LGRAccount* from)
+{
+    if (!from || !from->authenticated() || !m_document)
+        return;
+    for (const auto& type : from->types()) {
+        const bool present = std::any_of(m_types.begin(), m_types.end(), [&](const auto& own) {
+            return own->isDeposit() == type->isDeposit() && own->name().compare(type->name(), Qt::CaseInsensitive) == 0;
+        });
+        if (present)
+            continue;
+        auto copy = type->copy();
+        copy->setIdee(m_document->nextID());
+        copy->setModifiedDate(LGRModelSupport::now());
+        m_types.append(copy);
+    }
+    std::stable_sort(
+        m_types.begin(), m_types.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    reloadTypesTable();
+    Types_SyncInterface();
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "register/accounts/LGRAccountSettingsSave.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LGRAccount;
+class LGRAccountEntryType;
+class LGRAccountIconChooser;
+class LGRAccountIconWell;
+class LGRAccountsDocument;
+class LGRCurrency;
+class QKSegmentedControl;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// One of the two lists tabs (descriptions; to/from): the style (all, some, specific), the count of "some", and the
+// two hand-kept lists in one outline under their group headings.
+class LGRAccountListsTab : public QWidget {
+    Q_OBJECT
+public:
+    enum Kind { Descriptions, ToFroms };
+    explicit LGRAccountListsTab(Kind kind, QWidget* parent = nullptr);
+
+    void fill(LGRAccount& account, const QList<std::shared_ptr<LGRAccount>>& importable);
+    int32_t style() const;
+    int32_t count() const;
+    // The texts of the first and second group, in the outline's order.
+    QStringList groupTexts(int group) const;
+
+    void Specific_Enable();
+    void Specific_Disable();
+    void Add();
+    void Change();
+    void Remove();
+    void ImportFromAccount(LGRAccount* account);
+
+    QRadioButton* All_Button = nullptr;
+    QRadioButton* Some_Button = nullptr;
+    QRadioButton* Specific_Button = nullptr;
+    QComboBox* Some_PopUp = nullptr;
+    QTreeWidget* Outline = nullptr;
+    QPushButton* Add_Button = nullptr;
+    QPushButton* Change_Button = nullptr;
+    QPushButton* Remove_Button = nullptr;
+    QPushButton* Import_Button = nullptr;
+
+private:
+    QTreeWidgetItem* group(int index) const;
+    QTreeWidgetItem* addText(QTreeWidgetItem* group, const QString& text);
+    void syncButtons();
+    Kind m_kind;
+};
+
+// The account settings sheet: general, descriptions, to/from, types and security tabs under a segmented control.
+// It edits copies: nothing reaches the account before the commands' OK takes settings().
+class LGRAccountSettingsSheet : public QDialog {
+    Q_OBJECT
+public:
+    explicit LGRAccountSettingsSheet(QWidget* parent = nullptr);
+    ~LGRAccountSettingsSheet() override;
+
+    void populate(LGRAccountsDocument& document, const std::shared_ptr<LGRAccount>& account, bool isNew);
+    // Lets go of the account and the edits.
+    void clear();
+    std::shared_ptr<LGRAccount> account() const { return m_account; }
+
+    // Tab switching: the shown tab's exit check decides; tags 0 to 4.
+    void modeControlAction(int tag);
+    bool tabMayExit(int tag);
+    bool shownTabMayExit();
+    int shownTab() const;
+
+    // What OK stores.
+    LGRAccountSettings settings() const;
+    std::shared_ptr<LGRCurrency> selectedCurrency() const;
+    void currencyChanged();
+
+    // ---- Types tab ----
+    QList<std::shared_ptr<LGRAccountEntryType>>& types() { return m_types; }
+    void Types_Add();
+    void Types_Edit();
+    void Types_Remove();
+    void Types_Import(LGRAccount* from);
+    void Types_SyncInterface();
+    // The entry type window over the sheet, modal; answers whether OK was pressed. Tests set typeWindowRunner to
+    // fill and answer it instead of running the window's own loop.
+    bool runTypeWindow(const std::shared_ptr<LGRAccountEntryType>& type, bool isNew);
+    std::function<bool(QDialog& window)> typeWindowRunner;
+
+    QKSegmentedControl* ModeControl = nullptr;
+    QStackedWidget* TabView = nullptr;
+    QLineEdit* Name_Field = nullptr;
+    LGRAccountIconWell* Icon_Button = nullptr;
+    LGRAccountIconChooser* IconChooser = nullptr;
+    QLineEdit* StartingBalance_Field = nullptr;
+    QComboBox* Currency_Button = nullptr;
+    QCheckBox* ShowAccount_Button = nullptr;
+    QCheckBox* IncludeInAllAccounts_Button = nullptr;
+    QCheckBox* EnableSchedules_Button = nullptr;
+    LGRAccountListsTab* Descriptions_Tab = nullptr;
+    LGRAccountListsTab* ToFrom_Tab = nullptr;
+    QTableWidget* Types_Table = nullptr;
+    QPushButton* Types_Add_Button = nullptr;
+    QPushButton* Types_Edit_Button = nullptr;
+    QPushButton* Types_Delete_Button = nullptr;
+    QPushButton* Types_Import_Button = nullptr;
+    QComboBox* Types_DefaultDebit_PopUp = nullptr;
+    QComboBox* Types_DefaultDeposit_PopUp = nullptr;
+    QLineEdit* Security_Password_Field = nullptr;
+    QLineEdit* Security_RetypePassword_Field = nullptr;
+    QLabel* Security_PasswordAlert_Field = nullptr;
+    QPushButton* OK_Button = nullptr;
+    QPushButton* Cancel_Button = nullptr;
+
+Q_SIGNALS:
+    void okRequested();
+    void cancelRequested();
+
+protected:
+    void reject() override { Q_EMIT cancelRequested(); }
+
+private:
+    void showStartingBalance(double amount);
+    double startingBalance() const;
+    void reloadTypesTable();
+    void fillDefaultPopUp(QComboBox* popUp, bool deposit);
+    LGRAccountsDocument* m_document = nullptr;
+    std::shared_ptr<LGRAccount> m_account;
+    bool m_isNew = false;
+    std::shared_ptr<LGRCurrency> m_fieldCurrency;
+    QList<std::shared_ptr<LGRAccountEntryType>> m_types;
+    QList<std::shared_ptr<LGRAccountEntryType>> m_removedTypes;
+    std::optional<UIID> m_defaultDebitType;
+    std::optional<UIID> m_defaultDepositType;
+    // The password is replaced only when one of its fields was typed into: a placeholder typed back is a password.
+    bool m_passwordEdited = false;
+};

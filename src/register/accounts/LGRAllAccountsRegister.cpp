@@ -1,0 +1,318 @@
+#include "register/accounts/LGRAllAccountsRegister.h"
+
+#include "app/prefs/LGRAccountPreferences.h"
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "foundation/QKRounding.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountDates.h"
+#include "model/recurring/LGRFilter.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/sheets/LGRSheetSupport.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The layout that holds the widget, searched from the top layout down.
+QBoxLayout* layoutHolding(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return qobject_cast<QBoxLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout* found = layoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    return nullptr;
+}
+
+int32_t todayNumber()
+{
+    return LGRAccountDates::todayDateNumber();
+}
+
+} // namespace
+
+LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& window, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+{
+    m_modeControl = new QKSegmentedControl;
+    m_modeControl->setObjectName(QStringLiteral("allAccountsModeControl"));
+    m_modeControl->addSegment(tr("Entries"), 10);
+    m_modeControl->addSegment(tr("Summary"), 11);
+    m_modeControl->selectSegmentWithTag(10);
+    m_modeControl->hide();
+    QKSegmentedControl* accountControl = m_window.accountModeControl();
+    if (QWidget* holder = accountControl->parentWidget())
+        if (QBoxLayout* bar = layoutHolding(holder->layout(), accountControl))
+            bar->insertWidget(bar->indexOf(accountControl) + 1, m_modeControl);
+    connect(m_modeControl, &QKSegmentedControl::action, this, &LGRAllAccountsRegister::allAccountsModeControlAction);
+
+    // The entries tab: the window's all-accounts list with the register's own buttons and balance.
+    QStackedWidget* tabs = m_window.mainTabView();
+    QWidget* list = m_window.m_allAccountsListView;
+    m_entriesPage = new QWidget;
+    m_entriesPage->setObjectName(QStringLiteral("allaccountsentries"));
+    const int listIndex = tabs->indexOf(list);
+    tabs->removeWidget(list);
+    auto* layout = new QVBoxLayout(m_entriesPage);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list, 1);
+    list->show(); // the stack hid it while it was one of its pages
+    auto* bottom = new QHBoxLayout;
+    m_editButton = new QPushButton(tr("Edit"));
+    m_deleteButton = new QPushButton(tr("Delete"));
+    m_balancePopUp = new QComboBox;
+    m_balancePopUp->setObjectName(QStringLiteral("allAccounts_AccountBalance_PopUp"));
+    m_balanceField = new QLabel;
+    m_balanceField->setObjectName(QStringLiteral("allAccounts_AccountBalance_Field"));
+    m_balanceField->setMinimumWidth(120);
+    m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_balanceField->setAutoFillBackground(true);
+    m_balanceField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_balanceField->setContentsMargins(6, 2, 6, 2);
+    bottom->addWidget(m_editButton);
+    bottom->addWidget(m_deleteButton);
+    bottom->addStretch(1);
+    bottom->addWidget(m_balancePopUp);
+    bottom->addWidget(m_balanceField);
+    layout->addLayout(bottom);
+    m_entriesIndex = tabs->insertWidget(listIndex >= 0 ? listIndex : tabs->count(), m_entriesPage);
+    m_summaries = new LGRSummariesTab(LGRSummariesTab::AllAccountsTab, *this);
+    m_summaries->setObjectName(QStringLiteral("allaccountssummary"));
+    m_summaryIndex = tabs->addWidget(m_summaries);
+    allAccounts_AccountBalance_PopUp_Populate();
+
+    connect(m_editButton, &QPushButton::clicked, this, [this] { m_window.Entry_Edit(); });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] {
+        m_window.Entry_Delete();
+        AllAccountsEntries_SyncInterface();
+    });
+    connect(m_balancePopUp, qOverload<int>(&QComboBox::activated), this,
+        [this](int index) { allAccounts_AccountBalance_PopUp(m_balancePopUp->itemData(index).toInt()); });
+    if (auto* view = m_window.m_allAccountsListView)
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            AllAccountsEntries_SyncInterface();
+            allAccounts_AccountBalance_Field_Update();
+        });
+    // Choosing an account in the drawer leaves the register.
+    if (auto* drawer = m_window.accountsDrawer_Accounts_Outline())
+        connect(drawer->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            if (m_shown && m_window.currentAccount())
+                accounts_Enter();
+        });
+}
+
+LGRAllAccountsRegister::~LGRAllAccountsRegister() = default;
+
+LGRAccountsDocument* LGRAllAccountsRegister::document()
+{
+    return m_window.document();
+}
+
+void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder)
+{
+    LGRAccountsDocument* doc = document();
+    if (!doc)
+        return;
+    doc->setCurrentAccountIdee(LGRNewRandomIdee());
+    if (m_shown) {
+        if (doc->openingState() != 2)
+            storeAllAccountsPreferences();
+        m_window.setAccountPreferencesChanged(false);
+    } else {
+        if (m_window.currentAccount())
+            m_window.Account_Deselect();
+        allAccounts_Enter();
+    }
+    LGRAccountEntryOutlineViewController* list = m_window.allAccountsOutlineViewController();
+    list->setEntriesAccountPreferences(std::nullopt, nullptr);
+
+    m_subAccount = smartFolder && doc->smartFolders().contains(smartFolder) ? smartFolder : nullptr;
+    doc->setCurrentSubAccountIdee(m_subAccount ? m_subAccount->idee() : LGRNewRandomIdee());
+    doc->resetAllAccountsEntries();
+
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != 2) {
+        doc->allAccountsFilterType = 0;
+        doc->allAccountsFilterData = QStringLiteral("");
+        doc->allAccountsDateFilterType = 60;
+        doc->allAccountsResolvedFilterType = 82;
+        doc->allAccountsTaxDeductibleFilterType = 92;
+        doc->allAccountsReconciledFilterType = 102;
+        doc->allAccountsDateFilterStartDate = todayNumber();
+        doc->allAccountsDateFilterEndDate = todayNumber();
+    }
+    list->setFilter(doc->allAccountsFilter());
+    list->setSmartFolder(m_subAccount);
+    auto preferences = std::make_shared<LGRAccountPreferences>(
+        std::optional<QVariantMap>(doc->accountPreferencesForAccountWithIdee(UIID { 0, 0 })));
+    m_preferences = preferences;
+    list->setEntriesAccountPreferences(allAccountsFilteredEntries(), preferences);
+    list->setPreFilterSelectedItems(std::nullopt);
+
+    allAccounts_AccountBalance_Field_Update();
+    allAccountsModeControlAction(m_modeControl->selectedSegmentTag());
+    AllAccountsEntries_SyncInterface();
+    m_window.AccountsList_Redraw();
+    m_window.accountsDrawer_Accounts_Outline()->clearSelection();
+    doc->writeSelectedAccountToSQLite3(doc->database());
+}
+
+void LGRAllAccountsRegister::allAccounts_Enter()
+{
+    m_window.accountModeControl()->hide();
+    m_modeControl->show();
+    m_shown = true;
+    allAccountsModeControlAction(m_modeControl->selectedSegmentTag());
+}
+
+void LGRAllAccountsRegister::storeAllAccountsPreferences()
+{
+    LGRAccountsDocument* doc = document();
+    if (doc && m_preferences)
+        doc->setAccountPreferencesForAccountWithIdee(UIID { 0, 0 }, m_preferences->asDictionary());
+}
+
+void LGRAllAccountsRegister::accounts_Enter()
+{
+    if (!m_shown)
+        return;
+    if (document() && document()->openingState() != 2)
+        storeAllAccountsPreferences();
+    m_shown = false;
+    m_modeControl->hide();
+    m_window.accountModeControl()->show();
+    m_window.accountModeControlSelected(m_window.accountModeControl()->selectedSegmentTag());
+}
+
+void LGRAllAccountsRegister::allAccountsModeControlAction(int tag)
+{
+    if (tag == 11)
+        allAccounts_Summary_Enter();
+    else if (tag == 10)
+        allAccounts_Entries_Enter();
+}
+
+void LGRAllAccountsRegister::allAccounts_Entries_Enter()
+{
+    m_window.mainTabView()->setCurrentIndex(m_entriesIndex);
+    m_modeControl->selectSegmentWithTag(10);
+    m_window.m_currentList = m_window.allAccountsOutlineViewController();
+    if (auto* view = m_window.m_allAccountsListView)
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void LGRAllAccountsRegister::allAccounts_Summary_Enter()
+{
+    m_window.mainTabView()->setCurrentIndex(m_summaryIndex);
+    m_modeControl->selectSegmentWithTag(11);
+    m_summaries->enter();
+}
+
+QList<std::shared_ptr<LGRAccountEntry>> LGRAllAccountsRegister::allAccountsFilteredEntries()
+{
+    LGRAccountsDocument* doc = document();
+    if (!doc)
+        return {};
+    LGRAccountEntryList entries = doc->allAccountsEntries();
+    if (m_subAccount)
+        entries = m_subAccount->filterEntries(entries);
+    if (const auto filter = doc->allAccountsFilter())
+        entries = filter->filterEntries(entries);
+    return entries;
+}
+
+void LGRAllAccountsRegister::AllAccountsEntries_SyncInterface()
+{
+    const qsizetype selected = m_window.allAccountsOutlineViewController()->selectedEntries().size();
+    m_editButton->setEnabled(selected == 1);
+    m_deleteButton->setEnabled(selected >= 1);
+}
+
+void LGRAllAccountsRegister::allAccounts_AccountBalance_PopUp_Populate()
+{
+    m_balancePopUp->clear();
+    const QList<std::pair<QString, int>> items = { { tr("Balance"), Balance }, { tr("Today's Balance"), TodaysBalance },
+        { tr("Search Total"), SearchTotal }, { tr("Selection Total"), SelectionTotal },
+        { tr("Resolved Total"), ResolvedTotal }, { tr("Unresolved Total"), UnresolvedTotal },
+        { tr("Deposits Total"), DepositsTotal }, { tr("Debits Total"), DebitsTotal } };
+    for (const auto& [title, tag] : items)
+        m_balancePopUp->addItem(title, tag);
+    m_balancePopUp->setCurrentIndex(m_balancePopUp->findData(m_balanceMode));
+}
+
+void LGRAllAccountsRegister::allAccounts_AccountBalance_PopUp(int mode)
+{
+    m_balanceMode = mode;
+    m_balancePopUp->setCurrentIndex(m_balancePopUp->findData(mode));
+    allAccounts_AccountBalance_Field_Update();
+}
+
+double LGRAllAccountsRegister::balanceForMode(int mode)
+{
+    LGRAccountsDocument* doc = document();
+    if (!doc)
+        return 0.0;
+    double value = 0.0;
+    switch (mode) {
+    case Balance:
+        value = doc->allAccountsBalance();
+        break;
+    case TodaysBalance:
+        value = doc->allAccountsTodaysBalance();
+        break;
+    case SearchTotal:
+        value = m_window.FilteredBalance();
+        break;
+    case SelectionTotal:
+        value = m_window.selectionTotal();
+        break;
+    case UnresolvedTotal:
+    case ResolvedTotal:
+    case DebitsTotal:
+    case DepositsTotal: {
+        const auto base = doc->currency();
+        for (const auto& account : doc->accounts()) {
+            if (!account->authenticated() || account->excludedFromAllAccounts())
+                continue;
+            const double figure = mode == UnresolvedTotal ? account->unresolvedBalance()
+                : mode == ResolvedTotal                   ? account->resolvedBalance()
+                : mode == DebitsTotal                     ? account->debitsTotal()
+                                                          : account->depositsTotal();
+            const auto own = account->currency();
+            value += own && base && own != base ? own->convertAmountToCurrency(figure, *base) : figure;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QKRoundToCents(value);
+}
+
+void LGRAllAccountsRegister::allAccounts_AccountBalance_Field_Update()
+{
+    LGRAccountsDocument* doc = document();
+    const double value = balanceForMode(m_balanceMode);
+    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals()) {
+        QPalette palette = m_balanceField->palette();
+        QColor tint = LGRAmountColour(value < 0, 0.95f);
+        palette.setColor(QPalette::Window, tint);
+        m_balanceField->setPalette(palette);
+    }
+    const auto base = doc ? doc->currency() : nullptr;
+    const auto formatter = base ? base->formatter() : nullptr;
+    m_balanceField->setText(formatter ? formatter->stringFromNumber(value) : QString::number(value, 'f', 2));
+}

@@ -1,0 +1,312 @@
+#include "AccountsFixture.h"
+
+#include "app/prefs/LGRAccountPreferences.h"
+
+#include "model/LGRRecurringRecords.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace {
+
+using lwtest::AccountsFixture;
+
+// Checking (in the document's currency) with entries, a split, a transfer to Savings, a schedule, a statement
+// balance and a starting balance; a second currency "XTS" worth twice the document's.
+class AccountSettingsTest : public AccountsFixture {
+protected:
+    void SetUp() override
+    {
+        AccountsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        xts = std::make_shared<LGRCurrency>(QStringLiteral("XTS"), QStringLiteral("Test units"), QStringLiteral("T"),
+            true, QStringLiteral(","), QStringLiteral("."), 2.0, 0);
+        document->currencies().append(xts);
+        ASSERT_TRUE(document->currencies_Save());
+        checking = addAccount(*document, QStringLiteral("Checking"));
+        savings = addAccount(*document, QStringLiteral("Savings"));
+        checking->setStartingBalance(100.0);
+        checking->setTypes(document->defaultTypes());
+        ASSERT_TRUE(checking->writeToSQLite3(document->database()));
+        ASSERT_TRUE(checking->setStatementBalance(40.0));
+        ten = addEntry(*checking, 20260301, 10.0);
+        cent = addEntry(*checking, 20260302, 0.01);
+        debit = addEntry(*checking, 20260303, -0.03);
+        split = addEntry(*checking, 20260304, 0.02);
+        split->addSplitLineItemWithCategoryDescriptionToFromAmount(UIID {}, QStringLiteral("one"), QString(), 0.01);
+        split->addSplitLineItemWithCategoryDescriptionToFromAmount(UIID {}, QStringLiteral("two"), QString(), 0.01);
+        EXPECT_TRUE(split->writeToSQLite3(document->database()));
+        transfer = addEntry(*checking, 20260305, -8.0);
+        partner = addEntry(*savings, 20260305, 8.0);
+        transfer->setLinkedExchangedAmount(-8.0);
+        partner->setLinkedExchangedAmount(8.0);
+        link(transfer, partner);
+        schedule = LGRAccountSchedule::schedule();
+        schedule->setIdee(document->nextIdee());
+        schedule->setDate(20260401);
+        schedule->setIsDebit(true);
+        schedule->setAmount(-20.0);
+        schedule->setRepeatIntervalType(LGRRepeatInterval::Monthly);
+        schedule->setRepeatInterval(1);
+        checking->addSchedule(schedule);
+        EXPECT_TRUE(schedule->writeToSQLite3(document->database()));
+        checking->cacheRunningBalances();
+    }
+
+    // Opens the settings sheet on Checking, picks XTS and presses OK, answering the question with the button.
+    void changeCurrency(int answer)
+    {
+        showRegister(checking);
+        controller->Account_Edit();
+        ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+        sheet().Currency_Button->setCurrentIndex(sheet().Currency_Button->findData(QStringLiteral("XTS")));
+        sheet().currencyChanged();
+        answerAlerts({ { answer,
+            [](QKAlert& alert) { EXPECT_EQ(alert.message(), QStringLiteral("You can't undo this action.")); } } });
+        sheet().OK_Button->click();
+        ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+    }
+
+    double storedAmount(const std::shared_ptr<LGRAccountEntry>& entry)
+    {
+        return storedReal("SELECT amount FROM entries WHERE creator=? AND number=?", entry->idee());
+    }
+
+    std::shared_ptr<LGRCurrency> xts;
+    std::shared_ptr<LGRAccount> checking;
+    std::shared_ptr<LGRAccount> savings;
+    std::shared_ptr<LGRAccountEntry> ten, cent, debit, split, transfer, partner;
+    std::shared_ptr<LGRAccountSchedule> schedule;
+};
+
+// At rate 2 every amount of the account is halved to cents, half away from zero, on disk and in memory; a split
+// takes the sum of its rounded lines; the schedule and the statement balance follow; the transfer's other half,
+// in the old currency, keeps its worth (8.00 there is 4.00 of the new one); the starting balance stays as typed.
+TEST_F(AccountSettingsTest, CurrencyChangeScalesEveryAmount)
+{
+    changeCurrency(0);
+    struct Expected {
+        std::shared_ptr<LGRAccountEntry> entry;
+        double amount;
+    };
+    for (const Expected& e : { Expected { ten, 5.0 }, Expected { cent, 0.01 }, Expected { debit, -0.02 },
+             Expected { split, 0.02 }, Expected { transfer, -4.0 }, Expected { partner, 8.0 } }) {
+        SCOPED_TRACE(e.entry->description().toStdString());
+        EXPECT_DOUBLE_EQ(e.entry->amount(), e.amount);
+        EXPECT_DOUBLE_EQ(storedAmount(e.entry), e.amount);
+    }
+    EXPECT_DOUBLE_EQ(
+        storedReal("SELECT sum(amount) FROM splitlineitems WHERE entryCreator=? AND entryNumber=?", split->idee()),
+        0.02);
+    EXPECT_DOUBLE_EQ(schedule->amount(), -10.0);
+    EXPECT_DOUBLE_EQ(storedReal("SELECT amount FROM schedules WHERE creator=? AND number=?", schedule->idee()), -10.0);
+    EXPECT_DOUBLE_EQ(checking->statementBalance(), 20.0);
+    EXPECT_DOUBLE_EQ(
+        storedReal("SELECT statementBalance FROM accounts WHERE creator=? AND number=?", checking->idee()), 20.0);
+    EXPECT_DOUBLE_EQ(
+        storedReal("SELECT startingBalance FROM accounts WHERE creator=? AND number=?", checking->idee()), 100.0);
+    EXPECT_EQ(checking->currency(), xts);
+    EXPECT_EQ(errorWindowsShown, 0);
+}
+
+TEST_F(AccountSettingsTest, CancelledQuestionKeepsTheAmountsInTheNewCurrency)
+{
+    changeCurrency(1);
+    EXPECT_DOUBLE_EQ(ten->amount(), 10.0);
+    EXPECT_DOUBLE_EQ(storedAmount(ten), 10.0);
+    EXPECT_EQ(checking->currency(), xts);
+}
+
+// Removing a type in use gives its entries and schedules one fresh placeholder type each, the same on disk and in
+// memory, records the removal and drops the type's row; a later write of the entry keeps the new type.
+TEST_F(AccountSettingsTest, RemovedTypeRetypesEntriesAndSchedulesOnDiskAndInMemory)
+{
+    const auto type = checking->debitTypes().first();
+    debit->setType(type->idee());
+    ASSERT_TRUE(debit->writeToSQLite3(document->database()));
+    schedule->setType(type->idee());
+    ASSERT_TRUE(schedule->writeToSQLite3(document->database()));
+    showRegister(checking);
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    const auto rows = sheet().types();
+    const int row = int(std::find_if(rows.begin(), rows.end(), [&](const auto& t) { return t->idee() == type->idee(); })
+        - rows.begin());
+    sheet().Types_Table->selectRow(row);
+    sheet().Types_Remove();
+    sheet().OK_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+
+    EXPECT_EQ(debit->type().creator, QKNullCreator);
+    EXPECT_EQ(schedule->type().creator, QKNullCreator);
+    EXPECT_EQ(storedNumber(*document, "SELECT typeNumber FROM entries WHERE creator=? AND number=?", debit->idee()),
+        debit->type().number);
+    EXPECT_EQ(
+        storedNumber(*document, "SELECT typeNumber FROM schedules WHERE creator=? AND number=?", schedule->idee()),
+        schedule->type().number);
+    EXPECT_EQ(
+        storedNumber(*document, "SELECT count(*) FROM removedtypes WHERE creator=? AND number=?", type->idee()), 1);
+    EXPECT_EQ(storedNumber(*document, "SELECT count(*) FROM types WHERE creator=? AND number=?", type->idee()), 0);
+    EXPECT_FALSE(checking->typeWithIdee(type->idee()));
+    ASSERT_TRUE(debit->writeToSQLite3(document->database()));
+    EXPECT_EQ(storedNumber(*document, "SELECT typeCreator FROM entries WHERE creator=? AND number=?", debit->idee()),
+        QKNullCreator);
+}
+
+// The all-accounts Resolved Total converts each account by its currency's rate: 100.00 + 100.00 at a rate of 0.5
+// is 150.00, at 0.25 it is 125.00, and a reopened document says the same.
+TEST_F(AccountSettingsTest, AllAccountsResolvedTotalFollowsTheRate)
+{
+    for (const auto& account : { checking, savings }) {
+        for (const auto& entry : account->allEntries())
+            account->removeEntry(entry);
+        account->setStartingBalance(100.0);
+        account->cacheRunningBalances();
+    }
+    savings->setCurrency(xts);
+    ASSERT_TRUE(savings->writeToSQLite3(document->database()));
+    ASSERT_TRUE(checking->writeToSQLite3(document->database()));
+    xts->setRate(0.5);
+    showRegister(checking);
+    controller->selectAllAccountsWithSubAccount(nullptr);
+    LGRAllAccountsRegister& all = commands().allAccounts();
+    EXPECT_TRUE(all.isShown());
+    EXPECT_FALSE(controller->currentAccount());
+    all.allAccounts_AccountBalance_PopUp(LGRAllAccountsRegister::ResolvedTotal);
+    EXPECT_DOUBLE_EQ(all.balanceForMode(LGRAllAccountsRegister::ResolvedTotal), 150.0);
+
+    xts->setRate(0.25);
+    ASSERT_TRUE(document->currencies_Save());
+    all.allAccounts_AccountBalance_Field_Update();
+    EXPECT_DOUBLE_EQ(all.balanceForMode(LGRAllAccountsRegister::ResolvedTotal), 125.0);
+    EXPECT_TRUE(all.allAccounts_AccountBalance_Field()->text().contains(QStringLiteral("125")));
+
+    const auto reopened = reopenCopy();
+    ASSERT_TRUE(reopened);
+    reopened->setOpeningState(1);
+    {
+        LGRAccountsDocumentController other(reopened.get());
+        EXPECT_DOUBLE_EQ(
+            other.accountCommands().allAccounts().balanceForMode(LGRAllAccountsRegister::ResolvedTotal), 125.0);
+        other.close();
+    }
+
+    // Choosing an account leaves the register, and its sorting is kept for the next time.
+    controller->allAccountsOutlineViewController()->clickedTableColumn(QStringLiteral("amount"));
+    controller->selectAccountAsking(savings);
+    EXPECT_FALSE(all.isShown());
+    EXPECT_EQ(controller->currentAccount(), savings);
+    LGRAccountPreferences kept(document->accountPreferencesForAccountWithIdee(UIID { 0, 0 }));
+    EXPECT_EQ(kept.selectedColumnIdentifierForTableIdentifier(QStringLiteral("allAccounts")), QStringLiteral("amount"));
+}
+
+// The specific descriptions typed in the outline are stored only when the specific style is the one chosen at OK;
+// importing adds another account's texts once, ignoring case, and a locked account gives nothing.
+TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)
+{
+    savings->setDescriptionsStyle(2);
+    savings->setPreferredDebitDescriptions({ QStringLiteral("rent"), QStringLiteral("Water") });
+    showRegister(checking);
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    LGRAccountListsTab* tab = sheet().Descriptions_Tab;
+    tab->Specific_Button->click();
+    EXPECT_TRUE(tab->Outline->isEnabled());
+    EXPECT_FALSE(tab->Change_Button->isEnabled()) << "a group heading is selected";
+    tab->Add();
+    tab->Outline->currentItem()->setText(0, QStringLiteral("Rent"));
+    tab->ImportFromAccount(savings.get());
+    tab->ImportFromAccount(savings.get());
+    EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rent", "Water" }));
+    savings->authenticate(std::nullopt);
+    savings->setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
+    savings->authenticate(std::nullopt);
+    savings->setPreferredDebitDescriptions({ QStringLiteral("Hidden") });
+    tab->ImportFromAccount(savings.get());
+    EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rent", "Water" }));
+    sheet().OK_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+    EXPECT_EQ(checking->descriptionsStyle(), 2);
+    EXPECT_EQ(checking->debitDescriptions_Specific(), (QStringList { "Rent", "Water" }));
+    EXPECT_EQ(storedNumber(*document,
+                  "SELECT count(*) FROM preferreddebitdescriptions WHERE accountCreator=? AND "
+                  "accountNumber=?",
+                  checking->idee()),
+        2);
+
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    tab->Add();
+    tab->Outline->currentItem()->setText(0, QStringLiteral("Dropped"));
+    tab->Some_Button->click();
+    sheet().OK_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+    EXPECT_EQ(checking->descriptionsStyle(), 1);
+    EXPECT_EQ(checking->debitDescriptions_Specific(), (QStringList { "Rent", "Water" }));
+}
+
+// A failed OK changes nothing: rows rolled back, every amount and the currency back in memory, the errors shown.
+class AccountSettingsRefusedTest : public AccountSettingsTest {
+protected:
+    QString refusal() const override
+    {
+        return QStringLiteral("CREATE TEMP TRIGGER refuseCurrency BEFORE UPDATE OF currency ON main.accounts "
+                              "WHEN NEW.currency = 'XTS' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+};
+
+TEST_F(AccountSettingsRefusedTest, AFailedCurrencyChangeChangesNothing)
+{
+    const auto base = checking->currency();
+    changeCurrency(0);
+    EXPECT_EQ(errorWindowsShown, 1);
+    EXPECT_EQ(checking->currency(), base);
+    for (const auto& [entry, amount] : { std::pair { ten, 10.0 }, std::pair { debit, -0.03 },
+             std::pair { transfer, -8.0 }, std::pair { partner, 8.0 } }) {
+        EXPECT_DOUBLE_EQ(entry->amount(), amount);
+        EXPECT_DOUBLE_EQ(storedAmount(entry), amount);
+    }
+    EXPECT_DOUBLE_EQ(schedule->amount(), -20.0);
+    EXPECT_DOUBLE_EQ(checking->statementBalance(), 40.0);
+    EXPECT_DOUBLE_EQ(
+        storedReal("SELECT statementBalance FROM accounts WHERE creator=? AND number=?", checking->idee()), 40.0);
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+}
+
+// A new account whose row is refused leaves the lists again and its identity is handed out once more.
+class NewAccountRefusedTest : public AccountsFixture {
+protected:
+    QString refusal() const override
+    {
+        return QStringLiteral("CREATE TEMP TRIGGER refuseNew BEFORE INSERT ON main.accounts WHEN NEW.name = "
+                              "'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+};
+
+TEST_F(NewAccountRefusedTest, AFailedNewAccountLeavesNoTrace)
+{
+    const auto only = addAccount(*document, QStringLiteral("Checking"));
+    showRegister(only);
+    controller->Account_Add();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    const UIID offered = commands().editAccount()->idee();
+    typeInto(sheet().Name_Field, QStringLiteral("Refused"));
+    sheet().OK_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+    EXPECT_EQ(errorWindowsShown, 1);
+    EXPECT_EQ(document->accounts(), (LGRAccountList { only }));
+    EXPECT_EQ(document->accounts_Visible(), (LGRAccountList { only }));
+    EXPECT_EQ(controller->currentAccount(), only);
+    EXPECT_EQ(accountRows(QStringLiteral("Refused")), 0);
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+    controller->Account_Add();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    EXPECT_EQ(commands().editAccount()->idee(), offered);
+    sheet().Cancel_Button->click();
+}
+
+} // namespace
