@@ -311,7 +311,8 @@ private:
     std::shared_ptr<class LGRAccountSchedule> m_editSchedule;
 
     // ---- Accounts: commands, password prompt, Show submenu, all-accounts register, settings sheet ----
-    // (bodies in LGRAccountsDocumentControllerAccounts.cpp; the work itself is LGRAccountCommands')
+    // (bodies in accounts/LGRAccountsDocumentControllerAccounts.cpp, part of the account editing library; the work
+    // itself is LGRAccountCommands')
 public:
     class LGRAccountCommands& accountCommands();
     void Account_Add();
