@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,7 +11,7 @@ class LGRAccountEntryOutlineView;
 class LGRRegisterSearch;
 class QAction;
 class QKAlert;
-class QMenu;
+
 
 // The View menu of the register window: the tabs, the list's columns shown and hidden, sorting by a column, fitting
 // and resetting the columns, expanding and collapsing every split entry, the search options and the hidden accounts.

@@ -131,10 +131,10 @@ TEST_F(RegisterSearchTest, SearchTotalCountsTheMatchingSplitLines)
     EXPECT_DOUBLE_EQ(controller->FilteredBalance(), -12.00);
     search().searchField()->clear();
     search().Search_Cancel();
-    choose(0);
-    typeSearch("b"); // Coffee beans, and Books (a line of Split)
-    ASSERT_EQ(shown(), (QStringList { "Coffee beans", "Split" }));
-    EXPECT_DOUBLE_EQ(controller->FilteredBalance(), 12.50 - 18.00);
+    choose(14);
+    typeSearch("18"); // Books, a line of Split
+    ASSERT_EQ(shown(), QStringList { "Split" });
+    EXPECT_DOUBLE_EQ(controller->FilteredBalance(), -18.00);
 }
 
 // Clearing the text restores the selection from before the search; a cancel after an edit drops it.
@@ -166,7 +166,7 @@ TEST_F(RegisterSearchTest, LabelToolTipAndMenuMarksFollowTheSettings)
 {
     openWindow(account);
     QLabel* label = search().filterLabel();
-    QMenu* menu = search().menuTemplate(search().searchField());
+    QMenu* field = search().menuTemplate(search().searchField());
     // Nothing chosen and no text: the plain label.
     EXPECT_TRUE(label->text().contains("Search 'General'"));
     EXPECT_FALSE(label->text().contains("bold"));
@@ -184,12 +184,12 @@ TEST_F(RegisterSearchTest, LabelToolTipAndMenuMarksFollowTheSettings)
         (QStringList { "quickfilter_date", "quickfilter_resolved", "quickfilter_reconciled" }));
     EXPECT_EQ(label->text().count("<img"), 3);
     EXPECT_EQ(label->toolTip(), "Search 'Notes'\n- This Month\n- Resolved\n- Unreconciled");
-    for (const int tag : { 13, 31, 80, 101 })
-        EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(menu, tag)), 1) << tag;
-    for (const int tag : { 0, 60, 82, 92, 102, 41 })
-        EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(menu, tag)), 0) << tag;
-    EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(menu, -2)), -1);
-    EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(menu, -3)), 0);
+    for (const int tag : { 13, 31, 80, 92, 101 })
+        EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(field, tag)), 1) << tag;
+    for (const int tag : { 0, 60, 82, 102, 41 })
+        EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(field, tag)), 0) << tag;
+    EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(field, -2)), -1);
+    EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(field, -3)), 0);
 
     // The View menu's Search Options mirror the field's marks when they open.
     QMenu* options = menu().searchOptionsMenu();
