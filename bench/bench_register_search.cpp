@@ -48,10 +48,10 @@ struct Fixture {
         shape.accounts = kAccounts;
         benchdocument::fill(document.database(), shape);
         // The first account takes over entries of the others until it holds 50,000 (entry i is in account i % 20,
-        // so the first 47,368 entries hold 45,000 of the other accounts'); those filed in another account's folder
+        // so the first 47,369 entries hold 45,000 of the other accounts'); those filed in another account's folder
         // are unfiled.
         const QByteArray move = "UPDATE entries SET accountNumber=" + QByteArray::number(benchdocument::accountNumber(0))
-            + ", folderCreator=2147483647, folderNumber=0 WHERE number-10000 < 47368 AND (number-10000) % 20 != 0";
+            + ", folderCreator=2147483647, folderNumber=0 WHERE number-10000 < 47369 AND (number-10000) % 20 != 0";
         benchdocument::exec(document.database(), move.constData());
     }
 };
@@ -93,6 +93,17 @@ void BM_AccountLoad(benchmark::State& state)
     }
 }
 
+// The whole document's load (every account with its entries), for scale.
+void BM_DocumentLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        LGRAccountsDocument document;
+        document.setDatabasePath(fixture().path);
+        document.accounts_Load();
+        benchmark::DoNotOptimize(document.accounts().size());
+    }
+}
+
 std::vector<double> refillTimes;
 
 void BM_SearchTypedPerCharacter(benchmark::State& state)
@@ -126,6 +137,7 @@ void BM_SearchTypedPerCharacter(benchmark::State& state)
     controller.close();
 }
 
+BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AccountLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SearchTypedPerCharacter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -142,6 +154,7 @@ int main(int argc, char** argv)
     benchdocument::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double load = reporter.times["BM_AccountLoad/iterations:5"];
+    const double documentLoad = reporter.times["BM_DocumentLoad/iterations:2"];
     if (load > 0 && !refillTimes.empty()) {
         std::vector<double> sorted = refillTimes;
         std::sort(sorted.begin(), sorted.end());
@@ -150,6 +163,9 @@ int main(int argc, char** argv)
         std::printf("account of %d entries: load %.1f ms; a keystroke's refill: median %.1f ms (ratio %.2f), slowest "
                     "%.1f ms (ratio %.2f); target 0.3 or less\n",
             kLargest, load, median, median / load, slowest, slowest / load);
+        if (documentLoad > 0)
+            std::printf("the whole document's load: %.1f ms; median refill against it %.2f\n", documentLoad,
+                median / documentLoad);
     }
     benchmark::Shutdown();
     return 0;

@@ -10,6 +10,7 @@
 #include "register/LGRRegisterSearch.h"
 #include "register/LGRRegisterViewMenu.h"
 
+#include <QGuiApplication>
 #include <QVBoxLayout>
 #include <QLayout>
 #include <QMenu>
@@ -170,6 +171,13 @@ void LGRAccountsDocumentController::attachViewParts(QMenu* viewMenu)
     if (m_mainTabView)
         connect(m_mainTabView, &QStackedWidget::currentChanged, search, &LGRRegisterSearch::PopulateFilterInterface,
             Qt::QueuedConnection);
+    // The label's icons take the inactive colour while the application is in the background.
+    connect(qApp, &QGuiApplication::applicationStateChanged, search, &LGRRegisterSearch::PopulateFilterInterface);
+    // An account's row expanded or collapsed in the drawer is part of its view.
+    if (m_accountsOutline) {
+        connect(m_accountsOutline, &QTreeView::expanded, this, [this] { setAccountPreferencesChanged(true); });
+        connect(m_accountsOutline, &QTreeView::collapsed, this, [this] { setAccountPreferencesChanged(true); });
+    }
     search->resetSearchFields();
     search->PopulateFilterInterface();
 }
