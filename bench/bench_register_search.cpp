@@ -50,7 +50,8 @@ struct Fixture {
         // The first account takes over entries of the others until it holds 50,000 (entry i is in account i % 20,
         // so the first 47,369 entries hold 45,000 of the other accounts'); those filed in another account's folder
         // are unfiled.
-        const QByteArray move = "UPDATE entries SET accountNumber=" + QByteArray::number(benchdocument::accountNumber(0))
+        const QByteArray move
+            = "UPDATE entries SET accountNumber=" + QByteArray::number(benchdocument::accountNumber(0))
             + ", folderCreator=2147483647, folderNumber=0 WHERE number-10000 < 47369 AND (number-10000) % 20 != 0";
         benchdocument::exec(document.database(), move.constData());
     }

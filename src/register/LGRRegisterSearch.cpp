@@ -39,7 +39,10 @@ struct ListSettings {
     {
         return entries ? account.entryDateFilterStartDate() : account.reconcileDateFilterStartDate();
     }
-    int32_t endDate() const { return entries ? account.entryDateFilterEndDate() : account.reconcileDateFilterEndDate(); }
+    int32_t endDate() const
+    {
+        return entries ? account.entryDateFilterEndDate() : account.reconcileDateFilterEndDate();
+    }
     int32_t resolved() const
     {
         return entries ? account.entryResolvedFilterType() : account.reconcileResolvedFilterType();
@@ -57,10 +60,7 @@ struct ListSettings {
     {
         entries ? account.setEntryFilterData(v) : account.setReconcileFilterData(v);
     }
-    void setDateType(int32_t v)
-    {
-        entries ? account.setEntryDateFilterType(v) : account.setReconcileDateFilterType(v);
-    }
+    void setDateType(int32_t v) { entries ? account.setEntryDateFilterType(v) : account.setReconcileDateFilterType(v); }
     void setStartDate(int32_t v)
     {
         entries ? account.setEntryDateFilterStartDate(v) : account.setReconcileDateFilterStartDate(v);
@@ -82,7 +82,10 @@ struct ListSettings {
         entries ? account.setEntryReconciledFilterType(v) : account.setReconcileReconciledFilterType(v);
     }
     std::shared_ptr<LGRFilter> filter() { return account.filterForViewType(entries ? 1 : 2); }
-    LGRAccountEntryList filtered() { return entries ? account.entryFilteredEntries() : account.reconcileFilteredEntries(); }
+    LGRAccountEntryList filtered()
+    {
+        return entries ? account.entryFilteredEntries() : account.reconcileFilteredEntries();
+    }
 };
 
 QAction* addItem(QMenu* menu, const QString& title, int tag)
@@ -97,35 +100,58 @@ QAction* addItem(QMenu* menu, const QString& title, int tag)
 QString dateLine(int32_t tag)
 {
     switch (tag) {
-    case 20: return LGRRegisterSearch::tr("Through Today");
-    case 21: return LGRRegisterSearch::tr("Today");
-    case 22: return LGRRegisterSearch::tr("Yesterday");
-    case 30: return LGRRegisterSearch::tr("This Week");
-    case 31: return LGRRegisterSearch::tr("This Month");
-    case 32: return LGRRegisterSearch::tr("This Quarter");
-    case 33: return LGRRegisterSearch::tr("This Year");
-    case 40: return LGRRegisterSearch::tr("Last Week");
-    case 41: return LGRRegisterSearch::tr("Last Month");
-    case 42: return LGRRegisterSearch::tr("Last Quarter");
-    case 43: return LGRRegisterSearch::tr("Last Year");
-    case 50: return LGRRegisterSearch::tr("Week To Date");
-    case 51: return LGRRegisterSearch::tr("Month To Date");
-    case 52: return LGRRegisterSearch::tr("Quarter To Date");
-    case 53: return LGRRegisterSearch::tr("Year To Date");
-    default: return QString();
+    case 20:
+        return LGRRegisterSearch::tr("Through Today");
+    case 21:
+        return LGRRegisterSearch::tr("Today");
+    case 22:
+        return LGRRegisterSearch::tr("Yesterday");
+    case 30:
+        return LGRRegisterSearch::tr("This Week");
+    case 31:
+        return LGRRegisterSearch::tr("This Month");
+    case 32:
+        return LGRRegisterSearch::tr("This Quarter");
+    case 33:
+        return LGRRegisterSearch::tr("This Year");
+    case 40:
+        return LGRRegisterSearch::tr("Last Week");
+    case 41:
+        return LGRRegisterSearch::tr("Last Month");
+    case 42:
+        return LGRRegisterSearch::tr("Last Quarter");
+    case 43:
+        return LGRRegisterSearch::tr("Last Year");
+    case 50:
+        return LGRRegisterSearch::tr("Week To Date");
+    case 51:
+        return LGRRegisterSearch::tr("Month To Date");
+    case 52:
+        return LGRRegisterSearch::tr("Quarter To Date");
+    case 53:
+        return LGRRegisterSearch::tr("Year To Date");
+    default:
+        return QString();
     }
 }
 
 QString flagLine(int32_t tag)
 {
     switch (tag) {
-    case 80: return LGRRegisterSearch::tr("Resolved");
-    case 81: return LGRRegisterSearch::tr("Unresolved");
-    case 90: return LGRRegisterSearch::tr("Tax-Deductible");
-    case 91: return LGRRegisterSearch::tr("Taxable");
-    case 100: return LGRRegisterSearch::tr("Reconciled");
-    case 101: return LGRRegisterSearch::tr("Unreconciled");
-    default: return QString();
+    case 80:
+        return LGRRegisterSearch::tr("Resolved");
+    case 81:
+        return LGRRegisterSearch::tr("Unresolved");
+    case 90:
+        return LGRRegisterSearch::tr("Tax-Deductible");
+    case 91:
+        return LGRRegisterSearch::tr("Taxable");
+    case 100:
+        return LGRRegisterSearch::tr("Reconciled");
+    case 101:
+        return LGRRegisterSearch::tr("Unreconciled");
+    default:
+        return QString();
     }
 }
 
@@ -491,7 +517,8 @@ void LGRRegisterSearch::filter_Cancel_MenuItem()
 void LGRRegisterSearch::find_MenuItem(int tag)
 {
     QStackedWidget* tabs = m_controller.mainTabView();
-    const bool registerMode = m_controller.currentOutlineViewController() != m_controller.allAccountsOutlineViewController();
+    const bool registerMode
+        = m_controller.currentOutlineViewController() != m_controller.allAccountsOutlineViewController();
     if (registerMode && tabs && tabs->currentIndex() != 0 && tabs->currentIndex() != 1)
         m_controller.EntryTab_Enter();
     if (tag != 1)
@@ -575,8 +602,7 @@ void LGRRegisterSearch::PopulateFilterInterface()
 
     // Menu marks: the five values are on; a submenu holding one of them shows mixed.
     QMenu* menu = menuTemplate(field);
-    const QList<int> values
-        = { settings.filterType(), dateType, int(resolved), int(taxDeductible), int(reconciled) };
+    const QList<int> values = { settings.filterType(), dateType, int(resolved), int(taxDeductible), int(reconciled) };
     for (QAction* item : menu->actions()) {
         if (item->isSeparator())
             continue;

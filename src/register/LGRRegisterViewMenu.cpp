@@ -225,8 +225,9 @@ void LGRRegisterViewMenu::ViewMenu_ResetColumns()
     LGRAccountEntryOutlineViewController* list = m_controller.currentOutlineViewController();
     if (!list || !list->outlineView())
         return;
-    QKAlert alert(QString(), tr("Are you sure you want to reset this view's columns?"), tr("This action can't be undone."),
-        VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")), { tr("OK"), tr("Cancel") });
+    QKAlert alert(QString(), tr("Are you sure you want to reset this view's columns?"),
+        tr("This action can't be undone."), VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")),
+        { tr("OK"), tr("Cancel") });
     alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
     m_alert = &alert;
     const int answer = alert.runAsSheetForWindow(m_controller.window());

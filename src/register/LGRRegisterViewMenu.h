@@ -12,7 +12,6 @@ class LGRRegisterSearch;
 class QAction;
 class QKAlert;
 
-
 // The View menu of the register window: the tabs, the list's columns shown and hidden, sorting by a column, fitting
 // and resetting the columns, expanding and collapsing every split entry, the search options and the hidden accounts.
 // Items carry their tags as the actions' data; the Columns and Sort By submenus are marked when they open.

@@ -11,10 +11,10 @@
 #include "register/LGRRegisterViewMenu.h"
 
 #include <QGuiApplication>
-#include <QVBoxLayout>
 #include <QLayout>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -107,16 +107,17 @@ LGRAccountViewSnapshot LGRRegisterViewState::currentView() const
     record.setDictionary(m_controller.document()->accountPreferencesForAccountWithIdee(account->idee()));
     const auto live = m_controller.entryOutlineViewController()->accountPreferences();
     const auto tableView = [&](LGRAccountEntryOutlineViewController* list, const QString& table) {
-        return list->accountPreferences() && list->accountPreferences() == live ? list->viewSnapshot()
-                                                                                : snapshotOfRecord(record, table, false);
+        return list->accountPreferences() && list->accountPreferences() == live
+            ? list->viewSnapshot()
+            : snapshotOfRecord(record, table, false);
     };
     view.entry = tableView(m_controller.entryOutlineViewController(), QStringLiteral("entry"));
     view.reconcile = tableView(m_controller.reconcileOutlineViewController(), QStringLiteral("reconcile"));
     view.schedule = snapshotOfRecord(record, QStringLiteral("schedule"), true);
     view.displayExpanded = record.displayExpanded();
     if (VELMOutlineView* drawer = m_controller.accountsDrawer_Accounts_Outline()) {
-        const int row = m_controller.accountsListModel() ? m_controller.accountsListModel()->rowOfAccount(account.get())
-                                                         : -1;
+        const int row
+            = m_controller.accountsListModel() ? m_controller.accountsListModel()->rowOfAccount(account.get()) : -1;
         if (row >= 0)
             view.displayExpanded = drawer->isExpanded(m_controller.accountsListModel()->index(row, 0));
     }
@@ -139,7 +140,8 @@ void LGRRegisterViewState::storeDefaultAccountPreferences()
 
 bool LGRRegisterViewState::accountPreferences_SaveIfNecessary()
 {
-    m_store->setAccountPreferencesChanged(m_store->accountPreferencesChanged() || m_controller.accountPreferencesChanged());
+    m_store->setAccountPreferencesChanged(
+        m_store->accountPreferencesChanged() || m_controller.accountPreferencesChanged());
     m_store->setSaveAccountPreferences(m_store->saveAccountPreferences() || m_controller.saveAccountPreferences());
     const bool written = m_store->saveIfNecessary();
     m_controller.setAccountPreferencesChanged(false);
@@ -163,11 +165,10 @@ void LGRAccountsDocumentController::attachViewParts(QMenu* viewMenu)
     state->storeDefaultAccountPreferences();
     // A new account's lists, and a change of tab, redraw the search field and label of the list shown.
     for (LGRAccountEntryOutlineViewController* list : { m_entryList, m_reconcileList })
-        connect(list, &LGRAccountEntryOutlineViewController::accountPreferencesReplaced, search,
-            [this, search, list] {
-                if (list == m_currentList)
-                    search->PopulateFilterInterface();
-            });
+        connect(list, &LGRAccountEntryOutlineViewController::accountPreferencesReplaced, search, [this, search, list] {
+            if (list == m_currentList)
+                search->PopulateFilterInterface();
+        });
     if (m_mainTabView)
         connect(m_mainTabView, &QStackedWidget::currentChanged, search, &LGRRegisterSearch::PopulateFilterInterface,
             Qt::QueuedConnection);

@@ -243,8 +243,8 @@ TEST_F(RegisterSearchTest, FilterColumnsAreStoredAndAppliedAgainAfterReopening)
     ASSERT_EQ(shown(), QStringList { "Hardware" });
     const UIID idee = account->idee();
     const auto column = [&](const char* name) {
-        return storedNumber(*document,
-            QByteArray("SELECT ") + name + " FROM accounts WHERE creator=? AND number=?", idee);
+        return storedNumber(
+            *document, QByteArray("SELECT ") + name + " FROM accounts WHERE creator=? AND number=?", idee);
     };
     EXPECT_EQ(column("entryFilterType"), 10);
     EXPECT_EQ(column("entryDateFilterType"), 33);

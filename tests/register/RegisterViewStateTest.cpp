@@ -230,7 +230,8 @@ TEST_F(RegisterViewStateTest, ExpandAndCollapseAllAreStoredInTheEntries)
     const QModelIndex index = list->indexForEntryPosition(list->entries().indexOf(splitEntry));
     item(menu().menu(), 20)->trigger();
     EXPECT_TRUE(view->isExpanded(index));
-    QTRY_COMPARE(storedFlags(splitEntry->idee()) & LGREntryFlags::ExpandedInEntry, int64_t(LGREntryFlags::ExpandedInEntry));
+    QTRY_COMPARE(
+        storedFlags(splitEntry->idee()) & LGREntryFlags::ExpandedInEntry, int64_t(LGREntryFlags::ExpandedInEntry));
     item(menu().menu(), 21)->trigger();
     EXPECT_FALSE(view->isExpanded(index));
     QTRY_COMPARE(storedFlags(splitEntry->idee()) & LGREntryFlags::ExpandedInEntry, int64_t(0));

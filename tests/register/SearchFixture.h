@@ -114,14 +114,15 @@ protected:
         sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* statement = nullptr;
         QByteArray data;
-        if (sqlite3_prepare_v2(db, "SELECT preferences FROM accountpreferences WHERE accountCreator=? AND accountNumber=?",
-                -1, &statement, nullptr)
+        if (sqlite3_prepare_v2(db,
+                "SELECT preferences FROM accountpreferences WHERE accountCreator=? AND accountNumber=?", -1, &statement,
+                nullptr)
             == SQLITE_OK) {
             sqlite3_bind_int(statement, 1, idee.creator);
             sqlite3_bind_int(statement, 2, idee.number);
             if (sqlite3_step(statement) == SQLITE_ROW)
-                data = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
-                    sqlite3_column_bytes(statement, 0));
+                data = QByteArray(
+                    static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
         }
         sqlite3_finalize(statement);
         sqlite3_close(db);
