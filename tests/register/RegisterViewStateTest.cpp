@@ -133,23 +133,21 @@ TEST_F(RegisterViewStateTest, SavingAnswersTheWriteAndRetriesAfterAFailure)
 {
     openWindow(first);
     item(menu().columnsMenu(), 2)->trigger(); // hide "type"
-    char* message = nullptr;
-    ASSERT_EQ(sqlite3_exec(document->database(),
-                  "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.accountpreferences "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                  nullptr, nullptr, &message),
-        SQLITE_OK);
+    const auto refuseWrites = [&] {
+        ASSERT_EQ(sqlite3_exec(document->database(),
+                      "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.accountpreferences "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    };
+    refuseWrites();
     EXPECT_FALSE(controller->accountPreferences_SaveIfNecessary());
     EXPECT_TRUE(controller->saveAccountPreferences());
-    ASSERT_EQ(sqlite3_exec(document->database(), "DROP TRIGGER temp.refuse", nullptr, nullptr, &message), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(document->database(), "DROP TRIGGER temp.refuse", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_TRUE(controller->accountPreferences_SaveIfNecessary());
     EXPECT_TRUE(columnsShown(table(storedPreferences(first->idee()), "entry"), false).contains("type"));
     // Nothing waits now: the next call writes nothing.
-    ASSERT_EQ(sqlite3_exec(document->database(),
-                  "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.accountpreferences "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-                  nullptr, nullptr, &message),
-        SQLITE_OK);
+    refuseWrites();
     EXPECT_TRUE(controller->accountPreferences_SaveIfNecessary());
     sqlite3_exec(document->database(), "DROP TRIGGER temp.refuse", nullptr, nullptr, nullptr);
 }
