@@ -17,6 +17,7 @@
 #include "register/LGRAccountsDocumentController.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -168,12 +169,30 @@ void LGRAccountEntryOutlineViewController::setOutlineView(LGRAccountEntryOutline
     view->saveDefaultTableColumns();
     if (m_preferences)
         addVirtualTableColumns();
+    const auto userChangedColumns = [this] {
+        if (m_applyingPreferences || !m_preferences)
+            return;
+        storeViewInPreferences();
+        if (m_documentController)
+            m_documentController->setAccountPreferencesChanged(true);
+    };
+    connect(view->header(), &QHeaderView::sectionMoved, this, userChangedColumns);
+    connect(view->header(), &QHeaderView::sectionResized, this, [this, userChangedColumns](int logical) {
+        // A hidden column's section shrinks to nothing; its width is the one it had when shown.
+        if (m_outlineView && !m_outlineView->isColumnHidden(logical))
+            userChangedColumns();
+    });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_applyingPreferences && !m_redrawing && m_preferences)
+            storeViewInPreferences();
+    });
 }
 
 void LGRAccountEntryOutlineViewController::setAccountPreferences(
     const std::shared_ptr<LGRAccountPreferences>& preferences)
 {
     m_preferences = preferences;
+    const QScopedValueRollback applying(m_applyingPreferences, true);
     if (m_outlineView)
         addVirtualTableColumns();
     ReconfigureOutlineView();
@@ -188,6 +207,7 @@ void LGRAccountEntryOutlineViewController::setAccountPreferences(
         m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier));
     redraw();
     restoreSelectionFromPreferences();
+    Q_EMIT accountPreferencesReplaced();
 }
 
 void LGRAccountEntryOutlineViewController::setEntries(const std::optional<LGRAccountEntryList>& entries)
@@ -197,6 +217,7 @@ void LGRAccountEntryOutlineViewController::setEntries(const std::optional<LGRAcc
     resetShownLines();
     endResetModel();
     if (m_preferences) {
+        const QScopedValueRollback applying(m_applyingPreferences, true);
         sortByColumnIdentifierDescending(m_preferences->selectedColumnIdentifierForTableIdentifier(m_tableIdentifier),
             m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier));
         redraw();
@@ -354,7 +375,10 @@ void LGRAccountEntryOutlineViewController::ReconfigureOutlineView()
     if (!m_outlineView)
         return;
     QHeaderView* header = m_outlineView->header();
+    const QScopedValueRollback applying(m_applyingPreferences, true);
     const auto stored = m_preferences ? m_preferences->columnsForTableIdentifier(m_tableIdentifier) : std::nullopt;
+    m_hiddenOrder.clear();
+    m_hiddenWidths.clear();
     QHash<QString, QVariantMap> byIdentifier;
     if (stored) {
         for (const QVariant& value : *stored) {
@@ -370,10 +394,14 @@ void LGRAccountEntryOutlineViewController::ReconfigureOutlineView()
     }
     if (!stored)
         return;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const QVariantMap column = byIdentifier.value(m_columns[c]);
-        if (column.contains("identifier") && column.contains("show") && !column.value("show").toBool())
-            m_outlineView->setColumnHidden(c, true);
+    for (const QVariant& value : *stored) {
+        const QVariantMap column = value.toMap();
+        const int c = columnForIdentifier(column.value("identifier").toString());
+        if (c < 0 || !column.contains("show") || column.value("show").toBool() || m_hiddenOrder.contains(m_columns[c]))
+            continue;
+        m_hiddenWidths.insert(m_columns[c], header->sectionSize(c));
+        m_hiddenOrder.append(m_columns[c]);
+        m_outlineView->setColumnHidden(c, true);
     }
     int position = 0;
     for (const QVariant& value : *stored) {
@@ -383,6 +411,116 @@ void LGRAccountEntryOutlineViewController::ReconfigureOutlineView()
             continue;
         header->moveSection(header->visualIndex(logical), position++);
     }
+}
+
+QStringList LGRAccountEntryOutlineViewController::shownColumnIdentifiers() const
+{
+    QStringList shown;
+    if (!m_outlineView)
+        return shown;
+    const QHeaderView* header = m_outlineView->header();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && logical < m_columns.size() && !m_outlineView->isColumnHidden(logical))
+            shown.append(m_columns[logical]);
+    }
+    return shown;
+}
+
+QStringList LGRAccountEntryOutlineViewController::hiddenColumnIdentifiers() const
+{
+    QStringList hidden;
+    if (!m_outlineView)
+        return hidden;
+    for (const QString& identifier : m_hiddenOrder)
+        if (m_outlineView->isColumnHidden(columnForIdentifier(identifier)))
+            hidden.append(identifier);
+    // Columns hidden by other means (the virtual columns of a new list) follow in the table's order.
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_outlineView->isColumnHidden(c) && !hidden.contains(m_columns[c]))
+            hidden.append(m_columns[c]);
+    return hidden;
+}
+
+bool LGRAccountEntryOutlineViewController::showsColumn(const QString& identifier) const
+{
+    const int logical = columnForIdentifier(identifier);
+    return m_outlineView && logical >= 0 && !m_outlineView->isColumnHidden(logical);
+}
+
+QString LGRAccountEntryOutlineViewController::highlightedColumnIdentifier() const
+{
+    if (!m_outlineView || !m_outlineView->header()->isSortIndicatorShown())
+        return QString();
+    const int logical = m_outlineView->header()->sortIndicatorSection();
+    if (logical < 0 || logical >= m_columns.size() || m_outlineView->isColumnHidden(logical))
+        return QString();
+    return m_columns[logical];
+}
+
+void LGRAccountEntryOutlineViewController::hideColumnWithIdentifier(const QString& identifier)
+{
+    const int logical = columnForIdentifier(identifier);
+    if (!m_outlineView || logical < 0 || m_outlineView->isColumnHidden(logical))
+        return;
+    m_hiddenWidths.insert(identifier, m_outlineView->header()->sectionSize(logical));
+    m_hiddenOrder.removeAll(identifier);
+    m_hiddenOrder.append(identifier);
+    m_outlineView->setColumnHidden(logical, true);
+    if (m_preferences && !m_applyingPreferences)
+        storeViewInPreferences();
+}
+
+void LGRAccountEntryOutlineViewController::showColumnWithIdentifier(const QString& identifier)
+{
+    const int logical = columnForIdentifier(identifier);
+    if (!m_outlineView || logical < 0 || !m_outlineView->isColumnHidden(logical))
+        return;
+    QHeaderView* header = m_outlineView->header();
+    {
+        const QScopedValueRollback applying(m_applyingPreferences, true);
+        header->moveSection(header->visualIndex(logical), header->count() - 1);
+        m_outlineView->setColumnHidden(logical, false);
+        const double width = m_hiddenWidths.value(identifier, 0);
+        if (width > 0)
+            header->resizeSection(logical, int(width));
+    }
+    m_hiddenOrder.removeAll(identifier);
+    m_hiddenWidths.remove(identifier);
+    if (m_preferences && !m_applyingPreferences)
+        storeViewInPreferences();
+}
+
+LGRViewTableSnapshot LGRAccountEntryOutlineViewController::viewSnapshot() const
+{
+    LGRViewTableSnapshot snapshot;
+    if (!m_outlineView)
+        return snapshot;
+    const QHeaderView* header = m_outlineView->header();
+    for (const QString& identifier : shownColumnIdentifiers())
+        snapshot.shown.append({ identifier, double(header->sectionSize(columnForIdentifier(identifier))) });
+    for (const QString& identifier : hiddenColumnIdentifiers()) {
+        const double kept = m_hiddenWidths.value(identifier, 0);
+        snapshot.hidden.append(
+            { identifier, kept > 0 ? kept : double(header->sectionSize(columnForIdentifier(identifier))) });
+    }
+    const LGRAccountEntryList selected = selectedEntries();
+    snapshot.selected = selected.isEmpty() ? -1 : int32_t(selectedEntryIndex());
+    for (const auto& entry : selected)
+        snapshot.selectedIdees.append(entry->idee());
+    return snapshot;
+}
+
+void LGRAccountEntryOutlineViewController::storeViewInPreferences()
+{
+    if (!m_preferences || !m_outlineView)
+        return;
+    const LGRViewTableSnapshot snapshot = viewSnapshot();
+    m_preferences->setSelectedColumnIdentifierSortDescendingSelectedEntryIndexColumnsForTableIdentifier(
+        m_preferences->selectedColumnIdentifierForTableIdentifier(m_tableIdentifier),
+        m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier), snapshot.selected,
+        LGRViewColumnArray(snapshot, LGRViewColumnWidths::real, LGRViewColumnIndexes::positions), m_tableIdentifier);
+    m_preferences->setSelectedIdeesForTableIdentifier(snapshot.selectedIdees, m_tableIdentifier);
 }
 
 void LGRAccountEntryOutlineViewController::addVirtualTableColumns()

@@ -2,6 +2,7 @@
 
 #include "model/LGRAccountEntry.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRViewPreferencesStore.h"
 
 #include <QAbstractItemModel>
 #include <QFont>
@@ -132,6 +133,22 @@ public:
     void sortByColumnIdentifierDescending(const QString& identifier, bool descending);
     void sortByDescending(int sortCode, bool descending);
 
+    // ---- Columns shown and hidden, and the view kept in the preferences ----
+    // Shown columns in display order; hidden ones in the order they were hidden (or stored).
+    QStringList shownColumnIdentifiers() const;
+    QStringList hiddenColumnIdentifiers() const;
+    bool showsColumn(const QString& identifier) const;
+    // The sorted column, when it is shown; else empty.
+    QString highlightedColumnIdentifier() const;
+    // A column hidden keeps its width for when it comes back; a column shown again goes to the right end.
+    void hideColumnWithIdentifier(const QString& identifier);
+    void showColumnWithIdentifier(const QString& identifier);
+    // The columns, widths and selection as the view shows them (selected is -1 with nothing selected).
+    LGRViewTableSnapshot viewSnapshot() const;
+    // Copies the view's columns and selection into the list's preferences record, so that the record handed to the
+    // document when the account changes is already what the user sees.
+    void storeViewInPreferences();
+
     // ---- Items of the model ----
     LGRRegisterItem itemForIndex(const QModelIndex& index) const;
     QModelIndex indexForEntryPosition(qsizetype position, int column = 0) const;
@@ -147,6 +164,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+Q_SIGNALS:
+    // The list took another preferences record (another account's view, or none).
+    void accountPreferencesReplaced();
 
 private:
     bool showsRows() const;
@@ -178,6 +199,10 @@ private:
     QFont m_font;
     QStringList m_columns;
     bool m_redrawing = false;
+    // While the view is set up from the preferences, its changes are not the user's and are not stored back.
+    bool m_applyingPreferences = false;
+    QStringList m_hiddenOrder;
+    QHash<QString, double> m_hiddenWidths;
     // The split lines each entry shows, worked out when first asked for after a reset.
     mutable std::vector<std::optional<LGRAccountEntrySplitLineItemList>> m_shownLines;
 };

@@ -328,4 +328,16 @@ private:
     friend class LGRAccountCommands;
     friend class LGRAllAccountsRegister;
     class LGRAccountCommands* m_accountCommands = nullptr;
+
+    // ---- View menu, search and per-account view preferences (bodies in LGRRegisterViewState.cpp) ----
+public:
+    // Puts the View menu's items into the menu given, the search bars above the two lists, and captures the lists'
+    // first layout as the default view preferences. Once, while the window is set up, before an account is shown.
+    void attachViewParts(QMenu* viewMenu);
+    class LGRRegisterSearch* registerSearch() const;
+    class LGRRegisterViewMenu* registerViewMenu() const;
+    class LGRRegisterViewState* registerViewState() const;
+    void setSaveAccountPreferences(bool save);
+    // Before a save or a sync: writes the view preferences when they changed; false when that write failed.
+    bool accountPreferences_SaveIfNecessary();
 };

@@ -47,6 +47,53 @@ void starburst(QPainter& painter, const QSizeF& size)
     painter.drawPath(capsule);
 }
 
+// The quick filter marks of the register's filter label: a light glyph (the image) over a silhouette (the tint mask)
+// that the label colours with its text colour.
+void roundedSilhouette(QPainter& painter, const QSizeF& size)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)), 3, 3);
+    painter.fillPath(path, Qt::black);
+}
+
+void roundSilhouette(QPainter& painter, const QSizeF& size)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)));
+}
+
+void quickFilterDate(QPainter& painter, const QSizeF& size)
+{
+    painter.setPen(QPen(Qt::white, 1.2));
+    painter.drawLine(QPointF(2, 4), QPointF(size.width() - 2, 4));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            painter.drawRect(QRectF(3 + column * 2.8, 6 + row * 2.6, 1.6, 1.6));
+}
+
+void quickFilterResolved(QPainter& painter, const QSizeF& size)
+{
+    painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath tick;
+    tick.moveTo(size.width() * 0.27, size.height() * 0.52);
+    tick.lineTo(size.width() * 0.45, size.height() * 0.70);
+    tick.lineTo(size.width() * 0.74, size.height() * 0.32);
+    painter.drawPath(tick);
+}
+
+void glyph(QPainter& painter, const QSizeF& size, const QString& text)
+{
+    QFont font = painter.font();
+    font.setPixelSize(int(size.height() * 0.72));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, text);
+}
+
 } // namespace
 
 bool drawAccountIcons(const QDir& folder,
@@ -63,5 +110,18 @@ int main(int argc, char** argv)
     bool ok = true;
     ok = draw(folder, QStringLiteral("starburst"), QSizeF(24, 20), starburst) && ok;
     ok = drawAccountIcons(folder, draw) && ok;
+    const QSizeF mark(13, 13);
+    ok = draw(folder, QStringLiteral("quickfilter_date"), mark, quickFilterDate) && ok;
+    ok = draw(folder, QStringLiteral("quickfilter_date_tintmask"), mark, roundedSilhouette) && ok;
+    ok = draw(folder, QStringLiteral("quickfilter_resolved"), mark, quickFilterResolved) && ok;
+    ok = draw(folder, QStringLiteral("quickfilter_resolved_tintmask"), mark, roundSilhouette) && ok;
+    ok = draw(folder, QStringLiteral("quickfilter_taxrelated"), mark,
+             [](QPainter& painter, const QSizeF& size) { glyph(painter, size, QStringLiteral("%")); })
+        && ok;
+    ok = draw(folder, QStringLiteral("quickfilter_taxrelated_tintmask"), mark, roundSilhouette) && ok;
+    ok = draw(folder, QStringLiteral("quickfilter_reconciled"), mark,
+             [](QPainter& painter, const QSizeF& size) { glyph(painter, size, QStringLiteral("R")); })
+        && ok;
+    ok = draw(folder, QStringLiteral("quickfilter_reconciled_tintmask"), mark, roundedSilhouette) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "register/LGRAccountEntryOutlineViewController.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class LGRAccount;
+class LGRAccountsDocumentController;
+class LGRQuickFilterField;
+class QAction;
+class QLabel;
+class QMenu;
+class QWidget;
+
+// The search field and filter label above the register's entries list and above its reconcile list: the text is
+// looked for in one field of the entries (or in a general set of them), and the field's menu narrows the list by
+// date range, resolved, tax-deductible and reconciled flags. The choices live in the current account (and its row of
+// the document's database), the list is refilled from them, the selection from before filtering comes back when the
+// user cancels, and the label shows the quick filters as icons with a tool tip naming them.
+//
+// Every item of the menus carries its integer tag as the action's data; the tag alone says what it does.
+class LGRRegisterSearch : public QObject {
+    Q_OBJECT
+public:
+    explicit LGRRegisterSearch(LGRAccountsDocumentController& controller);
+    ~LGRRegisterSearch() override;
+
+    // The window places these (each bar holds its list's label and field).
+    LGRQuickFilterField* searchField() const { return m_entryField; }
+    LGRQuickFilterField* reconcileSearchField() const { return m_reconcileField; }
+    QLabel* filterLabel() const { return m_entryLabel; }
+    QLabel* reconcileFilterLabel() const { return m_reconcileLabel; }
+    QWidget* entrySearchBar() const { return m_entryBar; }
+    QWidget* reconcileSearchBar() const { return m_reconcileBar; }
+    // The menu template of a list's field.
+    QMenu* menuTemplate(LGRQuickFilterField* field) const;
+
+    // The quick filter items (fields, dates with the two submenus tagged -2 and -3, flags), added to the menu.
+    static void addQuickFilterItems(QMenu* menu);
+    // The item of the tag in the menu or its submenus; null when none has it.
+    static QAction* itemWithTag(QMenu* menu, int tag);
+    // The mark of an item: 1 on, 0 off, -1 mixed (a submenu holding a marked item).
+    static int itemState(const QAction* item);
+    static void setItemState(QAction* item, int state);
+
+    // ---- The operations ----
+    void Search_Field(const QString& text);
+    void Search();
+    void Filter_Menu(int tag);
+    void Filter_Select(int tag);
+    void Search_Cancel() { _Search_Cancel(); }
+    void Filter_Cancel() { _Filter_Cancel(); }
+    // The cancels other parts make after an edit: the earlier selection is dropped, not restored.
+    void _Search_Cancel();
+    void _Filter_Cancel();
+    // The user's cancels: the selection from before filtering comes back once the list is refilled.
+    void search_Cancel_Button();
+    void filter_Cancel_MenuItem();
+    void find_MenuItem(int tag);
+    void PopulateFilterInterface();
+    void syncViewSearchOptionsMenu(QMenu* menu);
+    void resetSearchFields();
+
+    // The current account's entries through its entries or reconcile filter; empty without a current account.
+    LGRAccountEntryList entryFilteredEntries() const;
+    LGRAccountEntryList reconcileFilteredEntries() const;
+
+    // Asks for the custom date range (start, end); none when cancelled. Runs the kit's date range panel unless
+    // replaced (tests answer it).
+    std::function<std::optional<std::pair<QDate, QDate>>(const QDate& from, const QDate& to)> askDateRange;
+
+    // The colour the label's icons take while the application is active.
+    static QColor activeIconColor();
+
+private:
+    bool registerShown() const;
+    bool isEntryList(const LGRAccountEntryOutlineViewController* list) const;
+    LGRQuickFilterField* fieldOf(const LGRAccountEntryOutlineViewController* list) const;
+    QLabel* labelOf(const LGRAccountEntryOutlineViewController* list) const;
+    void writeFilterSettings();
+    void keepPreFilterSelection();
+    void restoreAfter(void (LGRRegisterSearch::*cancel)());
+    QWidget* makeBar(LGRQuickFilterField*& field, QLabel*& label, QMenu*& menu);
+
+    LGRAccountsDocumentController& m_controller;
+    QPointer<QWidget> m_entryBar;
+    QPointer<QWidget> m_reconcileBar;
+    LGRQuickFilterField* m_entryField = nullptr;
+    LGRQuickFilterField* m_reconcileField = nullptr;
+    QLabel* m_entryLabel = nullptr;
+    QLabel* m_reconcileLabel = nullptr;
+    QMenu* m_entryMenu = nullptr;
+    QMenu* m_reconcileMenu = nullptr;
+};
