@@ -199,7 +199,15 @@ bool LGRAccountRegisters::readRegister(LGRAccountsDocumentInterface& document, s
         LGRModelSupport::bindIdee(statement, 3, *folder);
     else
         statement.bindInt(3, QKNullCreator);
+    // Outside the opening's one pass, the split lines are still read in one pass over their table: each split entry
+    // asking for its own lines would scan the whole table once per entry (it has no index on the owner).
     const LGRSplitLineRows* splitLines = document.splitLinesReadAtOnce(SplitLinesOf::Entries);
+    std::optional<LGRSplitLineRows> ownSplitLines;
+    if (!splitLines) {
+        ownSplitLines = LGRSplitLineRows::read(db, "splitlineitems");
+        if (ownSplitLines)
+            splitLines = &*ownSplitLines;
+    }
     bool everyEntryRead = true;
     const bool stepped = LGRModelSupport::forEachRow(statement, [&](sqlite3_stmt* row) {
         // An entry that cannot be read whole (its error reported) is left out and the rest still load, but the
