@@ -228,6 +228,8 @@ LGRFolderSheets::LGRFolderSheets(LGRAccountsDocumentController* controller)
         QMainWindow* window = m_controller->window();
         return window && window->isVisible() ? alert.runAsSheetForWindow(window) : alert.runModal();
     };
+    selectAllAccountsWithSubAccount
+        = [this](const std::shared_ptr<LGRFilter>& smartFolder) { m_controller->selectAllAccountsWithSubAccount(smartFolder); };
 }
 
 LGRFolderSheets::~LGRFolderSheets()
