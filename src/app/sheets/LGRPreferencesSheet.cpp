@@ -2,6 +2,7 @@
 
 #include "app/prefs/LGRPreferences.h"
 #include "app/sheets/LGRCategoryOutlineModel.h"
+#include "app/sheets/LGRDocumentEditsPages.h"
 #include "app/sheets/LGREditCurrencyController.h"
 #include "app/sheets/LGRRemoveCategoryController.h"
 #include "app/sheets/LGRSheetAlert.h"
@@ -410,26 +411,10 @@ QWidget* LGRPreferencesSheet::buildCategoriesTab()
         [this] { m_removeCategory->setEnabled(!selectedCategories().isEmpty()); });
 
     m_categoryModel->nameRefused = [](LGRDocumentEdits::NameProblem problem, const QString&, const QString& sibling) {
-        using Problem = LGRDocumentEdits::NameProblem;
-        if (problem == Problem::Blank)
-            LGRSheetAlert::run(tr("Category names cannot be blank."), tr("Enter a non-blank name to describe the Category."));
-        else if (problem == Problem::Reserved)
-            LGRSheetAlert::run(tr("The ':' character is reserved and cannot be used in Category names."),
-                tr("':' is used to separate Category names in other parts of %1.  Use a different character, such as "
-                   "'-' or '_'.")
-                    .arg(LWBundle::bundleName()));
-        else if (problem == Problem::Duplicate)
-            LGRSheetAlert::run(tr("Another Category is already named \"%1\".").arg(sibling),
-                tr("Please enter another name for this Category."));
+        LGRDocumentEditsPages::categoryNameRefused(problem, sibling);
     };
-    m_categoryModel->dropRefused = [](LGRDocumentEdits::DropProblem, int count) {
-        if (count >= 2)
-            LGRSheetAlert::run(tr("Unable to move the dragged Categories."),
-                tr("Moving these Categories will result in duplicate Category names in the drag destination."));
-        else
-            LGRSheetAlert::run(tr("Unable to move the dragged Category."),
-                tr("Moving this Category will result in duplicate Category names in the drag destination."));
-    };
+    m_categoryModel->dropRefused
+        = [](LGRDocumentEdits::DropProblem, int count) { LGRDocumentEditsPages::categoryDropRefused(count); };
     m_categoryModel->moved = [this](const QList<LGREditingCategoryPtr>& moved) { selectCategories(moved); };
     return tab;
 }
@@ -825,29 +810,11 @@ void LGRPreferencesSheet::preferencesSheet_Categories_Remove()
 {
     if (!m_document)
         return;
-    const QList<LGREditingCategoryPtr> selection = LGRDocumentEdits::removalSelection(selectedCategories());
-    if (selection.isEmpty())
+    LGREditingCategoryPtr select;
+    if (!LGRDocumentEditsPages::removeCategories(m_edits, selectedCategories(), runReplacementWindow, select))
         return;
-    // The row of the first selected category is selected again afterwards (the tree is shown fully expanded, so a
-    // row is a place in the flat list).
-    const qsizetype firstRow = m_edits.flatCategories().indexOf(selectedCategories().value(0));
-    if (m_edits.removesEveryTopLevelCategory(selection)) {
-        const int answer = LGRSheetAlert::run(tr("Are you sure you want to remove all Categories?"),
-            tr("Removing all Categories may affect your Entry workflow and make your Account Summaries less useful."),
-            { tr("Continue"), tr("Cancel") });
-        if (answer != 0)
-            return;
-        m_edits.removeCategories(selection);
-    } else {
-        auto request = m_edits.replacementRequest(selection);
-        if (request && !(runReplacementWindow && runReplacementWindow(*request)))
-            return;
-        m_edits.removeCategories(selection, request);
-    }
     m_categoryModel->reload();
-    const QList<LGREditingCategoryPtr> rows = m_edits.flatCategories();
-    if (!rows.isEmpty())
-        selectCategories({ firstRow >= 0 && firstRow < rows.size() ? rows.at(firstRow) : rows.last() });
+    selectCategories(select ? QList<LGREditingCategoryPtr> { select } : QList<LGREditingCategoryPtr>());
     m_removeCategory->setEnabled(!selectedCategories().isEmpty());
 }
 
@@ -898,18 +865,7 @@ void LGRPreferencesSheet::syncCurrencyButtons()
     const int count = static_cast<int>(selectedCurrencyRows().size());
     m_editCurrency->setEnabled(count == 1);
     m_removeCurrency->setEnabled(count >= 1);
-    m_baseCurrency->clear();
-    int selected = 0;
-    for (int row = 0; row < m_edits.currencies.size(); ++row) {
-        const auto& currency = m_edits.currencies.at(row);
-        m_baseCurrency->addItem(currency->description().isEmpty()
-                ? currency->code()
-                : QStringLiteral("%1 (%2)").arg(currency->code(), currency->description()));
-        if (m_edits.currency && currency->code() == m_edits.currency->code())
-            selected = row;
-    }
-    m_baseCurrency->setCurrentIndex(m_edits.currencies.isEmpty() ? -1 : selected);
-    m_baseCurrency->setEnabled(!m_edits.currencies.isEmpty());
+    LGRDocumentEditsPages::fillBaseCurrencyMenu(m_baseCurrency, m_edits);
 }
 
 void LGRPreferencesSheet::preferencesSheet_Currencies_Add()
@@ -969,33 +925,10 @@ std::shared_ptr<LGREditingCurrency> LGRPreferencesSheet::askForNewBase(const QLi
 void LGRPreferencesSheet::preferencesSheet_Currencies_Remove()
 {
     const QList<int> rows = selectedCurrencyRows();
-    using Removal = LGRDocumentEdits::CurrencyRemoval;
-    Removal result = m_edits.removeCurrencies(rows);
-    if (result == Removal::NeedsNewBase) {
-        const auto base = askForNewBase(rows);
-        if (!base)
-            return;
-        result = m_edits.removeCurrencies(rows, base);
-        updateSamples(base);
-    }
-    const bool one = rows.size() == 1;
-    if (result == Removal::InUse) {
-        LGRSheetAlert::run(one ? tr("Unable to remove the selected Currency.") : tr("Unable to remove the selected Currencies."),
-            one ? tr("The selected Currency is in use in one or more Accounts.  To remove this Currency, please select a "
-                     "new Currency in each of these Accounts first.")
-                : tr("One or more of the selected Currencies may be in use in your Accounts.  To remove these "
-                     "Currencies, please select a new Currency in each of the appropriate Accounts first."));
+    if (!LGRDocumentEditsPages::removeCurrencies(
+            m_edits, rows, [this](const QList<int>& removed) { return askForNewBase(removed); }))
         return;
-    }
-    if (result == Removal::Everything) {
-        LGRSheetAlert::run(one ? tr("Unable to remove the selected Currency.") : tr("Unable to remove the selected Currencies."),
-            one ? tr("Your last Currency cannot be removed.  To remove this Currency, please create a new Currency first.")
-                : tr("Your last Currency cannot be removed.  To remove these Currencies, please create a new Currency "
-                     "first."));
-        return;
-    }
-    if (result != Removal::Removed)
-        return;
+    updateSamples(m_edits.currency);
     m_currenciesTable->clearSelection();
     reloadCurrencies();
     const int row = std::min(rows.first(), m_currenciesTable->rowCount() - 1);
