@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 
 namespace {
@@ -43,6 +44,41 @@ constexpr const char* insertSplitLineSQL
       "exchangedAmount) VALUES (?,?,?,?,?,?,?,?)";
 
 constexpr const char* deleteSplitLinesSQL = "DELETE FROM splitlineitems WHERE entryNumber=? AND entryCreator=?";
+
+// The same update, reaching the row by its rowid.
+const QByteArray updateEntryByRowSQL
+    = QByteArray(updateEntrySQL).left(QByteArray(updateEntrySQL).lastIndexOf(" WHERE ")) + " WHERE rowid=?";
+
+// Where the rows of each identity are, read in one pass over a table. The document keeps no index on identities, so a
+// large batch that updates or deletes by identity would scan the whole table once per row (quadratic in the batch);
+// it finds its rows here first and reaches each by rowid. A row whose identity columns hold no integer matches no
+// query by integer identity, so it is not listed.
+class RowLocator {
+public:
+    // Batches this small are cheaper with a query per row than with one pass over the table.
+    static constexpr qsizetype kSmallestBatch = 64;
+
+    bool read(sqlite3* db, const char* table, const char* creatorColumn, const char* numberColumn)
+    {
+        const QByteArray sql = QByteArray("SELECT rowid,") + creatorColumn + "," + numberColumn + " FROM " + table;
+        QKStatement select(db, sql.constData());
+        if (!select.isValid())
+            return false;
+        int result = SQLITE_ROW;
+        while ((result = select.step()) == SQLITE_ROW) {
+            sqlite3_stmt* row = select.get();
+            if (sqlite3_column_type(row, 1) != SQLITE_INTEGER || sqlite3_column_type(row, 2) != SQLITE_INTEGER)
+                continue;
+            m_rows[{ sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2) }].append(sqlite3_column_int64(row, 0));
+        }
+        return result == SQLITE_DONE;
+    }
+
+    QList<sqlite3_int64> rowsOf(const UIID& idee) const { return m_rows.value({ idee.creator, idee.number }); }
+
+private:
+    QHash<QPair<qint64, qint64>, QList<sqlite3_int64>> m_rows;
+};
 
 // Binds values in order from a first index, stopping at the first refusal.
 class Binder {
@@ -263,9 +299,47 @@ bool LGRAccountsDocument::updateEntriesSQLite3(const LGREntryList& entries, sqli
         QKStatement insertLine(db, insertSplitLineSQL);
         if (!update.isValid() || !removeLines.isValid() || !insertLine.isValid())
             return false;
+        // A large batch finds its rows in one pass over each table (read inside the savepoint, so nothing moves them).
+        const bool located = entries.size() >= RowLocator::kSmallestBatch;
+        RowLocator entryRows;
+        RowLocator lineRows;
+        QKStatement updateRow(db, located ? updateEntryByRowSQL.constData() : "SELECT 1");
+        QKStatement removeLine(db, "DELETE FROM splitlineitems WHERE rowid=?");
+        if (located
+            && (!updateRow.isValid() || !removeLine.isValid()
+                || !entryRows.read(db, "entries", "creator", "number")
+                || !lineRows.read(db, "splitlineitems", "entryCreator", "entryNumber")))
+            return false;
+        // Lines written by this batch are not in the locator: an entry listed twice is written by identity again.
+        QSet<UIID> written;
         FolderIndex folders;
         for (const auto& entry : entries) {
             entry->setModifiedDate(time);
+            const bool byRow = located && !written.contains(entry->idee());
+            if (byRow) {
+                // An entry without a row, or with more than one, was not changed exactly once: the caller must hear.
+                const QList<sqlite3_int64> rows = entryRows.rowsOf(entry->idee());
+                if (rows.size() != 1) {
+                    QKsqlite3_addErrorNamed("unableToStepDatabaseStatement", db, updateEntrySQL);
+                    return false;
+                }
+                updateRow.reset();
+                Binder bind(updateRow, 1);
+                bind.idee(accountOf(*entry));
+                bindEntryBody(bind, *entry, folders, true);
+                bind.integer(rows.first());
+                if (!bind.ok() || updateRow.step() != SQLITE_DONE || sqlite3_changes(db) != 1)
+                    return failStep(updateRow, db);
+                for (const sqlite3_int64 line : lineRows.rowsOf(entry->idee())) {
+                    removeLine.reset();
+                    if (!removeLine.bindInt(1, line) || !removeLine.stepDone())
+                        return failStep(removeLine, db);
+                }
+                if (!insertSplitLines(*entry, insertLine))
+                    return false;
+                written.insert(entry->idee());
+                continue;
+            }
             update.reset();
             Binder bind(update, 1);
             bind.idee(accountOf(*entry));
