@@ -16,6 +16,8 @@ class LGRAccount;
 class LGRAccountsDocument;
 class LGRDocumentSaving;
 class LGRFilter;
+class LGRImportOptionsController;
+class LGRImportPreviewHook;
 class LGRPrintPanel;
 class QPageSetupDialog;
 class QPrinter;
@@ -47,8 +49,13 @@ struct LGRFileMenuHooks {
     std::function<void()> sync;
     // A sheet is up on the window: drops are refused.
     std::function<bool()> sheetIsUp;
-    // The register lists and balances after an import.
-    std::function<void()> refresh;
+    // The register window brought up to date after an import: the Entry menu's categories, the reconcile balances
+    // or the summary tab in front, the accounts list. entriesChanged: the import added entries.
+    std::function<void(bool entriesChanged)> refresh;
+    // The import preview, shown through the window's preview interface; none imports nothing after the options.
+    LGRImportPreviewHook* importPreview = nullptr;
+    // The keyboard's modifiers as a drop lands (Alt asks for the panel); by default the application's.
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
 };
 
 // How the commands meet the user; tests answer these instead of people. Unset ones show the real panels.
@@ -61,6 +68,10 @@ struct LGRFileMenuPanels {
     std::function<bool(QPageSetupDialog& dialog)> runPageSetup;
     std::function<void(const QString& statement, const QString& message)> alert;
     std::function<void(const QString& path)> reveal;
+    // The import's open panel (files only, one file), starting in the folder; none when cancelled.
+    std::function<std::optional<QString>(int tag, const QString& folder)> runImportPanel;
+    // The import's options window over its controller: 1 for OK (after the controller took the options), 0 Cancel.
+    std::function<int32_t(int tag, LGRImportOptionsController& controller)> runOptionsWindow;
 };
 
 // The File menu's commands of one open document's register window, one entry point per menu tag: 3 backup, 20 page
@@ -71,6 +82,7 @@ class LGRFileMenuCommands : public QObject {
 public:
     enum Tag { Backup = 3, PageSetup = 20, Print = 21, Sync = 50, Reveal = 60 };
     enum ExportTag { ExportQIF = 1, ExportText = 2 };
+    enum ImportTag { ImportQIF = 1, ImportText = 2, ImportOFX = 3, ImportQEM = 4, ImportQuicken = 5 };
 
     LGRFileMenuCommands(LGRDocumentSaving& saving, QWidget* window, LGRFileMenuHooks hooks = {});
     ~LGRFileMenuCommands() override;
@@ -96,6 +108,17 @@ public:
     // True when a file was written.
     bool exportText();
     bool exportQIF();
+
+    // The Import submenu's action: the tag's import with the open panel.
+    void importMenu(int tag);
+    // Imports into the current account from the file (none: ask with the open panel). With a path, a QIF or text
+    // import shows the panel only when optionHeld, starting at the file. True when the import ran.
+    bool importFile(int tag, const std::optional<QString>& path, bool optionHeld = false);
+    // A file dropped on the register's lists: one path, routed by its suffix; refused (false) while a sheet is up or
+    // a modal window is open, and for more or fewer than one path.
+    bool acceptFileDrop(const QStringList& paths);
+    // The import a dropped file's name asks for; 0 for none.
+    static int importTagForPath(const QString& path);
 
 private:
     void raiseGate(const char* agent);
