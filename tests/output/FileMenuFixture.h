@@ -10,6 +10,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "output/LGRFileMenuCommands.h"
+#include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 
 #include <QProcess>
