@@ -3,12 +3,12 @@
 #include "output/contacts/QKContactsList.h"
 
 #include <QAbstractTableModel>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
 
-class QDialog;
 class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
