@@ -102,23 +102,34 @@ QList<QKContactEntry> buildContactsList(const QList<QKVCardPerson>& people, Name
         const QString& m = person.middleName;
         const QString& l = person.lastName;
         const QString& o = person.organization;
-        const QString bold = !l.isEmpty() ? l : !f.isEmpty() ? f : !m.isEmpty() ? m : o;
-        QString name = ordering == FirstNameFirst ? joined({ f, m, l }) : joined({ l, f, m });
-        if (name.isEmpty())
+        // The emphasised part: the last name, else the first, the middle name or the organisation. Its place is
+        // taken while the name is joined, so it always lies inside the shown name.
+        const QStringList parts = ordering == FirstNameFirst ? QStringList { f, m, l } : QStringList { l, f, m };
+        const QString& bold = !l.isEmpty() ? l : !f.isEmpty() ? f : m;
+        QString name;
+        qsizetype boldStart = -1;
+        for (const QString& part : parts) {
+            if (part.isEmpty())
+                continue;
+            if (!name.isEmpty())
+                name += u' ';
+            if (boldStart < 0 && part == bold)
+                boldStart = name.size();
+            name += part;
+        }
+        qsizetype boldLength = boldStart >= 0 ? bold.size() : 0;
+        if (name.isEmpty()) {
             name = o;
+            boldStart = o.isEmpty() ? -1 : 0;
+            boldLength = o.size();
+        }
         const QString sort = trimmedToLettersAndDigits(joined({ l, f, m, o }));
         QKContactEntry row;
         row.UID = person.UID;
         row.sortString = sort;
         row.displayName = name;
-        if (!bold.isEmpty()) {
-            // The emphasised part as it stands in the shown name: the last name sits last or first by the ordering.
-            const qsizetype at = (bold == l && ordering == FirstNameFirst) ? name.lastIndexOf(bold) : name.indexOf(bold);
-            if (at >= 0) {
-                row.boldStart = at;
-                row.boldLength = bold.size();
-            }
-        }
+        row.boldStart = boldStart;
+        row.boldLength = boldStart >= 0 ? boldLength : 0;
         if (!person.addresses.isEmpty()) {
             row.serialNumber = ++serial;
             bool first = true;
