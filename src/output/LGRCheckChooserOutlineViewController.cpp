@@ -1,6 +1,7 @@
 #include "output/LGRCheckChooserOutlineViewController.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountsDocumentController.h"
@@ -102,12 +103,15 @@ QModelIndex LGRCheckChooserOutlineViewController::parent(const QModelIndex&) con
 
 int LGRCheckChooserOutlineViewController::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(entries().size());
+    // As in the register, a locked document shows no rows.
+    if (parent.isValid() || !document() || !document()->authenticated())
+        return 0;
+    return int(entries().size());
 }
 
 bool LGRCheckChooserOutlineViewController::hasChildren(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !entries().isEmpty();
+    return !parent.isValid() && rowCount() > 0;
 }
 
 QColor LGRCheckChooserOutlineViewController::textColor(const LGRAccountEntry& entry) const
