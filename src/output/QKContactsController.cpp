@@ -302,7 +302,8 @@ void QKContactsController::updateTableRowHeights()
 {
     for (int row = 0; row < m_model->rowCount(); ++row) {
         m_table->setRowHeight(row, m_model->heightOfRow(row));
-        m_table->setSpan(row, 0, 1, m_model->rows()[row].isGroupHeader ? 3 : 1);
+        if (m_model->rows()[row].isGroupHeader)
+            m_table->setSpan(row, 0, 1, 3);
     }
 }
 
