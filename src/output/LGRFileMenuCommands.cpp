@@ -19,6 +19,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QUrl>
@@ -208,15 +211,82 @@ bool LGRFileMenuCommands::backup()
     return done;
 }
 
+std::optional<QString> LGRFileMenuCommands::chooseSaveAsPath(const QString& suggestedPath)
+{
+    LGRFilePanels::SavePanel panel;
+    panel.title = tr("Save As...");
+    panel.prompt = tr("Save");
+    panel.folder = QFileInfo(suggestedPath).absolutePath();
+    panel.name = QFileInfo(suggestedPath).fileName();
+    for (;;) {
+        const std::optional<QString> chosen
+            = m_panels.runBackupPanel ? m_panels.runBackupPanel(panel) : LGRFilePanels::runSavePanel(panel, m_window);
+        if (!chosen)
+            return std::nullopt;
+        const QString package = document().fileURLPath();
+        if ((QFileInfo::exists(*chosen)
+                && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(*chosen, package))
+            || isInsidePackage(*chosen, package)) {
+            alert(tr("You can't replace an open document with a backup."),
+                tr("Choose another name for your backup or try saving in a different folder."));
+            continue;
+        }
+        return chosen;
+    }
+}
+
 // ---- Page setup and showing the package ------------------------------------------------------------------------------
+
+namespace {
+
+// Qt's page setup dialog serves only the system's printers; with none installed (the printer falls back to PDF) the
+// paper and orientation are chosen here instead.
+bool runPaperDialog(QPrinter& printer, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(tr("Page Setup"));
+    auto* paper = new QComboBox(&dialog);
+    for (QPageSize::PageSizeId id : { QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5,
+             QPageSize::B5, QPageSize::Executive, QPageSize::Tabloid })
+        paper->addItem(QPageSize::name(id), int(id));
+    paper->setCurrentIndex(std::max(0, paper->findData(int(printer.pageLayout().pageSize().id()))));
+    auto* orientation = new QComboBox(&dialog);
+    orientation->addItem(tr("Portrait"), int(QPageLayout::Portrait));
+    orientation->addItem(tr("Landscape"), int(QPageLayout::Landscape));
+    orientation->setCurrentIndex(printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(tr("Paper size:"), paper);
+    form->addRow(tr("Orientation:"), orientation);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
+    printer.setPageSize(QPageSize(QPageSize::PageSizeId(paper->currentData().toInt())));
+    printer.setPageOrientation(QPageLayout::Orientation(orientation->currentData().toInt()));
+    printer.setPageMargins(margins, QPageLayout::Point);
+    return true;
+}
+
+} // namespace
 
 void LGRFileMenuCommands::pageSetup()
 {
     LGRPrintInfo info = LGRPrintInfo::fromDictionary(document().printInfo());
     QPrinter printer;
     info.applyToPrinter(printer);
-    QPageSetupDialog dialog(&printer, m_window);
-    const bool accepted = m_panels.runPageSetup ? m_panels.runPageSetup(dialog) : dialog.exec() == QDialog::Accepted;
+    bool accepted = false;
+    if (m_panels.runPageSetup) {
+        QPageSetupDialog dialog(&printer, m_window);
+        accepted = m_panels.runPageSetup(dialog);
+    } else if (printer.outputFormat() == QPrinter::NativeFormat) {
+        QPageSetupDialog dialog(&printer, m_window);
+        accepted = dialog.exec() == QDialog::Accepted;
+    } else {
+        accepted = runPaperDialog(printer, m_window);
+    }
     if (!accepted)
         return;
     info.takeFromPrinter(printer);

@@ -96,6 +96,9 @@ public:
     // A copy of the saved package at a place the user picks. True when written or cancelled, false on failure
     // (the errors shown once).
     bool backup();
+    // The place for the copy the newer-version alert's Save As keeps (LGRDocumentSaving::chooseSaveAsPath): the
+    // backup's panel, refusing the open package and places inside it; none when cancelled.
+    std::optional<QString> chooseSaveAsPath(const QString& suggestedPath);
     // The page layout panel over the document's print settings.
     void pageSetup();
     // Prints the summary in front, else the entry list in front through our panel and the print dialog. True when

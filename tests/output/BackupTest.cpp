@@ -156,4 +156,18 @@ TEST_F(BackupTest, FileMenuTagsReachTheirCommands)
     EXPECT_EQ(revealed, QStringList { package });
 }
 
+TEST_F(BackupTest, SaveAsCopyRefusesTheOpenPackage)
+{
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("Copy.lwaccounts"));
+    answerPanel({ package, package + QStringLiteral("/Inner.lwaccounts"), copy });
+    commands->panels().runBackupPanel = [this](const LGRFilePanels::SavePanel&) -> std::optional<QString> {
+        ++panelsShown;
+        return panelAnswers.isEmpty() ? std::nullopt : panelAnswers.takeFirst();
+    };
+    EXPECT_EQ(commands->chooseSaveAsPath(package), copy);
+    EXPECT_EQ(panelsShown, 3);
+    EXPECT_EQ(alerts.size(), 2);
+}
+
 } // namespace
