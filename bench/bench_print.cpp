@@ -108,10 +108,18 @@ struct Register {
     }
 };
 
+// Made once, and taken down before the application goes (its window needs the application).
+std::unique_ptr<Register>& registerInstance()
+{
+    static std::unique_ptr<Register> instance;
+    return instance;
+}
+
 Register& theRegister()
 {
-    static Register instance;
-    return instance;
+    if (!registerInstance())
+        registerInstance() = std::make_unique<Register>();
+    return *registerInstance();
 }
 
 qint64 printedPages = 0;
@@ -192,6 +200,8 @@ int main(int argc, char** argv)
     std::printf("measuring and pagination alone: %.1f ms; the model's load of the account: %.1f ms; print / load "
                 "%.2f\n",
         measuring, load, load > 0 ? printed / load : 0.0);
+    std::fflush(stdout);
+    registerInstance().reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "output/LGRExportAccessoryView.h"
 
-#include "foundation/QKStringEncodings.h"
+#include "import/windows/LGRImportOptionsControls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,23 +46,8 @@ LGRExportAccessoryView::LGRExportAccessoryView(QWidget* parent)
 
 void LGRExportAccessoryView::populateEncodingMenu()
 {
-    m_encoding->clear();
-    const QKStringEncoding system = QKStringEncodings::defaultCStringEncoding();
-    for (QKStringEncoding top : { system, QKStringEncoding(QKUnicodeStringEncoding), QKStringEncoding(QKUTF8StringEncoding) })
-        m_encoding->addItem(QKStringEncodings::localizedNameOfStringEncoding(top), QVariant::fromValue<quint64>(top));
-    m_encoding->insertSeparator(m_encoding->count());
-    const QList<QKStringEncoding> available = QKStringEncodings::availableStringEncodings();
-    QStringList names;
-    for (QKStringEncoding encoding : available)
-        names.append(QKStringEncodings::localizedNameOfStringEncoding(encoding));
-    QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end());
-    for (const QString& name : std::as_const(sorted)) {
-        const quint64 encoding = available.at(names.indexOf(name));
-        if (m_encoding->findData(QVariant::fromValue<quint64>(encoding)) < 0)
-            m_encoding->addItem(name, QVariant::fromValue<quint64>(encoding));
-    }
-    setEncoding(system);
+    // The same menu as the import file choosers': the default 8-bit encoding, UTF-16 and UTF-8, then all by name.
+    LGRImportOptionsControls::populateEncodingMenu(m_encoding);
 }
 
 void LGRExportAccessoryView::populateExportAccounts(const QList<LGRExportAccountRow>& rows, bool offerSearchResults)
@@ -124,12 +109,12 @@ void LGRExportAccessoryView::setExportAccount(const LGRExportChoice& choice)
 
 quint64 LGRExportAccessoryView::encoding() const
 {
-    return m_encoding->currentIndex() < 0 ? 0 : m_encoding->currentData().value<quint64>();
+    return LGRImportOptionsControls::selectedEncoding(m_encoding);
 }
 
 void LGRExportAccessoryView::setEncoding(quint64 encoding)
 {
-    m_encoding->setCurrentIndex(m_encoding->findData(QVariant::fromValue<quint64>(encoding)));
+    LGRImportOptionsControls::selectEncoding(m_encoding, encoding);
 }
 
 QString LGRExportAccessoryView::exportDateFormat() const

@@ -68,8 +68,9 @@ struct LGRFileMenuPanels {
     std::function<bool(QPageSetupDialog& dialog)> runPageSetup;
     std::function<void(const QString& statement, const QString& message)> alert;
     std::function<void(const QString& path)> reveal;
-    // The import's open panel (files only, one file), starting in the folder; none when cancelled.
-    std::function<std::optional<QString>(int tag, const QString& folder)> runImportPanel;
+    // The import's open panel (files only, one file), starting in the folder, with the format's options below the
+    // files (QIF: the encoding; text: the encoding and the data format; none for the others); none when cancelled.
+    std::function<std::optional<QString>(int tag, const QString& folder, QWidget* accessory)> runImportPanel;
     // The import's options window over its controller: 1 for OK (after the controller took the options), 0 Cancel.
     std::function<int32_t(int tag, LGRImportOptionsController& controller)> runOptionsWindow;
 };

@@ -8,6 +8,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "import/controllers/LGRImportOptionsController.h"
+#include "import/windows/LGRImportOptionsControls.h"
 #include "import/windows/LGRQIFImportOptionsWindow.h"
 #include "import/windows/LGRStatementImportOptionsWindows.h"
 #include "import/windows/LGRTextImportOptionsWindow.h"
@@ -16,6 +17,9 @@
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,7 +48,35 @@ const char* agentOf(int tag)
     }
 }
 
-std::optional<QString> runDefaultImportPanel(const QString& folder, QWidget* parent)
+// The options below the open panel of a QIF or text import: the file's encoding, and for text its data format.
+class ImportPanelAccessory : public QWidget {
+public:
+    ImportPanelAccessory(uint64_t encoding, std::optional<int32_t> dataFormat)
+    {
+        auto* form = new QFormLayout(this);
+        m_encoding = new QComboBox(this);
+        LGRImportOptionsControls::populateEncodingMenu(m_encoding);
+        LGRImportOptionsControls::selectEncoding(m_encoding, encoding);
+        form->addRow(tr("Encoding:"), m_encoding);
+        if (dataFormat) {
+            m_format = new QComboBox(this);
+            m_format->addItem(tr("Comma-separated values"), 0);
+            m_format->addItem(tr("Tab-separated values"), 10);
+            m_format->setCurrentIndex(*dataFormat == 10 ? 1 : 0);
+            form->addRow(tr("Format:"), m_format);
+        }
+    }
+    uint64_t encoding() const { return LGRImportOptionsControls::selectedEncoding(m_encoding); }
+    int32_t dataFormat() const { return m_format ? m_format->currentData().toInt() : 0; }
+    QComboBox* encodingBox() const { return m_encoding; }
+    QComboBox* formatBox() const { return m_format; }
+
+private:
+    QComboBox* m_encoding = nullptr;
+    QComboBox* m_format = nullptr;
+};
+
+std::optional<QString> runDefaultImportPanel(const QString& folder, QWidget* accessory, QWidget* parent)
 {
     QFileDialog dialog(parent, tr("Import"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -54,7 +86,13 @@ std::optional<QString> runDefaultImportPanel(const QString& folder, QWidget* par
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (accessory)
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (accessory)
+        accessory->setParent(nullptr);
+    if (!chosen)
         return std::nullopt;
     return dialog.selectedFiles().first();
 }
@@ -133,11 +171,30 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
     // the file; the others never show the panel for a file handed over.
     const bool options = tag == ImportQIF || tag == ImportText;
     std::optional<QString> path = givenPath;
+    bool panelUsed = false;
     if (!path || (options && optionHeld)) {
         const QString folder = path ? QFileInfo(*path).absolutePath() : QString();
-        path = m_panels.runImportPanel ? m_panels.runImportPanel(tag, folder) : runDefaultImportPanel(folder, m_window);
+        std::unique_ptr<ImportPanelAccessory> accessory;
+        if (tag == ImportQIF)
+            accessory = std::make_unique<ImportPanelAccessory>(account->QIFImportEncoding(), std::nullopt);
+        else if (tag == ImportText)
+            accessory = std::make_unique<ImportPanelAccessory>(account->textImportEncoding(), account->textImportDataFormat());
+        path = m_panels.runImportPanel ? m_panels.runImportPanel(tag, folder, accessory.get())
+                                       : runDefaultImportPanel(folder, accessory.get(), m_window);
         if (!path)
             return finish();
+        // Only a confirmed panel changes the account's settings, and they stay even when the import is cancelled.
+        if (accessory) {
+            if (tag == ImportQIF) {
+                account->setQIFImportEncoding(accessory->encoding());
+            } else {
+                account->setTextImportEncoding(accessory->encoding());
+                account->setTextImportDataFormat(accessory->dataFormat());
+            }
+            if (sqlite3* db = document().database())
+                account->writeToSQLite3(db);
+        }
+        panelUsed = true;
     }
 
     const qsizetype before = account->allEntries().size();
@@ -176,8 +233,9 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
     case ImportText: {
         // A file handed over is read by its name: ".txt" tab-separated, anything else comma-separated; the account's
         // stored format is for the panel's choice and stays as it is.
-        const int32_t format = givenPath ? (QFileInfo(*givenPath).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ? 10 : 0)
-                                         : account->textImportDataFormat();
+        const int32_t format = givenPath && !panelUsed
+            ? (QFileInfo(*givenPath).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ? 10 : 0)
+            : account->textImportDataFormat();
         LGRTextImportController controller;
         controller.setDocument(&document());
         controller.setAccount(account.get());

@@ -1,6 +1,9 @@
 #include "FileMenuFixture.h"
 
+#include "foundation/QKStringEncodings.h"
 #include "import/controllers/LGRImportOptionsController.h"
+
+#include <QComboBox>
 
 #include <QTemporaryDir>
 
@@ -19,8 +22,11 @@ protected:
         write(QStringLiteral("empty.ofx"), "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n</OFX>\n");
         commands->hooks().keyboardModifiers = [this] { return modifiers; };
         commands->hooks().refresh = [this](bool) { ++refreshes; };
-        commands->panels().runImportPanel = [this](int tag, const QString& folder) -> std::optional<QString> {
+        commands->panels().runImportPanel
+            = [this](int tag, const QString& folder, QWidget* accessory) -> std::optional<QString> {
             panels << QStringLiteral("%1 %2").arg(tag).arg(folder);
+            if (answerPanel)
+                return answerPanel(accessory);
             return std::nullopt;
         };
         // The options window: what the controller read, then Cancel (nothing is written).
@@ -46,6 +52,7 @@ protected:
     QStringList panels;
     QStringList optionsShown;
     int refreshes = 0;
+    std::function<std::optional<QString>(QWidget* accessory)> answerPanel;
 };
 
 TEST_F(ImportDropTest, DropsRouteBySuffixAndHoldTheGateWhileTheyRun)
@@ -92,6 +99,28 @@ TEST_F(ImportDropTest, DropsRouteBySuffixAndHoldTheGateWhileTheyRun)
     // A dropped file's format is read from its name; the account's stored format stays.
     EXPECT_EQ(checking->textImportDataFormat(), 10);
     EXPECT_EQ(refreshes, 3);
+}
+
+TEST_F(ImportDropTest, ConfirmedPanelStoresItsChoicesInTheAccount)
+{
+    checking->setTextImportDataFormat(0);
+    checking->setTextImportEncoding(QKUTF8StringEncoding);
+    // Cancelled: nothing changes.
+    commands->importMenu(LGRFileMenuCommands::ImportText);
+    EXPECT_EQ(checking->textImportDataFormat(), 0);
+    // Confirmed with tab-separated values in Windows Latin 1: stored, and the file read so.
+    answerPanel = [this](QWidget* accessory) -> std::optional<QString> {
+        auto boxes = accessory->findChildren<QComboBox*>();
+        EXPECT_EQ(boxes.size(), 2);
+        boxes[0]->setCurrentIndex(boxes[0]->findData(QVariant::fromValue<qulonglong>(QKWindowsCP1252StringEncoding)));
+        boxes[1]->setCurrentIndex(1);
+        return files.filePath(QStringLiteral("tabs.txt"));
+    };
+    commands->importMenu(LGRFileMenuCommands::ImportText);
+    EXPECT_EQ(checking->textImportDataFormat(), 10);
+    EXPECT_EQ(checking->textImportEncoding(), uint64_t(QKWindowsCP1252StringEncoding));
+    EXPECT_EQ(optionsShown, QStringList { "2 columns 3" });
+    EXPECT_EQ(gate(), 0);
 }
 
 TEST_F(ImportDropTest, NoCurrentAccountImportsNothing)
