@@ -2,7 +2,7 @@
 // with split lines and both grid lines on: against the register list painting the same rows page by page offscreen,
 // and against the model's own load of the account. The measuring and pagination alone are timed as well.
 
-#include "BenchDocument.h"
+#include "BenchOneAccount.h"
 #include "BenchRatios.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
@@ -26,40 +26,15 @@ namespace {
 
 constexpr int kEntries = 50000;
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString path;
-
-    Fixture()
-    {
-        path = dir.path() + QStringLiteral("/Accounts.db");
-        LGRAccountsDocument document;
-        document.setDatabasePath(path);
-        if (!LGRDocumentSchema::createInSQLite3(document.database()))
-            qFatal("making the benchmark database failed");
-        benchdocument::Shape shape;
-        shape.entries = kEntries;
-        shape.accounts = 1;
-        benchdocument::fill(document.database(), shape);
-    }
-};
-
-Fixture& fixture()
+benchdocument::OneAccount& fixture()
 {
-    static Fixture instance;
+    static benchdocument::OneAccount instance(kEntries);
     return instance;
 }
 
 std::unique_ptr<LGRAccountsDocument> openDocument()
 {
-    auto document = std::make_unique<LGRAccountsDocument>();
-    document->setDatabasePath(fixture().path);
-    document->accounts_Load();
-    document->setAuthenticated(true);
-    document->setOpeningState(1);
-    if (document->accounts().size() != 1 || document->accounts().first()->entryCount() != kEntries)
-        qFatal("the benchmark account could not be read");
-    return document;
+    return fixture().open();
 }
 
 // The register window showing the account, as the print command finds it.

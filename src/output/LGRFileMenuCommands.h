@@ -15,6 +15,7 @@
 class LGRAccount;
 class LGRAccountsDocument;
 class LGRDocumentSaving;
+class LGRExportAccessoryView;
 class LGRFilter;
 class LGRImportOptionsController;
 class LGRImportPreviewHook;
@@ -129,6 +130,8 @@ private:
     void lowerGate(const char* agent);
     void alert(const QString& statement, const QString& message);
     std::optional<QString> chooseBackupPath();
+    std::optional<QString> chooseExportPath(const QString& title, const QString& extension, LGRExportAccessoryView& view);
+    bool refuseLockedAccount();
 
     LGRDocumentSaving& m_saving;
     QPointer<QWidget> m_window;

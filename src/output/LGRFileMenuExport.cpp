@@ -123,6 +123,25 @@ QList<std::shared_ptr<LGRFilter>> searchFilters(const LGRFileMenuEntryList& list
 
 } // namespace
 
+std::optional<QString> LGRFileMenuCommands::chooseExportPath(
+    const QString& title, const QString& extension, LGRExportAccessoryView& view)
+{
+    LGRFilePanels::SavePanel panel;
+    panel.title = title;
+    panel.prompt = tr("Export");
+    panel.name = QStringLiteral("%1 Export").arg(LWBundle::bundleName());
+    panel.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    panel.extension = extension;
+    return m_panels.runExportPanel ? m_panels.runExportPanel(panel, &view) : runDefaultExportPanel(panel, &view, m_window);
+}
+
+// A locked account's entries are not read: the writer refuses it, whatever the panel offered.
+bool LGRFileMenuCommands::refuseLockedAccount()
+{
+    alert(tr("The account is locked."), tr("Unlock the account before you export it."));
+    return false;
+}
+
 void LGRFileMenuCommands::exportMenu(int tag)
 {
     if (tag == ExportQIF)
@@ -146,14 +165,7 @@ bool LGRFileMenuCommands::exportText()
     view.setDataFormat(preferences->textExportDataFormat());
     view.setEncoding(quint64(quint32(preferences->textExportEncoding())));
 
-    LGRFilePanels::SavePanel panel;
-    panel.title = tr("Export Text");
-    panel.prompt = tr("Export");
-    panel.name = QStringLiteral("%1 Export").arg(LWBundle::bundleName());
-    panel.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    panel.extension = LGRTextExportAccessoryView::extensionForDataFormat(preferences->textExportDataFormat());
-    const std::optional<QString> path
-        = m_panels.runExportPanel ? m_panels.runExportPanel(panel, &view) : runDefaultExportPanel(panel, &view, m_window);
+    const std::optional<QString> path = chooseExportPath(tr("Export Text"), LGRTextExportAccessoryView::extensionForDataFormat(preferences->textExportDataFormat()), view);
     if (!path)
         return false;
 
@@ -176,8 +188,7 @@ bool LGRFileMenuCommands::exportText()
         if (choice.isAccount())
             preferences->setTextExportAccount(qint64(reinterpret_cast<quintptr>(account.get())));
         if (account && !account->authenticated()) {
-            alert(tr("The account is locked."), tr("Unlock the account before you export it."));
-            return false;
+            return refuseLockedAccount();
         }
         if (account) {
             options.insert(QStringLiteral("includeHeader"), true);
@@ -226,14 +237,7 @@ bool LGRFileMenuCommands::exportQIF()
     view.setExportDateFormat(preferences->QIFExportDateFormat());
     view.setEncoding(quint64(quint32(preferences->QIFExportEncoding())));
 
-    LGRFilePanels::SavePanel panel;
-    panel.title = tr("Export QIF");
-    panel.prompt = tr("Export");
-    panel.name = QStringLiteral("%1 Export").arg(LWBundle::bundleName());
-    panel.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    panel.extension = QStringLiteral("qif");
-    const std::optional<QString> path
-        = m_panels.runExportPanel ? m_panels.runExportPanel(panel, &view) : runDefaultExportPanel(panel, &view, m_window);
+    const std::optional<QString> path = chooseExportPath(tr("Export QIF"), QStringLiteral("qif"), view);
     if (!path)
         return false;
     preferences->setQIFExportDateFormat(view.exportDateFormat());
@@ -250,8 +254,7 @@ bool LGRFileMenuCommands::exportQIF()
     } else if (choice.special == LGRExportChoice::CurrentSearchResults && list) {
         preferences->setQIFExportAccount(choice.special);
         if (!current->authenticated()) {
-            alert(tr("The account is locked."), tr("Unlock the account before you export it."));
-            return false;
+            return refuseLockedAccount();
         }
         text = current->asQIFStringWithOptions(options, searchFilters(*list));
     } else {
@@ -259,8 +262,7 @@ bool LGRFileMenuCommands::exportQIF()
         if (choice.isAccount())
             preferences->setQIFExportAccount(qint64(reinterpret_cast<quintptr>(account.get())));
         if (!account->authenticated()) {
-            alert(tr("The account is locked."), tr("Unlock the account before you export it."));
-            return false;
+            return refuseLockedAccount();
         }
         text = account->asQIFStringWithOptions(options);
     }
