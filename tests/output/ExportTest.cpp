@@ -183,6 +183,35 @@ TEST_F(ExportTest, ExportsReadBackThroughTheImportReaders)
     EXPECT_EQ(payees.size(), 4); // the starting balance as an entry, and the three entries
     for (const char* payee : { "Opening pay", "Café au lait", "Ωmega books" })
         EXPECT_TRUE(payees.contains(QString::fromUtf8(payee))) << payee << " in " << payees.join(", ").toStdString();
+
+    // All accounts as QIF: every unlocked account's block, each with its own entries.
+    answerPanel(QStringLiteral("all.qif"), [](LGRExportAccessoryView& view) {
+        chooseRow(view, QStringLiteral("All Accounts"));
+        view.setEncoding(QKUTF8StringEncoding);
+    });
+    ASSERT_TRUE(commands->exportQIF());
+    LGRQIFImport all;
+    all.setDataString(QString::fromUtf8(readAll(out.filePath(QStringLiteral("all.qif")))));
+    all.parse();
+    EXPECT_EQ(all.accountNames(), QStringList({ "Checking", "Savings" }));
+    EXPECT_EQ(all.entriesForAccountWithName(QStringLiteral("Checking")).size(), 4);
+    EXPECT_EQ(all.entriesForAccountWithName(QStringLiteral("Savings")).size(), 2);
+
+    // Text as the text reader reads it: the header and one row an entry, the same fields in the same places.
+    answerPanel(QStringLiteral("back.txt"), [](LGRExportAccessoryView& view) {
+        chooseRow(view, QStringLiteral("Checking"));
+        static_cast<LGRTextExportAccessoryView&>(view).setDataFormat(10);
+        view.setEncoding(QKUTF8StringEncoding);
+    });
+    ASSERT_TRUE(commands->exportText());
+    LGRTextImport text(QString::fromUtf8(readAll(out.filePath(QStringLiteral("back.txt")))));
+    text.setDataFormat(10);
+    const QList<QStringList> lines = text.lines();
+    ASSERT_EQ(lines.size(), 5); // the header, the starting balance and three entries
+    EXPECT_EQ(lines[0].value(3), QStringLiteral("Description"));
+    EXPECT_EQ(lines[3].value(3), QString::fromUtf8("Café au lait"));
+    EXPECT_EQ(lines[3].value(9), QStringLiteral("-12.50"));
+    EXPECT_EQ(lines[4].value(13), QStringLiteral("47.50")); // the running balance
 }
 
 } // namespace
