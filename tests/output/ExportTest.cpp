@@ -1,6 +1,7 @@
 #include "FileMenuFixture.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "foundation/LGRCurrency.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRQIFImport.h"
 #include "import/readers/LGRTextImport.h"
@@ -33,6 +34,10 @@ protected:
     {
         FileMenuTest::SetUp();
         savings = documenttest::addAccount(*document(), QStringLiteral("Savings"));
+        // Savings keeps euros, each worth two of the document's own units.
+        const auto euro = std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"), QString::fromUtf8("€"),
+            true, QStringLiteral(","), QStringLiteral("."), 2.0, 0);
+        savings->setCurrency(euro);
         addEntry(savings, 20260105, 250.0, QStringLiteral("Transfer in"));
         locked = documenttest::addAccount(*document(), QStringLiteral("Private"));
         addEntry(locked, 20260106, -99.0, QStringLiteral("Secret"));
@@ -91,7 +96,7 @@ TEST_F(ExportTest, WritesTheChosenRowsInTheChosenEncoding)
                 EXPECT_TRUE(bytes.contains("?mega books")); // no Ω in Windows Latin 1
                 EXPECT_FALSE(bytes.contains("Secret")); // the locked account stays out
                 EXPECT_EQ(bytes.count("Date\tAccount"), 1); // one header for all accounts
-                EXPECT_TRUE(bytes.contains("Transfer in"));
+                EXPECT_TRUE(bytes.contains("Transfer in\t\t\t\tNo\tNo\t500.00")); // euros in the document's currency
             } },
         { "search_results_comma_utf8.csv", LGRFileMenuCommands::ExportText,
             [](LGRExportAccessoryView& view) {
