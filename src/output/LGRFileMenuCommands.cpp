@@ -146,7 +146,7 @@ std::optional<QString> LGRFileMenuCommands::chooseBackupPath()
         }
         // A folder that does not keep this system's metadata is allowed after the location warning.
         const QString folder = QFileInfo(*chosen).absolutePath();
-        if (!QKNSFileManagerAdditions::fileSystemTypeOfItemAtPathIsAppleNative(folder) && !m_panels.runBackupPanel
+        if (!QKNSFileManagerAdditions::fileSystemTypeOfItemAtPathIsAppleNative(folder)
             && !QKConfirmDocumentLocationFilesystem(folder))
             continue;
         return chosen;
