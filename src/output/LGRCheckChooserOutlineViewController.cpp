@@ -139,8 +139,8 @@ QVariant LGRCheckChooserOutlineViewController::data(const QModelIndex& index, in
     const LGRAccountEntry& entry = *item.entry;
     if (column == QLatin1String("address"))
         return role == Qt::DisplayRole || role == Qt::EditRole ? QVariant(menuItemIndex(entry)) : QVariant();
-    const QString text = column == QLatin1String("print") ? (print(entry) ? QString(QChar(0x2713)) : QString())
-                                                         : printStatus(entry);
+    const QString text
+        = column == QLatin1String("print") ? (print(entry) ? QString(QChar(0x2713)) : QString()) : printStatus(entry);
     if (text.isEmpty())
         return {};
     switch (role) {

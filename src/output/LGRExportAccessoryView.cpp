@@ -19,8 +19,17 @@ const QString fallbackDatePattern = QStringLiteral("M/yy/d");
 const QMap<QString, int>& LGRExportAccessoryView::exportDateFormats()
 {
     static const QMap<QString, int> formats {
-        { "M/d/yy", 0 }, { "M/yy/d", 1 }, { "d/M/yy", 2 }, { "d/yy/M", 3 }, { "yy/d/M", 4 }, { "yy/M/d", 5 },
-        { "M/d/yyyy", 10 }, { "M/yyyy/d", 11 }, { "d/M/yyyy", 12 }, { "d/yyyy/M", 13 }, { "yyyy/d/M", 14 },
+        { "M/d/yy", 0 },
+        { "M/yy/d", 1 },
+        { "d/M/yy", 2 },
+        { "d/yy/M", 3 },
+        { "yy/d/M", 4 },
+        { "yy/M/d", 5 },
+        { "M/d/yyyy", 10 },
+        { "M/yyyy/d", 11 },
+        { "d/M/yyyy", 12 },
+        { "d/yyyy/M", 13 },
+        { "yyyy/d/M", 14 },
         { "yyyy/M/d", 15 },
     };
     return formats;
@@ -98,7 +107,8 @@ void LGRExportAccessoryView::setExportAccount(const LGRExportChoice& choice)
         const qsizetype row = m_rowAccounts.indexOf(choice.account);
         if (row >= 0)
             m_accounts->setCurrentIndex(int(row));
-    } else if (choice.special == LGRExportChoice::AllAccounts || choice.special == LGRExportChoice::CurrentSearchResults) {
+    } else if (choice.special == LGRExportChoice::AllAccounts
+        || choice.special == LGRExportChoice::CurrentSearchResults) {
         for (int row = 0; row < m_accounts->count(); ++row)
             if (m_accounts->itemData(row, specialRole).toLongLong() == choice.special)
                 m_accounts->setCurrentIndex(row);

@@ -77,7 +77,10 @@ public:
     void setIncludeSplitLineItems(bool value);
     bool includeParentEntryAmounts() const;
     void setIncludeParentEntryAmounts(bool value);
-    static QString extensionForDataFormat(int format) { return format == 10 ? QStringLiteral("txt") : QStringLiteral("csv"); }
+    static QString extensionForDataFormat(int format)
+    {
+        return format == 10 ? QStringLiteral("txt") : QStringLiteral("csv");
+    }
 
     QRadioButton* commaButton() const { return m_comma; }
     QRadioButton* tabButton() const { return m_tab; }

@@ -13,14 +13,14 @@
 #include "output/print/LGRPrintInfo.h"
 #include "sync/LGRDocumentSaving.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -84,8 +84,8 @@ void LGRFileMenuCommands::alert(const QString& statement, const QString& message
         m_panels.alert(statement, message);
         return;
     }
-    QKAlert panel(QString(), statement, message, VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")),
-        { tr("OK") });
+    QKAlert panel(
+        QString(), statement, message, VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")), { tr("OK") });
     panel.runModal();
 }
 
@@ -235,7 +235,8 @@ std::optional<QString> LGRFileMenuCommands::chooseSaveAsPath(const QString& sugg
     }
 }
 
-// ---- Page setup and showing the package ------------------------------------------------------------------------------
+// ---- Page setup and showing the package
+// ------------------------------------------------------------------------------
 
 namespace {
 
@@ -246,8 +247,8 @@ bool runPaperDialog(QPrinter& printer, QWidget* parent)
     QDialog dialog(parent);
     dialog.setWindowTitle(tr("Page Setup"));
     auto* paper = new QComboBox(&dialog);
-    for (QPageSize::PageSizeId id : { QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5,
-             QPageSize::B5, QPageSize::Executive, QPageSize::Tabloid })
+    for (QPageSize::PageSizeId id : { QPageSize::Letter, QPageSize::Legal, QPageSize::A4, QPageSize::A5, QPageSize::B5,
+             QPageSize::Executive, QPageSize::Tabloid })
         paper->addItem(QPageSize::name(id), int(id));
     paper->setCurrentIndex(std::max(0, paper->findData(int(printer.pageLayout().pageSize().id()))));
     auto* orientation = new QComboBox(&dialog);

@@ -130,7 +130,8 @@ private:
     void lowerGate(const char* agent);
     void alert(const QString& statement, const QString& message);
     std::optional<QString> chooseBackupPath();
-    std::optional<QString> chooseExportPath(const QString& title, const QString& extension, LGRExportAccessoryView& view);
+    std::optional<QString> chooseExportPath(
+        const QString& title, const QString& extension, LGRExportAccessoryView& view);
     bool refuseLockedAccount();
 
     LGRDocumentSaving& m_saving;

@@ -106,8 +106,8 @@ bool writeExport(const QString& path, const QByteArray& data)
     if (ok)
         return true;
     QKErrors::removeAllErrors();
-    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateFile"),
-        QStringLiteral("%1:  %2\n%3").arg(tr("File"), path, file.errorString()));
+    QKErrors::addErrorNamedDetails(
+        QStringLiteral("unableToCreateFile"), QStringLiteral("%1:  %2\n%3").arg(tr("File"), path, file.errorString()));
     QKErrors::displayErrorsForParentWindow(nullptr);
     return false;
 }
@@ -132,7 +132,8 @@ std::optional<QString> LGRFileMenuCommands::chooseExportPath(
     panel.name = QStringLiteral("%1 Export").arg(LWBundle::bundleName());
     panel.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     panel.extension = extension;
-    return m_panels.runExportPanel ? m_panels.runExportPanel(panel, &view) : runDefaultExportPanel(panel, &view, m_window);
+    return m_panels.runExportPanel ? m_panels.runExportPanel(panel, &view)
+                                   : runDefaultExportPanel(panel, &view, m_window);
 }
 
 // A locked account's entries are not read: the writer refuses it, whatever the panel offered.
@@ -154,7 +155,8 @@ bool LGRFileMenuCommands::exportText()
 {
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const std::shared_ptr<LGRAccount> current = m_hooks.currentAccount ? m_hooks.currentAccount() : nullptr;
-    const std::optional<LGRFileMenuEntryList> list = m_hooks.entryListInFront ? m_hooks.entryListInFront() : std::nullopt;
+    const std::optional<LGRFileMenuEntryList> list
+        = m_hooks.entryListInFront ? m_hooks.entryListInFront() : std::nullopt;
 
     LGRTextExportAccessoryView view;
     view.populateExportAccounts(accountRows(document()), list.has_value());
@@ -165,7 +167,8 @@ bool LGRFileMenuCommands::exportText()
     view.setDataFormat(preferences->textExportDataFormat());
     view.setEncoding(quint64(quint32(preferences->textExportEncoding())));
 
-    const std::optional<QString> path = chooseExportPath(tr("Export Text"), LGRTextExportAccessoryView::extensionForDataFormat(preferences->textExportDataFormat()), view);
+    const std::optional<QString> path = chooseExportPath(tr("Export Text"),
+        LGRTextExportAccessoryView::extensionForDataFormat(preferences->textExportDataFormat()), view);
     if (!path)
         return false;
 
@@ -229,7 +232,8 @@ bool LGRFileMenuCommands::exportQIF()
     if (!current)
         return false;
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    const std::optional<LGRFileMenuEntryList> list = m_hooks.entryListInFront ? m_hooks.entryListInFront() : std::nullopt;
+    const std::optional<LGRFileMenuEntryList> list
+        = m_hooks.entryListInFront ? m_hooks.entryListInFront() : std::nullopt;
 
     LGRExportAccessoryView view;
     view.populateExportAccounts(accountRows(document()), list.has_value());

@@ -18,11 +18,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QThread>
 
 namespace {
@@ -178,7 +178,8 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         if (tag == ImportQIF)
             accessory = std::make_unique<ImportPanelAccessory>(account->QIFImportEncoding(), std::nullopt);
         else if (tag == ImportText)
-            accessory = std::make_unique<ImportPanelAccessory>(account->textImportEncoding(), account->textImportDataFormat());
+            accessory = std::make_unique<ImportPanelAccessory>(
+                account->textImportEncoding(), account->textImportDataFormat());
         path = m_panels.runImportPanel ? m_panels.runImportPanel(tag, folder, accessory.get())
                                        : runDefaultImportPanel(folder, accessory.get(), m_window);
         if (!path)

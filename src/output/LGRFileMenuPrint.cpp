@@ -44,7 +44,8 @@ bool LGRFileMenuCommands::print()
         lowerGate("Print");
         return false;
     }
-    const std::optional<LGRFileMenuEntryList> list = m_hooks.entryListInFront ? m_hooks.entryListInFront() : std::nullopt;
+    const std::optional<LGRFileMenuEntryList> list
+        = m_hooks.entryListInFront ? m_hooks.entryListInFront() : std::nullopt;
     if (!list) {
         lowerGate("Print");
         return false;
@@ -60,8 +61,9 @@ bool LGRFileMenuCommands::print()
         const auto formatter = account->currency()->formatter();
         view.setTotalString(formatter->stringFromNumber(list->filteredBalance));
         view.setBalanceString(formatter->stringFromNumber(account->balance()));
-        view.setAccountName(list->smartFolder ? QStringLiteral("%1:  %2").arg(account->name(), list->smartFolder->name())
-                                              : account->name());
+        view.setAccountName(list->smartFolder
+                ? QStringLiteral("%1:  %2").arg(account->name(), list->smartFolder->name())
+                : account->name());
     }
 
     LGRPrintInfo info = LGRPrintInfo::fromDictionary(document().printInfo());

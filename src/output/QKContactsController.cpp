@@ -43,7 +43,8 @@ public:
         opt.text.clear();
         opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         painter->save();
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         QRect rect = option.rect.adjusted(4, 1, -2, 0);
         const bool header = index.data(Qt::AccessibleDescriptionRole).toBool();
         const QList<std::pair<QString, bool>> runs = range.x() < 0 || header
@@ -247,7 +248,8 @@ void QKContactsController::watchFolder()
     if (!QFileInfo(m_folder).isDir())
         return;
     m_watcher->addPath(m_folder);
-    const QStringList files = QDir(m_folder).entryList({ QStringLiteral("*.vcf"), QStringLiteral("*.VCF") }, QDir::Files);
+    const QStringList files
+        = QDir(m_folder).entryList({ QStringLiteral("*.vcf"), QStringLiteral("*.VCF") }, QDir::Files);
     QStringList paths;
     for (const QString& name : files)
         paths.append(QDir(m_folder).filePath(name));
@@ -403,7 +405,8 @@ std::optional<QKContactEntry> QKContactsController::runModal()
     auto* content = new QWidget(&dialog);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* widget : { static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_table), static_cast<QWidget*>(m_count) })
+    for (QWidget* widget :
+        { static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_table), static_cast<QWidget*>(m_count) })
         contentLayout->addWidget(widget, widget == m_table ? 1 : 0);
     layout->addWidget(content, 1);
     auto* buttons = new QDialogButtonBox(&dialog);
@@ -413,7 +416,8 @@ std::optional<QKContactEntry> QKContactsController::runModal()
     connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] { dialog.done(1); });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, [&dialog] { dialog.done(0); });
     layout->addWidget(buttons);
-    const auto doubleClick = connect(m_table, &QTableView::doubleClicked, this, &QKContactsController::modalDoubleClicked);
+    const auto doubleClick
+        = connect(m_table, &QTableView::doubleClicked, this, &QKContactsController::modalDoubleClicked);
     QSettings settings;
     dialog.resize(560, 460);
     dialog.restoreGeometry(settings.value(QStringLiteral("ContactsController.modalwindow")).toByteArray());

@@ -20,8 +20,8 @@ int LGRAccountSummaryPageSource::paginate(const LGRPrintInfo& info)
     m_margins = info.margins();
     m_scale = info.scale();
     m_copy = m_view.makePrintCopy(m_paper.width() - m_margins.left() - m_margins.right());
-    m_pages.emplace(m_paper.height() - (m_margins.top() + m_margins.bottom()), m_scale,
-        int(m_copy->summaryData().size()));
+    m_pages.emplace(
+        m_paper.height() - (m_margins.top() + m_margins.bottom()), m_scale, int(m_copy->summaryData().size()));
     return m_pages->pageCount();
 }
 

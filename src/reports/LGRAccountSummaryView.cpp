@@ -15,6 +15,8 @@
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRAccountSummaryData.h"
 #include "platform/LWClock.h"
+#include "output/print/LGRPrintRunner.h"
+#include "reports/LGRAccountSummaryPageSource.h"
 #include "reports/LGRAccountSummaryPages.h"
 
 #include <QAbstractScrollArea>
@@ -27,8 +29,6 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 #include <QPrinter>
-#include "output/print/LGRPrintRunner.h"
-#include "reports/LGRAccountSummaryPageSource.h"
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "document/AccountsDocumentFixture.h"
+#include "support/QtPrinters.h"
 
 #include "app/prefs/LGRPreferences.h"
 #include "model/LGRAccount.h"
@@ -31,7 +31,7 @@ QColor colour(const LGRRGBAColor& c)
     return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
 }
 
-class CheckChooserTest : public documenttest::AccountsDocumentTest {};
+class CheckChooserTest : public documenttest::AccountsDocumentTest { };
 
 TEST_F(CheckChooserTest, FlatRowsWithMarksColouredByDayAndSide)
 {

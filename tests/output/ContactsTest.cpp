@@ -46,15 +46,17 @@ TEST(VCardReaderTest, ReadsWhatEachVersionWrites)
         { "3.0 structured name, escapes, two addresses",
             card("N:Smith;Anna;Maria;;\r\nADR;TYPE=HOME:;;12 Main St;Springfield;IL;62701;USA\r\n"
                  "ADR;TYPE=WORK:;Suite 4;1 Plaza\\, West;Chicago;IL;60601;\r\n"),
-            "Smith", "Anna", "Maria", "", { "12 Main St\nSpringfield, IL 62701\nUSA", "Suite 4\n1 Plaza, West\nChicago, IL 60601" }, false },
+            "Smith", "Anna", "Maria", "",
+            { "12 Main St\nSpringfield, IL 62701\nUSA", "Suite 4\n1 Plaza, West\nChicago, IL 60601" }, false },
         { "folded lines and a grouped address",
             card("N:Long;\r\n Name;;;\r\nitem1.ADR:;;5 Long\r\n  Road;Leeds;;;UK\r\n"), "Long", "Name", "", "",
             { "5 Long Road\nLeeds\nUK" }, false },
         { "2.1 quoted-printable with a soft break",
-            "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=\n=BCrgen\nEND:VCARD\n",
+            "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=\n=BCrgen\nEND:"
+            "VCARD\n",
             QString::fromUtf8("Müller"), QString::fromUtf8("Jürgen"), "", "", {}, false },
-        { "organisation only, inline picture", card("ORG:Acme;Sales\r\nPHOTO;ENCODING=b;TYPE=PNG:" + photo + "\r\n"), "",
-            "", "", "Acme", {}, true },
+        { "organisation only, inline picture", card("ORG:Acme;Sales\r\nPHOTO;ENCODING=b;TYPE=PNG:" + photo + "\r\n"),
+            "", "", "", "Acme", {}, true },
         { "4.0 data URI picture", card("N:Lee;;;;\r\nPHOTO:data:image/png;base64," + photo + "\r\n"), "Lee", "", "", "",
             {}, true },
         { "a linked picture is never fetched", card("N:Far;;;;\r\nPHOTO;VALUE=uri:https://example.invalid/p.png\r\n"),
@@ -105,7 +107,8 @@ TEST(ContactsListTest, RowsGroupedSortedAndNamedOncePerPerson)
     QStringList shown;
     for (qsizetype i = 0; i < rows.size(); ++i)
         shown << (rows[i].isGroupHeader ? "[" + rows[i].displayName + "]" : QKContactsList::nameForRow(rows, i));
-    EXPECT_EQ(shown, QStringList({ "[A]", "Acme", "[J]", "(Jones)", "[S]", "Anna Maria Smith", "", "", "[No Name]", "" }));
+    EXPECT_EQ(
+        shown, QStringList({ "[A]", "Acme", "[J]", "(Jones)", "[S]", "Anna Maria Smith", "", "", "[No Name]", "" }));
     // The three addresses share one serial number; the picture sits on the first, reduced to 48 × 48.
     EXPECT_EQ(rows[5].serialNumber, rows[7].serialNumber);
     EXPECT_EQ(rows[5].personPicture.size(), QSize(48, 48));
@@ -178,7 +181,8 @@ TEST(ContactsControllerTest, PicksFromTheFolderAndRebuildsOncePerBurst)
 
     // Five changes within three seconds rebuild the list once, after the first change's three seconds.
     for (int i = 0; i < 5; ++i) {
-        writeCard(QStringLiteral("new%1.vcf").arg(i), QByteArray("UID:n") + QByteArray::number(i) + "\r\nN:New;Person;;;\r\n");
+        writeCard(QStringLiteral("new%1.vcf").arg(i),
+            QByteArray("UID:n") + QByteArray::number(i) + "\r\nN:New;Person;;;\r\n");
         QTest::qWait(400);
     }
     EXPECT_EQ(controller.buildCount(), 1);

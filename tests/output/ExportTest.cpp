@@ -35,8 +35,8 @@ protected:
         FileMenuTest::SetUp();
         savings = documenttest::addAccount(*document(), QStringLiteral("Savings"));
         // Savings keeps euros, each worth two of the document's own units.
-        const auto euro = std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"), QString::fromUtf8("€"),
-            true, QStringLiteral(","), QStringLiteral("."), 2.0, 0);
+        const auto euro = std::make_shared<LGRCurrency>(QStringLiteral("EUR"), QStringLiteral("Euro"),
+            QString::fromUtf8("€"), true, QStringLiteral(","), QStringLiteral("."), 2.0, 0);
         savings->setCurrency(euro);
         addEntry(savings, 20260105, 250.0, QStringLiteral("Transfer in"));
         locked = documenttest::addAccount(*document(), QStringLiteral("Private"));
@@ -50,16 +50,16 @@ protected:
     // Answers the export panel: the options set by `choose` on the panel's view, the file written to `name`.
     void answerPanel(const QString& name, std::function<void(LGRExportAccessoryView&)> choose)
     {
-        commands->panels().runExportPanel = [this, name, choose](
-                                                const LGRFilePanels::SavePanel& panel, QWidget* accessory) {
-            panels << panel;
-            offered.clear();
-            auto* view = static_cast<LGRExportAccessoryView*>(accessory);
-            for (int row = 0; row < view->accountsBox()->count(); ++row)
-                offered << view->accountsBox()->itemText(row);
-            choose(*view);
-            return std::optional<QString>(out.filePath(name));
-        };
+        commands->panels().runExportPanel
+            = [this, name, choose](const LGRFilePanels::SavePanel& panel, QWidget* accessory) {
+                  panels << panel;
+                  offered.clear();
+                  auto* view = static_cast<LGRExportAccessoryView*>(accessory);
+                  for (int row = 0; row < view->accountsBox()->count(); ++row)
+                      offered << view->accountsBox()->itemText(row);
+                  choose(*view);
+                  return std::optional<QString>(out.filePath(name));
+              };
     }
 
     std::shared_ptr<LGRAccount> savings;
@@ -184,7 +184,7 @@ TEST_F(ExportTest, ExportsReadBackThroughTheImportReaders)
     QStringList payees;
     for (const QVariant& entry : entries)
         payees << entry.toMap().value(QStringLiteral("toFrom")).toString()
-                      + entry.toMap().value(QStringLiteral("description")).toString();
+                + entry.toMap().value(QStringLiteral("description")).toString();
     EXPECT_EQ(payees.size(), 4); // the starting balance as an entry, and the three entries
     for (const char* payee : { "Opening pay", "Café au lait", "Ωmega books" })
         EXPECT_TRUE(payees.contains(QString::fromUtf8(payee))) << payee << " in " << payees.join(", ").toStdString();

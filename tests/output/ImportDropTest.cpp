@@ -136,8 +136,17 @@ TEST_F(ImportDropTest, NoCurrentAccountImportsNothing)
 TEST_F(ImportDropTest, SuffixTable)
 {
     const QList<std::pair<const char*, int>> cases {
-        { "a.qif", 1 }, { "a.QMTF", 1 }, { "a.ofx", 3 }, { "a.QFX", 3 }, { "a.txt", 2 }, { "a.CSV", 2 },
-        { "a.quickendata", 4 }, { "a.quicken", 5 }, { "a.quicken2017", 5 }, { "a.pdf", 0 }, { "qif", 0 },
+        { "a.qif", 1 },
+        { "a.QMTF", 1 },
+        { "a.ofx", 3 },
+        { "a.QFX", 3 },
+        { "a.txt", 2 },
+        { "a.CSV", 2 },
+        { "a.quickendata", 4 },
+        { "a.quicken", 5 },
+        { "a.quicken2017", 5 },
+        { "a.pdf", 0 },
+        { "qif", 0 },
     };
     for (const auto& [name, tag] : cases)
         EXPECT_EQ(LGRFileMenuCommands::importTagForPath(QString::fromLatin1(name)), tag) << name;

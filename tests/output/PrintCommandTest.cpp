@@ -70,12 +70,13 @@ TEST_F(PrintCommandTest, CompletedPrintKeepsItsOptionsAndPrintsTheListInFront)
     EXPECT_EQ(gate(), 0);
     EXPECT_EQ(panelsShown, 1);
     EXPECT_EQ(preferences->entryPrintLayoutMode(), 1);
-    const QString text
-        = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), out.filePath(QStringLiteral("printed.pdf")), "-" });
+    const QString text = run(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), out.filePath(QStringLiteral("printed.pdf")), "-" });
     for (const char* row : { "Opening pay", "Café au lait", "Ωmega books" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(row))) << row;
     // The footer names the account and its smart folder, the list's total and the account's balance.
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(R"(Checking:\s+Bills • Total:\s+\S*\s*47\.50 • Balance:\s+\S*\s*47\.50)"))))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral(R"(Checking:\s+Bills • Total:\s+\S*\s*47\.50 • Balance:\s+\S*\s*47\.50)"))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1")));
     // The paper and orientation chosen stay with the document.

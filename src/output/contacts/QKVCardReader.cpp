@@ -85,7 +85,8 @@ QString text(const QString& value)
 QStringList unfold(const QString& data)
 {
     QStringList lines;
-    const QStringList physical = QString(data).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
+    const QStringList physical
+        = QString(data).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
     bool softBreak = false;
     for (const QString& line : physical) {
         if (!lines.isEmpty() && (softBreak || (!line.isEmpty() && (line[0] == u' ' || line[0] == u'\t')))) {
@@ -99,7 +100,8 @@ QStringList unfold(const QString& data)
             lines.append(line);
         }
         const QString& last = lines.last();
-        softBreak = last.endsWith(u'=') && last.left(last.indexOf(u':')).toUpper().contains(QStringLiteral("QUOTED-PRINTABLE"));
+        softBreak = last.endsWith(u'=')
+            && last.left(last.indexOf(u':')).toUpper().contains(QStringLiteral("QUOTED-PRINTABLE"));
     }
     return lines;
 }
@@ -190,13 +192,15 @@ QList<QKVCardPerson> peopleFromData(const QByteArray& data)
         const auto line = parseLine(raw);
         if (!line)
             continue;
-        if (line->name == QLatin1String("BEGIN") && line->value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
+        if (line->name == QLatin1String("BEGIN")
+            && line->value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
             // A card inside a card (an old AGENT) is read past, not merged into its holder.
             if (depth++ == 0)
                 person.emplace();
             continue;
         }
-        if (line->name == QLatin1String("END") && line->value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
+        if (line->name == QLatin1String("END")
+            && line->value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
             if (depth > 0 && --depth == 0 && person) {
                 people.append(*person);
                 person.reset();
@@ -230,8 +234,8 @@ QList<QKVCardPerson> peopleFromData(const QByteArray& data)
 QList<QKVCardPerson> peopleInFolder(const QString& folder)
 {
     QList<QKVCardPerson> people;
-    const QFileInfoList files = QDir(folder).entryInfoList({ QStringLiteral("*.vcf"), QStringLiteral("*.VCF") },
-        QDir::Files | QDir::Readable, QDir::Name);
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        { QStringLiteral("*.vcf"), QStringLiteral("*.VCF") }, QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& info : files) {
         if (info.size() > maximumFileSize)
             continue;

@@ -1,8 +1,8 @@
 // Printing, export and the file commands as people see them: the print panel with its preview and options, a printed
 // page, the export and backup panels, the check template alerts, the contacts window and the modal picker.
 
-#include "bench/BenchDocument.h"
 #include "app/LGRFilePanels.h"
+#include "bench/BenchDocument.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKLog.h"
@@ -87,9 +87,9 @@ struct Fixture {
 QList<LGRPrintTableColumn> columns()
 {
     QList<LGRPrintTableColumn> list;
-    for (const auto& [identifier, title] : QList<std::pair<QString, QString>> { { "date", "Date" }, { "number", "Check #" },
-             { "description", "Description" }, { "category", "Category" }, { "amount", "Amount" },
-             { "balance", "Balance" } }) {
+    for (const auto& [identifier, title] : QList<std::pair<QString, QString>> { { "date", "Date" },
+             { "number", "Check #" }, { "description", "Description" }, { "category", "Category" },
+             { "amount", "Amount" }, { "balance", "Balance" } }) {
         LGRPrintTableColumn column;
         column.identifier = identifier;
         column.title = title;
@@ -141,8 +141,9 @@ void printedPage(Fixture& fixture)
     // The page as the paper shows it, rendered from the PDF the print wrote.
     const QString stem = QDir(gallery::outputFolder()).filePath(QStringLiteral("output_printed_page"));
     if (QProcess::execute(QStringLiteral("pdftoppm"),
-            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), QStringLiteral("1"),
-                QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem })
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                stem })
         != 0) {
         std::fprintf(stderr, "output_printed_page: pdftoppm failed\n");
         ++gallery::failures();
@@ -202,7 +203,8 @@ void contacts(Fixture& fixture)
     const QString folder = fixture.dir.filePath(QStringLiteral("contacts"));
     QDir().mkpath(folder);
     const QList<QByteArray> cards {
-        "N:Smith;Anna;Maria;;\nADR;TYPE=HOME:;;12 Main St;Springfield;IL;62701;USA\nADR;TYPE=WORK:;Suite 4;1 Plaza;Chicago;IL;60601;\n",
+        "N:Smith;Anna;Maria;;\nADR;TYPE=HOME:;;12 Main St;Springfield;IL;62701;USA\nADR;TYPE=WORK:;Suite 4;1 "
+        "Plaza;Chicago;IL;60601;\n",
         "N:Brown;Bob;;;\nADR:;;3 Hill Road;Leeds;;LS1 4AP;United Kingdom\n",
         "ORG:Acme Hardware\nADR:;;400 Industrial Way;Dayton;OH;45402;\n",
         "N:Müller;Jürgen;;;\nADR:;;Hauptstraße 5;Berlin;;10115;Germany\n",

@@ -50,13 +50,14 @@ LGRPrintInfo LGRPrintInfo::fromDictionary(const QVariantMap& dictionary)
 {
     LGRPrintInfo info;
     info.m_settings = dictionary;
-    for (const QString& key : { paperSizeKey, paperNameKey, orientationKey, leftKey, rightKey, topKey, bottomKey, scaleKey })
+    for (const QString& key :
+        { paperSizeKey, paperNameKey, orientationKey, leftKey, rightKey, topKey, bottomKey, scaleKey })
         info.m_settings.remove(key);
     // The stored size is the paper upright; the orientation turns it.
     if (const auto size = sizeFromString(dictionary.value(paperSizeKey).toString()))
-        info.m_layout.setPageSize(QPageSize(QSizeF(std::min(size->width(), size->height()),
-                                                std::max(size->width(), size->height())),
-                                      QPageSize::Point, dictionary.value(paperNameKey).toString(), QPageSize::FuzzyMatch),
+        info.m_layout.setPageSize(
+            QPageSize(QSizeF(std::min(size->width(), size->height()), std::max(size->width(), size->height())),
+                QPageSize::Point, dictionary.value(paperNameKey).toString(), QPageSize::FuzzyMatch),
             QMarginsF());
     info.m_layout.setOrientation(
         dictionary.value(orientationKey).toInt() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
