@@ -45,4 +45,12 @@ struct OneAccount {
     }
 };
 
+// The one document of the benchmark program, made on first use.
+template <int Entries>
+OneAccount& oneAccount()
+{
+    static OneAccount instance(Entries);
+    return instance;
+}
+
 } // namespace benchdocument

@@ -28,18 +28,12 @@ constexpr int kEntries = 50000;
 
 benchdocument::OneAccount& fixture()
 {
-    static benchdocument::OneAccount instance(kEntries);
-    return instance;
-}
-
-std::unique_ptr<LGRAccountsDocument> openDocument()
-{
-    return fixture().open();
+    return benchdocument::oneAccount<kEntries>();
 }
 
 // The register window showing the account, as the print command finds it.
 struct Register {
-    std::unique_ptr<LGRAccountsDocument> document = openDocument();
+    std::unique_ptr<LGRAccountsDocument> document = fixture().open();
     std::unique_ptr<LGRAccountsDocumentController> controller;
     Register()
     {

@@ -31,13 +31,7 @@ constexpr int kEntries = 100000;
 
 benchdocument::OneAccount& fixture()
 {
-    static benchdocument::OneAccount instance(kEntries);
-    return instance;
-}
-
-std::unique_ptr<LGRAccountsDocument> openDocument()
-{
-    return fixture().open();
+    return benchdocument::oneAccount<kEntries>();
 }
 
 // The view state a user leaves behind: sorted by date, one entry selected near the end.
@@ -64,7 +58,7 @@ void BM_ModelLoad(benchmark::State& state)
 
 void BM_RegisterShown(benchmark::State& state)
 {
-    auto document = openDocument();
+    auto document = fixture().open();
     storeViewState(*document);
     const auto account = document->accounts().first();
     for (auto _ : state) {
@@ -89,7 +83,7 @@ std::vector<double> pageTimes;
 
 void BM_PagingThroughTheRegister(benchmark::State& state)
 {
-    auto document = openDocument();
+    auto document = fixture().open();
     storeViewState(*document);
     const auto account = document->accounts().first();
     LGRAccountsDocumentController controller(document.get());
