@@ -2,7 +2,7 @@
 // model's own load of the account, against showing its register (the list sorted by date, running balances, the
 // stored selection restored, the first page drawn), and paging through the whole list drawing each page.
 
-#include "BenchDocument.h"
+#include "BenchOneAccount.h"
 #include "BenchRatios.h"
 #include "app/prefs/LGRAccountPreferences.h"
 #include "document/LGRAccountsDocument.h"
@@ -29,40 +29,9 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-struct Fixture {
-    QTemporaryDir dir;
-    QString path;
-
-    Fixture()
-    {
-        path = dir.path() + QStringLiteral("/Accounts.db");
-        LGRAccountsDocument document;
-        document.setDatabasePath(path);
-        if (!LGRDocumentSchema::createInSQLite3(document.database()))
-            qFatal("making the benchmark database failed");
-        benchdocument::Shape shape;
-        shape.entries = kEntries;
-        shape.accounts = 1;
-        benchdocument::fill(document.database(), shape);
-    }
-};
-
-Fixture& fixture()
+benchdocument::OneAccount& fixture()
 {
-    static Fixture instance;
-    return instance;
-}
-
-std::unique_ptr<LGRAccountsDocument> openDocument()
-{
-    auto document = std::make_unique<LGRAccountsDocument>();
-    document->setDatabasePath(fixture().path);
-    document->accounts_Load();
-    document->setAuthenticated(true);
-    document->setOpeningState(1);
-    if (document->accounts().size() != 1 || document->accounts().first()->entryCount() != kEntries)
-        qFatal("the benchmark account could not be read");
-    return document;
+    return benchdocument::oneAccount<kEntries>();
 }
 
 // The view state a user leaves behind: sorted by date, one entry selected near the end.
@@ -89,7 +58,7 @@ void BM_ModelLoad(benchmark::State& state)
 
 void BM_RegisterShown(benchmark::State& state)
 {
-    auto document = openDocument();
+    auto document = fixture().open();
     storeViewState(*document);
     const auto account = document->accounts().first();
     for (auto _ : state) {
@@ -114,7 +83,7 @@ std::vector<double> pageTimes;
 
 void BM_PagingThroughTheRegister(benchmark::State& state)
 {
-    auto document = openDocument();
+    auto document = fixture().open();
     storeViewState(*document);
     const auto account = document->accounts().first();
     LGRAccountsDocumentController controller(document.get());

@@ -1,4 +1,6 @@
 #include "output/LGRAccountEntryPrintView.h"
+#include "output/print/LGRPrintInfo.h"
+#include "output/print/LGRPrintRunner.h"
 
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
@@ -404,6 +406,7 @@ QFont LGRAccountEntryPrintView::headerHeightCalculationFont() const
 
 void LGRAccountEntryPrintView::calculatePagination(const LGRPrintPageSetup& setup)
 {
+    m_margins = setup.margins;
     m_pageSize = QSizeF(setup.paper.width() - setup.margins.left() - setup.margins.right(),
         setup.paper.height() - setup.margins.bottom() - setup.margins.top());
     layoutColumns();
@@ -493,24 +496,28 @@ QColor LGRAccountEntryPrintView::rowColor(const LGRPrintRow& row) const
 
 qint64 LGRAccountEntryPrintView::print(QPrinter& printer, double scale)
 {
-    printer.setResolution(72);
-    printer.setFullPage(true);
-    const QPageLayout layout = printer.pageLayout();
+    return LGRPrintRunner::runOnPrinter(*this, printer, scale);
+}
+
+int LGRAccountEntryPrintView::paginate(const LGRPrintInfo& info)
+{
     LGRPrintPageSetup setup;
-    setup.paper = layout.fullRect(QPageLayout::Point).size();
-    setup.margins = layout.margins(QPageLayout::Point);
-    setup.scale = scale;
+    setup.paper = info.paperSize();
+    setup.margins = info.margins();
+    setup.scale = info.scale();
     calculatePagination(setup);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-    for (qint64 page = 1; page <= m_numberOfPages; ++page) {
-        if (page > 1)
-            printer.newPage();
-        drawPage(painter, page, setup.margins);
-    }
-    painter.end();
-    return m_numberOfPages;
+    return int(m_numberOfPages);
+}
+
+QRectF LGRAccountEntryPrintView::rectForPage(int page) const
+{
+    // The rows of the page in the unscaled layout, from the top of the column titles down.
+    const auto [location, count] = rowsForPage(qint64(page));
+    if (count <= 0)
+        return QRectF();
+    const double top = page == 1 ? 0 : double(m_headerHeight + m_reportSummaryHeight) + double(location) * m_rowHeight;
+    const double height = (page == 1 ? m_headerHeight + m_reportSummaryHeight : m_headerHeight) + count * m_rowHeight;
+    return QRectF(0, top, layoutWidth(), height);
 }
 
 void LGRAccountEntryPrintView::drawPage(QPainter& painter, qint64 page, const QMarginsF& margins) const

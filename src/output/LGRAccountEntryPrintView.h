@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/LGRAccountEntry.h"
+#include "output/print/LGRPageSource.h"
 
 #include <QFont>
 #include <QImage>
@@ -63,7 +64,7 @@ struct LGRPrintPageSetup {
 // in a fixed font size, each page drawn with column titles, optional grid lines and a footer line. Everything is in
 // points with the origin at the top left of the paper; a QPrinter is set to 72 dots an inch so that a point is a
 // device unit.
-class LGRAccountEntryPrintView {
+class LGRAccountEntryPrintView : public LGRPageSource {
 public:
     enum LayoutMode { FitToPageWidth = 0, FixedFontSize = 1 };
 
@@ -121,6 +122,14 @@ public:
     QString cellText(const LGRPrintRow& row, const QString& identifier) const;
     QString footerText(qint64 page) const;
 
+    // ---- The print layer's page source ---------------------------------------------------------------------------
+    int paginate(const LGRPrintInfo& info) override;
+    int pageCount() const override { return int(m_numberOfPages); }
+    QRectF rectForPage(int page) const override;
+    std::pair<int, int> rowsForPage(int page) const override { return rowsForPage(qint64(page)); }
+    QString footerText(int page) const override { return footerText(qint64(page)); }
+    void drawPage(QPainter& painter, int page) override { drawPage(painter, page, m_margins); }
+
     // ---- Drawing ----------------------------------------------------------------------------------------------
     // Paginates for the printer's paper and margins (with the user's scale) and prints every page; the page count,
     // 0 when the printer could not be opened.
@@ -142,6 +151,7 @@ private:
     QString m_balanceString = QStringLiteral("");
     mutable QString m_dateFormat;
     QSizeF m_pageSize;
+    QMarginsF m_margins;
     float m_scalingFactor = 1.0f;
     int m_layoutMode = FitToPageWidth;
     int m_entryFontSize = 10;

@@ -15,6 +15,8 @@
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRAccountSummaryData.h"
 #include "platform/LWClock.h"
+#include "output/print/LGRPrintRunner.h"
+#include "reports/LGRAccountSummaryPageSource.h"
 #include "reports/LGRAccountSummaryPages.h"
 
 #include <QAbstractScrollArea>
@@ -692,20 +694,8 @@ int LGRAccountSummaryView::print(QPrinter& printer, double scale)
 {
     if (!summary())
         return 0;
-    printer.setFullPage(true);
-    const QPageLayout layout = printer.pageLayout();
-    const QSizeF paper = layout.fullRect(QPageLayout::Point).size();
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-
-    const std::unique_ptr<LGRAccountSummaryView> copy
-        = makePrintCopy(paper.width() - margins.left() - margins.right());
-
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-    const int pages = copy->printPages(printer, painter, paper, margins, scale, printer.resolution() / 72.0);
-    painter.end();
-    return pages;
+    LGRAccountSummaryPageSource source(*this);
+    return LGRPrintRunner::runOnPrinter(source, printer, scale);
 }
 
 std::unique_ptr<LGRAccountSummaryView> LGRAccountSummaryView::makePrintCopy(double width) const
@@ -720,24 +710,6 @@ std::unique_ptr<LGRAccountSummaryView> LGRAccountSummaryView::makePrintCopy(doub
     copy->m_report.refresh();
     copy->setFrameSize(QSize(int(width), height()));
     return copy;
-}
-
-int LGRAccountSummaryView::printPages(QPagedPaintDevice& device, QPainter& painter, const QSizeF& paper,
-    const QMarginsF& margins, double scale, double pointsToDevice)
-{
-    const double s = scale > 0 ? scale : 1.0;
-    const int count
-        = LGRAccountSummaryPages(paper.height() - (margins.top() + margins.bottom()), s, int(summaryData().size()))
-              .pageCount();
-    for (int page = 1; page <= count; ++page) {
-        if (page > 1)
-            device.newPage();
-        painter.save();
-        painter.scale(pointsToDevice, pointsToDevice);
-        drawPrintPage(painter, page, paper, margins, s);
-        painter.restore();
-    }
-    return count;
 }
 
 void LGRAccountSummaryView::drawPrintPage(

@@ -88,9 +88,6 @@ public:
     int print(QPrinter& printer, double scale = 1.0);
     // The print copy for a printable width: the same summary and document, no side inset, its rows computed now.
     std::unique_ptr<LGRAccountSummaryView> makePrintCopy(double width) const;
-    // The same pages drawn on any paged device: page size and margins in points.
-    int printPages(QPagedPaintDevice& device, QPainter& painter, const QSizeF& paper, const QMarginsF& margins,
-        double scale, double pointsToDevice);
     // One printed page on a painter in paper points: the header on page 1, the page's rows, the footer.
     void drawPrintPage(QPainter& painter, int page, const QSizeF& paper, const QMarginsF& margins, double scale);
     // The footer of page `page`: "<account>:  " for a one-account summary, then "<summary>  •  <today>  •  Page N".

@@ -94,6 +94,30 @@ void glyph(QPainter& painter, const QSizeF& size, const QString& text)
     painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, text);
 }
 
+// The tax-related column's title on paper: a black tag with a punched hole and a bold "T", legible when printed small.
+void taxRelatedPrint(QPainter& painter, const QSizeF& size)
+{
+    const QRectF body = QRectF(QPointF(0, 0), size).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainterPath tag;
+    const double notch = body.height() * 0.3;
+    tag.moveTo(body.left() + notch, body.top());
+    tag.lineTo(body.right(), body.top());
+    tag.lineTo(body.right(), body.bottom());
+    tag.lineTo(body.left() + notch, body.bottom());
+    tag.lineTo(body.left(), body.center().y());
+    tag.closeSubpath();
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tag);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPointF(body.left() + notch * 0.9, body.center().y()), 0.9, 0.9);
+    QFont font(QStringLiteral("Helvetica"));
+    font.setBold(true);
+    font.setPixelSize(int(body.height() * 0.8));
+    painter.setFont(font);
+    painter.drawText(body.adjusted(notch + 1, 0, 0, 0), Qt::AlignCenter, QStringLiteral("T"));
+}
+
 } // namespace
 
 bool drawAccountIcons(const QDir& folder,
@@ -123,5 +147,6 @@ int main(int argc, char** argv)
              [](QPainter& painter, const QSizeF& size) { glyph(painter, size, QStringLiteral("R")); })
         && ok;
     ok = draw(folder, QStringLiteral("quickfilter_reconciled_tintmask"), mark, roundedSilhouette) && ok;
+    ok = draw(folder, QStringLiteral("taxrelated_pq"), QSizeF(16, 11), taxRelatedPrint) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,298 @@
+// The Import submenu and file drops: each format's options controller reads the file into the current account
+// through its options window and the import preview, while the save/sync gate is held; the register is brought up
+// to date afterwards.
+
+#include "output/LGRFileMenuCommands.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "import/controllers/LGRImportOptionsController.h"
+#include "import/windows/LGRImportOptionsControls.h"
+#include "import/windows/LGRQIFImportOptionsWindow.h"
+#include "import/windows/LGRStatementImportOptionsWindows.h"
+#include "import/windows/LGRTextImportOptionsWindow.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
+#include "model/LGRAccount.h"
+#include "sync/LGRDocumentSaving.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QThread>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGRFileMenuCommands", text);
+}
+
+const char* agentOf(int tag)
+{
+    switch (tag) {
+    case LGRFileMenuCommands::ImportQIF:
+        return "QIFImport:";
+    case LGRFileMenuCommands::ImportText:
+        return "TextImport:";
+    case LGRFileMenuCommands::ImportOFX:
+        return "OFXImport:";
+    case LGRFileMenuCommands::ImportQEM:
+        return "QEMImport:";
+    default:
+        return "QuickenImport:";
+    }
+}
+
+// The options below the open panel of a QIF or text import: the file's encoding, and for text its data format.
+class ImportPanelAccessory : public QWidget {
+public:
+    ImportPanelAccessory(uint64_t encoding, std::optional<int32_t> dataFormat)
+    {
+        auto* form = new QFormLayout(this);
+        m_encoding = new QComboBox(this);
+        LGRImportOptionsControls::populateEncodingMenu(m_encoding);
+        LGRImportOptionsControls::selectEncoding(m_encoding, encoding);
+        form->addRow(tr("Encoding:"), m_encoding);
+        if (dataFormat) {
+            m_format = new QComboBox(this);
+            m_format->addItem(tr("Comma-separated values"), 0);
+            m_format->addItem(tr("Tab-separated values"), 10);
+            m_format->setCurrentIndex(*dataFormat == 10 ? 1 : 0);
+            form->addRow(tr("Format:"), m_format);
+        }
+    }
+    uint64_t encoding() const { return LGRImportOptionsControls::selectedEncoding(m_encoding); }
+    int32_t dataFormat() const { return m_format ? m_format->currentData().toInt() : 0; }
+    QComboBox* encodingBox() const { return m_encoding; }
+    QComboBox* formatBox() const { return m_format; }
+
+private:
+    QComboBox* m_encoding = nullptr;
+    QComboBox* m_format = nullptr;
+};
+
+std::optional<QString> runDefaultImportPanel(const QString& folder, QWidget* accessory, QWidget* parent)
+{
+    QFileDialog dialog(parent, tr("Import"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::Accept, tr("Import"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (accessory)
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (accessory)
+        accessory->setParent(nullptr);
+    if (!chosen)
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+int LGRFileMenuCommands::importTagForPath(const QString& path)
+{
+    const QString name = path.toLower();
+    // Row by row as the routing has always gone: the first row whose suffix ends the name decides.
+    const QList<std::pair<QStringList, int>> routes {
+        { { ".qif", "qmtf" }, ImportQIF },
+        { { ".ofx", "qfx" }, ImportOFX },
+        { { ".txt", "csv" }, ImportText },
+        { { ".quickendata" }, ImportQEM },
+        { { ".quicken", ".quicken2015", ".quicken2016", ".quicken2017" }, ImportQuicken },
+    };
+    for (const auto& [suffixes, tag] : routes)
+        for (const QString& suffix : suffixes)
+            if (name.endsWith(suffix))
+                return tag;
+    return 0;
+}
+
+void LGRFileMenuCommands::importMenu(int tag)
+{
+    if (tag >= ImportQIF && tag <= ImportQuicken)
+        importFile(tag, std::nullopt);
+}
+
+bool LGRFileMenuCommands::acceptFileDrop(const QStringList& paths)
+{
+    QKLog(QStringLiteral("%1:  isMainThread:  %2")
+              .arg(QLatin1String("-[LGRAccountsDocumentController acceptFileDrop:]"),
+                  QThread::currentThread() == qApp->thread() ? QStringLiteral("YES") : QStringLiteral("NO")));
+    if ((m_hooks.sheetIsUp && m_hooks.sheetIsUp()) || QApplication::activeModalWidget() || paths.size() != 1)
+        return false;
+    const int tag = importTagForPath(paths.first());
+    if (tag == 0)
+        return true;
+    const Qt::KeyboardModifiers modifiers
+        = m_hooks.keyboardModifiers ? m_hooks.keyboardModifiers() : QGuiApplication::queryKeyboardModifiers();
+    importFile(tag, paths.first(), modifiers.testFlag(Qt::AltModifier));
+    return true;
+}
+
+bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& givenPath, bool optionHeld)
+{
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
+    const bool statement = tag == ImportOFX;
+    std::optional<QKInvisibleErrorScope> invisible;
+    QKErrorItem importing;
+    if (statement) {
+        QKErrors::removeAllErrors();
+        invisible.emplace();
+        importing = QKErrors::beginErrorScopeDetails(QStringLiteral("importing"));
+    }
+    const std::shared_ptr<LGRAccount> account = m_hooks.currentAccount ? m_hooks.currentAccount() : nullptr;
+    if (!account)
+        return false;
+    const char* agent = agentOf(tag);
+    raiseGate(agent);
+    bool ran = false;
+    auto finish = [&] {
+        if (statement) {
+            QKErrors::endErrorScope(importing);
+            invisible.reset();
+            if (QKErrors::hasActualErrors())
+                QKErrors::displayErrorsForParentWindow(nullptr);
+        }
+        lowerGate(agent);
+        return ran;
+    };
+
+    // The file: a QIF or text file handed over imports at once unless Alt asks for the panel, which then starts at
+    // the file; the others never show the panel for a file handed over.
+    const bool options = tag == ImportQIF || tag == ImportText;
+    std::optional<QString> path = givenPath;
+    bool panelUsed = false;
+    if (!path || (options && optionHeld)) {
+        const QString folder = path ? QFileInfo(*path).absolutePath() : QString();
+        std::unique_ptr<ImportPanelAccessory> accessory;
+        if (tag == ImportQIF)
+            accessory = std::make_unique<ImportPanelAccessory>(account->QIFImportEncoding(), std::nullopt);
+        else if (tag == ImportText)
+            accessory = std::make_unique<ImportPanelAccessory>(
+                account->textImportEncoding(), account->textImportDataFormat());
+        path = m_panels.runImportPanel ? m_panels.runImportPanel(tag, folder, accessory.get())
+                                       : runDefaultImportPanel(folder, accessory.get(), m_window);
+        if (!path)
+            return finish();
+        // Only a confirmed panel changes the account's settings, and they stay even when the import is cancelled.
+        if (accessory) {
+            if (tag == ImportQIF) {
+                account->setQIFImportEncoding(accessory->encoding());
+            } else {
+                account->setTextImportEncoding(accessory->encoding());
+                account->setTextImportDataFormat(accessory->dataFormat());
+            }
+            if (sqlite3* db = document().database())
+                account->writeToSQLite3(db);
+        }
+        panelUsed = true;
+    }
+
+    const qsizetype before = account->allEntries().size();
+    auto runController = [&](LGRImportOptionsController& controller, auto& window) {
+        controller.setPreview(m_hooks.importPreview);
+        if (m_panels.runOptionsWindow)
+            controller.setOptionsWindow([&] { return m_panels.runOptionsWindow(tag, controller); });
+        else
+            controller.setOptionsWindow([&window] {
+                window.populate();
+                return window.runModal();
+            });
+        controller.Run();
+        ran = true;
+    };
+    auto noAccountsAlert = [&](const QString& suffixes) {
+        alert(tr("The file \"%1\" can't be imported because it doesn't contain any accounts.")
+                  .arg(QFileInfo(*path).fileName()),
+            tr("Try importing another file whose name ends with %1.").arg(suffixes));
+    };
+
+    switch (tag) {
+    case ImportQIF: {
+        LGRQIFImportController controller;
+        controller.setDocument(&document());
+        controller.setEncoding(account->QIFImportEncoding());
+        controller.setAccount(account.get());
+        if (controller.ImportOptions_InitWithFileEncoding(*path, account->QIFImportEncoding())) {
+            LGRQIFImportOptionsWindow window(controller, m_window);
+            runController(controller, window);
+        } else if (QKErrors::hasActualErrors()) {
+            QKErrors::displayErrorsForParentWindow(nullptr);
+        }
+        break;
+    }
+    case ImportText: {
+        // A file handed over is read by its name: ".txt" tab-separated, anything else comma-separated; the account's
+        // stored format is for the panel's choice and stays as it is.
+        const int32_t format = givenPath && !panelUsed
+            ? (QFileInfo(*givenPath).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ? 10 : 0)
+            : account->textImportDataFormat();
+        LGRTextImportController controller;
+        controller.setDocument(&document());
+        controller.setAccount(account.get());
+        if (controller.ImportOptions_InitWithFileDataFormatEncoding(*path, format, account->textImportEncoding())) {
+            LGRTextImportOptionsWindow window(controller, m_window);
+            runController(controller, window);
+        } else if (QKErrors::hasActualErrors()) {
+            QKErrors::displayErrorsForParentWindow(nullptr);
+        }
+        break;
+    }
+    case ImportOFX: {
+        LGROFXImportController controller;
+        controller.setDocument(&document());
+        controller.setAccount(account.get());
+        if (controller.ImportOptions_InitWithFile(*path)) {
+            LGROFXImportOptionsWindow window(controller, m_window);
+            runController(controller, window);
+        } else if (!QKErrors::hasActualErrors()) {
+            noAccountsAlert(tr("\".ofx\" or \".qfx\""));
+        }
+        break;
+    }
+    default: {
+        LGRQuickenImportController controller(
+            tag == ImportQEM ? LGRQuickenImportController::QuickenEssentials : LGRQuickenImportController::Quicken);
+        controller.setDocument(&document());
+        controller.setAccount(account.get());
+        QKErrors::removeAllErrors();
+        if (controller.importOptions_InitWithFile(*path)) {
+            LGRQuickenImportOptionsWindow window(controller, m_window);
+            runController(controller, window);
+        } else {
+            noAccountsAlert(tag == ImportQEM
+                    ? tr("\".quickenessentials\"")
+                    : tr("\".quicken\", \".quicken2015\", \".quicken2016\", or \".quicken2017\""));
+        }
+        break;
+    }
+    }
+
+    if (ran) {
+        account->cacheRunningBalances();
+        account->invalidateCachedPreferredDepositDescriptions();
+        account->invalidateCachedPreferredDebitDescriptions();
+        account->invalidateCachedPreferredTos();
+        account->invalidateCachedPreferredFroms();
+        const bool changed = account->allEntries().size() != before;
+        if (changed) {
+            m_saving.cancelSaveOrSync();
+            if (sqlite3* db = document().database())
+                account->updateModifiedDateWithSQLite3(db);
+            m_saving.updateLastModifiedDate();
+        }
+        if (m_hooks.refresh)
+            m_hooks.refresh(changed);
+    }
+    return finish();
+}
