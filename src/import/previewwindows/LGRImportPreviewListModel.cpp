@@ -14,7 +14,7 @@ LGRImportPreviewListModel::LGRImportPreviewListModel(LGRImportPreviewController&
     , m_preview(preview)
 {
     setTableIdentifier(QStringLiteral("import"));
-    setColumnIdentifiers({ "import", "date", "cleared", "check", "type", "toFrom", "description", "category",
+    setColumnIdentifiers({ "date", "import", "cleared", "check", "type", "toFrom", "description", "category",
         "taxDeductible", "amount" });
 }
 

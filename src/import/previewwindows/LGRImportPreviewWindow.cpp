@@ -114,7 +114,7 @@ void LGRImportPreviewWindow::build()
     m_list->setAcceptDrops(false);
     m_list->setIndentation(14);
     m_list->header()->setStretchLastSection(false);
-    static const QHash<QString, int> widths = { { "import", 50 }, { "cleared", 30 }, { "date", 100 }, { "check", 50 },
+    static const QHash<QString, int> widths = { { "import", 50 }, { "cleared", 30 }, { "date", 124 }, { "check", 50 },
         { "type", 70 }, { "amount", 90 }, { "taxDeductible", 36 } };
     for (int c = 0; c < m_listModel->columnCount(); ++c) {
         const QString identifier = m_listModel->columnIdentifiers().value(c);

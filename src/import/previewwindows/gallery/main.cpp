@@ -58,6 +58,15 @@ void shootAndClickWhenShown(const QString& button, const QString& name)
     timer->start();
 }
 
+// Takes the alert's picture once it is up, then presses its button of that index.
+void shootAndPress(QKAlert& alert, int button, const QString& name)
+{
+    QTimer::singleShot(300, alert.window(), [&alert, button, name] {
+        gallery::shoot(alert.window(), name);
+        alert.buttonAtIndex(button)->click();
+    });
+}
+
 // A reader whose one entry has no date, as a wrong date format makes them.
 class UndatedReader : public LGRImport {
 public:
@@ -140,10 +149,7 @@ int main(int argc, char** argv)
         parent.setWindowTitle(QStringLiteral("Gallery - Checking"));
         parent.show();
         LGRImportPreviewWindowInterface windows(&parent);
-        windows.alertWillRun = [](QKAlert& alert) {
-            Q_UNUSED(alert);
-            shootAndClickWhenShown(QStringLiteral("OK"), QStringLiteral("import_preview_review_alert"));
-        };
+        windows.alertWillRun = [](QKAlert& alert) { shootAndPress(alert, 0, QStringLiteral("import_preview_review_alert")); };
         windows.windowWillRun = [](LGRImportPreviewWindow& window) {
             QTimer::singleShot(0, &window, [&window] {
                 gallery::shoot(&window, QStringLiteral("import_preview_window"));
@@ -174,15 +180,16 @@ int main(int argc, char** argv)
         LGRImportCommands::run(request);
 
         // A file read with the wrong date format: the alert counts down before Continue can be pressed.
-        windows.alertWillRun = [](QKAlert&) {
-            shootAndClickWhenShown(QStringLiteral("Go Back"), QStringLiteral("import_preview_date_alert"));
-        };
+        windows.alertWillRun = [](QKAlert& alert) { shootAndPress(alert, 1, QStringLiteral("import_preview_date_alert")); };
         UndatedReader reader;
         LGRImportPreviewController preview;
         preview.setInterface(&windows);
         preview.setImport(&reader);
         preview.setDocument(&document);
         preview.setAccount(account.get());
-        preview.Run();
+        if (preview.Run() != 2) {
+            std::fprintf(stderr, "the date alert did not go back\n");
+            ++gallery::failures();
+        }
     });
 }
