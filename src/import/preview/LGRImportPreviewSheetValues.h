@@ -36,6 +36,13 @@ struct LGRImportPreviewSheetValues {
 // The split lines of the preview's sheets and what the clipboard may bring into them.
 namespace LGRImportPreviewSplitLines {
 
+// The keys of a split line as the sheets edit it.
+inline const QString category = QStringLiteral("category");
+inline const QString toFrom = QStringLiteral("toFrom");
+inline const QString description = QStringLiteral("description");
+inline const QString amount = QStringLiteral("amount");
+inline const QString exchangedAmount = QStringLiteral("exchangedAmount");
+
 // The clipboard type of split lines, and the version this program writes and reads.
 inline const QString dataType = QStringLiteral("com.orlix.ledgerwick.splitlineitemdata");
 inline const QString versionType = QStringLiteral("com.orlix.ledgerwick.versiondata");

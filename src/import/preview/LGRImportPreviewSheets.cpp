@@ -14,11 +14,11 @@
 
 namespace {
 
-const QString kCategory = QStringLiteral("category");
-const QString kToFrom = QStringLiteral("toFrom");
-const QString kDescription = QStringLiteral("description");
-const QString kAmount = QStringLiteral("amount");
-const QString kExchangedAmount = QStringLiteral("exchangedAmount");
+const QString& kCategory = LGRImportPreviewSplitLines::category;
+const QString& kToFrom = LGRImportPreviewSplitLines::toFrom;
+const QString& kDescription = LGRImportPreviewSplitLines::description;
+const QString& kAmount = LGRImportPreviewSplitLines::amount;
+const QString& kExchangedAmount = LGRImportPreviewSplitLines::exchangedAmount;
 
 // A category full name as typed: without the trailing ":" that only separates levels.
 QString categoryText(QString text)

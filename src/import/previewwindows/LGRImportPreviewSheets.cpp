@@ -38,11 +38,11 @@
 
 namespace {
 
-const QString kCategory = QStringLiteral("category");
-const QString kToFrom = QStringLiteral("toFrom");
-const QString kDescription = QStringLiteral("description");
-const QString kAmount = QStringLiteral("amount");
-const QString kExchangedAmount = QStringLiteral("exchangedAmount");
+const QString& kCategory = LGRImportPreviewSplitLines::category;
+const QString& kToFrom = LGRImportPreviewSplitLines::toFrom;
+const QString& kDescription = LGRImportPreviewSplitLines::description;
+const QString& kAmount = LGRImportPreviewSplitLines::amount;
+const QString& kExchangedAmount = LGRImportPreviewSplitLines::exchangedAmount;
 
 enum Kind { NoKind = 0, ToFromKind = 100, DescriptionKind = 101, CategoryKind = 102 };
 

@@ -116,6 +116,18 @@ bool unreadable(const Request& request)
     return false;
 }
 
+// Reads the file with the controller's own reading step, then runs the options window of the format over it.
+template <typename Window, typename Controller>
+bool runFormat(Controller& controller, const Request& request, const std::function<bool()>& read)
+{
+    controller.setDocument(request.document);
+    controller.setAccount(request.account);
+    if (!read())
+        return unreadable(request);
+    Window window(controller, request.parent);
+    return runController(controller, request, [&] { return runOptions(window, request); });
+}
+
 } // namespace
 
 bool run(const Request& request)
@@ -126,42 +138,31 @@ bool run(const Request& request)
     switch (request.format) {
     case QIF: {
         LGRQIFImportController controller;
-        controller.setDocument(request.document);
-        controller.setAccount(request.account);
-        if (!controller.ImportOptions_InitWithFileEncoding(request.path, request.encoding))
-            return unreadable(request);
-        LGRQIFImportOptionsWindow window(controller, request.parent);
-        return runController(controller, request, [&] { return runOptions(window, request); });
+        return runFormat<LGRQIFImportOptionsWindow>(controller, request,
+            [&] { return controller.ImportOptions_InitWithFileEncoding(request.path, request.encoding); });
     }
     case OFX: {
         LGROFXImportController controller;
-        controller.setDocument(request.document);
-        controller.setAccount(request.account);
-        if (!controller.ImportOptions_InitWithFile(request.path))
-            return unreadable(request);
-        LGROFXImportOptionsWindow window(controller, request.parent);
-        return runController(controller, request, [&] { return runOptions(window, request); });
+        return runFormat<LGROFXImportOptionsWindow>(
+            controller, request, [&] { return controller.ImportOptions_InitWithFile(request.path); });
     }
     case Text: {
         LGRTextImportController controller;
-        controller.setDocument(request.document);
-        controller.setAccount(request.account);
-        if (!controller.ImportOptions_InitWithFileDataFormatEncoding(request.path, request.dataFormat, request.encoding))
-            return unreadable(request);
-        LGRTextImportOptionsWindow window(controller, request.parent);
-        return runController(controller, request, [&] { return runOptions(window, request); });
+        return runFormat<LGRTextImportOptionsWindow>(controller, request, [&] {
+            return controller.ImportOptions_InitWithFileDataFormatEncoding(
+                request.path, request.dataFormat, request.encoding);
+        });
     }
     case Quicken:
     case QuickenEssentials: {
         LGRQuickenImportController controller(
             request.format == Quicken ? LGRQuickenImportController::Quicken : LGRQuickenImportController::QuickenEssentials);
-        controller.setDocument(request.document);
-        controller.setAccount(request.account);
-        if (!controller.importOptions_InitWithFile(request.path))
-            return unreadable(request);
-        controller.importOptions_Populate();
-        LGRQuickenImportOptionsWindow window(controller, request.parent);
-        return runController(controller, request, [&] { return runOptions(window, request); });
+        return runFormat<LGRQuickenImportOptionsWindow>(controller, request, [&] {
+            if (!controller.importOptions_InitWithFile(request.path))
+                return false;
+            controller.importOptions_Populate();
+            return true;
+        });
     }
     }
     return false;

@@ -189,28 +189,25 @@ TEST_F(PreviewWindowKeysTest, PayeeFillsTheCategoryOnTabButNotOnReturn)
     entryOf(-12.50)->setModifiedDates(LWClock::timeIntervalSinceReferenceDate());
     LGREntrySheet* sheet = window->sheets()->debitSheet();
 
-    select({ -7.25 });
-    ASSERT_TRUE(window->importEntryChange(-1, QStringLiteral("toFrom")));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    sheet->Party_Box->setFocus();
-    sheet->Party_Box->selectAll();
-    QTest::keyClicks(sheet->Party_Box, QStringLiteral("Corner Grocer"));
-    sheet->Party_Box->closeList();
-    QTest::keyClick(sheet->Party_Box, Qt::Key_Tab);
-    EXPECT_EQ(sheet->Category_Box->text(), QStringLiteral("Food"));
-    window->sheets()->cancel(*sheet);
-
-    select({ -7.25 });
-    ASSERT_TRUE(window->importEntryChange(-1, QStringLiteral("toFrom")));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    sheet->Party_Box->setFocus();
-    sheet->Party_Box->selectAll();
-    QTest::keyClicks(sheet->Party_Box, QStringLiteral("Corner Grocer"));
-    sheet->Party_Box->closeList();
-    QTest::keyClick(sheet->Party_Box, Qt::Key_Return);
-    EXPECT_EQ(window->sheets()->openSheet(), nullptr) << "Return stores the sheet";
-    EXPECT_EQ(entryOf(-7.25)->toFrom(), QStringLiteral("Corner Grocer"));
-    EXPECT_EQ(preview->categoryFullNameForIdee(entryOf(-7.25)->category()), QString());
+    for (const Qt::Key key : { Qt::Key_Tab, Qt::Key_Return }) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Return");
+        select({ -7.25 });
+        ASSERT_TRUE(window->importEntryChange(-1, QStringLiteral("toFrom")));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        sheet->Party_Box->setFocus();
+        sheet->Party_Box->selectAll();
+        QTest::keyClicks(sheet->Party_Box, QStringLiteral("Corner Grocer"));
+        sheet->Party_Box->closeList();
+        QTest::keyClick(sheet->Party_Box, key);
+        if (key == Qt::Key_Tab) {
+            EXPECT_EQ(sheet->Category_Box->text(), QStringLiteral("Food"));
+            window->sheets()->cancel(*sheet);
+        } else {
+            EXPECT_EQ(window->sheets()->openSheet(), nullptr) << "Return stores the sheet";
+            EXPECT_EQ(entryOf(-7.25)->toFrom(), QStringLiteral("Corner Grocer"));
+            EXPECT_EQ(preview->categoryFullNameForIdee(entryOf(-7.25)->category()), QString());
+        }
+    }
 }
 
 TEST_F(PreviewWindowKeysTest, HeaderClickSortsByTheImportSwitchBothWays)
@@ -229,6 +226,36 @@ TEST_F(PreviewWindowKeysTest, HeaderClickSortsByTheImportSwitchBothWays)
     const QList<double> second = order();
     EXPECT_TRUE((first.first() == -7.25) != (second.first() == -7.25)) << "unmarked first one way, last the other";
     EXPECT_EQ(first.size(), 3);
+}
+
+// Speech runs in steps on timers, which keep running while the window is modal.
+TEST_F(PreviewWindowKeysTest, EntriesAreSpokenInTimedSteps)
+{
+    struct Recording : QKSpeechEngine {
+        void speak(const QString& text) override { spoken << text; }
+        void stop() override { }
+        bool isSpeaking() const override { return false; }
+        QStringList spoken;
+    };
+    auto engine = std::make_shared<Recording>();
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(engine);
+    LGRPreferences::sharedPreferences()->setPauseBetweenSpokenEntries(0.0f);
+
+    select({ -12.50 });
+    window->speakEntry();
+    EXPECT_TRUE(engine->spoken.isEmpty()) << "the entry is spoken after a short pause";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->spoken.isEmpty(); }, 2000));
+    EXPECT_EQ(engine->spoken.first(), entryOf(-12.50)->asSpeakableString());
+
+    engine->spoken.clear();
+    window->speakNextEntry();
+    EXPECT_EQ(window->listModel()->selectedEntry(), entryOf(100.0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->spoken.isEmpty(); }, 2000));
+    EXPECT_EQ(engine->spoken.first(), entryOf(100.0)->asSpeakableString());
+    EXPECT_TRUE(window->isSpeakingEntries()) << "the next step is queued";
+    window->stopSpeaking();
+    EXPECT_FALSE(window->isSpeakingEntries());
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(nullptr);
 }
 
 } // namespace
