@@ -2,18 +2,21 @@
 // entries (a tenth split in three lines), 50,000 of which came from earlier imports, and an OFX statement of 10,000
 // transactions of which 5,000 are already in the register. Measured: the duplicate scan against the model's load of
 // that account, the commit of the 5,000 new entries against bare prepared inserts of the same rows in one
-// transaction, and a To list rebuilt for one keystroke against the load.
+// transaction, a To list rebuilt for one keystroke against the load, and the preview built and shown (the file parsed,
+// the preview built, the duplicates scanned and the list painted in its window) against the load.
 
 #include "BenchDocument.h"
 #include "BenchRatios.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "import/preview/LGRImportPreviewController.h"
+#include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "import/readers/LGROFXImport.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
@@ -45,6 +48,7 @@ struct Fixture {
     // The same file with the other accounts' entries left out: what loading the big account alone reads.
     QString accountOnlyPath;
     QVariantMap statement;
+    QByteArray statementFile;
 
     Fixture()
     {
@@ -78,6 +82,7 @@ struct Fixture {
                 + QByteArray::number(t) + "<NAME>Payee " + QByteArray::number(i % 300) + "</STMTTRN>";
         }
         ofx += "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+        statementFile = ofx;
         auto reader = LGROFXImport::importWithData(ofx);
         if (!reader)
             qFatal("the benchmark statement does not read");
@@ -298,17 +303,46 @@ void BM_ToListPerKeystroke(benchmark::State& state)
     }
 }
 
+// What the user waits for between the options window's OK and a usable preview: the statement parsed, the preview
+// built with its duplicates unmarked, and its window shown with the list painted.
+void BM_PreviewBuiltAndShown(benchmark::State& state)
+{
+    Opened opened;
+    for (auto _ : state) {
+        auto reader = LGROFXImport::importWithData(fixture().statementFile);
+        if (!reader)
+            qFatal("the benchmark statement does not read");
+        reader->setImportAccount(0);
+        reader->setFindDuplicates(true);
+        LGRImportPreviewController preview;
+        preview.setImport(reader.get());
+        preview.setDocument(opened.document.get());
+        preview.setAccount(opened.account);
+        preview.Import_Init(reader->parse());
+        LGRImportPreviewWindow window(preview, nullptr);
+        window.showPreview();
+        window.show();
+        const QImage painted = window.grab().toImage();
+        benchmark::DoNotOptimize(painted.width());
+        if (preview.entriesToImport().size() != kTransactions - kOverlap)
+            state.SkipWithError("the preview did not mark the 5,000 new lines");
+    }
+}
+
 BENCHMARK(BM_ModelLoadOfTheAccount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DuplicateScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CommitNewEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BarePreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ToListPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PreviewBuiltAndShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchdocument::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -322,12 +356,13 @@ int main(int argc, char** argv)
     };
     const double load = ms("BM_ModelLoadOfTheAccount"), scan = ms("BM_DuplicateScan"),
                  commit = ms("BM_CommitNewEntries"), bare = ms("BM_BarePreparedInserts"),
-                 keystroke = ms("BM_ToListPerKeystroke");
+                 keystroke = ms("BM_ToListPerKeystroke"), shown = ms("BM_PreviewBuiltAndShown");
     if (load > 0 && bare > 0) {
         std::printf("model load of the account: %.1f ms; duplicate scan: %.1f ms = %.3fx the load (target 0.25x)\n"
                     "commit of 5,000 new entries: %.1f ms; bare prepared inserts: %.1f ms = %.2fx (target 3x)\n"
-                    "To list per keystroke: %.1f ms = %.3fx the load (target 0.1x)\n",
-            load, scan, scan / load, commit, bare, commit / bare, keystroke, keystroke / load);
+                    "To list per keystroke: %.1f ms = %.3fx the load (target 0.1x)\n"
+                    "preview built and shown: %.1f ms = %.2fx the load (target 1x)\n",
+            load, scan, scan / load, commit, bare, commit / bare, keystroke, keystroke / load, shown, shown / load);
     }
     return 0;
 }

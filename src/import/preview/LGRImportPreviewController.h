@@ -5,6 +5,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRImportEntry.h"
 #include "model/LGRImportPreviewLookups.h"
+#include "import/preview/LGRImportPreviewSheetValues.h"
 
 #include <QList>
 #include <QString>
@@ -205,6 +206,18 @@ public:
     void setLastEntryDate(int32_t date) { m_lastEntryDate = date; }
     int32_t lastCheckNumber() const { return m_lastCheckNumber; }
     void setLastCheckNumber(int32_t number) { m_lastCheckNumber = number; }
+
+    // ---- The entry sheets' work on entries in memory ----------------------------------------------------------
+    // The entry's split lines as a sheet edits them: dictionaries whose "category" is the full name (empty for none).
+    QList<QVariantMap> sheetSplitLines(const LGRImportEntry& entry) const;
+    // The full name of the category of that identity in the working tree; empty for none.
+    QString categoryFullNameForIdee(const UIID& idee) const;
+    // OK of a sheet: stores the values into the entry (categories typed anew join the working tree, committed only
+    // with the import), makes it a user-changed entry, and takes its date (and check number, for a debit check) as
+    // the last ones. Nothing reaches the account or the database.
+    void storeSheetValues(LGRImportEntry& entry, const LGRImportPreviewSheetValues& values);
+    // The category a payee filled in before: the preview's last one, else the account's; empty for none.
+    QString autofillCategoryForToFrom(const QString& toFrom, const LGRAccountEntry* except) const;
 
     // ---- Completion lists of the entry sheets ------------------------------------------------------------------
     // What a list is built from besides the preferred lists: the entry edited (a debit or not), the sheet field's

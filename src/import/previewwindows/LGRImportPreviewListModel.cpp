@@ -1,0 +1,135 @@
+#include "import/previewwindows/LGRImportPreviewListModel.h"
+
+#include "app/prefs/LGRAccountPreferences.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "import/preview/LGRImportPreviewController.h"
+#include "model/LGRAccount.h"
+#include "model/LGRImportEntry.h"
+
+#include <algorithm>
+
+LGRImportPreviewListModel::LGRImportPreviewListModel(LGRImportPreviewController& preview, QObject* parent)
+    : LGRAccountEntryOutlineViewController(parent)
+    , m_preview(preview)
+{
+    setTableIdentifier(QStringLiteral("import"));
+    setColumnIdentifiers({ "date", "import", "cleared", "check", "type", "toFrom", "description", "category",
+        "taxDeductible", "amount" });
+}
+
+bool LGRImportPreviewListModel::isCheckColumn(const QString& identifier)
+{
+    return identifier == QLatin1String("import") || identifier == QLatin1String("cleared")
+        || identifier == QLatin1String("taxDeductible");
+}
+
+std::shared_ptr<LGRImportEntry> LGRImportPreviewListModel::importEntryAt(const QModelIndex& index) const
+{
+    const LGRRegisterItem item = itemForIndex(index);
+    return item.isEntry() ? std::dynamic_pointer_cast<LGRImportEntry>(item.entry) : nullptr;
+}
+
+QList<std::shared_ptr<LGRImportEntry>> LGRImportPreviewListModel::selectedImportEntries() const
+{
+    QList<std::shared_ptr<LGRImportEntry>> list;
+    for (const auto& entry : selectedEntries())
+        if (auto imported = std::dynamic_pointer_cast<LGRImportEntry>(entry))
+            list.append(imported);
+    return list;
+}
+
+QVariant LGRImportPreviewListModel::data(const QModelIndex& index, int role) const
+{
+    const LGRRegisterItem item = itemForIndex(index);
+    const QString column = columnIdentifiers().value(index.column());
+    if (!item.entry || column.isEmpty())
+        return LGRAccountEntryOutlineViewController::data(index, role);
+    if (isCheckColumn(column)) {
+        if (item.splitLine)
+            return {};
+        if (role == Qt::CheckStateRole) {
+            const auto entry = std::dynamic_pointer_cast<LGRImportEntry>(item.entry);
+            const bool on = column == QLatin1String("import") ? (entry && entry->import())
+                : column == QLatin1String("cleared")          ? item.entry->cleared()
+                                                              : item.entry->isTaxDeductible();
+            return on ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::DisplayRole)
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return Qt::AlignCenter;
+    }
+    if (role == Qt::DisplayRole) {
+        if (column == QLatin1String("category"))
+            return m_preview.categoryFullNameForIdee(item.splitLine ? item.splitLine->category() : item.entry->category());
+        if (column == QLatin1String("amount")) {
+            const double amount = item.splitLine ? item.splitLine->amount() : item.entry->amount();
+            LGRAccount* account = m_preview.account();
+            if (account && account->currency())
+                return account->currency()->formatter()->stringFromNumber(amount);
+            return QString::number(amount, 'f', 2);
+        }
+    }
+    return LGRAccountEntryOutlineViewController::data(index, role);
+}
+
+bool LGRImportPreviewListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    Q_UNUSED(value);
+    const QString column = columnIdentifiers().value(index.column());
+    const auto entry = importEntryAt(index);
+    if (role != Qt::CheckStateRole || !entry || !isCheckColumn(column) || !m_toggle)
+        return false;
+    m_toggle(column, entry);
+    Q_EMIT dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
+}
+
+Qt::ItemFlags LGRImportPreviewListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = LGRAccountEntryOutlineViewController::flags(index);
+    if (isCheckColumn(columnIdentifiers().value(index.column())) && importEntryAt(index))
+        flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    return flags;
+}
+
+void LGRImportPreviewListModel::clickedColumn(const QString& identifier)
+{
+    if (identifier != QLatin1String("import")) {
+        clickedTableColumn(identifier);
+        return;
+    }
+    // The register's list has no order for the import switch, which only preview entries have.
+    bool descending = false;
+    if (const auto preferences = accountPreferences()) {
+        descending = !preferences->sortDescendingForTableIdentifier(tableIdentifier());
+        preferences->setSelectedColumnIdentifierForTableIdentifier(identifier, tableIdentifier());
+        preferences->setSortDescendingForTableIdentifier(descending, tableIdentifier());
+    }
+    selectTableColumnWithIdentifier(identifier);
+    sortByImport(descending);
+}
+
+void LGRImportPreviewListModel::applyStoredSort()
+{
+    const auto preferences = accountPreferences();
+    if (preferences && preferences->selectedColumnIdentifierForTableIdentifier(tableIdentifier()) == QLatin1String("import"))
+        sortByImport(preferences->sortDescendingForTableIdentifier(tableIdentifier()));
+}
+
+void LGRImportPreviewListModel::sortByImport(bool descending)
+{
+    const QList<LGRRegisterItem> kept = selection();
+    LGRAccountEntryList sorted = entries();
+    std::stable_sort(sorted.begin(), sorted.end(), [descending](const auto& a, const auto& b) {
+        const auto* left = dynamic_cast<const LGRImportEntry*>(a.get());
+        const auto* right = dynamic_cast<const LGRImportEntry*>(b.get());
+        if (!left || !right)
+            return false;
+        const int order = descending ? left->importIsGreaterThan_Reversed(*right) : left->importIsGreaterThan(*right);
+        return order < 0;
+    });
+    setEntries(sorted);
+    selectItems(kept);
+}

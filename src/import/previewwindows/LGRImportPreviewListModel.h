@@ -1,0 +1,39 @@
+#pragma once
+
+#include "register/LGRAccountEntryOutlineViewController.h"
+
+#include <functional>
+
+class LGRImportEntry;
+class LGRImportPreviewController;
+
+// The preview list's rows: the register's entry list over the preview's entries, whose categories, types and currency
+// the preview answers, with check boxes in the "import", "cleared" and "taxDeductible" columns of entry rows (split
+// line rows have none). A click on a check box is handed to the toggle function; the list itself changes nothing.
+class LGRImportPreviewListModel : public LGRAccountEntryOutlineViewController {
+    Q_OBJECT
+public:
+    using Toggle = std::function<void(const QString& column, const std::shared_ptr<LGRImportEntry>& entry)>;
+
+    LGRImportPreviewListModel(LGRImportPreviewController& preview, QObject* parent = nullptr);
+
+    static bool isCheckColumn(const QString& identifier);
+    void setToggle(Toggle toggle) { m_toggle = std::move(toggle); }
+    std::shared_ptr<LGRImportEntry> importEntryAt(const QModelIndex& index) const;
+    QList<std::shared_ptr<LGRImportEntry>> selectedImportEntries() const;
+
+    // A header click: the register's sort, and the import switch's order for the "import" column.
+    void clickedColumn(const QString& identifier);
+    // The stored order after the entries were given: the import switch's is the preview's own.
+    void applyStoredSort();
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void sortByImport(bool descending);
+
+    LGRImportPreviewController& m_preview;
+    Toggle m_toggle;
+};

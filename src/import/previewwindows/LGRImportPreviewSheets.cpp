@@ -1,0 +1,1045 @@
+// The preview's debit and deposit sheets over entries in memory. They show every amount with the sheet's sign (a
+// debit's amounts negated), store nothing but the entry, and keep the split lines as dictionaries while open.
+
+#include "import/previewwindows/LGRImportPreviewSheets.h"
+
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKRounding.h"
+#include "import/preview/LGRImportPreviewController.h"
+#include "interface/controls/QKPopUpButton.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/QKAlert.h"
+#include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMTableView.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountDates.h"
+#include "model/LGRImportEntry.h"
+#include "platform/LWPropertyList.h"
+#include "platform/LWUserDefaults.h"
+#include "app/prefs/LGRPreferences.h"
+#include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString& kCategory = LGRImportPreviewSplitLines::category;
+const QString& kToFrom = LGRImportPreviewSplitLines::toFrom;
+const QString& kDescription = LGRImportPreviewSplitLines::description;
+const QString& kAmount = LGRImportPreviewSplitLines::amount;
+const QString& kExchangedAmount = LGRImportPreviewSplitLines::exchangedAmount;
+
+enum Kind { NoKind = 0, ToFromKind = 100, DescriptionKind = 101, CategoryKind = 102 };
+
+Kind kindOf(const QKComboBoxCell* cell)
+{
+    switch (cell ? cell->property("tag").toInt() : 0) {
+    case ToFromKind:
+        return ToFromKind;
+    case DescriptionKind:
+        return DescriptionKind;
+    case CategoryKind:
+        return CategoryKind;
+    default:
+        return NoKind;
+    }
+}
+
+QString withoutTrailingColons(QString text)
+{
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
+}
+
+// What the user typed, without the completion shown selected after it.
+QString typedPart(const QKComboBoxCell* cell)
+{
+    const QString text = cell->text();
+    if (cell->hasSelectedText() && cell->selectionStart() > 0
+        && cell->selectionStart() + cell->selectedText().size() == text.size())
+        return text.left(cell->selectionStart());
+    return text;
+}
+
+} // namespace
+
+// ---- The split table's rows -------------------------------------------------------------------------------------
+
+LGRImportPreviewSplitModel::LGRImportPreviewSplitModel(LGRImportPreviewSheets* sheets, LGREntrySheet* sheet)
+    : QAbstractTableModel(sheet)
+    , sheets(sheets)
+    , sheet(sheet)
+{
+}
+
+QStringList LGRImportPreviewSplitModel::columnIdentifiers()
+{
+    return { kCategory, kToFrom, kDescription, kAmount };
+}
+
+void LGRImportPreviewSplitModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+int LGRImportPreviewSplitModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || sheets->openSheet() != sheet)
+        return 0;
+    const QList<QVariantMap>* lines = sheets->editLines();
+    return lines ? static_cast<int>(lines->size()) : 0;
+}
+
+int LGRImportPreviewSplitModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columnIdentifiers().size());
+}
+
+QVariant LGRImportPreviewSplitModel::data(const QModelIndex& index, int role) const
+{
+    const QList<QVariantMap>* lines = sheets->editLines();
+    if (!lines || index.row() < 0 || index.row() >= lines->size() || sheets->openSheet() != sheet)
+        return {};
+    const QVariantMap& line = lines->at(index.row());
+    const QString column = columnIdentifiers().value(index.column());
+    const double amount = line.value(kAmount).toDouble();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (column == kAmount) {
+            const double shown = sheet->isDebit() ? -amount : amount;
+            return role == Qt::EditRole ? QString::number(shown, 'f', 2) : sheets->amountText(shown, false);
+        }
+        return line.value(column).toString();
+    case Qt::ForegroundRole:
+        return LGRAmountColour(amount < 0 || (amount == 0 && sheet->isDebit()));
+    case Qt::TextAlignmentRole:
+        return column == kAmount ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool LGRImportPreviewSplitModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    QList<QVariantMap>* lines = sheets->editLines();
+    if (role != Qt::EditRole || !lines || index.row() < 0 || index.row() >= lines->size()
+        || sheets->openSheet() != sheet)
+        return false;
+    QVariantMap& line = (*lines)[index.row()];
+    const QString column = columnIdentifiers().value(index.column());
+    if (column == kAmount) {
+        LGRImportPreviewSplitLines::storeTypedAmount(line, sheets->amountFromText(value.toString()), sheet->isDebit());
+        sheets->splitUpdateTotal(*sheet);
+    } else if (!column.isEmpty()) {
+        line.insert(column, value.toString());
+        sheets->resetLists();
+        if (column == kToFrom)
+            sheets->splitToFromField(*sheet, index.row(), value.toString());
+    } else {
+        return false;
+    }
+    Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
+Qt::ItemFlags LGRImportPreviewSplitModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::NoItemFlags;
+}
+
+QVariant LGRImportPreviewSplitModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles { tr("Category"), tr("To/From"), tr("Description"), tr("Amount") };
+    return titles.value(section);
+}
+
+// ---- The sheets -------------------------------------------------------------------------------------------------
+
+LGRImportPreviewSheets::LGRImportPreviewSheets(
+    LGRImportPreviewController& preview, LGRImportPreviewSheetsHost& host, QObject* parent)
+    : QObject(parent)
+    , m_preview(preview)
+    , m_host(host)
+{
+    m_debit = makeSheet(LGREntrySheet::Debit);
+    m_deposit = makeSheet(LGREntrySheet::Deposit);
+}
+
+LGRImportPreviewSheets::~LGRImportPreviewSheets()
+{
+    for (LGREntrySheet* sheet : { m_debit.data(), m_deposit.data() }) {
+        if (!sheet)
+            continue;
+        for (QKComboBoxCell* box : std::initializer_list<QKComboBoxCell*> { sheet->Party_Box, sheet->Description_Box,
+                 sheet->Category_Box }) {
+            box->setDataSource(nullptr);
+            box->setDelegate(nullptr);
+        }
+        sheet->Party_Box->setEditingDelegate(nullptr);
+        sheet->Description_Box->setEditingDelegate(nullptr);
+        sheet->Split_Table->setTableDelegate(nullptr);
+        delete sheet;
+    }
+}
+
+LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
+{
+    auto* sheet = new LGREntrySheet(side, m_host.previewWindow());
+    // The preview's entries are never transfers and never start another entry.
+    sheet->Label_Button->hide();
+    sheet->Label_Field->show();
+    sheet->Account_View->hide();
+    sheet->RapidDeposit_Button->hide();
+    sheet->RapidDebit_Button->hide();
+    sheet->Split_ExchangeHelper_Button->hide();
+
+    auto* model = new LGRImportPreviewSplitModel(this, sheet);
+    (side == LGREntrySheet::Debit ? m_debitModel : m_depositModel) = model;
+    sheet->Split_Table->setModel(model);
+    sheet->Split_Table->setItemDelegate(new VELMListItemDelegate(sheet->Split_Table));
+    sheet->Split_Table->setTableDelegate(this);
+    sheet->Split_Table->setEmptyString(tr("Double-click to add a line item"));
+    sheet->Split_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    sheet->Split_Table->setColumnWidth(0, 150);
+    sheet->Split_Table->setColumnWidth(1, 130);
+    sheet->Split_Table->setColumnWidth(2, 150);
+    sheet->Split_Table->setColumnWidth(3, 100);
+    sheet->Split_Table->viewport()->installEventFilter(this);
+
+    for (QKComboBoxCell* box : std::initializer_list<QKComboBoxCell*> { sheet->Party_Box, sheet->Description_Box,
+             sheet->Category_Box }) {
+        box->setUsesDataSource(true);
+        box->setDataSource(this);
+        box->setDelegate(this);
+        connect(box, &QLineEdit::textEdited, this, [this, box] { textEdited(box); });
+    }
+    sheet->Party_Box->setEditingDelegate(this);
+    sheet->Description_Box->setEditingDelegate(this);
+    // Leaving the payee box by Tab, Backtab or a click fills an empty category; Return stores the sheet instead.
+    sheet->Party_Box->installEventFilter(this);
+    connect(sheet->Party_Box, &QLineEdit::editingFinished, this, [this, sheet] {
+        const bool byReturn = sheet->Party_Box->property("endedByReturn").toBool();
+        sheet->Party_Box->setProperty("endedByReturn", false);
+        if (!byReturn && !m_autofillDisabled && openSheet() == sheet)
+            partyBox(*sheet);
+    });
+    connect(sheet->Category_Box, &QLineEdit::editingFinished, this, [sheet] {
+        const QString trimmed = withoutTrailingColons(sheet->Category_Box->text());
+        if (trimmed != sheet->Category_Box->text())
+            sheet->Category_Box->setText(trimmed);
+    });
+
+    connect(sheet, &LGREntrySheet::okRequested, this, [this, sheet] { ok(*sheet); });
+    connect(sheet, &LGREntrySheet::cancelRequested, this, [this, sheet] {
+        if (openSheet() == sheet)
+            cancel(*sheet);
+    });
+    connect(sheet->Mode_Control, &QKSegmentedControl::action, this, [this, sheet] { modeControl(*sheet); });
+    // Ctrl+1, 2 and 3 choose the tabs: keys no control of the sheet takes reach the sheet itself.
+    sheet->installEventFilter(this);
+    connect(sheet->Split_AddLineItem_Button, &QPushButton::clicked, this, [this, sheet] { splitAddLineItem(*sheet); });
+    connect(sheet->Split_RemoveLineItem_Button, &QPushButton::clicked, this,
+        [this, sheet] { splitRemoveLineItem(*sheet); });
+    connect(sheet->ClearSplit_Button, &QPushButton::clicked, this, [this, sheet] { clearSplit(*sheet); });
+    connect(sheet->Split_Table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, sheet] {
+        if (openSheet() == sheet)
+            splitSyncUI(*sheet);
+    });
+    auto* copy = new QShortcut(QKeySequence::Copy, sheet->Split_Table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, [this, sheet] {
+        auto* data = new QMimeData;
+        if (copySplitLines(*sheet, data))
+            QApplication::clipboard()->setMimeData(data);
+        else
+            delete data;
+    });
+    auto* paste = new QShortcut(QKeySequence::Paste, sheet->Split_Table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(paste, &QShortcut::activated, this,
+        [this, sheet] { pasteSplitLines(*sheet, QApplication::clipboard()->mimeData()); });
+    connect(sheet->Type_Button, &QComboBox::activated, this, [this, sheet] { typeButton(*sheet); });
+    if (sheet->CheckNumber_Button)
+        connect(sheet->CheckNumber_Button, &QCheckBox::clicked, this, [this, sheet] { checkNumberButton(*sheet); });
+    sheet->hide();
+    return sheet;
+}
+
+LGREntrySheet* LGRImportPreviewSheets::openSheet() const
+{
+    if (!m_lines || !m_editEntry)
+        return nullptr;
+    return m_editEntry->isDebit() ? m_debit.data() : m_deposit.data();
+}
+
+LGRImportPreviewSplitModel* LGRImportPreviewSheets::splitModel(const LGREntrySheet& sheet) const
+{
+    return &sheet == m_debit ? m_debitModel : m_depositModel;
+}
+
+std::optional<double> LGRImportPreviewSheets::amountFromText(const QString& text) const
+{
+    LGRAccount* account = m_preview.account();
+    const auto formatter = account && account->currency() ? account->currency()->formatter() : nullptr;
+    return LGREntrySheetsController::amountFromText(formatter, text);
+}
+
+QString LGRImportPreviewSheets::amountText(double amount, bool positive) const
+{
+    LGRAccount* account = m_preview.account();
+    if (account && account->currency()) {
+        const auto formatter = positive ? account->currency()->positiveFormatter() : account->currency()->formatter();
+        if (formatter)
+            return formatter->stringFromNumber(amount);
+    }
+    return QString::number(amount, 'f', 2);
+}
+
+// ---- Opening ----------------------------------------------------------------------------------------------------
+
+bool LGRImportPreviewSheets::change(const std::shared_ptr<LGRImportEntry>& entry, int splitLine, const QString& column)
+{
+    if (!entry || (!entry->isDebit() && !entry->isDeposit()) || openSheet())
+        return false;
+    m_editEntry = entry;
+    m_editSplitLineItemIndex = splitLine >= 0 && splitLine < entry->splitLineItems().size() ? splitLine : -1;
+    LGREntrySheet& sheet = entry->isDebit() ? *m_debit : *m_deposit;
+    populate(sheet);
+
+    QWidget* first = nullptr;
+    if (m_editSplitLineItemIndex < 0) {
+        const bool amountEnabled = sheet.Amount_Field->isEnabled();
+        if (column == QLatin1String("date"))
+            first = sheet.DatePicker->datePicker();
+        else if (column == QLatin1String("type"))
+            first = sheet.Type_Button;
+        else if (column == QLatin1String("toFrom"))
+            first = sheet.Party_Box;
+        else if (column == QLatin1String("category"))
+            first = sheet.Category_Box;
+        else if (column == QLatin1String("description"))
+            first = sheet.Description_Box;
+        else if (column == QLatin1String("check") && sheet.CheckNumber_Field && entry->isCheck())
+            first = sheet.CheckNumber_Field;
+        else if (column == QLatin1String("amount"))
+            first = amountEnabled ? static_cast<QWidget*>(sheet.Amount_Field) : sheet.DatePicker->datePicker();
+        else {
+            const int32_t rule = LGRPreferences::sharedPreferences()->selectWhichFieldFirstWhenChangingEntries();
+            if (rule == 0)
+                first = sheet.DatePicker->datePicker();
+            else if (rule == 1)
+                first = amountEnabled ? static_cast<QWidget*>(sheet.Amount_Field) : sheet.DatePicker->datePicker();
+        }
+    } else {
+        first = sheet.Split_Table;
+    }
+    open(sheet, first);
+    if (m_editSplitLineItemIndex >= 0) {
+        sheet.Split_Table->selectRow(m_editSplitLineItemIndex);
+        const int at = static_cast<int>(LGRImportPreviewSplitModel::columnIdentifiers().indexOf(column));
+        sheet.Split_Table->edit(splitModel(sheet)->index(m_editSplitLineItemIndex, std::max(at, 0)));
+    }
+    return true;
+}
+
+void LGRImportPreviewSheets::populateTypes(LGREntrySheet& sheet)
+{
+    QKPopUpButton* popUp = sheet.Type_Button;
+    popUp->clear();
+    const QList<LGRImportPreviewMenuItem> items = m_preview.TypeMenuItemsForEntry(m_editEntry.get());
+    int checked = -1;
+    for (const LGRImportPreviewMenuItem& item : items) {
+        if (item.separator) {
+            popUp->insertSeparator(popUp->count());
+            continue;
+        }
+        if (item.checked)
+            checked = popUp->count();
+        popUp->addItemWithTag(item.title, item.type ? 1 : 0, item.type ? QVariant(item.title) : QVariant());
+    }
+    popUp->setCurrentIndex(checked >= 0 ? checked : popUp->count() - 1);
+}
+
+void LGRImportPreviewSheets::populate(LGREntrySheet& sheet)
+{
+    LGRImportEntry& entry = *m_editEntry;
+    const double sign = sheet.isDebit() ? -1.0 : 1.0;
+    m_lines = m_preview.sheetSplitLines(entry);
+    resetLists();
+
+    sheet.DatePicker->setDateValue(LGRAccountDates::dateFromDateNumber(entry.date()));
+    if (LGRAccount* account = m_preview.account())
+        sheet.DatePicker->setValueForKeyEquivalent(
+            LGRAccountDates::dateFromDateNumber(account->lastEntryDate()), QStringLiteral("L"));
+    populateTypes(sheet);
+    if (sheet.CheckNumber_Field) {
+        sheet.CheckNumber_Field->setText(entry.isCheck() ? QString::number(entry.checkNumber()) : QString());
+        sheet.CheckNumber_Field->setEnabled(entry.isCheck());
+        sheet.CheckNumber_Button->setChecked(entry.isCheck());
+    }
+    sheet.Amount_Field->setText(amountText(entry.amount() * sign, true));
+    sheet.Amount_Field->setSpeaks(LGRPreferences::sharedPreferences()->speakEntryAmounts());
+    sheet.Description_Box->setText(entry.description());
+    sheet.Party_Box->setText(entry.toFrom());
+    sheet.Category_Box->setText(m_preview.categoryFullNameForIdee(entry.category()));
+    for (QKComboBoxCell* box : std::initializer_list<QKComboBoxCell*> { sheet.Party_Box, sheet.Description_Box,
+             sheet.Category_Box }) {
+        box->setSubstringToHighlight(QString());
+        box->reloadData();
+    }
+    sheet.Cleared_Button->setChecked(entry.cleared());
+    sheet.Cleared_Button->setEnabled(true);
+    sheet.TaxDeductible_Button->setChecked(entry.isTaxDeductible());
+    sheet.Notes_TextView->setPlainText(entry.notes());
+
+    splitModel(sheet)->reload();
+    if (!m_lines->isEmpty()) {
+        sheet.Split_Table->selectRow(0);
+        sheet.Split_Table->scrollToTop();
+    }
+    splitSyncUI(sheet);
+    sheet.Mode_Control->selectSegmentWithTag(m_editSplitLineItemIndex >= 0 ? 1 : 0);
+    modeControl(sheet);
+}
+
+void LGRImportPreviewSheets::open(LGREntrySheet& sheet, QWidget* first)
+{
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
+    // The date's focus starts on its first section.
+    sheet.DatePicker->datePicker()->setCurrentSectionIndex(0);
+    m_host.previewSheetWillOpen();
+    const int tab = sheet.TabView->currentIndex();
+    if (!first)
+        first = tab == 1 ? static_cast<QWidget*>(sheet.Split_Table)
+            : tab == 2   ? static_cast<QWidget*>(sheet.Notes_TextView)
+                         : static_cast<QWidget*>(sheet.DatePicker->datePicker());
+    // The sheet gives the focus to this control once it is up, and once more after the window system did.
+    sheet.initialFocus = first;
+    VELMSheetService::beginSheet(&sheet, m_host.previewWindow());
+    first->setFocus(Qt::OtherFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(first))
+        field->selectAll();
+    m_autofillDisabled = false;
+}
+
+// ---- Tabs -------------------------------------------------------------------------------------------------------
+
+void LGRImportPreviewSheets::modeControl(LGREntrySheet& sheet)
+{
+    m_autofillDisabled = true;
+    const int wanted = std::clamp(sheet.Mode_Control->selectedSegmentTag(), 0, 2);
+    const int shown = sheet.TabView->currentIndex();
+    if (wanted != shown) {
+        if (tabCanExit(sheet, shown)) {
+            tabExit(sheet, shown);
+            sheet.TabView->setCurrentIndex(wanted);
+            tabEnter(sheet, wanted);
+        } else {
+            sheet.Mode_Control->selectSegmentWithTag(shown);
+        }
+    } else {
+        tabEnter(sheet, shown);
+    }
+    m_autofillDisabled = false;
+}
+
+bool LGRImportPreviewSheets::fieldsAcceptTheirValues(LGREntrySheet& sheet)
+{
+    if (QWidget* focus = QApplication::focusWidget(); focus && sheet.Split_Table->isAncestorOf(focus))
+        sheet.Split_Table->setFocus(Qt::OtherFocusReason);
+    const bool split = m_lines && !m_lines->isEmpty();
+    if (!split && sheet.Amount_Field->isEnabled() && !amountFromText(sheet.Amount_Field->text())) {
+        sheet.Mode_Control->selectSegmentWithTag(0);
+        sheet.TabView->setCurrentIndex(0);
+        sheet.Amount_Field->setFocus(Qt::OtherFocusReason);
+        sheet.Amount_Field->selectAll();
+        return false;
+    }
+    if (sheet.CheckNumber_Button && sheet.CheckNumber_Button->isChecked()) {
+        bool ok = false;
+        const int number = sheet.CheckNumber_Field->text().trimmed().toInt(&ok);
+        const int minimum = m_preview.account() ? m_preview.account()->startingCheckNumber() : 0;
+        if (!ok || number < std::min(minimum, 0)) {
+            sheet.CheckNumber_Field->setFocus(Qt::OtherFocusReason);
+            sheet.CheckNumber_Field->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LGRImportPreviewSheets::tabCanExit(LGREntrySheet& sheet, int index)
+{
+    if (index == 0)
+        return fieldsAcceptTheirValues(sheet);
+    if (index != 1)
+        return true;
+    if (QWidget* focus = QApplication::focusWidget(); focus && sheet.Split_Table->isAncestorOf(focus)) {
+        sheet.Split_Table->setFocus(Qt::OtherFocusReason);
+        sheet.Split_Table->setCurrentIndex(sheet.Split_Table->currentIndex());
+    }
+    if (!m_lines || !LGRImportPreviewSplitLines::refusesTotal(*m_lines, sheet.isDebit()))
+        return true;
+    QKAlert alert(QString(), tr("Unable to proceed because the Split Total is less than zero."),
+        tr("Check each line item Amount and make sure they total zero or more."), QImage(), { tr("OK") });
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    alert.runModal();
+    return false;
+}
+
+void LGRImportPreviewSheets::tabEnter(LGREntrySheet& sheet, int index)
+{
+    switch (index) {
+    case 0:
+        splitSyncUI(sheet);
+        sheet.setSizeGripEnabled(false);
+        break;
+    case 1:
+        if (sheet.Split_Table->window() == &sheet)
+            sheet.Split_Table->setFocus(Qt::OtherFocusReason);
+        resetLists();
+        sheet.setSizeGripEnabled(true);
+        break;
+    case 2:
+        sheet.Notes_TextView->setFocus(Qt::OtherFocusReason);
+        sheet.setSizeGripEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void LGRImportPreviewSheets::tabExit(LGREntrySheet& sheet, int index)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (index == 1)
+        preferences->setEntrySplitSectionSize(QSizeF(sheet.Split_View->size()));
+    else if (index == 2)
+        preferences->setEntryNotesSectionSize(QSizeF(sheet.Notes_View->size()));
+}
+
+// ---- OK, Cancel, Close ------------------------------------------------------------------------------------------
+
+bool LGRImportPreviewSheets::ok(LGREntrySheet& sheet)
+{
+    if (openSheet() != &sheet)
+        return false;
+    m_autofillDisabled = true;
+    sheet.setFocus(Qt::OtherFocusReason);
+    if (!fieldsAcceptTheirValues(sheet) || !tabCanExit(sheet, sheet.TabView->currentIndex())) {
+        m_autofillDisabled = false;
+        return false;
+    }
+    saveValuesToEditEntry(sheet);
+    const std::shared_ptr<LGRImportEntry> entry = m_editEntry;
+    close(sheet);
+    m_host.previewSheetDidStoreEntry(entry);
+    return true;
+}
+
+void LGRImportPreviewSheets::saveValuesToEditEntry(LGREntrySheet& sheet)
+{
+    LGRImportPreviewSheetValues values;
+    values.debitSheet = sheet.isDebit();
+    values.date = LGRAccountDates::dateNumberFromDate(sheet.DatePicker->dateValue());
+    const int typeIndex = sheet.Type_Button->currentIndex();
+    if (typeIndex >= 0) {
+        std::shared_ptr<LGRAccountEntryType> chosen;
+        if (typeIndex != sheet.Type_Button->count() - 1) {
+            const QString name = sheet.Type_Button->itemText(typeIndex);
+            chosen = sheet.isDebit() ? m_preview.DebitTypeWithName(name) : m_preview.DepositTypeWithName(name);
+            if (!chosen && m_preview.account())
+                chosen = sheet.isDebit() ? m_preview.account()->debitEntryTypeForName(name)
+                                         : m_preview.account()->depositEntryTypeForName(name);
+        }
+        values.type = chosen;
+    }
+    if (sheet.CheckNumber_Button) {
+        values.isCheck = sheet.CheckNumber_Button->isChecked();
+        values.checkNumber = values.isCheck ? sheet.CheckNumber_Field->text().trimmed().toInt() : -1;
+    }
+    const double sign = sheet.isDebit() ? -1.0 : 1.0;
+    values.amount = amountFromText(sheet.Amount_Field->text()).value_or(0.0) * sign;
+    values.description = sheet.Description_Box->text();
+    values.toFrom = sheet.Party_Box->text();
+    values.category = sheet.Category_Box->text();
+    values.cleared = sheet.Cleared_Button->isChecked();
+    values.taxDeductible = sheet.TaxDeductible_Button->isChecked();
+    values.notes = sheet.Notes_TextView->toPlainText();
+    values.splitLines = m_lines.value_or(QList<QVariantMap>());
+    m_preview.storeSheetValues(*m_editEntry, values);
+}
+
+void LGRImportPreviewSheets::cancel(LGREntrySheet& sheet)
+{
+    close(sheet);
+    sheet.Amount_Field->clear();
+    if (sheet.CheckNumber_Field)
+        sheet.CheckNumber_Field->clear();
+}
+
+void LGRImportPreviewSheets::close(LGREntrySheet& sheet)
+{
+    m_autofillDisabled = true;
+    tabExit(sheet, sheet.TabView->currentIndex());
+    sheet.Party_Box->closeList();
+    sheet.Description_Box->closeList();
+    sheet.Category_Box->closeList();
+    sheet.setFocus(Qt::OtherFocusReason);
+    VELMSheetService::endSheet(&sheet);
+    sheet.hide();
+    m_lines.reset();
+    resetLists();
+    splitModel(sheet)->reload();
+    sheet.Mode_Control->selectSegmentWithTag(0);
+    sheet.TabView->setCurrentIndex(0);
+    m_host.previewSheetDidClose();
+}
+
+// ---- Check number, type, category autofill ----------------------------------------------------------------------
+
+void LGRImportPreviewSheets::fillCheckNumber(LGREntrySheet& sheet)
+{
+    if (!sheet.CheckNumber_Field->text().isEmpty())
+        return;
+    int32_t number = 0;
+    if (LGRPreferences::sharedPreferences()->numberChecksAutomatically())
+        number = m_preview.nextAvailableCheckNumber();
+    if (number >= 0)
+        sheet.CheckNumber_Field->setText(QString::number(number));
+}
+
+void LGRImportPreviewSheets::checkNumberButton(LGREntrySheet& sheet)
+{
+    if (!sheet.CheckNumber_Button)
+        return;
+    if (!sheet.CheckNumber_Button->isChecked()) {
+        sheet.CheckNumber_Field->setEnabled(false);
+        return;
+    }
+    sheet.CheckNumber_Field->setEnabled(true);
+    fillCheckNumber(sheet);
+    sheet.CheckNumber_Field->setFocus(Qt::OtherFocusReason);
+}
+
+void LGRImportPreviewSheets::typeButton(LGREntrySheet& sheet)
+{
+    if (!sheet.isDebit() || !sheet.CheckNumber_Button)
+        return;
+    const int index = sheet.Type_Button->currentIndex();
+    if (index < 0 || index == sheet.Type_Button->count() - 1)
+        return;
+    const QString name = sheet.Type_Button->itemText(index);
+    auto type = m_preview.DebitTypeWithName(name);
+    if (!type && m_preview.account())
+        type = m_preview.account()->debitEntryTypeForName(name);
+    if (!type)
+        return;
+    const bool check = type->isCheck();
+    sheet.CheckNumber_Button->setChecked(check);
+    sheet.CheckNumber_Field->setEnabled(check);
+    if (check)
+        fillCheckNumber(sheet);
+}
+
+void LGRImportPreviewSheets::partyBox(LGREntrySheet& sheet)
+{
+    if (!LGRPreferences::sharedPreferences()->autofillCategories())
+        return;
+    const QString payee = sheet.Party_Box->text();
+    if (payee.isEmpty() || !sheet.Category_Box->text().isEmpty())
+        return;
+    const QString found = m_preview.autofillCategoryForToFrom(payee, m_editEntry.get());
+    if (!found.isEmpty())
+        sheet.Category_Box->setText(found);
+}
+
+void LGRImportPreviewSheets::splitToFromField(LGREntrySheet& sheet, int row, const QString& payee)
+{
+    if (!LGRPreferences::sharedPreferences()->autofillCategories() || !m_lines || row < 0 || row >= m_lines->size()
+        || payee.isEmpty() || !(*m_lines)[row].value(kCategory).toString().isEmpty())
+        return;
+    QString found;
+    for (qsizetype i = m_lines->size() - 1; i >= 0 && found.isEmpty(); --i) {
+        const QVariantMap& other = m_lines->at(i);
+        if (i == row)
+            continue;
+        const QString otherPayee = other.value(kToFrom).toString();
+        const QString otherCategory = other.value(kCategory).toString();
+        if (!otherPayee.isEmpty() && !otherCategory.isEmpty()
+            && otherPayee.compare(payee, Qt::CaseInsensitive) == 0)
+            found = otherCategory;
+    }
+    if (found.isEmpty() && sheet.Party_Box->text().compare(payee, Qt::CaseInsensitive) == 0
+        && !sheet.Category_Box->text().isEmpty())
+        found = sheet.Category_Box->text();
+    if (found.isEmpty())
+        found = m_preview.autofillCategoryForToFrom(payee, m_editEntry.get());
+    if (found.isEmpty())
+        return;
+    (*m_lines)[row].insert(kCategory, found);
+    LGRImportPreviewSplitModel* model = splitModel(sheet);
+    Q_EMIT model->dataChanged(model->index(row, 0), model->index(row, 0));
+}
+
+// ---- Split lines ------------------------------------------------------------------------------------------------
+
+void LGRImportPreviewSheets::splitSyncUI(LGREntrySheet& sheet)
+{
+    const bool split = m_lines && !m_lines->isEmpty();
+    sheet.Amount_Field->setEnabled(!split);
+    sheet.Party_Box->setEnabled(true);
+    sheet.ClearSplit_Button->setEnabled(split);
+    sheet.Split_RemoveLineItem_Button->setEnabled(split && sheet.Split_Table->selectionModel()->hasSelection());
+    sheet.Split_AddLineItem_Button->setEnabled(true);
+    splitUpdateTotal(sheet);
+}
+
+void LGRImportPreviewSheets::splitUpdateTotal(LGREntrySheet& sheet)
+{
+    if (!m_lines)
+        return;
+    const double sum = QKRoundToCents(LGRImportPreviewSplitLines::storedTotal(*m_lines));
+    sheet.Split_Total_Field->setText(amountText(sheet.isDebit() ? -sum : sum, false));
+    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals()) {
+        QPalette palette = sheet.Split_Total_Field->palette();
+        palette.setColor(QPalette::WindowText, LGRAmountColour(sum < 0));
+        sheet.Split_Total_Field->setPalette(palette);
+    }
+    if (!m_lines->isEmpty())
+        sheet.Amount_Field->setText(amountText(std::fabs(sum), true));
+}
+
+void LGRImportPreviewSheets::splitAddLineItem(LGREntrySheet& sheet)
+{
+    if (!m_lines || openSheet() != &sheet)
+        return;
+    QVariantMap line;
+    line.insert(kCategory, QStringLiteral(""));
+    line.insert(kToFrom, QStringLiteral(""));
+    line.insert(kDescription, QStringLiteral(""));
+    line.insert(kAmount, 0.0);
+    line.insert(kExchangedAmount, 0.0);
+    m_lines->append(line);
+    const int row = static_cast<int>(m_lines->size() - 1);
+    LGRImportPreviewSplitModel* model = splitModel(sheet);
+    model->reload();
+    sheet.Split_Table->setFocus(Qt::OtherFocusReason);
+    sheet.Split_Table->selectRow(row);
+    sheet.Split_Table->edit(model->index(row, 0));
+    splitSyncUI(sheet);
+}
+
+void LGRImportPreviewSheets::splitRemoveLineItem(LGREntrySheet& sheet)
+{
+    if (!m_lines || openSheet() != &sheet)
+        return;
+    QList<int> rows;
+    for (const QModelIndex& index : sheet.Split_Table->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    sheet.Split_Table->clearSelection();
+    if (QWidget* focus = QApplication::focusWidget(); focus && sheet.Split_Table->isAncestorOf(focus))
+        sheet.Split_Table->setFocus(Qt::OtherFocusReason);
+    for (int row : rows)
+        if (row >= 0 && row < m_lines->size())
+            m_lines->removeAt(row);
+    resetLists();
+    splitModel(sheet)->reload();
+    if (rows.size() == 1 && !m_lines->isEmpty())
+        sheet.Split_Table->selectRow(std::min(rows.first(), static_cast<int>(m_lines->size() - 1)));
+    splitSyncUI(sheet);
+}
+
+void LGRImportPreviewSheets::clearSplit(LGREntrySheet& sheet)
+{
+    if (!m_lines || openSheet() != &sheet)
+        return;
+    sheet.Split_Table->clearSelection();
+    m_lines->clear();
+    splitModel(sheet)->reload();
+    sheet.Amount_Field->setText(amountText(0.0, true));
+    splitSyncUI(sheet);
+}
+
+void LGRImportPreviewSheets::tableViewWillTabToColumnToRow(
+    QAbstractItemView* view, int& column, int& row, int fromColumn, int fromRow)
+{
+    LGREntrySheet* sheet = openSheet();
+    if (!sheet || view != sheet->Split_Table || !m_lines)
+        return;
+    const int lastColumn = static_cast<int>(LGRImportPreviewSplitModel::columnIdentifiers().size() - 1);
+    if (fromColumn != lastColumn || fromRow != m_lines->size() - 1)
+        return;
+    splitAddLineItem(*sheet);
+    column = 0;
+    row = static_cast<int>(m_lines->size() - 1);
+}
+
+// ---- Copy and paste ---------------------------------------------------------------------------------------------
+
+bool LGRImportPreviewSheets::copySplitLines(LGREntrySheet& sheet, QMimeData* into)
+{
+    if (!m_lines || openSheet() != &sheet || !into)
+        return false;
+    QList<int> rows;
+    for (const QModelIndex& index : sheet.Split_Table->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QVariantList lines;
+    for (int row : rows) {
+        if (row < 0 || row >= m_lines->size())
+            continue;
+        const QVariantMap& item = m_lines->at(row);
+        QVariantMap line;
+        line.insert(kCategory, item.value(kCategory).toString());
+        for (const QString& key : { kDescription, kToFrom })
+            if (!item.value(key).toString().isEmpty())
+                line.insert(key, item.value(key).toString());
+        line.insert(kAmount, item.value(kAmount).toDouble());
+        line.insert(kExchangedAmount, item.value(kExchangedAmount, item.value(kAmount)).toDouble());
+        lines.append(line);
+    }
+    if (lines.isEmpty())
+        return false;
+    static const QString process = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    into->clear();
+    into->setData(LGRImportPreviewSplitLines::versionType,
+        LWPropertyList::toXMLData(QVariant(qint64(1))).value_or(QByteArray()));
+    into->setData(QStringLiteral("com.orlix.ledgerwick.documentiddata"), QByteArray());
+    into->setData(QStringLiteral("com.orlix.ledgerwick.sessioniddata"), process.toUtf8());
+    const QString text = sheet.Split_Table->stringFromSelection();
+    if (!text.isEmpty())
+        into->setText(text);
+    const auto data = LWPropertyList::toXMLData(lines);
+    if (!data)
+        return false;
+    into->setData(LGRImportPreviewSplitLines::dataType, *data);
+    return true;
+}
+
+bool LGRImportPreviewSheets::canPasteSplitLines(const LGREntrySheet& sheet, const QMimeData* from) const
+{
+    return m_lines && openSheet() == &sheet && !LGRImportPreviewSplitLines::fromPasteboard(from).isEmpty();
+}
+
+void LGRImportPreviewSheets::pasteSplitLines(LGREntrySheet& sheet, const QMimeData* from)
+{
+    if (!m_lines || openSheet() != &sheet)
+        return;
+    const QList<QVariantMap> pasted = LGRImportPreviewSplitLines::fromPasteboard(from);
+    if (pasted.isEmpty())
+        return;
+    int at = -1;
+    for (const QModelIndex& index : sheet.Split_Table->selectionModel()->selectedRows())
+        at = std::max(at, index.row());
+    at = at < 0 ? static_cast<int>(m_lines->size()) : at + 1;
+    for (qsizetype i = 0; i < pasted.size(); ++i)
+        m_lines->insert(at + i, pasted.at(i));
+    resetLists();
+    splitModel(sheet)->reload();
+    QItemSelection selection(splitModel(sheet)->index(at, 0),
+        splitModel(sheet)->index(at + static_cast<int>(pasted.size()) - 1, splitModel(sheet)->columnCount() - 1));
+    sheet.Split_Table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    splitSyncUI(sheet);
+}
+
+// ---- Completion -------------------------------------------------------------------------------------------------
+
+void LGRImportPreviewSheets::resetLists()
+{
+    m_toFroms.reset();
+    m_descriptions.reset();
+    m_categories.reset();
+    m_lastToFroms.reset();
+    m_lastDescriptions.reset();
+    m_lastCategories.reset();
+}
+
+QStringList LGRImportPreviewSheets::listFor(QKComboBoxCell* cell, const QString* text)
+{
+    const Kind kind = kindOf(cell);
+    LGREntrySheet* sheet = openSheet();
+    if (kind == NoKind || !sheet)
+        return {};
+    LGRImportPreviewController::CompletionSources sources;
+    sources.editing = true;
+    sources.debit = sheet->isDebit();
+    const QString key = kind == ToFromKind ? kToFrom : kind == DescriptionKind ? kDescription : kCategory;
+    if (!cell->hasFocus())
+        sources.fieldValue = cell->text();
+    for (const QVariantMap& line : m_lines.value_or(QList<QVariantMap>()))
+        sources.splitLineTexts.append(line.value(key).toString());
+    const std::optional<QString> typed = text ? std::optional<QString>(*text) : std::nullopt;
+    std::optional<QStringList>& cache = kind == ToFromKind ? m_toFroms : kind == DescriptionKind ? m_descriptions : m_categories;
+    std::optional<QString>& last = kind == ToFromKind ? m_lastToFroms : kind == DescriptionKind ? m_lastDescriptions : m_lastCategories;
+    const QStringList list = kind == ToFromKind ? m_preview.entrySheetToFroms(typed, last, cache, sources)
+        : kind == DescriptionKind               ? m_preview.entrySheetDescriptions(typed, last, cache, sources)
+                                                : m_preview.entrySheetCategories(typed, last, cache, sources);
+    if (typed || !cache) {
+        cache = list;
+        last = typed.value_or(QString());
+    }
+    return list;
+}
+
+std::optional<int> LGRImportPreviewSheets::numberOfItemsInComboBoxCell(QKComboBoxCell* cell)
+{
+    return static_cast<int>(listFor(cell, nullptr).size());
+}
+
+std::optional<QVariant> LGRImportPreviewSheets::objectValueForItemAtIndex(QKComboBoxCell* cell, int index)
+{
+    const QStringList list = listFor(cell, nullptr);
+    return QVariant(list.value(index));
+}
+
+std::optional<QString> LGRImportPreviewSheets::completedString(QKComboBoxCell* cell, const QString& typed)
+{
+    const auto completed
+        = LGRImportPreviewController::completedString(listFor(cell, nullptr), typed, kindOf(cell) == CategoryKind);
+    return completed.value_or(QString(""));
+}
+
+std::optional<int> LGRImportPreviewSheets::indexOfItemWithStringValue(QKComboBoxCell* cell, const QString& text)
+{
+    const QStringList list = listFor(cell, nullptr);
+    for (int i = 0; i < list.size(); ++i)
+        if (!LGRImportPreviewController::isHeader(list.at(i)) && list.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::optional<bool> LGRImportPreviewSheets::comboBoxCellShouldAutomaticallyPopUp(QKComboBoxCell*)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    return preferences->showMatchingItemsInEntryDetailMenus() && preferences->automaticallyPopUpEntryDetailMenus();
+}
+
+void LGRImportPreviewSheets::textEdited(QKComboBoxCell* cell)
+{
+    const Kind kind = kindOf(cell);
+    if (kind == NoKind)
+        return;
+    if (kind == CategoryKind && cell->text().endsWith(QLatin1Char(':'))
+        && cell->text().size() > m_lastCategories.value_or(QString()).size()) {
+        // "Auto:" completes to the first category starting with "Auto", followed by ":".
+        const auto completed = LGRImportPreviewController::completedString(listFor(cell, nullptr), cell->text(), true);
+        if (completed && *completed != cell->text())
+            cell->setText(*completed);
+    }
+    QString typed = typedPart(cell);
+    if (kind == CategoryKind)
+        typed = withoutTrailingColons(typed);
+    if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
+        listFor(cell, &typed);
+    cell->setSubstringToHighlight(typed);
+    cell->reloadData();
+}
+
+// ---- Replace offer ----------------------------------------------------------------------------------------------
+
+namespace {
+LGRImportEntryDetailKind detailKind(const LGREntryDetailComboBoxCell* cell)
+{
+    switch (cell ? cell->property("tag").toInt() : 0) {
+    case ToFromKind:
+        return LGRImportEntryDetailKind::ToFrom;
+    case DescriptionKind:
+        return LGRImportEntryDetailKind::Description;
+    default:
+        return LGRImportEntryDetailKind::None;
+    }
+}
+} // namespace
+
+std::optional<bool> LGRImportPreviewSheets::shouldPresentReplaceOptionForString(
+    const QString& text, LGREntryDetailComboBoxCell* cell)
+{
+    return m_preview.shouldPresentReplaceOption(detailKind(cell), text);
+}
+
+std::optional<QString> LGRImportPreviewSheets::replaceMessageForEntryDetailComboBoxCell(
+    LGREntryDetailComboBoxCell*, const QString& text)
+{
+    return LGRImportPreviewController::replaceMessage(text);
+}
+
+std::optional<QString> LGRImportPreviewSheets::replaceButtonToolTipForEntryDetailComboBoxCell(
+    LGREntryDetailComboBoxCell*, const QString& text)
+{
+    return LGRImportPreviewController::replaceToolTip(text);
+}
+
+void LGRImportPreviewSheets::entryDetailComboBoxCellDidReplaceWithString(LGREntryDetailComboBoxCell* cell, const QString& text)
+{
+    const LGRImportEntryDetailKind kind = detailKind(cell);
+    if (kind == LGRImportEntryDetailKind::None)
+        return;
+    const QString question = LGRImportPreviewController::replaceConfirmationStatement(kind, text);
+    QWidget* window = openSheet() ? static_cast<QWidget*>(openSheet()) : m_host.previewWindow();
+    LWUserDefaults& defaults = LWUserDefaults::standardUserDefaults();
+    if (!defaults.boolForKey(QStringLiteral("dontShowEntryDetailReplaceWarning"))) {
+        QKAlert alert(QString(), question, tr("Every Entry and Schedule that uses another spelling will use this one."),
+            QImage(), { tr("OK"), tr("Cancel") });
+        alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
+        alert.setDontShowThisAgainPreferencesIdentifier(QStringLiteral("dontShowEntryDetailReplaceWarning"));
+        alert.showDontShowThisAgainButton();
+        if (alert.runModal() != 0)
+            return;
+        if (alert.dontShowThisAgainButton() && alert.dontShowThisAgainButton()->isChecked())
+            defaults.setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
+    }
+    if (!LGRRunShowingErrors(window, [&] { return m_preview.replaceEntryDetail(kind, text, editLines()); }))
+        return;
+    cell->setText(text);
+    resetLists();
+    if (LGREntrySheet* sheet = openSheet())
+        splitModel(*sheet)->reload();
+}
+
+// ---- Keys -------------------------------------------------------------------------------------------------------
+
+bool LGRImportPreviewSheets::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
+        auto* sheet = qobject_cast<LGREntrySheet*>(watched);
+        if (sheet && press->modifiers() == Qt::ControlModifier && key >= Qt::Key_1 && key <= Qt::Key_3) {
+            if (openSheet() == sheet) {
+                sheet->Mode_Control->selectSegmentWithTag(key - Qt::Key_1);
+                modeControl(*sheet);
+            }
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            watched->setProperty("endedByReturn", true);
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+        LGREntrySheet* sheet = openSheet();
+        if (sheet && watched == sheet->Split_Table->viewport()
+            && !sheet->Split_Table->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid()) {
+            splitAddLineItem(*sheet);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

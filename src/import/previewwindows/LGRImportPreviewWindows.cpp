@@ -1,0 +1,171 @@
+#include "import/previewwindows/LGRImportPreviewWindows.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
+#include "import/controllers/LGRImportOptionsController.h"
+#include "import/previewwindows/LGRImportPreviewWindow.h"
+#include "import/windows/LGRQIFImportOptionsWindow.h"
+#include "import/windows/LGRStatementImportOptionsWindows.h"
+#include "import/windows/LGRTextImportOptionsWindow.h"
+#include "interface/views/QKAlert.h"
+#include "model/LGRAccount.h"
+#include "platform/LWClock.h"
+
+#include <QCoreApplication>
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LGRImportPreviewController", text);
+}
+} // namespace
+
+LGRImportPreviewWindowInterface::LGRImportPreviewWindowInterface(QWidget* parent)
+    : m_parent(parent)
+{
+}
+
+LGRImportPreviewWindowInterface::~LGRImportPreviewWindowInterface() = default;
+
+int32_t LGRImportPreviewWindowInterface::runEarlyDateAlert()
+{
+    QKAlert alert(QString(), tr("Are you sure you've selected the right date format?"),
+        tr("Some of the dates in the Entries you're about to import are earlier than 1970, which may mean the original "
+           "date format of the Entries is different than the one you selected.  Do you want to go back and try another "
+           "date format?"),
+        QImage(), { tr("Continue"), tr("Go Back") });
+    alert.buttonAtIndex(0)->countdownForSeconds(earlyDateCountdownSeconds);
+    alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
+    if (alertWillRun)
+        alertWillRun(alert);
+    return alert.runModal() == 1 ? 1 : 0;
+}
+
+void LGRImportPreviewWindowInterface::showReviewAlert()
+{
+    QKAlert alert(QString(), tr("Please review each Entry's Import checkbox."),
+        tr("To be sure you import only the Entries you want, scroll through the Import Preview and review the Import "
+           "checkbox for each Entry.\n\nIf any of the Entries marked to import have been imported before and you "
+           "don\u2019t want to import them again, click their Import checkbox so the checkmark disappears and they "
+           "won\u2019t be imported.\n\nIf any of the Entries not marked to import have not been imported before and "
+           "you want to import them, click their Import checkbox so a checkmark appears and they\u2019ll be "
+           "imported."),
+        QImage(), { tr("OK") });
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    if (alertWillRun)
+        alertWillRun(alert);
+    alert.runModal();
+}
+
+int32_t LGRImportPreviewWindowInterface::runModal(LGRImportPreviewController& preview)
+{
+    LGRImportPreviewWindow window(preview, this, m_parent);
+    m_window = &window;
+    window.showPreview();
+    if (windowWillRun)
+        windowWillRun(window);
+    const int code = window.runModal();
+    m_window = nullptr;
+    return code == 1 || code == 2 ? code : 0;
+}
+
+void LGRImportPreviewWindowInterface::displayErrors()
+{
+    QKErrors::displayErrorsForParentWindow(m_window ? static_cast<QWidget*>(m_window.data()) : m_parent.data());
+}
+
+void LGRImportPreviewWindowInterface::updateLastModifiedDate(LGRAccountsDocument& document)
+{
+    if (documentDidChange)
+        documentDidChange(document);
+    else
+        document.setLastModifiedDate(LWClock::timeIntervalSinceReferenceDate());
+}
+
+namespace LGRImportCommands {
+
+namespace {
+
+template <typename Window>
+int32_t runOptions(Window& window, const Request& request)
+{
+    window.populate();
+    return request.runOptionsWindow ? request.runOptionsWindow(window) : window.runModal();
+}
+
+bool runController(LGRImportOptionsController& controller, const Request& request,
+    const std::function<int32_t()>& optionsWindow)
+{
+    LGRImportPreviewWindowInterface windowInterface(request.parent);
+    LGRImportPreviewRunner runner(request.interface ? request.interface : &windowInterface);
+    controller.setDocument(request.document);
+    controller.setAccount(request.account);
+    controller.setPreview(&runner);
+    controller.setOptionsWindow(optionsWindow);
+    const qsizetype before = request.account->entries().size();
+    controller.Run();
+    return request.account->entries().size() != before;
+}
+
+bool unreadable(const Request& request)
+{
+    if (request.interface)
+        request.interface->displayErrors();
+    else
+        QKErrors::displayErrorsForParentWindow(request.parent);
+    return false;
+}
+
+// Reads the file with the controller's own reading step, then runs the options window of the format over it.
+template <typename Window, typename Controller>
+bool runFormat(Controller& controller, const Request& request, const std::function<bool()>& read)
+{
+    controller.setDocument(request.document);
+    controller.setAccount(request.account);
+    if (!read())
+        return unreadable(request);
+    Window window(controller, request.parent);
+    return runController(controller, request, [&] { return runOptions(window, request); });
+}
+
+} // namespace
+
+bool run(const Request& request)
+{
+    if (!request.document || !request.account)
+        return false;
+    QKErrors::removeAllErrors();
+    switch (request.format) {
+    case QIF: {
+        LGRQIFImportController controller;
+        return runFormat<LGRQIFImportOptionsWindow>(controller, request,
+            [&] { return controller.ImportOptions_InitWithFileEncoding(request.path, request.encoding); });
+    }
+    case OFX: {
+        LGROFXImportController controller;
+        return runFormat<LGROFXImportOptionsWindow>(
+            controller, request, [&] { return controller.ImportOptions_InitWithFile(request.path); });
+    }
+    case Text: {
+        LGRTextImportController controller;
+        return runFormat<LGRTextImportOptionsWindow>(controller, request, [&] {
+            return controller.ImportOptions_InitWithFileDataFormatEncoding(
+                request.path, request.dataFormat, request.encoding);
+        });
+    }
+    case Quicken:
+    case QuickenEssentials: {
+        LGRQuickenImportController controller(
+            request.format == Quicken ? LGRQuickenImportController::Quicken : LGRQuickenImportController::QuickenEssentials);
+        return runFormat<LGRQuickenImportOptionsWindow>(controller, request, [&] {
+            if (!controller.importOptions_InitWithFile(request.path))
+                return false;
+            controller.importOptions_Populate();
+            return true;
+        });
+    }
+    }
+    return false;
+}
+
+} // namespace LGRImportCommands

@@ -1,0 +1,195 @@
+// The import preview's gallery: a QIF file imported through its options window into an account that holds one of its
+// entries already, the preview with the review alert, the debit and deposit sheets on each tab, the removal question,
+// and a file dated before 1970 with its date alert (see GalleryShots.h).
+
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKStringEncodings.h"
+#include "import/preview/LGRImportPreviewController.h"
+#include "import/previewwindows/LGRImportPreviewListModel.h"
+#include "import/previewwindows/LGRImportPreviewWindow.h"
+#include "import/previewwindows/LGRImportPreviewWindows.h"
+#include "import/readers/LGRImport.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/QKAlert.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "model/LGRImportEntry.h"
+#include "platform/LWClock.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "GalleryShots.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+const QByteArray statement = "!Type:Bank\r\n"
+                             "D3/01'26\r\nPCorner Grocer\r\nT-82.17\r\nLFood:Groceries\r\nMWeekly shopping\r\n^\r\n"
+                             "D3/03'26\r\nPAcme Corp\r\nT1,250.00\r\nLSalary\r\nMMarch salary\r\n^\r\n"
+                             "D3/05'26\r\nPHardware Store\r\nT-120.00\r\nMGarden and repairs\r\n"
+                             "SHome:Repairs\r\nEHinges\r\n$-80.00\r\nSHome:Garden\r\nESeeds\r\n$-40.00\r\n^\r\n"
+                             "D3/08'26\r\nPCity Water\r\nT-40.00\r\nLUtilities:Water\r\nN1024\r\n^\r\n"
+                             "D3/09'26\r\nPCorner Grocer\r\nT-23.40\r\nLFood:Groceries\r\n^\r\n";
+
+// Clicks the visible button of that title once a window shows it, after taking its picture.
+void shootAndClickWhenShown(const QString& button, const QString& name)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(30);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, name] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QPushButton* candidate : window->findChildren<QPushButton*>()) {
+                if (candidate->text() != button || !candidate->isVisible() || !candidate->isEnabled())
+                    continue;
+                timer->stop();
+                timer->deleteLater();
+                gallery::shoot(window, name);
+                candidate->click();
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// Takes the alert's picture once it is up, then presses its button of that index.
+void shootAndPress(QKAlert& alert, int button, const QString& name)
+{
+    QTimer::singleShot(300, alert.window(), [&alert, button, name] {
+        gallery::shoot(alert.window(), name);
+        alert.buttonAtIndex(button)->click();
+    });
+}
+
+// A reader whose one entry has no date, as a wrong date format makes them.
+class UndatedReader : public LGRImport {
+public:
+    UndatedReader() { setSourceName(QStringLiteral("old-statement.qif")); }
+    QVariantMap parse() override
+    {
+        QVariantMap line { { QStringLiteral("date"), 19691231 }, { QStringLiteral("amount"), -12.5 },
+            { QStringLiteral("isDeposit"), false }, { QStringLiteral("toFrom"), QStringLiteral("Corner Grocer") },
+            { QStringLiteral("version"), 1001 } };
+        return { { QStringLiteral("entries"), QVariantList { line } } };
+    }
+};
+
+void showTabs(LGRImportPreviewWindow& window, LGREntrySheet& sheet, const QString& prefix)
+{
+    for (int tab = 0; tab < 3; ++tab) {
+        sheet.Mode_Control->selectSegmentWithTag(tab);
+        window.sheets()->modeControl(sheet);
+        gallery::shoot(&sheet, prefix + sheet.tabIdentifier(tab));
+    }
+    window.sheets()->cancel(sheet);
+}
+
+void openEntry(LGRImportPreviewWindow& window, double amount)
+{
+    for (const auto& entry : window.preview().entries()) {
+        if (entry->amount() == amount) {
+            window.listModel()->selectEntry(entry);
+            window.importEntryChange();
+            return;
+        }
+    }
+    std::fprintf(stderr, "no entry of %.2f in the preview\n", amount);
+    ++gallery::failures();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return gallery::run(argc, argv, [] {
+        LWClock::setFixedNow(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("Gallery.lwaccounts"));
+        LGRAccountsDocument document;
+        if (!LGRAccountsDocument::createAccountsPackageAtPath(package) || document.readFromURL(package) != 1) {
+            std::fprintf(stderr, "the gallery document could not be made\n");
+            ++gallery::failures();
+            return;
+        }
+        auto account = std::make_shared<LGRAccount>();
+        account->setName(QStringLiteral("Checking"));
+        account->setIdee(document.nextID());
+        account->setCurrency(document.currency());
+        account->setTypes(document.defaultTypes());
+        document.addAccount(account);
+        account->setEntries(LGRAccountEntryList());
+        account->writeToSQLite3(document.database());
+        // The salary is in the register already: the preview leaves it unmarked between new entries.
+        auto salary = LGRAccountEntry::entry();
+        salary->setIdee(document.nextID());
+        salary->setAccount(account.get());
+        salary->setIsDeposit(true);
+        salary->setDate(20260303);
+        salary->setAmount(1250.0);
+        salary->setToFrom(QStringLiteral("Acme Corp"));
+        salary->setType(LGRNewRandomIdee());
+        salary->setCategory(LGRNewRandomIdee());
+        account->addNewEntry(salary);
+        salary->writeToSQLite3(document.database());
+
+        const QString path = dir.filePath(QStringLiteral("march.qif"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(statement);
+        file.close();
+
+        QWidget parent;
+        parent.resize(900, 620);
+        parent.setWindowTitle(QStringLiteral("Gallery - Checking"));
+        parent.show();
+        LGRImportPreviewWindowInterface windows(&parent);
+        windows.alertWillRun = [](QKAlert& alert) { shootAndPress(alert, 0, QStringLiteral("import_preview_review_alert")); };
+        windows.windowWillRun = [](LGRImportPreviewWindow& window) {
+            QTimer::singleShot(0, &window, [&window] {
+                gallery::shoot(&window, QStringLiteral("import_preview_window"));
+                openEntry(window, -120.0);
+                showTabs(window, *window.sheets()->debitSheet(), QStringLiteral("import_preview_debit_"));
+                openEntry(window, 1250.0);
+                showTabs(window, *window.sheets()->depositSheet(), QStringLiteral("import_preview_deposit_"));
+                openEntry(window, -40.0);
+                window.sheets()->cancel(*window.sheets()->debitSheet());
+                shootAndClickWhenShown(QStringLiteral("Cancel"), QStringLiteral("import_preview_remove_question"));
+                window.entryRemoveConfirm();
+                window.importCancel();
+            });
+        };
+        LGRImportCommands::Request request;
+        request.format = LGRImportCommands::QIF;
+        request.document = &document;
+        request.account = account.get();
+        request.path = path;
+        request.encoding = QKUTF8StringEncoding;
+        request.parent = &parent;
+        request.interface = &windows;
+        request.runOptionsWindow = [](QWidget& options) {
+            gallery::shoot(&options, QStringLiteral("import_preview_qif_options"));
+            QMetaObject::invokeMethod(&options, "ok");
+            return 1;
+        };
+        LGRImportCommands::run(request);
+
+        // A file read with the wrong date format: the alert counts down before Continue can be pressed.
+        windows.alertWillRun = [](QKAlert& alert) { shootAndPress(alert, 1, QStringLiteral("import_preview_date_alert")); };
+        UndatedReader reader;
+        LGRImportPreviewController preview;
+        preview.setInterface(&windows);
+        preview.setImport(&reader);
+        preview.setDocument(&document);
+        preview.setAccount(account.get());
+        if (preview.Run() != 2) {
+            std::fprintf(stderr, "the date alert did not go back\n");
+            ++gallery::failures();
+        }
+    });
+}
