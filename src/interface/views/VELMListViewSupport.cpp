@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QIcon>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -303,7 +305,12 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         shadow.font.setBold(true);
         shadow.palette.setColor(QPalette::Text, QColor(0, 0, 0, 204));
         shadow.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        shadow.features &= ~QStyleOptionViewItem::HasDecoration;
+        // The shadow keeps the decoration's room, drawing nothing in it, so that it lies under the text it shades.
+        if (shadow.features & QStyleOptionViewItem::HasDecoration) {
+            QPixmap blank(shadow.decorationSize.isValid() ? shadow.decorationSize : QSize(1, 1));
+            blank.fill(Qt::transparent);
+            shadow.icon = QIcon(blank);
+        }
         const QWidget* widget = option.widget;
         QStyle* qstyle = widget ? widget->style() : QApplication::style();
         qstyle->drawControl(QStyle::CE_ItemViewItem, &shadow, painter, widget);

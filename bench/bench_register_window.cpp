@@ -1,0 +1,178 @@
+// The register window coming up on a document of 100,000 entries in 20 accounts, one of them holding 50,000 (a tenth
+// split in three lines, folders, schedules, several currencies): from the document loaded to its post-load step done
+// (window built and wired, the largest account selected with its list filled, the drawer shown) against the
+// document's own opening in the same run. Target: the window within 1x the opening.
+
+#include "BenchDocument.h"
+#include "app/LGRApplicationServices.h"
+#include "app/LGRDocumentWindow.h"
+#include "app/prefs/LGRApplicationFolders.h"
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "model/LGRAccount.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/window/LGRRegisterWindow.h"
+#include "sync/LGRDocumentSaving.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int entryCount = 100000;
+constexpr int accountCount = 20;
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString package;
+    qsizetype largest = 0;
+
+    Fixture()
+    {
+        package = dir.filePath("Large.lwaccounts");
+        benchdocument::Shape shape;
+        shape.entries = entryCount;
+        shape.accounts = accountCount;
+        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
+            qFatal("no package");
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(package)).constData(), &db);
+        benchdocument::fill(db, shape);
+        // Half of the entries move into the first account (out of the folders of the accounts they leave), so one
+        // account holds 50,000 as a heavy user's checking account does.
+        benchdocument::exec(db,
+            "UPDATE entries SET accountNumber=100, folderCreator=2147483647, folderNumber=0 "
+            "WHERE (number - 10000) % 20 BETWEEN 1 AND 9");
+        sqlite3_close(db);
+
+        // Opened and saved once by this version, the first account current, as people keep the document.
+        LGRAccountsDocument document;
+        if (document.readFromURL(package) != 1)
+            qFatal("first opening failed");
+        document.setOpeningState(1);
+        for (const auto& account : document.accounts())
+            if (account->entries().size() > largest) {
+                largest = account->entries().size();
+                document.setCurrentAccountIdee(account->idee());
+            }
+        document.writeSelectedAccountToSQLite3(document.database());
+        LGRDocumentSaving saving(document);
+        saving.updateLastModifiedDate();
+        if (!saving.save())
+            qFatal("first save failed");
+        document.closeDatabase();
+        QFile::remove(document.workingDatabasePath());
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+double openingMilliseconds = 0;
+double windowMilliseconds = 0;
+qsizetype shownEntries = 0;
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Each iteration opens the document (timed alone), then brings its register window up to the end of its post-load
+// step (timed from the document loaded); closing is not timed.
+void BM_RegisterWindowAgainstOpening(benchmark::State& state)
+{
+    fixture();
+    LGRPreferences::sharedPreferences()->setShowAccountsDrawer(true);
+    double opening = 0;
+    double window = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto document = std::make_unique<LGRAccountsDocument>();
+        if (document->readFromURL(fixture().package) != 1)
+            qFatal("opening failed");
+        opening += timer.nsecsElapsed() / 1e6;
+
+        timer.restart();
+        auto shown = std::make_unique<LGRDocumentWindow>(*document, std::make_unique<LGRRegisterWindow>());
+        auto& content = dynamic_cast<LGRRegisterWindow&>(shown->content());
+        shown->show();
+        shown->postLoad(nullptr);
+        while (!content.controller()->postLoadDone())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        const double elapsed = timer.nsecsElapsed() / 1e6;
+        window += elapsed;
+        state.SetIterationTime(elapsed / 1000.0);
+        if (!content.controller()->accountsDrawerIsOpen())
+            qFatal("the drawer did not open");
+        shownEntries = content.controller()->entryOutlineViewController()->entries().size();
+
+        const QString working = document->workingDatabasePath();
+        shown->closeWithoutAsking();
+        shown.reset();
+        settle();
+        document->closeDatabase();
+        document.reset();
+        QFile::remove(working);
+    }
+    const double n = double(state.iterations());
+    state.counters["opening_ms"] = opening / n;
+    state.counters["window_ms"] = window / n;
+    openingMilliseconds = opening / n;
+    windowMilliseconds = window / n;
+}
+
+BENCHMARK(BM_RegisterWindowAgainstOpening)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The window reads and writes the application's settings: those of a home of its own.
+    QTemporaryDir home;
+    for (const char* folder : { ".config", ".local/share", ".cache", "runtime" })
+        QDir().mkpath(home.filePath(QLatin1String(folder)));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(".local/share").toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
+    QFile::setPermissions(
+        home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
+    LGRFileStructureProblem problem;
+    if (!LGRConstructNecessaryFileStructure(&problem))
+        qFatal("no application folders");
+    LGRApplicationServices::install();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (openingMilliseconds > 0) {
+        std::printf("\nRegister window on a document of %d entries in %d accounts (the current one of %lld):\n",
+            entryCount, accountCount, static_cast<long long>(fixture().largest));
+        std::printf("  document's own opening          %8.1f ms\n", openingMilliseconds);
+        std::printf("  loaded to post-load done        %8.1f ms (%lld entries listed)\n", windowMilliseconds,
+            static_cast<long long>(shownEntries));
+        std::printf("  window / opening                %8.3fx (target at most 1x)\n",
+            windowMilliseconds / openingMilliseconds);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
