@@ -320,7 +320,9 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem text = cell;
     initStyleOption(&text, index);
     text.rect = cell.rect;
-    text.font = cell.font;
+    // The model's font (as the shadow has it), in bold when the style asks: the view's own font would set the text
+    // beside its shadow instead of on it.
+    text.font.setBold(cell.font.bold());
     text.palette = cell.palette;
     text.state = cell.state;
     text.backgroundBrush = Qt::NoBrush;

@@ -221,12 +221,20 @@ void setButtonImages(QAbstractButton* button, const QImage& image, const QImage&
 {
     if (!button || image.isNull())
         return;
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
-    if (!pressed.isNull())
-        icon.addPixmap(QPixmap::fromImage(pressed), QIcon::Active, QIcon::Off);
-    button->setIcon(icon);
+    const QIcon normal(QPixmap::fromImage(image));
+    const QIcon down(QPixmap::fromImage(pressed.isNull() ? image : pressed));
+    button->setProperty("lwNormalIcon", QVariant::fromValue(normal));
+    button->setProperty("lwPressedIcon", QVariant::fromValue(down));
+    button->setIcon(button->isDown() ? down : normal);
     button->setIconSize((QSizeF(image.size()) / image.devicePixelRatio()).toSize());
+    // Push buttons have no pressed icon of their own: the images change places while the button is held down.
+    if (!button->property("lwPressedIconConnected").toBool()) {
+        button->setProperty("lwPressedIconConnected", true);
+        QObject::connect(button, &QAbstractButton::pressed, button,
+            [button] { button->setIcon(button->property("lwPressedIcon").value<QIcon>()); });
+        QObject::connect(button, &QAbstractButton::released, button,
+            [button] { button->setIcon(button->property("lwNormalIcon").value<QIcon>()); });
+    }
 }
 
 } // namespace LGRRegisterWindowImages
