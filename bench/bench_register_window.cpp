@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr int entryCount = 100000;
+const int entryCount = qEnvironmentVariableIsSet("LW_BENCH_ENTRIES") ? qEnvironmentVariableIntValue("LW_BENCH_ENTRIES")
+                                                                      : 100000;
 constexpr int accountCount = 20;
 
 struct Fixture {
@@ -85,7 +86,6 @@ qsizetype shownEntries = 0;
 
 void settle()
 {
-    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -110,9 +110,11 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         auto& content = dynamic_cast<LGRRegisterWindow&>(shown->content());
         shown->show();
         shown->postLoad(nullptr);
-        while (!content.controller()->postLoadDone())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        QCoreApplication::processEvents();
+        while (!content.controller()->postLoadDone()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (timer.elapsed() > 120000)
+                qFatal("the post-load step did not run");
+        }
         const double elapsed = timer.nsecsElapsed() / 1e6;
         window += elapsed;
         state.SetIterationTime(elapsed / 1000.0);
@@ -121,6 +123,7 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         shownEntries = content.controller()->entryOutlineViewController()->entries().size();
 
         const QString working = document->workingDatabasePath();
+        std::fprintf(stderr, "window %.1f ms\n", elapsed);
         shown->closeWithoutAsking();
         shown.reset();
         settle();

@@ -11,6 +11,8 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
 #include "interface/controls/LGRButtonImages.h"
 #include "interface/views/VELMProgressWindow.h"
 #include "interface/views/VELMWindow.h"
@@ -30,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,7 +239,10 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             return;
         if (state != Qt::ApplicationActive)
             m_controller->stopSpeaking();
+        if (applicationActivationChanged)
+            applicationActivationChanged(state == Qt::ApplicationActive);
     });
+    window.installEventFilter(this);
     return true;
 }
 
@@ -315,6 +321,30 @@ void LGRRegisterWindow::applyInitialFrame()
         m_window->restoreGeometry(QByteArray::fromBase64(saved.toLatin1()));
 }
 
+void LGRRegisterWindow::applyDrawerWidth()
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (preferences->accountsDrawerWidth() < 0) {
+        QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+        const bool wide = screen && screen->geometry().width() >= 896;
+        if (wide)
+            m_controller->accountsDrawer_Accounts_Outline()->header()->resizeSection(0, 96);
+        preferences->setAccountsDrawerWidth(wide ? 210.0f : 154.0f);
+    }
+    const int width = std::max(m_controller->accountsDrawer()->minimumWidth(),
+        static_cast<int>(preferences->accountsDrawerWidth()));
+    m_window->resizeDocks({ m_controller->accountsDrawer() }, { width }, Qt::Horizontal);
+}
+
+bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window resized once the document is open changes what the lists show: the view state is to be saved.
+    if (watched == m_window && event->type() == QEvent::Resize && m_controller && m_document
+        && m_document->openingState() == 1)
+        m_controller->setAccountPreferencesChanged(true);
+    return QObject::eventFilter(watched, event);
+}
+
 void LGRRegisterWindow::saveFrame()
 {
     if (!m_window)
@@ -339,6 +369,8 @@ void LGRRegisterWindow::runPostLoad()
     if (m_closed || !m_controller || m_controller->isClosing())
         return;
     m_controller->postLoad();
+    if (m_controller->accountsDrawerIsOpen())
+        applyDrawerWidth();
     Schedule_SyncInterface();
     m_timing->startDayChangeWatch();
     m_timing->scheduleScheduleReminderTimer();

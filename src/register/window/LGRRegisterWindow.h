@@ -134,6 +134,12 @@ public:
 
     // Runs after the post-load step finished (tests wait for it; the late parts hook in here).
     std::function<void()> postLoadDidFinish;
+    // The application became active (YES) or stopped being the active one (NO).
+    std::function<void(bool active)> applicationActivationChanged;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+public:
 
 Q_SIGNALS:
     void postLoadFinished();
@@ -147,6 +153,8 @@ private:
     void addOwnMenu(QMenu* menu, LGRMenu kind);
     void setContextMenus();
     void applyInitialFrame();
+    // The drawer's width from the preferences; the first time, one that suits the screen.
+    void applyDrawerWidth();
     void saveFrame();
     void runPostLoad();
     void newSchedule(bool deposit, bool transfer);
