@@ -83,6 +83,7 @@ Fixture& fixture()
 double openingMilliseconds = 0;
 double windowMilliseconds = 0;
 qsizetype shownEntries = 0;
+int idlePasses = -1;
 
 void settle()
 {
@@ -123,7 +124,16 @@ void BM_RegisterWindowAgainstOpening(benchmark::State& state)
         shownEntries = content.controller()->entryOutlineViewController()->entries().size();
 
         const QString working = document->workingDatabasePath();
-        std::fprintf(stderr, "window %.1f ms\n", elapsed);
+        if (state.iterations() == 1 || idlePasses < 0) {
+            // Once the window is up nothing should keep the event loop busy: count its passes for a while.
+            QElapsedTimer idle;
+            idle.start();
+            idlePasses = 0;
+            while (idle.elapsed() < 2000) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                ++idlePasses;
+            }
+        }
         shown->closeWithoutAsking();
         shown.reset();
         settle();
@@ -175,6 +185,7 @@ int main(int argc, char** argv)
             static_cast<long long>(shownEntries));
         std::printf("  window / opening                %8.3fx (target at most 1x)\n",
             windowMilliseconds / openingMilliseconds);
+        std::printf("  event loop passes in 2 s idle   %8d\n", idlePasses);
     }
     benchmark::Shutdown();
     return 0;

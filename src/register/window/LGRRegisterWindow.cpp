@@ -243,6 +243,8 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             applicationActivationChanged(state == Qt::ApplicationActive);
     });
     window.installEventFilter(this);
+    // Wiring the window changed nothing the user did.
+    m_controller->setAccountPreferencesChanged(false);
     return true;
 }
 
@@ -368,6 +370,13 @@ void LGRRegisterWindow::runPostLoad()
 {
     if (m_closed || !m_controller || m_controller->isClosing())
         return;
+    if (!m_document->authenticated() && beginAuthentication) {
+        beginAuthentication([this, guard = QPointer<LGRRegisterWindow>(this)] {
+            if (guard)
+                runPostLoad();
+        });
+        return;
+    }
     m_controller->postLoad();
     if (m_controller->accountsDrawerIsOpen())
         applyDrawerWidth();

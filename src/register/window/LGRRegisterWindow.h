@@ -132,6 +132,9 @@ public:
     void reminderViewStateChanged() override;
     QWidget* reminderParentWindow() override;
 
+    // A locked document asks for its password before anything of it is shown: the lock installs this, and calls
+    // `unlocked` once the document is open to the user (none installed: the post-load step runs at once).
+    std::function<void(std::function<void()> unlocked)> beginAuthentication;
     // Runs after the post-load step finished (tests wait for it; the late parts hook in here).
     std::function<void()> postLoadDidFinish;
     // The application became active (YES) or stopped being the active one (NO).
