@@ -17,6 +17,7 @@
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccount.h"
 #include "model/recurring/LGRFilter.h"
@@ -163,6 +164,36 @@ QColor LGRAccountsDocumentController::futureDepositsColor()
     if (!cache)
         cache = futureColour(LGRPreferences::sharedPreferences()->depositsColor());
     return *cache;
+}
+
+namespace {
+
+QImage folderSlotImage(const QString& name)
+{
+    QImage slot(80, 40, QImage::Format_ARGB32_Premultiplied);
+    slot.setDevicePixelRatio(2.0);
+    slot.fill(Qt::transparent);
+    const QImage named = VELMNSImageAdditions::imageNamed(name);
+    if (!named.isNull()) {
+        const QSizeF size = QSizeF(named.size()) / named.devicePixelRatio();
+        QPainter painter(&slot);
+        painter.drawImage(QRectF(std::trunc(40 - size.width()), 20 - size.height(), size.width(), size.height()), named);
+    }
+    return slot;
+}
+
+} // namespace
+
+QImage LGRAccountsDocumentController::folderImage()
+{
+    static const QImage image = folderSlotImage(QStringLiteral("folder"));
+    return image;
+}
+
+QImage LGRAccountsDocumentController::smartFolderImage()
+{
+    static const QImage image = folderSlotImage(QStringLiteral("smartfolder"));
+    return image;
 }
 
 void LGRAccountsDocumentController::updateTableFonts()

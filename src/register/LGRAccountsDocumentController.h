@@ -78,6 +78,9 @@ public:
     static void updateTableFonts();
     static void updateTableColors();
     static QColor colorOf(const LGRRGBAColor& colour);
+    // The accounts list's folder and smart-folder icons: the named image at the right end of a 40 × 20 slot.
+    static QImage folderImage();
+    static QImage smartFolderImage();
 
     // ---- The window and its parts ----
     LGRAccountsDocument* document() const { return m_document; }

@@ -378,6 +378,7 @@ void LGRRegisterWindow::runPostLoad()
         return;
     }
     m_controller->postLoad();
+    observePreferencesWindow();
     if (m_controller->accountsDrawerIsOpen())
         applyDrawerWidth();
     Schedule_SyncInterface();
@@ -386,6 +387,48 @@ void LGRRegisterWindow::runPostLoad()
     if (postLoadDidFinish)
         postLoadDidFinish();
     Q_EMIT postLoadFinished();
+}
+
+void LGRRegisterWindow::observePreferencesWindow()
+{
+    if (m_observingPreferencesWindow)
+        return;
+    m_observingPreferencesWindow = true;
+    LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
+    centre.addObserver(this, QStringLiteral("LGRPreferencesWindowWillOpenNotification"), nullptr,
+        [this](const LWNotification&) {
+            if (m_closed || m_preferencesWindowHoldsGate || !m_document)
+                return;
+            m_preferencesWindowHoldsGate = true;
+            m_document->setCanSaveOrSync(false);
+        });
+    centre.addObserver(this, QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr,
+        [this](const LWNotification&) {
+            if (!m_closed)
+                preferencesWindowDidClose();
+        });
+}
+
+void LGRRegisterWindow::preferencesWindowDidClose()
+{
+    if (m_controller) {
+        if (m_controller->currentOutlineViewController())
+            m_controller->currentOutlineViewController()->redraw();
+        if (m_scheduleModel)
+            m_scheduleModel->redraw();
+        m_controller->AccountBalance_Field_Update();
+        if (m_reconcile)
+            m_reconcile->Reconcile_UpdateBalances();
+        m_controller->AccountsList_Redraw();
+        m_controller->entryMenu_Types_Menu_Populate();
+        updateAccountButtonImages();
+        if (m_summaries && m_controller->accountModeControl()->selectedSegmentTag() == 3)
+            m_summaries->update();
+    }
+    if (m_preferencesWindowHoldsGate && m_document) {
+        m_preferencesWindowHoldsGate = false;
+        m_document->setCanSaveOrSync(true);
+    }
 }
 
 void LGRRegisterWindow::takeUncommittedStatement()
@@ -417,6 +460,10 @@ void LGRRegisterWindow::windowWillClose()
         return;
     takeUncommittedStatement();
     saveFrame();
+    if (m_preferencesWindowHoldsGate && m_document) {
+        m_preferencesWindowHoldsGate = false;
+        m_document->setCanSaveOrSync(true);
+    }
     if (m_reconcile && m_reconcile->reconcile_Statement_Info_Popover)
         m_reconcile->reconcile_Statement_Info_Popover->hide();
     if (m_timing) {

@@ -158,6 +158,10 @@ private:
     void applyInitialFrame();
     // The drawer's width from the preferences; the first time, one that suits the screen.
     void applyDrawerWidth();
+    // The preferences window: while it is open neither autosave nor sync runs; once it closes the window shows
+    // what changed.
+    void observePreferencesWindow();
+    void preferencesWindowDidClose();
     void saveFrame();
     void runPostLoad();
     void newSchedule(bool deposit, bool transfer);
@@ -190,4 +194,6 @@ private:
     QPointer<VELMProgressWindow> m_savingIndicator;
     std::function<void(const QString&)> m_noteNewRecentDocument;
     bool m_closed = false;
+    bool m_observingPreferencesWindow = false;
+    bool m_preferencesWindowHoldsGate = false;
 };

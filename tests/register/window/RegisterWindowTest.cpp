@@ -1,6 +1,7 @@
 #include "RegisterWindowFixture.h"
 
 #include "app/LGRRecentDocuments.h"
+#include "platform/LWNotificationCenter.h"
 #include "interface/views/QKDrawer.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "register/LGRAccountEntryOutlineView.h"
@@ -14,6 +15,7 @@
 #include "support/SheetInput.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QStackedWidget>
 
@@ -207,6 +209,22 @@ TEST_F(RegisterWindowTest, KeyboardOnlyDepositThroughTheHiddenKey)
     EXPECT_DOUBLE_EQ(selected->amount(), 12.34);
     EXPECT_DOUBLE_EQ(selected->cachedRunningBalance(), 82.34);
     EXPECT_DOUBLE_EQ(workingNumber("SELECT balance FROM accounts WHERE name='Checking'"), 82.34);
+}
+
+// While the preferences window is open neither autosave nor sync may run; its closing gives the gate back once,
+// however often it was announced.
+TEST_F(RegisterWindowTest, ThePreferencesWindowHoldsTheGateWhileItIsOpen)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Preferences", twoAccounts, "Checking"));
+    ASSERT_TRUE(window);
+    LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
+    centre.postNotificationName(QStringLiteral("LGRPreferencesWindowWillOpenNotification"), nullptr);
+    centre.postNotificationName(QStringLiteral("LGRPreferencesWindowWillOpenNotification"), nullptr);
+    EXPECT_EQ(document()->canSaveOrSyncCount(), 1);
+    centre.postNotificationName(QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr);
+    EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
+    centre.postNotificationName(QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr);
+    EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
 }
 
 // A statement balance typed in the reconcile tab and not yet taken (its pause still running) is in the package once
