@@ -21,6 +21,7 @@
 #include "platform/LWUserDefaults.h"
 #include "app/prefs/LGRRGBAColor.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsListModel.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/schedules/LGRReminderTiming.h"
@@ -36,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
@@ -243,6 +245,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             applicationActivationChanged(state == Qt::ApplicationActive);
     });
     window.installEventFilter(this);
+    m_controller->accountsDrawer_Accounts_Outline()->viewport()->installEventFilter(this);
     // Wiring the window changed nothing the user did.
     m_controller->setAccountPreferencesChanged(false);
     return true;
@@ -340,11 +343,41 @@ void LGRRegisterWindow::applyDrawerWidth()
 
 bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && m_controller
+        && watched == m_controller->accountsDrawer_Accounts_Outline()->viewport()) {
+        accountsDrawerDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    }
     // A window resized once the document is open changes what the lists show: the view state is to be saved.
     if (watched == m_window && event->type() == QEvent::Resize && m_controller && m_document
         && m_document->openingState() == 1)
         m_controller->setAccountPreferencesChanged(true);
     return QObject::eventFilter(watched, event);
+}
+
+void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)
+{
+    VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
+    const QModelIndex index = outline->indexAt(at);
+    if (!index.isValid() || !m_document || m_document->openingState() != 1)
+        return;
+    const auto account = m_controller->accountsListModel()->accountAtRow(index.row());
+    if (!account)
+        return;
+    const int64_t pending = account->numberOfPendingScheduledEntries();
+    // The badge of due entries sits at the row's left, wider with each digit ("!!!" past 999).
+    const int digits = pending > 999 ? 3 : pending > 99 ? 3 : pending > 9 ? 2 : 1;
+    const int badgeWidth = 18 + 5 * digits;
+    const QRect row = outline->visualRect(outline->model()->index(index.row(), 0));
+    if (pending > 0 && at.x() - row.left() < badgeWidth) {
+        if (m_controller->currentAccount() != account)
+            m_controller->selectAccount(account);
+        m_document->setCanSaveOrSync(false);
+        reminderOpenSheet();
+        return;
+    }
+    if (editAccount)
+        editAccount(account);
 }
 
 void LGRRegisterWindow::saveFrame()

@@ -135,6 +135,9 @@ public:
     // A locked document asks for its password before anything of it is shown: the lock installs this, and calls
     // `unlocked` once the document is open to the user (none installed: the post-load step runs at once).
     std::function<void(std::function<void()> unlocked)> beginAuthentication;
+    // A double click on an account of the drawer outside its due-entries badge: editing the account (the account
+    // commands install it).
+    std::function<void(const std::shared_ptr<LGRAccount>& account)> editAccount;
     // Runs after the post-load step finished (tests wait for it; the late parts hook in here).
     std::function<void()> postLoadDidFinish;
     // The application became active (YES) or stopped being the active one (NO).
@@ -162,6 +165,8 @@ private:
     // what changed.
     void observePreferencesWindow();
     void preferencesWindowDidClose();
+    // A double click in the accounts drawer at a point of the outline's viewport.
+    void accountsDrawerDoubleClick(const QPoint& at);
     void saveFrame();
     void runPostLoad();
     void newSchedule(bool deposit, bool transfer);

@@ -6,6 +6,8 @@
 #include "model/recurring/LGRAccountSchedule.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsListModel.h"
+#include "interface/views/VELMOutlineView.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableModel.h"
@@ -224,6 +226,48 @@ TEST_F(RegisterWindowTest, ThePreferencesWindowHoldsTheGateWhileItIsOpen)
     centre.postNotificationName(QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr);
     EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
     centre.postNotificationName(QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr);
+    EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
+}
+
+// A double click on the due-entries badge of an account in the drawer opens the reminder sheet, the gate closed until
+// the sheet ends; anywhere else on the row it edits the account.
+TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Badge", twoAccounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    const auto checking = account("Checking");
+    auto rent = LGRAccountSchedule::schedule();
+    rent->setIdee(document()->nextIdee());
+    rent->setAccount(checking.get());
+    rent->setIsDebit(true);
+    rent->setAmount(-20.0);
+    rent->setDate(20240301);
+    rent->setRepeatIntervalType(LGRRepeatInterval::Monthly);
+    rent->setRepeatInterval(1);
+    checking->addSchedule(rent);
+    ASSERT_TRUE(rent->writeToSQLite3(document()->database()));
+    ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 1);
+    register_->AccountsList_Redraw();
+    QList<std::shared_ptr<LGRAccount>> edited;
+    window->editAccount = [&edited](const std::shared_ptr<LGRAccount>& account) { edited << account; };
+
+    VELMOutlineView* outline = register_->accountsDrawer_Accounts_Outline();
+    const QRect row
+        = outline->visualRect(register_->accountsListModel()->index(register_->accountsListModel()->rowOfAccount(checking.get()), 0));
+    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 4, row.center().y()));
+    EXPECT_EQ(edited, QList<std::shared_ptr<LGRAccount>> { checking });
+    EXPECT_FALSE(window->reminderSheet() && window->reminderSheet()->isVisible());
+    EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
+
+    QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 6, row.center().y()));
+    ASSERT_TRUE(window->reminderSheet());
+    LGRScheduleReminderSheet* sheet = window->reminderSheet();
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    EXPECT_EQ(document()->canSaveOrSyncCount(), 1);
+    EXPECT_EQ(edited.size(), 1);
+    sheet->cancel();
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
     EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
 }
 
