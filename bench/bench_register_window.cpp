@@ -3,7 +3,8 @@
 // (window built and wired, the largest account selected with its list filled, the drawer shown) against the
 // document's own opening in the same run. Target: the window within 1x the opening.
 
-#include "BenchDocument.h"
+#include "BenchHome.h"
+#include "BenchKeptPackage.h"
 #include "app/LGRApplicationServices.h"
 #include "app/LGRDocumentWindow.h"
 #include "app/prefs/LGRApplicationFolders.h"
@@ -42,35 +43,22 @@ struct Fixture {
         benchdocument::Shape shape;
         shape.entries = entryCount;
         shape.accounts = accountCount;
-        if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
-            qFatal("no package");
-        sqlite3* db = nullptr;
-        sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(package)).constData(), &db);
-        benchdocument::fill(db, shape);
         // Half of the entries move into the first account (out of the folders of the accounts they leave), so one
-        // account holds 50,000 as a heavy user's checking account does.
-        benchdocument::exec(db,
-            "UPDATE entries SET accountNumber=100, folderCreator=2147483647, folderNumber=0 "
-            "WHERE (number - 10000) % 20 BETWEEN 1 AND 9");
-        sqlite3_close(db);
-
-        // Opened and saved once by this version, the first account current, as people keep the document.
-        LGRAccountsDocument document;
-        if (document.readFromURL(package) != 1)
-            qFatal("first opening failed");
-        document.setOpeningState(1);
-        for (const auto& account : document.accounts())
-            if (account->entries().size() > largest) {
-                largest = account->entries().size();
-                document.setCurrentAccountIdee(account->idee());
-            }
-        document.writeSelectedAccountToSQLite3(document.database());
-        LGRDocumentSaving saving(document);
-        saving.updateLastModifiedDate();
-        if (!saving.save())
-            qFatal("first save failed");
-        document.closeDatabase();
-        QFile::remove(document.workingDatabasePath());
+        // account holds 50,000 as a heavy user's checking account does; it is the document's current account.
+        benchdocument::makeKeptPackage(package, shape,
+            [](sqlite3* db) {
+                benchdocument::exec(db,
+                    "UPDATE entries SET accountNumber=100, folderCreator=2147483647, folderNumber=0 "
+                    "WHERE (number - 10000) % 20 BETWEEN 1 AND 9");
+            },
+            [this](LGRAccountsDocument& document) {
+                for (const auto& account : document.accounts())
+                    if (account->entries().size() > largest) {
+                        largest = account->entries().size();
+                        document.setCurrentAccountIdee(account->idee());
+                    }
+                document.writeSelectedAccountToSQLite3(document.database());
+            });
     }
 };
 
@@ -156,24 +144,9 @@ int main(int argc, char** argv)
 {
     // The window reads and writes the application's settings: those of a home of its own.
     QTemporaryDir home;
-    for (const char* folder : { ".config", ".local/share", ".cache", "runtime" })
-        QDir().mkpath(home.filePath(QLatin1String(folder)));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(".local/share").toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
-    QFile::setPermissions(
-        home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchhome::useHome(home);
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
-    QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
-    LGRFileStructureProblem problem;
-    if (!LGRConstructNecessaryFileStructure(&problem))
-        qFatal("no application folders");
-    LGRApplicationServices::install();
+    benchhome::makeApplicationFolders();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -134,20 +134,7 @@ protected:
         const QStringList rows = texts(document()->workingDatabasePath(), sql);
         return rows.isEmpty() ? -999 : rows.first().toDouble();
     }
-    static QStringList texts(const QString& database, const char* sql)
-    {
-        QStringList rows;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
-                while (sqlite3_step(statement) == SQLITE_ROW)
-                    rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return rows;
-    }
+    static QStringList texts(const QString& database, const char* sql) { return databaseTexts(database, sql); }
     static void keyTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 };
 
