@@ -22,6 +22,7 @@
 #include "app/prefs/LGRRGBAColor.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRDocumentLock.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/schedules/LGRReminderTiming.h"
@@ -36,6 +37,7 @@
 #include <QHeaderView>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
@@ -129,6 +131,14 @@ void LGRRegisterWindow::install(VELMController& application)
         services.updateDockTile = [] { LGRShellServices::call(LGRShellServices::shared().updateDockTile); };
         services.setPeerToPeerSyncing
             = [app](bool value) { app->documentController().setPeerToPeerSyncing(value); };
+        services.closeToLaunchWindow = [app] {
+            LGRDocumentController& documents = app->documentController();
+            if (!documents.closeDocument())
+                return;
+            // Never a quit: the launch window comes back even with quitWhenDocumentIsClosed on.
+            documents.cancelPendingTermination();
+            documents.scheduleLaunchWindowOpen(10);
+        };
         services.saveDocument = [app] {
             LGRDocumentSaving* saving = app->documentController().saving();
             return saving ? saving->save() : false;
@@ -210,6 +220,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         if (m_noteNewRecentDocument)
             m_noteNewRecentDocument(path);
     };
+    hooks.resolveDuplicateCategories = [this] { resolveDuplicateCategories(); };
     hooks.closeAccountsFile = [this] {
         if (m_timing) {
             m_timing->cancelReminderTimer();
@@ -224,6 +235,17 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
 
     buildTabs();
     buildMenus();
+    LGRDocumentLock::Hooks lockHooks;
+    lockHooks.savePreferences = [this] { savePreferences(); };
+    lockHooks.postLoad = [this] { runPostLoad(); };
+    lockHooks.closeToLaunchWindow = [this] {
+        if (m_services.closeToLaunchWindow)
+            m_services.closeToLaunchWindow();
+        else if (m_window)
+            m_window->close();
+    };
+    m_lock = new LGRDocumentLock(*m_controller, std::move(lockHooks), this);
+    m_lock->syncAccountsListWithLock();
     m_hiddenKeys = m_validator->addHiddenKeys(&window);
     connect(m_hiddenKeys.deposit, &QAction::triggered, this, [this] { m_controller->Entry_Deposit(false); });
     connect(m_hiddenKeys.scheduledDeposit, &QAction::triggered, this, [this] { Schedule_Deposit(false); });
@@ -403,11 +425,9 @@ void LGRRegisterWindow::runPostLoad()
 {
     if (m_closed || !m_controller || m_controller->isClosing())
         return;
-    if (!m_document->authenticated() && beginAuthentication) {
-        beginAuthentication([this, guard = QPointer<LGRRegisterWindow>(this)] {
-            if (guard)
-                runPostLoad();
-        });
+    // A locked document shows nothing of itself until its password was given; the lock runs this again then.
+    if (!m_document->authenticated()) {
+        m_lock->authentication_Begin();
         return;
     }
     m_controller->postLoad();
@@ -462,6 +482,43 @@ void LGRRegisterWindow::preferencesWindowDidClose()
         m_preferencesWindowHoldsGate = false;
         m_document->setCanSaveOrSync(true);
     }
+}
+
+void LGRRegisterWindow::resolveDuplicateCategories()
+{
+    QKErrorController* errors = QKErrorController::errorControllerForCurrentThread();
+    const LGRDuplicateCategoryResult result = LGRResolveDuplicateCategories(*m_document,
+        [this](const QVariantMap& question) {
+            return categorySpellingAnswerer ? categorySpellingAnswerer(question) : askCategorySpellings(question);
+        });
+    if (!result.stored) {
+        errors->displayErrorsForParentWindow(m_window.data());
+        return;
+    }
+    if (result.categoriesMerged > 0) {
+        m_controller->entryMenu_Categories_Menu_Populate();
+        if (m_controller->currentOutlineViewController())
+            m_controller->currentOutlineViewController()->redraw();
+    }
+}
+
+QStringList LGRRegisterWindow::askCategorySpellings(const QVariantMap& question)
+{
+    QStringList chosen;
+    const QVariantList groups = question.value(QStringLiteral("nameArrays")).toList();
+    for (const QVariant& group : groups) {
+        const QStringList spellings = group.toStringList();
+        bool ok = false;
+        const QString choice = QInputDialog::getItem(m_window,
+            tr("Categories Spelled Alike"),
+            tr("These categories differ only in letter case. Which spelling do you want to keep?"), spellings, 0,
+            false, &ok);
+        // Cancel leaves every group as it is, to be asked about again at the next opening.
+        if (!ok)
+            return {};
+        chosen << choice;
+    }
+    return chosen;
 }
 
 void LGRRegisterWindow::takeUncommittedStatement()

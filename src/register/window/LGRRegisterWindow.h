@@ -2,6 +2,7 @@
 
 #include "app/LGRDocumentWindow.h"
 #include "interface/views/VELMProgressWindow.h"
+#include "register/LGRDuplicateCategoryResolution.h"
 #include "register/LGRMenuValidation.h"
 #include "register/LGRMenuValidator.h"
 #include "register/schedules/LGRScheduleReminderSheet.h"
@@ -17,6 +18,7 @@
 class LGRAccountSchedule;
 class LGRAccountsDocument;
 class LGRAccountsDocumentController;
+class LGRDocumentLock;
 class LGRReconcileTabController;
 class LGRRegisterEntrySheets;
 class LGRReminderTiming;
@@ -45,6 +47,8 @@ public:
         std::function<void(bool)> setPeerToPeerSyncing;
         // The document's synchronous save before a sync.
         std::function<bool()> saveDocument;
+        // Closes the document and its window and shows the launch window, whatever the quit preference says.
+        std::function<void()> closeToLaunchWindow;
     };
 
     explicit LGRRegisterWindow(Services services = {});
@@ -86,6 +90,7 @@ public:
     LGRSummariesTab* summariesTab() const { return m_summaries; }
     LGRSummariesTab* allAccountsSummariesTab() const { return m_allSummaries; }
     LGRMenuValidator* menuValidator() const { return m_validator; }
+    LGRDocumentLock* documentLock() const { return m_lock; }
     const LGRMenuValidator::HiddenKeys& hiddenKeys() const { return m_hiddenKeys; }
     VELMProgressWindow* savingIndicator() const { return m_savingIndicator; }
     // The register's menu item of that object name (also those it added to the shell's menus), or null.
@@ -132,9 +137,9 @@ public:
     void reminderViewStateChanged() override;
     QWidget* reminderParentWindow() override;
 
-    // A locked document asks for its password before anything of it is shown: the lock installs this, and calls
-    // `unlocked` once the document is open to the user (none installed: the post-load step runs at once).
-    std::function<void(std::function<void()> unlocked)> beginAuthentication;
+    // Which spelling each group of categories differing only in letter case keeps (the accounts' duplicates window
+    // installs its own); by default the user picks from a list per group. An empty answer leaves the groups.
+    LGRCategorySpellingAnswerer categorySpellingAnswerer;
     // A double click on an account of the drawer outside its due-entries badge: editing the account (the account
     // commands install it).
     std::function<void(const std::shared_ptr<LGRAccount>& account)> editAccount;
@@ -171,6 +176,8 @@ private:
     void runPostLoad();
     void newSchedule(bool deposit, bool transfer);
     void takeUncommittedStatement();
+    void resolveDuplicateCategories();
+    QStringList askCategorySpellings(const QVariantMap& question);
     void refreshAfterSchedulesChanged();
 
     Services m_services;
@@ -184,6 +191,7 @@ private:
     QPointer<LGRScheduleTableView> m_scheduleTable;
     QPointer<LGRScheduleReminderSheet> m_reminderSheet;
     LGRReminderTiming* m_timing = nullptr;
+    LGRDocumentLock* m_lock = nullptr;
     QPointer<LGRSummariesTab> m_summaries;
     QPointer<LGRSummariesTab> m_allSummaries;
     QPointer<QWidget> m_schedulePage;

@@ -55,8 +55,10 @@ protected:
         LWClock::setFixedNow(std::nullopt);
     }
 
-    // A package holding the accounts, saved once, with `current` as the document's current account.
-    QString makeFixture(const QString& name, const QList<FixtureAccount>& accounts, const QString& current = QString())
+    // A package holding the accounts, saved once, with `current` as the document's current account and the document's
+    // password when one is given.
+    QString makeFixture(const QString& name, const QList<FixtureAccount>& accounts, const QString& current = QString(),
+        const QString& password = QString())
     {
         const QString package = makePackage(name);
         LGRAccountsDocument made;
@@ -86,6 +88,10 @@ protected:
                 made.setCurrentAccountIdee(account->idee());
                 EXPECT_TRUE(made.writeSelectedAccountToSQLite3(made.database()));
             }
+        }
+        if (!password.isEmpty()) {
+            made.setPassword(LGRAccountsDocument::passwordDigest(password));
+            EXPECT_TRUE(made.general_Save());
         }
         {
             LGRDocumentSaving saving(made);

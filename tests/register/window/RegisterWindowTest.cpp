@@ -7,6 +7,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRDocumentLock.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/schedules/LGRScheduleSheets.h"
@@ -55,6 +56,39 @@ TEST_F(RegisterWindowTest, AHiddenCurrentAccountOpensListedAndSelectedWithTheDra
     // The register is the document's one window: its controls live in the shell's window.
     EXPECT_EQ(register_->window(), controller->documentController().window());
     EXPECT_EQ(register_->entryList_Outline()->window(), controller->documentController().window());
+}
+
+// A document with a password shows nothing of its accounts until the password is given, with the gate held; the right
+// password runs the post-load step; Cancel closes it to the launch window even when closing would otherwise quit.
+TEST_F(RegisterWindowTest, ALockedDocumentShowsNothingUntilItsPasswordIsGiven)
+{
+    const QString package = makeFixture("Locked", twoAccounts, "Checking", "secret");
+    LGRPreferences::sharedPreferences()->setQuitWhenDocumentIsClosed(true);
+    for (const bool cancel : { true, false }) {
+        SCOPED_TRACE(cancel ? "cancelled" : "unlocked");
+        ASSERT_TRUE(documentController().openDocumentAtPath(package));
+        LGRRegisterWindow* window = registerWindow();
+        ASSERT_TRUE(window);
+        LGRDocumentLock* lock = window->documentLock();
+        ASSERT_TRUE(QTest::qWaitFor([lock] { return lock->sheetIsOpen(); }, 3000));
+        EXPECT_FALSE(window->controller()->postLoadDone());
+        EXPECT_EQ(window->controller()->accountsListModel()->rowCount(), 0);
+        EXPECT_FALSE(window->controller()->currentAccount());
+        EXPECT_EQ(document()->canSaveOrSyncCount(), 1);
+        if (cancel) {
+            QTest::mouseClick(lock->authenticationSheet_Cancel_Button(), Qt::LeftButton);
+            settle(80);
+            EXPECT_FALSE(document());
+            EXPECT_TRUE(launchWindowShown());
+            continue;
+        }
+        QTest::keyClicks(lock->authenticationSheet_Password_Field(), QStringLiteral("secret"));
+        QTest::mouseClick(lock->authenticationSheet_OK_Button(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->controller()->postLoadDone(); }, 3000));
+        EXPECT_EQ(window->controller()->currentAccount()->name(), QStringLiteral("Checking"));
+        EXPECT_EQ(window->controller()->accountsListModel()->rowCount(), 2);
+        EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
+    }
 }
 
 // Closing the window shows the launch window a moment later, or quits when the preference says so; the frame the
