@@ -108,6 +108,12 @@ LGRRegisterWindow::~LGRRegisterWindow()
             delete item.data();
         }
     }
+    for (const auto& [menu, item] : std::as_const(m_lentItems))
+        if (menu && item)
+            menu->removeAction(item);
+    for (const QPointer<QAction>& item : std::as_const(m_hiddenShellItems))
+        if (item)
+            item->setVisible(true);
     for (const QPointer<QMenu>& menu : std::as_const(m_ownMenus))
         delete menu.data();
     // The tabs call back into this object; they go first.
@@ -221,6 +227,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             m_noteNewRecentDocument(path);
     };
     hooks.resolveDuplicateCategories = [this] { resolveDuplicateCategories(); };
+    hooks.addFirstAccount = [this] { m_controller->Account_Add(); };
     hooks.closeAccountsFile = [this] {
         if (m_timing) {
             m_timing->cancelReminderTimer();
@@ -539,9 +546,9 @@ void LGRRegisterWindow::savePreferences()
 
 bool LGRRegisterWindow::accountPreferencesSaveIfNecessary()
 {
-    // Runs before every save: what the user typed in the statement field belongs in it.
+    // Runs before every save: what the user typed in the statement field belongs in it, and so does the view state.
     takeUncommittedStatement();
-    return true;
+    return m_controller ? m_controller->accountPreferences_SaveIfNecessary() : true;
 }
 
 void LGRRegisterWindow::windowWillClose()

@@ -162,6 +162,8 @@ private:
     QAction* addMenuItem(QMenu* menu, LGRMenu kind, const QString& name, const QString& title, int tag,
         std::function<void()> perform);
     void addOwnMenu(QMenu* menu, LGRMenu kind);
+    void buildViewMenu();
+    void buildAccountMenu();
     void setContextMenus();
     void applyInitialFrame();
     // The drawer's width from the preferences; the first time, one that suits the screen.
@@ -204,6 +206,10 @@ private:
     // Items the register put into the shell's menus; taken out again when the window goes.
     QList<QPointer<QAction>> m_addedItems;
     QList<QPointer<QMenu>> m_ownMenus;
+    // Items of the register's own menus lent to the shell's menus (taken back, not deleted, when the window goes),
+    // and the shell's items hidden meanwhile.
+    QList<std::pair<QPointer<QMenu>, QPointer<QAction>>> m_lentItems;
+    QList<QPointer<QAction>> m_hiddenShellItems;
     QPointer<VELMProgressWindow> m_savingIndicator;
     std::function<void(const QString&)> m_noteNewRecentDocument;
     bool m_closed = false;

@@ -10,6 +10,7 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/schedules/LGRScheduleTableModel.h"
+#include "register/LGRDocumentLock.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "sync/LGRSyncReload.h"
 #include "sync/windows/LGRSyncWindows.h"
@@ -194,6 +195,9 @@ void LGRRegisterWindow::buildMenus()
     addMenuItem(windowMenu, LGRMenu::window, QStringLiteral("toggleAccountsDrawer_MenuItem"), tr("Show Accounts"), 1,
         [c] { c->toggleAccountsDrawer(); });
 
+    buildViewMenu();
+    buildAccountMenu();
+
     // File menu: Sync, validated as the File menu's tag 50 (the rest of that menu is the shell's).
     QMenu* file = shellMenu(QStringLiteral("file_Menu"), tr("File"));
     QAction* syncItem = addMenuItem(nullptr, LGRMenu::file, QStringLiteral("sync_MenuItem"), tr("Sync..."), 50,
@@ -203,6 +207,70 @@ void LGRRegisterWindow::buildMenus()
         before = exportMenu->menuAction();
     file->insertAction(before, syncItem);
     m_validator->addAction(syncItem, LGRMenu::file);
+}
+
+void LGRRegisterWindow::buildViewMenu()
+{
+    // The register's View items (modes, columns, sort, split entries, search options) live in a menu of its own
+    // and are lent to the application's View menu in place of its empty submenus, so that each window brings its
+    // own and takes them back when it goes.
+    auto* items = new QMenu(tr("View"));
+    items->setObjectName(QStringLiteral("register_View_Menu"));
+    m_ownMenus.append(items);
+    m_controller->attachViewParts(items);
+    QMenu* view = m_services.menuNamed ? m_services.menuNamed(QStringLiteral("view_Menu")) : nullptr;
+    if (!view)
+        return;
+    for (const char* name : { "view_Columns_Menu", "view_SortBy_Menu", "view_SearchOptions_Menu" }) {
+        QMenu* empty = m_services.menuNamed(QLatin1String(name));
+        if (empty && empty->menuAction()->isVisible()) {
+            empty->menuAction()->setVisible(false);
+            m_hiddenShellItems.append(empty->menuAction());
+        }
+    }
+    QAction* separator = view->addSeparator();
+    m_addedItems.append(separator);
+    for (QAction* item : items->actions()) {
+        view->addAction(item);
+        m_lentItems.append({ view, item });
+    }
+}
+
+void LGRRegisterWindow::buildAccountMenu()
+{
+    QMenu* account = m_services.menuNamed ? m_services.menuNamed(QStringLiteral("account_Menu")) : nullptr;
+    if (!account) {
+        account = new QMenu(tr("Account"));
+        account->setObjectName(QStringLiteral("account_Menu"));
+        m_ownMenus.append(account);
+    }
+    addOwnMenu(account, LGRMenu::account);
+    LGRAccountsDocumentController* c = m_controller;
+    addMenuItem(account, LGRMenu::account, QStringLiteral("account_Add_MenuItem"), tr("New Account..."), 13,
+        [c] { c->Account_Add(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("account_Edit_MenuItem"), tr("Edit Account..."), 2,
+        [c] { c->Account_Edit(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("account_Remove_MenuItem"), tr("Remove Account..."), 10,
+        [c] { c->Account_Remove(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("account_Lock_MenuItem"), tr("Lock Account"), 60,
+        [c] { c->Account_Lock(); });
+    m_addedItems.append(account->addSeparator());
+    addMenuItem(account, LGRMenu::account, QStringLiteral("reconcileAccount_MenuItem"), tr("Reconcile Account..."),
+        30, [this] { m_reconcile->Reconcile_ReconcileAccount(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("resetUnreconciled_MenuItem"),
+        tr("Reset Unreconciled Entries..."), 31, [this] { m_reconcile->Reconcile_ResetUnreconciled(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("resetReconciled_MenuItem"),
+        tr("Reset Reconciled Entries..."), 32, [this] { m_reconcile->Reconcile_ResetReconciled(); });
+    m_addedItems.append(account->addSeparator());
+    addMenuItem(account, LGRMenu::account, QStringLiteral("lockDocument_MenuItem"), tr("Lock Document"), 14,
+        [this] { m_lock->lock(); });
+    // The Show submenu lists the accounts; the account commands fill it.
+    auto* show = new QMenu(tr("Show"));
+    show->setObjectName(QStringLiteral("account_Menu_Show_Menu"));
+    m_ownMenus.append(show);
+    m_validator->addMenu(show, LGRMenu::accountShow);
+    m_addedItems.append(account->addMenu(show));
+    connect(show, &QMenu::aboutToShow, this, [c, show] { c->Account_Menu_Show_Menu_Populate(show); });
 }
 
 LGRMenuValidationState LGRRegisterWindow::menuValidationState() const

@@ -123,7 +123,19 @@ TEST_F(RegisterWindowTest, ClosingShowsTheLaunchWindowOrQuitsAndTheFrameComesBac
 }
 
 // Menu items of the register, validated as the application's menus open: enabled and title by the window's state.
-TEST_F(RegisterWindowTest, MenuItemsFollowTheWindowsState)
+class RegisterWindowMenus : public RegisterWindowTest {
+protected:
+    // Checking's entries (100.00 and -30.00) resolved, against a statement of the amount given.
+    void resolveCheckingAgainst(double statement)
+    {
+        const auto checking = account("Checking");
+        for (const auto& entry : checking->entries())
+            entry->setCleared(true);
+        checking->setStatementBalance(statement);
+    }
+};
+
+TEST_F(RegisterWindowMenus, ItemsFollowTheWindowsState)
 {
     QList<FixtureAccount> accounts = twoAccounts;
     accounts[1].hidden = false;
@@ -164,6 +176,12 @@ TEST_F(RegisterWindowTest, MenuItemsFollowTheWindowsState)
             "" },
         { "reopening after a sync", [this] { document()->setOpeningState(2); }, "windowMenu",
             "toggleAccountsDrawer_MenuItem", false, "" },
+        // Reconciling needs the resolved balance to meet the statement to the cent.
+        { "reconcile at a difference of 0.00", [this] { resolveCheckingAgainst(70.0); }, "account_Menu",
+            "reconcileAccount_MenuItem", true, "" },
+        { "reconcile at a difference of 0.01", [this] { resolveCheckingAgainst(70.01); }, "account_Menu",
+            "reconcileAccount_MenuItem", false, "" },
+        { "no reconciliation to reset yet", {}, "account_Menu", "resetReconciled_MenuItem", false, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
