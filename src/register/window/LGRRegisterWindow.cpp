@@ -23,6 +23,8 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRDocumentLock.h"
+#include "register/accounts/LGRAccountCommands.h"
+#include "register/accounts/LGRAllAccountsRegister.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/schedules/LGRReminderTiming.h"
@@ -119,7 +121,6 @@ LGRRegisterWindow::~LGRRegisterWindow()
     // The tabs call back into this object; they go first.
     delete m_reminderSheet.data();
     delete m_summaries.data();
-    delete m_allSummaries.data();
     delete m_savingIndicator.data();
 }
 
@@ -210,7 +211,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         if (m_scheduleModel && m_scheduleTable)
             state.scheduleSelectedRowCount = static_cast<int>(m_scheduleModel->selectedSchedules().size());
         if (state.mode == 3 || state.mode == 11) {
-            LGRSummariesTab* tab = state.view == LGRRegisterView::allAccounts ? m_allSummaries : m_summaries;
+            LGRSummariesTab* tab = state.view == LGRRegisterView::allAccounts ? allAccountsSummariesTab() : m_summaries.data();
             state.hasSelectedSummary = tab && tab->selectedSummary() != nullptr;
         }
         if (m_reminderSheet && m_reminderSheet->isVisible())
@@ -300,16 +301,13 @@ void LGRRegisterWindow::buildTabs()
     delete scheduleStandIn;
     tabs->insertWidget(2, buildScheduleTab());
 
-    // Summaries of the account, and of all accounts (shown by the all-accounts register's summary mode).
+    // Summaries of the account (the all-accounts register brings its own).
     QWidget* summaryStandIn = tabs->widget(3);
     tabs->removeWidget(summaryStandIn);
     delete summaryStandIn;
     m_summaries = new LGRSummariesTab(LGRSummariesTab::AccountTab, *this);
     m_summaries->setObjectName(QStringLiteral("accountSummary_Tab"));
     tabs->insertWidget(3, m_summaries);
-    m_allSummaries = new LGRSummariesTab(LGRSummariesTab::AllAccountsTab, *this);
-    m_allSummaries->setObjectName(QStringLiteral("allAccounts_AccountSummary_Tab"));
-    tabs->addWidget(m_allSummaries);
     tabs->setCurrentIndex(0);
 }
 
@@ -335,8 +333,8 @@ void LGRRegisterWindow::setContextMenus()
     attach(m_scheduleTable, m_services.menuNamed(QStringLiteral("scheduleMenu")));
     if (m_summaries)
         attach(m_summaries->summariesTable(), m_services.menuNamed(QStringLiteral("summaryMenu")));
-    if (m_allSummaries)
-        attach(m_allSummaries->summariesTable(), m_services.menuNamed(QStringLiteral("summaryMenu")));
+    if (LGRSummariesTab* all = allAccountsSummariesTab())
+        attach(all->summariesTable(), m_services.menuNamed(QStringLiteral("summaryMenu")));
 }
 
 // ---- Frame ----------------------------------------------------------------------------------------------------------
@@ -612,6 +610,11 @@ void LGRRegisterWindow::toggleHiddenAccounts()
 }
 
 // ---- Hosts ----------------------------------------------------------------------------------------------------------
+
+LGRSummariesTab* LGRRegisterWindow::allAccountsSummariesTab() const
+{
+    return m_controller ? m_controller->accountCommands().allAccounts().summariesTab() : nullptr;
+}
 
 LGRAccount* LGRRegisterWindow::currentAccount()
 {

@@ -88,7 +88,8 @@ public:
     LGRScheduleReminderSheet* reminderSheet() const { return m_reminderSheet; }
     LGRReminderTiming* reminderTiming() const { return m_timing; }
     LGRSummariesTab* summariesTab() const { return m_summaries; }
-    LGRSummariesTab* allAccountsSummariesTab() const { return m_allSummaries; }
+    // The all-accounts register's summaries tab.
+    LGRSummariesTab* allAccountsSummariesTab() const;
     LGRMenuValidator* menuValidator() const { return m_validator; }
     LGRDocumentLock* documentLock() const { return m_lock; }
     const LGRMenuValidator::HiddenKeys& hiddenKeys() const { return m_hiddenKeys; }
@@ -195,7 +196,6 @@ private:
     LGRReminderTiming* m_timing = nullptr;
     LGRDocumentLock* m_lock = nullptr;
     QPointer<LGRSummariesTab> m_summaries;
-    QPointer<LGRSummariesTab> m_allSummaries;
     QPointer<QWidget> m_schedulePage;
     QHash<QString, QPushButton*> m_scheduleButtons;
     QPointer<QLabel> m_scheduleTransferLabel;

@@ -158,7 +158,8 @@ void LGRRegisterWindow::buildMenus()
     QMenu* summary = shellMenu(QStringLiteral("summaryMenu"), tr("Summary"));
     addOwnMenu(summary, LGRMenu::summary);
     const auto summaryTab = [this]() -> LGRSummariesTab* {
-        return m_controller->mainTabView()->currentWidget() == m_allSummaries ? m_allSummaries : m_summaries;
+        LGRSummariesTab* all = allAccountsSummariesTab();
+        return all && m_controller->mainTabView()->currentWidget() == all ? all : m_summaries.data();
     };
     addMenuItem(summary, LGRMenu::summary, QStringLiteral("summary_New_MenuItem"), tr("New Summary..."), 0,
         [this, summaryTab] {
