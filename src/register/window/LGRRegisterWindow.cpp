@@ -293,6 +293,7 @@ void LGRRegisterWindow::buildTabs()
     tabs->removeWidget(reconcileList);
     reconcileLayout->addWidget(m_reconcile->view());
     reconcileLayout->addWidget(reconcileList, 1);
+    reconcileList->show(); // the stack hid it while it was one of its pages
     tabs->insertWidget(1, reconcilePage);
 
     // Schedules.

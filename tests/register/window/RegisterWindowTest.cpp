@@ -333,6 +333,7 @@ TEST_F(RegisterWindowTest, AStatementBalanceTypedButNotTakenIsStoredOnQuit)
     window->controller()->accountModeControlSelected(1);
     QLineEdit* field = window->reconcileTab()->reconcile_Statement_StatementBalance_Field;
     ASSERT_TRUE(field->isVisible());
+    EXPECT_TRUE(window->controller()->reconcileList_Outline()->isVisible()) << "the tab shows its list";
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("70.00"));
