@@ -24,6 +24,7 @@
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRDocumentLock.h"
 #include "register/accounts/LGRAccountCommands.h"
+#include "register/accounts/LGRDuplicateCategoriesWindow.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterEntrySheets.h"
@@ -39,7 +40,6 @@
 #include <QHeaderView>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
@@ -495,7 +495,10 @@ void LGRRegisterWindow::resolveDuplicateCategories()
     QKErrorController* errors = QKErrorController::errorControllerForCurrentThread();
     const LGRDuplicateCategoryResult result = LGRResolveDuplicateCategories(*m_document,
         [this](const QVariantMap& question) {
-            return categorySpellingAnswerer ? categorySpellingAnswerer(question) : askCategorySpellings(question);
+            if (categorySpellingAnswerer)
+                return categorySpellingAnswerer(question);
+            return LGRResolveDuplicateCategoriesController::sharedResolveDuplicateCategoriesController()
+                ->runForCollisions(question);
         });
     if (!result.stored) {
         errors->displayErrorsForParentWindow(m_window.data());
@@ -506,25 +509,6 @@ void LGRRegisterWindow::resolveDuplicateCategories()
         if (m_controller->currentOutlineViewController())
             m_controller->currentOutlineViewController()->redraw();
     }
-}
-
-QStringList LGRRegisterWindow::askCategorySpellings(const QVariantMap& question)
-{
-    QStringList chosen;
-    const QVariantList groups = question.value(QStringLiteral("nameArrays")).toList();
-    for (const QVariant& group : groups) {
-        const QStringList spellings = group.toStringList();
-        bool ok = false;
-        const QString choice = QInputDialog::getItem(m_window,
-            tr("Categories Spelled Alike"),
-            tr("These categories differ only in letter case. Which spelling do you want to keep?"), spellings, 0,
-            false, &ok);
-        // Cancel leaves every group as it is, to be asked about again at the next opening.
-        if (!ok)
-            return {};
-        chosen << choice;
-    }
-    return chosen;
 }
 
 void LGRRegisterWindow::takeUncommittedStatement()

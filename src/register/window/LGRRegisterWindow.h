@@ -3,6 +3,7 @@
 #include "app/LGRDocumentWindow.h"
 #include "interface/views/VELMProgressWindow.h"
 #include "register/LGRDuplicateCategoryResolution.h"
+#include "register/accounts/LGROptionsSheet.h"
 #include "register/LGRMenuValidation.h"
 #include "register/LGRMenuValidator.h"
 #include "register/schedules/LGRScheduleReminderSheet.h"
@@ -138,8 +139,8 @@ public:
     void reminderViewStateChanged() override;
     QWidget* reminderParentWindow() override;
 
-    // Which spelling each group of categories differing only in letter case keeps (the accounts' duplicates window
-    // installs its own); by default the user picks from a list per group. An empty answer leaves the groups.
+    // Which spelling each group of categories differing only in letter case keeps; by default the user chooses in
+    // the duplicate categories window. An empty answer leaves the groups as they are.
     LGRCategorySpellingAnswerer categorySpellingAnswerer;
     // A double click on an account of the drawer outside its due-entries badge: editing the account (the account
     // commands install it).
@@ -180,7 +181,6 @@ private:
     void newSchedule(bool deposit, bool transfer);
     void takeUncommittedStatement();
     void resolveDuplicateCategories();
-    QStringList askCategorySpellings(const QVariantMap& question);
     void refreshAfterSchedulesChanged();
 
     Services m_services;
@@ -211,6 +211,7 @@ private:
     QList<std::pair<QPointer<QMenu>, QPointer<QAction>>> m_lentItems;
     QList<QPointer<QAction>> m_hiddenShellItems;
     QPointer<VELMProgressWindow> m_savingIndicator;
+    QPointer<LGROptionsSheet> m_optionsSheet;
     std::function<void(const QString&)> m_noteNewRecentDocument;
     bool m_closed = false;
     bool m_observingPreferencesWindow = false;

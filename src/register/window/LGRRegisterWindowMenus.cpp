@@ -11,6 +11,9 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/LGRDocumentLock.h"
+#include "register/accounts/LGRAccountsDrawerDragDrop.h"
+#include "register/accounts/LGRFolderSheets.h"
+#include "register/accounts/LGROptionsSheet.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "sync/LGRSyncReload.h"
 #include "sync/windows/LGRSyncWindows.h"
@@ -263,6 +266,26 @@ void LGRRegisterWindow::buildAccountMenu()
     addMenuItem(account, LGRMenu::account, QStringLiteral("resetReconciled_MenuItem"),
         tr("Reset Reconciled Entries..."), 32, [this] { m_reconcile->Reconcile_ResetReconciled(); });
     m_addedItems.append(account->addSeparator());
+    auto* folders = new LGRFolderSheets(c);
+    addMenuItem(account, LGRMenu::account, QStringLiteral("folder_Add_MenuItem"), tr("New Folder..."), 20,
+        [folders] { folders->folder_Add(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("folder_Edit_MenuItem"), tr("Edit Folder..."), 12,
+        [folders] { folders->folder_Edit(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("folder_Remove_MenuItem"), tr("Remove Folder..."), 22,
+        [folders] { folders->subAccount_Remove(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("smartFolder_Add_MenuItem"), tr("New Smart Folder..."), 16,
+        [folders] { folders->smartFolder_Add(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("smartFolder_Edit_MenuItem"), tr("Edit Smart Folder..."),
+        11, [folders] { folders->smartFolder_Edit(); });
+    addMenuItem(account, LGRMenu::account, QStringLiteral("smartFolder_Remove_MenuItem"),
+        tr("Remove Smart Folder..."), 21, [folders] { folders->subAccount_Remove(); });
+    m_addedItems.append(account->addSeparator());
+    addMenuItem(account, LGRMenu::account, QStringLiteral("allAccountsOptions_MenuItem"), tr("Document Options..."),
+        15, [this, c] {
+            if (!m_optionsSheet)
+                m_optionsSheet = new LGROptionsSheet(c);
+            m_optionsSheet->allAccountsOptions_Edit();
+        });
     addMenuItem(account, LGRMenu::account, QStringLiteral("lockDocument_MenuItem"), tr("Lock Document"), 14,
         [this] { m_lock->lock(); });
     // The Show submenu lists the accounts; the account commands fill it.
@@ -272,6 +295,12 @@ void LGRRegisterWindow::buildAccountMenu()
     m_validator->addMenu(show, LGRMenu::accountShow);
     m_addedItems.append(account->addMenu(show));
     connect(show, &QMenu::aboutToShow, this, [c, show] { c->Account_Menu_Show_Menu_Populate(show); });
+    // Accounts dragged to another place in the drawer: the Show list follows the order.
+    auto* dragDrop = new LGRAccountsDrawerDragDrop(c);
+    dragDrop->accountsDidReorder = [c, show = QPointer<QMenu>(show)] {
+        if (show)
+            c->Account_Menu_Show_Menu_Populate(show);
+    };
 }
 
 LGRMenuValidationState LGRRegisterWindow::menuValidationState() const
