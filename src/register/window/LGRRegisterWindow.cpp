@@ -97,6 +97,8 @@ LGRRegisterWindow::~LGRRegisterWindow()
 {
     m_closed = true;
     LWNotificationCenter::defaultCenter().removeObserver(this);
+    if (m_fileCommands)
+        LGRShellServices::shared().backupDocument = nullptr;
     // The shell's menus outlive this window: the register's items leave them.
     for (const QPointer<QAction>& item : std::as_const(m_addedItems)) {
         if (!item)
@@ -138,6 +140,7 @@ void LGRRegisterWindow::install(VELMController& application)
         services.updateDockTile = [] { LGRShellServices::call(LGRShellServices::shared().updateDockTile); };
         services.setPeerToPeerSyncing
             = [app](bool value) { app->documentController().setPeerToPeerSyncing(value); };
+        services.saving = [app] { return app->documentController().saving(); };
         services.closeToLaunchWindow = [app] {
             LGRDocumentController& documents = app->documentController();
             if (!documents.closeDocument())

@@ -48,6 +48,8 @@ public:
         std::function<void(bool)> setPeerToPeerSyncing;
         // The document's synchronous save before a sync.
         std::function<bool()> saveDocument;
+        // The document's saving side (backups, print settings, the File menu's commands).
+        std::function<class LGRDocumentSaving*()> saving;
         // Closes the document and its window and shows the launch window, whatever the quit preference says.
         std::function<void()> closeToLaunchWindow;
     };
@@ -93,6 +95,7 @@ public:
     LGRSummariesTab* allAccountsSummariesTab() const;
     LGRMenuValidator* menuValidator() const { return m_validator; }
     LGRDocumentLock* documentLock() const { return m_lock; }
+    class LGRFileMenuCommands* fileMenuCommands() const { return m_fileCommands; }
     const LGRMenuValidator::HiddenKeys& hiddenKeys() const { return m_hiddenKeys; }
     VELMProgressWindow* savingIndicator() const { return m_savingIndicator; }
     // The register's menu item of that object name (also those it added to the shell's menus), or null.
@@ -166,6 +169,8 @@ private:
     void addOwnMenu(QMenu* menu, LGRMenu kind);
     void buildViewMenu();
     void buildAccountMenu();
+    // Print, page setup, export, import, reveal, backup and file drops through the File menu's commands.
+    void buildFileCommands(QMenu* file);
     void setContextMenus();
     void applyInitialFrame();
     // The drawer's width from the preferences; the first time, one that suits the screen.
@@ -212,6 +217,7 @@ private:
     QList<QPointer<QAction>> m_hiddenShellItems;
     QPointer<VELMProgressWindow> m_savingIndicator;
     QPointer<LGROptionsSheet> m_optionsSheet;
+    class LGRFileMenuCommands* m_fileCommands = nullptr;
     std::function<void(const QString&)> m_noteNewRecentDocument;
     bool m_closed = false;
     bool m_observingPreferencesWindow = false;

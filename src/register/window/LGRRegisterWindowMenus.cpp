@@ -11,6 +11,13 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/LGRDocumentLock.h"
+#include "app/LGRShellServices.h"
+#include "output/LGRAccountEntryPrintView.h"
+#include "output/LGRFileMenuCommands.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "model/recurring/LGRFilter.h"
+#include <QHeaderView>
 #include "register/accounts/LGRAccountsDrawerDragDrop.h"
 #include "register/accounts/LGRFolderSheets.h"
 #include "register/accounts/LGROptionsSheet.h"
@@ -211,6 +218,108 @@ void LGRRegisterWindow::buildMenus()
         before = exportMenu->menuAction();
     file->insertAction(before, syncItem);
     m_validator->addAction(syncItem, LGRMenu::file);
+    buildFileCommands(file);
+}
+
+void LGRRegisterWindow::buildFileCommands(QMenu* file)
+{
+    LGRDocumentSaving* saving = m_services.saving ? m_services.saving() : nullptr;
+    if (!saving)
+        return;
+    LGRAccountsDocumentController* c = m_controller;
+    LGRFileMenuHooks hooks;
+    hooks.currentAccount = [c] { return c->currentAccount(); };
+    hooks.entryListInFront = [this, c]() -> std::optional<LGRFileMenuEntryList> {
+        LGRAccountEntryOutlineViewController* list = c->currentOutlineViewController();
+        const int mode = c->accountModeControl()->selectedSegmentTag();
+        const bool all = list == c->allAccountsOutlineViewController();
+        if (!list || !list->outlineView() || (!all && mode != 0 && mode != 1))
+            return std::nullopt;
+        LGRFileMenuEntryList shown;
+        shown.kind = all ? LGRFileMenuEntryList::AllAccounts
+            : mode == 1  ? LGRFileMenuEntryList::Reconcile
+                         : LGRFileMenuEntryList::Register;
+        shown.entries = list->entries();
+        shown.tableFont = LGRAccountsDocumentController::regularTableFont();
+        // The columns as the list shows them: in their on-screen order, hidden ones left out.
+        const QHeaderView* header = list->outlineView()->header();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (header->isSectionHidden(logical))
+                continue;
+            const QString identifier = list->columnIdentifiers().value(logical);
+            LGRPrintTableColumn column;
+            column.identifier = identifier;
+            column.title = LGRAccountEntryOutlineViewController::titleForColumnIdentifier(identifier);
+            column.headerFont = header->font();
+            const bool figures = identifier == QLatin1String("amount") || identifier == QLatin1String("balance");
+            column.alignment = figures ? Qt::AlignRight : Qt::AlignLeft;
+            column.headerAlignment = column.alignment;
+            shown.columns.append(column);
+        }
+        if (const auto account = c->currentAccount(); account && !all) {
+            shown.smartFolder = account->smartFolder();
+            shown.listFilter = mode == 1 ? account->reconcileFilter() : account->entryFilter();
+        }
+        shown.filteredBalance = c->FilteredBalance();
+        return shown;
+    };
+    hooks.summaryInFront = [this, c] {
+        return c->accountModeControl()->selectedSegmentTag() == 3 && c->mainTabView()->currentWidget() == m_summaries;
+    };
+    hooks.printSummary = [this] {
+        if (m_summaries)
+            m_summaries->printSummary();
+    };
+    hooks.sync = [this] { sync(); };
+    hooks.sheetIsUp = [this] { return m_window && m_window->hasAttachedSheet(); };
+    hooks.refresh = [this, c](bool entriesChanged) {
+        c->entryMenu_Categories_Menu_Populate();
+        if (entriesChanged) {
+            if (const auto account = c->currentAccount())
+                c->selectAccount(account);
+        }
+        if (m_reconcile)
+            m_reconcile->Reconcile_UpdateBalances();
+        c->AccountsList_Redraw();
+    };
+    m_fileCommands = new LGRFileMenuCommands(*saving, m_window, std::move(hooks));
+    m_fileCommands->setParent(this);
+    LGRFileMenuCommands* commands = m_fileCommands;
+
+    QAction* before = nullptr;
+    if (QMenu* exportMenu = m_services.menuNamed ? m_services.menuNamed(QStringLiteral("export_Menu")) : nullptr)
+        before = exportMenu->menuAction();
+    const auto fileItem = [&](const QString& name, const QString& title, int tag, const QKeySequence& keys) {
+        QAction* item = addMenuItem(nullptr, LGRMenu::file, name, title, tag, [commands, tag] { commands->fileMenu(tag); });
+        item->setShortcut(keys);
+        file->insertAction(before, item);
+        m_validator->addAction(item, LGRMenu::file);
+    };
+    fileItem(QStringLiteral("pageSetup_MenuItem"), tr("Page Setup..."), LGRFileMenuCommands::PageSetup, {});
+    fileItem(QStringLiteral("print_MenuItem"), tr("Print..."), LGRFileMenuCommands::Print, QKeySequence::Print);
+    fileItem(QStringLiteral("reveal_MenuItem"), tr("Show in File Manager"), LGRFileMenuCommands::Reveal, {});
+    if (QMenu* exportMenu = m_services.menuNamed ? m_services.menuNamed(QStringLiteral("export_Menu")) : nullptr) {
+        addMenuItem(exportMenu, LGRMenu::exportMenu, QStringLiteral("export_QIF_MenuItem"), tr("QIF File..."),
+            LGRFileMenuCommands::ExportQIF, [commands] { commands->exportMenu(LGRFileMenuCommands::ExportQIF); });
+        addMenuItem(exportMenu, LGRMenu::exportMenu, QStringLiteral("export_Text_MenuItem"), tr("Text File..."),
+            LGRFileMenuCommands::ExportText, [commands] { commands->exportMenu(LGRFileMenuCommands::ExportText); });
+    }
+    if (QMenu* importMenu = m_services.menuNamed ? m_services.menuNamed(QStringLiteral("import_Menu")) : nullptr) {
+        const QList<std::pair<int, QString>> imports = { { LGRFileMenuCommands::ImportQIF, tr("QIF File...") },
+            { LGRFileMenuCommands::ImportText, tr("Delimited Text File...") },
+            { LGRFileMenuCommands::ImportOFX, tr("OFX File...") },
+            { LGRFileMenuCommands::ImportQEM, tr("Quicken Essentials File...") },
+            { LGRFileMenuCommands::ImportQuicken, tr("Quicken File...") } };
+        for (const auto& [tag, title] : imports) {
+            const int importTag = tag;
+            addMenuItem(importMenu, LGRMenu::importMenu, QStringLiteral("import_%1_MenuItem").arg(tag), title, tag,
+                [commands, importTag] { commands->importMenu(importTag); });
+        }
+    }
+    // A file dropped on the lists is imported into the account shown.
+    c->importDroppedFile = [commands](const QString& path) { commands->acceptFileDrop({ path }); };
+    LGRShellServices::shared().backupDocument = [commands] { commands->backup(); };
 }
 
 void LGRRegisterWindow::buildViewMenu()

@@ -182,9 +182,15 @@ TEST_F(RegisterWindowMenus, ItemsFollowTheWindowsState)
         { "reconcile at a difference of 0.01", [this] { resolveCheckingAgainst(70.01); }, "account_Menu",
             "reconcileAccount_MenuItem", false, "" },
         { "no reconciliation to reset yet", {}, "account_Menu", "resetReconciled_MenuItem", false, "" },
+        { "print the register shown", {}, "file_Menu", "print_MenuItem", true, "" },
+        { "nothing to print in the schedules tab",
+            [register_] { register_->accountModeControlSelected(2); }, "file_Menu", "print_MenuItem", false, "" },
+        { "no account: nothing to export", [register_] { register_->Account_Deselect(); }, "export_Menu",
+            "export_QIF_MenuItem", false, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        register_->accountModeControlSelected(0);
         register_->selectAccount(account("Checking"));
         document()->setOpeningState(1);
         register_->entryOutlineViewController()->selectEntries({ register_->entryOutlineViewController()->entries().first() });
