@@ -2,6 +2,9 @@
 // closing. The menus are in LGRRegisterWindowMenus.cpp, the schedules tab in LGRRegisterWindowSchedules.cpp.
 #include "register/window/LGRRegisterWindow.h"
 #include "register/window/LGRRegisterWindowImages.h"
+#include "import/preview/LGRImportPreviewController.h"
+#include "import/previewwindows/LGRImportPreviewWindow.h"
+#include "import/previewwindows/LGRImportPreviewWindows.h"
 
 #include "app/LGRDocumentController.h"
 #include "app/LGRShellServices.h"

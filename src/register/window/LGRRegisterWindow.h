@@ -218,6 +218,9 @@ private:
     QPointer<VELMProgressWindow> m_savingIndicator;
     QPointer<LGROptionsSheet> m_optionsSheet;
     class LGRFileMenuCommands* m_fileCommands = nullptr;
+    // The import preview the File menu's imports show, over this window.
+    std::unique_ptr<class LGRImportPreviewWindowInterface> m_previewInterface;
+    std::unique_ptr<class LGRImportPreviewRunner> m_previewRunner;
     std::function<void(const QString&)> m_noteNewRecentDocument;
     bool m_closed = false;
     bool m_observingPreferencesWindow = false;

@@ -14,6 +14,9 @@
 #include "app/LGRShellServices.h"
 #include "output/LGRAccountEntryPrintView.h"
 #include "output/LGRFileMenuCommands.h"
+#include "import/preview/LGRImportPreviewController.h"
+#include "import/previewwindows/LGRImportPreviewWindow.h"
+#include "import/previewwindows/LGRImportPreviewWindows.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "model/recurring/LGRFilter.h"
@@ -283,6 +286,9 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
             m_reconcile->Reconcile_UpdateBalances();
         c->AccountsList_Redraw();
     };
+    m_previewInterface = std::make_unique<LGRImportPreviewWindowInterface>(m_window);
+    m_previewRunner = std::make_unique<LGRImportPreviewRunner>(m_previewInterface.get());
+    hooks.importPreview = m_previewRunner.get();
     m_fileCommands = new LGRFileMenuCommands(*saving, m_window, std::move(hooks));
     m_fileCommands->setParent(this);
     LGRFileMenuCommands* commands = m_fileCommands;
