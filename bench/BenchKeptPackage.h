@@ -10,22 +10,30 @@
 
 #include <QFile>
 #include <QString>
+#include <functional>
 
 namespace benchdocument {
 
-inline void makeKeptPackage(const QString& package, const Shape& shape)
+// afterFill may change the filled rows before the first opening; beforeSave the opened document before it is saved.
+inline void makeKeptPackage(const QString& package, const Shape& shape,
+    const std::function<void(sqlite3*)>& afterFill = {},
+    const std::function<void(LGRAccountsDocument&)>& beforeSave = {})
 {
     if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
         qFatal("no package");
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(package)).constData(), &db);
     fill(db, shape);
+    if (afterFill)
+        afterFill(db);
     sqlite3_close(db);
 
     LGRAccountsDocument document;
     if (document.readFromURL(package) != 1)
         qFatal("first opening failed");
     document.setOpeningState(1);
+    if (beforeSave)
+        beforeSave(document);
     LGRDocumentSaving saving(document);
     saving.updateLastModifiedDate();
     if (!saving.save())

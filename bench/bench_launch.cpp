@@ -3,6 +3,7 @@
 // the document's place, the opening, its window, the bookmark and the recent list) against the document's own
 // opening in the same run. What the shell adds is the difference; it should stay within a fifth of the opening.
 
+#include "BenchHome.h"
 #include "BenchKeptPackage.h"
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
@@ -130,24 +131,9 @@ int main(int argc, char** argv)
 {
     // The launch reads and writes the application's folders and settings: those of a home of its own.
     QTemporaryDir home;
-    for (const char* folder : { ".config", ".local/share", ".cache", "runtime" })
-        QDir().mkpath(home.filePath(QLatin1String(folder)));
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(".local/share").toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toUtf8());
-    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchhome::useHome(home);
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
-    QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
-    LGRFileStructureProblem problem;
-    if (!LGRConstructNecessaryFileStructure(&problem))
-        qFatal("no application folders");
-    LGRApplicationServices::install();
+    benchhome::makeApplicationFolders();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -203,7 +203,15 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     auto* window = new LGRDocumentWindow(*m_document, makeWindowContent ? makeWindowContent() : nullptr);
     m_window = window;
     window->shouldClose = [this] {
-        if (!m_document || !m_document->canCloseDocument())
+        if (!m_document)
+            return false;
+        // Closing saves: the window shows that it is saving meanwhile.
+        if (m_window)
+            m_window->content().showSavingDocument();
+        const bool mayClose = m_document->canCloseDocument();
+        if (m_window)
+            m_window->content().hideSavingDocument();
+        if (!mayClose)
             return false;
         teardown(true);
         return true;

@@ -18,7 +18,10 @@ LGRDocumentWindow::LGRDocumentWindow(
     setObjectName(QStringLiteral("AccountsDocument"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     VELMWindow::attach(this);
-    if (QWidget* central = m_content->makeCentralWidget(document)) {
+    resize(900, 600);
+    if (m_content->installInWindow(*this)) {
+        // The register filled the window itself.
+    } else if (QWidget* central = m_content->makeCentralWidget(document)) {
         setCentralWidget(central);
     } else {
         m_summary = new QLabel(this);
@@ -26,7 +29,6 @@ LGRDocumentWindow::LGRDocumentWindow(
         m_summary->setObjectName(QStringLiteral("documentSummary"));
         setCentralWidget(m_summary);
     }
-    resize(900, 600);
     updateMainWindowTitle();
 }
 
@@ -35,7 +37,8 @@ LGRDocumentWindow::~LGRDocumentWindow() = default;
 void LGRDocumentWindow::updateMainWindowTitle()
 {
     const QString path = m_document.fileURLPath();
-    setWindowTitle(m_document.displayName());
+    const QString title = m_content->mainWindowTitle();
+    setWindowTitle(title.isEmpty() ? m_document.displayName() : title);
     setWindowFilePath(path);
     if (m_summary) {
         m_summary->setText(tr("%n account(s)", nullptr, static_cast<int>(m_document.accounts_All().size()))
@@ -46,6 +49,8 @@ void LGRDocumentWindow::updateMainWindowTitle()
 void LGRDocumentWindow::postLoad(const std::function<void(const QString&)>& noteNewRecentDocument)
 {
     updateMainWindowTitle();
+    if (m_content->postLoad(noteNewRecentDocument))
+        return;
     if (noteNewRecentDocument)
         noteNewRecentDocument(m_document.fileURLPath());
     m_document.setOpeningState(1);
@@ -76,5 +81,6 @@ void LGRDocumentWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    m_content->windowWillClose();
     Q_EMIT closed();
 }

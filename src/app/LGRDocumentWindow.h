@@ -6,6 +6,7 @@
 #include <optional>
 
 class LGRAccountsDocument;
+class LGRDocumentWindow;
 class QLabel;
 
 // What the register window adds to the document's window once it exists. The shell only ever talks to the
@@ -14,8 +15,22 @@ class QLabel;
 class LGRDocumentWindowContent {
 public:
     virtual ~LGRDocumentWindowContent() = default;
+    // The register builds itself into the document's window (its middle, drawer, keys and menus); NO leaves the
+    // window to makeCentralWidget.
+    virtual bool installInWindow(LGRDocumentWindow& window) { (void)window; return false; }
     // The register's view of the document, put in the window's middle once.
     virtual QWidget* makeCentralWidget(LGRAccountsDocument& document) { (void)document; return nullptr; }
+    // Once the window is shown: YES when the register runs its own post-load step (which notes the recent document
+    // and marks the opening finished); NO lets the window do the least one at once.
+    virtual bool postLoad(const std::function<void(const QString& packagePath)>& noteNewRecentDocument)
+    {
+        (void)noteNewRecentDocument;
+        return false;
+    }
+    // The window is closing for good (the document was allowed to close).
+    virtual void windowWillClose() { }
+    // The window's title; empty leaves the document's display name.
+    virtual QString mainWindowTitle() { return QString(); }
     // Stores the register's view state (per-account view preferences) of the document.
     virtual void savePreferences() { }
     // Writes the view-preference records when the view state changed; NO when that write failed.

@@ -19,6 +19,7 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "interface/controls/QKErrorWindow.h"
 #include "platform/LWClock.h"
+#include "register/window/LGRRegisterWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,6 +129,8 @@ int main(int argc, char** argv)
     VELMController controller;
     installShellServices(controller);
     LGRShellExtras::install(controller);
+    // Every document opens in the register window.
+    LGRRegisterWindow::install(controller);
     app.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
     app.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
     app.willTerminate = [&controller] { controller.applicationWillTerminate(); };

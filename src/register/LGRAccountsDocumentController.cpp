@@ -17,6 +17,7 @@
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccount.h"
 #include "model/recurring/LGRFilter.h"
@@ -165,6 +166,36 @@ QColor LGRAccountsDocumentController::futureDepositsColor()
     return *cache;
 }
 
+namespace {
+
+QImage folderSlotImage(const QString& name)
+{
+    QImage slot(80, 40, QImage::Format_ARGB32_Premultiplied);
+    slot.setDevicePixelRatio(2.0);
+    slot.fill(Qt::transparent);
+    const QImage named = VELMNSImageAdditions::imageNamed(name);
+    if (!named.isNull()) {
+        const QSizeF size = QSizeF(named.size()) / named.devicePixelRatio();
+        QPainter painter(&slot);
+        painter.drawImage(QRectF(std::trunc(40 - size.width()), 20 - size.height(), size.width(), size.height()), named);
+    }
+    return slot;
+}
+
+} // namespace
+
+QImage LGRAccountsDocumentController::folderImage()
+{
+    static const QImage image = folderSlotImage(QStringLiteral("folder"));
+    return image;
+}
+
+QImage LGRAccountsDocumentController::smartFolderImage()
+{
+    static const QImage image = folderSlotImage(QStringLiteral("smartfolder"));
+    return image;
+}
+
 void LGRAccountsDocumentController::updateTableFonts()
 {
     ClassResources& r = resources();
@@ -204,9 +235,12 @@ std::optional<QRect> LGRDrawerWindowFrame(const QRect& window, int drawerWidth, 
 
 // ---- Creation and closing -------------------------------------------------------------------------------------------
 
-LGRAccountsDocumentController::LGRAccountsDocumentController(LGRAccountsDocument* document, QObject* parent)
+LGRAccountsDocumentController::LGRAccountsDocumentController(
+    LGRAccountsDocument* document, QObject* parent, QMainWindow* hostWindow)
     : QObject(parent)
     , m_document(document)
+    , m_window(hostWindow)
+    , m_ownsWindow(hostWindow == nullptr)
 {
     m_entryList = new LGRAccountEntryOutlineViewController(this);
     m_reconcileList = new LGRAccountEntryOutlineViewController(this);
@@ -238,7 +272,7 @@ LGRAccountsDocumentController::~LGRAccountsDocumentController()
     LWNotificationCenter::defaultCenter().removeObserver(this);
     delete m_typesMenu;
     delete m_categoriesMenu;
-    if (m_window)
+    if (m_window && m_ownsWindow)
         delete m_window.data();
 }
 
@@ -291,9 +325,11 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
 
 void LGRAccountsDocumentController::buildWindow()
 {
-    m_window = new QMainWindow;
-    m_window->setWindowTitle(m_document ? m_document->displayName() : QString());
-    m_window->resize(900, 560);
+    if (!m_window) {
+        m_window = new QMainWindow;
+        m_window->setWindowTitle(m_document ? m_document->displayName() : QString());
+        m_window->resize(900, 560);
+    }
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -431,9 +467,88 @@ void LGRAccountsDocumentController::close()
     m_reconcileList->setEntries(std::nullopt);
     m_allAccountsList->setEntries(std::nullopt);
     m_accountsModel->reload();
+    closeAccountsFile();
+    savePreferences();
     m_currentAccount.reset();
-    if (m_window)
+    if (m_window && m_ownsWindow)
         m_window->close();
+}
+
+// ---- After load and closing -----------------------------------------------------------------------------------------
+
+void LGRAccountsDocumentController::postLoad()
+{
+    if (!m_document || m_closing)
+        return;
+    std::shared_ptr<LGRAccount> account = m_document->accountWithIdee(m_document->currentAccountIdee());
+    // The drawer lists hidden accounts before it is drawn when the account to show is one of them.
+    if (account && account->hidden() && !m_showHiddenAccounts)
+        toggleHiddenAccounts();
+    AccountsList_Redraw();
+    if (postLoadHooks.setContextMenus)
+        postLoadHooks.setContextMenus();
+    entryMenu_Types_Menu_Populate();
+    entryMenu_Categories_Menu_Populate();
+    if (!m_document->accounts().isEmpty()) {
+        AccountsList_Redraw();
+        // Opening state 1 lets the drawer's selection select; the selection below is made directly all the same.
+        selectAccount(account);
+        m_entryListView->setFocus();
+    } else if (postLoadHooks.addFirstAccount) {
+        postLoadHooks.addFirstAccount();
+    }
+    AccountBalance_Field_Update();
+    if (reconcileUpdateBalances)
+        reconcileUpdateBalances();
+    if (LGRPreferences::sharedPreferences()->showAccountsDrawer() && !accountsDrawerIsOpen())
+        toggleAccountsDrawer();
+    if (m_accountsOutline->currentIndex().isValid())
+        m_accountsOutline->scrollTo(m_accountsOutline->currentIndex(), QAbstractItemView::PositionAtCenter);
+    if (postLoadHooks.updateDockTile)
+        postLoadHooks.updateDockTile();
+    if (postLoadHooks.noteNewRecentDocument)
+        postLoadHooks.noteNewRecentDocument(m_document->fileURLPath());
+    m_document->setOpeningState(1);
+    updateMainWindowTitle();
+    if (postLoadHooks.resolveDuplicateCategories)
+        postLoadHooks.resolveDuplicateCategories();
+    m_postLoadDone = true;
+}
+
+void LGRAccountsDocumentController::closeAccountsFile()
+{
+    m_categoriesMenu->clear();
+    entryMenu_Types_Menu_Clear();
+    if (postLoadHooks.closeAccountsFile)
+        postLoadHooks.closeAccountsFile();
+}
+
+void LGRAccountsDocumentController::savePreferences()
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setBalanceMode(m_accountBalanceMode);
+    if (m_drawer)
+        preferences->setAccountsDrawerWidth(static_cast<float>(m_drawer->width()));
+    preferences->setSummaryListWidth(postLoadHooks.summaryListWidth ? postLoadHooks.summaryListWidth() : 0);
+}
+
+QString LGRAccountsDocumentController::mainWindowTitle() const
+{
+    if (!m_document || m_document->fileURLPath().isEmpty())
+        return tr("Untitled");
+    const QString name = m_document->displayName();
+    const qsizetype accounts = m_document->accounts().size();
+    if (m_currentAccount && accounts != 1)
+        return tr("%1:  %2").arg(name, m_currentAccount->name());
+    if (!m_currentAccount && accounts >= 1 && !allAccountsRegisterShown())
+        return tr("%1:  %2").arg(name, tr("No Account Selected"));
+    return name;
+}
+
+void LGRAccountsDocumentController::updateMainWindowTitle()
+{
+    if (m_window)
+        m_window->setWindowTitle(mainWindowTitle());
 }
 
 // ---- Gate, errors, alerts -------------------------------------------------------------------------------------------
@@ -541,6 +656,9 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
     m_document->writeSelectedAccountToSQLite3(m_document->database());
+    updateMainWindowTitle();
+    if (currentAccountDidChange)
+        currentAccountDidChange();
 }
 
 void LGRAccountsDocumentController::storeAccountPreferences()
@@ -564,6 +682,9 @@ void LGRAccountsDocumentController::Account_Deselect()
     AccountBalance_Field_Update();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
+    updateMainWindowTitle();
+    if (currentAccountDidChange)
+        currentAccountDidChange();
 }
 
 void LGRAccountsDocumentController::toggleHiddenAccounts()
@@ -684,6 +805,8 @@ void LGRAccountsDocumentController::accountModeControlSelected(int tag)
     case 3:
         m_mainTabView->setCurrentIndex(3);
         m_modeControl->selectSegmentWithTag(3);
+        if (summaryTabEnter)
+            summaryTabEnter();
         break;
     default:
         break;
@@ -729,6 +852,8 @@ void LGRAccountsDocumentController::ScheduleTab_Enter()
 {
     m_mainTabView->setCurrentIndex(2);
     m_modeControl->selectSegmentWithTag(2);
+    if (scheduleTabEnter)
+        scheduleTabEnter();
 }
 
 void LGRAccountsDocumentController::Entry_SyncInterface()

@@ -2,6 +2,7 @@
 
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccountEntry.h"
+#include "register/LGRMenuValidation.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 
 #include <QColor>
@@ -61,7 +62,10 @@ std::optional<QRect> LGRDrawerWindowFrame(const QRect& window, int drawerWidth, 
 class LGRAccountsDocumentController : public QObject {
     Q_OBJECT
 public:
-    explicit LGRAccountsDocumentController(LGRAccountsDocument* document, QObject* parent = nullptr);
+    // The controller builds its controls into hostWindow (the document's window); without one it makes a window of its
+    // own, which it owns and closes.
+    explicit LGRAccountsDocumentController(
+        LGRAccountsDocument* document, QObject* parent = nullptr, QMainWindow* hostWindow = nullptr);
     ~LGRAccountsDocumentController() override;
 
     // ---- Class resources: fonts and colours of the lists, following the preferences ----
@@ -74,13 +78,51 @@ public:
     static void updateTableFonts();
     static void updateTableColors();
     static QColor colorOf(const LGRRGBAColor& colour);
+    // The accounts list's folder and smart-folder icons: the named image at the right end of a 40 × 20 slot.
+    static QImage folderImage();
+    static QImage smartFolderImage();
 
     // ---- The window and its parts ----
     LGRAccountsDocument* document() const { return m_document; }
     QMainWindow* window() const { return m_window; }
-    // Ends the window: timers stop, the lists let go of the entries, the Types submenu empties, the window closes.
+    // Ends the window: timers stop, the lists let go of the entries, the Types submenu empties, the view state and
+    // preferences are stored, and a window of its own closes (a host window is closed by its owner).
     void close();
     bool isClosing() const { return m_closing; }
+
+    // ---- After load and closing ----
+    // Puts the loaded (or unlocked) document's window into its working state: its last current account selected
+    // (hidden accounts listed when it is hidden), menus filled, balances shown, the drawer opened when the
+    // preferences say so, the document noted as recent and its opening finished.
+    void postLoad();
+    // Undoes the window's hold on the document's menus and timers.
+    void closeAccountsFile();
+    // Stores the balance mode and the drawer's and summary list's widths in the preferences.
+    void savePreferences();
+    // The title: the document's name, with the current account's when the document has more than one account.
+    void updateMainWindowTitle();
+    QString mainWindowTitle() const;
+    bool postLoadDone() const { return m_postLoadDone; }
+
+    // What the window's parts beyond the register add to these steps (the window assembly fills them).
+    struct PostLoadHooks {
+        std::function<void()> setContextMenus;
+        std::function<void()> addFirstAccount; // the document holds no account
+        std::function<void()> updateDockTile;
+        std::function<void(const QString& packagePath)> noteNewRecentDocument;
+        std::function<void()> resolveDuplicateCategories;
+        std::function<void()> closeAccountsFile;
+        std::function<int()> summaryListWidth;
+    };
+    PostLoadHooks postLoadHooks;
+
+    // ---- Menu validation ----
+    // The state menu validation reads, from this window's controls, lists and document.
+    LGRMenuValidationState menuValidationState() const;
+    // Whether the item (its tag is the kit's item tag) of that menu can act now; sets its title.
+    bool validateMenuItem(LGRMenu menu, QAction* item) const;
+    // Adds what the window's other tabs know (schedules, summaries, reminder sheet) to the state.
+    std::function<void(LGRMenuValidationState& state)> completeMenuValidationState;
 
     LGRAccountEntryOutlineViewController* entryOutlineViewController() const { return m_entryList; }
     LGRAccountEntryOutlineViewController* reconcileOutlineViewController() const { return m_reconcileList; }
@@ -182,9 +224,6 @@ public:
     std::shared_ptr<class LGRAccountSchedule> editSchedule() const { return m_editSchedule; }
 
     // ---- Entry menu ----
-    // Enables (and titles) an Entry menu item by its tag, carried as the action's data: 0 and 1 new deposit and
-    // debit, 2 and 3 transfers in and out, 10 change, 11 remove, 12 the commands on exactly one entry.
-    bool validateEntryMenuItem(QAction* item) const;
     void entryMenu_Types_Menu_Populate();
     void entryMenu_Types_Menu_Clear();
     void entryMenu_Types_Action(QAction* item);
@@ -229,6 +268,10 @@ public:
     // ---- Hooks the reconcile tab fills (its balances and controls) ----
     std::function<void()> reconcileUpdateBalances;
     std::function<void()> reconcileSyncInterface;
+    // ---- Hooks the other tabs fill: entering the schedules and summary modes, a new current account ----
+    std::function<void()> scheduleTabEnter;
+    std::function<void()> summaryTabEnter;
+    std::function<void()> currentAccountDidChange;
 
 private:
     void buildWindow();
@@ -258,7 +301,9 @@ private:
 
     LGRAccountsDocument* m_document;
     QPointer<QMainWindow> m_window;
+    bool m_ownsWindow = true;
     bool m_closing = false;
+    bool m_postLoadDone = false;
     std::shared_ptr<LGRAccount> m_currentAccount;
     std::shared_ptr<LGRAccountPreferences> m_currentPreferences;
     bool m_showHiddenAccounts = false;

@@ -8,6 +8,7 @@
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMWindow.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRAccountFolder.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
@@ -608,31 +610,73 @@ void LGRAccountsDocumentController::Entry_TaxDeductibleToggle()
 
 // ---- Entry menu: validation -----------------------------------------------------------------------------------------
 
-bool LGRAccountsDocumentController::validateEntryMenuItem(QAction* item) const
+LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() const
+{
+    LGRMenuValidationState state;
+    if (!m_document)
+        return state;
+    state.openingState = m_document->openingState();
+    state.key = m_window && m_window->isActiveWindow();
+    state.modal = QApplication::activeModalWidget() != nullptr;
+    if (m_window) {
+        if (const VELMWindow* kit = VELMWindow::forWindow(m_window.data()); kit && kit->attachedSheet())
+            state.sheet = true;
+        for (QObject* child : m_window->children()) {
+            const auto* dialog = qobject_cast<QDialog*>(child);
+            if (dialog && dialog->isVisible() && dialog->windowModality() == Qt::WindowModal)
+                state.sheet = true;
+        }
+    }
+    state.documentAccountCount = static_cast<int>(m_document->accounts().size());
+    state.openDocumentCount = 1;
+    state.entryRemoveConfirm = LGRPreferences::sharedPreferences()->entryRemoveConfirm();
+    state.drawer = accountsDrawerIsOpen() ? LGRDrawerState::open : LGRDrawerState::closed;
+    if (allAccountsRegisterShown()) {
+        state.view = LGRRegisterView::allAccounts;
+        state.mode = 10;
+    } else {
+        state.view = LGRRegisterView::singleAccount;
+        state.mode = m_modeControl ? m_modeControl->selectedSegmentTag() : 0;
+    }
+    if (const std::shared_ptr<LGRAccount>& account = m_currentAccount; account && !allAccountsRegisterShown()) {
+        state.account = true;
+        state.accountHasResolvedUnreconciled = !account->resolvedUnreconciledEntries().isEmpty();
+        state.accountResolvedBalance = account->resolvedBalance();
+        state.accountStatementBalance = account->statementBalance();
+        state.accountReconciledDate = account->reconciledDate();
+        state.accountHasPassword = account->hasPassword();
+        state.accountScheduleCount = static_cast<int>(account->schedules().size());
+    }
+    if (m_currentList) {
+        state.listEntryCount = static_cast<int>(m_currentList->entries().size());
+        if (LGRAccountEntryOutlineView* view = m_currentList->outlineView())
+            state.listSelectionCount = static_cast<int>(view->selectedRowList().size());
+        const LGRAccountEntryList selected = m_currentList->selectedEntries();
+        state.selectedEntryCount = static_cast<int>(selected.size());
+        for (const auto& entry : selected) {
+            state.selectedResolvedCount += entry->cleared() ? 1 : 0;
+            state.selectedTaxDeductibleCount += entry->isTaxDeductible() ? 1 : 0;
+            state.selectedVoidCount += entry->isVoid() ? 1 : 0;
+            state.selectedReconciledCount += entry->reconciled() ? 1 : 0;
+        }
+        state.listColumnIdentifiers = m_currentList->columnIdentifiers();
+    }
+    if (completeMenuValidationState)
+        completeMenuValidationState(state);
+    return state;
+}
+
+bool LGRAccountsDocumentController::validateMenuItem(LGRMenu menu, QAction* item) const
 {
     if (!item)
         return false;
-    const int count = static_cast<int>(m_currentList->selectedEntries().size());
-    const bool account = m_currentAccount != nullptr;
-    switch (item->data().toInt()) {
-    case 0:
-    case 1:
-        return account;
-    case 2:
-    case 3:
-        return account && m_document->accounts().size() >= 2;
-    case 10:
-        item->setText(count == 1 ? tr("Change Entry...") : tr("Change Entries..."));
-        return count > 0;
-    case 11:
-        item->setText((count == 1 ? tr("Remove Entry") : tr("Remove Entries"))
-            + (LGRPreferences::sharedPreferences()->entryRemoveConfirm() ? QStringLiteral("...") : QString()));
-        return count > 0;
-    case 12:
-        return count == 1;
-    default:
-        return false;
-    }
+    // The kit's item tag; items made without one carry their tag as data.
+    const QVariant tag = item->property("velmTag");
+    const LGRMenuItemValidation result
+        = LGRValidateMenuItem(menu, tag.isValid() ? tag.toInt() : item->data().toInt(), item->text(), menuValidationState());
+    if (result.title)
+        item->setText(*result.title);
+    return result.enabled;
 }
 
 // ---- Entry menu: Types ----------------------------------------------------------------------------------------------

@@ -92,3 +92,15 @@ void LGRRegisterEntrySheets::reconcileDidChangeEntries(bool)
 {
     m_controller.entrySheetDidStoreEntry(nullptr, nullptr);
 }
+
+void LGRRegisterEntrySheets::scheduleSheetWillOpen()
+{
+    if (scheduleSheetOpening)
+        scheduleSheetOpening();
+}
+
+void LGRRegisterEntrySheets::scheduleSheetDidStoreSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule)
+{
+    if (scheduleDidStore)
+        scheduleDidStore(schedule);
+}

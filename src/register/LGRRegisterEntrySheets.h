@@ -3,6 +3,7 @@
 #include "register/sheets/LGREntrySheetHost.h"
 
 #include <QObject>
+#include <functional>
 
 class LGRAccountsDocumentController;
 class LGREntrySheetsController;
@@ -32,6 +33,12 @@ public:
     void startNewEntry(bool deposit) override;
     QList<std::shared_ptr<LGRAccountEntry>> reconcileSelectedEntries() override;
     void reconcileDidChangeEntries(bool refill) override;
+    void scheduleSheetWillOpen() override;
+    void scheduleSheetDidStoreSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule) override;
+
+    // What the window adds when a schedule sheet opens and when one stored its schedule.
+    std::function<void()> scheduleSheetOpening;
+    std::function<void(const std::shared_ptr<LGRAccountSchedule>& schedule)> scheduleDidStore;
 
 private:
     LGRAccountsDocumentController& m_controller;

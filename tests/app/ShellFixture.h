@@ -163,11 +163,14 @@ protected:
     // Rows read from the package's database by a connection of its own.
     static QStringList packageTexts(const QString& package, const char* sql)
     {
+        return databaseTexts(LGRAccountsDocument::packageDatabasePath(package), sql);
+    }
+    // Rows read from a database file by a connection of its own.
+    static QStringList databaseTexts(const QString& database, const char* sql)
+    {
         QStringList rows;
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(LGRAccountsDocument::packageDatabasePath(package).toUtf8().constData(), &db,
-                SQLITE_OPEN_READONLY, nullptr)
-            == SQLITE_OK) {
+        if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* statement = nullptr;
             if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
                 while (sqlite3_step(statement) == SQLITE_ROW)

@@ -266,10 +266,12 @@ TEST_F(EntryCommands, MenuValidation)
     auto one = addEntry(*a, 20260301, -1.0);
     auto two = addEntry(*a, 20260302, -2.0);
     auto& window = showRegister(a);
+    window.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.window()->isActiveWindow(); }, 3000));
     QAction item;
     const auto valid = [&](int tag) {
         item.setData(tag);
-        return window.validateEntryMenuItem(&item);
+        return window.validateMenuItem(LGRMenu::entry, &item);
     };
     window.entryOutlineViewController()->selectEntries({ one, two });
     LGRPreferences::sharedPreferences()->setEntryRemoveConfirm(true);

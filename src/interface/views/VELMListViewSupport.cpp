@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QIcon>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -303,7 +305,12 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         shadow.font.setBold(true);
         shadow.palette.setColor(QPalette::Text, QColor(0, 0, 0, 204));
         shadow.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-        shadow.features &= ~QStyleOptionViewItem::HasDecoration;
+        // The shadow keeps the decoration's room, drawing nothing in it, so that it lies under the text it shades.
+        if (shadow.features & QStyleOptionViewItem::HasDecoration) {
+            QPixmap blank(shadow.decorationSize.isValid() ? shadow.decorationSize : QSize(1, 1));
+            blank.fill(Qt::transparent);
+            shadow.icon = QIcon(blank);
+        }
         const QWidget* widget = option.widget;
         QStyle* qstyle = widget ? widget->style() : QApplication::style();
         qstyle->drawControl(QStyle::CE_ItemViewItem, &shadow, painter, widget);
@@ -313,7 +320,9 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem text = cell;
     initStyleOption(&text, index);
     text.rect = cell.rect;
-    text.font = cell.font;
+    // The model's font (as the shadow has it), in bold when the style asks: the view's own font would set the text
+    // beside its shadow instead of on it.
+    text.font.setBold(cell.font.bold());
     text.palette = cell.palette;
     text.state = cell.state;
     text.backgroundBrush = Qt::NoBrush;

@@ -167,3 +167,55 @@ TEST(ListDrawing, EmptyTextIsCentredOrNotDrawn)
             drawn = QColor(image.pixel(x, y)) != base;
     EXPECT_FALSE(drawn);
 }
+
+// A selected row whose model gives its own font (and an icon) draws its white text once, on its dark shadow: both in
+// that font and in the same place, one point apart. Before, the text took the view's font and the shadow lost the
+// icon's room, so the row showed two texts beside each other.
+TEST(ListDrawing, SelectedBoldTextLiesOnItsShadow)
+{
+    QStandardItemModel model;
+    auto* item = new QStandardItem(QStringLiteral("Checking"));
+    QFont large = QApplication::font();
+    large.setPointSize(22);
+    item->setData(large, Qt::FontRole);
+    QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    item->setData(icon, Qt::DecorationRole);
+    model.appendRow(item);
+    VELMOutlineView outline;
+    QFont small = QApplication::font();
+    small.setPointSize(7);
+    outline.setFont(small);
+    outline.setRootIsDecorated(false);
+    outline.setIconSize(QSize(40, 20));
+    outline.setHighlightStyle(VELMHighlightKitSelection | VELMHighlightBoldText);
+    outline.setModel(&model);
+    outline.resize(320, 120);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    outline.selectionModel()->select(item->index(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QRect row = outline.visualRect(item->index());
+    const QImage image = rendered(outline, 1.0);
+    // The bounds of the white text and of the dark shadow within the row.
+    QRect white;
+    QRect dark;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QColor colour(image.pixel(x, y));
+            if (colour.red() > 235 && colour.green() > 235 && colour.blue() > 235)
+                white |= QRect(x, y, 1, 1);
+            else if (colour.red() < 70 && colour.green() < 70 && colour.blue() < 70)
+                dark |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(white.isEmpty());
+    ASSERT_FALSE(dark.isEmpty());
+    // The text in the model's large font, and what shows of its shadow just around it.
+    QFont bold = large;
+    bold.setBold(true);
+    EXPECT_GE(white.height(), QFontMetrics(bold).tightBoundingRect(QStringLiteral("Checking")).height() * 8 / 10);
+    EXPECT_TRUE(white.adjusted(-2, -2, 2, 2).contains(dark)) << "white " << white.left() << "," << white.top() << " "
+                                                            << white.width() << "x" << white.height() << ", dark "
+                                                            << dark.left() << "," << dark.top() << " " << dark.width()
+                                                            << "x" << dark.height();
+}

@@ -1,0 +1,722 @@
+// The register window: the register built into the document's window, its tabs, keys, frame, post-load step and
+// closing. The menus are in LGRRegisterWindowMenus.cpp, the schedules tab in LGRRegisterWindowSchedules.cpp.
+#include "register/window/LGRRegisterWindow.h"
+#include "register/window/LGRRegisterWindowImages.h"
+#include "import/preview/LGRImportPreviewController.h"
+#include "import/previewwindows/LGRImportPreviewWindow.h"
+#include "import/previewwindows/LGRImportPreviewWindows.h"
+
+#include "app/LGRDocumentController.h"
+#include "app/LGRShellServices.h"
+#include "app/VELMController.h"
+#include "app/prefs/LGRAccountPreferences.h"
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
+#include "interface/controls/LGRButtonImages.h"
+#include "interface/views/VELMProgressWindow.h"
+#include "interface/views/VELMWindow.h"
+#include "model/LGRAccount.h"
+#include "platform/LWNotificationCenter.h"
+#include "platform/LWUserDefaults.h"
+#include "app/prefs/LGRRGBAColor.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsListModel.h"
+#include "register/LGRDocumentLock.h"
+#include "register/accounts/LGRAccountCommands.h"
+#include "register/accounts/LGRDuplicateCategoriesWindow.h"
+#include "register/accounts/LGRAllAccountsRegister.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterEntrySheets.h"
+#include "register/schedules/LGRReminderTiming.h"
+#include "register/schedules/LGRScheduleSheets.h"
+#include "register/schedules/LGRScheduleTableModel.h"
+#include "register/schedules/LGRScheduleTableView.h"
+#include "register/sheets/LGRReconcileTabController.h"
+#include "sync/LGRDocumentSaving.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// When the user last pressed a key or a mouse button anywhere in the application: the reminders wait for a pause.
+class LastInputWatch : public QObject {
+public:
+    static LastInputWatch& shared()
+    {
+        static LastInputWatch* watch = [] {
+            auto* made = new LastInputWatch;
+            made->since.start();
+            qApp->installEventFilter(made);
+            return made;
+        }();
+        return *watch;
+    }
+    double seconds() const { return double(since.elapsed()) / 1000.0; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+            since.restart();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    QElapsedTimer since;
+};
+
+} // namespace
+
+LGRRegisterWindow::LGRRegisterWindow(Services services)
+    : m_services(std::move(services))
+{
+}
+
+LGRRegisterWindow::~LGRRegisterWindow()
+{
+    m_closed = true;
+    LWNotificationCenter::defaultCenter().removeObserver(this);
+    if (m_fileCommands)
+        LGRShellServices::shared().backupDocument = nullptr;
+    // The shell's menus outlive this window: the register's items leave them.
+    for (const QPointer<QAction>& item : std::as_const(m_addedItems)) {
+        if (!item)
+            continue;
+        if (item->menu()) {
+            // A submenu's item belongs to its menu: it only leaves the shell's menu.
+            for (QObject* container : item->associatedObjects())
+                if (auto* menu = qobject_cast<QMenu*>(container))
+                    menu->removeAction(item);
+        } else {
+            delete item.data();
+        }
+    }
+    for (const auto& [menu, item] : std::as_const(m_lentItems))
+        if (menu && item)
+            menu->removeAction(item);
+    for (const QPointer<QAction>& item : std::as_const(m_hiddenShellItems))
+        if (item)
+            item->setVisible(true);
+    for (const QPointer<QMenu>& menu : std::as_const(m_ownMenus))
+        delete menu.data();
+    // The tabs call back into this object; they go first.
+    delete m_reminderSheet.data();
+    delete m_summaries.data();
+    delete m_savingIndicator.data();
+}
+
+QString LGRRegisterWindow::frameKey()
+{
+    return QStringLiteral("Ledgerwick.mainWindow");
+}
+
+void LGRRegisterWindow::install(VELMController& application)
+{
+    VELMController* app = &application;
+    application.documentController().makeWindowContent = [app]() -> std::unique_ptr<LGRDocumentWindowContent> {
+        Services services;
+        services.menuNamed = [app](const QString& name) { return app->menuNamed(name); };
+        services.updateDockTile = [] { LGRShellServices::call(LGRShellServices::shared().updateDockTile); };
+        services.setPeerToPeerSyncing
+            = [app](bool value) { app->documentController().setPeerToPeerSyncing(value); };
+        services.saving = [app] { return app->documentController().saving(); };
+        services.closeToLaunchWindow = [app] {
+            LGRDocumentController& documents = app->documentController();
+            if (!documents.closeDocument())
+                return;
+            // Never a quit: the launch window comes back even with quitWhenDocumentIsClosed on.
+            documents.cancelPendingTermination();
+            documents.scheduleLaunchWindowOpen(10);
+        };
+        services.saveDocument = [app] {
+            LGRDocumentSaving* saving = app->documentController().saving();
+            return saving ? saving->save() : false;
+        };
+        return std::make_unique<LGRRegisterWindow>(std::move(services));
+    };
+}
+
+// ---- Building -------------------------------------------------------------------------------------------------------
+
+bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
+{
+    m_window = &window;
+    m_document = &window.document();
+    LastInputWatch::shared();
+    m_controller = new LGRAccountsDocumentController(m_document, this, &window);
+    m_entrySheets = new LGRRegisterEntrySheets(*m_controller);
+    m_reconcile = new LGRReconcileTabController(m_entrySheets, this);
+    m_scheduleSheets = new LGRScheduleSheetsController(m_entrySheets, this);
+    m_timing = new LGRReminderTiming(this, this);
+
+    m_controller->reconcileUpdateBalances = [this] { m_reconcile->Reconcile_UpdateBalances(); };
+    m_controller->reconcileSyncInterface = [this] { m_reconcile->Reconcile_SyncInterface(); };
+    m_controller->setScheduleSheetOpener([this](LGRAccountsDocumentController& controller, LGREntrySheetKind) {
+        // The entry command has closed the gate already.
+        m_scheduleSheets->beginEditingSchedule(controller.editSchedule(), true, false, true);
+    });
+    m_entrySheets->scheduleDidStore = [this](const std::shared_ptr<LGRAccountSchedule>& schedule) {
+        refreshAfterSchedulesChanged();
+        if (schedule)
+            m_scheduleModel->selectSchedule(schedule);
+    };
+    m_entrySheets->scheduleSheetOpening = [this] {
+        // The schedule sheets open over the schedules tab.
+        if (m_controller->accountModeControl()->selectedSegmentTag() != 2)
+            m_controller->accountModeControlSelected(2);
+    };
+    m_controller->scheduleTabEnter = [this] {
+        scheduleTableReload();
+        Schedule_SyncInterface();
+    };
+    m_controller->summaryTabEnter = [this] {
+        if (m_summaries)
+            m_summaries->enter();
+    };
+    m_controller->currentAccountDidChange = [this] {
+        updateAccountButtonImages();
+        scheduleTableReload();
+        Schedule_SyncInterface();
+        if (m_summaries) {
+            m_summaries->syncInterface();
+            if (m_controller->accountModeControl()->selectedSegmentTag() == 3)
+                m_summaries->enter();
+        }
+        if (m_timing)
+            m_timing->scheduleScheduleReminderTimer();
+    };
+    m_controller->completeMenuValidationState = [this](LGRMenuValidationState& state) {
+        if (m_window) {
+            state.key = m_window->isActiveWindow();
+            state.sheet = state.sheet || m_window->hasAttachedSheet();
+        }
+        if (m_scheduleModel && m_scheduleTable)
+            state.scheduleSelectedRowCount = static_cast<int>(m_scheduleModel->selectedSchedules().size());
+        if (state.mode == 3 || state.mode == 11) {
+            LGRSummariesTab* tab = state.view == LGRRegisterView::allAccounts ? allAccountsSummariesTab() : m_summaries.data();
+            state.hasSelectedSummary = tab && tab->selectedSummary() != nullptr;
+        }
+        if (m_reminderSheet && m_reminderSheet->isVisible())
+            state.keyIsReminderSheet = m_reminderSheet->isActiveWindow();
+    };
+    LGRAccountsDocumentController::PostLoadHooks& hooks = m_controller->postLoadHooks;
+    hooks.setContextMenus = [this] { setContextMenus(); };
+    hooks.updateDockTile = [this] {
+        if (m_services.updateDockTile)
+            m_services.updateDockTile();
+    };
+    hooks.noteNewRecentDocument = [this](const QString& path) {
+        if (m_noteNewRecentDocument)
+            m_noteNewRecentDocument(path);
+    };
+    hooks.resolveDuplicateCategories = [this] { resolveDuplicateCategories(); };
+    hooks.addFirstAccount = [this] { m_controller->Account_Add(); };
+    hooks.closeAccountsFile = [this] {
+        if (m_timing) {
+            m_timing->cancelReminderTimer();
+            m_timing->stopDayChangeWatch();
+        }
+    };
+    hooks.summaryListWidth = [this] {
+        if (!m_summaries || !m_summaries->summariesTable())
+            return 0;
+        return m_summaries->summariesTable()->width();
+    };
+
+    buildTabs();
+    buildMenus();
+    LGRDocumentLock::Hooks lockHooks;
+    lockHooks.savePreferences = [this] { savePreferences(); };
+    lockHooks.postLoad = [this] { runPostLoad(); };
+    lockHooks.closeToLaunchWindow = [this] {
+        if (m_services.closeToLaunchWindow)
+            m_services.closeToLaunchWindow();
+        else if (m_window)
+            m_window->close();
+    };
+    m_lock = new LGRDocumentLock(*m_controller, std::move(lockHooks), this);
+    m_lock->syncAccountsListWithLock();
+    m_hiddenKeys = m_validator->addHiddenKeys(&window);
+    connect(m_hiddenKeys.deposit, &QAction::triggered, this, [this] { m_controller->Entry_Deposit(false); });
+    connect(m_hiddenKeys.scheduledDeposit, &QAction::triggered, this, [this] { Schedule_Deposit(false); });
+    applyInitialFrame();
+    updateAccountButtonImages();
+    // The deposit and debit colours may change in the preferences.
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) {
+            if (!m_closed)
+                updateAccountButtonImages();
+        });
+    // Leaving the application for another one stops speaking; coming back is noticed by the lists.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (!m_controller || m_closed)
+            return;
+        if (state != Qt::ApplicationActive)
+            m_controller->stopSpeaking();
+        if (applicationActivationChanged)
+            applicationActivationChanged(state == Qt::ApplicationActive);
+    });
+    window.installEventFilter(this);
+    m_controller->accountsDrawer_Accounts_Outline()->viewport()->installEventFilter(this);
+    // Wiring the window changed nothing the user did.
+    m_controller->setAccountPreferencesChanged(false);
+    return true;
+}
+
+void LGRRegisterWindow::buildTabs()
+{
+    QStackedWidget* tabs = m_controller->mainTabView();
+    // Reconcile: the tab's statement and balances above the reconcile list.
+    QWidget* reconcileList = tabs->widget(1);
+    auto* reconcilePage = new QWidget;
+    reconcilePage->setObjectName(QStringLiteral("reconcile_Tab"));
+    auto* reconcileLayout = new QVBoxLayout(reconcilePage);
+    reconcileLayout->setContentsMargins(0, 0, 0, 0);
+    tabs->removeWidget(reconcileList);
+    reconcileLayout->addWidget(m_reconcile->view());
+    reconcileLayout->addWidget(reconcileList, 1);
+    reconcileList->show(); // the stack hid it while it was one of its pages
+    tabs->insertWidget(1, reconcilePage);
+
+    // Schedules.
+    QWidget* scheduleStandIn = tabs->widget(2);
+    tabs->removeWidget(scheduleStandIn);
+    delete scheduleStandIn;
+    tabs->insertWidget(2, buildScheduleTab());
+
+    // Summaries of the account (the all-accounts register brings its own).
+    QWidget* summaryStandIn = tabs->widget(3);
+    tabs->removeWidget(summaryStandIn);
+    delete summaryStandIn;
+    m_summaries = new LGRSummariesTab(LGRSummariesTab::AccountTab, *this);
+    m_summaries->setObjectName(QStringLiteral("accountSummary_Tab"));
+    tabs->insertWidget(3, m_summaries);
+    tabs->setCurrentIndex(0);
+}
+
+void LGRRegisterWindow::setContextMenus()
+{
+    if (!m_services.menuNamed)
+        return;
+    const auto attach = [](QAbstractItemView* view, QMenu* menu) {
+        if (!view || !menu)
+            return;
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        disconnect(view, &QWidget::customContextMenuRequested, nullptr, nullptr);
+        connect(view, &QWidget::customContextMenuRequested, view,
+            [view, menu = QPointer<QMenu>(menu)](const QPoint& at) {
+                if (menu)
+                    menu->popup(view->viewport()->mapToGlobal(at));
+            });
+    };
+    QMenu* entryMenu = m_services.menuNamed(QStringLiteral("entryMenu"));
+    attach(m_controller->entryList_Outline(), entryMenu);
+    attach(m_controller->reconcileList_Outline(), entryMenu);
+    attach(m_controller->accountsDrawer_Accounts_Outline(), m_services.menuNamed(QStringLiteral("account_Menu")));
+    attach(m_scheduleTable, m_services.menuNamed(QStringLiteral("scheduleMenu")));
+    if (m_summaries)
+        attach(m_summaries->summariesTable(), m_services.menuNamed(QStringLiteral("summaryMenu")));
+    if (LGRSummariesTab* all = allAccountsSummariesTab())
+        attach(all->summariesTable(), m_services.menuNamed(QStringLiteral("summaryMenu")));
+}
+
+// ---- Frame ----------------------------------------------------------------------------------------------------------
+
+void LGRRegisterWindow::applyInitialFrame()
+{
+    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    const QSize size(std::min(visible.width() > 0 ? visible.width() : 960, 960),
+        std::min(visible.height() > 0 ? visible.height() : 682, 682));
+    m_window->resize(size);
+    if (visible.isValid())
+        m_window->move(visible.center() - QPoint(size.width() / 2, size.height() / 2));
+    const QString saved = LWUserDefaults::standardUserDefaults().stringForKey(frameKey());
+    if (!saved.isEmpty())
+        m_window->restoreGeometry(QByteArray::fromBase64(saved.toLatin1()));
+}
+
+void LGRRegisterWindow::applyDrawerWidth()
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (preferences->accountsDrawerWidth() < 0) {
+        QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+        const bool wide = screen && screen->geometry().width() >= 896;
+        if (wide)
+            m_controller->accountsDrawer_Accounts_Outline()->header()->resizeSection(0, 96);
+        preferences->setAccountsDrawerWidth(wide ? 210.0f : 154.0f);
+    }
+    const int width = std::max(m_controller->accountsDrawer()->minimumWidth(),
+        static_cast<int>(preferences->accountsDrawerWidth()));
+    m_window->resizeDocks({ m_controller->accountsDrawer() }, { width }, Qt::Horizontal);
+}
+
+bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && m_controller
+        && watched == m_controller->accountsDrawer_Accounts_Outline()->viewport()) {
+        accountsDrawerDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    }
+    // A window resized once the document is open changes what the lists show: the view state is to be saved.
+    if (watched == m_window && event->type() == QEvent::Resize && m_controller && m_document
+        && m_document->openingState() == 1)
+        m_controller->setAccountPreferencesChanged(true);
+    return QObject::eventFilter(watched, event);
+}
+
+void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)
+{
+    VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
+    const QModelIndex index = outline->indexAt(at);
+    if (!index.isValid() || !m_document || m_document->openingState() != 1)
+        return;
+    const auto account = m_controller->accountsListModel()->accountAtRow(index.row());
+    if (!account)
+        return;
+    const int64_t pending = account->numberOfPendingScheduledEntries();
+    // The badge of due entries sits at the row's left, wider with each digit ("!!!" past 999).
+    const int digits = pending > 999 ? 3 : pending > 99 ? 3 : pending > 9 ? 2 : 1;
+    const int badgeWidth = 18 + 5 * digits;
+    const QRect row = outline->visualRect(outline->model()->index(index.row(), 0));
+    if (pending > 0 && at.x() - row.left() < badgeWidth) {
+        if (m_controller->currentAccount() != account)
+            m_controller->selectAccount(account);
+        m_document->setCanSaveOrSync(false);
+        reminderOpenSheet();
+        return;
+    }
+    if (editAccount)
+        editAccount(account);
+}
+
+void LGRRegisterWindow::saveFrame()
+{
+    if (!m_window)
+        return;
+    LWUserDefaults::standardUserDefaults().setObjectForKey(
+        QString::fromLatin1(m_window->saveGeometry().toBase64()), frameKey());
+}
+
+// ---- After load and closing -----------------------------------------------------------------------------------------
+
+bool LGRRegisterWindow::postLoad(const std::function<void(const QString&)>& noteNewRecentDocument)
+{
+    m_noteNewRecentDocument = noteNewRecentDocument;
+    m_controller->updateMainWindowTitle();
+    // The window shows first; the register fills it a moment later, on the event loop.
+    QTimer::singleShot(postLoadDelayMilliseconds, this, [this] { runPostLoad(); });
+    return true;
+}
+
+void LGRRegisterWindow::runPostLoad()
+{
+    if (m_closed || !m_controller || m_controller->isClosing())
+        return;
+    // A locked document shows nothing of itself until its password was given; the lock runs this again then.
+    if (!m_document->authenticated()) {
+        m_lock->authentication_Begin();
+        return;
+    }
+    m_controller->postLoad();
+    observePreferencesWindow();
+    if (m_controller->accountsDrawerIsOpen())
+        applyDrawerWidth();
+    Schedule_SyncInterface();
+    m_timing->startDayChangeWatch();
+    m_timing->scheduleScheduleReminderTimer();
+    if (postLoadDidFinish)
+        postLoadDidFinish();
+    Q_EMIT postLoadFinished();
+}
+
+void LGRRegisterWindow::observePreferencesWindow()
+{
+    if (m_observingPreferencesWindow)
+        return;
+    m_observingPreferencesWindow = true;
+    LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
+    centre.addObserver(this, QStringLiteral("LGRPreferencesWindowWillOpenNotification"), nullptr,
+        [this](const LWNotification&) {
+            if (m_closed || m_preferencesWindowHoldsGate || !m_document)
+                return;
+            m_preferencesWindowHoldsGate = true;
+            m_document->setCanSaveOrSync(false);
+        });
+    centre.addObserver(this, QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr,
+        [this](const LWNotification&) {
+            if (!m_closed)
+                preferencesWindowDidClose();
+        });
+}
+
+void LGRRegisterWindow::preferencesWindowDidClose()
+{
+    if (m_controller) {
+        if (m_controller->currentOutlineViewController())
+            m_controller->currentOutlineViewController()->redraw();
+        if (m_scheduleModel)
+            m_scheduleModel->redraw();
+        m_controller->AccountBalance_Field_Update();
+        if (m_reconcile)
+            m_reconcile->Reconcile_UpdateBalances();
+        m_controller->AccountsList_Redraw();
+        m_controller->entryMenu_Types_Menu_Populate();
+        updateAccountButtonImages();
+        if (m_summaries && m_controller->accountModeControl()->selectedSegmentTag() == 3)
+            m_summaries->update();
+    }
+    if (m_preferencesWindowHoldsGate && m_document) {
+        m_preferencesWindowHoldsGate = false;
+        m_document->setCanSaveOrSync(true);
+    }
+}
+
+void LGRRegisterWindow::resolveDuplicateCategories()
+{
+    QKErrorController* errors = QKErrorController::errorControllerForCurrentThread();
+    const LGRDuplicateCategoryResult result = LGRResolveDuplicateCategories(*m_document,
+        [this](const QVariantMap& question) {
+            if (categorySpellingAnswerer)
+                return categorySpellingAnswerer(question);
+            return LGRResolveDuplicateCategoriesController::sharedResolveDuplicateCategoriesController()
+                ->runForCollisions(question);
+        });
+    if (!result.stored) {
+        errors->displayErrorsForParentWindow(m_window.data());
+        return;
+    }
+    if (result.categoriesMerged > 0) {
+        m_controller->entryMenu_Categories_Menu_Populate();
+        if (m_controller->currentOutlineViewController())
+            m_controller->currentOutlineViewController()->redraw();
+    }
+}
+
+void LGRRegisterWindow::takeUncommittedStatement()
+{
+    // A statement balance typed but not yet taken (its half-second pause still running) is taken now.
+    if (m_reconcile && m_reconcile->statementUpdatePending())
+        m_reconcile->reconcile_Statement_StatementBalance_Field_Action();
+}
+
+void LGRRegisterWindow::savePreferences()
+{
+    if (!m_controller)
+        return;
+    takeUncommittedStatement();
+    m_controller->savePreferences();
+    saveFrame();
+}
+
+bool LGRRegisterWindow::accountPreferencesSaveIfNecessary()
+{
+    // Runs before every save: what the user typed in the statement field belongs in it, and so does the view state.
+    takeUncommittedStatement();
+    return m_controller ? m_controller->accountPreferences_SaveIfNecessary() : true;
+}
+
+void LGRRegisterWindow::windowWillClose()
+{
+    if (m_closed)
+        return;
+    takeUncommittedStatement();
+    saveFrame();
+    if (m_preferencesWindowHoldsGate && m_document) {
+        m_preferencesWindowHoldsGate = false;
+        m_document->setCanSaveOrSync(true);
+    }
+    if (m_reconcile && m_reconcile->reconcile_Statement_Info_Popover)
+        m_reconcile->reconcile_Statement_Info_Popover->hide();
+    if (m_timing) {
+        m_timing->cancelReminderTimer();
+        m_timing->stopDayChangeWatch();
+    }
+    m_controller->close();
+    m_closed = true;
+}
+
+QString LGRRegisterWindow::mainWindowTitle()
+{
+    return m_controller ? m_controller->mainWindowTitle() : QString();
+}
+
+void LGRRegisterWindow::showSavingDocument()
+{
+    if (!m_window)
+        return;
+    if (!m_savingIndicator) {
+        m_savingIndicator = new VELMProgressWindow(m_window);
+        m_savingIndicator->setObjectName(QStringLiteral("savingIndicator"));
+        m_savingIndicator->titleField()->setText(tr("Saving Document"));
+        m_savingIndicator->setCancelHidden(true);
+        m_savingIndicator->progressIndicator()->setRange(0, 0);
+    }
+    const QRect frame = m_window->frameGeometry();
+    const QSize size = m_savingIndicator->sizeHint();
+    m_savingIndicator->move(frame.topLeft() + QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2));
+    m_savingIndicator->show();
+}
+
+void LGRRegisterWindow::hideSavingDocument()
+{
+    if (m_savingIndicator)
+        m_savingIndicator->hide();
+}
+
+void LGRRegisterWindow::accountsListRedraw()
+{
+    if (m_controller)
+        m_controller->AccountsList_Redraw();
+}
+
+void LGRRegisterWindow::toggleHiddenAccounts()
+{
+    if (m_controller)
+        m_controller->toggleHiddenAccounts();
+}
+
+// ---- Hosts ----------------------------------------------------------------------------------------------------------
+
+LGRSummariesTab* LGRRegisterWindow::allAccountsSummariesTab() const
+{
+    return m_controller ? m_controller->accountCommands().allAccounts().summariesTab() : nullptr;
+}
+
+LGRAccount* LGRRegisterWindow::currentAccount()
+{
+    return m_controller && m_controller->currentAccount() ? m_controller->currentAccount().get() : nullptr;
+}
+
+std::shared_ptr<LGRAccount> LGRRegisterWindow::reminderCurrentAccount()
+{
+    return m_controller ? m_controller->currentAccount() : nullptr;
+}
+
+bool LGRRegisterWindow::reminderWindowIsFree()
+{
+    return m_window && !m_window->hasAttachedSheet() && !(m_reminderSheet && m_reminderSheet->isVisible())
+        && m_document && m_document->openingState() == 1;
+}
+
+bool LGRRegisterWindow::reminderModalWindowIsUp()
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+double LGRRegisterWindow::reminderSecondsSinceLastInput()
+{
+    return LastInputWatch::shared().seconds();
+}
+
+void LGRRegisterWindow::reminderOpenSheet()
+{
+    if (!m_reminderSheet) {
+        m_reminderSheet = new LGRScheduleReminderSheet(this);
+        m_reminderSheet->setObjectName(QStringLiteral("scheduleReminderSheet"));
+        m_reminderSheet->setTiming(m_timing);
+    }
+    m_reminderSheet->open();
+}
+
+void LGRRegisterWindow::reminderDayDidChange()
+{
+    Schedule_SyncInterface();
+    if (m_controller)
+        m_controller->AccountsList_Redraw();
+}
+
+void LGRRegisterWindow::reminderDidCommit()
+{
+    refreshAfterSchedulesChanged();
+    if (!m_controller)
+        return;
+    if (const auto account = m_controller->currentAccount())
+        m_controller->selectAccount(account);
+    m_controller->AccountsList_Redraw();
+}
+
+void LGRRegisterWindow::reminderViewStateChanged()
+{
+    if (m_controller)
+        m_controller->setAccountPreferencesChanged(true);
+}
+
+QWidget* LGRRegisterWindow::reminderParentWindow()
+{
+    return m_window;
+}
+
+// ---- Look ----------------------------------------------------------------------------------------------------------
+
+void LGRRegisterWindow::updateAccountButtonImages()
+{
+    namespace images = LGRRegisterWindowImages;
+    if (!m_controller)
+        return;
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const QColor deposits = LGRAccountsDocumentController::colorOf(preferences->depositsColor());
+    const QColor debits = LGRAccountsDocumentController::colorOf(preferences->debitsColor());
+    const LGRAccount* account = currentAccount();
+    const QString active = QStringLiteral("mainbuttonbaseactive");
+    const auto set = [&](QAbstractButton* button, const QImage& image) {
+        images::setButtonImages(button, image, images::pressedImage(image, active));
+    };
+    const QImage deposit = images::accountButtonImage(account, "depositbadge", deposits, "depositbadgetintmask");
+    const QImage debit = images::accountButtonImage(account, "debitbadge", debits, "debitbadgetintmask");
+    const QImage transfer = LGRLayeredImage(
+        { images::accountButtonImage(account, QString(), QColor(), QString()), images::transferBadge(debits, deposits) });
+    const QImage edit = images::accountButtonImage(account, "editbadge", QColor(), QString());
+    const QImage remove = images::accountButtonImage(account, "removebadge", QColor(), QString());
+    set(m_controller->depositEntry_Button(), deposit);
+    set(m_controller->debitEntry_Button(), debit);
+    set(m_controller->transferEntry_Button(), transfer);
+    set(m_controller->editEntry_Button(), edit);
+    set(m_controller->deleteEntry_Button(), remove);
+    if (m_reconcile) {
+        set(m_reconcile->reconcile_Reconcile_Button,
+            images::accountButtonImage(account, "checkboxbadge", QColor(), QString()));
+        set(m_reconcile->reconcile_Change_Button, edit);
+        set(m_reconcile->reconcile_Remove_Button, remove);
+    }
+    // The schedule buttons: their own base with the badges.
+    const QImage scheduleBase = images::piece(QStringLiteral("schedulebuttonbase"));
+    const auto scheduleImage = [&](const QString& badge, const QColor& colour, const QString& mask) {
+        return LGRTintedImageAtBackingScale(scheduleBase, images::piece(badge), colour,
+            mask.isEmpty() ? QImage() : images::piece(mask));
+    };
+    set(m_scheduleButtons.value(QStringLiteral("schedule_Deposit_Button")),
+        scheduleImage("depositbadge", deposits, "depositbadgetintmask"));
+    set(m_scheduleButtons.value(QStringLiteral("schedule_Debit_Button")),
+        scheduleImage("debitbadge", debits, "debitbadgetintmask"));
+    set(m_scheduleButtons.value(QStringLiteral("schedule_Transfer_Button")),
+        LGRLayeredImage({ scheduleBase, images::transferBadge(debits, deposits) }));
+    set(m_scheduleButtons.value(QStringLiteral("schedule_Edit_Button")), scheduleImage("editbadge", QColor(), {}));
+    set(m_scheduleButtons.value(QStringLiteral("schedule_Delete_Button")), scheduleImage("removebadge", QColor(), {}));
+    set(m_scheduleButtons.value(QStringLiteral("schedule_ScheduledEntries_Button")),
+        scheduleImage("scheduledbadge", QColor(), {}));
+}

@@ -1,0 +1,77 @@
+// The whole register window on a small document: two accounts with entries, a split entry, a transfer, a schedule,
+// the accounts drawer open; each of the four modes of the register in turn.
+#include "app/LGRDocumentWindow.h"
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/gallery/GalleryShots.h"
+#include "register/gallery/GalleryDocument.h"
+#include "model/LGRAccount.h"
+#include "model/LGRCategory.h"
+#include "model/recurring/LGRAccountSchedule.h"
+#include "platform/LWClock.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/sheets/LGRReconcileTabController.h"
+#include "register/window/LGRRegisterWindow.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv)
+{
+    return gallery::run(argc, argv, [] {
+        LWClock::setFixedNow(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
+        QTemporaryDir folder;
+        LGRAccountsDocument document;
+        if (!gallery::openNewDocument(document, folder.path(), "Household"))
+            return;
+        const gallery::Household household = gallery::addHousehold(document);
+        const auto& checking = household.checking;
+        const auto& split = household.split;
+        auto rent = LGRAccountSchedule::schedule();
+        rent->setIdee(document.nextIdee());
+        rent->setAccount(checking.get());
+        rent->setIsDebit(true);
+        rent->setDate(20260401);
+        rent->setAmount(-950.0);
+        rent->setToFrom("Landlord");
+        rent->setDescription("Rent");
+        rent->setRepeatIntervalType(LGRRepeatInterval::Monthly);
+        rent->setRepeatInterval(1);
+        checking->addSchedule(rent);
+        rent->writeToSQLite3(document.database());
+        document.setCurrentAccountIdee(checking->idee());
+        LGRPreferences::sharedPreferences()->setShowAccountsDrawer(true);
+
+        LGRDocumentWindow window(document, std::make_unique<LGRRegisterWindow>());
+        auto& content = dynamic_cast<LGRRegisterWindow&>(window.content());
+        window.resize(1180, 600);
+        window.show();
+        window.postLoad(nullptr);
+        if (!QTest::qWaitFor([&content] { return content.controller()->postLoadDone(); }, 3000))
+            ++gallery::failures();
+        window.resize(1180, 600);
+        LGRAccountsDocumentController* controller = content.controller();
+        controller->entryOutlineViewController()->selectEntry(split);
+        gallery::shoot(&window, "register_window_entries");
+
+        controller->accountModeControlSelected(1);
+        content.reconcileTab()->reconcile_Statement_StatementBalance_Field->setText("3530.83");
+        content.reconcileTab()->reconcile_Statement_StatementBalance_Field_Action();
+        gallery::shoot(&window, "register_window_reconcile");
+
+        controller->accountModeControlSelected(2);
+        gallery::shoot(&window, "register_window_schedules");
+
+        controller->accountModeControlSelected(3);
+        gallery::shoot(&window, "register_window_summary");
+
+        controller->accountModeControlSelected(0);
+        controller->toggleAccountsDrawer();
+        controller->Account_Deselect();
+        gallery::shoot(&window, "register_window_no_account");
+        window.closeWithoutAsking();
+        LWClock::setFixedNow(std::nullopt);
+    });
+}
