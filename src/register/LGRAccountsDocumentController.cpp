@@ -444,7 +444,7 @@ void LGRAccountsDocumentController::buildDrawer()
             return;
         const auto account = m_accountsModel->accountAtRow(rows.first().row());
         if (account && account != m_currentAccount)
-            selectAccount(account);
+            selectAccountChosenInDrawer ? selectAccountChosenInDrawer(account) : selectAccount(account);
     });
     connect(m_accountsOutline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.row() == m_accountsModel->showHideRow())

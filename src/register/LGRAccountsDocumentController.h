@@ -115,6 +115,9 @@ public:
         std::function<int()> summaryListWidth;
     };
     PostLoadHooks postLoadHooks;
+    // How an account chosen in the drawer becomes current; the window assembly asks for a locked account's password
+    // here. Without it the account is selected directly (a locked one is then not selected).
+    std::function<void(const std::shared_ptr<LGRAccount>& account)> selectAccountChosenInDrawer;
 
     // ---- Menu validation ----
     // The state menu validation reads, from this window's controls, lists and document.

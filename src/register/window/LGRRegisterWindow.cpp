@@ -235,6 +235,8 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     };
     hooks.resolveDuplicateCategories = [this] { resolveDuplicateCategories(); };
     hooks.addFirstAccount = [this] { m_controller->Account_Add(); };
+    m_controller->selectAccountChosenInDrawer
+        = [this](const std::shared_ptr<LGRAccount>& account) { m_controller->selectAccountAsking(account); };
     hooks.closeAccountsFile = [this] {
         if (m_timing) {
             m_timing->cancelReminderTimer();

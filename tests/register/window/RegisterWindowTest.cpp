@@ -1,4 +1,5 @@
 #include "RegisterWindowFixture.h"
+#include "register/accounts/LGRAccountCommands.h"
 
 #include "app/LGRRecentDocuments.h"
 #include "platform/LWNotificationCenter.h"
@@ -56,6 +57,36 @@ TEST_F(RegisterWindowTest, AHiddenCurrentAccountOpensListedAndSelectedWithTheDra
     // The register is the document's one window: its controls live in the shell's window.
     EXPECT_EQ(register_->window(), controller->documentController().window());
     EXPECT_EQ(register_->entryList_Outline()->window(), controller->documentController().window());
+}
+
+// An account with a password chosen in the drawer asks for it first; the register keeps the account it showed until
+// the password is given, and Cancel leaves it there.
+TEST_F(RegisterWindowTest, ALockedAccountChosenInTheDrawerAsksForItsPassword)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("LockedAccount", twoAccounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    const auto savings = account(QStringLiteral("Savings"));
+    ASSERT_TRUE(savings);
+    savings->setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
+    savings->authenticate(std::nullopt);
+    ASSERT_FALSE(savings->authenticated());
+    if (!register_->showHiddenAccounts())
+        register_->toggleHiddenAccounts();
+    register_->AccountsList_Redraw();
+
+    VELMOutlineView* drawer = register_->accountsDrawer_Accounts_Outline();
+    const int row = register_->accountsListModel()->rowOfAccount(savings.get());
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(drawer->viewport(), Qt::LeftButton, {},
+        drawer->visualRect(register_->accountsListModel()->index(row, 0)).center());
+    LGRAccountAuthenticationSheet* prompt = register_->accountCommands().authenticationSheet();
+    ASSERT_TRUE(QTest::qWaitFor([prompt] { return prompt->isVisible(); }, 3000));
+    EXPECT_EQ(register_->currentAccount()->name(), QStringLiteral("Checking"));
+    prompt->Cancel_Button->click();
+    ASSERT_TRUE(QTest::qWaitFor([prompt] { return !prompt->isVisible(); }, 3000));
+    EXPECT_EQ(register_->currentAccount()->name(), QStringLiteral("Checking"));
+    EXPECT_FALSE(savings->authenticated());
 }
 
 // A document with a password shows nothing of its accounts until the password is given, with the gate held; the right
