@@ -25,6 +25,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,6 +57,15 @@ void shootModal(const QString& name, const std::function<void()>& runModal)
         } else {
             buttons.first()->click();
         }
+        // A window whose first button does not end it (a picker's search or sort button) is cancelled instead.
+        QTimer::singleShot(500, [still = QPointer<QWidget>(modal)] {
+            if (!still || !still->isVisible())
+                return;
+            if (auto* dialog = qobject_cast<QDialog*>(still.data()))
+                dialog->reject();
+            else
+                still->close();
+        });
     };
     QTimer::singleShot(50, poll);
     runModal();
