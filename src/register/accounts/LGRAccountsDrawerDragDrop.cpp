@@ -168,8 +168,9 @@ LGRAccountsDrawerDragDrop::LGRAccountsDrawerDragDrop(LGRAccountsDocumentControll
     , m_controller(controller)
 {
     VELMOutlineView* outline = controller->accountsDrawer_Accounts_Outline();
-    outline->viewport()->setAcceptDrops(true);
-    outline->viewport()->installEventFilter(this);
+    m_viewport = outline->viewport();
+    m_viewport->setAcceptDrops(true);
+    m_viewport->installEventFilter(this);
 }
 
 bool LGRAccountsDrawerDragDrop::sheetOrModalUp() const
@@ -256,9 +257,10 @@ bool LGRAccountsDrawerDragDrop::drop(const QMimeData* data, const LGRAccountsDro
 
 bool LGRAccountsDrawerDragDrop::eventFilter(QObject* watched, QEvent* event)
 {
-    VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
-    if (watched != outline->viewport())
+    // The list is not asked for its viewport here: while the list is destroyed its viewport still sends events.
+    if (!m_viewport || watched != m_viewport.data())
         return QObject::eventFilter(watched, event);
+    VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);

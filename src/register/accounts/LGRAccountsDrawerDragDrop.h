@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -65,6 +66,8 @@ protected:
 
 private:
     LGRAccountsDocumentController* m_controller;
+    // The drawer list's viewport, watched; compared without asking the list, which may be going away.
+    QPointer<QWidget> m_viewport;
     QPoint m_pressPoint;
     bool m_pressed = false;
 };
