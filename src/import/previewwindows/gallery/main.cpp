@@ -11,6 +11,8 @@
 #include "import/readers/LGRImport.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/QKAlert.h"
+#include <QAbstractButton>
+#include <QSet>
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRImportEntry.h"
@@ -38,14 +40,21 @@ const QByteArray statement = "!Type:Bank\r\n"
 // Clicks the visible button of that title once a window shows it, after taking its picture.
 void shootAndClickWhenShown(const QString& button, const QString& name)
 {
+    // Only a button that appears after this call is the question's: the windows below have buttons of that name too.
+    QSet<QAbstractButton*> before;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (QAbstractButton* candidate : window->findChildren<QAbstractButton*>())
+            if (candidate->text() == button)
+                before.insert(candidate);
     auto* timer = new QTimer(qApp);
     timer->setInterval(30);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, name] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, name, before] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
-            for (QPushButton* candidate : window->findChildren<QPushButton*>()) {
-                if (candidate->text() != button || !candidate->isVisible() || !candidate->isEnabled())
+            for (QAbstractButton* candidate : window->findChildren<QAbstractButton*>()) {
+                if (before.contains(candidate) || candidate->text() != button || !candidate->isVisible()
+                    || !candidate->isEnabled())
                     continue;
                 timer->stop();
                 timer->deleteLater();
