@@ -85,15 +85,7 @@ LGRQIFNewDocumentOptionsWindow::LGRQIFNewDocumentOptionsWindow(
     setWindowModality(Qt::ApplicationModal);
     auto* form = new QFormLayout;
     m_amounts = LGRImportOptionsControls::addDatesAndAmounts(form, this);
-    const char* fields[] = { "Categories go to:", "Payees go to:", "Memos go to:" };
-    for (int i = 0; i < 3; ++i) {
-        m_destinations[i] = new QComboBox(this);
-        m_destinations[i]->addItem(tr("Category"), 0);
-        m_destinations[i]->addItem(tr("To/From"), 1);
-        m_destinations[i]->addItem(tr("Description"), 2);
-        form->addRow(tr(fields[i]), m_destinations[i]);
-        connect(m_destinations[i], &QComboBox::activated, this, [this, i] { destinationChanged(i); });
-    }
+    LGRImportOptionsControls::addDestinations(form, this, m_destinations, [this](int i) { destinationChanged(i); });
     m_refusal = new QLabel(this);
     m_refusal->setWordWrap(true);
     m_refusal->hide();

@@ -111,6 +111,19 @@ uint64_t selectedEncoding(const QComboBox* box)
     return data.isValid() ? data.value<qulonglong>() : 0;
 }
 
+void addDestinations(QFormLayout* form, QWidget* parent, QComboBox* (&boxes)[3], const std::function<void(int)>& changed)
+{
+    const char* fields[] = { "Categories go to:", "Payees go to:", "Memos go to:" };
+    for (int i = 0; i < 3; ++i) {
+        boxes[i] = new QComboBox(parent);
+        boxes[i]->addItem(QCoreApplication::translate("LGRImportOptionsControls", "Category"), 0);
+        boxes[i]->addItem(QCoreApplication::translate("LGRImportOptionsControls", "To/From"), 1);
+        boxes[i]->addItem(QCoreApplication::translate("LGRImportOptionsControls", "Description"), 2);
+        form->addRow(QCoreApplication::translate("LGRImportOptionsControls", fields[i]), boxes[i]);
+        QObject::connect(boxes[i], &QComboBox::activated, parent, [changed, i] { changed(i); });
+    }
+}
+
 QDialogButtonBox* addOKCancel(QDialog* dialog, const std::function<void()>& ok)
 {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);

@@ -46,6 +46,10 @@ void selectEncoding(QComboBox* box, uint64_t encoding);
 // The selected item's encoding; 0 when none is selected.
 uint64_t selectedEncoding(const QComboBox* box);
 
+// The three QIF destination pop-ups (categories, payees, memos), each offering Category, To/From and Description with
+// those tags as data; a choice the user makes calls `changed` with the pop-up's index.
+void addDestinations(QFormLayout* form, QWidget* parent, QComboBox* (&boxes)[3], const std::function<void(int)>& changed);
+
 // OK and Cancel: OK calls `ok`, Cancel rejects the dialog.
 QDialogButtonBox* addOKCancel(QDialog* dialog, const std::function<void()>& ok);
 

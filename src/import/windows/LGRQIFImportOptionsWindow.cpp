@@ -35,15 +35,7 @@ LGRQIFImportOptionsWindow::LGRQIFImportOptionsWindow(LGRQIFImportController& con
     m_splitLineItems = new QCheckBox(tr("Import split line items"), this);
     form->addRow(m_allCategories);
     form->addRow(m_splitLineItems);
-    const char* fields[] = { "Categories go to:", "Payees go to:", "Memos go to:" };
-    for (int i = 0; i < 3; ++i) {
-        m_destinations[i] = new QComboBox(this);
-        m_destinations[i]->addItem(tr("Category"), 0);
-        m_destinations[i]->addItem(tr("To/From"), 1);
-        m_destinations[i]->addItem(tr("Description"), 2);
-        form->addRow(tr(fields[i]), m_destinations[i]);
-        connect(m_destinations[i], &QComboBox::activated, this, [this, i] { destinationChanged(i); });
-    }
+    LGRImportOptionsControls::addDestinations(form, this, m_destinations, [this](int i) { destinationChanged(i); });
     m_duplicates = new LGRImportDuplicateOptionsBox(this);
     form->addRow(m_duplicates);
     m_refusal = new QLabel(this);
