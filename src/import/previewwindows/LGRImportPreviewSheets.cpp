@@ -507,33 +507,12 @@ bool LGRImportPreviewSheets::tabCanExit(LGREntrySheet& sheet, int index)
 
 void LGRImportPreviewSheets::tabEnter(LGREntrySheet& sheet, int index)
 {
-    switch (index) {
-    case 0:
-        splitSyncUI(sheet);
-        sheet.setSizeGripEnabled(false);
-        break;
-    case 1:
-        if (sheet.Split_Table->window() == &sheet)
-            sheet.Split_Table->setFocus(Qt::OtherFocusReason);
-        resetLists();
-        sheet.setSizeGripEnabled(true);
-        break;
-    case 2:
-        sheet.Notes_TextView->setFocus(Qt::OtherFocusReason);
-        sheet.setSizeGripEnabled(true);
-        break;
-    default:
-        break;
-    }
+    sheet.enterTab(index, [&] { splitSyncUI(sheet); }, [this] { resetLists(); });
 }
 
 void LGRImportPreviewSheets::tabExit(LGREntrySheet& sheet, int index)
 {
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    if (index == 1)
-        preferences->setEntrySplitSectionSize(QSizeF(sheet.Split_View->size()));
-    else if (index == 2)
-        preferences->setEntryNotesSectionSize(QSizeF(sheet.Notes_View->size()));
+    sheet.storeSectionSizeOfTab(index);
 }
 
 // ---- OK, Cancel, Close ------------------------------------------------------------------------------------------

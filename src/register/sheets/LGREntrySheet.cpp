@@ -1,6 +1,8 @@
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGRSheetSupport.h"
 
+#include "app/prefs/LGRPreferences.h"
+
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/QKTextField.h"
@@ -246,4 +248,36 @@ void LGREntrySheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     LGRFocusWhenShown(this, initialFocus);
+}
+
+void LGREntrySheet::enterTab(
+    int index, const std::function<void()>& syncSplits, const std::function<void()>& resetLists)
+{
+    switch (index) {
+    case 0:
+        syncSplits();
+        setSizeGripEnabled(false);
+        break;
+    case 1:
+        if (Split_Table->window() == this)
+            Split_Table->setFocus(Qt::OtherFocusReason);
+        resetLists();
+        setSizeGripEnabled(true);
+        break;
+    case 2:
+        Notes_TextView->setFocus(Qt::OtherFocusReason);
+        setSizeGripEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void LGREntrySheet::storeSectionSizeOfTab(int index) const
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (index == 1)
+        preferences->setEntrySplitSectionSize(QSizeF(Split_View->size()));
+    else if (index == 2)
+        preferences->setEntryNotesSectionSize(QSizeF(Notes_View->size()));
 }

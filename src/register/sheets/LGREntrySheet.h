@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <functional>
 
 class LGREntryDetailComboBoxCell;
 class QKComboBox;
@@ -45,6 +46,11 @@ public:
     // The identifiers of the three tabs: "debit" or "deposit", "split", "notes".
     QString tabIdentifier(int index) const;
     int tabIndexOfIdentifier(const QString& identifier) const;
+    // What entering a tab does to the sheet itself (focus, size grip); the controller's own part comes first for the
+    // main tab (`syncSplits`) and after the focus for the split tab (`resetLists`).
+    void enterTab(int index, const std::function<void()>& syncSplits, const std::function<void()>& resetLists);
+    // Leaving the split or notes tab keeps its section's size in the preferences.
+    void storeSectionSizeOfTab(int index) const;
 
     QKSegmentedControl* Mode_Control = nullptr;
     QTabWidget* TabView = nullptr;

@@ -501,33 +501,12 @@ bool LGREntrySheetsController::tabCanExit(LGREntrySheet& sheet, int index)
 
 void LGREntrySheetsController::tabEnter(LGREntrySheet& sheet, int index)
 {
-    switch (index) {
-    case 0:
-        Split_SyncUI(sheet);
-        sheet.setSizeGripEnabled(false);
-        break;
-    case 1:
-        if (sheet.Split_Table->window() == &sheet)
-            sheet.Split_Table->setFocus(Qt::OtherFocusReason);
-        resetEntrySheetLists();
-        sheet.setSizeGripEnabled(true);
-        break;
-    case 2:
-        sheet.Notes_TextView->setFocus(Qt::OtherFocusReason);
-        sheet.setSizeGripEnabled(true);
-        break;
-    default:
-        break;
-    }
+    sheet.enterTab(index, [&] { Split_SyncUI(sheet); }, [this] { resetEntrySheetLists(); });
 }
 
 void LGREntrySheetsController::tabExit(LGREntrySheet& sheet, int index)
 {
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    if (index == 1)
-        preferences->setEntrySplitSectionSize(QSizeF(sheet.Split_View->size()));
-    else if (index == 2)
-        preferences->setEntryNotesSectionSize(QSizeF(sheet.Notes_View->size()));
+    sheet.storeSectionSizeOfTab(index);
 }
 
 bool LGREntrySheetsController::fieldsAcceptTheirValues(LGREntrySheet& sheet)
