@@ -445,19 +445,8 @@ void LGRImportPreviewSheets::open(LGREntrySheet& sheet, QWidget* first)
 void LGRImportPreviewSheets::modeControl(LGREntrySheet& sheet)
 {
     m_autofillDisabled = true;
-    const int wanted = std::clamp(sheet.Mode_Control->selectedSegmentTag(), 0, 2);
-    const int shown = sheet.TabView->currentIndex();
-    if (wanted != shown) {
-        if (tabCanExit(sheet, shown)) {
-            tabExit(sheet, shown);
-            sheet.TabView->setCurrentIndex(wanted);
-            tabEnter(sheet, wanted);
-        } else {
-            sheet.Mode_Control->selectSegmentWithTag(shown);
-        }
-    } else {
-        tabEnter(sheet, shown);
-    }
+    sheet.followModeControl(
+        [&](int shown) { return tabCanExit(sheet, shown); }, [&](int index) { tabEnter(sheet, index); });
     m_autofillDisabled = false;
 }
 

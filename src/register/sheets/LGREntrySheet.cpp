@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
 LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     : QDialog(parent)
@@ -280,4 +281,19 @@ void LGREntrySheet::storeSectionSizeOfTab(int index) const
         preferences->setEntrySplitSectionSize(QSizeF(Split_View->size()));
     else if (index == 2)
         preferences->setEntryNotesSectionSize(QSizeF(Notes_View->size()));
+}
+
+void LGREntrySheet::followModeControl(const std::function<bool(int)>& canExit, const std::function<void(int)>& enter)
+{
+    const int wanted = std::clamp(Mode_Control->selectedSegmentTag(), 0, 2);
+    const int shown = TabView->currentIndex();
+    if (wanted == shown) {
+        enter(shown);
+    } else if (canExit(shown)) {
+        storeSectionSizeOfTab(shown);
+        TabView->setCurrentIndex(wanted);
+        enter(wanted);
+    } else {
+        Mode_Control->selectSegmentWithTag(shown);
+    }
 }

@@ -51,6 +51,9 @@ public:
     void enterTab(int index, const std::function<void()>& syncSplits, const std::function<void()>& resetLists);
     // Leaving the split or notes tab keeps its section's size in the preferences.
     void storeSectionSizeOfTab(int index) const;
+    // Shows the tab the mode control asks for when the shown one lets the user leave (leaving keeps its section's
+    // size), else puts the control back; `enter` runs for the tab shown afterwards, also when it did not change.
+    void followModeControl(const std::function<bool(int)>& canExit, const std::function<void(int)>& enter);
 
     QKSegmentedControl* Mode_Control = nullptr;
     QTabWidget* TabView = nullptr;

@@ -471,19 +471,8 @@ void LGREntrySheetsController::open(LGREntrySheet& sheet)
 void LGREntrySheetsController::modeControl(LGREntrySheet& sheet)
 {
     autofillDisabled = true;
-    const int wanted = std::clamp(sheet.Mode_Control->selectedSegmentTag(), 0, 2);
-    const int shown = sheet.TabView->currentIndex();
-    if (wanted != shown) {
-        if (tabCanExit(sheet, shown)) {
-            tabExit(sheet, shown);
-            sheet.TabView->setCurrentIndex(wanted);
-            tabEnter(sheet, wanted);
-        } else {
-            sheet.Mode_Control->selectSegmentWithTag(shown);
-        }
-    } else {
-        tabEnter(sheet, shown);
-    }
+    sheet.followModeControl(
+        [&](int shown) { return tabCanExit(sheet, shown); }, [&](int index) { tabEnter(sheet, index); });
     autofillDisabled = false;
 }
 
