@@ -13,6 +13,7 @@
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/views/VELMTableView.h"
 #include "register/sheets/LGREntrySheet.h"
 #include <QAbstractButton>
 #include <QSet>
@@ -64,7 +65,8 @@ void shootAndClickWhenShown(const QString& button, const QString& name)
                     continue;
                 timer->stop();
                 timer->deleteLater();
-                gallery::shoot(window, name);
+                // The question is a window of its own even where it belongs to the preview window.
+                gallery::shoot(candidate->window(), name);
                 candidate->click();
                 return;
             }
@@ -118,7 +120,7 @@ void openEntry(LGRImportPreviewWindow& window, double amount)
     ++gallery::failures();
 }
 
-// A split line's payee cell completing a typed "co" from the preview's payees, in the shared cell editors.
+// A split line's payee cell completing a typed "ha" from the sheet's payee, in the shared cell editors.
 void shootSplitCompletion(LGRImportPreviewWindow& window)
 {
     openEntry(window, -120.0);
@@ -129,13 +131,17 @@ void shootSplitCompletion(LGRImportPreviewWindow& window)
     const QModelIndex cell = model->index(0, static_cast<int>(LGRImportPreviewSplitModel::columnIdentifiers().indexOf("toFrom")));
     sheet.Split_Table->setCurrentIndex(cell);
     sheet.Split_Table->edit(cell);
-    auto* box = qobject_cast<QKComboBoxCell*>(QApplication::focusWidget());
+    QKComboBoxCell* box = nullptr;
+    for (QKComboBoxCell* editor : sheet.Split_Table->findChildren<QKComboBoxCell*>())
+        if (editor->isVisible())
+            box = editor;
     if (!box) {
         std::fprintf(stderr, "the split line's payee cell did not open\n");
         ++gallery::failures();
     } else {
+        box->setFocus();
         box->selectAll();
-        QTest::keyClicks(box, QStringLiteral("co"));
+        QTest::keyClicks(box, QStringLiteral("ha"));
         box->closeList();
         gallery::shoot(&sheet, QStringLiteral("import_preview_split_completion"));
     }
