@@ -168,9 +168,6 @@ void LGRImportPreviewWindow::build()
     m_total->setMinimumWidth(110);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setFrameShape(QFrame::StyledPanel);
-    QFont bold = m_total->font();
-    bold.setBold(true);
-    m_total->setFont(bold);
     commands->addWidget(m_total);
     layout->addLayout(commands);
 
@@ -507,12 +504,15 @@ void LGRImportPreviewWindow::updateTotal()
     LGRAccount* account = m_preview.account();
     m_total->setText(account && account->currency() ? account->currency()->formatter()->stringFromNumber(total)
                                                     : QString::number(total, 'f', 2));
+    // Coloured totals are set in bold 11-point type, plain ones in black regular type of that size.
+    const bool coloured = LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals();
     QPalette palette = m_total->palette();
-    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
-        palette.setColor(QPalette::WindowText, LGRAmountColour(total < 0, 0.95f));
-    else
-        palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::WindowText, coloured ? LGRAmountColour(total < 0, 0.95f) : QColor(Qt::black));
     m_total->setPalette(palette);
+    QFont font = m_total->font();
+    font.setPointSize(11);
+    font.setBold(coloured);
+    m_total->setFont(font);
 }
 
 void LGRImportPreviewWindow::setEntryDependentButtons()
