@@ -11,6 +11,8 @@
 #include "foundation/QKUIIDAdditions.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
+#include "model/LGRImportEntry.h"
+#include "model/LGRModelSupport.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -70,6 +73,38 @@ std::pair<Comparator, Comparator> comparatorsForCode(int code)
     default:
         return { nullptr, nullptr };
     }
+}
+
+// The order of the import switch (code 100), which only previewed entries carry: those not to be imported first,
+// then by identity. An entry without the switch counts as one not to be imported, so a list mixing both still has
+// one consistent order.
+int importIsGreaterThan(const LGRAccountEntry& a, const LGRAccountEntry& b)
+{
+    const auto* left = dynamic_cast<const LGRImportEntry*>(&a);
+    const auto* right = dynamic_cast<const LGRImportEntry*>(&b);
+    if (left && right)
+        return left->importIsGreaterThan(*right);
+    if (const int flag = LGRModelSupport::compareValues(left && left->import(), right && right->import()))
+        return flag;
+    return LGRModelSupport::compareIdeesAscending(a.idee(), b.idee());
+}
+
+int importIsGreaterThan_Reversed(const LGRAccountEntry& a, const LGRAccountEntry& b)
+{
+    return -importIsGreaterThan(a, b);
+}
+
+using EntryOrder = std::function<int(const LGRAccountEntry&, const LGRAccountEntry&)>;
+
+EntryOrder entryOrderForCode(int code, bool descending)
+{
+    if (code == 100)
+        return descending ? importIsGreaterThan_Reversed : importIsGreaterThan;
+    const auto [ascending, reversed] = comparatorsForCode(code);
+    const Comparator member = descending ? reversed : ascending;
+    if (!member)
+        return {};
+    return [member](const LGRAccountEntry& a, const LGRAccountEntry& b) { return (a.*member)(b); };
 }
 
 int32_t todayDateNumber()
@@ -924,14 +959,13 @@ void LGRAccountEntryOutlineViewController::sortByColumnIdentifierDescending(cons
 
 void LGRAccountEntryOutlineViewController::sortByDescending(int sortCode, bool descending)
 {
-    const auto [ascending, reversed] = comparatorsForCode(sortCode);
-    if (!ascending || m_entries.isEmpty())
+    const EntryOrder compare = entryOrderForCode(sortCode, descending);
+    if (!compare || m_entries.isEmpty())
         return;
     if (sortCode == 7 && m_entries.first()->account())
         m_entries.first()->account()->cacheRunningBalances();
-    const Comparator compare = descending ? reversed : ascending;
-    const auto before = [compare](const std::shared_ptr<LGRAccountEntry>& a,
-                            const std::shared_ptr<LGRAccountEntry>& b) { return ((*a).*compare)(*b) < 0; };
+    const auto before = [&compare](const std::shared_ptr<LGRAccountEntry>& a,
+                            const std::shared_ptr<LGRAccountEntry>& b) { return compare(*a, *b) < 0; };
     // A register usually arrives in date order already: one pass finds that out.
     if (std::is_sorted(m_entries.begin(), m_entries.end(), before))
         return;

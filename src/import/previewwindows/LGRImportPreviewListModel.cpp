@@ -1,13 +1,11 @@
 #include "import/previewwindows/LGRImportPreviewListModel.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "model/LGRAccount.h"
 #include "model/LGRImportEntry.h"
 
-#include <algorithm>
 
 LGRImportPreviewListModel::LGRImportPreviewListModel(LGRImportPreviewController& preview, QObject* parent)
     : LGRAccountEntryOutlineViewController(parent)
@@ -92,44 +90,4 @@ Qt::ItemFlags LGRImportPreviewListModel::flags(const QModelIndex& index) const
     if (isCheckColumn(columnIdentifiers().value(index.column())) && importEntryAt(index))
         flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
     return flags;
-}
-
-void LGRImportPreviewListModel::clickedColumn(const QString& identifier)
-{
-    if (identifier != QLatin1String("import")) {
-        clickedTableColumn(identifier);
-        return;
-    }
-    // The register's list has no order for the import switch, which only preview entries have.
-    bool descending = false;
-    if (const auto preferences = accountPreferences()) {
-        descending = !preferences->sortDescendingForTableIdentifier(tableIdentifier());
-        preferences->setSelectedColumnIdentifierForTableIdentifier(identifier, tableIdentifier());
-        preferences->setSortDescendingForTableIdentifier(descending, tableIdentifier());
-    }
-    selectTableColumnWithIdentifier(identifier);
-    sortByImport(descending);
-}
-
-void LGRImportPreviewListModel::applyStoredSort()
-{
-    const auto preferences = accountPreferences();
-    if (preferences && preferences->selectedColumnIdentifierForTableIdentifier(tableIdentifier()) == QLatin1String("import"))
-        sortByImport(preferences->sortDescendingForTableIdentifier(tableIdentifier()));
-}
-
-void LGRImportPreviewListModel::sortByImport(bool descending)
-{
-    const QList<LGRRegisterItem> kept = selection();
-    LGRAccountEntryList sorted = entries();
-    std::stable_sort(sorted.begin(), sorted.end(), [descending](const auto& a, const auto& b) {
-        const auto* left = dynamic_cast<const LGRImportEntry*>(a.get());
-        const auto* right = dynamic_cast<const LGRImportEntry*>(b.get());
-        if (!left || !right)
-            return false;
-        const int order = descending ? left->importIsGreaterThan_Reversed(*right) : left->importIsGreaterThan(*right);
-        return order < 0;
-    });
-    setEntries(sorted);
-    selectItems(kept);
 }

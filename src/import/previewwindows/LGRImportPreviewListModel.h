@@ -22,18 +22,11 @@ public:
     std::shared_ptr<LGRImportEntry> importEntryAt(const QModelIndex& index) const;
     QList<std::shared_ptr<LGRImportEntry>> selectedImportEntries() const;
 
-    // A header click: the register's sort, and the import switch's order for the "import" column.
-    void clickedColumn(const QString& identifier);
-    // The stored order after the entries were given: the import switch's is the preview's own.
-    void applyStoredSort();
-
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    void sortByImport(bool descending);
-
     LGRImportPreviewController& m_preview;
     Toggle m_toggle;
 };

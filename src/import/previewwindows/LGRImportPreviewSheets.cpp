@@ -8,6 +8,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
 #include "import/preview/LGRImportPreviewController.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
@@ -23,6 +24,7 @@
 #include "app/prefs/LGRPreferences.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
+#include "register/sheets/LGRSplitTableModel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -132,6 +134,11 @@ QVariant LGRImportPreviewSplitModel::data(const QModelIndex& index, int role) co
         return LGRAmountColour(amount < 0 || (amount == 0 && sheet->isDebit()));
     case Qt::TextAlignmentRole:
         return column == kAmount ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ToolTipRole:
+        // Only a word of warning: the preview lets a reconciled entry's lines be changed.
+        if (column == kAmount && sheets->editEntry() && sheets->editEntry()->reconciled())
+            return tr("This Entry is reconciled so its amounts can't be changed.");
+        return {};
     default:
         return {};
     }
@@ -149,10 +156,9 @@ bool LGRImportPreviewSplitModel::setData(const QModelIndex& index, const QVarian
         LGRImportPreviewSplitLines::storeTypedAmount(line, sheets->amountFromText(value.toString()), sheet->isDebit());
         sheets->splitUpdateTotal(*sheet);
     } else if (!column.isEmpty()) {
-        line.insert(column, value.toString());
+        // A category name never ends in ":" (it separates the levels).
+        line.insert(column, column == kCategory ? withoutTrailingColons(value.toString()) : value.toString());
         sheets->resetLists();
-        if (column == kToFrom)
-            sheets->splitToFromField(*sheet, index.row(), value.toString());
     } else {
         return false;
     }
@@ -216,7 +222,20 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
     auto* model = new LGRImportPreviewSplitModel(this, sheet);
     (side == LGREntrySheet::Debit ? m_debitModel : m_depositModel) = model;
     sheet->Split_Table->setModel(model);
-    sheet->Split_Table->setItemDelegate(new VELMListItemDelegate(sheet->Split_Table));
+    // The register's cell editors: completing boxes served by the preview, amounts by the shared amount editor; a
+    // payee stored by the user fills the line's empty category unless the sheet is changing tabs or closing.
+    sheet->Split_Table->setItemDelegate(new LGRSplitLineItemDelegate(
+        LGRSplitLineCellHooks { this, this, this,
+            [](int column) { return LGRImportPreviewSplitModel::columnIdentifiers().value(column); },
+            [this](const QString&) { return accountFormatter(false); },
+            [this](QKComboBoxCell* box) { textEdited(box); },
+            [this, sheet](int row, const QString& column, const QString& text) {
+                if (column == kToFrom && !m_autofillDisabled && openSheet() == sheet)
+                    splitToFromField(*sheet, row, text);
+            } },
+        sheet->Split_Table));
+    LGRAmountFieldEditor::sharedEditor()->editField(sheet->Amount_Field, [this] { return accountFormatter(true); });
+    sheet->Amount_Field->setSpeakableCharacters(QStringLiteral("0123456789.,"));
     sheet->Split_Table->setTableDelegate(this);
     sheet->Split_Table->setEmptyString(tr("Double-click to add a line item"));
     sheet->Split_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -295,21 +314,23 @@ LGRImportPreviewSplitModel* LGRImportPreviewSheets::splitModel(const LGREntryShe
     return &sheet == m_debit ? m_debitModel : m_depositModel;
 }
 
-std::optional<double> LGRImportPreviewSheets::amountFromText(const QString& text) const
+std::shared_ptr<LGRAmountFormatter> LGRImportPreviewSheets::accountFormatter(bool positive) const
 {
     LGRAccount* account = m_preview.account();
-    const auto formatter = account && account->currency() ? account->currency()->formatter() : nullptr;
-    return LGREntrySheetsController::amountFromText(formatter, text);
+    if (!account || !account->currency())
+        return nullptr;
+    return positive ? account->currency()->positiveFormatter() : account->currency()->formatter();
+}
+
+std::optional<double> LGRImportPreviewSheets::amountFromText(const QString& text) const
+{
+    return LGREntrySheetsController::amountFromText(accountFormatter(false), text);
 }
 
 QString LGRImportPreviewSheets::amountText(double amount, bool positive) const
 {
-    LGRAccount* account = m_preview.account();
-    if (account && account->currency()) {
-        const auto formatter = positive ? account->currency()->positiveFormatter() : account->currency()->formatter();
-        if (formatter)
-            return formatter->stringFromNumber(amount);
-    }
+    if (const auto formatter = accountFormatter(positive))
+        return formatter->stringFromNumber(amount);
     return QString::number(amount, 'f', 2);
 }
 
@@ -400,8 +421,13 @@ void LGRImportPreviewSheets::populate(LGREntrySheet& sheet)
     sheet.Description_Box->setText(entry.description());
     sheet.Party_Box->setText(entry.toFrom());
     sheet.Category_Box->setText(m_preview.categoryFullNameForIdee(entry.category()));
+    // The boxes follow the matching-items preferences as they stand when the sheet opens.
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     for (QKComboBoxCell* box : std::initializer_list<QKComboBoxCell*> { sheet.Party_Box, sheet.Description_Box,
              sheet.Category_Box }) {
+        box->setDelegate(preferences->showMatchingItemsInEntryDetailMenus() ? this : nullptr);
+        box->setAutomaticallyPopsUp(
+            preferences->showMatchingItemsInEntryDetailMenus() && preferences->automaticallyPopUpEntryDetailMenus());
         box->setSubstringToHighlight(QString());
         box->reloadData();
     }
@@ -645,20 +671,7 @@ void LGRImportPreviewSheets::splitToFromField(LGREntrySheet& sheet, int row, con
     if (!LGRPreferences::sharedPreferences()->autofillCategories() || !m_lines || row < 0 || row >= m_lines->size()
         || payee.isEmpty() || !(*m_lines)[row].value(kCategory).toString().isEmpty())
         return;
-    QString found;
-    for (qsizetype i = m_lines->size() - 1; i >= 0 && found.isEmpty(); --i) {
-        const QVariantMap& other = m_lines->at(i);
-        if (i == row)
-            continue;
-        const QString otherPayee = other.value(kToFrom).toString();
-        const QString otherCategory = other.value(kCategory).toString();
-        if (!otherPayee.isEmpty() && !otherCategory.isEmpty()
-            && otherPayee.compare(payee, Qt::CaseInsensitive) == 0)
-            found = otherCategory;
-    }
-    if (found.isEmpty() && sheet.Party_Box->text().compare(payee, Qt::CaseInsensitive) == 0
-        && !sheet.Category_Box->text().isEmpty())
-        found = sheet.Category_Box->text();
+    QString found = LGRSplitLines::categoryForPayee(*m_lines, row, payee, sheet);
     if (found.isEmpty())
         found = m_preview.autofillCategoryForToFrom(payee, m_editEntry.get());
     if (found.isEmpty())
@@ -700,13 +713,7 @@ void LGRImportPreviewSheets::splitAddLineItem(LGREntrySheet& sheet)
 {
     if (!m_lines || openSheet() != &sheet)
         return;
-    QVariantMap line;
-    line.insert(kCategory, QStringLiteral(""));
-    line.insert(kToFrom, QStringLiteral(""));
-    line.insert(kDescription, QStringLiteral(""));
-    line.insert(kAmount, 0.0);
-    line.insert(kExchangedAmount, 0.0);
-    m_lines->append(line);
+    m_lines->append(LGRSplitLines::newLine());
     const int row = static_cast<int>(m_lines->size() - 1);
     LGRImportPreviewSplitModel* model = splitModel(sheet);
     model->reload();
@@ -832,6 +839,25 @@ void LGRImportPreviewSheets::pasteSplitLines(LGREntrySheet& sheet, const QMimeDa
 
 // ---- Completion -------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Where a split line keeps the list of each kind and the text it was built for.
+QString lineListKey(Kind kind)
+{
+    return kind == ToFromKind ? QStringLiteral("entrySheetToFroms")
+        : kind == DescriptionKind ? QStringLiteral("entrySheetDescriptions")
+                                  : QStringLiteral("entrySheetCategories");
+}
+
+QString lineLastKey(Kind kind)
+{
+    return kind == ToFromKind ? QStringLiteral("lastEntrySheetToFromsStringToMatch")
+        : kind == DescriptionKind ? QStringLiteral("lastEntrySheetDescriptionsStringToMatch")
+                                  : QStringLiteral("lastEntrySheetCategoriesStringToMatch");
+}
+
+} // namespace
+
 void LGRImportPreviewSheets::resetLists()
 {
     m_toFroms.reset();
@@ -840,6 +866,20 @@ void LGRImportPreviewSheets::resetLists()
     m_lastToFroms.reset();
     m_lastDescriptions.reset();
     m_lastCategories.reset();
+    if (m_lines)
+        for (QVariantMap& line : *m_lines)
+            for (Kind kind : { ToFromKind, DescriptionKind, CategoryKind }) {
+                line.remove(lineListKey(kind));
+                line.remove(lineLastKey(kind));
+            }
+}
+
+QVariantMap* LGRImportPreviewSheets::splitLineOfCell(const QKComboBoxCell* cell)
+{
+    const QVariant row = cell ? cell->property("splitRow") : QVariant();
+    if (!row.isValid() || !m_lines || row.toInt() < 0 || row.toInt() >= m_lines->size())
+        return nullptr;
+    return &(*m_lines)[row.toInt()];
 }
 
 QStringList LGRImportPreviewSheets::listFor(QKComboBoxCell* cell, const QString* text)
@@ -852,19 +892,42 @@ QStringList LGRImportPreviewSheets::listFor(QKComboBoxCell* cell, const QString*
     sources.editing = true;
     sources.debit = sheet->isDebit();
     const QString key = kind == ToFromKind ? kToFrom : kind == DescriptionKind ? kDescription : kCategory;
-    if (!cell->hasFocus())
-        sources.fieldValue = cell->text();
+    // The sheet's own box of that kind, unless it is being typed into; a split line's cell reads the box too.
+    QKComboBoxCell* box = kind == ToFromKind ? sheet->Party_Box
+        : kind == DescriptionKind            ? sheet->Description_Box
+                                             : static_cast<QKComboBoxCell*>(sheet->Category_Box);
+    if (!box->hasFocus())
+        sources.fieldValue = box->text();
     for (const QVariantMap& line : m_lines.value_or(QList<QVariantMap>()))
         sources.splitLineTexts.append(line.value(key).toString());
     const std::optional<QString> typed = text ? std::optional<QString>(*text) : std::nullopt;
-    std::optional<QStringList>& cache = kind == ToFromKind ? m_toFroms : kind == DescriptionKind ? m_descriptions : m_categories;
-    std::optional<QString>& last = kind == ToFromKind ? m_lastToFroms : kind == DescriptionKind ? m_lastDescriptions : m_lastCategories;
+    // A split line's cell keeps its lists in its line; the sheet's boxes share the sheet's.
+    QVariantMap* line = splitLineOfCell(cell);
+    std::optional<QStringList> lineCache;
+    std::optional<QString> lineLast;
+    if (line && line->contains(lineListKey(kind))) {
+        lineCache = line->value(lineListKey(kind)).toStringList();
+        if (line->contains(lineLastKey(kind)))
+            lineLast = line->value(lineLastKey(kind)).toString();
+    }
+    std::optional<QStringList>& cache = line ? lineCache
+        : kind == ToFromKind                 ? m_toFroms
+        : kind == DescriptionKind            ? m_descriptions
+                                             : m_categories;
+    std::optional<QString>& last = line ? lineLast
+        : kind == ToFromKind            ? m_lastToFroms
+        : kind == DescriptionKind       ? m_lastDescriptions
+                                        : m_lastCategories;
     const QStringList list = kind == ToFromKind ? m_preview.entrySheetToFroms(typed, last, cache, sources)
         : kind == DescriptionKind               ? m_preview.entrySheetDescriptions(typed, last, cache, sources)
                                                 : m_preview.entrySheetCategories(typed, last, cache, sources);
     if (typed || !cache) {
         cache = list;
         last = typed.value_or(QString());
+        if (line) {
+            line->insert(lineListKey(kind), list);
+            line->insert(lineLastKey(kind), *last);
+        }
     }
     return list;
 }
@@ -884,7 +947,8 @@ std::optional<QString> LGRImportPreviewSheets::completedString(QKComboBoxCell* c
 {
     const auto completed
         = LGRImportPreviewController::completedString(listFor(cell, nullptr), typed, kindOf(cell) == CategoryKind);
-    return completed.value_or(QString(""));
+    // A box with no match completes to nothing; a split line's cell keeps what was typed.
+    return completed.value_or(splitLineOfCell(cell) ? typed : QString(""));
 }
 
 std::optional<int> LGRImportPreviewSheets::indexOfItemWithStringValue(QKComboBoxCell* cell, const QString& text)
@@ -896,10 +960,35 @@ std::optional<int> LGRImportPreviewSheets::indexOfItemWithStringValue(QKComboBox
     return -1;
 }
 
-std::optional<bool> LGRImportPreviewSheets::comboBoxCellShouldAutomaticallyPopUp(QKComboBoxCell*)
+std::optional<int> LGRImportPreviewSheets::indentationForItemAtIndex(QKComboBoxCell* cell, int index)
 {
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    return preferences->showMatchingItemsInEntryDetailMenus() && preferences->automaticallyPopUpEntryDetailMenus();
+    // Items sit under their headers only in a grouped list (one built for a typed text).
+    const QStringList list = LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus()
+        ? listFor(cell, nullptr) : QStringList();
+    const bool grouped = !list.isEmpty() && LGRImportPreviewController::isHeader(list.first());
+    return grouped && index >= 0 && index < list.size() && !LGRImportPreviewController::isHeader(list.at(index)) ? 8 : 0;
+}
+
+std::optional<bool> LGRImportPreviewSheets::comboBoxCellShouldAutomaticallyPopUp(QKComboBoxCell* cell)
+{
+    if (!LGRPreferences::sharedPreferences()->automaticallyPopUpEntryDetailMenus() || !cell->hasFocus())
+        return false;
+    // A search that found nothing ("No items matching" alone) does not open the list by itself.
+    const QStringList list = listFor(cell, nullptr);
+    return !(list.size() == 1 && LGRImportPreviewController::isHeader(list.first()));
+}
+
+std::optional<bool> LGRImportPreviewSheets::comboBoxCellShouldAutomaticallyDismiss(QKComboBoxCell* cell)
+{
+    return !comboBoxCellShouldAutomaticallyPopUp(cell).value_or(true);
+}
+
+void LGRImportPreviewSheets::comboBoxCellWillPopUp(QKComboBoxCell* cell)
+{
+    QString typed = typedPart(cell);
+    if (kindOf(cell) != NoKind && LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
+        listFor(cell, &typed);
+    cell->setSubstringToHighlight(typed);
 }
 
 void LGRImportPreviewSheets::textEdited(QKComboBoxCell* cell)
@@ -907,8 +996,9 @@ void LGRImportPreviewSheets::textEdited(QKComboBoxCell* cell)
     const Kind kind = kindOf(cell);
     if (kind == NoKind)
         return;
+    // A box completes "Auto:" only when the text grew past the one its list was built for; a cell on every change.
     if (kind == CategoryKind && cell->text().endsWith(QLatin1Char(':'))
-        && cell->text().size() > m_lastCategories.value_or(QString()).size()) {
+        && (splitLineOfCell(cell) || cell->text().size() > m_lastCategories.value_or(QString()).size())) {
         // "Auto:" completes to the first category starting with "Auto", followed by ":".
         const auto completed = LGRImportPreviewController::completedString(listFor(cell, nullptr), cell->text(), true);
         if (completed && *completed != cell->text())
@@ -920,7 +1010,6 @@ void LGRImportPreviewSheets::textEdited(QKComboBoxCell* cell)
     if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
         listFor(cell, &typed);
     cell->setSubstringToHighlight(typed);
-    cell->reloadData();
 }
 
 // ---- Replace offer ----------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class LGRAmountFormatter;
 class LGRImportEntry;
 class LGRImportPreviewController;
 class LGRImportPreviewSheets;
@@ -106,6 +107,8 @@ public:
     bool canPasteSplitLines(const LGREntrySheet& sheet, const QMimeData* from) const;
     void pasteSplitLines(LGREntrySheet& sheet, const QMimeData* from);
 
+    // The account currency's formatter: any amount, or amounts of 0 or more (the sheets' amount fields).
+    std::shared_ptr<LGRAmountFormatter> accountFormatter(bool positive) const;
     // The amount of a text in the account's currency; none when it does not read.
     std::optional<double> amountFromText(const QString& text) const;
     QString amountText(double amount, bool positive) const;
@@ -117,7 +120,10 @@ public:
     std::optional<QVariant> objectValueForItemAtIndex(QKComboBoxCell* cell, int index) override;
     std::optional<QString> completedString(QKComboBoxCell* cell, const QString& typed) override;
     std::optional<int> indexOfItemWithStringValue(QKComboBoxCell* cell, const QString& text) override;
+    std::optional<int> indentationForItemAtIndex(QKComboBoxCell* cell, int index) override;
     std::optional<bool> comboBoxCellShouldAutomaticallyPopUp(QKComboBoxCell* cell) override;
+    std::optional<bool> comboBoxCellShouldAutomaticallyDismiss(QKComboBoxCell* cell) override;
+    void comboBoxCellWillPopUp(QKComboBoxCell* cell) override;
     void textEdited(QKComboBoxCell* cell);
 
     // ---- Split table delegate ----
@@ -139,6 +145,8 @@ private:
     void fillCheckNumber(LGREntrySheet& sheet);
     void populateTypes(LGREntrySheet& sheet);
     void saveValuesToEditEntry(LGREntrySheet& sheet);
+    // The line under edit whose cell this is, or none for the sheets' own boxes.
+    QVariantMap* splitLineOfCell(const QKComboBoxCell* cell);
 
     LGRImportPreviewController& m_preview;
     LGRImportPreviewSheetsHost& m_host;

@@ -8,8 +8,11 @@
 #include "foundation/QKErrorController.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/previewwindows/LGRImportPreviewListModel.h"
+#include "interface/controls/LGRButtonImages.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
 #include "model/LGRImportEntry.h"
@@ -113,6 +116,8 @@ void LGRImportPreviewWindow::build()
     m_list->setDragEnabled(false);
     m_list->setAcceptDrops(false);
     m_list->setIndentation(14);
+    // The preview draws no disclosure triangles: an entry's split lines open from the keyboard or with the entry.
+    m_list->setRootIsDecorated(false);
     m_list->header()->setStretchLastSection(false);
     static const QHash<QString, int> widths = { { "import", 50 }, { "cleared", 30 }, { "date", 124 }, { "check", 50 },
         { "type", 70 }, { "amount", 90 }, { "taxDeductible", 36 } };
@@ -132,7 +137,7 @@ void LGRImportPreviewWindow::build()
         toggle(column, entry);
     });
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
-        [this](int logical) { m_listModel->clickedColumn(m_listModel->columnIdentifiers().value(logical)); });
+        [this](int logical) { m_listModel->clickedTableColumn(m_listModel->columnIdentifiers().value(logical)); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         setEntryDependentButtons();
         typesMenuPopulate();
@@ -163,9 +168,6 @@ void LGRImportPreviewWindow::build()
     m_total->setMinimumWidth(110);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_total->setFrameShape(QFrame::StyledPanel);
-    QFont bold = m_total->font();
-    bold.setBold(true);
-    m_total->setFont(bold);
     commands->addWidget(m_total);
     layout->addLayout(commands);
 
@@ -182,6 +184,7 @@ void LGRImportPreviewWindow::build()
     ending->addWidget(m_okButton);
     layout->addLayout(ending);
 
+    updateAccountButtonImages();
     connect(m_importButton, &QPushButton::clicked, this, &LGRImportPreviewWindow::importEntryImport);
     connect(m_importAllButton, &QPushButton::clicked, this, &LGRImportPreviewWindow::importEntryImportAll);
     connect(m_removeButton, &QPushButton::clicked, this, &LGRImportPreviewWindow::entryRemoveConfirm);
@@ -256,7 +259,6 @@ void LGRImportPreviewWindow::showPreview()
 {
     setWindowTitle(m_preview.windowTitle());
     m_listModel->setEntries(asAccountEntries(m_preview.entries()));
-    m_listModel->applyStoredSort();
     if (!m_preview.entries().isEmpty())
         m_listModel->selectRow(0);
     categoriesMenuPopulate();
@@ -340,6 +342,40 @@ void LGRImportPreviewWindow::closeEvent(QCloseEvent* event)
     importCancel();
 }
 
+namespace {
+LGRImportPreviewWindow::ButtonArtwork& buttonArtwork()
+{
+    static LGRImportPreviewWindow::ButtonArtwork artwork;
+    return artwork;
+}
+} // namespace
+
+void LGRImportPreviewWindow::setButtonArtwork(ButtonArtwork artwork)
+{
+    buttonArtwork() = std::move(artwork);
+}
+
+void LGRImportPreviewWindow::updateAccountButtonImages()
+{
+    const ButtonArtwork& artwork = buttonArtwork();
+    if (!artwork)
+        return;
+    const LGRAccount* account = m_preview.account();
+    artwork(m_importButton, account, QStringLiteral("checkboxbadge"));
+    artwork(m_importAllButton, account, QStringLiteral("3checkboxbadge"));
+    artwork(m_removeButton, account, QStringLiteral("removebadge"));
+    artwork(m_changeButton, account, QStringLiteral("editbadge"));
+}
+
+QImage LGRImportPreviewWindow::removalAlertIcon() const
+{
+    const LGRAccount* account = m_preview.account();
+    QImage icon = account ? VELMAccountIconImages::iconFromData(account->highResolutionIcon()) : QImage();
+    if (icon.isNull())
+        icon = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon"));
+    return LGRAlertIconWithBadge(icon, VELMNSImageAdditions::imageNamed(QStringLiteral("alert_remove")));
+}
+
 void LGRImportPreviewWindow::entryRemoveConfirm()
 {
     const LGRImportEntryList selected = m_listModel->selectedImportEntries();
@@ -354,7 +390,7 @@ void LGRImportPreviewWindow::entryRemoveConfirm()
             one ? tr("Are you sure you want to remove this Entry?")
                 : tr("Are you sure you want to remove the selected Entries?"),
             one ? tr("Click OK and this Entry won't be imported.") : tr("Click OK and these Entries won't be imported."),
-            QImage(), { tr("OK"), tr("Cancel") });
+            removalAlertIcon(), { tr("OK"), tr("Cancel") });
         alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
         const int answer = alert.runAsSheetForWindow(this);
         m_sheetUp = false;
@@ -366,7 +402,6 @@ void LGRImportPreviewWindow::entryRemoveConfirm()
     const int first = rows.isEmpty() ? 0 : *std::min_element(rows.cbegin(), rows.cend());
     m_preview.ImportEntry_Remove(selected);
     m_listModel->setEntries(asAccountEntries(m_preview.entries()));
-    m_listModel->applyStoredSort();
     const int shown = m_listModel->shownRowCount();
     if (shown > 0)
         m_listModel->selectRow(std::min(first, shown - 1));
@@ -469,12 +504,15 @@ void LGRImportPreviewWindow::updateTotal()
     LGRAccount* account = m_preview.account();
     m_total->setText(account && account->currency() ? account->currency()->formatter()->stringFromNumber(total)
                                                     : QString::number(total, 'f', 2));
+    // Coloured totals are set in bold 11-point type, plain ones in black regular type of that size.
+    const bool coloured = LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals();
     QPalette palette = m_total->palette();
-    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
-        palette.setColor(QPalette::WindowText, LGRAmountColour(total < 0, 0.95f));
-    else
-        palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::WindowText, coloured ? LGRAmountColour(total < 0, 0.95f) : QColor(Qt::black));
     m_total->setPalette(palette);
+    QFont font = m_total->font();
+    font.setPointSize(11);
+    font.setBold(coloured);
+    m_total->setFont(font);
 }
 
 void LGRImportPreviewWindow::setEntryDependentButtons()
@@ -600,13 +638,15 @@ void LGRImportPreviewWindow::previewSheetWillOpen()
 void LGRImportPreviewWindow::previewSheetDidClose()
 {
     m_sheetUp = false;
+    // The keys come back to the preview once its sheet is gone, whatever window the system picked meanwhile.
+    if (isVisible())
+        activateWindow();
     restoreFirstResponder();
 }
 
 void LGRImportPreviewWindow::previewSheetDidStoreEntry(const std::shared_ptr<LGRImportEntry>& entry)
 {
     m_listModel->setEntries(asAccountEntries(m_preview.entries()));
-    m_listModel->applyStoredSort();
     if (!m_preview.entries().isEmpty()) {
         m_removeButton->setEnabled(true);
         m_changeButton->setEnabled(true);

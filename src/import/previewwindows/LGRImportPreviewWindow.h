@@ -7,14 +7,17 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
+class LGRAccount;
 class LGRAccountEntryOutlineView;
 class LGRAccountPreferences;
 class LGRImportEntry;
 class LGRImportPreviewController;
 class LGRImportPreviewInterface;
 class LGRImportPreviewListModel;
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -72,6 +75,14 @@ public:
     void doubleClick(const QModelIndex& index);
 
     // ---- Total, buttons, menus, focus ----
+    // How the Import, Import All, Remove and Change buttons get their artwork: the account's command button image
+    // with the named badge ("checkboxbadge", "3checkboxbadge", "removebadge", "editbadge") and its pressed form.
+    // The register window, which paints that artwork, installs it; without it the buttons show their titles only.
+    using ButtonArtwork = std::function<void(QAbstractButton* button, const LGRAccount* account, const QString& badge)>;
+    static void setButtonArtwork(ButtonArtwork artwork);
+    void updateAccountButtonImages();
+    // The removal question's icon: the account's icon with the removal badge.
+    QImage removalAlertIcon() const;
     void updateTotal();
     void setEntryDependentButtons();
     void typesMenuPopulate();

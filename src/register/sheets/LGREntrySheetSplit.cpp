@@ -102,13 +102,7 @@ void LGREntrySheetsController::Split_AddLineItem(LGREntrySheet& sheet)
 {
     if (!editEntryDictionary || lockedByReconciliation())
         return;
-    QVariantMap line;
-    line.insert(LGRSplitLineKeys::category, QStringLiteral(""));
-    line.insert(toFrom, QStringLiteral(""));
-    line.insert(description, QStringLiteral(""));
-    line.insert(amount, 0.0);
-    line.insert(exchangedAmount, 0.0);
-    editEntryDictionary->splitLineItems.append(line);
+    editEntryDictionary->splitLineItems.append(LGRSplitLines::newLine());
     const int row = static_cast<int>(editEntryDictionary->splitLineItems.size()) - 1;
     sheet.Split_Table->setFocus(Qt::OtherFocusReason);
     splitModel(sheet)->insertLines(row, 1);
@@ -202,18 +196,7 @@ void LGREntrySheetsController::Split_ToFrom_Field(LGREntrySheet& sheet, int row,
         || text.isEmpty())
         return;
     lines[row].insert(toFrom, text);
-    QString found;
-    for (qsizetype i = lines.size() - 1; i >= 0 && found.isEmpty(); --i) {
-        if (i == row)
-            continue;
-        const QString other = lines[i].value(toFrom).toString();
-        const QString otherCategory = lines[i].value(LGRSplitLineKeys::category).toString();
-        if (!other.isEmpty() && QString::compare(other, text, Qt::CaseInsensitive) == 0 && !otherCategory.isEmpty())
-            found = otherCategory;
-    }
-    if (found.isEmpty() && QString::compare(sheet.Party_Box->text(), text, Qt::CaseInsensitive) == 0
-        && !sheet.Category_Box->text().isEmpty())
-        found = sheet.Category_Box->text();
+    QString found = LGRSplitLines::categoryForPayee(lines, row, text, sheet);
     if (found.isEmpty() && document()) {
         const UIID idee = editEntry->account()->lastCategoryForToFromExceptInEntry(text, editEntry.get());
         if (auto category = document()->categoryWithIdee(idee))

@@ -3,8 +3,10 @@
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKRounding.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/QKTextField.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
+#include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
 
@@ -13,6 +15,28 @@
 #include <QLineEdit>
 
 using namespace LGRSplitLineKeys;
+
+QVariantMap LGRSplitLines::newLine()
+{
+    return { { category, QStringLiteral("") }, { toFrom, QStringLiteral("") }, { description, QStringLiteral("") },
+        { amount, 0.0 }, { exchangedAmount, 0.0 } };
+}
+
+QString LGRSplitLines::categoryForPayee(
+    const QList<QVariantMap>& lines, int row, const QString& payee, const LGREntrySheet& sheet)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (i == row)
+            continue;
+        const QString other = lines[i].value(toFrom).toString();
+        const QString otherCategory = lines[i].value(category).toString();
+        if (!other.isEmpty() && QString::compare(other, payee, Qt::CaseInsensitive) == 0 && !otherCategory.isEmpty())
+            return otherCategory;
+    }
+    if (QString::compare(sheet.Party_Box->text(), payee, Qt::CaseInsensitive) == 0 && !sheet.Category_Box->text().isEmpty())
+        return sheet.Category_Box->text();
+    return QString();
+}
 
 LGRSplitTableModel::LGRSplitTableModel(LGREntrySheetsController* controller, LGREntrySheet* sheet)
     : QAbstractTableModel(sheet)
@@ -192,21 +216,42 @@ QVariant LGRSplitTableModel::headerData(int section, Qt::Orientation orientation
     return {};
 }
 
+LGRSplitLineItemDelegate::LGRSplitLineItemDelegate(LGRSplitLineCellHooks hooks, QObject* parent)
+    : VELMListItemDelegate(parent)
+    , hooks(std::move(hooks))
+{
+}
+
 LGRSplitLineItemDelegate::LGRSplitLineItemDelegate(
     LGREntrySheetsController* controller, LGRSplitTableModel* model, QObject* parent)
-    : VELMListItemDelegate(parent)
-    , controller(controller)
-    , model(model)
+    : LGRSplitLineItemDelegate(
+          LGRSplitLineCellHooks { controller, controller, controller,
+              [model](int column) { return model->identifierOfColumn(column); },
+              [controller](const QString& column) {
+                  return column == exchangedAmount ? controller->otherFormatter() : controller->accountFormatter();
+              },
+              [controller](QKComboBoxCell* box) { controller->comboBoxTextEdited(box); },
+              [controller](int row, const QString& column, const QString& text) {
+                  if (column != toFrom || controller->autofillDisabled)
+                      return;
+                  if (LGREntrySheet* sheet = controller->editSheet())
+                      controller->Split_ToFrom_Field(*sheet, row, text);
+              } },
+          parent)
 {
 }
 
 QWidget* LGRSplitLineItemDelegate::createEditor(
     QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QString column = model->identifierOfColumn(index.column());
+    Q_UNUSED(option);
+    const QString column = hooks.identifierOfColumn ? hooks.identifierOfColumn(index.column()) : QString();
     if (column == amount || column == exchangedAmount) {
         auto* field = new QLineEdit(parent);
         field->setAlignment(Qt::AlignRight);
+        LGRAmountFieldEditor::sharedEditor()->editField(field, [formatter = hooks.amountFormatter, column] {
+            return formatter ? formatter(column) : nullptr;
+        });
         return field;
     }
     QKComboBox* box = nullptr;
@@ -216,20 +261,18 @@ QWidget* LGRSplitLineItemDelegate::createEditor(
     } else {
         auto* cell = new LGREntryDetailComboBoxCell(parent);
         cell->setProperty("tag", column == toFrom ? 100 : 101);
-        cell->setEditingDelegate(controller);
+        cell->setEditingDelegate(hooks.editingDelegate);
         box = cell;
     }
     box->setProperty("splitRow", index.row());
     box->setUsesDataSource(true);
-    box->setDataSource(controller);
-    box->setDelegate(controller);
+    box->setDataSource(hooks.dataSource);
+    box->setDelegate(hooks.delegate);
     const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     box->setAutomaticallyPopsUp(
         preferences->showMatchingItemsInEntryDetailMenus() && preferences->automaticallyPopUpEntryDetailMenus());
-    QObject::connect(box, &QLineEdit::textEdited, controller, [controller = controller, box] {
-        controller->comboBoxTextEdited(box);
-    });
-    Q_UNUSED(option);
+    if (hooks.textEdited)
+        QObject::connect(box, &QLineEdit::textEdited, box, [edited = hooks.textEdited, box] { edited(box); });
     return box;
 }
 
@@ -244,13 +287,12 @@ void LGRSplitLineItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*
     auto* field = qobject_cast<QLineEdit*>(editor);
     if (!field)
         return;
+    // The box's end of editing closes its list and takes the list's spelling of a text equal but for case.
     if (auto* box = qobject_cast<QKComboBoxCell*>(editor))
-        box->closeList();
+        box->endEditing();
     target->setData(index, field->text(), Qt::EditRole);
-    if (model->identifierOfColumn(index.column()) == toFrom && !controller->autofillDisabled) {
-        if (LGREntrySheet* sheet = controller->editSheet())
-            controller->Split_ToFrom_Field(*sheet, index.row(), field->text());
-    }
+    if (hooks.didStore && hooks.identifierOfColumn)
+        hooks.didStore(index.row(), hooks.identifierOfColumn(index.column()), field->text());
 }
 
 bool LGRSplitLineItemDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -2,12 +2,20 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <QVariantMap>
 #include "interface/views/VELMListViewSupport.h"
 
 #include <QStyledItemDelegate>
+#include <functional>
+#include <memory>
 
+class LGRAmountFormatter;
+class LGREntryDetailComboBoxCellEditingDelegate;
 class LGREntrySheet;
 class LGREntrySheetsController;
+class QKComboBoxCell;
+class QKComboBoxCellDataSource;
+class QKComboBoxCellDelegate;
 
 // The rows of an entry sheet's split table: the entry sheet dictionary's split lines. Amounts show with the sheet's
 // sign (a debit sheet turns them) in the account's currency, exchanged amounts in the transfer account's. An edited
@@ -42,11 +50,40 @@ private:
     bool exchangedShown = false;
 };
 
-// The editors of the split table's cells: completing boxes for the category (tag 102), to/from (100) and description
-// (101), served by the sheets' controller, and plain fields for the amounts.
+// The split lines of an entry sheet as dictionaries, shared by the register's sheets and the import preview's.
+namespace LGRSplitLines {
+// A new line: empty texts, no amount.
+QVariantMap newLine();
+// The category a line's payee names from the sheet itself: the last other line with that payee (ignoring case) and a
+// category, else the sheet's own category when the sheet's payee is that one; empty when neither holds.
+QString categoryForPayee(const QList<QVariantMap>& lines, int row, const QString& payee, const LGREntrySheet& sheet);
+} // namespace LGRSplitLines
+
+// What a split table's cell editors ask of the sheet they serve: the register's entry sheets and the import
+// preview's sheets answer the same questions over their own lines.
+struct LGRSplitLineCellHooks {
+    // The completion lists of the combo box cells, and the case fix offer of the to/from and description cells.
+    QKComboBoxCellDataSource* dataSource = nullptr;
+    QKComboBoxCellDelegate* delegate = nullptr;
+    LGREntryDetailComboBoxCellEditingDelegate* editingDelegate = nullptr;
+    // The identifier of a column ("category", "toFrom", "description", "amount", "exchangedAmount").
+    std::function<QString(int column)> identifierOfColumn;
+    // The formatter an amount column is edited through.
+    std::function<std::shared_ptr<LGRAmountFormatter>(const QString& column)> amountFormatter;
+    // Each edit the user makes in a combo box cell (completion while typing).
+    std::function<void(QKComboBoxCell* box)> textEdited;
+    // After a cell's text was stored into its line.
+    std::function<void(int row, const QString& column, const QString& text)> didStore;
+};
+
+// The editors of a split table's cells: completing boxes for the category (tag 102), to/from (100) and description
+// (101), and the shared amount editor for the amounts. The box of a line knows its row ("splitRow").
 class LGRSplitLineItemDelegate : public VELMListItemDelegate {
     Q_OBJECT
 public:
+    LGRSplitLineItemDelegate(LGRSplitLineCellHooks hooks, QObject* parent);
+    // The register's entry sheets: the sheets' controller serves the boxes, the model names the columns, and a
+    // to/from stored fills the line's empty category unless the sheet is changing tabs or closing.
     LGRSplitLineItemDelegate(LGREntrySheetsController* controller, LGRSplitTableModel* model, QObject* parent);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -58,6 +95,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LGREntrySheetsController* controller;
-    LGRSplitTableModel* model;
+    LGRSplitLineCellHooks hooks;
 };

@@ -3,10 +3,12 @@
 #include "PreviewWindowTestSupport.h"
 
 #include "import/previewwindows/LGRImportPreviewMenuValidation.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "model/LGRImportEntry.h"
 
+#include <QHeaderView>
 #include <QMenu>
 
 namespace previewwindowtest {
@@ -28,24 +30,43 @@ protected:
 
 TEST_F(PreviewWindowKeysTest, ReturnOpensTheSheetAmountFirstAndReturnStoresIt)
 {
-    select({ -12.50 });
-    EXPECT_EQ(total(), money(80.25));
-    window->list()->setFocus();
-    QTest::keyClick(window->list(), Qt::Key_Return);
-    LGREntrySheet* sheet = window->sheets()->debitSheet();
-    ASSERT_EQ(window->sheets()->openSheet(), sheet);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    EXPECT_EQ(sheet->Amount_Field->text(), positive(12.50));
-    EXPECT_EQ(QApplication::focusWidget(), sheet->Amount_Field) << "the amount comes first";
-
-    sheet->Amount_Field->selectAll();
-    QTest::keyClicks(sheet->Amount_Field, QStringLiteral("20"));
-    QTest::keyClick(sheet->Amount_Field, Qt::Key_Return);
-    EXPECT_EQ(window->sheets()->openSheet(), nullptr);
-    EXPECT_EQ(entryOf(-20.0)->amount(), -20.0);
-    EXPECT_EQ(total(), money(72.75));
-    EXPECT_EQ(preview->lastEntryDate(), 20240102);
-    EXPECT_EQ(entryCount(), 0) << "nothing reaches the database before the commit";
+    // With automatic decimal entry the digits fill the amount from the cents up; without it they are typed as read.
+    struct Case {
+        bool automaticDecimals;
+        const char* keys;
+        const char* focused;
+    };
+    const Case cases[] = { { true, "2000", "12.50" }, { false, "20", nullptr } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([c] { return c.automaticDecimals; });
+        select({ -12.50 });
+        window->list()->setFocus();
+        QTest::keyClick(window->list(), Qt::Key_Return);
+        LGREntrySheet* sheet = window->sheets()->debitSheet();
+        ASSERT_EQ(window->sheets()->openSheet(), sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == sheet->Amount_Field; }, 2000))
+            << "the amount comes first";
+        // The amount shows positive: in its plain editing form, all selected, or as the currency shows it.
+        const QString focused = c.focused ? QString::fromLatin1(c.focused) : positive(12.50);
+        EXPECT_EQ(sheet->Amount_Field->text(), focused);
+        if (c.focused)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->Amount_Field->selectedText() == focused; }, 1000));
+        else
+            sheet->Amount_Field->selectAll();
+        QTest::keyClicks(sheet->Amount_Field, QString::fromLatin1(c.keys));
+        QTest::keyClick(sheet->Amount_Field, Qt::Key_Return);
+        EXPECT_EQ(window->sheets()->openSheet(), nullptr);
+        EXPECT_EQ(entryOf(-20.0)->amount(), -20.0);
+        EXPECT_EQ(total(), money(72.75));
+        EXPECT_EQ(preview->lastEntryDate(), 20240102);
+        EXPECT_EQ(entryCount(), 0) << "nothing reaches the database before the commit";
+        // The next round starts from 12.50 again.
+        entryOf(-20.0)->setAmount(-12.50);
+        window->updateTotal();
+    }
+    LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(nullptr);
 }
 
 TEST_F(PreviewWindowKeysTest, DeleteAsksOnceAndRemoves)
@@ -181,6 +202,55 @@ TEST_F(PreviewWindowKeysTest, DebitSplitLinesShownTenAndMinusFifteenAreRefused)
     EXPECT_EQ(entryCount(), 0);
 }
 
+// A split line typed by keyboard alone: its boxes complete from the sheet's lists, its amount is typed through the
+// shared amount editor, and its payee fills its empty category once Tab leaves it.
+TEST_F(PreviewWindowKeysTest, SplitCellsCompleteAndTakeTheAmountEditor)
+{
+    LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(false);
+    LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([] { return true; });
+    entryOf(-7.25)->setActualCategory(preview->categoryWithFullName(QStringLiteral("Food")));
+    select({ -7.25 });
+    ASSERT_TRUE(window->importEntryChange());
+    LGREntrySheet* sheet = window->sheets()->debitSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QTest::keyClick(sheet, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(sheet->TabView->currentIndex(), 1);
+    QTest::mouseClick(sheet->Split_AddLineItem_Button, Qt::LeftButton);
+
+    // The line's cells in the table's Tab order: category, to/from, description, amount.
+    const auto focused = [] { return QApplication::focusWidget(); };
+    auto* category = qobject_cast<QKComboBoxCell*>(focused());
+    ASSERT_TRUE(category);
+    EXPECT_EQ(category->property("tag").toInt(), 102);
+    QTest::keyClick(category, Qt::Key_Tab);
+    auto* payee = qobject_cast<LGREntryDetailComboBoxCell*>(focused());
+    ASSERT_TRUE(payee);
+    EXPECT_EQ(payee->property("tag").toInt(), 100);
+    QTest::keyClicks(payee, QStringLiteral("ki"));
+    EXPECT_EQ(payee->text(), QStringLiteral("kiosk")) << "completed from the sheet's payee";
+    QTest::keyClick(payee, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QLineEdit* amount = qobject_cast<QLineEdit*>(focused());
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(LGRAmountFieldEditor::sharedEditor()->editedField(), amount);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amount->selectedText() == amount->text(); }, 1000));
+    QTest::keyClicks(amount, QStringLiteral("1000"));
+    EXPECT_EQ(amount->text(), QStringLiteral("10.00"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    // The table stores a cell left by Return once the key has been handled.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->sheets()->editLines()->value(0).value("amount") == -10.0; }, 1000));
+    ASSERT_EQ(window->sheets()->openSheet(), sheet) << "Return in a cell ends the cell, not the sheet";
+
+    const QVariantMap line = window->sheets()->editLines()->value(0);
+    EXPECT_EQ(line.value("toFrom").toString(), QStringLiteral("Kiosk")) << "the offered spelling wins";
+    EXPECT_EQ(line.value("category").toString(), QStringLiteral("Food")) << "the payee filled the empty category";
+    EXPECT_EQ(line.value("amount").toDouble(), -10.0);
+    EXPECT_EQ(sheet->Split_Total_Field->text(), money(10.00));
+    EXPECT_TRUE(window->sheets()->ok(*sheet));
+    EXPECT_EQ(entryOf(-10.0)->splitLineItems().size(), 1);
+    LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(nullptr);
+}
+
 TEST_F(PreviewWindowKeysTest, PayeeFillsTheCategoryOnTabButNotOnReturn)
 {
     // The grocer was filed under Food before, in this preview.
@@ -210,22 +280,35 @@ TEST_F(PreviewWindowKeysTest, PayeeFillsTheCategoryOnTabButNotOnReturn)
     }
 }
 
-TEST_F(PreviewWindowKeysTest, HeaderClickSortsByTheImportSwitchBothWays)
+TEST_F(PreviewWindowKeysTest, HeaderClickSortsByTheImportSwitchBothWaysAndTheNextPreviewKeepsIt)
 {
     preview->toggleImport(entryOf(-7.25));
-    LGRImportPreviewListModel* model = window->listModel();
-    model->clickedColumn(QStringLiteral("import"));
-    const auto order = [&] {
+    const auto order = [](const LGRImportPreviewListModel& model) {
         QList<double> amounts;
-        for (const auto& entry : model->entries())
+        for (const auto& entry : model.entries())
             amounts << entry->amount();
         return amounts;
     };
-    const QList<double> first = order();
-    model->clickedColumn(QStringLiteral("import"));
-    const QList<double> second = order();
-    EXPECT_TRUE((first.first() == -7.25) != (second.first() == -7.25)) << "unmarked first one way, last the other";
-    EXPECT_EQ(first.size(), 3);
+    const auto clickHeader = [&] {
+        QHeaderView* header = window->list()->header();
+        const int column = window->listModel()->columnForIdentifier(QStringLiteral("import"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    clickHeader();
+    const QList<double> first = order(*window->listModel());
+    clickHeader();
+    const QList<double> second = order(*window->listModel());
+    ASSERT_EQ(first.size(), 3);
+    // The one entry not to be imported comes first one way and last the other.
+    EXPECT_TRUE((first.first() == -7.25 && second.last() == -7.25) || (first.last() == -7.25 && second.first() == -7.25));
+    EXPECT_NE(first, second);
+
+    // Every preview shares the list's stored sort: the next one opens in the same order.
+    window.reset();
+    window = std::make_unique<LGRImportPreviewWindow>(*preview, &windows);
+    window->showPreview();
+    EXPECT_EQ(order(*window->listModel()), second);
 }
 
 // Speech runs in steps on timers, which keep running while the window is modal.

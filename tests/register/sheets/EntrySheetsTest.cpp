@@ -315,13 +315,14 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
     type(QStringLiteral("Food"));
     type(QStringLiteral("Grocer"));
     type(QStringLiteral("Weekly"));
-    type(QStringLiteral("20"));
+    // Amounts are typed through the shared amount editor: with automatic decimal entry, digits fill from the cents.
+    type(QStringLiteral("2000"));
     ASSERT_EQ(model->rowCount(), 2) << "Tab from the last cell adds a line";
     type(QStringLiteral("Food"));
     type(QString());
     type(QString());
     QWidget* amountEditor = QApplication::focusWidget();
-    QTest::keyClicks(amountEditor, QStringLiteral("5"));
+    QTest::keyClicks(amountEditor, QStringLiteral("500"));
     sheet->Split_Table->setFocus();
     QTest::qWait(10);
     EXPECT_EQ(model->rowCount(), 2);

@@ -10,7 +10,11 @@
 #include "import/previewwindows/LGRImportPreviewWindows.h"
 #include "import/readers/LGRImport.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/QKComboBoxCell.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMNSImageAdditions.h"
+#include "interface/views/VELMTableView.h"
+#include "register/sheets/LGREntrySheet.h"
 #include <QAbstractButton>
 #include <QSet>
 #include "model/LGRAccount.h"
@@ -18,9 +22,12 @@
 #include "model/LGRImportEntry.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/window/LGRRegisterWindowImages.h"
 #include "GalleryShots.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QTest>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -58,7 +65,8 @@ void shootAndClickWhenShown(const QString& button, const QString& name)
                     continue;
                 timer->stop();
                 timer->deleteLater();
-                gallery::shoot(window, name);
+                // The question is a window of its own even where it belongs to the preview window.
+                gallery::shoot(candidate->window(), name);
                 candidate->click();
                 return;
             }
@@ -112,11 +120,59 @@ void openEntry(LGRImportPreviewWindow& window, double amount)
     ++gallery::failures();
 }
 
+// A split line's payee cell completing a typed "ha" from the sheet's payee, in the shared cell editors.
+void shootSplitCompletion(LGRImportPreviewWindow& window)
+{
+    openEntry(window, -120.0);
+    LGREntrySheet& sheet = *window.sheets()->debitSheet();
+    sheet.Mode_Control->selectSegmentWithTag(1);
+    window.sheets()->modeControl(sheet);
+    LGRImportPreviewSplitModel* model = window.sheets()->splitModel(sheet);
+    const QModelIndex cell = model->index(0, static_cast<int>(LGRImportPreviewSplitModel::columnIdentifiers().indexOf("toFrom")));
+    sheet.Split_Table->setCurrentIndex(cell);
+    sheet.Split_Table->edit(cell);
+    QKComboBoxCell* box = nullptr;
+    for (QKComboBoxCell* editor : sheet.Split_Table->findChildren<QKComboBoxCell*>())
+        if (editor->isVisible())
+            box = editor;
+    if (!box) {
+        std::fprintf(stderr, "the split line's payee cell did not open\n");
+        ++gallery::failures();
+    } else {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("ha"));
+        box->closeList();
+        gallery::shoot(&sheet, QStringLiteral("import_preview_split_completion"));
+    }
+    window.sheets()->cancel(sheet);
+}
+
+// The account's icon, shown on the command buttons and the removal question.
+void giveIcon(LGRAccount& account)
+{
+    const auto png = [](const QString& name) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        VELMNSImageAdditions::imageNamed(name).save(&buffer, "PNG");
+        return bytes;
+    };
+    account.setIcon(png(QStringLiteral("accounticon_car_blue")));
+    account.setHighResolutionIcon(png(QStringLiteral("accounticon_car_blue_128")));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     return gallery::run(argc, argv, [] {
+        LGRImportPreviewWindow::setButtonArtwork(
+            [](QAbstractButton* button, const LGRAccount* account, const QString& badge) {
+                namespace images = LGRRegisterWindowImages;
+                const QImage image = images::accountButtonImage(account, badge, QColor(), QString());
+                images::setButtonImages(button, image, images::pressedImage(image, QStringLiteral("mainbuttonbaseactive")));
+            });
         LWClock::setFixedNow(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
         QTemporaryDir dir;
         const QString package = dir.filePath(QStringLiteral("Gallery.lwaccounts"));
@@ -131,6 +187,7 @@ int main(int argc, char** argv)
         account->setIdee(document.nextID());
         account->setCurrency(document.currency());
         account->setTypes(document.defaultTypes());
+        giveIcon(*account);
         document.addAccount(account);
         account->setEntries(LGRAccountEntryList());
         account->writeToSQLite3(document.database());
@@ -164,6 +221,7 @@ int main(int argc, char** argv)
                 gallery::shoot(&window, QStringLiteral("import_preview_window"));
                 openEntry(window, -120.0);
                 showTabs(window, *window.sheets()->debitSheet(), QStringLiteral("import_preview_debit_"));
+                shootSplitCompletion(window);
                 openEntry(window, 1250.0);
                 showTabs(window, *window.sheets()->depositSheet(), QStringLiteral("import_preview_deposit_"));
                 openEntry(window, -40.0);

@@ -1,0 +1,165 @@
+#include "interface/controls/LGRAmountFieldEditor.h"
+
+#include "foundation/LGRAmountFormatter.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+bool isCalculation(const QString& text)
+{
+    return text.startsWith(QLatin1Char('='));
+}
+
+// The amount a text holds, in the display form or the plain editing form.
+std::optional<double> amountOf(const LGRAmountFormatter& formatter, const QString& text)
+{
+    if (auto number = formatter.numberFromString(text))
+        return number;
+    if (const auto editing = formatter.editingFormatter())
+        return editing->numberFromString(text);
+    return std::nullopt;
+}
+
+} // namespace
+
+LGRAmountFieldEditor::LGRAmountFieldEditor(QObject* parent) : QObject(parent) { }
+
+LGRAmountFieldEditor* LGRAmountFieldEditor::sharedEditor()
+{
+    // Made on first use and kept for the rest of the run, as every amount field shares it.
+    static LGRAmountFieldEditor* editor = new LGRAmountFieldEditor;
+    return editor;
+}
+
+void LGRAmountFieldEditor::editField(QLineEdit* field, FormatterSource source)
+{
+    if (!field)
+        return;
+    const bool known = m_sources.contains(field);
+    m_sources.insert(field, std::move(source));
+    if (known)
+        return;
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textEdited, this, [this, field] { filterEdit(field); });
+    connect(field, &QObject::destroyed, this, [this, field] { m_sources.remove(field); });
+    if (field->hasFocus())
+        beginEditing(field);
+}
+
+void LGRAmountFieldEditor::releaseField(QLineEdit* field)
+{
+    if (!m_sources.remove(field))
+        return;
+    field->removeEventFilter(this);
+    disconnect(field, nullptr, this, nullptr);
+    if (m_field == field) {
+        m_field = nullptr;
+        m_formatter.reset();
+    }
+}
+
+bool LGRAmountFieldEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field || !m_sources.contains(field))
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        beginEditing(field);
+        break;
+    case QEvent::FocusOut:
+        // A completion list or a menu taking the keys for a moment does not end the editing.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            endEditing(field);
+        break;
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        // Every edit the user makes starts with one of these: what the field holds now is what the edit changes.
+        rememberState(field);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LGRAmountFieldEditor::beginEditing(QLineEdit* field)
+{
+    m_field = field;
+    const FormatterSource source = m_sources.value(field);
+    m_formatter = source ? source() : nullptr;
+    if (m_formatter && LGRAmountFormatter::automaticallyEnterDecimalSeparator()) {
+        // The amount already in the field is not read again as cents.
+        m_formatter->beginEditing();
+        const QString text = field->text();
+        if (!isCalculation(text)) {
+            if (const auto number = amountOf(*m_formatter, text)) {
+                const QString editing = m_formatter->editingStringForObjectValue(*number);
+                // Setting the same text again would drop a selection the field already made.
+                if (editing != text)
+                    field->setText(editing);
+                // Selected once focusing has finished (a click would otherwise place the caret), unless the user
+                // already typed into it.
+                QTimer::singleShot(0, field, [field, editing] {
+                    if (field->hasFocus() && field->text() == editing)
+                        field->selectAll();
+                });
+            }
+        }
+    }
+    rememberState(field);
+}
+
+void LGRAmountFieldEditor::endEditing(QLineEdit* field)
+{
+    if (field != m_field)
+        return;
+    if (m_formatter && !isCalculation(field->text())) {
+        if (const auto number = amountOf(*m_formatter, field->text())) {
+            const QString shown = m_formatter->stringFromNumber(*number);
+            if (!shown.isEmpty())
+                field->setText(shown);
+        }
+    }
+    m_field = nullptr;
+    m_formatter.reset();
+}
+
+void LGRAmountFieldEditor::rememberState(QLineEdit* field)
+{
+    m_beforeText = field->text();
+    m_beforeSelection = field->hasSelectedText()
+        ? QKTextRange { field->selectionStart(), field->selectedText().size() }
+        : QKTextRange { field->cursorPosition(), 0 };
+}
+
+void LGRAmountFieldEditor::filterEdit(QLineEdit* field)
+{
+    if (field != m_field || !m_formatter) {
+        rememberState(field);
+        return;
+    }
+    QString text = field->text();
+    QKTextRange selection = field->hasSelectedText()
+        ? QKTextRange { field->selectionStart(), field->selectedText().size() }
+        : QKTextRange { field->cursorPosition(), 0 };
+    if (!m_formatter->isPartialStringValidProposedSelectedRangeOriginalStringOriginalSelectedRangeErrorDescription(
+            &text, &selection, m_beforeText, m_beforeSelection, nullptr)) {
+        // The filter wrote the text and selection the edit gives instead.
+        field->setText(text);
+        const qsizetype at = qBound<qsizetype>(0, selection.location, text.size());
+        const qsizetype length = qBound<qsizetype>(0, selection.length, text.size() - at);
+        if (length > 0)
+            field->setSelection(static_cast<int>(at), static_cast<int>(length));
+        else
+            field->setCursorPosition(static_cast<int>(at));
+    }
+    rememberState(field);
+}
