@@ -369,8 +369,9 @@ TEST_F(SummaryViewTest, AKeyPressedDuringTheReloadArrivesAfter)
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
     view->reloadData();
+    // The keys of the report's window go to the report (the progress panel may hold the activation meanwhile).
     view->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), view);
+    ASSERT_EQ(area.focusWidget(), view);
     QScrollBar* bar = area.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
 
