@@ -54,8 +54,9 @@ QString LGRHelpOffer::supportAddress()
 std::unique_ptr<QKAlert> LGRHelpOffer::helpOfferAlert()
 {
     const QString name = LWBundle::bundleName().toHtmlEscaped();
-    const QString item = QStringLiteral("&bull;&nbsp;&nbsp;<b>%1:</b>&nbsp;&nbsp;%2<br>");
-    const QString html = QStringLiteral("<p>%1</p><p align=\"center\"><img src=\":/images/helpmenu.png\"></p><p>%2%3%4</p>"
+    const QString item = QStringLiteral("&bull;&nbsp;&nbsp;<b>%1:</b>&nbsp;&nbsp;%2");
+    const QString html = QStringLiteral("<p>%1</p><p align=\"center\"><img src=\":/images/helpmenu.png\"></p>"
+                                        "<p>%2<br>%3<br>%4</p>"
                                         "<p>%5 %6%7</p>")
                              .arg(tr("We hope you're enjoying %1!&nbsp; While you learn your way around, check out the "
                                      "Help menu at the very top of your screen, above all your windows, for helpful "
