@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace reportstest;
 
@@ -359,6 +360,54 @@ TEST_F(SummaryViewTest, ReloadWaitsBehindThePanel)
     view->reloadData();
     EXPECT_EQ(view->progressController(), panel);
     EXPECT_EQ(panel->messageField()->text(), QStringLiteral("Building Account Summary"));
+}
+
+// A key the user presses while the rows are computed stays in the window system's queue: the wait takes no input, so
+// End lands on the finished report instead of being undone by the reload's return to the top.
+TEST_F(SummaryViewTest, AKeyPressedDuringTheReloadArrivesAfter)
+{
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    view->reloadData();
+    // The keys of the report's window go to the report (the progress panel may hold the activation meanwhile).
+    view->setFocus();
+    ASSERT_EQ(area.focusWidget(), view);
+    QScrollBar* bar = area.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    struct KeyCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::KeyPress;
+            return false;
+        }
+    } counter;
+    view->installEventFilter(&counter);
+    int pressesDuringWait = -1;
+    bool waited = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            waited = view->isReloading();
+            pressesDuringWait = counter.presses;
+        },
+        Qt::QueuedConnection);
+    // Typed as the platform delivers it: queued for the event loop, not sent to the widget.
+    QWindow* window = area.windowHandle();
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);
+    view->reloadData();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(pressesDuringWait, 0);
+    EXPECT_EQ(counter.presses, 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.presses == 1; }));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    view->removeEventFilter(&counter);
 }
 
 } // namespace

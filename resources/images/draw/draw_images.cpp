@@ -122,6 +122,10 @@ void taxRelatedPrint(QPainter& painter, const QSizeF& size)
 
 bool drawAccountIcons(const QDir& folder,
     const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
+bool drawHelpImages(const QDir& folder,
+    const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
+bool drawScoopImages(const QDir& folder,
+    const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
 
 int main(int argc, char** argv)
 {
@@ -134,6 +138,8 @@ int main(int argc, char** argv)
     bool ok = true;
     ok = draw(folder, QStringLiteral("starburst"), QSizeF(24, 20), starburst) && ok;
     ok = drawAccountIcons(folder, draw) && ok;
+    ok = drawHelpImages(folder, draw) && ok;
+    ok = drawScoopImages(folder, draw) && ok;
     const QSizeF mark(13, 13);
     ok = draw(folder, QStringLiteral("quickfilter_date"), mark, quickFilterDate) && ok;
     ok = draw(folder, QStringLiteral("quickfilter_date_tintmask"), mark, roundedSilhouette) && ok;

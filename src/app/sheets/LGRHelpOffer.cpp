@@ -3,6 +3,7 @@
 #include "app/prefs/LGRApplicationFolders.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "platform/LWBundle.h"
@@ -12,16 +13,81 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLabel>
 #include <QEvent>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
 
-const QString supportAddress = QStringLiteral("support@orlix.com");
 const QString ratingPage = QStringLiteral("https://www.orlix.com/ledgerwick/rate/");
 
+// The message as rich text in the alert's message view; its links are handled by the offer, not opened by the label.
+std::unique_ptr<QKAlert> richAlert(const QString& statement, const QString& html, const QString& icon,
+    const QStringList& buttons)
+{
+    auto alert = std::make_unique<QKAlert>(
+        QString(), statement, QString(), VELMNSImageAdditions::imageNamed(icon), buttons);
+    alert->messageView()->setTextFormat(Qt::RichText);
+    alert->messageView()->setOpenExternalLinks(false);
+    alert->messageView()->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    alert->setMessage(html);
+    alert->buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    alert->layoutSubviews();
+    return alert;
+}
+
+QString mailLink(const QString& address, bool bold)
+{
+    const QString escaped = address.toHtmlEscaped();
+    const QString text = bold ? QStringLiteral("<b>%1</b>").arg(escaped) : escaped;
+    return QStringLiteral("<a href=\"mailto:%1\">%2</a>").arg(escaped, text);
+}
+
 } // namespace
+
+QString LGRHelpOffer::supportAddress()
+{
+    return QStringLiteral("support@orlix.com");
+}
+
+std::unique_ptr<QKAlert> LGRHelpOffer::helpOfferAlert()
+{
+    const QString name = LWBundle::bundleName().toHtmlEscaped();
+    const QString item = QStringLiteral("&bull;&nbsp;&nbsp;<b>%1:</b>&nbsp;&nbsp;%2");
+    const QString html = QStringLiteral("<p>%1</p><p align=\"center\"><img src=\":/images/helpmenu.png\"></p>"
+                                        "<p>%2<br>%3<br>%4</p>"
+                                        "<p>%5 %6%7</p>")
+                             .arg(tr("We hope you're enjoying %1!&nbsp; While you learn your way around, check out the "
+                                     "Help menu at the very top of your screen, above all your windows, for helpful "
+                                     "options like these:")
+                                      .arg(name),
+                                 item.arg(tr("%1 Help").arg(name), tr("follow easy steps for common tasks")),
+                                 item.arg(tr("Forum"), tr("share tips and tricks with the %1 community").arg(name)),
+                                 item.arg(tr("Video tutorials"), tr("learn a thing or two with these handy how-tos")),
+                                 tr("And if you're looking for a particular feature or have ideas to share please feel "
+                                    "free to get in touch with us at"),
+                                 mailLink(supportAddress(), true),
+                                 tr(".&nbsp; We appreciate your questions and feedback!"));
+    return richAlert(tr("Good help isn't so hard to come by."), html, QStringLiteral("alert_icon"),
+        { tr("OK"), tr("Send us a message...") });
+}
+
+std::unique_ptr<QKAlert> LGRHelpOffer::ratingPleaAlert()
+{
+    const QString name = LWBundle::bundleName().toHtmlEscaped();
+    const QString html
+        = QStringLiteral("<p>%1</p><p>%2 %3%4</p><p><b>%5</b></p>")
+              .arg(tr("Getting noticed takes a lot of energy we'd rather spend creating crazy cool apps for you, so "
+                      "we're asking for your help.&nbsp; You've used %1 for a while.&nbsp; You have a good idea of how "
+                      "well it works for you.&nbsp; If you really, really like it, would you please take a moment to "
+                      "give us a rating?")
+                       .arg(name),
+                  tr("And if you have any concerns, please get in touch at"), mailLink(supportAddress(), false),
+                  tr(".&nbsp; We're pretty good at helping out!"), tr("Thank you for supporting us!"));
+    return richAlert(tr("These things are annoying so we'll only ask once."), html, QStringLiteral("ratingplea"),
+        { tr("Rate %1...").arg(LWBundle::bundleName()), tr("No thanks") });
+}
 
 bool LGRHelpOffer::shouldShowHelpOffer(const Inputs& inputs)
 {
@@ -82,11 +148,7 @@ LGRHelpOffer::LGRHelpOffer(QObject* parent)
         // The application's modal windows and sheets are all modal widgets here.
         return QApplication::activeModalWidget() == nullptr && m_sinceInput.elapsed() >= qint64(idleSeconds * 1000);
     })
-    , m_runAlert([](const QString& statement, const QString& message, const QStringList& buttons) {
-        auto alert = QKAlert::alertWithTitle(QString(), statement, message, QImage(), buttons.value(0),
-            buttons.value(1));
-        return alert->runModal();
-    })
+    , m_runAlert([](QKAlert& alert) { return alert.runModal(); })
     , m_open([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); })
 {
     m_sinceInput.start();
@@ -123,19 +185,14 @@ void LGRHelpOffer::showHelpOffer()
         QTimer::singleShot(retryMilliseconds, this, &LGRHelpOffer::showHelpOffer);
         return;
     }
-    const QString name = LWBundle::bundleName();
-    const QString message = tr("We hope you're enjoying %1!  While you learn your way around, check out the Help menu "
-                               "for helpful options like these:\n\n"
-                               "•  %1 Help:  follow easy steps for common tasks\n"
-                               "•  Forum:  share tips and tricks with the %1 community\n"
-                               "•  Video tutorials:  learn a thing or two with these handy how-tos\n\n"
-                               "And if you're looking for a particular feature or have ideas to share please feel "
-                               "free to get in touch with us at %2.  We appreciate your questions and feedback!")
-                                .arg(name, supportAddress);
-    const int answer = m_runAlert(
-        tr("Good help isn't so hard to come by."), message, { tr("OK"), tr("Send us a message...") });
-    if (answer == 1)
-        m_open(QStringLiteral("mailto:") + supportAddress);
+    const auto alert = helpOfferAlert();
+    // The address in the message starts a mail as the second button does.
+    QObject::connect(alert->messageView(), &QLabel::linkActivated, alert->window(), [this](const QString& link) {
+        if (link.startsWith(QStringLiteral("mailto:")))
+            m_open(link);
+    });
+    if (m_runAlert(*alert) == 1)
+        m_open(QStringLiteral("mailto:") + supportAddress());
     LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("showedHelpOffer"));
     LWUserDefaults::standardUserDefaults().synchronize();
 }
@@ -146,16 +203,12 @@ void LGRHelpOffer::showRatingPlea()
         QTimer::singleShot(retryMilliseconds, this, &LGRHelpOffer::showRatingPlea);
         return;
     }
-    const QString name = LWBundle::bundleName();
-    const QString message
-        = tr("Getting noticed takes a lot of energy we'd rather spend creating crazy cool apps for you, so we're asking "
-             "for your help.  You've used %1 for a while.  You have a good idea of how well it works for you.  If you "
-             "really, really like it, would you please take a moment to give us a rating?\n\nAnd if you have any "
-             "concerns, please get in touch at %2.  We're pretty good at helping out!\n\nThank you for supporting us!")
-              .arg(name, supportAddress);
-    const int answer = m_runAlert(tr("These things are annoying so we'll only ask once."), message,
-        { tr("Rate %1...").arg(name), tr("No thanks") });
-    if (answer == 0)
+    const auto alert = ratingPleaAlert();
+    QObject::connect(alert->messageView(), &QLabel::linkActivated, alert->window(), [this](const QString& link) {
+        if (link.startsWith(QStringLiteral("mailto:")))
+            m_open(link);
+    });
+    if (m_runAlert(*alert) == 0)
         m_open(ratingPage);
     LWUserDefaults::standardUserDefaults().setIntegerForKey(1, QStringLiteral("showedRatingPlea"));
     LWUserDefaults::standardUserDefaults().synchronize();

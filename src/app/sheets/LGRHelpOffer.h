@@ -7,9 +7,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class LGRAccountsDocument;
+class QKAlert;
 
 // Two one-time messages: the help offer, for a user who has started working with the application, and the rating
 // plea, for one who has used it for some weeks. Each is shown at most once per user account, at an idle moment
@@ -36,10 +38,13 @@ public:
     explicit LGRHelpOffer(QObject* parent = nullptr);
     // Whether now is an idle moment (no modal window or sheet, no input for the idle time); tests replace it.
     void setIdleTest(std::function<bool(double idleSeconds)> test) { m_idle = std::move(test); }
-    void setAlertRunner(std::function<int(const QString& statement, const QString& message, const QStringList& buttons)> run)
-    {
-        m_runAlert = std::move(run);
-    }
+    // Runs a built alert and answers the pressed button's index; tests answer instead.
+    void setAlertRunner(std::function<int(QKAlert& alert)> run) { m_runAlert = std::move(run); }
+    // The two messages as they are shown: the statement, the message with its links (and, for the help offer, the
+    // picture of the Help menu), the icon and the buttons.
+    static std::unique_ptr<QKAlert> helpOfferAlert();
+    static std::unique_ptr<QKAlert> ratingPleaAlert();
+    static QString supportAddress();
     void setLinkOpener(std::function<void(const QString& url)> open) { m_open = std::move(open); }
 
     // At most one of the two per launch.
@@ -55,6 +60,6 @@ protected:
 private:
     QElapsedTimer m_sinceInput;
     std::function<bool(double)> m_idle;
-    std::function<int(const QString&, const QString&, const QStringList&)> m_runAlert;
+    std::function<int(QKAlert&)> m_runAlert;
     std::function<void(const QString&)> m_open;
 };

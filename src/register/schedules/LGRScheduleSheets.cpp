@@ -11,6 +11,7 @@
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccount.h"
@@ -24,6 +25,7 @@
 #include "register/schedules/LGRCustomSchedulePatterns.h"
 #include "register/schedules/LGRReminderCommit.h"
 #include "register/schedules/LGRScheduleQuestions.h"
+#include "register/schedules/LGRSplitTotalScoop.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
@@ -46,6 +48,15 @@
 
 using namespace LGRSplitLineKeys;
 
+namespace {
+
+QColor LGRScheduleSheetColour(const LGRRGBAColor& colour)
+{
+    return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha));
+}
+
+} // namespace
+
 // ---- The sheet --------------------------------------------------------------------------------------------------
 
 LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWidget* parent)
@@ -57,7 +68,6 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     setObjectName(debit ? QStringLiteral("schedule_DebitSheet") : QStringLiteral("schedule_DepositSheet"));
     setWindowTitle(debit ? tr("Scheduled Debit") : tr("Scheduled Deposit"));
     auto* outer = new QVBoxLayout(this);
-    setMinimumWidth(640);
 
     Mode_Control = LGRAddSheetModeControl(this, outer,
         { { debit ? tr("Debit") : tr("Deposit"), 0 }, { tr("Split"), 1 }, { tr("Notes"), 2 }, { tr("Schedule"), 5 } });
@@ -154,6 +164,69 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     outer->addLayout(buttons);
     connect(OK_Button, &QPushButton::clicked, this, &LGRScheduleSheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGRScheduleSheet::cancelRequested);
+    wireControls();
+    setResizableForPage(0);
+}
+
+void LGRScheduleSheet::wireControls()
+{
+    // Ctrl+1 to Ctrl+4 choose the pages in the order the control shows them.
+    const std::pair<const char*, int> keys[] = { { "1", 0 }, { "2", 1 }, { "3", 2 }, { "4", 5 } };
+    for (const auto& [key, tag] : keys)
+        Mode_Control->setKeyEquivalentForSegmentWithTag(QString::fromLatin1(key), Qt::ControlModifier, tag);
+
+    controls->Label_Button->setFont(QKNSFontAdditions::systemFontOfSize(13));
+    controls->Label_Button->setCurrentIndex(0);
+
+    // The figures of the amount are what is spoken as it is typed (whether it speaks is the user's preference,
+    // applied when the sheet is filled).
+    controls->Amount_Field->setSpeakableCharacters(QStringLiteral("0123456789.,"));
+    controls->Notes_TextView->setTabChangesFocus(true);
+
+    // The split lines drawn as the register's lists are: grid lines and alternating rows in the user's colours.
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    VELMTableView* table = controls->Split_Table;
+    table->setShowGrid(true);
+    table->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
+                             .arg(LGRScheduleSheetColour(preferences->entryListsGridColor()).name(QColor::HexArgb)));
+    const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
+    if (rows.size() >= 2) {
+        table->setUsesAlternatingRowBackgroundColors(true);
+        table->setAlternatingRowBackgroundColors(LGRScheduleSheetColour(rows.at(0)), LGRScheduleSheetColour(rows.at(1)));
+    }
+
+    // Both date fields take the days of 1900 up to 1 January 2100, with digits of one width and the calendar button.
+    for (VELMTextDatePicker* field : { controls->DatePicker, RepeatUntil_DatePicker }) {
+        field->datePicker()->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
+        QFont font = QKNSFontAdditions::fontWithMonospacedDigits(QKNSFontAdditions::systemFontOfSize(12));
+        font.setBold(false);
+        field->datePicker()->setFont(font);
+        field->setShowsDatePickerButton(true);
+    }
+    // The start date leads to the type; the repeat-until choice to its date, then to the weekend adjustment.
+    setTabOrder(controls->DatePicker->datePicker(), controls->Type_Button);
+    setTabOrder(controls->Type_Button, controls->Amount_Field);
+    setTabOrder(RepeatUntil_Forever_Button, RepeatUntil_Count_Button);
+    setTabOrder(RepeatUntil_Count_Button, RepeatUntil_Count_Field);
+    setTabOrder(RepeatUntil_Count_Field, RepeatUntil_Date_Button);
+    setTabOrder(RepeatUntil_Date_Button, RepeatUntil_DatePicker->datePicker());
+    setTabOrder(RepeatUntil_DatePicker->datePicker(), AlternateDayStyle_Button);
+}
+
+void LGRScheduleSheet::setResizableForPage(int page)
+{
+    // The split lines and the notes may be given room; the other pages keep the size they are shown at, never below
+    // what their controls need.
+    const bool resizable = page == 1 || page == 2;
+    setSizeGripEnabled(resizable);
+    if (resizable) {
+        setMinimumSize(minimumResizableSize);
+        setMaximumSize(maximumResizableSize);
+    } else {
+        const QSize fixed = size().expandedTo(minimumSizeHint());
+        setMinimumSize(fixed);
+        setMaximumSize(fixed);
+    }
 }
 
 int LGRScheduleSheet::pageOfTag(int tag)
@@ -218,6 +291,14 @@ LGRScheduleSheet* LGRScheduleSheetsController::makeSheet(LGRScheduleSheet::Side 
     LGREntrySheet* controls = debit ? m_entrySheets->debitSheet : m_entrySheets->depositSheet;
     auto* sheet = new LGRScheduleSheet(side, controls, sheetHost ? sheetHost->registerWindow() : nullptr);
     sheet->hide();
+    sheet->Split_Total_Scoop = new LGRSplitTotalScoop(controls->Split_Total_Field, [this]() -> std::optional<double> {
+        if (!m_entrySheets->editEntryDictionary)
+            return std::nullopt;
+        double sum = 0.0;
+        for (const QVariantMap& line : m_entrySheets->editEntryDictionary->splitLineItems)
+            sum += line.value(amount).toDouble();
+        return QKRoundToCents(sum);
+    });
     // The entry sheet's own OK never runs for a schedule: Return in the lent pages reaches this sheet's default
     // button instead.
     controls->OK_Button->setDefault(false);
@@ -449,6 +530,7 @@ bool LGRScheduleSheetsController::pageCanExit(LGRScheduleSheet& sheet, int page)
 
 void LGRScheduleSheetsController::pageEnter(LGRScheduleSheet& sheet, int page)
 {
+    sheet.setResizableForPage(page);
     switch (page) {
     case 0:
         m_entrySheets->Split_SyncUI(*sheet.controls);

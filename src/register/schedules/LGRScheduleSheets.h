@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 #include <QVariantMap>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@ class LGRAccountsDocument;
 class LGREntrySheet;
 class LGREntrySheetHost;
 class LGREntrySheetsController;
+class LGRSplitTotalScoop;
 class QButtonGroup;
 class QCheckBox;
 class QKPopUpButton;
@@ -38,6 +40,10 @@ public:
     // The page of a segment tag (0 main, 1 split, 2 notes, 5 schedule); -1 for tags without one.
     static int pageOfTag(int tag);
     static int tagOfPage(int page);
+    // The split and notes pages may be resized within these bounds; the main and schedule pages keep their size.
+    static constexpr QSize minimumResizableSize { 400, 300 };
+    static constexpr QSize maximumResizableSize { 10000, 10000 };
+    void setResizableForPage(int page);
 
     // The entry sheet whose controls fill the main, split and notes pages.
     LGREntrySheet* const controls;
@@ -63,6 +69,9 @@ public:
     QCheckBox* AlternateDayStyle_Button = nullptr;
     QKPopUpButton* AlternateDayStyle_PopUp = nullptr; // tags 1 (Friday before), 2 (Monday after)
 
+    // The backdrop behind the split total (the controller makes it: it knows the lines).
+    LGRSplitTotalScoop* Split_Total_Scoop = nullptr;
+
     QPushButton* OK_Button = nullptr;
     QPushButton* Cancel_Button = nullptr;
 
@@ -79,6 +88,9 @@ Q_SIGNALS:
     void cancelRequested();
 
 private:
+    // Keys, fonts, date ranges, the keyboard order and the split table's look.
+    void wireControls();
+
     Side sheetSide;
 };
 

@@ -13,6 +13,8 @@
 #include "app/sheets/QKRestrictedTextBrowser.h"
 #include "document/AccountsDocumentFixture.h"
 #include "foundation/LGREditingCurrency.h"
+#include "interface/views/QKAlert.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWBundle.h"
@@ -348,9 +350,14 @@ TEST_F(SmallWindowsTest, HelpOfferAndRatingPleaConditions)
     bool idle = false;
     QStringList shown, openedLinks;
     offer.setIdleTest([&](double) { return idle; });
-    offer.setAlertRunner([&](const QString& statement, const QString&, const QStringList&) {
-        shown.append(statement);
-        return 1;
+    QList<QImage> icons;
+    QStringList messages;
+    int answer = 1;
+    offer.setAlertRunner([&](QKAlert& alert) {
+        shown.append(alert.statement());
+        icons.append(alert.icon());
+        messages.append(alert.messageView()->text());
+        return answer;
     });
     offer.setLinkOpener([&](const QString& url) { openedLinks.append(url); });
     offer.showHelpOffer();
@@ -362,6 +369,27 @@ TEST_F(SmallWindowsTest, HelpOfferAndRatingPleaConditions)
     ASSERT_EQ(openedLinks.size(), 1);
     EXPECT_TRUE(openedLinks.first().startsWith(QStringLiteral("mailto:")));
     EXPECT_TRUE(LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("showedHelpOffer")));
+    // Our own pictures: the alerts' icon, and the Help menu inside the message beside a mail link to support.
+    ASSERT_EQ(icons.size(), 1);
+    EXPECT_FALSE(VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")).isNull());
+    EXPECT_EQ(icons.first(), VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")));
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("<img src=\":/images/helpmenu.png\">")));
+    EXPECT_FALSE(QImage(QStringLiteral(":/images/helpmenu.png")).isNull());
+    EXPECT_TRUE(messages.first().contains(
+        QStringLiteral("href=\"mailto:%1\"").arg(LGRHelpOffer::supportAddress())));
+
+    // The rating plea: its own icon; "Rate Ledgerwick..." opens the rating page, once.
+    LWUserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("showedRatingPlea"));
+    answer = 0;
+    openedLinks.clear();
+    offer.showRatingPlea();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.last(), QStringLiteral("These things are annoying so we'll only ask once."));
+    EXPECT_FALSE(icons.last().isNull());
+    EXPECT_EQ(icons.last(), VELMNSImageAdditions::imageNamed(QStringLiteral("ratingplea")));
+    ASSERT_EQ(openedLinks.size(), 1);
+    EXPECT_TRUE(openedLinks.first().startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(LWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("showedRatingPlea")), 1);
 }
 
 TEST_F(SmallWindowsTest, TheAboutWindowShowsVersionAndTagLine)

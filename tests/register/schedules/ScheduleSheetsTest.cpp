@@ -5,9 +5,14 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMTableView.h"
 #include "model/LGRAccountDates.h"
 #include "register/schedules/LGRScheduleSheets.h"
+#include "register/schedules/LGRSplitTotalScoop.h"
+#include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetStandaloneHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
@@ -16,6 +21,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,6 +107,8 @@ TEST_F(ScheduleSheetsTest, TypedMonthlyTransferIsStored)
     ASSERT_EQ(QApplication::focusWidget(), sheet->controls->DatePicker->datePicker());
     lwtest::typeDate(sheet->controls->DatePicker->datePicker(), QDate(2024, 1, 15));
     EXPECT_EQ(sheet->controls->DatePicker->dateValue(), QDate(2024, 1, 15));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sheet->controls->Type_Button);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), sheet->controls->Amount_Field);
     QTest::keyClicks(sheet->controls->Amount_Field, QStringLiteral("100.00"));
@@ -278,4 +287,231 @@ TEST_F(ScheduleSheetsRefusedTest, FailedWriteKeepsRowsMemoryAndSheet)
     ASSERT_EQ(checking->schedules().size(), 1);
     EXPECT_NE(checking->schedules().first(), stored);
     EXPECT_DOUBLE_EQ(checking->schedules().first()->amount(), -57.0);
+}
+
+// What the window sets up on both schedule sheets, checked on each: the page keys, the label pop-up, the split table's
+// look and its empty-table promise, the spoken amount characters, the date fields' range, font, calendar button and
+// keyboard order, and the four pages.
+TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
+{
+    struct Voice : QKSpeechEngine {
+        QStringList spoken;
+        void speak(const QString& text) override { spoken.append(text); }
+        void stop() override { }
+        bool isSpeaking() const override { return false; }
+    };
+    const auto voice = std::make_shared<Voice>();
+    VELMSpeakingTextField::setEngine(voice);
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const bool spokeAmounts = preferences->speakEntryAmounts();
+    preferences->setSpeakEntryAmounts(true);
+    const QList<LGRRGBAColor> rowColours = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
+    ASSERT_GE(rowColours.size(), 2);
+    const auto qcolour = [](const LGRRGBAColor& c) {
+        return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
+    };
+
+    using Check = std::function<void(LGRScheduleSheetsController&, LGRScheduleSheet&)>;
+    const std::pair<const char*, Check> checks[] = {
+        { "Ctrl+1 to Ctrl+4 choose the pages",
+            [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
+                const std::pair<Qt::Key, QWidget*> pages[] = { { Qt::Key_4, sheet.Schedule_Tab },
+                    { Qt::Key_2, sheet.controls->Split_Tab }, { Qt::Key_3, sheet.controls->Notes_Tab },
+                    { Qt::Key_1, sheet.controls->Main_Tab } };
+                for (const auto& [key, page] : pages) {
+                    QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+                    EXPECT_EQ(sheet.TabView->currentWidget(), page) << key;
+                }
+            } },
+        { "the label pop-up: 13-point system font, first item",
+            [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
+                EXPECT_EQ(sheet.controls->Label_Button->font(), QKNSFontAdditions::systemFontOfSize(13));
+                EXPECT_EQ(sheet.controls->Label_Button->currentIndex(), 0);
+            } },
+        { "the split table: grid lines and alternating rows in the user's colours",
+            [&](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
+                VELMTableView* table = sheet.controls->Split_Table;
+                EXPECT_TRUE(table->showGrid());
+                EXPECT_TRUE(table->styleSheet().contains(
+                    qcolour(preferences->entryListsGridColor()).name(QColor::HexArgb)));
+                EXPECT_TRUE(table->usesAlternatingRowBackgroundColors());
+                EXPECT_EQ(table->alternatingRowBackgroundColors(),
+                    std::make_pair(qcolour(rowColours.at(0)), qcolour(rowColours.at(1))));
+            } },
+        { "an empty split table promises a line, and a double click below the rows adds one",
+            [](LGRScheduleSheetsController& sheets, LGRScheduleSheet& sheet) {
+                VELMTableView* table = sheet.controls->Split_Table;
+                EXPECT_EQ(table->emptyString(), QStringLiteral("Double-click to add a line item"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+                ASSERT_EQ(sheet.TabView->currentWidget(), sheet.controls->Split_Tab);
+                const QPoint below(10, table->viewport()->height() - 5);
+                QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, below);
+                EXPECT_EQ(sheets.entrySheets().editEntryDictionary->splitLineItems.size(), 1);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
+            } },
+        { "the amount speaks its figures, point and comma, and nothing else",
+            [&](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
+                voice->spoken.clear();
+                sheet.controls->Amount_Field->clear();
+                QTest::keyClicks(sheet.controls->Amount_Field, QStringLiteral("1x2.5"));
+                EXPECT_EQ(voice->spoken, (QStringList { "1", "2", "point", "5" }));
+            } },
+        { "both date fields: 1900 to 2100, digits of one width at 12 points, a calendar button",
+            [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
+                for (VELMTextDatePicker* field : { sheet.controls->DatePicker, sheet.RepeatUntil_DatePicker }) {
+                    EXPECT_EQ(field->datePicker()->minimumDate(), QDate(1900, 1, 1));
+                    EXPECT_EQ(field->datePicker()->maximumDate(), QDate(2100, 1, 1));
+                    EXPECT_TRUE(QKNSFontAdditions::hasTabularDigits(field->datePicker()->font()));
+                    EXPECT_EQ(field->datePicker()->font().pointSizeF(),
+                        QKNSFontAdditions::systemFontOfSize(12).pointSizeF());
+                    EXPECT_FALSE(field->datePicker()->font().bold());
+                    EXPECT_TRUE(field->showsDatePickerButton());
+                }
+            } },
+        { "Tab leaves the start date for the type, the until date for the weekend adjustment",
+            [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
+                // Tab walks the date's sections first; from the last one it leaves the field.
+                VELMDatePicker* start = sheet.controls->DatePicker->datePicker();
+                start->setFocus();
+                start->setCurrentSectionIndex(start->sectionCount() - 1);
+                QTest::keyClick(start, Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), sheet.controls->Type_Button);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), sheet.controls->Amount_Field);
+                const auto nextTabStop = [](QWidget* from) {
+                    QWidget* next = from->nextInFocusChain();
+                    while (next && (!(next->focusPolicy() & Qt::TabFocus) || from->isAncestorOf(next)))
+                        next = next->nextInFocusChain();
+                    return next;
+                };
+                VELMDatePicker* until = sheet.RepeatUntil_DatePicker->datePicker();
+                EXPECT_EQ(nextTabStop(sheet.RepeatUntil_Date_Button), until);
+                QWidget* after = nextTabStop(until);
+                while (after && sheet.RepeatUntil_DatePicker->isAncestorOf(after))
+                    after = nextTabStop(after);
+                EXPECT_EQ(after, sheet.AlternateDayStyle_Button);
+            } },
+        { "four pages, the first shown",
+            [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
+                ASSERT_EQ(sheet.TabView->count(), 4);
+                EXPECT_EQ(sheet.TabView->widget(0), sheet.controls->Main_Tab);
+                EXPECT_EQ(sheet.TabView->widget(1), sheet.controls->Split_Tab);
+                EXPECT_EQ(sheet.TabView->widget(2), sheet.controls->Notes_Tab);
+                EXPECT_EQ(sheet.TabView->widget(3), sheet.Schedule_Tab);
+                EXPECT_EQ(sheet.TabView->currentIndex(), 0);
+                EXPECT_EQ(sheet.Mode_Control->selectedSegmentTag(), 0);
+            } },
+    };
+    for (const bool debit : { true, false }) {
+        for (const auto& [what, check] : checks) {
+            SCOPED_TRACE(std::string(debit ? "debit: " : "deposit: ") + what);
+            auto schedule = newDebitSchedule();
+            schedule->setIsDebit(debit);
+            schedule->setIsDeposit(!debit);
+            sheets->beginEditingSchedule(schedule, true);
+            LGRScheduleSheet* sheet = debit ? sheets->debitSheet : sheets->depositSheet;
+            ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible() && sheet->isActiveWindow(); }, 3000));
+            check(*sheets, *sheet);
+            debit ? sheets->Schedule_DebitSheet_Cancel() : sheets->Schedule_DepositSheet_Cancel();
+            ASSERT_FALSE(sheet->isVisible());
+        }
+    }
+    preferences->setSpeakEntryAmounts(spokeAmounts);
+    VELMSpeakingTextField::setEngine(nullptr);
+}
+
+// The split and notes pages can be resized from 400 x 300 up; the main and schedule pages hold the sheet at its size.
+TEST_F(ScheduleSheetsTest, SplitAndNotesPagesResizeWithinTheirBounds)
+{
+    sheets->beginEditingSchedule(newDebitSchedule(), true);
+    LGRScheduleSheet* sheet = sheets->debitSheet;
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible() && sheet->isActiveWindow(); }, 3000));
+    const auto expectFixed = [sheet] {
+        EXPECT_FALSE(sheet->isSizeGripEnabled());
+        EXPECT_EQ(sheet->minimumSize(), sheet->size());
+        EXPECT_EQ(sheet->maximumSize(), sheet->size());
+    };
+    expectFixed();
+    const struct {
+        Qt::Key key;
+        bool resizable;
+    } pages[] = { { Qt::Key_2, true }, { Qt::Key_4, false }, { Qt::Key_3, true }, { Qt::Key_1, false } };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.key);
+        QTest::keyClick(QApplication::focusWidget(), page.key, Qt::ControlModifier);
+        if (!page.resizable) {
+            expectFixed();
+            continue;
+        }
+        EXPECT_TRUE(sheet->isSizeGripEnabled());
+        EXPECT_EQ(sheet->minimumSize(), QSize(400, 300));
+        EXPECT_EQ(sheet->maximumSize(), QSize(10000, 10000));
+        sheet->resize(300, 200);
+        EXPECT_EQ(sheet->size(), QSize(400, 300));
+        sheet->resize(900, 640);
+        EXPECT_EQ(sheet->size(), QSize(900, 640));
+    }
+    // Coming back from a page the user widened, the main page keeps that width.
+    EXPECT_EQ(sheet->width(), 900);
+    sheets->Schedule_DebitSheet_Cancel();
+}
+
+// Behind the split total: with coloured totals the scoop takes the debits colour for lines below zero and the deposits
+// colour otherwise, the figure bold and white over it; without, the plain scoop and a black figure.
+TEST_F(ScheduleSheetsTest, SplitTotalScoopFollowsTheLines)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const bool coloured = preferences->useColorsForAccountBalancesAndTotals();
+    preferences->setUseColorsForAccountBalancesAndTotals(true);
+    sheets->beginEditingSchedule(newDebitSchedule(), true);
+    LGRScheduleSheet* sheet = sheets->debitSheet;
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible() && sheet->isActiveWindow(); }, 3000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+    LGRSplitTotalScoop* scoop = sheet->Split_Total_Scoop;
+    ASSERT_TRUE(scoop);
+    ASSERT_TRUE(scoop->isVisible());
+    EXPECT_TRUE(scoop->isAncestorOf(sheet->controls->Split_Total_Field));
+
+    auto& lines = sheets->entrySheets().editEntryDictionary->splitLineItems;
+    const auto debits = [] { return LGRAmountColour(true, 0.95f); };
+    const auto deposits = [] { return LGRAmountColour(false, 0.95f); };
+    const struct {
+        double first, second;
+        bool colours;
+        QString shown;
+        std::function<QColor()> tint;
+    } cases[] = {
+        { -30.0, 10.0, true, QStringLiteral("20.00"), debits },
+        { -10.0, 30.0, true, QStringLiteral("20.00"), deposits },
+        { -30.0, 10.0, false, QStringLiteral("20.00"), [] { return QColor(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first + c.second) + (c.colours ? " coloured" : " plain"));
+        preferences->setUseColorsForAccountBalancesAndTotals(c.colours);
+        lines.clear();
+        lines.append({ { "category", "" }, { "amount", c.first }, { "exchangedAmount", c.first } });
+        lines.append({ { "category", "" }, { "amount", c.second }, { "exchangedAmount", c.second } });
+        sheets->entrySheets().Split_UpdateTotal(*sheet->controls);
+        QTest::qWait(20);
+        QLabel* total = sheet->controls->Split_Total_Field;
+        EXPECT_TRUE(total->text().contains(c.shown)) << total->text().toStdString();
+        EXPECT_EQ(scoop->tint(), c.tint());
+        EXPECT_EQ(total->palette().color(QPalette::WindowText), c.colours ? QColor(Qt::white) : QColor(Qt::black));
+        EXPECT_EQ(total->font().bold(), c.colours);
+        // The middle of the scoop, left of the figure, shows the colour (shaded a little) or the plain grey well.
+        const QImage drawn = scoop->grab().toImage();
+        const QColor middle = drawn.pixelColor(drawn.width() / 6, drawn.height() / 2);
+        if (c.colours) {
+            const QColor wanted = c.tint();
+            EXPECT_NEAR(middle.redF(), wanted.redF(), 0.2);
+            EXPECT_NEAR(middle.greenF(), wanted.greenF(), 0.2);
+            EXPECT_NEAR(middle.blueF(), wanted.blueF(), 0.2);
+        } else {
+            EXPECT_NEAR(middle.redF(), middle.blueF(), 0.02);
+            EXPECT_GT(middle.lightnessF(), 0.8);
+        }
+    }
+    preferences->setUseColorsForAccountBalancesAndTotals(coloured);
+    sheets->Schedule_DebitSheet_Cancel();
 }

@@ -2,6 +2,7 @@
 
 #include "app/sheets/LGRDeploymentSettings.h"
 #include "app/sheets/LGREditCurrencyController.h"
+#include "app/sheets/LGRHelpOffer.h"
 #include "app/sheets/LGRPasswordResetController.h"
 #include "app/sheets/LGRPreferencesSheet.h"
 #include "app/sheets/LGRRemoveCategoryController.h"
@@ -10,6 +11,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "foundation/LGREditingCurrency.h"
+#include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "sync/LGRDatabaseMergeEngine.h"
@@ -155,6 +157,17 @@ void updateWindows()
     check.errorWindow()->hide();
 }
 
+// The two one-time messages as they come up, with their pictures.
+void helpOffer()
+{
+    const auto offer = LGRHelpOffer::helpOfferAlert();
+    shoot(offer->window(), QStringLiteral("shell_help_offer"));
+    offer->window()->hide();
+    const auto plea = LGRHelpOffer::ratingPleaAlert();
+    shoot(plea->window(), QStringLiteral("shell_rating_plea"));
+    plea->window()->hide();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,5 +180,6 @@ int main(int argc, char** argv)
         preferencesGallery(document.get());
         smallWindows(document.get());
         updateWindows();
+        helpOffer();
     });
 }
