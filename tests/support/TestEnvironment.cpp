@@ -4,10 +4,24 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace lwtest {
 
 namespace {
 QTemporaryDir* homeDir = nullptr;
+pid_t homeOwner = 0;
+
+// Every test program makes its own home; without this each run of the suite left a
+// thousand folders behind and filled the disk. A forked child leaves with _exit, and
+// the owner check keeps any child that does return normally from removing its parent's home.
+void removeHome()
+{
+    if (homeDir && ::getpid() == homeOwner)
+        delete homeDir;
+    homeDir = nullptr;
+}
 }
 
 void isolateUserFolders()
@@ -15,6 +29,8 @@ void isolateUserFolders()
     if (homeDir)
         return;
     homeDir = new QTemporaryDir(QDir::tempPath() + "/lwtest-home-XXXXXX");
+    homeOwner = ::getpid();
+    std::atexit(removeHome);
     const QString home = homeDir->path();
     QDir(home).mkpath(".config");
     QDir(home).mkpath(".local/share");
