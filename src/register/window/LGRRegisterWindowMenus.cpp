@@ -11,6 +11,11 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/LGRDocumentLock.h"
+#include "register/LGRRegisterViewMenu.h"
+#include "register/LGRRegisterEntrySheets.h"
+#include "register/schedules/LGRScheduleSheets.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetsController.h"
 #include "app/LGRShellServices.h"
 #include "output/LGRAccountEntryPrintView.h"
 #include "output/LGRFileMenuCommands.h"
@@ -222,6 +227,25 @@ void LGRRegisterWindow::buildMenus()
     file->insertAction(before, syncItem);
     m_validator->addAction(syncItem, LGRMenu::file);
     buildFileCommands(file);
+
+    // The entry-detail boxes of the four sheets follow the matching-items preferences.
+    c->entryDetailComboBoxes = [this] {
+        QList<QKComboBoxCell*> boxes;
+        const auto add = [&boxes](LGREntrySheet* sheet) {
+            if (sheet)
+                boxes << sheet->Party_Box << sheet->Category_Box << sheet->Description_Box;
+        };
+        for (LGREntrySheetsController* sheets :
+            { m_entrySheets ? m_entrySheets->sheets() : nullptr,
+                m_scheduleSheets ? &m_scheduleSheets->entrySheets() : nullptr }) {
+            if (!sheets)
+                continue;
+            add(sheets->depositSheet);
+            add(sheets->debitSheet);
+        }
+        return boxes;
+    };
+    c->setupCustomComboBoxBehavior();
 }
 
 void LGRRegisterWindow::buildFileCommands(QMenu* file)
@@ -337,7 +361,20 @@ void LGRRegisterWindow::buildViewMenu()
     items->setObjectName(QStringLiteral("register_View_Menu"));
     m_ownMenus.append(items);
     m_controller->attachViewParts(items);
+    // The submenus are validated as the View menu's own: columns and sorting need a register list of an account (or
+    // the all-accounts list), the search options a register list.
+    if (LGRRegisterViewMenu* parts = m_controller->registerViewMenu()) {
+        m_validator->addMenu(parts->columnsMenu(), LGRMenu::viewColumns);
+        m_validator->addMenu(parts->sortByMenu(), LGRMenu::viewSortBy);
+        if (QMenu* options = parts->searchOptionsMenu()) {
+            m_validator->addMenu(options, LGRMenu::viewSearchOptions);
+            for (QAction* item : options->actions())
+                if (item->menu())
+                    m_validator->addMenu(item->menu(), LGRMenu::viewSearchOptions);
+        }
+    }
     QMenu* view = m_services.menuNamed ? m_services.menuNamed(QStringLiteral("view_Menu")) : nullptr;
+    m_validator->addMenu(view ? view : items, LGRMenu::view);
     if (!view)
         return;
     for (const char* name : { "view_Columns_Menu", "view_SortBy_Menu", "view_SearchOptions_Menu" }) {
