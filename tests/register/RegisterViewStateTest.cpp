@@ -263,8 +263,8 @@ TEST_F(RegisterViewStateTest, ExpandingByHandIsRecordedUnderTheGate)
 
     list->selectEntries({ splitEntry });
     view->expand(list->indexForEntryPosition(list->entries().indexOf(splitEntry)));
-    QTRY_COMPARE(
-        storedFlags(splitEntry->idee()) & LGREntryFlags::ExpandedInEntry, int64_t(LGREntryFlags::ExpandedInEntry));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (storedFlags(splitEntry->idee()) & LGREntryFlags::ExpandedInEntry) != 0; }));
     sqlite3_update_hook(document->database(), nullptr, nullptr);
     EXPECT_EQ(watch.counts, QList<int> { 1 });
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
@@ -299,10 +299,10 @@ TEST_F(RegisterViewStateTest, ExpansionPassesWriteOnlyWhatChanged)
     EXPECT_TRUE(watch.counts.isEmpty());
 
     // Gone from the list before the pass: only the other one is written.
-    view->expand(index(other));
     view->collapse(index(splitEntry));
     list->removeEntries({ splitEntry });
-    QTRY_COMPARE(storedFlags(other->idee()) & LGREntryFlags::ExpandedInEntry, int64_t(LGREntryFlags::ExpandedInEntry));
+    view->expand(index(other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (storedFlags(other->idee()) & LGREntryFlags::ExpandedInEntry) != 0; }));
     EXPECT_EQ(watch.counts.size(), 1);
     EXPECT_TRUE(splitEntry->entryFlag(LGREntryFlags::ExpandedInEntry));
     sqlite3_update_hook(document->database(), nullptr, nullptr);

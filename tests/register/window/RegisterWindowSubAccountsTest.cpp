@@ -12,6 +12,8 @@
 #include "register/accounts/LGRFolderSheets.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <algorithm>
@@ -57,12 +59,14 @@ protected:
         const QRect at = outline->visualRect(register_()->accountsListModel()->index(row, 0));
         QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, at.center());
     }
-    // The sheet comes up; Escape ends it without a change.
+    // The sheet comes up; its Cancel button ends it without a change.
     void expectSheetThenCancel(QDialog* sheet)
     {
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-        QTest::keyClick(sheet, Qt::Key_Escape);
+        auto* buttons = sheet->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
         activate();
     }
