@@ -45,6 +45,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -52,6 +53,16 @@
 // ---- Class resources ------------------------------------------------------------------------------------------------
 
 namespace {
+
+// The drawer's Edit and Remove act on the account shown: there is none to act on without one.
+void enableDrawerAccountButtons(QWidget* drawer, bool enabled)
+{
+    if (!drawer)
+        return;
+    for (const char* name : { "accountsDrawer_Edit_Button", "accountsDrawer_Remove_Button" })
+        if (auto* button = drawer->findChild<QPushButton*>(QLatin1String(name)))
+            button->setEnabled(enabled);
+}
 
 struct ClassResources {
     std::optional<QFont> regular, allAccounts, total, accounts;
@@ -439,6 +450,28 @@ void LGRAccountsDocumentController::buildDrawer()
     totalRow->addWidget(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalField, 1);
     layout->addLayout(totalRow);
+    // Add (a pop-up of the new account, folder and smart folder commands), Edit and Remove of the account shown; the
+    // window assembly gives them their commands.
+    auto* buttonRow = new QHBoxLayout;
+    auto* add = new QToolButton;
+    add->setObjectName(QStringLiteral("accountsDrawer_Add_Button"));
+    add->setText(QStringLiteral("+"));
+    add->setToolTip(tr("Add"));
+    add->setPopupMode(QToolButton::InstantPopup);
+    auto* addMenu = new QMenu(add);
+    addMenu->setObjectName(QStringLiteral("accountsDrawer_Add_Menu"));
+    add->setMenu(addMenu);
+    auto* edit = new QPushButton(tr("Edit"));
+    edit->setObjectName(QStringLiteral("accountsDrawer_Edit_Button"));
+    auto* remove = new QPushButton(tr("Remove"));
+    remove->setObjectName(QStringLiteral("accountsDrawer_Remove_Button"));
+    edit->setEnabled(false);
+    remove->setEnabled(false);
+    buttonRow->addWidget(add);
+    buttonRow->addWidget(edit);
+    buttonRow->addWidget(remove);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
     m_drawer->setDrawerContent(content);
     m_drawer->setMinimumWidth(220);
     const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
@@ -675,6 +708,7 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
         m_accountsOutline->setCurrentIndex(m_accountsModel->index(row, 0));
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
+    enableDrawerAccountButtons(m_drawer, true);
     m_document->writeSelectedAccountToSQLite3(m_document->database());
     updateMainWindowTitle();
     if (currentAccountDidChange)
@@ -721,6 +755,7 @@ void LGRAccountsDocumentController::Account_Deselect()
     m_currentPreferences.reset();
     Entry_SyncInterface();
     m_accountsOutline->clearSelection();
+    enableDrawerAccountButtons(m_drawer, false);
     AccountsList_Redraw();
     m_entryList->setEntries(std::nullopt);
     m_reconcileList->setEntries(std::nullopt);

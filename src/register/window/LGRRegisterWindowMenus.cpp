@@ -3,6 +3,7 @@
 #include "register/window/LGRRegisterWindow.h"
 
 #include "document/LGRAccountsDocument.h"
+#include "interface/views/QKDrawer.h"
 #include "interface/views/VELMProgressWindow.h"
 #include "register/schedules/LGRScheduleTableView.h"
 #include "interface/controls/QKSegmentedControl.h"
@@ -34,6 +35,7 @@
 #include "sync/windows/LGRSyncWindows.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QMenu>
 #include <QStackedWidget>
 
@@ -431,6 +433,23 @@ void LGRRegisterWindow::buildAccountMenu()
         11, [folders] { folders->smartFolder_Edit(); });
     addMenuItem(account, LGRMenu::account, QStringLiteral("smartFolder_Remove_MenuItem"),
         tr("Remove Smart Folder..."), 21, [folders] { folders->subAccount_Remove(); });
+    // The drawer's buttons: Edit and Remove act on the account shown, Add's pop-up makes an account, a folder of the
+    // account shown or a smart folder.
+    if (QKDrawer* drawer = c->accountsDrawer()) {
+        if (auto* edit = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button")))
+            connect(edit, &QPushButton::clicked, this, [c] { c->Account_Edit(); });
+        if (auto* remove = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button")))
+            connect(remove, &QPushButton::clicked, this, [c] { c->Account_Remove(); });
+        if (auto* add = drawer->findChild<QMenu*>(QStringLiteral("accountsDrawer_Add_Menu"))) {
+            addOwnMenu(add, LGRMenu::accountsDrawerAdd);
+            addMenuItem(add, LGRMenu::accountsDrawerAdd, QStringLiteral("accountsDrawer_Add_Account_MenuItem"),
+                tr("New Account..."), 1, [c] { c->Account_Add(); });
+            addMenuItem(add, LGRMenu::accountsDrawerAdd, QStringLiteral("accountsDrawer_Add_Folder_MenuItem"),
+                tr("New Folder..."), 2, [folders] { folders->folder_Add(); });
+            addMenuItem(add, LGRMenu::accountsDrawerAdd, QStringLiteral("accountsDrawer_Add_SmartFolder_MenuItem"),
+                tr("New Smart Folder..."), 3, [folders] { folders->smartFolder_Add(); });
+        }
+    }
     m_addedItems.append(account->addSeparator());
     addMenuItem(account, LGRMenu::account, QStringLiteral("allAccountsOptions_MenuItem"), tr("Document Options..."),
         15, [this, c] {

@@ -9,7 +9,10 @@
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterSearch.h"
 #include "register/LGRRegisterViewMenu.h"
+#include "register/accounts/LGRAccountCommands.h"
+#include "register/accounts/LGRAccountSettingsSheet.h"
 #include "register/accounts/LGRFolderSheets.h"
+#include "interface/views/QKDrawer.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -130,6 +133,44 @@ TEST_F(RegisterWindowSubAccounts, EditItemsFollowTheFolderShown)
     EXPECT_EQ(folders()->editSmartFolder()->idee(), everywhere->idee());
     expectSheetThenCancel(smartSheet);
     EXPECT_FALSE(chooseByKeys("account_Menu", "folder_Edit_MenuItem"));
+}
+
+// The drawer's buttons act on the account shown: Edit and Remove only with one, Add's New Folder too; Edit opens the
+// account's settings.
+TEST_F(RegisterWindowSubAccounts, DrawerButtonsFollowTheAccountShown)
+{
+    ASSERT_TRUE(openWindow(makeFixture("DrawerButtons", accounts, "Checking")));
+    QKDrawer* drawer = register_()->accountsDrawer();
+    auto* edit = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button"));
+    auto* remove = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button"));
+    auto* add = drawer->findChild<QMenu*>(QStringLiteral("accountsDrawer_Add_Menu"));
+    ASSERT_TRUE(edit && remove && add);
+    const auto offered = [&](const char* name) {
+        Q_EMIT add->aboutToShow();
+        const bool enabled = registerWindow()->action(QLatin1String(name))->isEnabled();
+        Q_EMIT add->aboutToHide();
+        return enabled;
+    };
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(offered("accountsDrawer_Add_Folder_MenuItem"));
+
+    register_()->selectAllAccountsWithSubAccount(nullptr);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(offered("accountsDrawer_Add_Folder_MenuItem"));
+    EXPECT_TRUE(offered("accountsDrawer_Add_SmartFolder_MenuItem"));
+    EXPECT_TRUE(offered("accountsDrawer_Add_Account_MenuItem"));
+
+    clickAccountInDrawer("Savings");
+    ASSERT_EQ(register_()->currentAccount(), account("Savings"));
+    ASSERT_TRUE(edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    LGRAccountSettingsSheet* sheet = register_()->accountCommands().settingsSheet();
+    ASSERT_TRUE(sheet && QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    EXPECT_EQ(sheet->Name_Field->text(), QStringLiteral("Savings"));
+    QTest::mouseClick(sheet->Cancel_Button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
 }
 
 // The all-accounts register keeps its own view under (0, 0): a hidden column, the sort and the selection come back
