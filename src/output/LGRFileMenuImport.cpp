@@ -14,6 +14,7 @@
 #include "import/windows/LGRTextImportOptionsWindow.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "model/LGRAccount.h"
+#include "register/LGRAccountsDocumentController.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -211,6 +213,22 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         controller.Run();
         ran = true;
     };
+    // Each format's options controller is shared by every window for the life of the process: it is lent the
+    // document and account for this run only, and one already lent (an import still running) is not lent twice.
+    auto borrow = [&](LGRImportOptionsController& controller) {
+        if (controller.document())
+            return false;
+        controller.setDocument(&document());
+        controller.setAccount(account.get());
+        return true;
+    };
+    auto giveBack = [](LGRImportOptionsController& controller) {
+        controller.UnRun();
+        controller.setOptionsWindow({});
+        controller.setPreview(nullptr);
+        controller.setAccount(nullptr);
+        controller.setDocument(nullptr);
+    };
     auto noAccountsAlert = [&](const QString& suffixes) {
         alert(tr("The file \"%1\" can't be imported because it doesn't contain any accounts.")
                   .arg(QFileInfo(*path).fileName()),
@@ -219,10 +237,11 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
 
     switch (tag) {
     case ImportQIF: {
-        LGRQIFImportController controller;
-        controller.setDocument(&document());
+        LGRQIFImportController& controller = LGRAccountsDocumentController::sharedQIFImportController();
+        if (!borrow(controller))
+            break;
+        const auto returned = qScopeGuard([&] { giveBack(controller); });
         controller.setEncoding(account->QIFImportEncoding());
-        controller.setAccount(account.get());
         if (controller.ImportOptions_InitWithFileEncoding(*path, account->QIFImportEncoding())) {
             LGRQIFImportOptionsWindow window(controller, m_window);
             runController(controller, window);
@@ -237,9 +256,10 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         const int32_t format = givenPath && !panelUsed
             ? (QFileInfo(*givenPath).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ? 10 : 0)
             : account->textImportDataFormat();
-        LGRTextImportController controller;
-        controller.setDocument(&document());
-        controller.setAccount(account.get());
+        LGRTextImportController& controller = LGRAccountsDocumentController::sharedTextImportController();
+        if (!borrow(controller))
+            break;
+        const auto returned = qScopeGuard([&] { giveBack(controller); });
         if (controller.ImportOptions_InitWithFileDataFormatEncoding(*path, format, account->textImportEncoding())) {
             LGRTextImportOptionsWindow window(controller, m_window);
             runController(controller, window);
@@ -249,9 +269,10 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         break;
     }
     case ImportOFX: {
-        LGROFXImportController controller;
-        controller.setDocument(&document());
-        controller.setAccount(account.get());
+        LGROFXImportController& controller = LGRAccountsDocumentController::sharedOFXImportController();
+        if (!borrow(controller))
+            break;
+        const auto returned = qScopeGuard([&] { giveBack(controller); });
         if (controller.ImportOptions_InitWithFile(*path)) {
             LGROFXImportOptionsWindow window(controller, m_window);
             runController(controller, window);
@@ -261,10 +282,12 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         break;
     }
     default: {
-        LGRQuickenImportController controller(
-            tag == ImportQEM ? LGRQuickenImportController::QuickenEssentials : LGRQuickenImportController::Quicken);
-        controller.setDocument(&document());
-        controller.setAccount(account.get());
+        LGRQuickenImportController& controller = tag == ImportQEM
+            ? LGRAccountsDocumentController::sharedQEMImportController()
+            : LGRAccountsDocumentController::sharedQuickenImportController();
+        if (!borrow(controller))
+            break;
+        const auto returned = qScopeGuard([&] { giveBack(controller); });
         QKErrors::removeAllErrors();
         if (controller.importOptions_InitWithFile(*path)) {
             LGRQuickenImportOptionsWindow window(controller, m_window);

@@ -10,8 +10,10 @@
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
+#include "foundation/QKUIIDAdditions.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
@@ -39,9 +41,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -49,6 +53,16 @@
 // ---- Class resources ------------------------------------------------------------------------------------------------
 
 namespace {
+
+// The drawer's Edit and Remove act on the account shown: there is none to act on without one.
+void enableDrawerAccountButtons(QWidget* drawer, bool enabled)
+{
+    if (!drawer)
+        return;
+    for (const char* name : { "accountsDrawer_Edit_Button", "accountsDrawer_Remove_Button" })
+        if (auto* button = drawer->findChild<QPushButton*>(QLatin1String(name)))
+            button->setEnabled(enabled);
+}
 
 struct ClassResources {
     std::optional<QFont> regular, allAccounts, total, accounts;
@@ -265,6 +279,12 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(
     AccountBalance_PopUp(m_balancePopUp->findData(m_accountBalanceMode) >= 0 ? m_accountBalanceMode : 0);
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRAccountsDocumentWillCloseNotification"),
         m_document, [this](const LWNotification&) { close(); });
+    // The entry-detail boxes follow the preferences on every change.
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) {
+            if (!m_closing)
+                setupCustomComboBoxBehavior();
+        });
 }
 
 LGRAccountsDocumentController::~LGRAccountsDocumentController()
@@ -430,6 +450,28 @@ void LGRAccountsDocumentController::buildDrawer()
     totalRow->addWidget(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalField, 1);
     layout->addLayout(totalRow);
+    // Add (a pop-up of the new account, folder and smart folder commands), Edit and Remove of the account shown; the
+    // window assembly gives them their commands.
+    auto* buttonRow = new QHBoxLayout;
+    auto* add = new QToolButton;
+    add->setObjectName(QStringLiteral("accountsDrawer_Add_Button"));
+    add->setText(QStringLiteral("+"));
+    add->setToolTip(tr("Add"));
+    add->setPopupMode(QToolButton::InstantPopup);
+    auto* addMenu = new QMenu(add);
+    addMenu->setObjectName(QStringLiteral("accountsDrawer_Add_Menu"));
+    add->setMenu(addMenu);
+    auto* edit = new QPushButton(tr("Edit"));
+    edit->setObjectName(QStringLiteral("accountsDrawer_Edit_Button"));
+    auto* remove = new QPushButton(tr("Remove"));
+    remove->setObjectName(QStringLiteral("accountsDrawer_Remove_Button"));
+    edit->setEnabled(false);
+    remove->setEnabled(false);
+    buttonRow->addWidget(add);
+    buttonRow->addWidget(edit);
+    buttonRow->addWidget(remove);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
     m_drawer->setDrawerContent(content);
     m_drawer->setMinimumWidth(220);
     const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
@@ -443,12 +485,23 @@ void LGRAccountsDocumentController::buildDrawer()
         if (rows.isEmpty())
             return;
         const auto account = m_accountsModel->accountAtRow(rows.first().row());
-        if (account && account != m_currentAccount)
-            selectAccountChosenInDrawer ? selectAccountChosenInDrawer(account) : selectAccount(account);
+        if (account && account != m_currentAccount) {
+            // An account chosen in the drawer shows whole, whatever folder it showed last time.
+            account->clearSubAccount();
+            selectAccountChosenInDrawer ? selectAccountChosenInDrawer(account) : selectWholeAccount(account);
+        }
     });
     connect(m_accountsOutline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.row() == m_accountsModel->showHideRow())
+        if (index.row() == m_accountsModel->showHideRow()) {
             toggleHiddenAccounts();
+            return;
+        }
+        // A click on the current account's row while one of its folders is shown leaves the folder.
+        const auto account = m_accountsModel->accountAtRow(index.row());
+        const LGRAccount::SubAccount sub = currentSubAccount();
+        if (account && account == m_currentAccount && (sub.folder || sub.smartFolder) && m_document
+            && m_document->openingState() == 1)
+            selectWholeAccount(account);
     });
     connect(m_accountsOutline->header(), &QHeaderView::sectionClicked, this,
         [this](int logical) { AccountsList_ClickedTableColumn(logical == 0 ? "accounts" : "balance"); });
@@ -655,10 +708,36 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
         m_accountsOutline->setCurrentIndex(m_accountsModel->index(row, 0));
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
+    enableDrawerAccountButtons(m_drawer, true);
     m_document->writeSelectedAccountToSQLite3(m_document->database());
     updateMainWindowTitle();
     if (currentAccountDidChange)
         currentAccountDidChange();
+}
+
+void LGRAccountsDocumentController::selectWholeAccount(const std::shared_ptr<LGRAccount>& account)
+{
+    if (account) {
+        account->clearSubAccount();
+        if (m_document)
+            m_document->setCurrentSubAccountIdee(LGRNewRandomIdee());
+    }
+    selectAccount(account);
+}
+
+LGRAccount::SubAccount LGRAccountsDocumentController::currentSubAccount() const
+{
+    LGRAccount::SubAccount sub;
+    if (!m_document)
+        return sub;
+    if (allAccountsRegisterShown()) {
+        sub.smartFolder = m_document->smartFolderWithIdee(m_document->currentSubAccountIdee());
+    } else if (m_currentAccount) {
+        sub.folder = m_currentAccount->folder();
+        if (!sub.folder)
+            sub.smartFolder = m_currentAccount->smartFolder();
+    }
+    return sub;
 }
 
 void LGRAccountsDocumentController::storeAccountPreferences()
@@ -676,6 +755,7 @@ void LGRAccountsDocumentController::Account_Deselect()
     m_currentPreferences.reset();
     Entry_SyncInterface();
     m_accountsOutline->clearSelection();
+    enableDrawerAccountButtons(m_drawer, false);
     AccountsList_Redraw();
     m_entryList->setEntries(std::nullopt);
     m_reconcileList->setEntries(std::nullopt);
@@ -728,6 +808,8 @@ void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlin
         for (const auto& entry : list->selectedEntries())
             idees.append(entry->idee());
         list->accountPreferences()->setSelectedIdeesForTableIdentifier(idees, list->tableIdentifier());
+        // The selection is part of the view kept for the account (or for the all-accounts register).
+        m_accountPreferencesChanged = true;
         m_saveAccountPreferences = true;
     }
 }
@@ -749,28 +831,70 @@ void LGRAccountsDocumentController::entryDidExpandOrCollapse(
 
 void LGRAccountsDocumentController::finishExpandingCollapsingEntries()
 {
-    LGRAccountEntryOutlineViewController* list = m_currentList;
-    const LGRAccountEntryList entries = m_expandingCollapsingEntries;
-    m_expandingCollapsingEntries.clear();
-    if (!list || !list->outlineView() || entries.isEmpty())
+    m_expansionTimer->stop();
+    if (m_expandingCollapsingEntries.isEmpty() || !m_document)
         return;
-    const QString table = list->tableIdentifier();
-    const uint32_t flag = table == QLatin1String("reconcile") ? LGREntryFlags::ExpandedInReconcile
-        : table == QLatin1String("allAccounts")               ? LGREntryFlags::ExpandedInAllAccounts
-                                                              : LGREntryFlags::ExpandedInEntry;
-    LGRAccountEntryList changed;
-    for (const auto& entry : entries) {
-        const qsizetype position = list->entries().indexOf(entry);
-        if (position < 0)
-            continue;
-        const bool expanded = list->outlineView()->isExpanded(list->indexForEntryPosition(position));
-        if (entry->entryFlag(flag) != expanded) {
-            entry->setEntryFlagToValue(flag, expanded);
-            changed.append(entry);
+    // No save or sync may copy the flags half written: the gate is held, and one already running is called off.
+    raiseGate();
+    const auto lower = qScopeGuard([this] { lowerGate(); });
+    cancelSaveOrSync();
+    try {
+        LGRAccountEntryOutlineViewController* list = m_currentList;
+        LGRAccountEntryOutlineView* view = list ? list->outlineView() : nullptr;
+        if (!view) {
+            m_expandingCollapsingEntries.clear();
+            return;
         }
+        // From the last queued to the first: an entry the list no longer shows is dropped; the rows of those that
+        // were selected are selected again once the flags are set.
+        QHash<const LGRAccountEntry*, qsizetype> positions;
+        positions.reserve(list->entries().size());
+        for (qsizetype i = 0; i < list->entries().size(); ++i)
+            positions.insert(list->entries().at(i).get(), i);
+        QList<QModelIndex> reselect;
+        QList<QModelIndex> rows;
+        for (qsizetype i = m_expandingCollapsingEntries.size() - 1; i >= 0; --i) {
+            const qsizetype position = positions.value(m_expandingCollapsingEntries.at(i).get(), -1);
+            if (position < 0) {
+                m_expandingCollapsingEntries.removeAt(i);
+                continue;
+            }
+            const QModelIndex index = list->indexForEntryPosition(position);
+            rows.prepend(index);
+            if (view->selectionModel()->isSelected(index))
+                reselect.append(index);
+        }
+        if (m_expandingCollapsingEntries.isEmpty())
+            return;
+        const QString table = list->tableIdentifier();
+        const uint32_t flag = table == QLatin1String("reconcile") ? LGREntryFlags::ExpandedInReconcile
+            : table == QLatin1String("allAccounts")               ? LGREntryFlags::ExpandedInAllAccounts
+                                                                  : LGREntryFlags::ExpandedInEntry;
+        // The first queued entry decides for them all: expanding or collapsing many at once is one gesture.
+        const bool expanded = view->isExpanded(rows.first());
+        const LGRAccountEntryList queued = m_expandingCollapsingEntries;
+        m_expandingCollapsingEntries.clear();
+        if (queued.first()->entryFlag(flag) == expanded)
+            return;
+        QList<bool> before;
+        for (const auto& entry : queued) {
+            before.append(entry->entryFlag(flag));
+            entry->setEntryFlagToValue(flag, expanded);
+        }
+        for (const QModelIndex& index : reselect)
+            view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!m_document->updateEntryFlagsInEntries(queued)) {
+            // Memory stays as the disk: the flags go back, and the list shows them again at its next fill.
+            for (qsizetype i = 0; i < queued.size(); ++i)
+                queued.at(i)->setEntryFlagToValue(flag, before.at(i));
+            showCollectedErrors();
+            return;
+        }
+        noteDocumentChanged();
+    } catch (const std::exception& exception) {
+        m_expandingCollapsingEntries.clear();
+        QKLog(QStringLiteral("%1").arg(QString::fromUtf8(exception.what())));
     }
-    if (!changed.isEmpty())
-        m_document->updateEntryFlagsInEntries(changed);
 }
 
 bool LGRAccountsDocumentController::validateFileDrop(const QMimeData* data) const

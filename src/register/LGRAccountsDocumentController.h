@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interface/views/QKAlert.h"
+#include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "register/LGRMenuValidation.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
@@ -22,6 +23,11 @@ class LGRAccountEntryOutlineView;
 class LGRAccountFolder;
 class LGRAccountPreferences;
 class LGRAccountsDocument;
+class LGRImportOptionsController;
+class LGROFXImportController;
+class LGRQIFImportController;
+class LGRQuickenImportController;
+class LGRTextImportController;
 class LGRAccountsListModel;
 class LGRAccountEntryType;
 class LGRCategory;
@@ -33,6 +39,7 @@ class QAction;
 class QMimeData;
 class QPushButton;
 class QComboBox;
+class QKComboBoxCell;
 class QStackedWidget;
 class QTimer;
 class VELMOutlineView;
@@ -81,6 +88,13 @@ public:
     // The accounts list's folder and smart-folder icons: the named image at the right end of a 40 × 20 slot.
     static QImage folderImage();
     static QImage smartFolderImage();
+    // One import options controller per format for the life of the process: every window's import commands give it
+    // their document and account for one run and take them back afterwards.
+    static LGROFXImportController& sharedOFXImportController();
+    static LGRQIFImportController& sharedQIFImportController();
+    static LGRQuickenImportController& sharedQEMImportController();
+    static LGRQuickenImportController& sharedQuickenImportController();
+    static LGRTextImportController& sharedTextImportController();
 
     // ---- The window and its parts ----
     LGRAccountsDocument* document() const { return m_document; }
@@ -147,6 +161,12 @@ public:
     QPushButton* editEntry_Button() const { return m_editButton; }
     QPushButton* deleteEntry_Button() const { return m_deleteButton; }
     bool transferEntryButtonHidden() const { return m_transferEntryButtonHidden; }
+    // The entry-detail combo boxes of the window's sheets (party, category and description of the four entry and
+    // schedule sheets); the window assembly fills it.
+    std::function<QList<QKComboBoxCell*>()> entryDetailComboBoxes;
+    // Whether those boxes show the matching items (their delegate asks the sheets) and open their lists while the
+    // user types, as the preferences say: without matching items they never open by themselves.
+    void setupCustomComboBoxBehavior();
     QMenu* entryMenu_Types_Menu() const { return m_typesMenu; }
     QMenu* entryMenu_Categories_Menu() const { return m_categoriesMenu; }
     // The alert now waiting for an answer (tests answer it), or null.
@@ -156,13 +176,22 @@ public:
 
     // ---- Current account ----
     std::shared_ptr<LGRAccount> currentAccount() const { return m_currentAccount; }
+    // The folder or smart folder narrowing the register: the current account's own, or, while the all-accounts
+    // register is shown, the document's smart folder it shows. Both empty for none.
+    LGRAccount::SubAccount currentSubAccount() const;
+    // Shows the account as it stands, with the folder or smart folder it narrows to (a refresh keeps it).
     void selectAccount(const std::shared_ptr<LGRAccount>& account);
+    // Shows the whole account: its folder or smart folder is let go first.
+    void selectWholeAccount(const std::shared_ptr<LGRAccount>& account);
     void Account_Deselect();
     bool showHiddenAccounts() const { return m_showHiddenAccounts; }
     void toggleHiddenAccounts();
     bool accountPreferencesChanged() const { return m_accountPreferencesChanged; }
     void setAccountPreferencesChanged(bool changed) { m_accountPreferencesChanged = changed; }
     bool saveAccountPreferences() const { return m_saveAccountPreferences; }
+    // An account and folder chosen in a very old file's preferences, handed over once to the first window that opens
+    // after the conversion (and taken out, so that no later document is given another document's choice).
+    void handOverLegacySelection();
 
     // ---- Modes ----
     void accountModeControlSelected(int tag);
@@ -388,4 +417,7 @@ public:
     void setSaveAccountPreferences(bool save);
     // Before a save or a sync: writes the view preferences when they changed; false when that write failed.
     bool accountPreferences_SaveIfNecessary();
+    // Copies the all-accounts register's columns, sort and selection into its view preferences (kept under the
+    // identity 0, 0); nothing while the document is still opening.
+    void storeAllAccountsPreferences();
 };

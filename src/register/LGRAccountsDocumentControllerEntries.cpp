@@ -647,6 +647,10 @@ LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() cons
         state.accountHasPassword = account->hasPassword();
         state.accountScheduleCount = static_cast<int>(account->schedules().size());
     }
+    const LGRAccount::SubAccount sub = currentSubAccount();
+    state.subAccount = sub.folder ? LGRSubAccountKind::folder
+        : sub.smartFolder         ? LGRSubAccountKind::smartFolder
+                                  : LGRSubAccountKind::none;
     if (m_currentList) {
         state.listEntryCount = static_cast<int>(m_currentList->entries().size());
         if (LGRAccountEntryOutlineView* view = m_currentList->outlineView())

@@ -6,6 +6,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRMenuValidator.h"
 #include "register/LGRRegisterSearch.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@ QAction* addItem(QMenu* menu, const QString& title, int tag, bool checkable = fa
 {
     QAction* item = menu->addAction(title);
     item->setData(tag);
+    LGRMenuValidator::setTagOfAction(item, tag);
     item->setCheckable(checkable);
     return item;
 }

@@ -138,8 +138,31 @@ void LGRRegisterViewState::storeDefaultAccountPreferences()
     }
 }
 
+void LGRRegisterViewState::storeAllAccountsPreferences()
+{
+    LGRAccountEntryOutlineViewController* list = m_controller.allAccountsOutlineViewController();
+    LGRAccountsDocument* document = m_controller.document();
+    if (!list || !document || document->openingState() != 1)
+        return;
+    // The sort the user chose lives in the list's own record; the document's copy is brought up to it first.
+    if (const auto live = list->accountPreferences())
+        document->setAccountPreferencesForAccountWithIdee(UIID { 0, 0 }, live->asDictionary());
+    // The all-accounts register has no row of its own in the drawer.
+    m_store->storeAllAccountsPreferences(list->viewSnapshot(), false);
+}
+
 bool LGRRegisterViewState::accountPreferences_SaveIfNecessary()
 {
+    // While the all-accounts register is shown its changes are its own, kept under (0, 0); the store's copy of the
+    // current account's view then has no account to copy.
+    const bool allAccountsShown
+        = m_controller.currentOutlineViewController() == m_controller.allAccountsOutlineViewController();
+    if (allAccountsShown && (m_store->accountPreferencesChanged() || m_controller.accountPreferencesChanged())) {
+        storeAllAccountsPreferences();
+        m_store->setAccountPreferencesChanged(false);
+        m_controller.setAccountPreferencesChanged(false);
+        m_store->setSaveAccountPreferences(true);
+    }
     m_store->setAccountPreferencesChanged(
         m_store->accountPreferencesChanged() || m_controller.accountPreferencesChanged());
     m_store->setSaveAccountPreferences(m_store->saveAccountPreferences() || m_controller.saveAccountPreferences());
@@ -179,6 +202,8 @@ void LGRAccountsDocumentController::attachViewParts(QMenu* viewMenu)
         connect(m_accountsOutline, &QTreeView::expanded, this, [this] { setAccountPreferencesChanged(true); });
         connect(m_accountsOutline, &QTreeView::collapsed, this, [this] { setAccountPreferencesChanged(true); });
     }
+    // A selection kept by a very old file is handed over before the search fields are reset, as the window is wired.
+    handOverLegacySelection();
     search->resetSearchFields();
     search->PopulateFilterInterface();
 }
@@ -207,4 +232,10 @@ bool LGRAccountsDocumentController::accountPreferences_SaveIfNecessary()
 {
     LGRRegisterViewState* state = registerViewState();
     return state ? state->accountPreferences_SaveIfNecessary() : true;
+}
+
+void LGRAccountsDocumentController::storeAllAccountsPreferences()
+{
+    if (LGRRegisterViewState* state = registerViewState())
+        state->storeAllAccountsPreferences();
 }

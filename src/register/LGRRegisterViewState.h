@@ -22,6 +22,9 @@ public:
     // Copies pending changes of the current account and writes every account's record when something waits;
     // false when the write failed (the records stay waiting for the next save).
     bool accountPreferences_SaveIfNecessary();
+    // Copies the all-accounts register's list (columns with whole widths, sort, selection) into the record kept
+    // under (0, 0); nothing while the document is still opening.
+    void storeAllAccountsPreferences();
     // The current account's register as the lists show it; a list not filled for this account gives what the
     // account's record holds, so that a list never shown does not overwrite it with another account's layout.
     LGRAccountViewSnapshot currentView() const;

@@ -2,6 +2,7 @@
 
 #include "foundation/QKStringEncodings.h"
 #include "import/controllers/LGRImportOptionsController.h"
+#include "register/LGRAccountsDocumentController.h"
 
 #include <QComboBox>
 
@@ -99,6 +100,40 @@ TEST_F(ImportDropTest, DropsRouteBySuffixAndHoldTheGateWhileTheyRun)
     // A dropped file's format is read from its name; the account's stored format stays.
     EXPECT_EQ(checking->textImportDataFormat(), 10);
     EXPECT_EQ(refreshes, 3);
+}
+
+// Each format's options controller is one for the whole process: every import of that format runs through it, it is
+// lent the document and account for the run only, and an import of that format started meanwhile is turned away.
+TEST_F(ImportDropTest, EachFormatRunsThroughItsOneSharedOptionsController)
+{
+    QList<LGRImportOptionsController*> controllers;
+    QStringList nested;
+    commands->panels().runOptionsWindow = [&](int, LGRImportOptionsController& controller) {
+        controllers.append(&controller);
+        EXPECT_EQ(controller.document(), document());
+        EXPECT_EQ(controller.account(), checking.get());
+        if (controllers.size() == 1) {
+            // Lent already: a second QIF import finds it taken; a text import has a controller of its own.
+            EXPECT_TRUE(commands->acceptFileDrop({ files.filePath(QStringLiteral("X.QIF")) }));
+            nested << QString::number(controllers.size());
+            EXPECT_TRUE(commands->acceptFileDrop({ files.filePath(QStringLiteral("commas.csv")) }));
+            nested << QString::number(controllers.size());
+        }
+        return int32_t(0);
+    };
+    ASSERT_TRUE(commands->acceptFileDrop({ files.filePath(QStringLiteral("X.QIF")) }));
+    ASSERT_TRUE(commands->acceptFileDrop({ files.filePath(QStringLiteral("X.QIF")) }));
+    EXPECT_EQ(nested, (QStringList { "1", "2" }));
+    ASSERT_EQ(controllers.size(), 3);
+    LGRQIFImportController& qif = LGRAccountsDocumentController::sharedQIFImportController();
+    EXPECT_EQ(controllers.at(0), &qif);
+    EXPECT_EQ(controllers.at(1), &LGRAccountsDocumentController::sharedTextImportController());
+    EXPECT_EQ(controllers.at(2), &qif);
+    // Given back after the run: it holds no document that may close.
+    EXPECT_FALSE(qif.document());
+    EXPECT_FALSE(qif.account());
+    EXPECT_FALSE(qif.import());
+    EXPECT_EQ(gate(), 0);
 }
 
 TEST_F(ImportDropTest, ConfirmedPanelStoresItsChoicesInTheAccount)

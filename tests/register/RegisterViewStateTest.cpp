@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "document/LGRSaveSyncGate.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "foundation/UIID.h"
 #include "interface/views/QKAlert.h"
@@ -233,6 +234,93 @@ TEST_F(RegisterViewStateTest, ExpandAndCollapseAllAreStoredInTheEntries)
     item(menu().menu(), 21)->trigger();
     EXPECT_FALSE(view->isExpanded(index));
     QTRY_COMPARE(storedFlags(splitEntry->idee()) & LGREntryFlags::ExpandedInEntry, int64_t(0));
+}
+
+// What the gate's holder looks like from inside the flags' write: the document's gate count as each row changes.
+struct GateDuringWrite {
+    LGRAccountsDocument* document = nullptr;
+    QList<int> counts;
+    static void rowChanged(void* self, int, const char*, const char* table, sqlite3_int64)
+    {
+        auto* watch = static_cast<GateDuringWrite*>(self);
+        if (QLatin1String(table) == QLatin1String("entries"))
+            watch->counts.append(watch->document->canSaveOrSyncCount());
+    }
+};
+
+// Split entries expanded by hand are recorded in one pass: the gate is held while the flags are written, a save
+// already running is called off, and the rows that were selected stay selected.
+TEST_F(RegisterViewStateTest, ExpandingByHandIsRecordedUnderTheGate)
+{
+    openWindow(first);
+    auto* list = controller->entryOutlineViewController();
+    auto* view = list->outlineView();
+    const auto gate = LGRSaveSyncGate::forDocument(document.get());
+    const int64_t running = gate->nextSaveOrSyncID();
+    gate->setSaveOrSyncID(running);
+    GateDuringWrite watch { document.get(), {} };
+    sqlite3_update_hook(document->database(), &GateDuringWrite::rowChanged, &watch);
+
+    list->selectEntries({ splitEntry });
+    view->expand(list->indexForEntryPosition(list->entries().indexOf(splitEntry)));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (storedFlags(splitEntry->idee()) & LGREntryFlags::ExpandedInEntry) != 0; }));
+    sqlite3_update_hook(document->database(), nullptr, nullptr);
+    EXPECT_EQ(watch.counts, QList<int> { 1 });
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+    EXPECT_FALSE(gate->saveOrSyncShouldContinue(running));
+    EXPECT_EQ(list->selectedEntries(), LGRAccountEntryList { splitEntry });
+}
+
+// The first entry of a pass decides for all of it; an entry already recorded so writes nothing, an entry the list
+// no longer shows is left out, and a refused write puts the flags back as the disk has them.
+TEST_F(RegisterViewStateTest, ExpansionPassesWriteOnlyWhatChanged)
+{
+    auto other = entries[3];
+    other->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "Rent", "", 200);
+    other->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "Deposit", "", 100);
+    ASSERT_TRUE(other->writeToSQLite3(document->database()));
+    splitEntry->setEntryFlagToValue(LGREntryFlags::ExpandedInEntry, true);
+    ASSERT_TRUE(document->updateEntryFlagsInEntries({ splitEntry }));
+    openWindow(first);
+    auto* list = controller->entryOutlineViewController();
+    auto* view = list->outlineView();
+    const auto index = [&](const std::shared_ptr<LGRAccountEntry>& entry) {
+        return list->indexForEntryPosition(list->entries().indexOf(entry));
+    };
+    ASSERT_TRUE(view->isExpanded(index(splitEntry)));
+    GateDuringWrite watch { document.get(), {} };
+    sqlite3_update_hook(document->database(), &GateDuringWrite::rowChanged, &watch);
+
+    // Collapsed and expanded again before the pass: already recorded as expanded, nothing is written.
+    view->collapse(index(splitEntry));
+    view->expand(index(splitEntry));
+    QTest::qWait(50);
+    EXPECT_TRUE(watch.counts.isEmpty());
+
+    // Gone from the list before the pass: only the other one is written.
+    view->collapse(index(splitEntry));
+    list->removeEntries({ splitEntry });
+    view->expand(index(other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (storedFlags(other->idee()) & LGREntryFlags::ExpandedInEntry) != 0; }));
+    EXPECT_EQ(watch.counts.size(), 1);
+    EXPECT_TRUE(splitEntry->entryFlag(LGREntryFlags::ExpandedInEntry));
+    sqlite3_update_hook(document->database(), nullptr, nullptr);
+
+    // A refused write: memory stays as the disk, and the gate is open again.
+    sqlite3_set_authorizer(
+        document->database(),
+        [](void*, int action, const char* table, const char*, const char*, const char*) {
+            return action == SQLITE_UPDATE && table && QLatin1String(table) == QLatin1String("entries") ? SQLITE_DENY
+                                                                                                          : SQLITE_OK;
+        },
+        nullptr);
+    view->collapse(index(other));
+    QTest::qWait(50);
+    sqlite3_set_authorizer(document->database(), nullptr, nullptr);
+    EXPECT_TRUE(other->entryFlag(LGREntryFlags::ExpandedInEntry));
+    EXPECT_EQ(storedFlags(other->idee()) & LGREntryFlags::ExpandedInEntry, int64_t(LGREntryFlags::ExpandedInEntry));
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
 }
 
 TEST_F(RegisterViewStateTest, HiddenAccountsItemTogglesAndRetitles)

@@ -3,6 +3,7 @@
 #include "register/window/LGRRegisterWindow.h"
 
 #include "document/LGRAccountsDocument.h"
+#include "interface/views/QKDrawer.h"
 #include "interface/views/VELMProgressWindow.h"
 #include "register/schedules/LGRScheduleTableView.h"
 #include "interface/controls/QKSegmentedControl.h"
@@ -11,6 +12,11 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/LGRDocumentLock.h"
+#include "register/LGRRegisterViewMenu.h"
+#include "register/LGRRegisterEntrySheets.h"
+#include "register/schedules/LGRScheduleSheets.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetsController.h"
 #include "app/LGRShellServices.h"
 #include "output/LGRAccountEntryPrintView.h"
 #include "output/LGRFileMenuCommands.h"
@@ -29,6 +35,7 @@
 #include "sync/windows/LGRSyncWindows.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QMenu>
 #include <QStackedWidget>
 
@@ -222,6 +229,25 @@ void LGRRegisterWindow::buildMenus()
     file->insertAction(before, syncItem);
     m_validator->addAction(syncItem, LGRMenu::file);
     buildFileCommands(file);
+
+    // The entry-detail boxes of the four sheets follow the matching-items preferences.
+    c->entryDetailComboBoxes = [this] {
+        QList<QKComboBoxCell*> boxes;
+        const auto add = [&boxes](LGREntrySheet* sheet) {
+            if (sheet)
+                boxes << sheet->Party_Box << sheet->Category_Box << sheet->Description_Box;
+        };
+        for (LGREntrySheetsController* sheets :
+            { m_entrySheets ? m_entrySheets->sheets() : nullptr,
+                m_scheduleSheets ? &m_scheduleSheets->entrySheets() : nullptr }) {
+            if (!sheets)
+                continue;
+            add(sheets->depositSheet);
+            add(sheets->debitSheet);
+        }
+        return boxes;
+    };
+    c->setupCustomComboBoxBehavior();
 }
 
 void LGRRegisterWindow::buildFileCommands(QMenu* file)
@@ -337,7 +363,20 @@ void LGRRegisterWindow::buildViewMenu()
     items->setObjectName(QStringLiteral("register_View_Menu"));
     m_ownMenus.append(items);
     m_controller->attachViewParts(items);
+    // The submenus are validated as the View menu's own: columns and sorting need a register list of an account (or
+    // the all-accounts list), the search options a register list.
+    if (LGRRegisterViewMenu* parts = m_controller->registerViewMenu()) {
+        m_validator->addMenu(parts->columnsMenu(), LGRMenu::viewColumns);
+        m_validator->addMenu(parts->sortByMenu(), LGRMenu::viewSortBy);
+        if (QMenu* options = parts->searchOptionsMenu()) {
+            m_validator->addMenu(options, LGRMenu::viewSearchOptions);
+            for (QAction* item : options->actions())
+                if (item->menu())
+                    m_validator->addMenu(item->menu(), LGRMenu::viewSearchOptions);
+        }
+    }
     QMenu* view = m_services.menuNamed ? m_services.menuNamed(QStringLiteral("view_Menu")) : nullptr;
+    m_validator->addMenu(view ? view : items, LGRMenu::view);
     if (!view)
         return;
     for (const char* name : { "view_Columns_Menu", "view_SortBy_Menu", "view_SearchOptions_Menu" }) {
@@ -394,6 +433,23 @@ void LGRRegisterWindow::buildAccountMenu()
         11, [folders] { folders->smartFolder_Edit(); });
     addMenuItem(account, LGRMenu::account, QStringLiteral("smartFolder_Remove_MenuItem"),
         tr("Remove Smart Folder..."), 21, [folders] { folders->subAccount_Remove(); });
+    // The drawer's buttons: Edit and Remove act on the account shown, Add's pop-up makes an account, a folder of the
+    // account shown or a smart folder.
+    if (QKDrawer* drawer = c->accountsDrawer()) {
+        if (auto* edit = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button")))
+            connect(edit, &QPushButton::clicked, this, [c] { c->Account_Edit(); });
+        if (auto* remove = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button")))
+            connect(remove, &QPushButton::clicked, this, [c] { c->Account_Remove(); });
+        if (auto* add = drawer->findChild<QMenu*>(QStringLiteral("accountsDrawer_Add_Menu"))) {
+            addOwnMenu(add, LGRMenu::accountsDrawerAdd);
+            addMenuItem(add, LGRMenu::accountsDrawerAdd, QStringLiteral("accountsDrawer_Add_Account_MenuItem"),
+                tr("New Account..."), 1, [c] { c->Account_Add(); });
+            addMenuItem(add, LGRMenu::accountsDrawerAdd, QStringLiteral("accountsDrawer_Add_Folder_MenuItem"),
+                tr("New Folder..."), 2, [folders] { folders->folder_Add(); });
+            addMenuItem(add, LGRMenu::accountsDrawerAdd, QStringLiteral("accountsDrawer_Add_SmartFolder_MenuItem"),
+                tr("New Smart Folder..."), 3, [folders] { folders->smartFolder_Add(); });
+        }
+    }
     m_addedItems.append(account->addSeparator());
     addMenuItem(account, LGRMenu::account, QStringLiteral("allAccountsOptions_MenuItem"), tr("Document Options..."),
         15, [this, c] {

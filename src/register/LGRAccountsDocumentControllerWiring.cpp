@@ -1,0 +1,136 @@
+// What the register window sets up once besides its controls: the selection a very old file's preferences hand over,
+// the behaviour of the sheets' entry-detail combo boxes, and the import options controllers every window shares.
+
+#include "register/LGRAccountsDocumentController.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "foundation/QKUIIDAdditions.h"
+#include "import/controllers/LGRImportOptionsController.h"
+#include "interface/controls/QKComboBoxCell.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountFolder.h"
+#include "model/recurring/LGRFilter.h"
+
+namespace {
+
+const QString kLegacyEntry = QStringLiteral("2.5");
+const QString kAccountIndex = QStringLiteral("selectedAccountIndex");
+const QString kSubAccountIndex = QStringLiteral("selectedSubAccountIndex");
+const QString kDocumentSubAccount = QStringLiteral("selectedSubAccount");
+
+// A whole number stored in the preferences; none for anything else.
+std::optional<int64_t> wholeNumber(const QVariant& value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || number != static_cast<double>(static_cast<int64_t>(number)))
+        return std::nullopt;
+    return static_cast<int64_t>(number);
+}
+
+} // namespace
+
+void LGRAccountsDocumentController::handOverLegacySelection()
+{
+    QVariantMap& updateData = LGRPreferences::updateData();
+    if (!m_document || !updateData.contains(kLegacyEntry))
+        return;
+    QVariantMap legacy = updateData.value(kLegacyEntry).toMap();
+    const QVariant accountIndex = legacy.value(kAccountIndex);
+    const QVariant subAccountIndex = legacy.value(kSubAccountIndex);
+    const QVariant documentSubAccount = legacy.value(kDocumentSubAccount);
+    // The choice belongs to the file just converted: a document opened later in the same run must not be given it.
+    legacy.remove(kAccountIndex);
+    legacy.remove(kSubAccountIndex);
+    legacy.remove(kDocumentSubAccount);
+    updateData.insert(kLegacyEntry, legacy);
+
+    if (accountIndex.isValid()) {
+        const std::optional<int64_t> index = wholeNumber(accountIndex);
+        if (!index)
+            return;
+        const auto& accounts = m_document->accounts();
+        if (*index >= 0 && *index < accounts.size()) {
+            const std::shared_ptr<LGRAccount>& account = accounts.at(*index);
+            // The post-load step shows the document's current account, with the folder it narrows to.
+            m_document->setCurrentAccountIdee(account->idee());
+            account->clearSubAccount();
+            if (subAccountIndex.isValid()) {
+                const std::optional<int64_t> subIndex = wholeNumber(subAccountIndex);
+                const std::optional<LGRAccount::SubAccount> sub
+                    = subIndex ? account->subAccountAtIndex(*subIndex) : std::nullopt;
+                if (sub && sub->folder) {
+                    account->setSubAccountFolder(sub->folder);
+                    m_document->setCurrentSubAccountIdee(sub->folder->idee());
+                } else if (sub && sub->smartFolder) {
+                    account->setSubAccountSmartFolder(sub->smartFolder);
+                    m_document->setCurrentSubAccountIdee(sub->smartFolder->idee());
+                } else {
+                    m_document->setCurrentSubAccountIdee(LGRNewRandomIdee());
+                }
+            }
+            return;
+        }
+        if (*index != -1)
+            return;
+    }
+    // No account (the all-accounts register): only a smart folder of the document may have been chosen.
+    if (documentSubAccount.isValid()) {
+        const std::optional<int64_t> subIndex = wholeNumber(documentSubAccount);
+        const std::shared_ptr<LGRFilter> smartFolder = subIndex ? m_document->subAccountAtIndex(*subIndex) : nullptr;
+        m_document->setCurrentSubAccountIdee(smartFolder ? smartFolder->idee() : LGRNewRandomIdee());
+    }
+}
+
+void LGRAccountsDocumentController::setupCustomComboBoxBehavior()
+{
+    if (!entryDetailComboBoxes)
+        return;
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const bool matching = preferences->showMatchingItemsInEntryDetailMenus();
+    const bool popUp = matching && preferences->automaticallyPopUpEntryDetailMenus();
+    for (QKComboBoxCell* box : entryDetailComboBoxes()) {
+        if (!box)
+            continue;
+        // The sheets that serve a box's items also answer its list questions; without matching items the box asks
+        // nobody and behaves as a plain completing box.
+        box->setDelegate(matching ? dynamic_cast<QKComboBoxCellDelegate*>(box->dataSource()) : nullptr);
+        box->setAutomaticallyPopsUp(popUp);
+    }
+}
+
+// ---- Import options controllers, one per format for the life of the process ----------------------------------------
+
+LGROFXImportController& LGRAccountsDocumentController::sharedOFXImportController()
+{
+    static LGROFXImportController* shared = new LGROFXImportController;
+    return *shared;
+}
+
+LGRQIFImportController& LGRAccountsDocumentController::sharedQIFImportController()
+{
+    static LGRQIFImportController* shared = new LGRQIFImportController;
+    return *shared;
+}
+
+LGRQuickenImportController& LGRAccountsDocumentController::sharedQEMImportController()
+{
+    static LGRQuickenImportController* shared
+        = new LGRQuickenImportController(LGRQuickenImportController::QuickenEssentials);
+    return *shared;
+}
+
+LGRQuickenImportController& LGRAccountsDocumentController::sharedQuickenImportController()
+{
+    static LGRQuickenImportController* shared = new LGRQuickenImportController(LGRQuickenImportController::Quicken);
+    return *shared;
+}
+
+LGRTextImportController& LGRAccountsDocumentController::sharedTextImportController()
+{
+    static LGRTextImportController* shared = new LGRTextImportController;
+    return *shared;
+}
