@@ -44,12 +44,15 @@
 #include "sync/LGRDocumentSaving.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
@@ -295,7 +298,6 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     });
     window.installEventFilter(this);
     m_controller->accountsDrawer_Accounts_Outline()->viewport()->installEventFilter(this);
-    m_controller->accountsDrawer()->installEventFilter(this);
     // Any key or click of the user stops entries being read aloud.
     qApp->installEventFilter(this);
     // Wiring the window changed nothing the user did.
@@ -427,12 +429,7 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
     if (!m_controller || m_closed)
         return QObject::eventFilter(watched, event);
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        forgetNoDrawerFrameWhenMoved();
-    if (watched == m_controller->accountsDrawer() && event->type() == QEvent::Show) {
-        // The drawer shows once it placed the window: that frame is the drawer's, not the user's.
-        m_drawerPlacement.reset();
-        forgetNoDrawerFrameWhenMoved();
-    }
+        forgetNoDrawerFrameWhenMoved(event);
     if (event->type() == QEvent::MouseButtonDblClick && m_controller
         && watched == m_controller->accountsDrawer_Accounts_Outline()->viewport()) {
         accountsDrawerDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -445,25 +442,21 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void LGRRegisterWindow::forgetNoDrawerFrameWhenMoved()
+void LGRRegisterWindow::forgetNoDrawerFrameWhenMoved(QEvent* event)
 {
-    // A closing drawer puts the window back itself.
-    if (!m_controller->hasNoAccountsDrawerMainWindowFrame() || !m_controller->accountsDrawer()->isVisible()) {
-        m_drawerPlacement.reset();
+    // The drawer places the window itself and the window grows to its layout's minimum on its own; the window
+    // system reports such frames back a moment later (measured with its frame). A frame the window system reports
+    // outside that moment is the user's doing.
+    if (!event->spontaneous()) {
+        m_programFrameClock.start();
         return;
     }
-    // The drawer's own placement moves the window too (and the window system may report it late): only a frame
-    // other than the one the drawer chose is the user's doing.
-    const QRect remembered = m_controller->noAccountsDrawerMainWindowFrame();
-    const QRect now = m_window->geometry();
-    if (!m_drawerPlacement || m_drawerPlacement->second != remembered) {
-        m_drawerPlacement = std::make_pair(now, remembered);
-        return;
-    }
-    if (now != m_drawerPlacement->first) {
+    const bool changed = event->type() == QEvent::Move
+        ? static_cast<QMoveEvent*>(event)->pos() != static_cast<QMoveEvent*>(event)->oldPos()
+        : static_cast<QResizeEvent*>(event)->size() != static_cast<QResizeEvent*>(event)->oldSize();
+    const bool echo = m_programFrameClock.isValid() && m_programFrameClock.elapsed() < programFrameEchoMilliseconds;
+    if (changed && !echo && m_controller->hasNoAccountsDrawerMainWindowFrame())
         m_controller->forgetNoAccountsDrawerMainWindowFrame();
-        m_drawerPlacement.reset();
-    }
 }
 
 void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)

@@ -10,8 +10,8 @@
 #include "register/schedules/LGRScheduleTableView.h"
 #include "reports/LGRSummariesTab.h"
 
+#include <QElapsedTimer>
 #include <QHash>
-#include <QRect>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -66,6 +66,8 @@ public:
     static QString frameKey();
     // The delay between the window being shown and its post-load step.
     static constexpr int postLoadDelayMilliseconds = 10;
+    // How long after the program moved or resized the window the window system's reports are taken as its echo.
+    static constexpr int programFrameEchoMilliseconds = 400;
 
     // ---- LGRDocumentWindowContent ----
     bool installInWindow(LGRDocumentWindow& window) override;
@@ -202,7 +204,7 @@ private:
     // Only the shown tab's command buttons stand above the lists.
     void showButtonsOfTab();
     // A window the user moved or resized keeps its place when the drawer closes.
-    void forgetNoDrawerFrameWhenMoved();
+    void forgetNoDrawerFrameWhenMoved(QEvent* event);
 
     Services m_services;
     QPointer<LGRDocumentWindow> m_window;
@@ -246,6 +248,6 @@ private:
     int m_allAccountsBaselineAdjustment = 0;
     int m_accountsBaselineAdjustment = 0;
     QPointer<QWidget> m_entriesPage;
-    // The frame the drawer gave the window when it had to make room, with the frame it remembered then.
-    std::optional<std::pair<QRect, QRect>> m_drawerPlacement;
+    // Since the program last moved or resized the window.
+    QElapsedTimer m_programFrameClock;
 };

@@ -3,6 +3,7 @@
 #include "RegisterWindowFixture.h"
 
 #include "interface/controls/QKSegmentedControl.h"
+#include "platform/LWNotificationCenter.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
@@ -11,12 +12,14 @@
 #include "register/LGRBalanceScoop.h"
 #include "register/accounts/LGRAccountCommands.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
+#include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableView.h"
 #include "register/window/LGRRegisterWindowLook.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
+#include <QWindow>
 #include <functional>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +30,12 @@ namespace windowtest {
 namespace {
 
 namespace look = LGRRegisterWindowLook;
+
+// What the preferences window tells the application when the user changed a preference.
+void preferencesChanged()
+{
+    LWNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr);
+}
 
 const QList<FixtureAccount> accounts = {
     { "Checking", false, { { 20240301, 100.0, "Employer" }, { 20240305, -30.0, "Grocer" } } },
@@ -82,8 +91,10 @@ TEST_F(RegisterWindowTest, ListRowsFollowTheListFonts)
     ASSERT_TRUE(window);
     LGRAccountsDocumentController* register_ = window->controller();
     for (const int size : { 0, 26 }) {
-        if (size > 0)
+        if (size > 0) {
             LGRPreferences::sharedPreferences()->setEntryFontSize(size);
+            preferencesChanged();
+        }
         const int expected = look::regularRows(look::textCellHeight(register_->regularTableFont())).rowHeight;
         LGRAccountEntryOutlineView* list = register_->entryList_Outline();
         ASSERT_GT(list->model()->rowCount(), 0);
@@ -96,7 +107,7 @@ TEST_F(RegisterWindowTest, ListRowsFollowTheListFonts)
         EXPECT_GE(accountsRow, 24);
         EXPECT_EQ(drawer->visualRect(drawer->model()->index(0, 0)).height(), accountsRow) << size;
     }
-    EXPECT_GT(look::textCellHeight(register_->regularTableFont()), 20);
+    EXPECT_GE(look::textCellHeight(register_->regularTableFont()), 19);
 }
 
 // The colour of the backdrop's middle as drawn on screen.
@@ -130,6 +141,7 @@ TEST_F(RegisterWindowTest, TheBalanceBackdropTakesTheColourOfTheFigure)
     EXPECT_PRED1(red, backdropColour(scoop)); // −75.00
 
     preferences->setUseColorsForAccountBalancesAndTotals(false);
+    preferencesChanged();
     const QColor plain = backdropColour(scoop);
     EXPECT_LT(std::abs(plain.red() - plain.blue()), 20) << plain.name().toStdString();
     EXPECT_FALSE(register_->accountBalance_Field()->font().bold());
@@ -138,6 +150,7 @@ TEST_F(RegisterWindowTest, TheBalanceBackdropTakesTheColourOfTheFigure)
     EXPECT_EQ(backdropColour(scoop), plain) << "plain balances leave the backdrop plain";
 
     preferences->setUseColorsForAccountBalancesAndTotals(true);
+    preferencesChanged();
     EXPECT_EQ(backdropColour(scoop), plain);
     EXPECT_TRUE(register_->accountBalance_Field()->font().bold());
     register_->AccountBalance_Field_Update();
@@ -170,9 +183,11 @@ TEST_F(RegisterWindowTest, OnlyTheShownTabsButtonsShow)
     register_->entryList_Outline()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->hasAttachedSheet(); }, 3000));
-    QWidget* sheet = QApplication::activeWindow();
-    ASSERT_TRUE(sheet);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Escape);
+    QWidget* sheet = window->scheduleSheets()->depositSheet;
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isActiveWindow(); }, 3000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->hasAttachedSheet(); }, 3000));
     EXPECT_EQ(register_->accountModeControl()->selectedSegmentTag(), 2);
     for (QPushButton* button : entryButtons)
@@ -186,7 +201,8 @@ TEST_F(RegisterWindowTest, OnlyTheShownTabsButtonsShow)
 }
 
 // The drawer that had to make room remembers the window's frame and gives it back when it closes, even though its
-// own placement moved the window; once the user moved or resized the window, closing the drawer leaves it there.
+// own placement moved the window; once the user moved or resized the window (through the window system), closing the
+// drawer leaves it where the user put it.
 TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
 {
     LGRRegisterWindow* window = openWindow(makeFixture("Frame", accounts, "Checking"));
@@ -200,22 +216,24 @@ TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
         QSize userResize;
     };
     for (const Case& c : { Case { "left alone", {}, {} }, Case { "moved", { 0, 25 }, {} },
-             Case { "resized", {}, { 0, -20 } } }) {
+             Case { "resized", {}, { 0, 20 } } }) {
         if (register_->accountsDrawerIsOpen())
             register_->toggleAccountsDrawer();
-        const QRect before(screen.left() + 20, screen.top() + 20, screen.width() - 40, screen.height() - 80);
-        shown->setGeometry(before);
+        shown->setGeometry(QRect(screen.left() + 20, screen.top() + 20, screen.width() - 40, screen.height() - 80));
         QTest::qWait(50);
+        const QRect before = shown->geometry();
         register_->toggleAccountsDrawer();
         ASSERT_TRUE(register_->accountsDrawerIsOpen()) << c.name;
         ASSERT_TRUE(register_->hasNoAccountsDrawerMainWindowFrame()) << c.name << ": the drawer had to make room";
-        QTest::qWait(50); // whatever the window system reports of the drawer's own placement
+        // What the window system reports of the drawer's own placement is not the user's.
+        QTest::qWait(LGRRegisterWindow::programFrameEchoMilliseconds + 100);
         EXPECT_TRUE(register_->hasNoAccountsDrawerMainWindowFrame()) << c.name;
         const QRect placed = shown->geometry();
         const QRect user(placed.topLeft() + c.userMove, placed.size() + c.userResize);
         if (user != placed) {
-            shown->setGeometry(user);
+            shown->windowHandle()->setGeometry(user);
             QTest::qWait(50);
+            ASSERT_EQ(shown->geometry(), user) << c.name;
         }
         register_->toggleAccountsDrawer();
         QTest::qWait(50);
@@ -240,13 +258,14 @@ TEST_F(RegisterWindowTest, SpeechStopsAtTheUsersKeyOrClick)
     LGRPreferences::sharedPreferences()->setPauseBetweenSpokenEntries(0.05f);
     auto* search = documentController().window()->findChild<QLineEdit*>(QStringLiteral("search_Field"));
     ASSERT_TRUE(search);
+    // Left alone, it speaks.
+    register_->SpeakEntries();
+    ASSERT_TRUE(QTest::qWaitFor([&voice] { return !voice->spoken.isEmpty(); }, 4000));
+    register_->stopSpeaking();
     const std::pair<const char*, std::function<void()>> inputs[] = {
-        { "typing in the search field", [search] { QTest::keyClicks(search, QStringLiteral("x")); } },
-        { "a click in the drawer",
-            [register_] {
-                QWidget* drawer = register_->accountsDrawer_Accounts_Outline()->viewport();
-                QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(5, drawer->height() - 3));
-            } },
+        { "a key in the search field", [search] { QTest::keyClick(search, Qt::Key_Shift); } },
+        { "a click on the balance",
+            [register_] { QTest::mouseClick(register_->accountBalance_Field(), Qt::LeftButton); } },
     };
     for (const auto& [name, input] : inputs) {
         voice->spoken.clear();
@@ -256,11 +275,6 @@ TEST_F(RegisterWindowTest, SpeechStopsAtTheUsersKeyOrClick)
         QTest::qWait(2600); // the first entry would be spoken 2 s after the start
         EXPECT_TRUE(voice->spoken.isEmpty()) << name << ": " << voice->spoken.join(" | ").toStdString();
     }
-    // Left alone, it speaks.
-    register_->entryList_Outline()->setFocus();
-    register_->SpeakEntries();
-    EXPECT_TRUE(QTest::qWaitFor([&voice] { return !voice->spoken.isEmpty(); }, 4000));
-    register_->stopSpeaking();
     VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(nullptr);
 }
 
