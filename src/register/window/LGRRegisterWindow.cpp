@@ -63,20 +63,14 @@
 
 namespace {
 
-// When the user last pressed a key or a mouse button anywhere in the application: the reminders wait for a pause.
-class LastInputWatch : public QObject {
+// Calls back at every key or mouse button the user presses anywhere in the application.
+class UserInputWatch : public QObject {
 public:
-    static LastInputWatch& shared()
+    UserInputWatch(QObject* parent, std::function<void()> onInput)
+        : QObject(parent)
+        , onInput(std::move(onInput))
     {
-        static LastInputWatch* watch = [] {
-            auto* made = new LastInputWatch;
-            made->since.start();
-            qApp->installEventFilter(made);
-            return made;
-        }();
-        return *watch;
     }
-    double seconds() const { return double(since.elapsed()) / 1000.0; }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -84,8 +78,10 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
         case QEvent::Wheel:
-            since.restart();
+            onInput();
             break;
         default:
             break;
@@ -94,8 +90,20 @@ protected:
     }
 
 private:
-    QElapsedTimer since;
+    std::function<void()> onInput;
 };
+
+// Since the user last pressed a key or a mouse button anywhere in the application: the reminders wait for a pause.
+QElapsedTimer& lastInput()
+{
+    static QElapsedTimer* since = [] {
+        auto* made = new QElapsedTimer;
+        made->start();
+        qApp->installEventFilter(new UserInputWatch(qApp, [made] { made->restart(); }));
+        return made;
+    }();
+    return *since;
+}
 
 } // namespace
 
@@ -174,7 +182,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
 {
     m_window = &window;
     m_document = &window.document();
-    LastInputWatch::shared();
+    lastInput();
     m_controller = new LGRAccountsDocumentController(m_document, this, &window);
     m_entrySheets = new LGRRegisterEntrySheets(*m_controller);
     m_reconcile = new LGRReconcileTabController(m_entrySheets, this);
@@ -299,7 +307,10 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     window.installEventFilter(this);
     m_controller->accountsDrawer_Accounts_Outline()->viewport()->installEventFilter(this);
     // Any key or click of the user stops entries being read aloud.
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new UserInputWatch(this, [this] {
+        if (m_controller && !m_closed)
+            m_controller->stopSpeaking();
+    }));
     // Wiring the window changed nothing the user did.
     m_controller->setAccountPreferencesChanged(false);
     return true;
@@ -415,17 +426,6 @@ void LGRRegisterWindow::applyDrawerWidth()
 
 bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-        if (m_controller && !m_closed)
-            m_controller->stopSpeaking();
-        break;
-    default:
-        break;
-    }
     if (!m_controller || m_closed)
         return QObject::eventFilter(watched, event);
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
@@ -700,7 +700,7 @@ bool LGRRegisterWindow::reminderModalWindowIsUp()
 
 double LGRRegisterWindow::reminderSecondsSinceLastInput()
 {
-    return LastInputWatch::shared().seconds();
+    return double(lastInput().elapsed()) / 1000.0;
 }
 
 void LGRRegisterWindow::reminderOpenSheet()
