@@ -28,6 +28,7 @@
 #include "platform/LWUserDefaults.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRBalanceScoop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1214,14 +1215,7 @@ void LGRAccountsDocumentController::AccountBalance_Field_Update()
         }
         figure = QKRoundToCents(figure);
     }
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    QPalette palette = m_balanceField->palette();
-    if (preferences->useColorsForAccountBalancesAndTotals())
-        palette.setColor(
-            QPalette::WindowText, colorOf(figure < 0 ? preferences->debitsColor() : preferences->depositsColor()));
-    else
-        palette.setColor(QPalette::WindowText, Qt::black);
-    m_balanceField->setPalette(palette);
+    LGRBalanceScoop::showFigure(m_balanceField, figure);
     m_balanceField->setText(
         currency ? currency->formatter()->stringFromNumber(figure) : QString::number(figure, 'f', 2));
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <cstdio>
 #include <functional>
@@ -118,6 +119,69 @@ void taxRelatedPrint(QPainter& painter, const QSizeF& size)
     painter.drawText(body.adjusted(notch + 1, 0, 0, 0), Qt::AlignCenter, QStringLiteral("T"));
 }
 
+// The backdrop of balances and totals: a rounded well, its top edge in shadow and its bottom edge lit, so the figure
+// seems pressed into the window.
+QRectF scoopWell(const QSizeF& size)
+{
+    return QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+qreal scoopRadius(const QSizeF& size)
+{
+    return (size.height() - 1) / 2;
+}
+
+void scoopRim(QPainter& painter, const QSizeF& size)
+{
+    const QRectF well = scoopWell(size);
+    QLinearGradient rim(0, 0, 0, size.height());
+    rim.setColorAt(0, QColor(0, 0, 0, 120));
+    rim.setColorAt(1, QColor(255, 255, 255, 150));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QBrush(rim), 1));
+    painter.drawRoundedRect(well, scoopRadius(size), scoopRadius(size));
+    // The inner shadow under the top edge.
+    QLinearGradient shade(0, 1, 0, size.height() * 0.45);
+    shade.setColorAt(0, QColor(0, 0, 0, 60));
+    shade.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), scoopRadius(size) - 0.5, scoopRadius(size) - 0.5);
+}
+
+// Drawn over the tint: the rim and a soft sheen, transparent where the colour shows through.
+void scoopOverlay(QPainter& painter, const QSizeF& size)
+{
+    QLinearGradient sheen(0, 0, 0, size.height());
+    sheen.setColorAt(0, QColor(255, 255, 255, 0));
+    sheen.setColorAt(0.6, QColor(255, 255, 255, 25));
+    sheen.setColorAt(1, QColor(255, 255, 255, 70));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(sheen);
+    painter.drawRoundedRect(scoopWell(size), scoopRadius(size), scoopRadius(size));
+    scoopRim(painter, size);
+}
+
+// Where the tint goes: the whole well.
+void scoopTintMask(QPainter& painter, const QSizeF& size)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRoundedRect(scoopWell(size), scoopRadius(size), scoopRadius(size));
+}
+
+// The plain backdrop: a light grey well for black figures.
+void plainScoop(QPainter& painter, const QSizeF& size)
+{
+    QLinearGradient fill(0, 0, 0, size.height());
+    fill.setColorAt(0, QColor(226, 228, 231));
+    fill.setColorAt(1, QColor(246, 247, 248));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(scoopWell(size), scoopRadius(size), scoopRadius(size));
+    scoopRim(painter, size);
+}
+
 } // namespace
 
 bool drawAccountIcons(const QDir& folder,
@@ -154,5 +218,9 @@ int main(int argc, char** argv)
         && ok;
     ok = draw(folder, QStringLiteral("quickfilter_reconciled_tintmask"), mark, roundedSilhouette) && ok;
     ok = draw(folder, QStringLiteral("taxrelated_pq"), QSizeF(16, 11), taxRelatedPrint) && ok;
+    const QSizeF scoop(48, 20);
+    ok = draw(folder, QStringLiteral("scoop_overlay"), scoop, scoopOverlay) && ok;
+    ok = draw(folder, QStringLiteral("scoop_tintmask"), scoop, scoopTintMask) && ok;
+    ok = draw(folder, QStringLiteral("Scoop"), scoop, plainScoop) && ok;
     return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRBalanceScoop.h"
 #include "register/sheets/LGRSheetSupport.h"
 
 #include <QComboBox>
@@ -80,14 +81,11 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     m_balanceField->setObjectName(QStringLiteral("allAccounts_AccountBalance_Field"));
     m_balanceField->setMinimumWidth(120);
     m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_balanceField->setAutoFillBackground(true);
-    m_balanceField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_balanceField->setContentsMargins(6, 2, 6, 2);
     bottom->addWidget(m_editButton);
     bottom->addWidget(m_deleteButton);
     bottom->addStretch(1);
     bottom->addWidget(m_balancePopUp);
-    bottom->addWidget(m_balanceField);
+    bottom->addWidget(new LGRBalanceScoop(m_balanceField));
     layout->addLayout(bottom);
     m_entriesIndex = tabs->insertWidget(listIndex >= 0 ? listIndex : tabs->count(), m_entriesPage);
     m_summaries = new LGRSummariesTab(LGRSummariesTab::AllAccountsTab, *this);
@@ -306,12 +304,7 @@ void LGRAllAccountsRegister::allAccounts_AccountBalance_Field_Update()
 {
     LGRAccountsDocument* doc = document();
     const double value = balanceForMode(m_balanceMode);
-    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals()) {
-        QPalette palette = m_balanceField->palette();
-        QColor tint = LGRAmountColour(value < 0, 0.95f);
-        palette.setColor(QPalette::Window, tint);
-        m_balanceField->setPalette(palette);
-    }
+    LGRBalanceScoop::showFigure(m_balanceField, value);
     const auto base = doc ? doc->currency() : nullptr;
     const auto formatter = base ? base->formatter() : nullptr;
     m_balanceField->setText(formatter ? formatter->stringFromNumber(value) : QString::number(value, 'f', 2));

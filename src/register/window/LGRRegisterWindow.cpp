@@ -2,6 +2,8 @@
 // closing. The menus are in LGRRegisterWindowMenus.cpp, the schedules tab in LGRRegisterWindowSchedules.cpp.
 #include "register/window/LGRRegisterWindow.h"
 #include "register/window/LGRRegisterWindowImages.h"
+#include "register/window/LGRRegisterWindowLook.h"
+#include "register/LGRBalanceScoop.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "import/previewwindows/LGRImportPreviewWindows.h"
@@ -35,16 +37,22 @@
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/schedules/LGRScheduleTableView.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRReconcileTabController.h"
+#include "register/sheets/LGRSheetSupport.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
@@ -55,20 +63,14 @@
 
 namespace {
 
-// When the user last pressed a key or a mouse button anywhere in the application: the reminders wait for a pause.
-class LastInputWatch : public QObject {
+// Calls back at every key or mouse button the user presses anywhere in the application.
+class UserInputWatch : public QObject {
 public:
-    static LastInputWatch& shared()
+    UserInputWatch(QObject* parent, std::function<void()> onInput)
+        : QObject(parent)
+        , onInput(std::move(onInput))
     {
-        static LastInputWatch* watch = [] {
-            auto* made = new LastInputWatch;
-            made->since.start();
-            qApp->installEventFilter(made);
-            return made;
-        }();
-        return *watch;
     }
-    double seconds() const { return double(since.elapsed()) / 1000.0; }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -76,8 +78,10 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
         case QEvent::Wheel:
-            since.restart();
+            onInput();
             break;
         default:
             break;
@@ -86,8 +90,20 @@ protected:
     }
 
 private:
-    QElapsedTimer since;
+    std::function<void()> onInput;
 };
+
+// Since the user last pressed a key or a mouse button anywhere in the application: the reminders wait for a pause.
+QElapsedTimer& lastInput()
+{
+    static QElapsedTimer* since = [] {
+        auto* made = new QElapsedTimer;
+        made->start();
+        qApp->installEventFilter(new UserInputWatch(qApp, [made] { made->restart(); }));
+        return made;
+    }();
+    return *since;
+}
 
 } // namespace
 
@@ -166,7 +182,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
 {
     m_window = &window;
     m_document = &window.document();
-    LastInputWatch::shared();
+    lastInput();
     m_controller = new LGRAccountsDocumentController(m_document, this, &window);
     m_entrySheets = new LGRRegisterEntrySheets(*m_controller);
     m_reconcile = new LGRReconcileTabController(m_entrySheets, this);
@@ -267,11 +283,17 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     connect(m_hiddenKeys.scheduledDeposit, &QAction::triggered, this, [this] { Schedule_Deposit(false); });
     applyInitialFrame();
     updateAccountButtonImages();
-    // The deposit and debit colours may change in the preferences.
+    updateTableRowHeights();
+    resetColoredBalanceAndTotalFieldsAndBackgrounds();
+    // The deposit and debit colours, the list fonts and the coloured balances may change in the preferences.
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
         nullptr, [this](const LWNotification&) {
-            if (!m_closed)
-                updateAccountButtonImages();
+            if (m_closed)
+                return;
+            updateAccountButtonImages();
+            updateTableRowHeights();
+            if (m_coloredBalances != LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
+                resetColoredBalanceAndTotalFieldsAndBackgrounds();
         });
     // Leaving the application for another one stops speaking; coming back is noticed by the lists.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -284,6 +306,11 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     });
     window.installEventFilter(this);
     m_controller->accountsDrawer_Accounts_Outline()->viewport()->installEventFilter(this);
+    // Any key or click of the user stops entries being read aloud.
+    qApp->installEventFilter(new UserInputWatch(this, [this] {
+        if (m_controller && !m_closed)
+            m_controller->stopSpeaking();
+    }));
     // Wiring the window changed nothing the user did.
     m_controller->setAccountPreferencesChanged(false);
     return true;
@@ -317,7 +344,27 @@ void LGRRegisterWindow::buildTabs()
     m_summaries = new LGRSummariesTab(LGRSummariesTab::AccountTab, *this);
     m_summaries->setObjectName(QStringLiteral("accountSummary_Tab"));
     tabs->insertWidget(3, m_summaries);
+
+    // The balance field over its backdrop.
+    QLabel* balance = m_controller->accountBalance_Field();
+    if (balance->objectName().isEmpty())
+        balance->setObjectName(QStringLiteral("accountBalance_Field"));
+    new LGRBalanceScoop(balance);
+
+    m_entriesPage = tabs->widget(0);
+    connect(tabs, &QStackedWidget::currentChanged, this, [this] { showButtonsOfTab(); });
     tabs->setCurrentIndex(0);
+    showButtonsOfTab();
+}
+
+void LGRRegisterWindow::showButtonsOfTab()
+{
+    // The entry commands belong to the entries tab; the other tabs bring their own buttons.
+    const bool entries = m_controller->mainTabView()->currentWidget() == m_entriesPage;
+    for (QPushButton* button : { m_controller->depositEntry_Button(), m_controller->debitEntry_Button(),
+             m_controller->transferEntry_Button(), m_controller->editEntry_Button(),
+             m_controller->deleteEntry_Button() })
+        button->setVisible(entries);
 }
 
 void LGRRegisterWindow::setContextMenus()
@@ -379,6 +426,10 @@ void LGRRegisterWindow::applyDrawerWidth()
 
 bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_controller || m_closed)
+        return QObject::eventFilter(watched, event);
+    if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        forgetNoDrawerFrameWhenMoved(event);
     if (event->type() == QEvent::MouseButtonDblClick && m_controller
         && watched == m_controller->accountsDrawer_Accounts_Outline()->viewport()) {
         accountsDrawerDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());
@@ -389,6 +440,23 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
         && m_document->openingState() == 1)
         m_controller->setAccountPreferencesChanged(true);
     return QObject::eventFilter(watched, event);
+}
+
+void LGRRegisterWindow::forgetNoDrawerFrameWhenMoved(QEvent* event)
+{
+    // The drawer places the window itself and the window grows to its layout's minimum on its own; the window
+    // system reports such frames back a moment later (measured with its frame). A frame the window system reports
+    // outside that moment is the user's doing.
+    if (!event->spontaneous()) {
+        m_programFrameClock.start();
+        return;
+    }
+    const bool changed = event->type() == QEvent::Move
+        ? static_cast<QMoveEvent*>(event)->pos() != static_cast<QMoveEvent*>(event)->oldPos()
+        : static_cast<QResizeEvent*>(event)->size() != static_cast<QResizeEvent*>(event)->oldSize();
+    const bool echo = m_programFrameClock.isValid() && m_programFrameClock.elapsed() < programFrameEchoMilliseconds;
+    if (changed && !echo && m_controller->hasNoAccountsDrawerMainWindowFrame())
+        m_controller->forgetNoAccountsDrawerMainWindowFrame();
 }
 
 void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)
@@ -632,7 +700,7 @@ bool LGRRegisterWindow::reminderModalWindowIsUp()
 
 double LGRRegisterWindow::reminderSecondsSinceLastInput()
 {
-    return LastInputWatch::shared().seconds();
+    return double(lastInput().elapsed()) / 1000.0;
 }
 
 void LGRRegisterWindow::reminderOpenSheet()
@@ -641,6 +709,8 @@ void LGRRegisterWindow::reminderOpenSheet()
         m_reminderSheet = new LGRScheduleReminderSheet(this);
         m_reminderSheet->setObjectName(QStringLiteral("scheduleReminderSheet"));
         m_reminderSheet->setTiming(m_timing);
+        updateTableRowHeights();
+        resetColoredBalanceAndTotalFieldsAndBackgrounds();
     }
     m_reminderSheet->open();
 }
@@ -721,4 +791,66 @@ void LGRRegisterWindow::updateAccountButtonImages()
     set(m_scheduleButtons.value(QStringLiteral("schedule_Delete_Button")), scheduleImage("removebadge", QColor(), {}));
     set(m_scheduleButtons.value(QStringLiteral("schedule_ScheduledEntries_Button")),
         scheduleImage("scheduledbadge", QColor(), {}));
+    updateImageTints();
+}
+
+void LGRRegisterWindow::updateImageTints()
+{
+    namespace images = LGRRegisterWindowImages;
+    if (!m_entrySheets || !m_entrySheets->sheets())
+        return;
+    // The rapid entry buttons: the sign in the colour of what it enters; the debit sheet shows the same images.
+    const QImage base = images::piece(QStringLiteral("smallbuttonbase"));
+    const QImage mask = images::piece(QStringLiteral("rapid_tintmask"));
+    const QImage debit = LGRTintedImageAtBackingScale(base, images::piece(QStringLiteral("rapiddebit")),
+        LGRAmountColour(true), mask);
+    const QImage deposit = LGRTintedImageAtBackingScale(base, images::piece(QStringLiteral("rapiddeposit")),
+        LGRAmountColour(false), mask);
+    const QString active = QStringLiteral("smallbuttonbaseactive");
+    for (LGREntrySheet* sheet : { m_entrySheets->sheets()->depositSheet, m_entrySheets->sheets()->debitSheet }) {
+        if (!sheet)
+            continue;
+        images::setButtonImages(sheet->RapidDebit_Button, debit, images::pressedImage(debit, active));
+        images::setButtonImages(sheet->RapidDeposit_Button, deposit, images::pressedImage(deposit, active));
+    }
+}
+
+void LGRRegisterWindow::updateTableRowHeights()
+{
+    namespace look = LGRRegisterWindowLook;
+    if (!m_controller)
+        return;
+    const look::RegularRows regular
+        = look::regularRows(look::textCellHeight(LGRAccountsDocumentController::regularTableFont()));
+    m_regularBaselineAdjustment = regular.baselineAdjustment;
+    QList<QAbstractItemView*> lists = { m_controller->entryList_Outline(), m_controller->reconcileList_Outline(),
+        m_scheduleTable.data() };
+    if (LGRAccountEntryOutlineViewController* all = m_controller->allAccountsOutlineViewController())
+        lists.append(all->outlineView());
+    if (m_reminderSheet)
+        lists.append(m_reminderSheet->list());
+    for (QAbstractItemView* list : std::as_const(lists))
+        look::setRowHeight(list, regular.rowHeight);
+
+    const look::AccountsRows accounts
+        = look::accountsRows(look::textCellHeight(LGRAccountsDocumentController::allAccountsListFont()),
+            look::textCellHeight(LGRAccountsDocumentController::accountsListFont()));
+    m_allAccountsBaselineAdjustment = accounts.allAccountsBaselineAdjustment;
+    m_accountsBaselineAdjustment = accounts.accountsBaselineAdjustment;
+    look::setRowHeight(m_controller->accountsDrawer_Accounts_Outline(), accounts.rowHeight);
+}
+
+void LGRRegisterWindow::resetColoredBalanceAndTotalFieldsAndBackgrounds()
+{
+    if (!m_window)
+        return;
+    m_coloredBalances = LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals();
+    for (LGRBalanceScoop* scoop : m_window->findChildren<LGRBalanceScoop*>())
+        scoop->resetStyle();
+    // The statement balance the user types and the starting balance stay black in either style.
+    if (m_reconcile && m_reconcile->reconcile_Statement_StatementBalance_Field) {
+        QPalette palette = m_reconcile->reconcile_Statement_StatementBalance_Field->palette();
+        palette.setColor(QPalette::Text, Qt::black);
+        m_reconcile->reconcile_Statement_StatementBalance_Field->setPalette(palette);
+    }
 }

@@ -10,11 +10,13 @@
 #include "register/schedules/LGRScheduleTableView.h"
 #include "reports/LGRSummariesTab.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LGRAccountSchedule;
 class LGRAccountsDocument;
@@ -64,6 +66,8 @@ public:
     static QString frameKey();
     // The delay between the window being shown and its post-load step.
     static constexpr int postLoadDelayMilliseconds = 10;
+    // How long after the program moved or resized the window the window system's reports are taken as its echo.
+    static constexpr int programFrameEchoMilliseconds = 400;
 
     // ---- LGRDocumentWindowContent ----
     bool installInWindow(LGRDocumentWindow& window) override;
@@ -121,6 +125,16 @@ public:
     // The command buttons' images: the current account's icon with each command's badge, tinted with the deposit
     // and debit colours; the schedule buttons on their own base.
     void updateAccountButtonImages();
+    // The entry sheets' images in the deposit and debit colours (the rapid entry buttons).
+    void updateImageTints();
+    // Row heights of the register's lists and of the accounts outline, from the list fonts.
+    void updateTableRowHeights();
+    // The balance and total fields coloured or plain, as useColorsForAccountBalancesAndTotals says.
+    void resetColoredBalanceAndTotalFieldsAndBackgrounds();
+    // The row heights last set: the regular lists' and the accounts outline's, with their baseline adjustments.
+    int regularTableFontBaselineAdjustment() const { return m_regularBaselineAdjustment; }
+    int allAccountsListFontBaselineAdjustment() const { return m_allAccountsBaselineAdjustment; }
+    int accountsListFontBaselineAdjustment() const { return m_accountsBaselineAdjustment; }
 
     // ---- File menu ----
     // Peer sync of the document (the devices window, then the progress window).
@@ -187,6 +201,10 @@ private:
     void takeUncommittedStatement();
     void resolveDuplicateCategories();
     void refreshAfterSchedulesChanged();
+    // Only the shown tab's command buttons stand above the lists.
+    void showButtonsOfTab();
+    // A window the user moved or resized keeps its place when the drawer closes.
+    void forgetNoDrawerFrameWhenMoved(QEvent* event);
 
     Services m_services;
     QPointer<LGRDocumentWindow> m_window;
@@ -225,4 +243,11 @@ private:
     bool m_closed = false;
     bool m_observingPreferencesWindow = false;
     bool m_preferencesWindowHoldsGate = false;
+    std::optional<bool> m_coloredBalances;
+    int m_regularBaselineAdjustment = 0;
+    int m_allAccountsBaselineAdjustment = 0;
+    int m_accountsBaselineAdjustment = 0;
+    QPointer<QWidget> m_entriesPage;
+    // Since the program last moved or resized the window.
+    QElapsedTimer m_programFrameClock;
 };

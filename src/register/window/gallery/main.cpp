@@ -1,5 +1,6 @@
 // The whole register window on a small document: two accounts with entries, a split entry, a transfer, a schedule,
-// the accounts drawer open; each of the four modes of the register in turn.
+// the accounts drawer open; each of the four modes of the register in turn, the balance plain and coloured, and the
+// password prompt of the locked document over the window.
 #include "app/LGRDocumentWindow.h"
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
@@ -15,8 +16,35 @@
 #include "register/sheets/LGRReconcileTabController.h"
 #include "register/window/LGRRegisterWindow.h"
 
+#include "register/LGRDocumentLock.h"
+
+#include <QDialog>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
+
+namespace {
+
+// A sheet is a window of its own: the window and its sheet in one picture, as the user sees them.
+void shootWithSheet(QWidget* window, QWidget* sheet, const QString& name)
+{
+    QTest::qWait(150);
+    QImage both = window->grab().toImage();
+    {
+        QPainter painter(&both);
+        const QPoint at = sheet->geometry().topLeft() - window->geometry().topLeft();
+        painter.fillRect(QRect(at, sheet->size()).adjusted(-1, 0, 1, 1), QColor(0, 0, 0, 60));
+        painter.drawPixmap(at, sheet->grab());
+    }
+    const QString path = QDir(gallery::outputFolder()).filePath(name + ".png");
+    if (both.save(path))
+        std::printf("%s\n", qPrintable(path));
+    else
+        ++gallery::failures();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,6 +71,7 @@ int main(int argc, char** argv)
         rent->writeToSQLite3(document.database());
         document.setCurrentAccountIdee(checking->idee());
         LGRPreferences::sharedPreferences()->setShowAccountsDrawer(true);
+        LGRPreferences::sharedPreferences()->setUseColorsForAccountBalancesAndTotals(true);
 
         LGRDocumentWindow window(document, std::make_unique<LGRRegisterWindow>());
         auto& content = dynamic_cast<LGRRegisterWindow&>(window.content());
@@ -55,6 +84,11 @@ int main(int argc, char** argv)
         LGRAccountsDocumentController* controller = content.controller();
         controller->entryOutlineViewController()->selectEntry(split);
         gallery::shoot(&window, "register_window_entries");
+        LGRPreferences::sharedPreferences()->setUseColorsForAccountBalancesAndTotals(false);
+        controller->AccountBalance_Field_Update();
+        gallery::shoot(&window, "register_window_entries_plain");
+        LGRPreferences::sharedPreferences()->setUseColorsForAccountBalancesAndTotals(true);
+        controller->AccountBalance_Field_Update();
 
         controller->accountModeControlSelected(1);
         content.reconcileTab()->reconcile_Statement_StatementBalance_Field->setText("3530.83");
@@ -71,6 +105,16 @@ int main(int argc, char** argv)
         controller->toggleAccountsDrawer();
         controller->Account_Deselect();
         gallery::shoot(&window, "register_window_no_account");
+
+        document.setPassword(LGRAccountsDocument::passwordDigest(QStringLiteral("secret")));
+        LGRDocumentLock* lock = content.documentLock();
+        lock->lock();
+        lock->authenticationSheet_Password_Field()->setText(QStringLiteral("secre"));
+        lock->authenticationSheet_OK();
+        shootWithSheet(&window, lock->authenticationSheet(), "register_window_locked");
+        lock->authenticationSheet_Password_Field()->setText(QStringLiteral("secret"));
+        lock->authenticationSheet_OK();
+        QTest::qWait(50);
         window.closeWithoutAsking();
         LWClock::setFixedNow(std::nullopt);
     });

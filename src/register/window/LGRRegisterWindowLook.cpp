@@ -1,0 +1,107 @@
+#include "register/window/LGRRegisterWindowLook.h"
+
+#include "interface/views/VELMListViewSupport.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTableView>
+#include <QTreeView>
+#include <cmath>
+#include <optional>
+
+namespace LGRRegisterWindowLook {
+
+namespace {
+
+// The list delegate with every row the same, chosen height.
+class FixedRowDelegate : public VELMListItemDelegate {
+public:
+    FixedRowDelegate(int height, QObject* parent)
+        : VELMListItemDelegate(parent)
+        , height(height)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = VELMListItemDelegate::sizeHint(option, index);
+        size.setHeight(height);
+        return size;
+    }
+    int height;
+};
+
+} // namespace
+
+int textCellHeight(const QFont& font)
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(font).boundingRect(QStringLiteral("Xy")).height()));
+}
+
+RegularRows regularRows(int textHeight)
+{
+    int margin = static_cast<int>(std::ceil(0.33 * textHeight));
+    if (margin % 2 != 0)
+        ++margin;
+    margin = std::max(margin, 4);
+    return { textHeight + margin, -(margin / 2) };
+}
+
+AccountsRows accountsRows(int allAccountsTextHeight, int accountsTextHeight)
+{
+    const int row = std::max(allAccountsTextHeight + 8, 24);
+    return { row, -((row - allAccountsTextHeight) / 2), -((row - accountsTextHeight) / 2) };
+}
+
+void setRowHeight(QAbstractItemView* view, int height)
+{
+    if (!view)
+        return;
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        table->verticalHeader()->setMinimumSectionSize(std::min(height, table->verticalHeader()->minimumSectionSize()));
+        table->verticalHeader()->setDefaultSectionSize(height);
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        return;
+    }
+    if (auto* delegate = dynamic_cast<FixedRowDelegate*>(view->itemDelegate())) {
+        delegate->height = height;
+    } else {
+        QAbstractItemDelegate* old = view->itemDelegate();
+        view->setItemDelegate(new FixedRowDelegate(height, view));
+        if (old && old->parent() == view)
+            old->deleteLater();
+    }
+    // The outline measures its rows again only when told its items changed.
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        tree->doItemsLayout();
+}
+
+int rowHeight(const QAbstractItemView* view)
+{
+    if (auto* table = qobject_cast<const QTableView*>(view))
+        return table->verticalHeader()->defaultSectionSize();
+    if (auto* delegate = dynamic_cast<const FixedRowDelegate*>(view ? view->itemDelegate() : nullptr))
+        return delegate->height;
+    return 0;
+}
+
+QBrush blueTextGradient(double height)
+{
+    static std::optional<std::pair<double, QBrush>> last;
+    if (last && last->first == height)
+        return last->second;
+    const int tall = std::max(1, static_cast<int>(std::ceil(height + 2)));
+    QImage image(8, tall, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient shading(0, 0, 0, tall);
+    shading.setColorAt(0, QColor(0, 0, 240));
+    shading.setColorAt(1, QColor(31, 126, 213));
+    painter.fillRect(image.rect(), shading);
+    painter.end();
+    last = std::make_pair(height, QBrush(image));
+    return last->second;
+}
+
+} // namespace LGRRegisterWindowLook

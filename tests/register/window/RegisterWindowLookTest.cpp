@@ -1,0 +1,282 @@
+// How the register window looks: row heights from the list fonts, the balance backdrop coloured or plain, the
+// buttons of the shown tab only, the frame the drawer remembered, and speech stopped by the user.
+#include "RegisterWindowFixture.h"
+
+#include "interface/controls/QKSegmentedControl.h"
+#include "platform/LWNotificationCenter.h"
+#include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRBalanceScoop.h"
+#include "register/accounts/LGRAccountCommands.h"
+#include "register/accounts/LGRAllAccountsRegister.h"
+#include "register/schedules/LGRScheduleSheets.h"
+#include "register/schedules/LGRScheduleTableView.h"
+#include "register/window/LGRRegisterWindowLook.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWindow>
+#include <functional>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace windowtest {
+namespace {
+
+namespace look = LGRRegisterWindowLook;
+
+// What the preferences window tells the application when the user changed a preference.
+void preferencesChanged()
+{
+    LWNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr);
+}
+
+const QList<FixtureAccount> accounts = {
+    { "Checking", false, { { 20240301, 100.0, "Employer" }, { 20240305, -30.0, "Grocer" } } },
+    { "Card", false, { { 20240302, -75.0, "Garage" } } },
+};
+
+TEST(RegisterWindowLook, RowHeightsFollowTheTextHeight)
+{
+    struct Case {
+        int text, row, adjustment;
+    };
+    // A third of the text as margin, made even, never under 4.
+    for (const Case& c : { Case { 3, 7, -2 }, Case { 12, 16, -2 }, Case { 15, 21, -3 }, Case { 20, 28, -4 } }) {
+        const look::RegularRows rows = look::regularRows(c.text);
+        EXPECT_EQ(rows.rowHeight, c.row) << c.text;
+        EXPECT_EQ(rows.baselineAdjustment, c.adjustment) << c.text;
+    }
+    struct AccountsCase {
+        int allAccounts, accounts, row, allAdjustment, accountsAdjustment;
+    };
+    for (const AccountsCase& c : { AccountsCase { 6, 6, 24, -9, -9 }, AccountsCase { 13, 15, 24, -5, -4 },
+             AccountsCase { 20, 14, 28, -4, -7 } }) {
+        const look::AccountsRows rows = look::accountsRows(c.allAccounts, c.accounts);
+        EXPECT_EQ(rows.rowHeight, c.row) << c.allAccounts;
+        EXPECT_EQ(rows.allAccountsBaselineAdjustment, c.allAdjustment) << c.allAccounts;
+        EXPECT_EQ(rows.accountsBaselineAdjustment, c.accountsAdjustment) << c.allAccounts;
+    }
+}
+
+// The search label's blue: 8 points wide, two taller than the text, deep blue at the top and lighter at the foot;
+// asked again for the same height it is the same brush.
+TEST(RegisterWindowLook, BlueTextGradientShadesDownTheText)
+{
+    const QBrush brush = look::blueTextGradient(11);
+    const QImage image = brush.textureImage();
+    ASSERT_EQ(image.size(), QSize(8, 13));
+    const QColor top = image.pixelColor(4, 0);
+    EXPECT_NEAR(top.red(), 0, 3);
+    EXPECT_NEAR(top.green(), 0, 10);
+    EXPECT_NEAR(top.blue(), 240, 3);
+    const QColor foot = image.pixelColor(4, 12);
+    EXPECT_NEAR(foot.red(), 31, 3);
+    EXPECT_NEAR(foot.green(), 126, 10);
+    EXPECT_NEAR(foot.blue(), 213, 3);
+    EXPECT_EQ(look::blueTextGradient(11).textureImage().cacheKey(), image.cacheKey());
+    EXPECT_EQ(look::blueTextGradient(15).textureImage().height(), 17);
+}
+
+// The lists' rows are as tall as their fonts ask, also after the font changes in the preferences.
+TEST_F(RegisterWindowTest, ListRowsFollowTheListFonts)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Rows", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    for (const int size : { 0, 26 }) {
+        if (size > 0) {
+            LGRPreferences::sharedPreferences()->setEntryFontSize(size);
+            preferencesChanged();
+        }
+        const int expected = look::regularRows(look::textCellHeight(register_->regularTableFont())).rowHeight;
+        LGRAccountEntryOutlineView* list = register_->entryList_Outline();
+        ASSERT_GT(list->model()->rowCount(), 0);
+        EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), expected) << size;
+        EXPECT_EQ(window->scheduleTable()->verticalHeader()->defaultSectionSize(), expected) << size;
+        VELMOutlineView* drawer = register_->accountsDrawer_Accounts_Outline();
+        ASSERT_GT(drawer->model()->rowCount(), 0);
+        const int accountsRow = look::accountsRows(look::textCellHeight(register_->allAccountsListFont()),
+            look::textCellHeight(register_->accountsListFont())).rowHeight;
+        EXPECT_GE(accountsRow, 24);
+        EXPECT_EQ(drawer->visualRect(drawer->model()->index(0, 0)).height(), accountsRow) << size;
+    }
+    EXPECT_GE(look::textCellHeight(register_->regularTableFont()), 19);
+}
+
+// The colour of the backdrop's middle as drawn on screen.
+QColor backdropColour(QWidget* scoop)
+{
+    const QImage picture = scoop->grab().toImage();
+    return picture.pixelColor(picture.width() / 2, picture.height() - 3);
+}
+
+// With coloured balances the backdrop behind the balance takes the debits colour below zero and the deposits colour
+// otherwise, in the register and in the all-accounts register alike; plain balances show the plain backdrop and
+// black text, and turning colours on again keeps that backdrop until a figure is shown.
+TEST_F(RegisterWindowTest, TheBalanceBackdropTakesTheColourOfTheFigure)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setDebitsColor({ 1.0, 0.0, 0.0, 1.0 });
+    preferences->setDepositsColor({ 0.0, 0.0, 1.0, 1.0 });
+    preferences->setUseColorsForAccountBalancesAndTotals(true);
+    LGRRegisterWindow* window = openWindow(makeFixture("Scoop", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    LGRBalanceScoop* scoop = LGRBalanceScoop::of(register_->accountBalance_Field());
+    ASSERT_TRUE(scoop);
+    EXPECT_EQ(scoop->objectName(), QStringLiteral("accountBalance_Scoop"));
+    const auto blue = [](const QColor& c) { return c.blue() > 150 && c.red() < 100; };
+    const auto red = [](const QColor& c) { return c.red() > 150 && c.blue() < 100; };
+    EXPECT_PRED1(blue, backdropColour(scoop)); // 70.00
+    EXPECT_TRUE(register_->accountBalance_Field()->font().bold());
+
+    register_->selectAccount(account("Card"));
+    EXPECT_PRED1(red, backdropColour(scoop)); // −75.00
+
+    preferences->setUseColorsForAccountBalancesAndTotals(false);
+    preferencesChanged();
+    const QColor plain = backdropColour(scoop);
+    EXPECT_LT(std::abs(plain.red() - plain.blue()), 20) << plain.name().toStdString();
+    EXPECT_FALSE(register_->accountBalance_Field()->font().bold());
+    EXPECT_EQ(register_->accountBalance_Field()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    register_->AccountBalance_Field_Update();
+    EXPECT_EQ(backdropColour(scoop), plain) << "plain balances leave the backdrop plain";
+
+    preferences->setUseColorsForAccountBalancesAndTotals(true);
+    preferencesChanged();
+    EXPECT_EQ(backdropColour(scoop), plain);
+    EXPECT_TRUE(register_->accountBalance_Field()->font().bold());
+    register_->AccountBalance_Field_Update();
+    EXPECT_PRED1(red, backdropColour(scoop));
+
+    LGRAllAccountsRegister& all = register_->accountCommands().allAccounts();
+    all.allAccounts_Enter();
+    LGRBalanceScoop* allScoop = LGRBalanceScoop::of(all.allAccounts_AccountBalance_Field());
+    ASSERT_TRUE(allScoop);
+    EXPECT_EQ(allScoop->objectName(), QStringLiteral("allAccounts_AccountBalance_Scoop"));
+    all.allAccounts_AccountBalance_Field_Update();
+    EXPECT_PRED1(red, backdropColour(allScoop)); // all accounts together: 100 − 30 − 75
+}
+
+// The entry buttons stand above the entries only: the schedules tab, reached here by the hidden key of a new scheduled
+// deposit, shows its own buttons alone; back on the entries they return.
+TEST_F(RegisterWindowTest, OnlyTheShownTabsButtonsShow)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Tabs", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    LGRDocumentWindow* shown = documentController().window();
+    const QList<QPushButton*> entryButtons = { register_->depositEntry_Button(), register_->debitEntry_Button(),
+        register_->transferEntry_Button(), register_->editEntry_Button(), register_->deleteEntry_Button() };
+    QPushButton* scheduleDeposit = window->scheduleButton(QStringLiteral("schedule_Deposit_Button"));
+    for (QPushButton* button : entryButtons)
+        EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+    EXPECT_FALSE(scheduleDeposit->isVisible());
+
+    register_->entryList_Outline()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->hasAttachedSheet(); }, 3000));
+    QWidget* sheet = window->scheduleSheets()->depositSheet;
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isActiveWindow(); }, 3000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->hasAttachedSheet(); }, 3000));
+    EXPECT_EQ(register_->accountModeControl()->selectedSegmentTag(), 2);
+    for (QPushButton* button : entryButtons)
+        EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
+    EXPECT_TRUE(scheduleDeposit->isVisible());
+
+    register_->accountModeControlSelected(0);
+    for (QPushButton* button : entryButtons)
+        EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
+    EXPECT_FALSE(scheduleDeposit->isVisible());
+}
+
+// The drawer that had to make room remembers the window's frame and gives it back when it closes, even though its
+// own placement moved the window; once the user moved or resized the window (through the window system), closing the
+// drawer leaves it where the user put it.
+TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Frame", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    LGRDocumentWindow* shown = documentController().window();
+    const QRect screen = shown->screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint userMove;
+        QSize userResize;
+    };
+    for (const Case& c : { Case { "left alone", {}, {} }, Case { "moved", { 0, 25 }, {} },
+             Case { "resized", {}, { 0, 20 } } }) {
+        if (register_->accountsDrawerIsOpen())
+            register_->toggleAccountsDrawer();
+        shown->setGeometry(QRect(screen.left() + 20, screen.top() + 20, screen.width() - 40, screen.height() - 80));
+        QTest::qWait(50);
+        const QRect before = shown->geometry();
+        register_->toggleAccountsDrawer();
+        ASSERT_TRUE(register_->accountsDrawerIsOpen()) << c.name;
+        ASSERT_TRUE(register_->hasNoAccountsDrawerMainWindowFrame()) << c.name << ": the drawer had to make room";
+        // What the window system reports of the drawer's own placement is not the user's.
+        QTest::qWait(LGRRegisterWindow::programFrameEchoMilliseconds + 100);
+        EXPECT_TRUE(register_->hasNoAccountsDrawerMainWindowFrame()) << c.name;
+        const QRect placed = shown->geometry();
+        const QRect user(placed.topLeft() + c.userMove, placed.size() + c.userResize);
+        if (user != placed) {
+            shown->windowHandle()->setGeometry(user);
+            QTest::qWait(50);
+            ASSERT_EQ(shown->geometry(), user) << c.name;
+        }
+        register_->toggleAccountsDrawer();
+        QTest::qWait(50);
+        EXPECT_EQ(shown->geometry(), user == placed ? before : user) << c.name;
+    }
+}
+
+// Entries read aloud stop at the user's next key or click, wherever in the window it lands.
+TEST_F(RegisterWindowTest, SpeechStopsAtTheUsersKeyOrClick)
+{
+    struct Voice : QKSpeechEngine {
+        QStringList spoken;
+        void speak(const QString& text) override { spoken.append(text); }
+        void stop() override { }
+        bool isSpeaking() const override { return false; }
+    };
+    LGRRegisterWindow* window = openWindow(makeFixture("Speech", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    auto voice = std::make_shared<Voice>();
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(voice);
+    LGRPreferences::sharedPreferences()->setPauseBetweenSpokenEntries(0.05f);
+    auto* search = documentController().window()->findChild<QLineEdit*>(QStringLiteral("search_Field"));
+    ASSERT_TRUE(search);
+    // Left alone, it speaks.
+    register_->SpeakEntries();
+    ASSERT_TRUE(QTest::qWaitFor([&voice] { return !voice->spoken.isEmpty(); }, 4000));
+    register_->stopSpeaking();
+    const std::pair<const char*, std::function<void()>> inputs[] = {
+        { "a key in the search field", [search] { QTest::keyClick(search, Qt::Key_Shift); } },
+        { "a click on the balance",
+            [register_] { QTest::mouseClick(register_->accountBalance_Field(), Qt::LeftButton); } },
+    };
+    for (const auto& [name, input] : inputs) {
+        voice->spoken.clear();
+        register_->SpeakEntries();
+        QTest::qWait(100);
+        input();
+        QTest::qWait(2600); // the first entry would be spoken 2 s after the start
+        EXPECT_TRUE(voice->spoken.isEmpty()) << name << ": " << voice->spoken.join(" | ").toStdString();
+    }
+    VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(nullptr);
+}
+
+} // namespace
+} // namespace windowtest
