@@ -12,6 +12,8 @@
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
 
 #include <QComboBox>
@@ -144,7 +146,18 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     doc->setCurrentSubAccountIdee(m_subAccount ? m_subAccount->idee() : LGRNewRandomIdee());
     doc->resetAllAccountsEntries();
 
-    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != 2) {
+    if (doc->openingState() == 2 && m_reopeningFilters) {
+        // An in-place reopen keeps the filter the register had before it.
+        const ReopeningFilters saved = *std::exchange(m_reopeningFilters, std::nullopt);
+        doc->allAccountsFilterType = saved.type;
+        doc->allAccountsFilterData = saved.data;
+        doc->allAccountsDateFilterType = saved.dateType;
+        doc->allAccountsResolvedFilterType = saved.resolved;
+        doc->allAccountsTaxDeductibleFilterType = saved.taxDeductible;
+        doc->allAccountsReconciledFilterType = saved.reconciled;
+        doc->allAccountsDateFilterStartDate = saved.start;
+        doc->allAccountsDateFilterEndDate = saved.end;
+    } else if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != 2) {
         doc->allAccountsFilterType = 0;
         doc->allAccountsFilterData = QStringLiteral("");
         doc->allAccountsDateFilterType = 60;
@@ -175,7 +188,74 @@ void LGRAllAccountsRegister::allAccounts_Enter()
     m_window.accountModeControl()->hide();
     m_modeControl->show();
     m_shown = true;
+    showRapidEntryButtons(false);
     allAccountsModeControlAction(m_modeControl->selectedSegmentTag());
+}
+
+void LGRAllAccountsRegister::showRapidEntryButtons(bool shown)
+{
+    // The window's deposit and debit sheets hang under its controller; the import preview's sheets have their own.
+    for (LGREntrySheetsController* sheets : m_window.findChildren<LGREntrySheetsController*>())
+        for (LGREntrySheet* sheet : { sheets->depositSheet, sheets->debitSheet })
+            if (sheet)
+                for (QPushButton* button : { sheet->RapidDeposit_Button, sheet->RapidDebit_Button })
+                    if (button) {
+                        button->setEnabled(shown);
+                        button->setVisible(shown);
+                    }
+}
+
+void LGRAllAccountsRegister::documentWillReopenInPlace()
+{
+    m_shownBeforeReopening = m_shown;
+    m_subAccountBeforeReopening.reset();
+    m_reopeningFilters.reset();
+    LGRAccountsDocument* doc = document();
+    if (!m_shown || !doc)
+        return;
+    if (m_subAccount)
+        m_subAccountBeforeReopening = doc->creatorsController().UIIDToEncodedUIID(m_subAccount->idee());
+    m_reopeningFilters = ReopeningFilters { doc->allAccountsFilterType, doc->allAccountsFilterData,
+        doc->allAccountsDateFilterType, doc->allAccountsResolvedFilterType, doc->allAccountsTaxDeductibleFilterType,
+        doc->allAccountsReconciledFilterType, doc->allAccountsDateFilterStartDate, doc->allAccountsDateFilterEndDate };
+    // The list lets go of the entries of the model that is about to go.
+    m_window.allAccountsOutlineViewController()->setEntriesAccountPreferences(std::nullopt, nullptr);
+    m_subAccount.reset();
+}
+
+void LGRAllAccountsRegister::documentOptionsDidChange()
+{
+    if (!m_shown)
+        return;
+    if (m_modeControl->selectedSegmentTag() == 11)
+        allAccounts_Summary_Enter();
+    else
+        allAccounts_AccountBalance_Field_Update();
+}
+
+void LGRAllAccountsRegister::documentDidReopenInPlace()
+{
+    LGRAccountsDocument* doc = document();
+    const bool wasShown = std::exchange(m_shownBeforeReopening, false);
+    const std::optional<QKEncodedUIID> subAccount = std::exchange(m_subAccountBeforeReopening, std::nullopt);
+    if (!wasShown || !doc) {
+        m_reopeningFilters.reset();
+        return;
+    }
+    std::shared_ptr<LGRFilter> smartFolder;
+    if (subAccount) {
+        const UIID idee = doc->creatorsController().encodedUIIDToUIID(*subAccount);
+        for (const auto& folder : doc->smartFolders())
+            if (folder->idee() == idee)
+                smartFolder = folder;
+    }
+    // The register is entered afresh: the reopen may have selected an account or none meanwhile.
+    m_shown = false;
+    const int32_t state = doc->openingState();
+    doc->setOpeningState(2);
+    selectAllAccountsWithSubAccount(smartFolder);
+    doc->setOpeningState(state);
+    m_reopeningFilters.reset();
 }
 
 void LGRAllAccountsRegister::storeAllAccountsPreferences()
@@ -194,6 +274,7 @@ void LGRAllAccountsRegister::accounts_Enter()
     m_shown = false;
     m_modeControl->hide();
     m_window.accountModeControl()->show();
+    showRapidEntryButtons(true);
     m_window.accountModeControlSelected(m_window.accountModeControl()->selectedSegmentTag());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/prefs/LGRApplicationFolders.h"
 #include "app/prefs/LGRPreferences.h"
+#include "app/sheets/LGRCategoriesPage.h"
 #include "app/sheets/LGRCategoryOutlineModel.h"
 #include "app/sheets/LGRPreferencesSheet.h"
 #include "app/sheets/LGRSheetAlert.h"
@@ -319,6 +320,36 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     EXPECT_EQ(sheet->edits().categoryWithIdee(food->idee()), nullptr);
     sheet->PreferencesSheet_Cancel();
     EXPECT_EQ(document->categoryWithIdee(food->idee())->name(), QStringLiteral("Food"));
+}
+
+// The settings tabs fix the window to their content; the list tabs let it grow above a minimum that leaves room
+// for their lists, and come back at the size they were left with.
+TEST_F(PreferencesSheetTest, ListTabsResizeAboveTheirMinimumAndSettingsTabsDoNot)
+{
+    openDocument();
+    auto sheet = makeSheet();
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize()) << "the general tab fixes the window";
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    const QSize minimum = sheet->minimumWindowSize(LGRPreferencesSheet::Categories);
+    EXPECT_EQ(sheet->minimumSize(), minimum);
+    EXPECT_EQ(sheet->maximumSize(), QSize(10000, 10000));
+    sheet->resize(minimum);
+    QTRY_COMPARE(sheet->size(), minimum);
+    QTRY_VERIFY(sheet->categoriesPage()->height() >= 400);
+    const QSize larger = minimum + QSize(60, 90);
+    sheet->resize(larger);
+    QTRY_COMPARE(sheet->size(), larger);
+    QTRY_VERIFY(sheet->categoriesPage()->height() >= 490);
+    const QSize listSize = sheet->categoriesPage()->size();
+
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Currencies));
+    EXPECT_EQ(sheet->minimumSize(), sheet->minimumWindowSize(LGRPreferencesSheet::Currencies));
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Date));
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+    EXPECT_LT(sheet->height(), larger.height()) << "fitted to the date tab's content";
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    QTRY_COMPARE(sheet->categoriesPage()->size(), listSize);
+    sheet->PreferencesSheet_Cancel();
 }
 
 } // namespace
