@@ -364,26 +364,6 @@ QWidget* LGRPreferencesSheet::buildCurrenciesTab()
     return m_currenciesPage;
 }
 
-LGRCategoryOutlineModel* LGRPreferencesSheet::categoryModel() const
-{
-    return m_categoriesPage->model();
-}
-
-QTreeView* LGRPreferencesSheet::categoryOutline() const
-{
-    return m_categoriesPage->outline();
-}
-
-QTableView* LGRPreferencesSheet::currenciesTable() const
-{
-    return m_currenciesPage->table();
-}
-
-QComboBox* LGRPreferencesSheet::baseCurrencyButton() const
-{
-    return m_currenciesPage->baseCurrencyButton();
-}
-
 void LGRPreferencesSheet::showOnlyPage(Tab tab)
 {
     for (int index = 0; index < m_tabs->count(); ++index)

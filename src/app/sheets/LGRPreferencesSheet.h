@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/sheets/LGRCategoriesPage.h"
+#include "app/sheets/LGRCurrenciesPage.h"
 #include "app/sheets/LGRDocumentEdits.h"
+#include "interface/views/VELMOutlineView.h"
 
 #include <QDialog>
 #include <QList>
@@ -9,9 +12,7 @@
 #include <functional>
 
 class LGRAccountsDocument;
-class LGRCategoriesPage;
 class LGRCategoryOutlineModel;
-class LGRCurrenciesPage;
 class LGRPreferences;
 class QButtonGroup;
 class QCheckBox;
@@ -69,10 +70,10 @@ public:
     LGRDocumentEdits& edits() { return m_edits; }
     LGRCategoriesPage* categoriesPage() const { return m_categoriesPage; }
     LGRCurrenciesPage* currenciesPage() const { return m_currenciesPage; }
-    LGRCategoryOutlineModel* categoryModel() const;
-    QTreeView* categoryOutline() const;
-    QTableView* currenciesTable() const;
-    QComboBox* baseCurrencyButton() const;
+    LGRCategoryOutlineModel* categoryModel() const { return m_categoriesPage->model(); }
+    QTreeView* categoryOutline() const { return m_categoriesPage->outline(); }
+    QTableView* currenciesTable() const { return m_currenciesPage->table(); }
+    QComboBox* baseCurrencyButton() const { return m_currenciesPage->baseCurrencyButton(); }
     QLineEdit* passwordField() const { return m_password; }
     QLineEdit* confirmPasswordField() const { return m_confirmPassword; }
     QLabel* passwordAlertField() const { return m_passwordAlert; }

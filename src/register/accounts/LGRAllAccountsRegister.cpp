@@ -146,18 +146,8 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     doc->setCurrentSubAccountIdee(m_subAccount ? m_subAccount->idee() : LGRNewRandomIdee());
     doc->resetAllAccountsEntries();
 
-    if (doc->openingState() == 2 && m_reopeningFilters) {
-        // An in-place reopen keeps the filter the register had before it.
-        const ReopeningFilters saved = *std::exchange(m_reopeningFilters, std::nullopt);
-        doc->allAccountsFilterType = saved.type;
-        doc->allAccountsFilterData = saved.data;
-        doc->allAccountsDateFilterType = saved.dateType;
-        doc->allAccountsResolvedFilterType = saved.resolved;
-        doc->allAccountsTaxDeductibleFilterType = saved.taxDeductible;
-        doc->allAccountsReconciledFilterType = saved.reconciled;
-        doc->allAccountsDateFilterStartDate = saved.start;
-        doc->allAccountsDateFilterEndDate = saved.end;
-    } else if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != 2) {
+    // An in-place reopen keeps the filter the register had: the reopen puts its values back into the document.
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != 2) {
         doc->allAccountsFilterType = 0;
         doc->allAccountsFilterData = QStringLiteral("");
         doc->allAccountsDateFilterType = 60;
@@ -209,15 +199,11 @@ void LGRAllAccountsRegister::documentWillReopenInPlace()
 {
     m_shownBeforeReopening = m_shown;
     m_subAccountBeforeReopening.reset();
-    m_reopeningFilters.reset();
     LGRAccountsDocument* doc = document();
     if (!m_shown || !doc)
         return;
     if (m_subAccount)
         m_subAccountBeforeReopening = doc->creatorsController().UIIDToEncodedUIID(m_subAccount->idee());
-    m_reopeningFilters = ReopeningFilters { doc->allAccountsFilterType, doc->allAccountsFilterData,
-        doc->allAccountsDateFilterType, doc->allAccountsResolvedFilterType, doc->allAccountsTaxDeductibleFilterType,
-        doc->allAccountsReconciledFilterType, doc->allAccountsDateFilterStartDate, doc->allAccountsDateFilterEndDate };
     // The list lets go of the entries of the model that is about to go.
     m_window.allAccountsOutlineViewController()->setEntriesAccountPreferences(std::nullopt, nullptr);
     m_subAccount.reset();
@@ -238,10 +224,8 @@ void LGRAllAccountsRegister::documentDidReopenInPlace()
     LGRAccountsDocument* doc = document();
     const bool wasShown = std::exchange(m_shownBeforeReopening, false);
     const std::optional<QKEncodedUIID> subAccount = std::exchange(m_subAccountBeforeReopening, std::nullopt);
-    if (!wasShown || !doc) {
-        m_reopeningFilters.reset();
+    if (!wasShown || !doc)
         return;
-    }
     std::shared_ptr<LGRFilter> smartFolder;
     if (subAccount) {
         const UIID idee = doc->creatorsController().encodedUIIDToUIID(*subAccount);
@@ -249,13 +233,13 @@ void LGRAllAccountsRegister::documentDidReopenInPlace()
             if (folder->idee() == idee)
                 smartFolder = folder;
     }
-    // The register is entered afresh: the reopen may have selected an account or none meanwhile.
+    // The register is entered afresh (the reopen may have selected an account or none meanwhile), as part of the
+    // reopen, so its filter is not reset.
     m_shown = false;
     const int32_t state = doc->openingState();
     doc->setOpeningState(2);
     selectAllAccountsWithSubAccount(smartFolder);
     doc->setOpeningState(state);
-    m_reopeningFilters.reset();
 }
 
 void LGRAllAccountsRegister::storeAllAccountsPreferences()

@@ -49,8 +49,8 @@ public:
     void accounts_Enter();
 
     // Around an in-place reopen of the document (a sync's merge): before it the register lets go of the old model's
-    // entries and keeps its smart folder's identity and its eight filter values; after it a register that was shown
-    // is shown again on the reloaded model with those filters and that smart folder.
+    // entries and keeps its smart folder's identity; after it a register that was shown is shown again on the
+    // reloaded model with that smart folder and the filter the reopen kept.
     void documentWillReopenInPlace();
     void documentDidReopenInPlace();
     // After the document's categories or currencies changed: the balance field, or the summary when it is shown.
@@ -81,17 +81,6 @@ public:
     std::shared_ptr<LGRFilter> currentSmartFolder() override { return m_subAccount; }
 
 private:
-    // The values the register's filter had before an in-place reopen.
-    struct ReopeningFilters {
-        int32_t type = 0;
-        QString data;
-        int32_t dateType = 60;
-        int32_t resolved = 82;
-        int32_t taxDeductible = 92;
-        int32_t reconciled = 102;
-        int32_t start = 0;
-        int32_t end = 0;
-    };
     void showRapidEntryButtons(bool shown);
 
     // Puts the register's view state (columns, sort, selection) back into the document under identity (0, 0).
@@ -110,7 +99,6 @@ private:
     QPushButton* m_deleteButton = nullptr;
     int m_entriesIndex = -1;
     int m_summaryIndex = -1;
-    std::optional<ReopeningFilters> m_reopeningFilters;
     bool m_shownBeforeReopening = false;
     std::optional<QKEncodedUIID> m_subAccountBeforeReopening;
 };

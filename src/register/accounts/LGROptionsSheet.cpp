@@ -101,21 +101,6 @@ QWidget* LGROptionsSheet::buildGeneralPage()
     return page;
 }
 
-VELMOutlineView* LGROptionsSheet::categoriesOutline() const
-{
-    return m_categoriesPage->outline();
-}
-
-LGRCategoryOutlineModel* LGROptionsSheet::categoryModel() const
-{
-    return m_categoriesPage->model();
-}
-
-QTableView* LGROptionsSheet::currenciesTable() const
-{
-    return m_currenciesPage->table();
-}
-
 // ---- Running ------------------------------------------------------------------------------------------------------
 
 void LGROptionsSheet::allAccountsOptions_Edit()

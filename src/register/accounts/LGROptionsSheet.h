@@ -1,20 +1,20 @@
 #pragma once
 
+#include "app/sheets/LGRCategoriesPage.h"
+#include "app/sheets/LGRCurrenciesPage.h"
 #include "app/sheets/LGRDocumentEdits.h"
+#include "interface/views/VELMOutlineView.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
 
 class LGRAccountsDocumentController;
-class LGRCategoriesPage;
 class LGRCategoryOutlineModel;
-class LGRCurrenciesPage;
 class QKSegmentedControl;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class VELMOutlineView;
 
 // The register window's sheet for what belongs to the whole document: the category tree and the currencies with the
 // base currency. It edits copies (LGRDocumentEdits); OK saves them through the same save as the application's
@@ -48,9 +48,9 @@ public:
     QKSegmentedControl* modeControl() const { return m_mode; }
     LGRCategoriesPage* categoriesPage() const { return m_categoriesPage; }
     LGRCurrenciesPage* currenciesPage() const { return m_currenciesPage; }
-    VELMOutlineView* categoriesOutline() const;
-    LGRCategoryOutlineModel* categoryModel() const;
-    QTableView* currenciesTable() const;
+    VELMOutlineView* categoriesOutline() const { return m_categoriesPage->outline(); }
+    LGRCategoryOutlineModel* categoryModel() const { return m_categoriesPage->model(); }
+    QTableView* currenciesTable() const { return m_currenciesPage->table(); }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 

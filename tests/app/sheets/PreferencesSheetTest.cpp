@@ -307,8 +307,10 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     EXPECT_EQ(editor->text(), QStringLiteral("Zoo"));
     EXPECT_EQ(alerts.size(), 1);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(copyFood->name(), QStringLiteral("Zoo")); // the view commits on its next turn
-    QTRY_COMPARE(sheet->edits().categories.last(), copyFood);
+    QTest::qWaitFor([&] { return copyFood->name() == QStringLiteral("Zoo"); }, 5000); // the view commits on its next turn
+    EXPECT_EQ(copyFood->name(), QStringLiteral("Zoo"));
+    QTest::qWaitFor([&] { return sheet->edits().categories.last() == copyFood; }, 5000);
+    EXPECT_EQ(sheet->edits().categories.last(), copyFood);
 
     // Delete in the outline removes the selection; Food is in use, so a replacement is asked for.
     int asked = 0;
@@ -334,12 +336,14 @@ TEST_F(PreferencesSheetTest, ListTabsResizeAboveTheirMinimumAndSettingsTabsDoNot
     EXPECT_EQ(sheet->minimumSize(), minimum);
     EXPECT_EQ(sheet->maximumSize(), QSize(10000, 10000));
     sheet->resize(minimum);
-    QTRY_COMPARE(sheet->size(), minimum);
-    QTRY_VERIFY(sheet->categoriesPage()->height() >= 400);
+    QTest::qWaitFor([&] { return sheet->size() == minimum; }, 5000);
+    EXPECT_EQ(sheet->size(), minimum);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->categoriesPage()->height() >= 400; }, 5000));
     const QSize larger = minimum + QSize(60, 90);
     sheet->resize(larger);
-    QTRY_COMPARE(sheet->size(), larger);
-    QTRY_VERIFY(sheet->categoriesPage()->height() >= 490);
+    QTest::qWaitFor([&] { return sheet->size() == larger; }, 5000);
+    EXPECT_EQ(sheet->size(), larger);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->categoriesPage()->height() >= 490; }, 5000));
     const QSize listSize = sheet->categoriesPage()->size();
 
     ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Currencies));
@@ -348,7 +352,8 @@ TEST_F(PreferencesSheetTest, ListTabsResizeAboveTheirMinimumAndSettingsTabsDoNot
     EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
     EXPECT_LT(sheet->height(), larger.height()) << "fitted to the date tab's content";
     ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
-    QTRY_COMPARE(sheet->categoriesPage()->size(), listSize);
+    QTest::qWaitFor([&] { return sheet->categoriesPage()->size() == listSize; }, 5000);
+    EXPECT_EQ(sheet->categoriesPage()->size(), listSize);
     sheet->PreferencesSheet_Cancel();
 }
 

@@ -60,7 +60,7 @@ TEST(CurrencyEditor, FollowsItsRateFieldsKeepingItsTopEdge)
     editor.editCurrencyWindow_Populate();
     EXPECT_FALSE(editor.showsRate());
     EXPECT_EQ(editor.height(), withRate) << "animated, not at once";
-    QTRY_VERIFY(editor.height() < withRate);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.height() < withRate; }, 5000));
     QTest::qWait(300);
     const int without = editor.height();
     EXPECT_LT(without, withRate);
@@ -69,7 +69,8 @@ TEST(CurrencyEditor, FollowsItsRateFieldsKeepingItsTopEdge)
     editor.setEditCurrency(euro);
     editor.editCurrencyWindow_Populate();
     EXPECT_TRUE(editor.showsRate());
-    QTRY_COMPARE(editor.height(), withRate);
+    QTest::qWaitFor([&] { return editor.height() == withRate; }, 5000);
+    EXPECT_EQ(editor.height(), withRate);
     EXPECT_EQ(editor.y(), top);
     editor.close();
 }

@@ -166,7 +166,8 @@ TEST_F(OptionsSheetTest, AColonIsTakenOutOfACategoryNameWhileTyping)
     EXPECT_EQ(editor->cursorPosition(), 4);
     EXPECT_EQ(alerts.size(), 2);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(copyCar->name(), QStringLiteral("Trxyuck"));
+    QTest::qWaitFor([&] { return copyCar->name() == QStringLiteral("Trxyuck"); }, 5000);
+    EXPECT_EQ(copyCar->name(), QStringLiteral("Trxyuck"));
     LGRSheetAlert::setRunner({});
     options.allAccountsOptionsSheet_Cancel();
     EXPECT_EQ(car->name(), QStringLiteral("Car"));
@@ -180,11 +181,13 @@ TEST_F(OptionsSheetTest, OnlyTheCategoriesListGrowsWithTheSheet)
     QWidget* list = options.categoriesPage();
     EXPECT_EQ(options.maximumSize(), QSize(10000, 10000));
     options.resize(options.minimumSize());
-    QTRY_COMPARE(options.size(), options.minimumSize());
-    QTRY_VERIFY(list->width() >= 452 && list->height() >= 252);
+    QTest::qWaitFor([&] { return options.size() == options.minimumSize(); }, 5000);
+    EXPECT_EQ(options.size(), options.minimumSize());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() >= 452 && list->height() >= 252; }, 5000));
     const QSize larger = options.minimumSize() + QSize(70, 110);
     options.resize(larger);
-    QTRY_COMPARE(options.size(), larger);
+    QTest::qWaitFor([&] { return options.size() == larger; }, 5000);
+    EXPECT_EQ(options.size(), larger);
     const QSize listSize = list->size();
     for (const int page : { LGROptionsSheet::General, LGROptionsSheet::Currencies }) {
         options.selectPage(page);
@@ -192,7 +195,8 @@ TEST_F(OptionsSheetTest, OnlyTheCategoriesListGrowsWithTheSheet)
     }
     ASSERT_TRUE(options.allAccountsOptionsSheet_OK());
     auto& again = openSheet();
-    QTRY_COMPARE(again.categoriesPage()->size(), listSize);
+    QTest::qWaitFor([&] { return again.categoriesPage()->size() == listSize; }, 5000);
+    EXPECT_EQ(again.categoriesPage()->size(), listSize);
     again.allAccountsOptionsSheet_Cancel();
 }
 
