@@ -375,27 +375,6 @@ void LGRPreferencesSheet::showOnlyPage(Tab tab)
     layout()->activate();
 }
 
-void LGRPreferencesSheet::measureListTabs()
-{
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    const auto measure = [this](Tab tab, int listHeight, QSize& minimum) {
-        showOnlyPage(tab);
-        QWidget* page = m_tabs->widget(tab);
-        const QSize pageMinimum(page->minimumSizeHint().width(), std::max(listHeight, page->minimumSizeHint().height()));
-        page->setMinimumHeight(pageMinimum.height());
-        layout()->invalidate();
-        layout()->activate();
-        // As wide as the page would like, as high as the room for the list asks.
-        minimum = QSize(layout()->totalSizeHint().width(), layout()->totalMinimumSize().height());
-        page->setMinimumHeight(0);
-        return QSizeF(pageMinimum);
-    };
-    preferences->setMinPreferencesCategoriesSectionSize(measure(Categories, 400, m_categoriesMinimumWindowSize));
-    preferences->setMinPreferencesCurrenciesSectionSize(measure(Currencies, 350, m_currenciesMinimumWindowSize));
-}
-
 QSize LGRPreferencesSheet::minimumWindowSize(Tab tab) const
 {
     return tab == Categories ? m_categoriesMinimumWindowSize : tab == Currencies ? m_currenciesMinimumWindowSize : QSize();
@@ -410,20 +389,26 @@ void LGRPreferencesSheet::fitWindowToTab(Tab tab)
         setFixedSize(layout()->totalSizeHint().expandedTo(layout()->totalMinimumSize()));
         return;
     }
-    const QSize minimum = minimumWindowSize(tab);
+    // The least window leaves the list 400 (categories) or 350 (currencies) points high, keeping the width.
+    layout()->activate();
+    QWidget* page = m_tabs->widget(tab);
+    const QSize chrome = size() - page->size();
+    const QSize pageMinimum(page->minimumSizeHint().width(),
+        std::max(tab == Categories ? 400 : 350, page->minimumSizeHint().height()));
+    QSize& minimum = tab == Categories ? m_categoriesMinimumWindowSize : m_currenciesMinimumWindowSize;
+    minimum = (pageMinimum + chrome).expandedTo(QSize(width(), 0));
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (tab == Categories)
+        preferences->setMinPreferencesCategoriesSectionSize(QSizeF(pageMinimum));
+    else
+        preferences->setMinPreferencesCurrenciesSectionSize(QSizeF(pageMinimum));
     setMinimumSize(minimum);
     setMaximumSize(10000, 10000);
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const QSizeF stored
         = tab == Categories ? preferences->preferencesCategoriesSectionSize() : preferences->preferencesCurrenciesSectionSize();
     // A stored size is used only when it is a sensible one.
     const bool sensible = stored.width() > 0 && stored.height() > 0 && stored.width() <= 4000 && stored.height() <= 4000;
-    resize(minimum);
-    if (!sensible)
-        return;
-    layout()->activate();
-    const QSize chrome = size() - m_tabs->widget(tab)->size();
-    resize((stored.toSize() + chrome).expandedTo(minimum));
+    resize(sensible ? (stored.toSize() + chrome).expandedTo(minimum) : minimum);
 }
 
 void LGRPreferencesSheet::storeSectionSize(Tab tab)
@@ -494,7 +479,6 @@ void LGRPreferencesSheet::begin()
     m_savedPreferences = preferences->asDictionary();
     applyColumnWidths(categoryOutline()->header(), categoryColumns, preferences->preferencesCategoriesColumnWidths());
     applyColumnWidths(currenciesTable()->horizontalHeader(), currencyColumns, preferences->preferencesCurrenciesColumnWidths());
-    measureListTabs();
     if (!selectTab(General))
         return;
     fitWindowToTab(General);

@@ -92,8 +92,8 @@ public:
     void preferencesSheet_Currencies_BaseCurrency(int index);
     void preferencesSheet_PasswordValidate();
 
-    // The smallest window of a list tab (categories, currencies), measured when the sheet opens with room for 400 and
-    // 350 points of list; the other tabs fix the window to their content.
+    // The smallest window of a list tab (categories, currencies), measured when the tab is entered, with room for 400
+    // and 350 points of list; the other tabs fix the window to their content.
     QSize minimumWindowSize(Tab tab) const;
     QPushButton* internationalButton() const { return m_internationalButton; }
 
@@ -113,7 +113,6 @@ private:
     // resizable above the measured minimum for the list tabs, at the size the list had last time.
     void showOnlyPage(Tab tab);
     void fitWindowToTab(Tab tab);
-    void measureListTabs();
     void storeSectionSize(Tab tab);
     void finish();
     void setGates(bool canSaveOrSync);
