@@ -182,6 +182,66 @@ void plainScoop(QPainter& painter, const QSizeF& size)
     scoopRim(painter, size);
 }
 
+// The removal alerts' icon is three layers: this plate, the removed thing's own icon over it, and the remove mark
+// (removeForeground) over both, so the alert shows what goes.
+void removeBackground(QPainter& painter, const QSizeF& size)
+{
+    const QRectF plate = QRectF(QPointF(0, 0), size).adjusted(4, 5, -4, -3);
+    QPainterPath path;
+    path.addRoundedRect(plate, 10, 10);
+    painter.fillPath(path.translated(0, 1.5), QColor(0, 0, 0, 40));
+    QLinearGradient fill(plate.topLeft(), plate.bottomLeft());
+    fill.setColorAt(0, QColor(252, 252, 252));
+    fill.setColorAt(1, QColor(226, 228, 232));
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(QColor(160, 164, 172), 1.0));
+    painter.drawPath(path);
+}
+
+void removeForeground(QPainter& painter, const QSizeF& size)
+{
+    const double radius = size.width() * 0.17;
+    const QPointF centre(size.width() - radius - 2, size.height() - radius - 2);
+    QRadialGradient fill(centre - QPointF(radius * 0.3, radius * 0.4), radius * 1.4);
+    fill.setColorAt(0, QColor(246, 92, 80));
+    fill.setColorAt(1, QColor(190, 24, 18));
+    painter.setPen(QPen(Qt::white, 2.0));
+    painter.setBrush(fill);
+    painter.drawEllipse(centre, radius, radius);
+    painter.setPen(QPen(Qt::white, radius * 0.38, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(centre - QPointF(radius * 0.5, 0), centre + QPointF(radius * 0.5, 0));
+}
+
+// A folder of the accounts drawer at alert size; the smart folder's carries a gear-like mark.
+void folderIcon(QPainter& painter, const QSizeF& size, bool smart)
+{
+    const QRectF body = QRectF(QPointF(0, 0), size).adjusted(8, 16, -8, -10);
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(body.left(), body.top() - 6, body.width() * 0.42, 12), 3, 3);
+    const QColor back = smart ? QColor(124, 112, 196) : QColor(92, 150, 214);
+    const QColor front = smart ? QColor(160, 150, 226) : QColor(132, 184, 238);
+    painter.fillPath(tab, back);
+    QPainterPath path;
+    path.addRoundedRect(body, 4, 4);
+    painter.fillPath(path, back);
+    QPainterPath cover;
+    cover.addRoundedRect(body.adjusted(0, 6, 0, 0), 4, 4);
+    painter.fillPath(cover, front);
+    if (smart) {
+        const QPointF centre = body.adjusted(0, 6, 0, 0).center();
+        painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        for (int spoke = 0; spoke < 4; ++spoke) {
+            painter.save();
+            painter.translate(centre);
+            painter.rotate(45.0 * spoke);
+            painter.drawLine(QPointF(-7, 0), QPointF(7, 0));
+            painter.restore();
+        }
+        painter.setBrush(front);
+        painter.drawEllipse(centre, 3.5, 3.5);
+    }
+}
+
 } // namespace
 
 bool drawAccountIcons(const QDir& folder,
@@ -219,5 +279,14 @@ int main(int argc, char** argv)
     ok = draw(folder, QStringLiteral("scoop_overlay"), scoop, scoopOverlay) && ok;
     ok = draw(folder, QStringLiteral("scoop_tintmask"), scoop, scoopTintMask) && ok;
     ok = draw(folder, QStringLiteral("Scoop"), scoop, plainScoop) && ok;
+    const QSizeF alert(64, 64);
+    ok = draw(folder, QStringLiteral("alert_removebackground"), alert, removeBackground) && ok;
+    ok = draw(folder, QStringLiteral("alert_removeforeground"), alert, removeForeground) && ok;
+    ok = draw(folder, QStringLiteral("folder64"), alert,
+             [](QPainter& painter, const QSizeF& size) { folderIcon(painter, size, false); })
+        && ok;
+    ok = draw(folder, QStringLiteral("smartfolder64"), alert,
+             [](QPainter& painter, const QSizeF& size) { folderIcon(painter, size, true); })
+        && ok;
     return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
@@ -30,8 +31,13 @@ QComboBox* choices(const QStringList& items)
 
 LGREditCurrencyController::LGREditCurrencyController(QWidget* parent)
     : QDialog(parent)
+    , m_resize(new QVariantAnimation(this))
 {
     setWindowTitle(tr("Edit Currency"));
+    m_resize->setDuration(200);
+    m_resize->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_resize, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& height) { resize(width(), height.toInt()); });
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_code = new QLineEdit;
@@ -103,10 +109,23 @@ double LGREditCurrencyController::rateValue(const QString& text)
 void LGREditCurrencyController::setShowRate(bool show)
 {
     m_showRate = show;
-    m_rateView->setVisible(show);
     m_basePerCurrency->setEnabled(show);
     m_currencyPerBase->setEnabled(show);
-    adjustSize();
+    if (m_rateView->isHidden() != show)
+        return;
+    m_rateView->setVisible(show);
+    // The window grows or shrinks to its content, keeping its top edge; on screen the change is animated so the eye
+    // follows the rate fields coming and going.
+    layout()->activate();
+    const int target = std::max(layout()->totalSizeHint().height(), layout()->totalMinimumSize().height());
+    m_resize->stop();
+    if (!isVisible()) {
+        resize(width(), target);
+        return;
+    }
+    m_resize->setStartValue(height());
+    m_resize->setEndValue(target);
+    m_resize->start();
 }
 
 void LGREditCurrencyController::editCurrencyWindow_Populate()

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QVariantAnimation;
 class QWidget;
 
 // The currency editor: code, description, symbol and its place, separators, and the rate against the base currency
@@ -24,6 +25,7 @@ public:
     void setCurrencies(const QList<std::shared_ptr<LGRCurrency>>& currencies) { m_currencies = currencies; }
     void setBaseCurrency(const std::shared_ptr<LGRCurrency>& base) { m_base = base; }
     void setEditCurrency(const std::shared_ptr<LGRCurrency>& currency) { m_edit = currency; }
+    // Shows or hides the rate fields; the window follows (animated while it is on screen), keeping its top edge.
     void setShowRate(bool show);
     bool showsRate() const { return m_showRate; }
 
@@ -63,4 +65,5 @@ private:
     QLabel* m_currencyPerBaseSuffix;
     QLabel* m_basePerCurrencyLabel;
     QLabel* m_basePerCurrencySuffix;
+    QVariantAnimation* m_resize;
 };

@@ -1,11 +1,12 @@
 #include "app/sheets/LGRPreferencesSheet.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "app/sheets/LGRCategoriesPage.h"
 #include "app/sheets/LGRCategoryOutlineModel.h"
-#include "app/sheets/LGRDocumentEditsPages.h"
-#include "app/sheets/LGREditCurrencyController.h"
+#include "app/sheets/LGRCurrenciesPage.h"
 #include "app/sheets/LGRRemoveCategoryController.h"
 #include "app/sheets/LGRSheetAlert.h"
+#include "app/sheets/LGRSystemLanguageSettings.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
@@ -14,6 +15,7 @@
 #include "interface/controls/LGRSheetControls.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/VELMOutlineView.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 #include "platform/LWNotificationCenter.h"
@@ -22,7 +24,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -35,39 +36,11 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTableWidget>
-#include <QStyledItemDelegate>
-#include <QTimer>
+#include <QTableView>
 #include <QTreeView>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-// The name editor of the category outline: a ":" separates the levels of a full name, so one typed anywhere is taken
-// out at once, with the alert that says why.
-class CategoryNameDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* field = qobject_cast<QLineEdit*>(editor)) {
-            QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
-                if (!text.contains(QLatin1Char(':')))
-                    return;
-                const int cursor = field->cursorPosition();
-                field->setText(QString(text).remove(QLatin1Char(':')));
-                field->setCursorPosition(std::max(0, cursor - 1));
-                LGRSheetAlert::run(LGRPreferencesSheet::tr("The ':' character is reserved and cannot be used in Category names."),
-                    LGRPreferencesSheet::tr("':' is used to separate Category names in other parts of %1.  Use a different "
-                                            "character, such as '-' or '_'.")
-                        .arg(LWBundle::bundleName()));
-            });
-        }
-        return editor;
-    }
-};
 
 const QString defaultFontName = QStringLiteral("orlix-default");
 
@@ -117,7 +90,6 @@ LGRPreferencesSheet::LGRPreferencesSheet(const QList<LGRAccountsDocument*>& docu
     : QDialog(parent)
     , m_documents(documents)
     , m_document(documents.isEmpty() ? nullptr : documents.first())
-    , m_categoryModel(new LGRCategoryOutlineModel(m_edits, this))
 {
     setWindowTitle(tr("Preferences"));
     setModal(true);
@@ -125,15 +97,7 @@ LGRPreferencesSheet::LGRPreferencesSheet(const QList<LGRAccountsDocument*>& docu
         return LGRRemoveCategoryController::runForCategories(request);
     };
     runCurrencyEditor = [this](const std::shared_ptr<LGREditingCurrency>& currency) {
-        LGREditCurrencyController* editor = LGREditCurrencyController::sharedEditCurrencyController();
-        QList<std::shared_ptr<LGRCurrency>> list;
-        for (const auto& item : std::as_const(m_edits.currencies))
-            list.append(item);
-        editor->setCurrencies(list);
-        editor->setBaseCurrency(m_edits.originalBaseCurrency);
-        editor->setEditCurrency(currency);
-        editor->setShowRate(true);
-        return editor->editCurrencyWindow_Run();
+        return LGRCurrenciesPage::runSharedEditor(m_edits, currency);
     };
     showErrors = [this] { QKErrors::displayErrorsForParentWindow(this); };
 
@@ -275,9 +239,19 @@ QWidget* LGRPreferencesSheet::buildDateTab()
     grid->addRow(m_dateShort, m_dateShortSample);
     grid->addRow(m_dateLong, m_dateLongSample);
     layout->addLayout(grid);
-    auto* international = new QLabel(tr("Date and number formats follow the system's language and region settings."));
-    international->setWordWrap(true);
-    layout->addWidget(international);
+    // Dates and numbers follow the desktop's language and region settings: the tab says so and, where the desktop's
+    // settings program is installed, opens it.
+    const auto settings = LGRSystemLanguageSettings::current();
+    m_internationalLabel = new QLabel(settings
+            ? tr("Date and number formats follow the desktop's %1 settings.").arg(settings->name)
+            : tr("Date and number formats follow the system's language and region settings."));
+    m_internationalLabel->setWordWrap(true);
+    layout->addWidget(m_internationalLabel);
+    m_internationalButton = new QPushButton(settings ? tr("Open %1").arg(settings->name) + QChar(0x2026) : QString());
+    m_internationalButton->setVisible(settings.has_value());
+    layout->addWidget(m_internationalButton, 0, Qt::AlignHCenter);
+    if (settings)
+        connect(m_internationalButton, &QPushButton::clicked, this, [settings] { settings->open(); });
     QVBoxLayout* defaultDate = nullptr;
     layout->addWidget(box(tr("Date of new entries"), &defaultDate));
     m_defaultDate = LGRRadioGroup(tab, defaultDate, { { 0, tr("Today") }, { 1, tr("Date of the account's last entry") } });
@@ -370,89 +344,83 @@ QWidget* LGRPreferencesSheet::buildSecurityTab()
 
 QWidget* LGRPreferencesSheet::buildCategoriesTab()
 {
-    auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
-    m_categoryOutline = new QTreeView;
-    m_categoryOutline->setModel(m_categoryModel);
-    m_categoryOutline->setItemDelegateForColumn(0, new CategoryNameDelegate(m_categoryOutline));
-    m_categoryOutline->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_categoryOutline->setDragDropMode(QAbstractItemView::InternalMove);
-    m_categoryOutline->setDragEnabled(true);
-    m_categoryOutline->setAcceptDrops(true);
-    m_categoryOutline->setDropIndicatorShown(true);
-    m_categoryOutline->setRootIsDecorated(false);
-    m_categoryOutline->setItemsExpandable(false);
-    m_categoryOutline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    m_categoryOutline->header()->setStretchLastSection(false);
-    m_categoryOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_categoryOutline->header()->resizeSection(1, 60);
-    layout->addWidget(m_categoryOutline, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(tr("Add"));
-    m_removeCategory = new QPushButton(tr("Remove"));
-    buttons->addWidget(add);
-    buttons->addWidget(m_removeCategory);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, &LGRPreferencesSheet::preferencesSheet_Categories_Add);
-    connect(m_removeCategory, &QPushButton::clicked, this, &LGRPreferencesSheet::preferencesSheet_Categories_Remove);
-    connect(m_categoryModel, &QAbstractItemModel::modelReset, m_categoryOutline, &QTreeView::expandAll);
-    m_categoryOutline->installEventFilter(this);
-    // A renamed category takes its place in name order once the edit has ended.
-    connect(m_categoryModel, &QAbstractItemModel::dataChanged, this, [this] {
-        QTimer::singleShot(1, this, [this] {
-            const QList<LGREditingCategoryPtr> selected = selectedCategories();
-            m_edits.sortCategories();
-            m_categoryModel->reload();
-            selectCategories(selected);
-        });
-    });
-    connect(m_categoryOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        [this] { m_removeCategory->setEnabled(!selectedCategories().isEmpty()); });
-
-    m_categoryModel->nameRefused = [](LGRDocumentEdits::NameProblem problem, const QString&, const QString& sibling) {
-        LGRDocumentEditsPages::categoryNameRefused(problem, sibling);
-    };
-    m_categoryModel->dropRefused
-        = [](LGRDocumentEdits::DropProblem, int count) { LGRDocumentEditsPages::categoryDropRefused(count); };
-    m_categoryModel->moved = [this](const QList<LGREditingCategoryPtr>& moved) { selectCategories(moved); };
-    return tab;
+    m_categoriesPage = new LGRCategoriesPage(m_edits);
+    // The page asks through the sheet's window, which tests answer instead of a person.
+    m_categoriesPage->runReplacementWindow
+        = [this](LGRCategoryReplacementRequest& request) { return runReplacementWindow && runReplacementWindow(request); };
+    return m_categoriesPage;
 }
 
 QWidget* LGRPreferencesSheet::buildCurrenciesTab()
 {
-    auto* tab = new QWidget;
-    auto* layout = new QVBoxLayout(tab);
-    auto* baseRow = new QHBoxLayout;
-    baseRow->addWidget(new QLabel(tr("Base currency:")));
-    m_baseCurrency = new QComboBox;
-    baseRow->addWidget(m_baseCurrency, 1);
-    layout->addLayout(baseRow);
-    m_currenciesTable = new QTableWidget(0, 4);
-    m_currenciesTable->setHorizontalHeaderLabels({ tr("Currency"), tr("Description"), tr("Rate"), tr("In Use") });
-    m_currenciesTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_currenciesTable->verticalHeader()->hide();
-    m_currenciesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_currenciesTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_currenciesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_currenciesTable->installEventFilter(this);
-    layout->addWidget(m_currenciesTable, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(tr("Add"));
-    m_editCurrency = new QPushButton(tr("Edit"));
-    m_removeCurrency = new QPushButton(tr("Remove"));
-    buttons->addWidget(add);
-    buttons->addWidget(m_editCurrency);
-    buttons->addWidget(m_removeCurrency);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    connect(add, &QPushButton::clicked, this, &LGRPreferencesSheet::preferencesSheet_Currencies_Add);
-    connect(m_editCurrency, &QPushButton::clicked, this, &LGRPreferencesSheet::preferencesSheet_Currencies_Edit);
-    connect(m_removeCurrency, &QPushButton::clicked, this, &LGRPreferencesSheet::preferencesSheet_Currencies_Remove);
-    connect(m_currenciesTable, &QTableWidget::itemSelectionChanged, this, &LGRPreferencesSheet::syncCurrencyButtons);
-    connect(m_currenciesTable, &QTableWidget::cellDoubleClicked, this, [this] { preferencesSheet_Currencies_Edit(); });
-    connect(m_baseCurrency, &QComboBox::activated, this, &LGRPreferencesSheet::preferencesSheet_Currencies_BaseCurrency);
-    return tab;
+    m_currenciesPage = new LGRCurrenciesPage(m_edits);
+    m_currenciesPage->runCurrencyEditor = [this](const std::shared_ptr<LGREditingCurrency>& currency) {
+        return runCurrencyEditor ? runCurrencyEditor(currency) : 0;
+    };
+    m_currenciesPage->chooseNewBase = [this, ask = m_currenciesPage->chooseNewBase](const QStringList& codes) {
+        return chooseNewBase ? chooseNewBase(codes) : ask(codes);
+    };
+    m_currenciesPage->changed = [this](const LGREditingCurrencyPtr& currency) { updateSamples(currency); };
+    return m_currenciesPage;
+}
+
+void LGRPreferencesSheet::showOnlyPage(Tab tab)
+{
+    for (int index = 0; index < m_tabs->count(); ++index)
+        m_tabs->widget(index)->setSizePolicy(index == tab
+                ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+    m_tabs->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
+}
+
+QSize LGRPreferencesSheet::minimumWindowSize(Tab tab) const
+{
+    return tab == Categories ? m_categoriesMinimumWindowSize : tab == Currencies ? m_currenciesMinimumWindowSize : QSize();
+}
+
+void LGRPreferencesSheet::fitWindowToTab(Tab tab)
+{
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    showOnlyPage(tab);
+    if (tab != Categories && tab != Currencies) {
+        setFixedSize(layout()->totalSizeHint().expandedTo(layout()->totalMinimumSize()));
+        return;
+    }
+    // The least window leaves the list 400 (categories) or 350 (currencies) points high, keeping the width.
+    layout()->activate();
+    QWidget* page = m_tabs->widget(tab);
+    const QSize chrome = size() - page->size();
+    const QSize pageMinimum(page->minimumSizeHint().width(),
+        std::max(tab == Categories ? 400 : 350, page->minimumSizeHint().height()));
+    QSize& minimum = tab == Categories ? m_categoriesMinimumWindowSize : m_currenciesMinimumWindowSize;
+    minimum = (pageMinimum + chrome).expandedTo(QSize(width(), 0));
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    if (tab == Categories)
+        preferences->setMinPreferencesCategoriesSectionSize(QSizeF(pageMinimum));
+    else
+        preferences->setMinPreferencesCurrenciesSectionSize(QSizeF(pageMinimum));
+    setMinimumSize(minimum);
+    setMaximumSize(10000, 10000);
+    const QSizeF stored
+        = tab == Categories ? preferences->preferencesCategoriesSectionSize() : preferences->preferencesCurrenciesSectionSize();
+    // A stored size is used only when it is a sensible one.
+    const bool sensible = stored.width() > 0 && stored.height() > 0 && stored.width() <= 4000 && stored.height() <= 4000;
+    resize(sensible ? (stored.toSize() + chrome).expandedTo(minimum) : minimum);
+}
+
+void LGRPreferencesSheet::storeSectionSize(Tab tab)
+{
+    if (!m_document)
+        return;
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const QSizeF size(m_tabs->widget(tab)->size());
+    if (tab == Categories)
+        preferences->setPreferencesCategoriesSectionSize(size);
+    else if (tab == Currencies)
+        preferences->setPreferencesCurrenciesSectionSize(size);
 }
 
 bool LGRPreferencesSheet::tabIsEnabled(Tab tab) const
@@ -475,11 +443,17 @@ bool LGRPreferencesSheet::selectTab(Tab tab)
         m_password->setFocus();
         return false;
     }
-    // Leaving a list ends its editing, which runs the name checks.
-    if (m_categoryOutline->isPersistentEditorOpen(m_categoryOutline->currentIndex()) || m_categoryOutline->hasFocus())
-        m_categoryOutline->setFocus();
+    // Leaving a list ends its editing, which runs the name checks, and keeps the list's size for the next time.
+    if (currentTab() == Categories)
+        m_categoriesPage->endEditing();
+    storeSectionSize(currentTab());
     m_tabs->setCurrentIndex(tab);
     m_mode->selectSegmentWithTag(tab);
+    fitWindowToTab(tab);
+    if (tab == Categories)
+        m_categoriesPage->outline()->setFocus();
+    else if (tab == Currencies)
+        m_currenciesPage->table()->setFocus();
     return true;
 }
 
@@ -503,9 +477,11 @@ void LGRPreferencesSheet::begin()
     PreferencesSheet_Populate();
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     m_savedPreferences = preferences->asDictionary();
-    applyColumnWidths(m_categoryOutline->header(), categoryColumns, preferences->preferencesCategoriesColumnWidths());
-    applyColumnWidths(m_currenciesTable->horizontalHeader(), currencyColumns, preferences->preferencesCurrenciesColumnWidths());
-    selectTab(General);
+    applyColumnWidths(categoryOutline()->header(), categoryColumns, preferences->preferencesCategoriesColumnWidths());
+    applyColumnWidths(currenciesTable()->horizontalHeader(), currencyColumns, preferences->preferencesCurrenciesColumnWidths());
+    if (!selectTab(General))
+        return;
+    fitWindowToTab(General);
 }
 
 void LGRPreferencesSheet::PreferencesSheet_Open(const QList<LGRAccountsDocument*>& documents, QWidget* parent)
@@ -612,11 +588,8 @@ void LGRPreferencesSheet::PreferencesSheet_Populate()
     }
     m_passwordAlert->clear();
     m_ok->setEnabled(true);
-    m_categoryModel->reload();
-    if (!m_edits.categories.isEmpty())
-        m_categoryOutline->setCurrentIndex(m_categoryModel->index(0, 0));
-    m_removeCategory->setEnabled(!selectedCategories().isEmpty());
-    reloadCurrencies();
+    m_categoriesPage->reload();
+    m_currenciesPage->reload();
 }
 
 void LGRPreferencesSheet::preferencesSheet_PasswordValidate()
@@ -680,7 +653,7 @@ bool LGRPreferencesSheet::PreferencesSheet_OK()
         selectTab(Security);
         return false;
     }
-    m_categoryOutline->setFocus(); // ends a name being typed, which runs its checks
+    m_categoriesPage->endEditing(); // ends a name being typed, which runs its checks
     storeValues();
 
     const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("savingPreferences"));
@@ -719,38 +692,17 @@ void LGRPreferencesSheet::PreferencesSheet_Cancel()
 void LGRPreferencesSheet::finish()
 {
     m_running = false;
-    m_categoryOutline->reset();
     m_edits = LGRDocumentEdits();
-    m_categoryModel->reload();
-    m_currenciesTable->setRowCount(0);
+    m_categoriesPage->reload();
+    m_currenciesPage->reload();
     // The list sizes reach the file with its next write (at the latest when the application quits).
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    preferences->setPreferencesCategoriesColumnWidths(columnWidths(m_categoryOutline->header(), categoryColumns));
-    preferences->setPreferencesCurrenciesColumnWidths(columnWidths(m_currenciesTable->horizontalHeader(), currencyColumns));
-    if (m_document) {
-        preferences->setPreferencesCategoriesSectionSize(QSizeF(m_tabs->widget(Categories)->size()));
-        preferences->setPreferencesCurrenciesSectionSize(QSizeF(m_tabs->widget(Currencies)->size()));
-    }
+    preferences->setPreferencesCategoriesColumnWidths(columnWidths(categoryOutline()->header(), categoryColumns));
+    preferences->setPreferencesCurrenciesColumnWidths(columnWidths(currenciesTable()->horizontalHeader(), currencyColumns));
+    storeSectionSize(currentTab());
     LWNotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr);
     setGates(true);
-}
-
-bool LGRPreferencesSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == m_categoryOutline && (key == Qt::Key_Delete || key == Qt::Key_Backspace)
-            && m_categoryOutline->isVisible()) {
-            preferencesSheet_Categories_Remove();
-            return true;
-        }
-        if (watched == m_currenciesTable && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            preferencesSheet_Currencies_Edit();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void LGRPreferencesSheet::reject()
@@ -764,184 +716,40 @@ void LGRPreferencesSheet::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-// ---- Categories --------------------------------------------------------------------------------------------------
-
-QList<LGREditingCategoryPtr> LGRPreferencesSheet::selectedCategories() const
-{
-    QList<LGREditingCategoryPtr> selected;
-    QModelIndexList rows = m_categoryOutline->selectionModel()->selectedRows(0);
-    std::sort(rows.begin(), rows.end(), [this](const QModelIndex& a, const QModelIndex& b) {
-        return m_categoryOutline->visualRect(a).top() < m_categoryOutline->visualRect(b).top();
-    });
-    for (const QModelIndex& index : std::as_const(rows))
-        if (auto category = m_categoryModel->categoryAt(index))
-            selected.append(category);
-    return selected;
-}
-
-void LGRPreferencesSheet::selectCategories(const QList<LGREditingCategoryPtr>& categories)
-{
-    m_categoryOutline->expandAll();
-    m_categoryOutline->selectionModel()->clearSelection();
-    for (const auto& category : categories) {
-        const QModelIndex index = m_categoryModel->indexOfCategory(category);
-        if (!index.isValid())
-            continue;
-        m_categoryOutline->selectionModel()->select(
-            index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        m_categoryOutline->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    }
-    m_removeCategory->setEnabled(!selectedCategories().isEmpty());
-}
+// ---- Categories and currencies -------------------------------------------------------------------------------------
 
 void LGRPreferencesSheet::preferencesSheet_Categories_Add()
 {
-    if (!m_document)
-        return;
-    const auto made = m_edits.addCategory(selectedCategories());
-    m_categoryModel->reload();
-    selectCategories({ made });
-    const QModelIndex index = m_categoryModel->indexOfCategory(made);
-    m_categoryOutline->setCurrentIndex(index);
-    m_categoryOutline->edit(index);
+    if (m_document)
+        m_categoriesPage->addCategory();
 }
 
 void LGRPreferencesSheet::preferencesSheet_Categories_Remove()
 {
-    if (!m_document)
-        return;
-    LGREditingCategoryPtr select;
-    if (!LGRDocumentEditsPages::removeCategories(m_edits, selectedCategories(), runReplacementWindow, select))
-        return;
-    m_categoryModel->reload();
-    selectCategories(select ? QList<LGREditingCategoryPtr> { select } : QList<LGREditingCategoryPtr>());
-    m_removeCategory->setEnabled(!selectedCategories().isEmpty());
-}
-
-// ---- Currencies --------------------------------------------------------------------------------------------------
-
-QList<int> LGRPreferencesSheet::selectedCurrencyRows() const
-{
-    QList<int> rows;
-    for (const QModelIndex& index : m_currenciesTable->selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-void LGRPreferencesSheet::reloadCurrencies()
-{
-    const QList<int> selected = selectedCurrencyRows();
-    m_currenciesTable->setRowCount(static_cast<int>(m_edits.currencies.size()));
-    for (int row = 0; row < m_edits.currencies.size(); ++row) {
-        const auto& currency = m_edits.currencies.at(row);
-        const QStringList values { currency->code(), currency->description(),
-            QLocale().toString(currency->rate(), 'f', 5), currency->inUse() ? QString(QChar(0x2713)) : QString() };
-        for (int column = 0; column < values.size(); ++column) {
-            auto* item = new QTableWidgetItem(values.at(column));
-            if (column == 2)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (column == 3) {
-                item->setTextAlignment(Qt::AlignCenter);
-                if (currency->inUse())
-                    item->setToolTip(tr("This Currency is assigned to one or more Accounts."));
-            }
-            if (currency == m_edits.currency) {
-                QFont bold = item->font();
-                bold.setBold(true);
-                item->setFont(bold);
-            }
-            m_currenciesTable->setItem(row, column, item);
-        }
-    }
-    for (int row : selected)
-        if (row < m_currenciesTable->rowCount())
-            m_currenciesTable->selectRow(row);
-    syncCurrencyButtons();
-}
-
-void LGRPreferencesSheet::syncCurrencyButtons()
-{
-    const int count = static_cast<int>(selectedCurrencyRows().size());
-    m_editCurrency->setEnabled(count == 1);
-    m_removeCurrency->setEnabled(count >= 1);
-    LGRDocumentEditsPages::fillBaseCurrencyMenu(m_baseCurrency, m_edits);
+    if (m_document)
+        m_categoriesPage->removeCategories();
 }
 
 void LGRPreferencesSheet::preferencesSheet_Currencies_Add()
 {
-    auto currency = std::make_shared<LGREditingCurrency>();
-    if (!runCurrencyEditor || runCurrencyEditor(currency) != 1)
-        return;
-    m_edits.currencies.append(currency);
-    m_currenciesTable->clearSelection();
-    reloadCurrencies();
-    m_currenciesTable->selectRow(static_cast<int>(m_edits.currencies.size()) - 1);
+    if (m_document)
+        m_currenciesPage->addCurrency();
 }
 
 void LGRPreferencesSheet::preferencesSheet_Currencies_Edit()
 {
-    const QList<int> rows = selectedCurrencyRows();
-    if (rows.size() != 1 || !runCurrencyEditor)
-        return;
-    const auto currency = m_edits.currencies.at(rows.first());
-    if (runCurrencyEditor(currency) != 1)
-        return;
-    reloadCurrencies();
-    updateSamples(currency);
-}
-
-std::shared_ptr<LGREditingCurrency> LGRPreferencesSheet::askForNewBase(const QList<int>& removedRows)
-{
-    QList<LGREditingCurrencyPtr> remaining;
-    QStringList codes;
-    for (int row = 0; row < m_edits.currencies.size(); ++row)
-        if (!removedRows.contains(row)) {
-            remaining.append(m_edits.currencies.at(row));
-            codes.append(m_edits.currencies.at(row)->code());
-        }
-    if (chooseNewBase) {
-        const int chosen = chooseNewBase(codes);
-        return chosen < 0 ? nullptr : remaining.value(chosen);
-    }
-    QDialog panel(this);
-    panel.setWindowTitle(tr("Remove Base Currency"));
-    auto* layout = new QVBoxLayout(&panel);
-    auto* label = new QLabel(tr("The base currency is being removed. Choose a new base currency:"));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto* menu = new QComboBox;
-    menu->addItems(codes);
-    layout->addWidget(menu);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, &panel, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &panel, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (panel.exec() != QDialog::Accepted || menu->currentIndex() < 0)
-        return nullptr;
-    return remaining.value(menu->currentIndex());
+    if (m_document)
+        m_currenciesPage->editCurrency();
 }
 
 void LGRPreferencesSheet::preferencesSheet_Currencies_Remove()
 {
-    const QList<int> rows = selectedCurrencyRows();
-    if (!LGRDocumentEditsPages::removeCurrencies(
-            m_edits, rows, [this](const QList<int>& removed) { return askForNewBase(removed); }))
-        return;
-    updateSamples(m_edits.currency);
-    m_currenciesTable->clearSelection();
-    reloadCurrencies();
-    const int row = std::min(rows.first(), m_currenciesTable->rowCount() - 1);
-    if (row >= 0)
-        m_currenciesTable->selectRow(row);
+    if (m_document)
+        m_currenciesPage->removeCurrencies();
 }
 
 void LGRPreferencesSheet::preferencesSheet_Currencies_BaseCurrency(int index)
 {
-    if (index < 0 || index >= m_edits.currencies.size())
-        return;
-    const auto base = m_edits.currencies.at(index);
-    m_edits.rebase(base);
-    reloadCurrencies();
-    updateSamples(base);
+    if (m_document)
+        m_currenciesPage->setBaseCurrency(index);
 }

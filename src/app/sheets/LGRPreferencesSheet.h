@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/sheets/LGRCategoriesPage.h"
+#include "app/sheets/LGRCurrenciesPage.h"
 #include "app/sheets/LGRDocumentEdits.h"
+#include "interface/views/VELMOutlineView.h"
 
 #include <QDialog>
 #include <QList>
+#include <QSize>
 #include <QVariantMap>
 #include <functional>
 
@@ -22,7 +26,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 class QTreeView;
 
 // The preferences sheet: the application preferences on the general, date and entry tabs, and, while a document is
@@ -58,16 +62,18 @@ public:
     // Replaced by tests: the replacement window and the currency editor.
     std::function<bool(LGRCategoryReplacementRequest& request)> runReplacementWindow;
     std::function<int(const std::shared_ptr<LGREditingCurrency>& currency)> runCurrencyEditor;
-    // The remove-base window: the index among the remaining codes, or -1 for Cancel.
+    // The remove-base window: the index among the remaining codes, or -1 for Cancel. Unset, a small window asks.
     std::function<int(const QStringList& codes)> chooseNewBase;
     // Where errors are shown; the error window unless a test collects them.
     std::function<void()> showErrors;
 
     LGRDocumentEdits& edits() { return m_edits; }
-    LGRCategoryOutlineModel* categoryModel() const { return m_categoryModel; }
-    QTreeView* categoryOutline() const { return m_categoryOutline; }
-    QTableWidget* currenciesTable() const { return m_currenciesTable; }
-    QComboBox* baseCurrencyButton() const { return m_baseCurrency; }
+    LGRCategoriesPage* categoriesPage() const { return m_categoriesPage; }
+    LGRCurrenciesPage* currenciesPage() const { return m_currenciesPage; }
+    LGRCategoryOutlineModel* categoryModel() const { return m_categoriesPage->model(); }
+    QTreeView* categoryOutline() const { return m_categoriesPage->outline(); }
+    QTableView* currenciesTable() const { return m_currenciesPage->table(); }
+    QComboBox* baseCurrencyButton() const { return m_currenciesPage->baseCurrencyButton(); }
     QLineEdit* passwordField() const { return m_password; }
     QLineEdit* confirmPasswordField() const { return m_confirmPassword; }
     QLabel* passwordAlertField() const { return m_passwordAlert; }
@@ -86,9 +92,13 @@ public:
     void preferencesSheet_Currencies_BaseCurrency(int index);
     void preferencesSheet_PasswordValidate();
 
+    // The smallest window of a list tab (categories, currencies), measured when the tab is entered, with room for 400
+    // and 350 points of list; the other tabs fix the window to their content.
+    QSize minimumWindowSize(Tab tab) const;
+    QPushButton* internationalButton() const { return m_internationalButton; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -99,16 +109,15 @@ private:
     QWidget* buildCategoriesTab();
     QWidget* buildCurrenciesTab();
     void storeValues();
+    // Lets only the tab's page count in the window's size, then fits the window to it: fixed for the settings tabs,
+    // resizable above the measured minimum for the list tabs, at the size the list had last time.
+    void showOnlyPage(Tab tab);
+    void fitWindowToTab(Tab tab);
+    void storeSectionSize(Tab tab);
     void finish();
     void setGates(bool canSaveOrSync);
     void updateSamples(const std::shared_ptr<LGRCurrency>& currency);
     void fillFontMenu(QComboBox* menu, const QString& stored);
-    void reloadCurrencies();
-    void syncCurrencyButtons();
-    void selectCategories(const QList<LGREditingCategoryPtr>& categories);
-    QList<LGREditingCategoryPtr> selectedCategories() const;
-    QList<int> selectedCurrencyRows() const;
-    std::shared_ptr<LGREditingCurrency> askForNewBase(const QList<int>& removedRows);
 
     QList<LGRAccountsDocument*> m_documents;
     LGRAccountsDocument* m_document = nullptr;
@@ -164,12 +173,13 @@ private:
     QLineEdit* m_password;
     QLineEdit* m_confirmPassword;
     QLabel* m_passwordAlert;
+    // Date
+    QLabel* m_internationalLabel;
+    QPushButton* m_internationalButton;
+    // Window sizes of the list tabs
+    QSize m_categoriesMinimumWindowSize;
+    QSize m_currenciesMinimumWindowSize;
     // Categories and currencies
-    LGRCategoryOutlineModel* m_categoryModel;
-    QTreeView* m_categoryOutline;
-    QPushButton* m_removeCategory;
-    QTableWidget* m_currenciesTable;
-    QPushButton* m_editCurrency;
-    QPushButton* m_removeCurrency;
-    QComboBox* m_baseCurrency;
+    LGRCategoriesPage* m_categoriesPage;
+    LGRCurrenciesPage* m_currenciesPage;
 };

@@ -20,6 +20,7 @@
 #include "register/accounts/LGRAccountSettingsSheet.h"
 #include "register/accounts/LGRAccountSheetButtons.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
+#include "register/accounts/LGRFolderSheets.h"
 #include "register/sheets/LGRSheetSupport.h"
 
 #include <QAction>
@@ -171,9 +172,7 @@ void LGRAccountCommands::Account_Remove()
         m_window.lowerGate();
         return;
     }
-    const QImage icon = VELMImageByStackingImages({ VELMNSImageAdditions::imageNamed("alert_removebackground"),
-        VELMAccountIconImages::iconFromData(removed->highResolutionIcon()),
-        VELMNSImageAdditions::imageNamed("alert_removeforeground") });
+    const QImage icon = LGRRemovalAlertIcon(VELMAccountIconImages::iconFromData(removed->highResolutionIcon()));
     QKAlert alert(QString(), tr("Are you sure you want to permanently remove the Account \"%1\"?").arg(removed->name()),
         tr("You can't undo this action."), icon, { tr("OK"), tr("Cancel") });
     alert.buttonAtIndex(0)->countdownForSeconds(removalCountdownSeconds);
@@ -525,4 +524,26 @@ void LGRAccountCommands::selectAllAccountsWithSubAccount(const std::shared_ptr<L
 {
     allAccounts().selectAllAccountsWithSubAccount(smartFolder);
     Account_Menu_Show_Menu_Populate();
+}
+
+void LGRAccountCommands::documentWillReopenInPlace()
+{
+    if (m_allAccounts)
+        m_allAccounts->documentWillReopenInPlace();
+}
+
+void LGRAccountCommands::documentOptionsDidChange()
+{
+    if (m_allAccounts)
+        m_allAccounts->documentOptionsDidChange();
+}
+
+void LGRAccountCommands::documentDidReopenInPlace()
+{
+    if (!m_allAccounts)
+        return;
+    const bool wasShown = m_allAccounts->isShown();
+    m_allAccounts->documentDidReopenInPlace();
+    if (wasShown || m_allAccounts->isShown())
+        Account_Menu_Show_Menu_Populate();
 }

@@ -83,6 +83,12 @@ public:
     // ---- All-accounts register ----
     LGRAllAccountsRegister& allAccounts();
     void selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder);
+    // Around an in-place reopen of the document: a shown all-accounts register is shown again afterwards with the
+    // filter and smart folder it had.
+    void documentWillReopenInPlace();
+    void documentDidReopenInPlace();
+    // After the document options sheet's OK: a shown all-accounts register shows the new figures.
+    void documentOptionsDidChange();
 
 private:
     void openSettingsSheet();

@@ -13,6 +13,8 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRBalanceScoop.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
 
 #include <QComboBox>
@@ -142,6 +144,7 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     doc->setCurrentSubAccountIdee(m_subAccount ? m_subAccount->idee() : LGRNewRandomIdee());
     doc->resetAllAccountsEntries();
 
+    // An in-place reopen keeps the filter the register had: the reopen puts its values back into the document.
     if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != 2) {
         doc->allAccountsFilterType = 0;
         doc->allAccountsFilterData = QStringLiteral("");
@@ -173,7 +176,68 @@ void LGRAllAccountsRegister::allAccounts_Enter()
     m_window.accountModeControl()->hide();
     m_modeControl->show();
     m_shown = true;
+    showRapidEntryButtons(false);
     allAccountsModeControlAction(m_modeControl->selectedSegmentTag());
+}
+
+void LGRAllAccountsRegister::showRapidEntryButtons(bool shown)
+{
+    // The window's deposit and debit sheets hang under its controller; the import preview's sheets have their own.
+    for (LGREntrySheetsController* sheets : m_window.findChildren<LGREntrySheetsController*>())
+        for (LGREntrySheet* sheet : { sheets->depositSheet, sheets->debitSheet })
+            if (sheet)
+                for (QPushButton* button : { sheet->RapidDeposit_Button, sheet->RapidDebit_Button })
+                    if (button) {
+                        button->setEnabled(shown);
+                        button->setVisible(shown);
+                    }
+}
+
+void LGRAllAccountsRegister::documentWillReopenInPlace()
+{
+    m_shownBeforeReopening = m_shown;
+    m_subAccountBeforeReopening.reset();
+    LGRAccountsDocument* doc = document();
+    if (!m_shown || !doc)
+        return;
+    if (m_subAccount)
+        m_subAccountBeforeReopening = doc->creatorsController().UIIDToEncodedUIID(m_subAccount->idee());
+    // The list lets go of the entries of the model that is about to go.
+    m_window.allAccountsOutlineViewController()->setEntriesAccountPreferences(std::nullopt, nullptr);
+    m_subAccount.reset();
+}
+
+void LGRAllAccountsRegister::documentOptionsDidChange()
+{
+    if (!m_shown)
+        return;
+    if (m_modeControl->selectedSegmentTag() == 11)
+        allAccounts_Summary_Enter();
+    else
+        allAccounts_AccountBalance_Field_Update();
+}
+
+void LGRAllAccountsRegister::documentDidReopenInPlace()
+{
+    LGRAccountsDocument* doc = document();
+    const bool wasShown = std::exchange(m_shownBeforeReopening, false);
+    const std::optional<QKEncodedUIID> subAccount = std::exchange(m_subAccountBeforeReopening, std::nullopt);
+    if (!wasShown || !doc)
+        return;
+    std::shared_ptr<LGRFilter> smartFolder;
+    if (subAccount) {
+        const UIID idee = doc->creatorsController().encodedUIIDToUIID(*subAccount);
+        for (const auto& folder : doc->smartFolders())
+            if (folder->idee() == idee)
+                smartFolder = folder;
+    }
+    // The register is entered afresh (the reopen may have selected an account or none meanwhile), as part of the
+    // reopen, so its filter is not reset.
+    m_shown = false;
+    const int32_t state = doc->openingState();
+    doc->setOpeningState(2);
+    selectAllAccountsWithSubAccount(smartFolder);
+    doc->setOpeningState(state);
 }
 
 void LGRAllAccountsRegister::storeAllAccountsPreferences()
@@ -192,6 +256,7 @@ void LGRAllAccountsRegister::accounts_Enter()
     m_shown = false;
     m_modeControl->hide();
     m_window.accountModeControl()->show();
+    showRapidEntryButtons(true);
     m_window.accountModeControlSelected(m_window.accountModeControl()->selectedSegmentTag());
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/UIID.h"
 #include "reports/LGRSummariesTab.h"
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class LGRAccountEntry;
 class LGRAccountsDocumentController;
@@ -41,9 +43,18 @@ public:
 
     // Shows the register, narrowed by the smart folder when it is one of the document's own.
     void selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder);
-    // Puts the register's mode control in place of the account's, or back.
+    // Puts the register's mode control in place of the account's, or back. In the all-accounts register the entry
+    // sheets' rapid-entry buttons are hidden and disabled (a rapid entry needs one account to go into).
     void allAccounts_Enter();
     void accounts_Enter();
+
+    // Around an in-place reopen of the document (a sync's merge): before it the register lets go of the old model's
+    // entries and keeps its smart folder's identity; after it a register that was shown is shown again on the
+    // reloaded model with that smart folder and the filter the reopen kept.
+    void documentWillReopenInPlace();
+    void documentDidReopenInPlace();
+    // After the document's categories or currencies changed: the balance field, or the summary when it is shown.
+    void documentOptionsDidChange();
     void allAccountsModeControlAction(int tag);
     void allAccounts_Entries_Enter();
     void allAccounts_Summary_Enter();
@@ -70,6 +81,8 @@ public:
     std::shared_ptr<LGRFilter> currentSmartFolder() override { return m_subAccount; }
 
 private:
+    void showRapidEntryButtons(bool shown);
+
     // Puts the register's view state (columns, sort, selection) back into the document under identity (0, 0).
     void storeAllAccountsPreferences();
     LGRAccountsDocumentController& m_window;
@@ -86,4 +99,6 @@ private:
     QPushButton* m_deleteButton = nullptr;
     int m_entriesIndex = -1;
     int m_summaryIndex = -1;
+    bool m_shownBeforeReopening = false;
+    std::optional<QKEncodedUIID> m_subAccountBeforeReopening;
 };

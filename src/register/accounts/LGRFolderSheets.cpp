@@ -3,6 +3,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKSQLite3.h"
+#include "interface/controls/LGRButtonImages.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
@@ -476,23 +477,23 @@ void LGRFolderSheets::smartFolderEditSheet_Cancel()
     m_controller->document()->setCanSaveOrSync(true);
 }
 
+QImage LGRRemovalAlertIcon(const QImage& subject)
+{
+    const QImage background = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_removebackground"));
+    const QImage foreground = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_removeforeground"));
+    if (background.isNull() || foreground.isNull())
+        return QImage();
+    QList<QImage> layers { background };
+    if (!subject.isNull())
+        layers.append(subject);
+    layers.append(foreground);
+    return LGRLayeredImage(layers);
+}
+
 QImage LGRSubAccountRemovalIcon(bool folder)
 {
-    const QString middle = folder ? QStringLiteral("folder64") : QStringLiteral("smartfolder64");
-    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    bool drawn = false;
-    for (const QString& name : { QStringLiteral("alert_removebackground"), middle,
-             QStringLiteral("alert_removeforeground") }) {
-        const QImage layer = VELMNSImageAdditions::imageNamed(name);
-        if (!layer.isNull()) {
-            painter.drawImage(QRect(0, 0, 64, 64), layer);
-            drawn = true;
-        }
-    }
-    // Without the layers the alert shows its own caution icon rather than an empty square.
-    return drawn ? icon : QImage();
+    return LGRRemovalAlertIcon(
+        VELMNSImageAdditions::imageNamed(folder ? QStringLiteral("folder64") : QStringLiteral("smartfolder64")));
 }
 
 void LGRFolderSheets::subAccount_Remove()

@@ -46,7 +46,9 @@ bool LGRRemoveFolder(LGRAccountsDocument& document, LGRAccount& account,
 bool LGRRemoveSmartFolder(LGRAccountsDocument& document, LGRAccount* account,
     const std::shared_ptr<LGRFilter>& smartFolder);
 
-// The removal question's icon: the removal background, a folder or smart folder, the removal mark, stacked.
+// The removal questions' icon: the removal plate, what goes (an account's large icon, a folder, a smart folder) and
+// the removal mark, stacked in the plate's size. Without its layers it is null, and the alert shows its own icon.
+QImage LGRRemovalAlertIcon(const QImage& subject);
 QImage LGRSubAccountRemovalIcon(bool folder);
 
 // Shows the account with a folder or smart folder (none: the whole account) in the register.

@@ -2,6 +2,7 @@
 
 #include "app/prefs/LGRApplicationFolders.h"
 #include "app/prefs/LGRPreferences.h"
+#include "app/sheets/LGRCategoriesPage.h"
 #include "app/sheets/LGRCategoryOutlineModel.h"
 #include "app/sheets/LGRPreferencesSheet.h"
 #include "app/sheets/LGRSheetAlert.h"
@@ -306,8 +307,10 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     EXPECT_EQ(editor->text(), QStringLiteral("Zoo"));
     EXPECT_EQ(alerts.size(), 1);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(copyFood->name(), QStringLiteral("Zoo")); // the view commits on its next turn
-    QTRY_COMPARE(sheet->edits().categories.last(), copyFood);
+    QTest::qWaitFor([&] { return copyFood->name() == QStringLiteral("Zoo"); }, 5000); // the view commits on its next turn
+    EXPECT_EQ(copyFood->name(), QStringLiteral("Zoo"));
+    QTest::qWaitFor([&] { return sheet->edits().categories.last() == copyFood; }, 5000);
+    EXPECT_EQ(sheet->edits().categories.last(), copyFood);
 
     // Delete in the outline removes the selection; Food is in use, so a replacement is asked for.
     int asked = 0;
@@ -319,6 +322,39 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     EXPECT_EQ(sheet->edits().categoryWithIdee(food->idee()), nullptr);
     sheet->PreferencesSheet_Cancel();
     EXPECT_EQ(document->categoryWithIdee(food->idee())->name(), QStringLiteral("Food"));
+}
+
+// The settings tabs fix the window to their content; the list tabs let it grow above a minimum that leaves room
+// for their lists, and come back at the size they were left with.
+TEST_F(PreferencesSheetTest, ListTabsResizeAboveTheirMinimumAndSettingsTabsDoNot)
+{
+    openDocument();
+    auto sheet = makeSheet();
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize()) << "the general tab fixes the window";
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    const QSize minimum = sheet->minimumWindowSize(LGRPreferencesSheet::Categories);
+    EXPECT_EQ(sheet->minimumSize(), minimum);
+    EXPECT_EQ(sheet->maximumSize(), QSize(10000, 10000));
+    sheet->resize(minimum);
+    QTest::qWaitFor([&] { return sheet->size() == minimum; }, 5000);
+    EXPECT_EQ(sheet->size(), minimum);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->categoriesPage()->height() >= 400; }, 5000));
+    const QSize larger = minimum + QSize(60, 90);
+    sheet->resize(larger);
+    QTest::qWaitFor([&] { return sheet->size() == larger; }, 5000);
+    EXPECT_EQ(sheet->size(), larger);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->categoriesPage()->height() >= 490; }, 5000));
+    const QSize listSize = sheet->categoriesPage()->size();
+
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Currencies));
+    EXPECT_EQ(sheet->minimumSize(), sheet->minimumWindowSize(LGRPreferencesSheet::Currencies));
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Date));
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+    EXPECT_LT(sheet->height(), larger.height()) << "fitted to the date tab's content";
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    QTest::qWaitFor([&] { return sheet->categoriesPage()->size() == listSize; }, 5000);
+    EXPECT_EQ(sheet->categoriesPage()->size(), listSize);
+    sheet->PreferencesSheet_Cancel();
 }
 
 } // namespace

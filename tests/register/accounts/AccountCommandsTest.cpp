@@ -2,6 +2,7 @@
 
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRRegisterEntrySheets.h"
+#include "register/accounts/LGRFolderSheets.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
 
@@ -258,7 +259,12 @@ TEST_F(AccountCommandsTest, RemoveSelectsTheNextAccountAndUnlinksPartners)
         link(own, partner);
         showRegister(removed);
         alertsSeen = 0;
-        answerAlerts({ { 0, [](QKAlert& alert) { EXPECT_FALSE(alert.buttonAtIndex(0)->isEnabled()); }, 1500 } });
+        answerAlerts({ { 0,
+            [](QKAlert& alert) {
+                EXPECT_FALSE(alert.buttonAtIndex(0)->isEnabled());
+                EXPECT_FALSE(alert.icon().isNull()) << "the layered removal icon, not the alert's own";
+            },
+            1500 } });
         controller->Account_Remove();
         EXPECT_FALSE(document->accounts().contains(removed));
         EXPECT_EQ(
@@ -272,6 +278,27 @@ TEST_F(AccountCommandsTest, RemoveSelectsTheNextAccountAndUnlinksPartners)
         controller->close();
         controller.reset();
     }
+}
+
+// The removal questions show what goes: the plate, the account's (or folder's) own icon over it, and the removal
+// mark over both.
+TEST(RemovalAlertIcon, LayersTheSubjectBetweenThePlateAndTheMark)
+{
+    const QImage plateOnly = LGRRemovalAlertIcon(QImage()).convertToFormat(QImage::Format_ARGB32);
+    QImage subject(16, 16, QImage::Format_ARGB32);
+    subject.fill(Qt::blue);
+    const QImage layered = LGRRemovalAlertIcon(subject).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(plateOnly.isNull());
+    ASSERT_EQ(layered.size(), plateOnly.size());
+    const QPoint centre(layered.width() / 2, layered.height() / 2);
+    EXPECT_EQ(layered.pixelColor(centre), QColor(Qt::blue)) << "the subject is fitted over the whole plate";
+    EXPECT_NE(plateOnly.pixelColor(centre), QColor(Qt::blue));
+    // The mark's centre, in its lower right, is drawn last: the same over the subject as over the bare plate.
+    const QPoint mark(layered.width() * 51 / 64, layered.height() * 51 / 64);
+    EXPECT_EQ(layered.pixelColor(mark), plateOnly.pixelColor(mark));
+    EXPECT_NE(layered.pixelColor(mark), QColor(Qt::blue));
+    EXPECT_FALSE(LGRSubAccountRemovalIcon(true).isNull());
+    EXPECT_NE(LGRSubAccountRemovalIcon(true), LGRSubAccountRemovalIcon(false));
 }
 
 TEST_F(AccountCommandsTest, TheLastAccountCannotBeRemoved)

@@ -3,13 +3,19 @@
 
 #include "SubAccountsFixture.h"
 
+#include "app/sheets/LGRCategoriesPage.h"
 #include "app/sheets/LGRCategoryOutlineModel.h"
+#include "app/sheets/LGRSheetAlert.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGREditingCurrency.h"
 #include "model/LGRAccountEntrySplitLineItem.h"
 #include "model/recurring/LGRAccountSchedule.h"
+#include "register/accounts/LGRAccountCommands.h"
+#include "register/accounts/LGRAllAccountsRegister.h"
 #include "register/accounts/LGROptionsSheet.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -133,6 +139,67 @@ TEST_F(OptionsSheetTest, RemovedCategoryIsReplacedInEntriesLinesAndSchedulesOnDi
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
 }
 
+// A ":" typed or pasted into a category's name is taken out at once, with the alert that says why, and the cursor
+// stays among the characters that were kept.
+TEST_F(OptionsSheetTest, AColonIsTakenOutOfACategoryNameWhileTyping)
+{
+    QStringList alerts;
+    LGRSheetAlert::setRunner([&](const LGRSheetAlert::Alert& alert) {
+        alerts.append(alert.statement);
+        return 0;
+    });
+    auto& options = openSheet();
+    const auto copyCar = options.edits().categoryWithIdee(car->idee());
+    const QModelIndex index = options.categoryModel()->indexOfCategory(copyCar);
+    options.categoriesOutline()->setCurrentIndex(index);
+    options.categoriesOutline()->edit(index);
+    auto* editor = options.categoriesOutline()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Tr:uck"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Truck"));
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("reserved")));
+    editor->setCursorPosition(2);
+    editor->insert(QStringLiteral("x:y:")); // a paste with two
+    EXPECT_EQ(editor->text(), QStringLiteral("Trxyuck"));
+    EXPECT_EQ(editor->cursorPosition(), 4);
+    EXPECT_EQ(alerts.size(), 2);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWaitFor([&] { return copyCar->name() == QStringLiteral("Trxyuck"); }, 5000);
+    EXPECT_EQ(copyCar->name(), QStringLiteral("Trxyuck"));
+    LGRSheetAlert::setRunner({});
+    options.allAccountsOptionsSheet_Cancel();
+    EXPECT_EQ(car->name(), QStringLiteral("Car"));
+}
+
+// Only the categories page lets the sheet grow, never below room for a 452 × 252 list; its list comes back at the
+// size it had at the last OK.
+TEST_F(OptionsSheetTest, OnlyTheCategoriesListGrowsWithTheSheet)
+{
+    auto& options = openSheet();
+    QWidget* list = options.categoriesPage();
+    EXPECT_EQ(options.maximumSize(), QSize(10000, 10000));
+    options.resize(options.minimumSize());
+    QTest::qWaitFor([&] { return options.size() == options.minimumSize(); }, 5000);
+    EXPECT_EQ(options.size(), options.minimumSize());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->width() >= 452 && list->height() >= 252; }, 5000));
+    const QSize larger = options.minimumSize() + QSize(70, 110);
+    options.resize(larger);
+    QTest::qWaitFor([&] { return options.size() == larger; }, 5000);
+    EXPECT_EQ(options.size(), larger);
+    const QSize listSize = list->size();
+    for (const int page : { LGROptionsSheet::General, LGROptionsSheet::Currencies }) {
+        options.selectPage(page);
+        EXPECT_EQ(options.minimumSize(), options.maximumSize()) << page;
+    }
+    ASSERT_TRUE(options.allAccountsOptionsSheet_OK());
+    auto& again = openSheet();
+    QTest::qWaitFor([&] { return again.categoriesPage()->size() == listSize; }, 5000);
+    EXPECT_EQ(again.categoriesPage()->size(), listSize);
+    again.allAccountsOptionsSheet_Cancel();
+}
+
 TEST_F(OptionsSheetTest, CancelLeavesTheFileByteIdenticalAndHandsIdentitiesBack)
 {
     auto& options = openSheet();
@@ -155,7 +222,13 @@ TEST_F(OptionsSheetTest, RatesBasesAndCodesReachTheDocumentAndItsAccounts)
 {
     EXPECT_DOUBLE_EQ(document->allAccountsResolvedBalance(), 150.0);
     {
-        // The euro's rate from 0.5 to 0.25 moves every conversion into the base.
+        // The euro's rate from 0.5 to 0.25 moves every conversion into the base, also in the all-accounts register
+        // shown behind the sheet.
+        showRegister(checking);
+        controller->selectAllAccountsWithSubAccount(nullptr);
+        LGRAllAccountsRegister& all = controller->accountCommands().allAccounts();
+        all.allAccounts_AccountBalance_PopUp(LGRAllAccountsRegister::ResolvedTotal);
+        ASSERT_TRUE(all.allAccounts_AccountBalance_Field()->text().contains(QStringLiteral("150")));
         auto& options = openSheet();
         options.selectPage(LGROptionsSheet::Currencies);
         options.currenciesTable()->selectRow(rowOf(options, "EUR"));
@@ -166,6 +239,7 @@ TEST_F(OptionsSheetTest, RatesBasesAndCodesReachTheDocumentAndItsAccounts)
         options.allAccountsOptionsSheet_Currencies_Edit();
         ASSERT_TRUE(options.allAccountsOptionsSheet_OK());
         EXPECT_DOUBLE_EQ(document->allAccountsResolvedBalance(), 125.0);
+        EXPECT_TRUE(all.allAccounts_AccountBalance_Field()->text().contains(QStringLiteral("125")));
         EXPECT_DOUBLE_EQ(reopenedCopy("rate.db")->allAccountsResolvedBalance(), 125.0);
     }
     {
