@@ -1,6 +1,7 @@
 #include "interface/controls/VELMButton.h"
 #include "interface/controls/VELMChiseledTextField.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -190,4 +191,57 @@ TEST(Embossed, EndingAnEditKeepsTheTextTellsTheOwnerAndDrawsEmbossedAgain)
     const int bottom = lowestRowIn(image, x, red);
     ASSERT_GT(bottom, 0) << "the edited text is drawn embossed again";
     EXPECT_EQ(lowestRowIn(image, x, black), bottom + 1);
+}
+
+TEST(Embossed, TheBrighterColourSetsAndTheMultiLineViewWhichKeepsItsColourWhenDisabled)
+{
+    struct Case {
+        const char* name;
+        VELMChiseledColors colors;
+        double active, shadowActive, inactive, shadowInactive, disabled;
+        double inactiveAlpha, disabledAlpha;
+    };
+    const Case cases[] = {
+        {"_2", LGRChiseledTextField_2().colors(), 0.975, 0.05, 0.7, 0.05, 0.3, 0.9, 0.7},
+        {"_3", LGRChiseledTextField_3().colors(), 0.975, 0.05, 0.95, 0.05, 0.95, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(c.colors.activeColor.redF(), float(c.active));
+        EXPECT_FLOAT_EQ(c.colors.shadowActiveColor.redF(), float(c.shadowActive));
+        EXPECT_FLOAT_EQ(c.colors.inactiveColor.redF(), float(c.inactive));
+        EXPECT_FLOAT_EQ(c.colors.inactiveColor.alphaF(), float(c.inactiveAlpha));
+        EXPECT_FLOAT_EQ(c.colors.shadowInactiveColor.redF(), float(c.shadowInactive));
+        EXPECT_FLOAT_EQ(c.colors.disabledColor.redF(), float(c.disabled));
+        EXPECT_FLOAT_EQ(c.colors.disabledColor.alphaF(), float(c.disabledAlpha));
+    }
+
+    TwoWindows w;
+    auto* view = new VELMChiseledTextView(&w.window);
+    QFont font = view->font();
+    font.setPixelSize(30);
+    font.setStyleStrategy(QFont::NoAntialias);
+    view->setFont(font);
+    view->setGeometry(10, 10, 60, 60);
+    view->setStringValue(QString::fromUtf8("\u2588\n\u2588\n\u2588\n\u2588"));
+    view->colors().activeColor = red;
+    view->colors().shadowActiveColor = black;
+    view->colors().disabledColor = blue;
+    view->show();
+    w.activate(w.window);
+    view->setEnabled(false);
+    const QImage image = view->viewport()->grab().toImage();
+    const int x = 8;
+    const int bottom = lowestRowIn(image, x, red);
+    ASSERT_GT(bottom, 0) << "a disabled text view keeps its active colour";
+    EXPECT_EQ(lowestRowIn(image, x, blue), -1);
+    EXPECT_EQ(lowestRowIn(image, x, black), bottom + 1) << "and its shadow";
+
+    // Four lines do not fit: without scrolling the text stays at its top left whatever asks it to move.
+    view->setEnabled(true);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    view->setScrollingEnabled(true);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
 }
