@@ -10,6 +10,7 @@
 
 namespace {
 constexpr const char* baseProperty = "qkTableModeBase";
+constexpr const char* frameProperty = "qkTableModeFrame";
 }
 
 bool QKIsInTableMode(const QWidget* view, int viewMode)
@@ -60,8 +61,14 @@ void QKSetFieldTitleRect(QLineEdit* field, const QRect& title)
             palette.setBrush(QPalette::Base, base.value<QBrush>());
             field->setPalette(palette);
             field->setProperty(baseProperty, QVariant());
+            field->setFrame(field->property(frameProperty).toBool());
         }
         return;
+    }
+    // A field in a row draws no frame of its own.
+    if (!field->property(baseProperty).isValid()) {
+        field->setProperty(frameProperty, field->hasFrame());
+        field->setFrame(false);
     }
     const QRect contents = QKFieldContentsRect(field);
     const QMargins margins(title.left() - contents.left(), title.top() - contents.top(), contents.right() - title.right(),

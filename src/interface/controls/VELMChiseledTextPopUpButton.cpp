@@ -308,11 +308,14 @@ void VELMChiseledTextPopUpButton::keyPressEvent(QKeyEvent* event)
     VELMPopUpButton::keyPressEvent(event);
 }
 
-void VELMChiseledTextPopUpButton::changeEvent(QEvent* event)
+bool VELMChiseledTextPopUpButton::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange)
-        windowIsKey() ? activate() : deactivate();
-    VELMPopUpButton::changeEvent(event);
+    // The window's activation reaches its children as window (de)activation events.
+    if (event->type() == QEvent::WindowActivate)
+        activate();
+    else if (event->type() == QEvent::WindowDeactivate)
+        deactivate();
+    return VELMPopUpButton::event(event);
 }
 
 void VELMChiseledTextPopUpButton::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 #include "interface/controls/QKComboBoxCell.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 VELMComboBoxCell::VELMComboBoxCell(QWidget* parent) : QComboBox(parent)
@@ -12,7 +13,7 @@ VELMComboBoxCell::VELMComboBoxCell(QWidget* parent) : QComboBox(parent)
     // Qt's completer would give the item's capitalisation to what was typed; the kit's rule keeps the user's.
     setCompleter(nullptr);
     connect(lineEdit(), &QLineEdit::textEdited, this, &VELMComboBoxCell::textEdited);
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { previousText = text; });
+    lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::editingFinished, this, &VELMComboBoxCell::endEditing);
 }
 
@@ -34,16 +35,27 @@ int VELMComboBoxCell::indexOfItemWithStringValue(const QString& text) const
 void VELMComboBoxCell::textEdited(const QString& text)
 {
     QLineEdit* editor = lineEdit();
-    // Only text added at the end completes: deleting back to a prefix must not bring the rest back.
-    const bool added = text.size() > previousText.size() && editor->cursorPosition() == text.size();
-    previousText = text;
-    if (!completes || !added)
+    // Only a character typed at the end completes: deleting back to a prefix must not bring the rest back.
+    if (!completes || !keyInserts || editor->cursorPosition() != text.size())
         return;
     const QString completion = completedString(text);
     if (completion.isNull() || completion.size() <= text.size())
         return;
     editor->setText(completion);
     editor->setSelection(static_cast<int>(text.size()), static_cast<int>(completion.size() - text.size()));
+}
+
+bool VELMComboBoxCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        keyInserts = !typed.isEmpty() && typed.at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    } else if (watched == lineEdit() && event->type() == QEvent::KeyRelease) {
+        keyInserts = false;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void VELMComboBoxCell::endEditing()

@@ -27,10 +27,14 @@ public:
 
     void showPopup() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void scrollItemOfTextToTop(const QString& text);
     void textEdited(const QString& text);
 
     bool completes = true;
-    QString previousText;
+    // The key being typed adds a character (not Backspace, Delete or a shortcut).
+    bool keyInserts = false;
 };

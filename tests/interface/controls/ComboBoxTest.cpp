@@ -257,7 +257,7 @@ TEST(PlainComboBox, CompletesKeepingTheTypedCaseTakesTheItemsSpellingAndScrollsT
     QTest::keyClick(box->lineEdit(), Qt::Key_G);
     EXPECT_EQ(box->currentText(), "groceries");
     EXPECT_EQ(box->lineEdit()->selectedText(), "roceries");
-    QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ShiftModifier);
+    QTest::keyClicks(box->lineEdit(), "A");
     EXPECT_EQ(box->currentText(), "gAs");
     QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(box->currentText(), "gA") << "deleting back does not complete again";

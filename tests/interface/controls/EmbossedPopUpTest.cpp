@@ -1,6 +1,7 @@
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/VELMNSImageAdditions.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,6 +15,15 @@ QColor at(const QImage& image, double x, double y)
 {
     const double ratio = image.devicePixelRatio();
     return image.pixelColor(int(x * ratio), int(y * ratio));
+}
+
+// Equal but for the rounding of premultiplied colours composited once more.
+void expectSameColour(const QColor& actual, const QColor& expected)
+{
+    EXPECT_NEAR(actual.alpha(), expected.alpha(), 3);
+    EXPECT_NEAR(actual.red(), expected.red(), 3);
+    EXPECT_NEAR(actual.green(), expected.green(), 3);
+    EXPECT_NEAR(actual.blue(), expected.blue(), 3);
 }
 
 // Records the presses that reach it.
@@ -81,8 +91,22 @@ TEST(EmbossedPopUp, RetitlingKeepsTheAnchoredEdgeAndSizesToTitleCapsAndArrow)
     EXPECT_EQ(button->x(), left) << "with the anchor bit clear the left edge stays";
 
     button->setSizeHeightToFit(true);
+    button->setFixedHeight(60);
     button->setTitle(QStringLiteral("Cash"));
-    EXPECT_EQ(button->height(), button->titleField().height() + 4);
+    const int fitted = button->titleField().height() + 4;
+    EXPECT_EQ(button->height(), fitted);
+    // The arrow is centred in the height the button now has, not the one it had before the retitle.
+    const QImage idle = button->stateImage(State::Idle);
+    const double column = 10 - 4 + button->titleField().width() + 3.5;
+    double top = -1, bottom = -1;
+    for (double y = 0.5; y < fitted; y += 1.0) {
+        if (at(idle, column, y).alpha() > 0) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    ASSERT_GE(top, 0) << "the arrow is drawn";
+    EXPECT_NEAR((top + bottom) / 2, fitted / 2.0, 2.0);
 }
 
 TEST(EmbossedPopUp, StateImagesSpanTheirOwnCapsAndMiddleAndColourTheArrowByState)
@@ -102,10 +126,11 @@ TEST(EmbossedPopUp, StateImagesSpanTheirOwnCapsAndMiddleAndColourTheArrowByState
         const QImage left = imageNamed("chiseledPopUp_LeftCap_" + look);
         const QImage middle = imageNamed("chiseledPopUp_Middle_" + look);
         const QImage right = imageNamed("chiseledPopUp_RightCap_" + look);
-        EXPECT_EQ(at(image, 1.5, 9), at(left, 1.5, 9));
-        EXPECT_EQ(at(image, width - 1.5, 9), at(right, 10 - 1.5, 9));
-        EXPECT_EQ(at(image, 12.5, 0.5), at(middle, 0.5, 0.5)) << "the middle fills the gap above the title";
-        EXPECT_EQ(at(image, width - 12.5, 17.5), at(middle, 0.5, 17.5));
+        expectSameColour(at(image, 1.5, 9), at(left, 1.5, 9));
+        expectSameColour(at(image, width - 1.5, 9), at(right, 10 - 1.5, 9));
+        // The middle fills the gap between the caps, above and below the title.
+        expectSameColour(at(image, 12.5, 0.5), at(middle, 0.5, 0.5));
+        expectSameColour(at(image, width - 12.5, 17.5), at(middle, 0.5, 17.5));
     }
     const QImage idle = button->stateImage(State::Idle);
     EXPECT_EQ(at(idle, 1.5, 9).alpha(), 0) << "no highlight at rest";
@@ -130,9 +155,13 @@ TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButt
     Window w;
     auto* beneath = new Beneath(&w.window);
     beneath->setGeometry(0, 0, 400, 120);
+    beneath->show();
+    auto* field = new QLineEdit(&w.window);
+    field->setGeometry(200, 80, 100, 24);
+    field->show();
     auto* button = new VELMChiseledTextPopUpButton(&w.window);
-    button->move(20, 20);
     button->setTitle(QStringLiteral("Balance"));
+    button->move(20, 20);
     button->show();
 
     w.activate(w.other);
@@ -140,8 +169,11 @@ TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButt
     EXPECT_EQ(button->shownState(), State::Idle) << "no hover image in a background window";
 
     w.activate(w.window);
+    field->setFocus();
     enter(button);
     EXPECT_EQ(button->shownState(), State::MouseOver);
+    EXPECT_TRUE(button->isActive());
+    EXPECT_FALSE(button->hasFocus());
     leave(button);
     EXPECT_EQ(button->shownState(), State::Idle);
 

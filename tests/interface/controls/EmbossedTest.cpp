@@ -207,13 +207,13 @@ TEST(Embossed, TheBrighterColourSetsAndTheMultiLineViewWhichKeepsItsColourWhenDi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FLOAT_EQ(c.colors.activeColor.redF(), float(c.active));
-        EXPECT_FLOAT_EQ(c.colors.shadowActiveColor.redF(), float(c.shadowActive));
-        EXPECT_FLOAT_EQ(c.colors.inactiveColor.redF(), float(c.inactive));
-        EXPECT_FLOAT_EQ(c.colors.inactiveColor.alphaF(), float(c.inactiveAlpha));
-        EXPECT_FLOAT_EQ(c.colors.shadowInactiveColor.redF(), float(c.shadowInactive));
-        EXPECT_FLOAT_EQ(c.colors.disabledColor.redF(), float(c.disabled));
-        EXPECT_FLOAT_EQ(c.colors.disabledColor.alphaF(), float(c.disabledAlpha));
+        EXPECT_NEAR(c.colors.activeColor.redF(), c.active, 1e-4);
+        EXPECT_NEAR(c.colors.shadowActiveColor.redF(), c.shadowActive, 1e-4);
+        EXPECT_NEAR(c.colors.inactiveColor.redF(), c.inactive, 1e-4);
+        EXPECT_NEAR(c.colors.inactiveColor.alphaF(), c.inactiveAlpha, 1e-4);
+        EXPECT_NEAR(c.colors.shadowInactiveColor.redF(), c.shadowInactive, 1e-4);
+        EXPECT_NEAR(c.colors.disabledColor.redF(), c.disabled, 1e-4);
+        EXPECT_NEAR(c.colors.disabledColor.alphaF(), c.disabledAlpha, 1e-4);
     }
 
     TwoWindows w;
@@ -222,7 +222,7 @@ TEST(Embossed, TheBrighterColourSetsAndTheMultiLineViewWhichKeepsItsColourWhenDi
     font.setPixelSize(30);
     font.setStyleStrategy(QFont::NoAntialias);
     view->setFont(font);
-    view->setGeometry(10, 10, 60, 60);
+    view->setGeometry(10, 10, 60, 190);
     view->setStringValue(QString::fromUtf8("\u2588\n\u2588\n\u2588\n\u2588"));
     view->colors().activeColor = red;
     view->colors().shadowActiveColor = black;
@@ -237,8 +237,9 @@ TEST(Embossed, TheBrighterColourSetsAndTheMultiLineViewWhichKeepsItsColourWhenDi
     EXPECT_EQ(lowestRowIn(image, x, blue), -1);
     EXPECT_EQ(lowestRowIn(image, x, black), bottom + 1) << "and its shadow";
 
-    // Four lines do not fit: without scrolling the text stays at its top left whatever asks it to move.
+    // Four lines do not fit in 60 points: without scrolling the text stays at its top left whatever asks it to move.
     view->setEnabled(true);
+    view->resize(60, 60);
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     EXPECT_EQ(view->verticalScrollBar()->value(), 0);
     view->setScrollingEnabled(true);

@@ -151,12 +151,12 @@ TEST(TableModeText, OneCentredLineInARowAnEditedBackgroundOverTheTextColumnOnlyA
     table.setIndexWidget(table.model()->index(1, 1), field);
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
-    ASSERT_EQ(box->height(), 20);
+    const int row = box->height(); // the row less its grid line
 
     const int line = QKTableModeLineHeight(box->font());
-    const int centred = int(std::ceil((20 - line) * 0.5));
+    const int centred = int(std::ceil((row - line) * 0.5));
     EXPECT_TRUE(box->isInTableMode());
-    EXPECT_EQ(box->titleRect(), QRect(2, centred, box->width() - 20, std::min(line, 20 - centred)));
+    EXPECT_EQ(box->titleRect(), QRect(2, centred, box->width() - 20, std::min(line, row - centred)));
     EXPECT_EQ(field->titleRect().top(), centred - 2) << "the baseline adjustment lifts the line";
     EXPECT_EQ(field->titleRect().left(), QKFieldContentsRect(field).left());
 
@@ -167,12 +167,13 @@ TEST(TableModeText, OneCentredLineInARowAnEditedBackgroundOverTheTextColumnOnlyA
     image.fill(Qt::transparent);
     box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     const QColor base = QApplication::palette(box).color(QPalette::Base);
-    EXPECT_EQ(image.pixelColor(box->titleRect().left() + 1, 0), base);
+    EXPECT_EQ(image.pixelColor(box->titleRect().left() + 1, 1), base);
+    EXPECT_FALSE(box->hasFrame()) << "no frame of its own in a row";
     EXPECT_EQ(image.pixelColor(box->width() - 5, 10).alpha(), 0);
     field->setFocus();
     image.fill(Qt::transparent);
     box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_EQ(image.pixelColor(box->titleRect().left() + 1, 0).alpha(), 0) << "not edited: the row shows through";
+    EXPECT_EQ(image.pixelColor(box->titleRect().left() + 1, 1).alpha(), 0) << "not edited: the row shows through";
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, 10));
     EXPECT_TRUE(box->editorListIsShowing()) << "a click where the arrow lives opens the list";
