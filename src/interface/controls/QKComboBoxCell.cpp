@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -662,9 +663,19 @@ void QKComboBoxCell::showEvent(QShowEvent* event)
 
 void QKComboBoxCell::paintEvent(QPaintEvent* event)
 {
-    if (isInTableMode())
-        QKPaintEditedColumn(this, titleRect());
+    if (!isInTableMode()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    const QRect title = titleRect();
+    QKPaintEditedColumn(this, title);
     QLineEdit::paintEvent(event);
+    // The list's arrow in the place kept for it at the right.
+    QPainter painter(this);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = QRect(title.right() + 5, 0, std::max(0, width() - title.right() - 8), height());
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
 }
 
 void QKComboBoxCell::mousePressEvent(QMouseEvent* event)

@@ -32,8 +32,10 @@ double secondsNow()
 bool usable(const QFont& font)
 {
     const QString family = font.family();
+    // Aliases the system lists among its families (such as "Monospace") are drawable though not found by name.
     return !family.isEmpty()
-        && (QFontDatabase::hasFamily(family) || family == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        && (QFontDatabase::hasFamily(family) || family == QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+            || QFontDatabase::families().contains(family));
 }
 
 QFont systemFontOfSize(double points)

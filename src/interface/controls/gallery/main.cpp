@@ -60,6 +60,8 @@ void embossed()
     palette.setColor(QPalette::Window, QColor(78, 84, 92));
     window.setPalette(palette);
     window.setAutoFillBackground(true);
+    // The window keeps the keyboard, so the first button shows its look at rest.
+    window.setFocusPolicy(Qt::StrongFocus);
 
     auto* idle = new LGRChiseledTextPopUpButton(&window);
     idle->move(20, 20);
@@ -91,6 +93,7 @@ void embossed()
     QEnterEvent enter(QPointF(3, 3), QPointF(203, 23), hovered->mapToGlobal(QPointF(3, 3)));
     window.activateWindow();
     (void)QTest::qWaitForWindowActive(&window, 3000);
+    window.setFocus();
     QCoreApplication::sendEvent(hovered, &enter);
     pressed->setImage(pressed->stateImage(VELMChiseledTextPopUpButton::State::MouseDown));
     shoot(&window, "controls_embossed");
