@@ -670,11 +670,15 @@ void QKComboBoxCell::paintEvent(QPaintEvent* event)
     const QRect title = titleRect();
     QKPaintEditedColumn(this, title);
     QLineEdit::paintEvent(event);
-    // The list's arrow in the place kept for it at the right.
+    // The list's arrow in the place kept for it at the right, on a button face while the box is edited (an editor
+    // laid over a row must hide what the row shows beneath it).
     QPainter painter(this);
     QStyleOption arrow;
     arrow.initFrom(this);
-    arrow.rect = QRect(title.right() + 5, 0, std::max(0, width() - title.right() - 8), height());
+    arrow.rect = QRect(title.right() + 1, 0, std::max(0, width() - title.right() - 1), height());
+    if (hasFocus())
+        painter.fillRect(arrow.rect, palette().button());
+    arrow.rect.adjust(4, 0, -3, 0);
     style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
 }
 

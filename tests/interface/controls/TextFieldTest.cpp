@@ -136,7 +136,7 @@ TEST(ComboBoxField, EscapeWithTheListClosedRestoresTheValue)
     EXPECT_EQ(box->text(), "Gas");
 }
 
-TEST(TableModeText, OneCentredLineInARowAnEditedBackgroundOverTheTextColumnOnlyAndTheArrowPlaceOpensTheList)
+TEST(TableModeText, OneCentredLineInARowTheEditedBackgroundBehindItAndAnArrowWhoseClickOpensTheList)
 {
     QTableWidget table(3, 2);
     table.resize(400, 200);
@@ -160,7 +160,7 @@ TEST(TableModeText, OneCentredLineInARowAnEditedBackgroundOverTheTextColumnOnlyA
     EXPECT_EQ(field->titleRect().top(), centred - 2) << "the baseline adjustment lifts the line";
     EXPECT_EQ(field->titleRect().left(), QKFieldContentsRect(field).left());
 
-    // Edited, the box's background covers the text's column from top to bottom and nothing at its right.
+    // Edited, the box's background covers the text's column from top to bottom, and a button face the arrow's place.
     box->setFocus();
     ASSERT_TRUE(box->hasFocus());
     QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
@@ -169,7 +169,8 @@ TEST(TableModeText, OneCentredLineInARowAnEditedBackgroundOverTheTextColumnOnlyA
     const QColor base = QApplication::palette(box).color(QPalette::Base);
     EXPECT_EQ(image.pixelColor(box->titleRect().left() + 1, 1), base);
     EXPECT_FALSE(box->hasFrame()) << "no frame of its own in a row";
-    EXPECT_EQ(image.pixelColor(box->width() - 5, 10).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(box->width() - 2, 1), QApplication::palette(box).color(QPalette::Button))
+        << "the arrow's place is a button face";
     field->setFocus();
     image.fill(Qt::transparent);
     box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
