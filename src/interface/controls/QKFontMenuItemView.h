@@ -3,11 +3,11 @@
 #include "interface/controls/QKPopUpButton.h"
 
 #include <QFont>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 class QComboBox;
-class QMenu;
 class QWidgetAction;
 
 // The name of a font drawn in that font, shrunk a point at a time until it fits its item, with the item's check mark.
