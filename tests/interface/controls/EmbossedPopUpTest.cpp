@@ -1,5 +1,6 @@
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "TwoWindows.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -31,23 +32,6 @@ struct Beneath : QWidget {
     using QWidget::QWidget;
     int presses = 0;
     void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
-
-struct Window {
-    QWidget window;
-    QWidget other;
-    Window()
-    {
-        window.setGeometry(50, 50, 400, 120);
-        other.setGeometry(500, 50, 100, 100);
-        window.show();
-        other.show();
-    }
-    void activate(QWidget& w)
-    {
-        w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
 };
 
 void enter(QWidget* widget)
@@ -152,12 +136,12 @@ TEST(EmbossedPopUp, StateImagesSpanTheirOwnCapsAndMiddleAndColourTheArrowByState
 
 TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButtonLetsClicksThrough)
 {
-    Window w;
+    TwoWindows w;
     auto* beneath = new Beneath(&w.window);
-    beneath->setGeometry(0, 0, 400, 120);
+    beneath->setGeometry(0, 0, 200, 100);
     beneath->show();
     auto* field = new QLineEdit(&w.window);
-    field->setGeometry(200, 80, 100, 24);
+    field->setGeometry(100, 70, 90, 24);
     field->show();
     auto* button = new VELMChiseledTextPopUpButton(&w.window);
     button->setTitle(QStringLiteral("Balance"));

@@ -1,5 +1,6 @@
 #include "interface/controls/VELMButton.h"
 #include "interface/controls/VELMChiseledTextField.h"
+#include "TwoWindows.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -8,27 +9,6 @@
 namespace {
 
 const QColor red(255, 0, 0), green(0, 160, 0), blue(0, 0, 255), black(0, 0, 0), brown(120, 60, 0), white(255, 255, 255);
-
-struct TwoWindows {
-    QWidget window;
-    QWidget other;
-    TwoWindows()
-    {
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, white);
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
-        window.setGeometry(50, 50, 200, 100);
-        other.setGeometry(300, 50, 100, 100);
-        window.show();
-        other.show();
-    }
-    void activate(QWidget& w)
-    {
-        w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-};
 
 // The lowest row of column x drawn in `colour`; −1 when none.
 int lowestRowIn(const QImage& image, int x, const QColor& colour)
