@@ -249,6 +249,9 @@ bool drawAccountIcons(const QDir& folder,
 bool drawHelpImages(const QDir& folder,
     const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
 
+bool drawChiseledPopUpImages(const QDir& folder,
+    const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
+
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
@@ -261,6 +264,7 @@ int main(int argc, char** argv)
     ok = draw(folder, QStringLiteral("starburst"), QSizeF(24, 20), starburst) && ok;
     ok = drawAccountIcons(folder, draw) && ok;
     ok = drawHelpImages(folder, draw) && ok;
+    ok = drawChiseledPopUpImages(folder, draw) && ok;
     const QSizeF mark(13, 13);
     ok = draw(folder, QStringLiteral("quickfilter_date"), mark, quickFilterDate) && ok;
     ok = draw(folder, QStringLiteral("quickfilter_date_tintmask"), mark, roundedSilhouette) && ok;

@@ -13,6 +13,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "interface/controls/LGRSheetControls.h"
+#include "interface/controls/QKFontMenuItemView.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/VELMOutlineView.h"
@@ -200,9 +201,10 @@ QWidget* LGRPreferencesSheet::buildGeneralTab()
             size->addItem(QString::number(value));
         return size;
     };
-    m_entryFont = new QComboBox;
+    // Font pop-ups show each family in its own face.
+    m_entryFont = new QKFontPopUpButton;
     m_entryFontSize = sizes();
-    m_accountsFont = new QComboBox;
+    m_accountsFont = new QKFontPopUpButton;
     m_accountsFontSize = sizes();
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(m_entryFont, 1);
@@ -497,6 +499,7 @@ void LGRPreferencesSheet::fillFontMenu(QComboBox* menu, const QString& stored)
 {
     menu->clear();
     menu->addItem(tr("Default"));
+    menu->setItemData(0, QFontDatabase::systemFont(QFontDatabase::GeneralFont), Qt::FontRole);
     menu->insertSeparator(1);
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);

@@ -1,5 +1,6 @@
 #include "interface/controls/LGRFloatingProgressController.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -83,4 +84,29 @@ void LGRFloatingProgressController::stop()
         panel->setParent(nullptr, panel->windowFlags());
         panel->move(at);
     }
+}
+
+void LGRFloatingProgressController::startModal()
+{
+    // Modality is read when a window is shown, so it is set before start shows the panel.
+    panel->hide();
+    panel->setWindowModality(Qt::ApplicationModal);
+    panel->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    modal = true;
+    start();
+}
+
+void LGRFloatingProgressController::runModal()
+{
+    if (modal)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void LGRFloatingProgressController::stopModal()
+{
+    if (!modal)
+        return;
+    modal = false;
+    stop();
+    panel->setWindowModality(Qt::NonModal);
 }

@@ -22,6 +22,13 @@ public:
     // Places the panel when it was never placed (centred on its parent, else on the screen) and shows it.
     void start();
     void stop();
+    // The same panel as the application's modal window: other windows take no input until stopModal. The panel sits
+    // at the normal window level meanwhile.
+    void startModal();
+    // One pass of the event loop; the caller repeats it while its work goes on.
+    void runModal();
+    void stopModal();
+    bool isRunningModal() const { return modal; }
     bool isPlaced() const;
 
 private:
@@ -29,4 +36,5 @@ private:
     QLabel* message;
     QProgressBar* indicator;
     QPointer<QWidget> parentWindow;
+    bool modal = false;
 };

@@ -1,4 +1,5 @@
 #include "interface/controls/QKComboBoxCell.h"
+#include "interface/controls/QKTableModeText.h"
 
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMNSTableHeaderView.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -37,6 +39,29 @@ QString QKCompletionRest(const QString& typed, const QString& item)
     if (rest.isNull())
         rest = QStringLiteral("");
     return rest;
+}
+
+QString QKCompletionInItems(const QString& typed, int count, const std::function<QString(int)>& itemAt)
+{
+    if (typed.isEmpty())
+        return QString();
+    for (int i = 0; i < count; ++i) {
+        const QString rest = QKCompletionRest(typed, itemAt(i));
+        if (!rest.isNull())
+            return typed + rest;
+    }
+    return QString();
+}
+
+QString QKItemSpelling(const QString& text, int count, const std::function<QString(int)>& itemAt)
+{
+    QString spelling;
+    for (int i = 0; i < count; ++i) {
+        const QString candidate = itemAt(i);
+        if (candidate.compare(text, Qt::CaseInsensitive) == 0)
+            spelling = candidate; // the last equal item wins
+    }
+    return spelling;
 }
 
 std::pair<qsizetype, qsizetype> QKComboBoxHighlightRange(const QString& rowText, const QString& highlight)
@@ -239,14 +264,8 @@ QString QKComboBoxCell::completedString(const QString& typed) const
     if (typed.isEmpty())
         return QString();
     auto* self = const_cast<QKComboBoxCell*>(this);
-    if (!usesSource) {
-        for (const QVariant& item : items) {
-            const QString rest = QKCompletionRest(typed, itemText(item));
-            if (!rest.isNull())
-                return typed + rest;
-        }
-        return QString();
-    }
+    if (!usesSource)
+        return QKCompletionInItems(typed, static_cast<int>(items.size()), [this](int i) { return itemText(items.at(i)); });
     if (!dataSourceObject)
         return QString();
     const std::optional<int> count = dataSourceObject->numberOfItemsInComboBoxCell(self);
@@ -256,15 +275,14 @@ QString QKComboBoxCell::completedString(const QString& typed) const
         const QString rest = own->isNull() ? QString() : QKCompletionRest(typed, *own);
         return rest.isNull() ? QString() : typed + rest;
     }
-    for (int i = 0; i < *count; ++i) {
-        const std::optional<QVariant> item = dataSourceObject->objectValueForItemAtIndex(self, i);
-        if (!item)
-            return QString();
-        const QString rest = QKCompletionRest(typed, itemText(*item));
-        if (!rest.isNull())
-            return typed + rest;
-    }
-    return QString();
+    // A source that cannot give an item ends the walk with no completion.
+    bool answered = true;
+    const QString completion = QKCompletionInItems(typed, *count, [&](int i) {
+        const std::optional<QVariant> item = answered ? dataSourceObject->objectValueForItemAtIndex(self, i) : std::nullopt;
+        answered = answered && item.has_value();
+        return answered ? itemText(*item) : QString();
+    });
+    return answered ? completion : QString();
 }
 
 bool QKComboBoxCell::shouldSelectItemAtIndex(int index) const
@@ -442,13 +460,8 @@ void QKComboBoxCell::endEditing()
     const QString s = text();
     if (s.isEmpty())
         return;
-    auto takeEqualItems = [&](int count, auto&& item) {
-        QString spelling;
-        for (int i = 0; i < count; ++i) {
-            const QString candidate = item(i);
-            if (candidate.compare(s, Qt::CaseInsensitive) == 0)
-                spelling = candidate; // the last equal item wins
-        }
+    auto takeEqualItems = [&](int count, const std::function<QString(int)>& item) {
+        const QString spelling = QKItemSpelling(s, count, item);
         if (!spelling.isNull() && spelling != s)
             setText(spelling);
     };
@@ -602,6 +615,85 @@ void QKComboBoxCell::changeEvent(QEvent* event)
     if (event->type() == QEvent::EnabledChange)
         setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled());
     QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::FontChange)
+        updateTitleLayout();
+}
+
+void QKComboBoxCell::setViewMode(int mode)
+{
+    mode_ = mode;
+    updateTitleLayout();
+}
+
+bool QKComboBoxCell::isInTableMode() const
+{
+    return QKIsInTableMode(this, mode_);
+}
+
+QRect QKComboBoxCell::titleRect() const
+{
+    if (isInTableMode())
+        return QKComboBoxTableTitleRect(rect(), QKTableModeLineHeight(font()));
+    return QKFieldContentsRect(this);
+}
+
+void QKComboBoxCell::updateTitleLayout()
+{
+    if (isInTableMode()) {
+        // The editor is the title rectangle narrowed by 2 points.
+        QKSetFieldTitleRect(this, titleRect().adjusted(0, 0, -2, 0));
+        return;
+    }
+    QKSetFieldTitleRect(this, QRect());
+    if (!textMargins().isNull())
+        setTextMargins(QMargins());
+}
+
+void QKComboBoxCell::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    updateTitleLayout();
+}
+
+void QKComboBoxCell::showEvent(QShowEvent* event)
+{
+    updateTitleLayout();
+    QLineEdit::showEvent(event);
+}
+
+void QKComboBoxCell::paintEvent(QPaintEvent* event)
+{
+    if (!isInTableMode()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    const QRect title = titleRect();
+    QKPaintEditedColumn(this, title);
+    QLineEdit::paintEvent(event);
+    // The list's arrow in the place kept for it at the right, on a button face while the box is edited (an editor
+    // laid over a row must hide what the row shows beneath it).
+    QPainter painter(this);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = QRect(title.right() + 1, 0, std::max(0, width() - title.right() - 1), height());
+    if (hasFocus())
+        painter.fillRect(arrow.rect, palette().button());
+    arrow.rect.adjust(4, 0, -3, 0);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
+}
+
+void QKComboBoxCell::mousePressEvent(QMouseEvent* event)
+{
+    // Inside the box but outside its text (the arrow's place in a list row) a click opens or closes the list.
+    if (isInTableMode() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+        && !titleRect().contains(event->position().toPoint())) {
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        editorListIsShowing() ? closeList() : popUp();
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
 }
 
 void QKComboBoxCell::hideEvent(QHideEvent* event)

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -21,6 +22,12 @@ bool isDisabledInComboBoxes(const QVariant& item);
 
 // The part of `item` after `typed` when `typed` starts it (ignoring case); a null string when it does not.
 QString QKCompletionRest(const QString& typed, const QString& item);
+
+// The completion of `typed` against items walked in order (count items, the text of each from itemAt): typed
+// followed by the rest of the first item it starts (ignoring case); a null string when none does or typed is empty.
+QString QKCompletionInItems(const QString& typed, int count, const std::function<QString(int)>& itemAt);
+// The spelling of the items for `text`: the last item equal to it ignoring case; a null string when none is.
+QString QKItemSpelling(const QString& text, int count, const std::function<QString(int)>& itemAt);
 
 // Where the list rows draw their highlight text in bold: the first occurrence anywhere, ignoring case; {-1, 0} when
 // none (or when the row is a disabled header).
@@ -95,8 +102,12 @@ public:
     QString substringToHighlight() const { return highlight; }
     void setPreserveCaseAfterSelectingItem(bool flag) { preserveCase = flag; }
     bool preserveCaseAfterSelectingItem() const { return preserveCase; }
-    void setViewMode(int mode) { mode_ = mode; }
+    void setViewMode(int mode);
     int viewMode() const { return mode_; }
+    bool isInTableMode() const;
+    // Where the text line is laid out: in table mode one centred line that leaves 20 points at the right, where a
+    // click opens or closes the list.
+    QRect titleRect() const;
     void setReloadOnNextPopUp(bool flag) { reloadNext = flag; }
     bool reloadOnNextPopUp() const { return reloadNext; }
     void setNumberOfVisibleItems(int count) { visibleItems = count; }
@@ -146,12 +157,17 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int nextEnabledRow(int from, int step) const;
     void applyCaseKeeping(const QString& saved);
     void showListWindow();
+    void updateTitleLayout();
 
     QVariantList items;
     bool usesSource = false;

@@ -1,6 +1,10 @@
 #include "interface/controls/QKSegmentedControl.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QShortcut>
 #include <QToolButton>
 
@@ -81,4 +85,145 @@ void QKSegmentedControl::performBinding(int tag)
         return;
     selectSegmentWithTag(tag);
     Q_EMIT action(tag);
+}
+
+namespace {
+constexpr const char* transparentProperty = "qkTransparentCell";
+constexpr const char* refusesProperty = "qkRefusesFirstResponder";
+}
+
+QKMatrix::QKMatrix(int columns, QWidget* parent) : QWidget(parent), grid(new QGridLayout(this)), columnCount(std::max(1, columns))
+{
+    grid->setContentsMargins(3, 3, 3, 3);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void QKMatrix::addCell(QAbstractButton* cell)
+{
+    if (!cell)
+        return;
+    const int index = cellCount();
+    cells.append(cell);
+    group.addButton(cell, index);
+    // The matrix holds the focus and shows it around its key cell.
+    cell->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(cell, index / columnCount, index % columnCount);
+    if (isCellTransparent(cell))
+        cell->hide();
+}
+
+void QKMatrix::setCellTransparent(QAbstractButton* cell, bool flag)
+{
+    if (!cell)
+        return;
+    cell->setProperty(transparentProperty, flag);
+    cell->setVisible(!flag);
+}
+
+bool QKMatrix::isCellTransparent(const QAbstractButton* cell)
+{
+    return cell && cell->property(transparentProperty).toBool();
+}
+
+void QKMatrix::setCellRefusesFirstResponder(QAbstractButton* cell, bool flag)
+{
+    if (cell)
+        cell->setProperty(refusesProperty, flag);
+}
+
+bool QKMatrix::isEligibleKeyCell(const QAbstractButton* cell) const
+{
+    return cell && cell->isEnabled() && !isCellTransparent(cell) && !cell->property(refusesProperty).toBool();
+}
+
+void QKMatrix::setKeyCell(QAbstractButton* cell)
+{
+    if (!cells.contains(cell) || !isEligibleKeyCell(cell))
+        return;
+    key = cell;
+    update();
+}
+
+QAbstractButton* QKMatrix::selectPreviousKeyCell()
+{
+    const int from = key ? static_cast<int>(cells.indexOf(key)) - 1 : cellCount() - 1;
+    for (int index = from; index >= 0; --index) {
+        if (isEligibleKeyCell(cells.at(index))) {
+            setKeyCell(cells.at(index));
+            return key;
+        }
+    }
+    return nullptr;
+}
+
+QAbstractButton* QKMatrix::selectNextKeyCell()
+{
+    const int from = key ? static_cast<int>(cells.indexOf(key)) + 1 : 0;
+    for (int index = from; index < cellCount(); ++index) {
+        if (isEligibleKeyCell(cells.at(index))) {
+            setKeyCell(cells.at(index));
+            return key;
+        }
+    }
+    return nullptr;
+}
+
+bool QKMatrix::focusNextPrevChild(bool next)
+{
+    // Tab first walks the cells; past the last (or before the first) it goes on to the window's next key view.
+    if (hasFocus() && tabTraverses && (next ? selectNextKeyCell() : selectPreviousKeyCell()))
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+void QKMatrix::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!key)
+        key = cells.value(0);
+    if (key && !isEligibleKeyCell(key)) {
+        if (key == cells.last())
+            selectPreviousKeyCell();
+        else if (key == cells.first())
+            selectNextKeyCell();
+    }
+    update();
+}
+
+void QKMatrix::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void QKMatrix::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (key && isEligibleKeyCell(key))
+            key->click();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        selectPreviousKeyCell();
+        return;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        selectNextKeyCell();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void QKMatrix::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus() || !key || !key->isVisible())
+        return;
+    // The focus ring alone, around the key cell.
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = key->geometry().adjusted(-2, -2, 2, 2);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }

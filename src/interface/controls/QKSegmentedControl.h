@@ -43,3 +43,49 @@ private:
     QList<QAbstractButton*> ordered;
     QList<Binding> bindings;
 };
+
+class QGridLayout;
+
+// A grid of buttons (radio buttons or check boxes) moved through by the keyboard one cell at a time: the key cell
+// skips disabled, unfocusable and transparent cells, and Tab walks the cells before leaving the matrix.
+class QKMatrix : public QWidget {
+    Q_OBJECT
+public:
+    QKMatrix(int columns, QWidget* parent = nullptr);
+
+    // Adds the cell at the next place, row by row. An exclusive matrix keeps one checked cell, as radio buttons do.
+    void addCell(QAbstractButton* cell);
+    void setExclusive(bool flag) { group.setExclusive(flag); }
+    QAbstractButton* cellAt(int index) const { return cells.value(index); }
+    int cellCount() const { return static_cast<int>(cells.size()); }
+    int columns() const { return columnCount; }
+    // A transparent cell is neither drawn nor ever the key cell.
+    static void setCellTransparent(QAbstractButton* cell, bool flag);
+    static bool isCellTransparent(const QAbstractButton* cell);
+    // A cell that refuses the keyboard is never the key cell either.
+    static void setCellRefusesFirstResponder(QAbstractButton* cell, bool flag);
+    bool isEligibleKeyCell(const QAbstractButton* cell) const;
+
+    QAbstractButton* keyCell() const { return key; }
+    // An ineligible cell is ignored.
+    void setKeyCell(QAbstractButton* cell);
+    QAbstractButton* selectPreviousKeyCell();
+    QAbstractButton* selectNextKeyCell();
+    void setTabKeyTraversesCells(bool flag) { tabTraverses = flag; }
+    bool tabKeyTraversesCells() const { return tabTraverses; }
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QButtonGroup group;
+    QGridLayout* grid;
+    QList<QAbstractButton*> cells;
+    QAbstractButton* key = nullptr;
+    int columnCount;
+    bool tabTraverses = true;
+};

@@ -165,6 +165,60 @@ void QKTextField::changeEvent(QEvent* event)
     if (event->type() == QEvent::EnabledChange)
         setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled());
     QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::FontChange)
+        updateTitleLayout();
+}
+
+void QKTextField::setViewMode(int mode)
+{
+    mode_ = mode;
+    updateTitleLayout();
+}
+
+void QKTextField::setBaselineAdjustment(int points)
+{
+    baseline = points;
+    updateTitleLayout();
+}
+
+QRect QKTextField::titleRect() const
+{
+    const QRect contents = QKFieldContentsRect(this);
+    if (isInTableMode())
+        return QKTextFieldTableTitleRect(contents, rect(), QKTableModeLineHeight(font()), baseline);
+    return contents;
+}
+
+void QKTextField::updateTitleLayout()
+{
+    if (isInTableMode()) {
+        QKSetFieldTitleRect(this, titleRect());
+        return;
+    }
+    QKSetFieldTitleRect(this, QRect());
+    // Outside a list the whole drawing and editing frame moves up, the title rectangle staying where it is.
+    const QMargins moved(0, -baseline, 0, baseline);
+    if (textMargins() != moved)
+        setTextMargins(moved);
+}
+
+void QKTextField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    updateTitleLayout();
+}
+
+void QKTextField::showEvent(QShowEvent* event)
+{
+    updateTitleLayout();
+    QLineEdit::showEvent(event);
+}
+
+void QKTextField::paintEvent(QPaintEvent* event)
+{
+    if (isInTableMode())
+        QKPaintEditedColumn(this, titleRect());
+    QLineEdit::paintEvent(event);
 }
 
 QKComboBox::QKComboBox(QWidget* parent) : QKComboBoxCell(parent) { }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interface/controls/QKComboBoxCell.h"
+#include "interface/controls/QKTableModeText.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -69,8 +70,14 @@ public:
     QVariant savedObjectValue() const { return state.savedObjectValue; }
     void restoreSavedValue() { state.restoreSavedValue(this); }
     // 0: list mode whenever the field lies in a list; 2: always; other values: never.
-    void setViewMode(int mode) { mode_ = mode; }
+    void setViewMode(int mode);
     int viewMode() const { return mode_; }
+    bool isInTableMode() const { return QKIsInTableMode(this, mode_); }
+    // How far the text sits above where it would be centred (in a list row, or in the whole field outside one).
+    void setBaselineAdjustment(int points);
+    int baselineAdjustment() const { return baseline; }
+    // Where the text line is laid out.
+    QRect titleRect() const;
 
     // The amount formatter whose editing form this field shows on focus, when automatic decimal entry is on.
     void setAmountFormatter(std::shared_ptr<LGRAmountFormatter> formatter) { amount = std::move(formatter); }
@@ -80,13 +87,18 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void enterAmountEditingForm();
+    void updateTitleLayout();
 
     QKFieldEditingState state;
     std::shared_ptr<LGRAmountFormatter> amount;
     int mode_ = 1;
+    int baseline = 0;
 };
 
 // The combo box twin of QKTextField.

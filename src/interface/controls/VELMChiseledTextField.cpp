@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWindow>
@@ -243,9 +244,14 @@ void VELMChiseledTextField::paintEvent(QPaintEvent*)
     if (editor)
         return;
     QPainter painter(this);
+    drawContents(&painter, contentsRect());
+}
+
+void VELMChiseledTextField::drawContents(QPainter* painter, const QRectF& contents) const
+{
     auto document = documentFor(text(), textFormat(), font());
-    document->setTextWidth(wordWrap() ? contentsRect().width() : -1);
-    QRectF area = contentsRect();
+    document->setTextWidth(wordWrap() ? contents.width() : -1);
+    QRectF area = contents;
     const QSizeF size = document->size();
     if (alignment() & Qt::AlignHCenter)
         area.setLeft(area.left() + (area.width() - size.width()) / 2);
@@ -253,7 +259,7 @@ void VELMChiseledTextField::paintEvent(QPaintEvent*)
         area.setLeft(area.right() - size.width());
     if (alignment() & Qt::AlignVCenter)
         area.setTop(area.top() + (area.height() - size.height()) / 2);
-    chisel.drawText(&painter, area, *document, isEnabled());
+    chisel.drawText(painter, area, *document, isEnabled());
 }
 
 LGRChiseledTextField::LGRChiseledTextField(QWidget* parent) : VELMChiseledTextField(parent)
@@ -269,6 +275,88 @@ VELMChiseledColors LGRChiseledTextField::colorSet()
 VELMChiseledColors LGRChiseledTextField::classColors() const
 {
     return colorSet();
+}
+
+LGRChiseledTextField_2::LGRChiseledTextField_2(QWidget* parent) : LGRChiseledTextField(parent)
+{
+    initColors();
+}
+
+VELMChiseledColors LGRChiseledTextField_2::colorSet()
+{
+    return greys({0.975, 1.0}, {0.05, 0.9}, {0.7, 0.9}, {0.05, 0.7}, {0.3, 0.7});
+}
+
+LGRChiseledTextField_3::LGRChiseledTextField_3(QWidget* parent) : LGRChiseledTextField(parent)
+{
+    initColors();
+}
+
+VELMChiseledColors LGRChiseledTextField_3::colorSet()
+{
+    return greys({0.975, 1.0}, {0.05, 0.9}, {0.95, 1.0}, {0.05, 0.95}, {0.95, 1.0});
+}
+
+VELMChiseledTextView::VELMChiseledTextView(QWidget* parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(0);
+    initColors();
+    followActivation(this, [this](bool active) { active ? activate() : deactivate(); });
+}
+
+void VELMChiseledTextView::initColors()
+{
+    chisel.takeColors(classColors());
+    viewport()->update();
+}
+
+void VELMChiseledTextView::activate()
+{
+    chisel.isActive = true;
+    viewport()->update();
+}
+
+void VELMChiseledTextView::deactivate()
+{
+    chisel.isActive = false;
+    viewport()->update();
+}
+
+void VELMChiseledTextView::setScrollingEnabled(bool flag)
+{
+    scrolling = flag;
+    const Qt::ScrollBarPolicy policy = flag ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+    if (!flag) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+    }
+}
+
+void VELMChiseledTextView::scrollContentsBy(int dx, int dy)
+{
+    // Without scrolling every move (a wheel, a caret taken to the end) goes straight back to the origin.
+    if (!scrolling && (horizontalScrollBar()->value() != 0 || verticalScrollBar()->value() != 0)) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+        viewport()->update();
+        return;
+    }
+    QTextEdit::scrollContentsBy(dx, dy);
+}
+
+void VELMChiseledTextView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    // The enabled state plays no part: the view always draws its state colour over its shadow.
+    chisel.drawText(&painter, QRectF(-scrolled, document()->size()), *document(), true);
 }
 
 QKChiseledTextButton::QKChiseledTextButton(const QString& title, QWidget* parent) : QAbstractButton(parent)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointF>
+#include <QTextEdit>
 
 class QTextDocument;
 
@@ -54,6 +55,11 @@ public:
     void deactivate();
     bool isActive() const { return chisel.isActive; }
     QColor currentTextColor() const { return chisel.currentTextColor(isEnabled()); }
+    // The shadow colour of the state, whether or not the field is enabled (drawings of its owner use it).
+    QColor currentShadowColor() const { return chisel.isActive ? chisel.shadowActiveColor : chisel.shadowInactiveColor; }
+    // Draws the text as the field shows it, into the area (in the painter's coordinates); also for owners that
+    // render the field off screen.
+    void drawContents(QPainter* painter, const QRectF& area) const;
 
     QSize sizeHint() const override;
 
@@ -90,6 +96,55 @@ public:
     explicit LGRChiseledTextField(QWidget* parent = nullptr);
     VELMChiseledColors classColors() const override;
     static VELMChiseledColors colorSet();
+};
+
+// Brighter text over a darker shadow, for the darker bars of the register.
+class LGRChiseledTextField_2 : public LGRChiseledTextField {
+    Q_OBJECT
+public:
+    explicit LGRChiseledTextField_2(QWidget* parent = nullptr);
+    VELMChiseledColors classColors() const override { return colorSet(); }
+    static VELMChiseledColors colorSet();
+};
+
+// As bright while inactive as while active; its disabled text keeps the inactive colour.
+class LGRChiseledTextField_3 : public LGRChiseledTextField {
+    Q_OBJECT
+public:
+    explicit LGRChiseledTextField_3(QWidget* parent = nullptr);
+    VELMChiseledColors classColors() const override { return colorSet(); }
+    static VELMChiseledColors colorSet();
+};
+
+// Multi-line embossed text (an alert's message, the error list). Its colour follows only the active state: a
+// disabled view keeps its colour and its shadow. Unless scrolling is enabled the text stays pinned to its top left.
+class VELMChiseledTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit VELMChiseledTextView(QWidget* parent = nullptr);
+
+    VELMChiseledColors& colors() { return chisel; }
+    const VELMChiseledColors& colors() const { return chisel; }
+    virtual VELMChiseledColors classColors() const { return VELMChiseledClassColors::defaults(); }
+    void initColors();
+    void activate();
+    void deactivate();
+    bool isActive() const { return chisel.isActive; }
+    QColor currentTextColor() const { return chisel.currentTextColor(true); }
+    QColor currentShadowColor() const { return chisel.currentShadowColor(true); }
+
+    void setStringValue(const QString& text) { setPlainText(text); }
+    void setAttributedStringValue(const QString& html) { setHtml(html); }
+    bool scrollingEnabled() const { return scrolling; }
+    void setScrollingEnabled(bool flag);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    VELMChiseledColors chisel;
+    bool scrolling = false;
 };
 
 // A button whose title is embossed. Setting its active colour derives its disabled colour (a third as bright).

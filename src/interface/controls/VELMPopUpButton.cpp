@@ -1,9 +1,15 @@
 #include "interface/controls/VELMPopUpButton.h"
 
 #include "interface/controls/QKPopUpButton.h"
+#include "interface/views/VELMNSViewAdditions.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QPropertyAnimation>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -51,6 +57,26 @@ int VELMPopUpButton::tagOfItem(const QAction* item)
 {
     const QVariant tag = item ? item->property(tagProperty) : QVariant();
     return tag.isValid() ? tag.toInt() : 0;
+}
+
+bool VELMPopUpButton::passMouseEventBeneath(QWidget* view, QMouseEvent* event)
+{
+    QWidget* parent = view->parentWidget();
+    if (!parent)
+        return false;
+    const QPoint inParent = view->mapToParent(event->position().toPoint());
+    QWidget* next = VELMNSViewAdditions::nextViewAtPoint(view, inParent);
+    if (!next)
+        return false;
+    if (next != parent) {
+        if (QWidget* child = next->childAt(next->mapFrom(parent, inParent)))
+            next = child;
+    }
+    const QPointF local = next->mapFrom(parent, inParent);
+    QMouseEvent passed(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(),
+        event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(next, &passed);
+    return true;
 }
 
 void VELMPopUpButton::setTagOfItem(QAction* item, int tag)
@@ -178,4 +204,67 @@ void VELMPopUpButton::keyPressEvent(QKeyEvent* event)
         return;
     }
     VELMButton::keyPressEvent(event);
+}
+
+QKCornerViewPopUpButton::QKCornerViewPopUpButton(QWidget* parent)
+    : VELMPopUpButton(parent), effect(new QGraphicsOpacityEffect(this)), fade(new QPropertyAnimation(effect, "opacity", this))
+{
+    effect->setOpacity(1.0);
+    setGraphicsEffect(effect);
+    setMouseTracking(true);
+    fade->setDuration(150);
+}
+
+Qt::CursorShape QKCornerViewPopUpButton::currentCursorShape()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
+
+void QKCornerViewPopUpButton::fadeTo(double alpha)
+{
+    if (target == alpha && fade->state() != QAbstractAnimation::Running && effect->opacity() == alpha)
+        return;
+    target = alpha;
+    fade->stop();
+    fade->setStartValue(effect->opacity());
+    fade->setEndValue(alpha);
+    fade->start();
+}
+
+void QKCornerViewPopUpButton::enterEvent(QEnterEvent* event)
+{
+    fadeTo(currentCursorShape() == Qt::ArrowCursor ? 1.0 : 0.0);
+    VELMPopUpButton::enterEvent(event);
+}
+
+void QKCornerViewPopUpButton::mouseMoveEvent(QMouseEvent* event)
+{
+    fadeTo(currentCursorShape() == Qt::ArrowCursor ? 1.0 : 0.0);
+    VELMPopUpButton::mouseMoveEvent(event);
+}
+
+void QKCornerViewPopUpButton::leaveEvent(QEvent* event)
+{
+    fadeTo(1.0);
+    VELMPopUpButton::leaveEvent(event);
+}
+
+void QKCornerViewPopUpButton::mousePressEvent(QMouseEvent* event)
+{
+    // Under any other cursor the button is not there: the click belongs to what lies behind it.
+    if (currentCursorShape() != Qt::ArrowCursor) {
+        passMouseEventBeneath(this, event);
+        return;
+    }
+    VELMPopUpButton::mousePressEvent(event);
+}
+
+void QKCornerViewPopUpButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (currentCursorShape() != Qt::ArrowCursor) {
+        passMouseEventBeneath(this, event);
+        return;
+    }
+    VELMPopUpButton::mouseReleaseEvent(event);
 }

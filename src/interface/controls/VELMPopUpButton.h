@@ -39,6 +39,9 @@ public:
     QAction* addItemWithTitle(const QString& title);
     QAction* lastItem() const;
     static int tagOfItem(const QAction* item);
+    // Hands a click to the view beneath `view` (the nearest sibling behind it that is hit there, else its parent),
+    // as if `view` were not there; false when there is none.
+    static bool passMouseEventBeneath(QWidget* view, QMouseEvent* event);
     static void setTagOfItem(QAction* item, int tag);
 
     bool pullsDown() const { return pullDown; }
@@ -65,4 +68,32 @@ private:
     int selectionIndex = -1;
     bool pullDown = false;
     QPointF offset;
+};
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+// A pop-up button for a view's corner: while the pointer over it is anything but the arrow (a neighbouring view
+// showing its resize cursor) it fades out and lets clicks fall through to the views behind it.
+class QKCornerViewPopUpButton : public VELMPopUpButton {
+    Q_OBJECT
+public:
+    explicit QKCornerViewPopUpButton(QWidget* parent = nullptr);
+    // The opacity the button is fading to (1 or 0).
+    double targetAlpha() const { return target; }
+    // The cursor the pointer shows now: the application's override cursor when one is set, else the arrow.
+    static Qt::CursorShape currentCursorShape();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void fadeTo(double alpha);
+    QGraphicsOpacityEffect* effect;
+    QPropertyAnimation* fade;
+    double target = 1.0;
 };

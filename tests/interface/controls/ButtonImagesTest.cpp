@@ -1,7 +1,10 @@
 #include "interface/controls/LGRButtonImages.h"
+#include "interface/views/QKNSBitmapImageRepAdditions.h"
 #include "interface/views/VELMNSImageAdditions.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,3 +117,46 @@ TEST(ButtonImages, TintsLayersAndShadedIcons)
 }
 
 } // namespace
+
+// Run again in a process whose screen has pixel ratio 2 (Qt's scale factor), as on a high-resolution screen.
+TEST(ButtonImages, AtPixelRatioTwoTheBitmapsHaveTwiceThePixelsAndReportTheirPointSize)
+{
+    if (qEnvironmentVariable("LW_TEST_PIXEL_RATIO") != QLatin1String("2")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_SCALE_FACTOR", "2");
+        environment.insert("LW_TEST_PIXEL_RATIO", "2");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=ButtonImages.AtPixelRatioTwoTheBitmapsHaveTwiceThePixelsAndReportTheirPointSize"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    ASSERT_EQ(QKNSBitmapImageRepAdditions::largestBackingScaleFactor(), 2.0);
+    const QImage base = solid(QSizeF(30, 20), Qt::blue);
+    const QImage badged = LGRBadgedImage(base, QPointF(-6, 4), solid(QSizeF(10, 10), Qt::red), QString());
+    EXPECT_EQ(badged.size(), QSize(72, 48));
+    EXPECT_EQ(VELMNSImageAdditions::pointSize(badged), QSizeF(36, 24));
+    EXPECT_EQ(at(badged, 35, 23), QColor(Qt::blue));
+    EXPECT_EQ(at(badged, 1, 1), QColor(Qt::red));
+
+    // A text badge keeps its size in points: 20 high and its text's width plus 14 wide.
+    const QImage wide = solid(QSizeF(80, 30), Qt::transparent);
+    const QImage counted = LGRBadgedImage(wide, QPointF(0, 0), solid(QSizeF(20, 20), Qt::red), QStringLiteral("8"));
+    EXPECT_EQ(counted.size(), QSize(160, 60));
+    EXPECT_EQ(at(counted, 1, 19.75), QColor(Qt::red));
+    EXPECT_EQ(at(counted, 1, 20.25).alpha(), 0);
+    int right = 0;
+    while (right < 160 && counted.pixelColor(right, 4).alpha() > 0)
+        ++right;
+    EXPECT_GE(right / 2.0, 14 + 4);
+    EXPECT_LE(right / 2.0, 14 + 9);
+
+    const QImage tinted = LGRTintedImageAtBackingScale(base, QImage(), QColor(), QImage());
+    EXPECT_EQ(tinted.size(), QSize(60, 40));
+    EXPECT_EQ(tinted.devicePixelRatio(), 2.0);
+}

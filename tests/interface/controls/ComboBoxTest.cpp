@@ -1,6 +1,9 @@
 #include "interface/controls/QKComboBoxCell.h"
+#include "interface/controls/VELMComboBoxCell.h"
 
+#include <QAbstractItemView>
 #include <QFrame>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -234,4 +237,48 @@ TEST(ComboBoxAdditions, HighlightAndPassThrough)
     EXPECT_EQ(hit, below) << "a disabled box lets the click reach what lies beneath";
     QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(20, 15));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(PlainComboBox, CompletesKeepingTheTypedCaseTakesTheItemsSpellingAndScrollsTheItemToTheTop)
+{
+    QWidget window;
+    auto* box = new VELMComboBoxCell(&window);
+    box->addItems({"Groceries", "Gas", "Acme", "ACME"});
+    for (int i = 0; i < 40; ++i)
+        box->addItem(QStringLiteral("Payee %1").arg(i, 2, 10, QLatin1Char('0')));
+    box->setMaxVisibleItems(8);
+    box->setGeometry(10, 10, 200, 24);
+    window.setGeometry(100, 100, 300, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    box->setEditText(QString());
+
+    QTest::keyClick(box->lineEdit(), Qt::Key_G);
+    EXPECT_EQ(box->currentText(), "groceries");
+    EXPECT_EQ(box->lineEdit()->selectedText(), "roceries");
+    QTest::keyClicks(box->lineEdit(), "A");
+    EXPECT_EQ(box->currentText(), "gAs");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(box->currentText(), "gA") << "deleting back does not complete again";
+
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : {Case {"groceries", "Groceries"}, Case {"acme", "ACME"}, Case {"gro", "gro"}}) {
+        box->lineEdit()->setText(c.typed);
+        box->endEditing();
+        EXPECT_EQ(box->currentText(), c.stored) << c.typed;
+    }
+    box->lineEdit()->setText("groceries");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), "Groceries") << "Return ends the edit";
+    EXPECT_EQ(box->completedString(QString()), QString());
+
+    box->setStringValue("payee 20");
+    box->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }));
+    EXPECT_EQ(box->topItemIndex(), box->findText("Payee 20"));
+    box->hidePopup();
 }

@@ -1,33 +1,14 @@
 #include "interface/controls/VELMButton.h"
 #include "interface/controls/VELMChiseledTextField.h"
+#include "TwoWindows.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QColor red(255, 0, 0), green(0, 160, 0), blue(0, 0, 255), black(0, 0, 0), brown(120, 60, 0), white(255, 255, 255);
-
-struct TwoWindows {
-    QWidget window;
-    QWidget other;
-    TwoWindows()
-    {
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, white);
-        window.setPalette(palette);
-        window.setAutoFillBackground(true);
-        window.setGeometry(50, 50, 200, 100);
-        other.setGeometry(300, 50, 100, 100);
-        window.show();
-        other.show();
-    }
-    void activate(QWidget& w)
-    {
-        w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-};
 
 // The lowest row of column x drawn in `colour`; −1 when none.
 int lowestRowIn(const QImage& image, int x, const QColor& colour)
@@ -190,4 +171,58 @@ TEST(Embossed, EndingAnEditKeepsTheTextTellsTheOwnerAndDrawsEmbossedAgain)
     const int bottom = lowestRowIn(image, x, red);
     ASSERT_GT(bottom, 0) << "the edited text is drawn embossed again";
     EXPECT_EQ(lowestRowIn(image, x, black), bottom + 1);
+}
+
+TEST(Embossed, TheBrighterColourSetsAndTheMultiLineViewWhichKeepsItsColourWhenDisabled)
+{
+    struct Case {
+        const char* name;
+        VELMChiseledColors colors;
+        double active, shadowActive, inactive, shadowInactive, disabled;
+        double inactiveAlpha, disabledAlpha;
+    };
+    const Case cases[] = {
+        {"_2", LGRChiseledTextField_2().colors(), 0.975, 0.05, 0.7, 0.05, 0.3, 0.9, 0.7},
+        {"_3", LGRChiseledTextField_3().colors(), 0.975, 0.05, 0.95, 0.05, 0.95, 1.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.colors.activeColor.redF(), c.active, 1e-4);
+        EXPECT_NEAR(c.colors.shadowActiveColor.redF(), c.shadowActive, 1e-4);
+        EXPECT_NEAR(c.colors.inactiveColor.redF(), c.inactive, 1e-4);
+        EXPECT_NEAR(c.colors.inactiveColor.alphaF(), c.inactiveAlpha, 1e-4);
+        EXPECT_NEAR(c.colors.shadowInactiveColor.redF(), c.shadowInactive, 1e-4);
+        EXPECT_NEAR(c.colors.disabledColor.redF(), c.disabled, 1e-4);
+        EXPECT_NEAR(c.colors.disabledColor.alphaF(), c.disabledAlpha, 1e-4);
+    }
+
+    TwoWindows w;
+    auto* view = new VELMChiseledTextView(&w.window);
+    QFont font = view->font();
+    font.setPixelSize(30);
+    font.setStyleStrategy(QFont::NoAntialias);
+    view->setFont(font);
+    view->setGeometry(10, 10, 60, 190);
+    view->setStringValue(QString::fromUtf8("\u2588\n\u2588\n\u2588\n\u2588"));
+    view->colors().activeColor = red;
+    view->colors().shadowActiveColor = black;
+    view->colors().disabledColor = blue;
+    view->show();
+    w.activate(w.window);
+    view->setEnabled(false);
+    const QImage image = view->viewport()->grab().toImage();
+    const int x = 8;
+    const int bottom = lowestRowIn(image, x, red);
+    ASSERT_GT(bottom, 0) << "a disabled text view keeps its active colour";
+    EXPECT_EQ(lowestRowIn(image, x, blue), -1);
+    EXPECT_EQ(lowestRowIn(image, x, black), bottom + 1) << "and its shadow";
+
+    // Four lines do not fit in 60 points: without scrolling the text stays at its top left whatever asks it to move.
+    view->setEnabled(true);
+    view->resize(60, 60);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    view->setScrollingEnabled(true);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
 }

@@ -1,6 +1,8 @@
 #include "interface/controls/LGRFloatingProgressController.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -37,4 +39,28 @@ TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheSc
     EXPECT_EQ(over.window()->parentWidget(), &window) << "it floats with its window";
     over.stop();
     EXPECT_FALSE(over.window()->isVisible());
+}
+
+TEST(FloatingProgress, AModalRunBlocksOtherWindowsUntilItStops)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 500, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    LGRFloatingProgressController progress;
+    progress.setMessage("Building Account Summary");
+    progress.startModal();
+    EXPECT_TRUE(progress.window()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), progress.window());
+    EXPECT_FALSE(progress.window()->windowFlags() & Qt::WindowStaysOnTopHint) << "at the normal window level";
+    int turns = 0;
+    QTimer::singleShot(0, [&] { ++turns; });
+    progress.runModal();
+    EXPECT_EQ(turns, 1) << "one pass runs what is due";
+    progress.stopModal();
+    EXPECT_FALSE(progress.window()->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    progress.start();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a later plain start is not modal";
+    progress.stop();
 }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -100,4 +101,46 @@ TEST(KitPopUpButton, AccessibleRoleAndValue)
     EXPECT_EQ(accessible->text(QAccessible::Value), "Weekly");
     button.selectItemAtIndex(-1);
     EXPECT_EQ(accessible->text(QAccessible::Value), "");
+}
+
+namespace {
+struct PressCounter : QWidget {
+    using QWidget::QWidget;
+    int presses = 0;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+} // namespace
+
+TEST(KitPopUpButton, ACornerButtonFadesAndLetsClicksThroughWhileAResizeCursorShows)
+{
+    QWidget window;
+    auto* behind = new PressCounter(&window);
+    behind->setGeometry(0, 0, 200, 200);
+    auto* button = new QKCornerViewPopUpButton(&window);
+    button->setGeometry(180, 180, 16, 16);
+    button->addItemWithTitle("Columns");
+    window.setGeometry(100, 100, 200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int shown = 0;
+    QObject::connect(button, &VELMPopUpButton::menuAboutToShow, [&] { ++shown; });
+    QEnterEvent enter(QPointF(4, 4), QPointF(184, 184), button->mapToGlobal(QPointF(4, 4)));
+
+    QGuiApplication::setOverrideCursor(Qt::SizeHorCursor);
+    QCoreApplication::sendEvent(button, &enter);
+    EXPECT_EQ(button->targetAlpha(), 0.0);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(behind->presses, 1) << "the click reaches the view behind";
+    QGuiApplication::restoreOverrideCursor();
+
+    QTest::mouseMove(button, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(185, 185), button->mapToGlobal(QPointF(5, 5)),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &move);
+    EXPECT_EQ(button->targetAlpha(), 1.0);
+    closeNextMenu();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(shown, 1) << "under the arrow it is an ordinary pop-up";
+    EXPECT_EQ(behind->presses, 1);
 }

@@ -1,7 +1,9 @@
 #include "foundation/LGRAmountFormatter.h"
 #include "interface/controls/QKTextField.h"
 
+#include <QApplication>
 #include <QTableWidget>
+#include <cmath>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -132,4 +134,62 @@ TEST(ComboBoxField, EscapeWithTheListClosedRestoresTheValue)
     EXPECT_EQ(box->text(), "groceries");
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_EQ(box->text(), "Gas");
+}
+
+TEST(TableModeText, OneCentredLineInARowTheEditedBackgroundBehindItAndAnArrowWhoseClickOpensTheList)
+{
+    QTableWidget table(3, 2);
+    table.resize(400, 200);
+    table.setColumnWidth(0, 180);
+    table.setRowHeight(1, 20);
+    auto* box = new QKComboBox;
+    box->setStringItems({"Rent", "Groceries"});
+    auto* field = new QKTextField;
+    field->setViewMode(0);
+    field->setBaselineAdjustment(2);
+    table.setIndexWidget(table.model()->index(1, 0), box);
+    table.setIndexWidget(table.model()->index(1, 1), field);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    const int row = box->height(); // the row less its grid line
+
+    const int line = QKTableModeLineHeight(box->font());
+    const int centred = int(std::ceil((row - line) * 0.5));
+    EXPECT_TRUE(box->isInTableMode());
+    EXPECT_EQ(box->titleRect(), QRect(2, centred, box->width() - 20, std::min(line, row - centred)));
+    EXPECT_EQ(field->titleRect().top(), centred - 2) << "the baseline adjustment lifts the line";
+    EXPECT_EQ(field->titleRect().left(), QKFieldContentsRect(field).left());
+
+    // Edited, the box's background covers the text's column from top to bottom, and a button face the arrow's place.
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    QImage image(box->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor base = QApplication::palette(box).color(QPalette::Base);
+    EXPECT_EQ(image.pixelColor(box->titleRect().left() + 1, 1), base);
+    EXPECT_FALSE(box->hasFrame()) << "no frame of its own in a row";
+    EXPECT_EQ(image.pixelColor(box->width() - 2, 1), QApplication::palette(box).color(QPalette::Button))
+        << "the arrow's place is a button face";
+    field->setFocus();
+    image.fill(Qt::transparent);
+    box->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(box->titleRect().left() + 1, 1).alpha(), 0) << "not edited: the row shows through";
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, 10));
+    EXPECT_TRUE(box->editorListIsShowing()) << "a click where the arrow lives opens the list";
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 8, 10));
+    EXPECT_FALSE(box->editorListIsShowing());
+
+    // Outside a list: the field's own layout, moved up by the adjustment; view mode 2 keeps the row geometry.
+    QKComboBox loose;
+    loose.resize(200, 20);
+    EXPECT_FALSE(loose.isInTableMode());
+    EXPECT_EQ(loose.titleRect(), QKFieldContentsRect(&loose));
+    loose.setViewMode(2);
+    EXPECT_EQ(loose.titleRect().width(), 180);
+    QKTextField plain;
+    plain.setBaselineAdjustment(2);
+    EXPECT_EQ(plain.titleRect(), QKFieldContentsRect(&plain));
+    EXPECT_EQ(plain.textMargins(), QMargins(0, -2, 0, 2));
 }
