@@ -108,8 +108,8 @@ void VELMTableView::paintEvent(QPaintEvent* event)
         }
     }
     QTableView::paintEvent(event);
-    if (model() && model()->rowCount() == 0) {
-        QPainter painter(viewport());
+    QPainter painter(viewport());
+    if (model() && model()->rowCount() == 0)
         VELMListViewSupport::drawEmptyString(painter, viewport()->rect(), emptyString());
-    }
+    drawDropHighlight(painter);
 }

@@ -1,9 +1,11 @@
 // The interface kit's gallery: its windows with fixture data (see GalleryShots.h).
 
 #include "interface/controls/QKTableRowControls.h"
+#include "interface/controls/QKTableRowViewPopUpButton.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/QKNSBezierPathAdditions.h"
+#include "interface/views/QKPopover.h"
 #include "interface/views/VELMImageAndTextCell.h"
 #include "interface/views/VELMImageView.h"
 #include "interface/views/VELMNSImageAdditions.h"
@@ -293,6 +295,147 @@ void rowsGallery()
     shoot(&window, "view-based-rows");
 }
 
+// Writes a picture made outside a window's own grab.
+void save(const QImage& image, const QString& name)
+{
+    const QString path = QDir(gallery::outputFolder()).filePath(name + ".png");
+    if (image.save(path))
+        std::printf("%s\n", qPrintable(path));
+    else
+        ++gallery::failures();
+}
+
+// A transfer's lines: memo, a category pop-up and the amount in each row; the second row is selected. Pictured
+// active, then with another window in front (the flat grey selection, the row's text in its own colour).
+void rowPopUpsGallery()
+{
+    QWidget window;
+    window.setWindowTitle("Transfer Lines");
+    VELMWindow::attach(&window);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new VELMViewBasedTableView;
+    auto* model = new QStandardItemModel(0, 3, table);
+    model->setHorizontalHeaderLabels({ "Memo", "Category", "Amount" });
+    const std::array<std::array<const char*, 3>, 3> rows { {
+        { "Weekly shop", "Groceries", "82.40" },
+        { "Light bulbs", "Household", "12.99" },
+        { "Birthday card", "Gifts", "4.50" },
+    } };
+    model->setRowCount(int(rows.size()));
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setUsesAlternatingRowBackgroundColors(true);
+    for (int row = 0; row < int(rows.size()); ++row) {
+        auto* memo = new QKTableRowViewTextField;
+        memo->setText(QString::fromUtf8(rows[row][0]));
+        table->setIndexWidget(model->index(row, 0), memo);
+        auto* category = new QKTableRowViewPopUpButton;
+        category->addItems({ "Gifts", "Groceries", "Household", "Rent" });
+        category->setCurrentText(QString::fromUtf8(rows[row][1]));
+        table->setIndexWidget(model->index(row, 1), category);
+        auto* amount = new QKTableRowViewTextField;
+        amount->setText(QString::fromUtf8(rows[row][2]));
+        amount->setAlignment(Qt::AlignRight);
+        table->setIndexWidget(model->index(row, 2), amount);
+    }
+    table->setColumnWidth(0, 170);
+    table->setColumnWidth(1, 170);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    layout->addWidget(table);
+    window.resize(520, 150);
+    table->setFocus();
+    table->selectRow(1);
+    shoot(&window, "row-pop-ups");
+    QWidget other;
+    other.resize(120, 60);
+    other.move(window.geometry().bottomRight() + QPoint(40, 40));
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other, 2000))
+        std::fprintf(stderr, "row-pop-ups-inactive: the other window did not come to the front\n");
+    QTest::qWait(150);
+    save(window.grab().toImage(), "row-pop-ups-inactive");
+}
+
+// A register list with a drop landing on a row, one landing between rows, the disabled look, and pop-up cells.
+void listAdditionsGallery()
+{
+    QWidget window;
+    window.setWindowTitle("List additions");
+    VELMWindow::attach(&window);
+    auto* layout = new QHBoxLayout(&window);
+    auto* model = new QStandardItemModel(&window);
+    model->setHorizontalHeaderLabels({ "Payee", "Category", "Amount" });
+    const std::array<std::array<const char*, 3>, 5> rows { {
+        { "Corner Grocer", "Groceries", "82.40" },
+        { "City Power", "Utilities", "70.00" },
+        { "Bookshop", "Gifts", "24.50" },
+        { "Landlord", "Rent", "1,250.00" },
+        { "Cafe", "Restaurants", "9.80" },
+    } };
+    for (const auto& row : rows) {
+        auto* category = new QStandardItem(QString::fromUtf8(row[1]));
+        category->setData(true, VELMPopUpCellRole);
+        model->appendRow({ new QStandardItem(QString::fromUtf8(row[0])), category, new QStandardItem(QString::fromUtf8(row[2])) });
+    }
+    std::array<VELMTableView*, 3> tables {};
+    for (VELMTableView*& table : tables) {
+        table = new VELMTableView;
+        table->setModel(model);
+        table->setDragDropMode(QAbstractItemView::DropOnly);
+        table->verticalHeader()->hide();
+        table->setShowGrid(false);
+        table->setColumnWidth(0, 110);
+        table->setColumnWidth(1, 110);
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->selectRow(0);
+        layout->addWidget(table);
+    }
+    using VELMListViewSupport::DropHighlight;
+    tables[0]->setDropHighlight({ DropHighlight::OnRow, 2 });
+    tables[1]->setDropHighlight({ DropHighlight::BetweenRows, -1, 2, 3 });
+    tables[2]->setEnabled(false);
+    window.resize(1020, 200);
+    tables[0]->setFocus();
+    shoot(&window, "list-drops-and-pop-up-cells");
+}
+
+// A statement's figures in a popover under the button that opened it.
+void popoverGallery()
+{
+    QWidget window;
+    window.setWindowTitle("Reconcile");
+    VELMWindow* kit = VELMWindow::attach(&window);
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton("Statement Info");
+    layout->addWidget(button, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch();
+    window.resize(360, 200);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 3000))
+        std::fprintf(stderr, "popover: the window did not appear\n");
+    auto* popover = new QKPopover(&window);
+    auto* figures = new QWidget;
+    auto* form = new QFormLayout(figures);
+    form->addRow("Deposits:", new QLabel("1,204.50"));
+    form->addRow("Debits:", new QLabel("982.10"));
+    form->addRow("Entries:", new QLabel("14"));
+    popover->setContentView(figures);
+    kit->showPopover(popover, button->rect(), button, QKPopover::BottomEdge);
+    if (!QTest::qWaitForWindowExposed(popover, 3000))
+        std::fprintf(stderr, "popover: the popover did not appear\n");
+    QTest::qWait(150);
+    // The popover is a window of its own: picture it over its window, as the user sees it.
+    QImage both = window.grab().toImage();
+    {
+        QPainter painter(&both);
+        painter.drawPixmap(popover->geometry().topLeft() - window.geometry().topLeft(), popover->grab());
+    }
+    save(both, "popover");
+    popover->dismiss();
+}
+
 void drawingGallery()
 {
     QWidget window;
@@ -343,6 +486,9 @@ int main(int argc, char** argv)
         sheetGallery();
         listGallery();
         rowsGallery();
+        rowPopUpsGallery();
+        listAdditionsGallery();
+        popoverGallery();
         drawingGallery();
     });
 }
