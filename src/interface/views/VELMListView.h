@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -110,8 +111,16 @@ public:
                 titles.append(this->model()->headerData(c, Qt::Horizontal).toString());
             lines.append(titles);
         }
+        // The rows with a selected cell, found once: the list may be long.
+        QSet<QModelIndex> selectedRows;
+        if (this->selectionModel()) {
+            for (const QItemSelectionRange& range : this->selectionModel()->selection()) {
+                for (int r = range.top(); r <= range.bottom(); ++r)
+                    selectedRows.insert(this->model()->index(r, 0, range.parent()));
+            }
+        }
         for (const QModelIndex& row : listRows()) {
-            if (!this->selectionModel() || !this->selectionModel()->isSelected(row))
+            if (!selectedRows.contains(row))
                 continue;
             QStringList fields;
             const int level = levelOfIndex(row);
@@ -300,7 +309,8 @@ protected:
         highlight.kind = DropHighlight::BetweenRows;
         highlight.upper = where == Above ? row - 1 : row;
         highlight.lower = highlight.upper + 1;
-        highlight.offset = levelOfIndex(index) * dropLevelIndentation();
+        // Far enough in that the circle at the line's start shows, and a tree's level further.
+        highlight.offset = 8 + levelOfIndex(index) * dropLevelIndentation();
         return highlight;
     }
     // How far a level of a tree indents the line between rows.
@@ -326,7 +336,7 @@ protected:
         if (drop.kind == DropHighlight::OnRow) {
             if (drop.row < 0 || drop.row >= count)
                 return;
-            const bool selected = this->selectionModel() && this->selectionModel()->isSelected(rows[drop.row]);
+            const bool selected = this->selectionModel() && VELMListViewSupport::rowHasSelection(this->selectionModel(), rows[drop.row].row(), rows[drop.row].parent());
             const bool custom = hooks
                 && hooks->tableViewCustomHighlightImageForRow(const_cast<VELMListView*>(this), drop.row).has_value();
             drawDropHighlightOnRow(painter, rowRect(drop.row), selected, custom);

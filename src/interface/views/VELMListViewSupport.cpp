@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -166,6 +167,16 @@ QLinearGradient selectionGradient(const QRectF& row)
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
     return gradient;
+}
+
+bool rowHasSelection(const QItemSelectionModel* selection, int row, const QModelIndex& parent)
+{
+    if (!selection)
+        return false;
+    const QItemSelection ranges = selection->selection();
+    return std::any_of(ranges.begin(), ranges.end(), [row, &parent](const QItemSelectionRange& range) {
+        return range.top() <= row && row <= range.bottom() && range.parent() == parent;
+    });
 }
 
 bool selectionShouldDrawActive(const QAbstractItemView* view)
@@ -398,9 +409,23 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const bool measuring = view && view->property("VELMMeasuringDataWidths").toBool();
     const bool kit = style & VELMHighlightKitSelection;
     // While the picture of dragged rows is made, they draw as they read, not as selected.
-    if (view && view->property("VELMInDragPrep").toBool())
+    const bool dragPrep = view && view->property("VELMInDragPrep").toBool();
+    if (dragPrep)
         cell.state &= ~QStyle::State_Selected;
-    const bool selected = (cell.state & QStyle::State_Selected) || measuring;
+    const auto* selecting = qobject_cast<const QAbstractItemView*>(view);
+    bool selected = (cell.state & QStyle::State_Selected) || measuring;
+    if (kit && selecting && !measuring) {
+        // The kit draws whole rows selected: a cell of a row whose first cell is selected reads as selected (a
+        // column added after the row was selected, say). A selection drawn inactive (flat grey) leaves the text as it
+        // reads.
+        const QItemSelectionModel* model = selecting->selectionModel();
+        if (!selected && !dragPrep && model && selecting->selectionBehavior() == QAbstractItemView::SelectRows)
+            selected = model->isSelected(index.siblingAtColumn(0));
+        if (selected && !VELMListViewSupport::selectionShouldDrawActive(selecting)) {
+            selected = false;
+            cell.state &= ~QStyle::State_Selected;
+        }
+    }
     if (view) {
         const int pad = VELMListViewSupport::textPadding(style, option.rect.height());
         const int columns = index.model() ? index.model()->columnCount(index.parent()) : 0;

@@ -9,6 +9,7 @@
 #include <utility>
 
 class QAbstractItemView;
+class QItemSelectionModel;
 class QImage;
 class QKeyEvent;
 class QPainter;
@@ -87,6 +88,9 @@ QColor selectionOutlineColor(bool active);
 QLinearGradient selectionGradient(const QRectF& row);
 // The first and last colours of the gradient.
 std::pair<QColor, QColor> selectionGradientColors();
+// Whether any cell of the row is selected: the kit's lists select whole rows. (Qt's own row test answers false for
+// a row of a tree whenever another parent's range comes first.)
+bool rowHasSelection(const QItemSelectionModel* selection, int row, const QModelIndex& parent);
 // Whether a list draws its selection as active: it or its editor has the focus, its window is active, it is enabled.
 bool selectionShouldDrawActive(const QAbstractItemView* view);
 

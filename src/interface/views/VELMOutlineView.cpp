@@ -52,7 +52,7 @@ bool VELMOutlineView::isAltDisclosurePress(const QMouseEvent* event) const
         return false;
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
-    return index.isValid() && isInDisclosureZone(position) && selectionModel()->isRowSelected(index.row(), index.parent());
+    return index.isValid() && isInDisclosureZone(position) && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
 }
 
 void VELMOutlineView::mousePressEvent(QMouseEvent* event)
@@ -87,7 +87,7 @@ void VELMOutlineView::mouseReleaseEvent(QMouseEvent* event)
     QList<int> rows;
     const std::vector<QModelIndex> shown = listRows();
     for (size_t row = 0; row < shown.size(); ++row) {
-        if (selectionModel()->isSelected(shown[row]))
+        if (VELMListViewSupport::rowHasSelection(selectionModel(), shown[row].row(), shown[row].parent()))
             rows.append(static_cast<int>(row));
     }
     batchExpandOrCollapse(expand, rows);
@@ -188,7 +188,7 @@ int VELMOutlineView::selectionIndentOfIndex(const QModelIndex& index) const
 void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem row = option;
-    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    const bool selected = selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
     if (highlights && (style & VELMHighlightKitSelection)) {
         if (selected) {
             const int indent = selectionIndentOfIndex(index);

@@ -90,7 +90,7 @@ bool VELMViewBasedTableView::edit(const QModelIndex& index, EditTrigger trigger,
 bool VELMViewBasedTableView::rowControlIsInSelectedRow(const VELMRowControl* control) const
 {
     const QModelIndex index = indexOfRowControl(control);
-    return index.isValid() && selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+    return index.isValid() && selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
 }
 
 bool VELMViewBasedTableView::rowControlShouldDrawActive() const { return selectionShouldDrawActive(this); }

@@ -274,8 +274,8 @@ TEST(ListDrawing, DropHighlightsFollowTheDrag)
     };
     const Case cases[] = {
         { row1.center(), { DropHighlight::OnRow, 1 } },
-        { QPoint(middle, row1.top() + 1), { DropHighlight::BetweenRows, -1, 0, 1 } },
-        { QPoint(middle, row3.bottom() - 1), { DropHighlight::BetweenRows, -1, 3, 4 } },
+        { QPoint(middle, row1.top() + 1), { DropHighlight::BetweenRows, -1, 0, 1, 8 } },
+        { QPoint(middle, row3.bottom() - 1), { DropHighlight::BetweenRows, -1, 3, 4, 8 } },
         { QPoint(middle, row3.bottom() + 30), { DropHighlight::OnList } },
     };
     bool first = true;
@@ -357,4 +357,49 @@ TEST(ListDrawing, PopUpCellTitleTurnsWhiteOnTheSelection)
     }
     EXPECT_GT(arrow, 4);
     Q_UNUSED(plainWhite);
+}
+
+TEST(ListDrawing, ARowWithASelectedCellIsSelectedAndReadsPlainWhenInactive)
+{
+    QStandardItemModel model;
+    fillRows(model, 3);
+    VELMTableView table;
+    table.setModel(&model);
+    table.verticalHeader()->hide();
+    table.setShowGrid(false);
+    table.resize(360, 160);
+    QWidget other;
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    table.setFocus();
+    table.selectionModel()->select(model.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // A column comes after the row was selected: the row is still drawn selected across it.
+    model.appendColumn({ new QStandardItem("a"), new QStandardItem("Rent share"), new QStandardItem("c") });
+    table.setColumnWidth(2, 150);
+    const QRect added = table.visualRect(model.index(1, 2));
+    const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
+    QImage image = rendered(table, 1);
+    EXPECT_TRUE(near(at(image, added.right() - 4, added.top() + 1), top, 12));
+    // Its text white like the rest of the row's.
+    const auto brightest = [&image](const QRect& cell) {
+        int value = 0;
+        for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y) {
+            for (int x = cell.left() + 2; x < cell.left() + 60; ++x) {
+                const QColor c(image.pixel(x, y));
+                value = std::max(value, std::min({ c.red(), c.green(), c.blue() }));
+            }
+        }
+        return value;
+    };
+    EXPECT_GT(brightest(added), 245);
+
+    // Another window in front: the flat grey selection, every text of the row in its own colour.
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    image = rendered(table, 1);
+    EXPECT_TRUE(near(at(image, added.right() - 4, added.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1));
+    for (int column = 0; column < 3; ++column)
+        EXPECT_LT(brightest(table.visualRect(model.index(1, column))), 200) << "column " << column;
 }

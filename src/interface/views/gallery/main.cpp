@@ -394,7 +394,7 @@ void listAdditionsGallery()
     }
     using VELMListViewSupport::DropHighlight;
     tables[0]->setDropHighlight({ DropHighlight::OnRow, 2 });
-    tables[1]->setDropHighlight({ DropHighlight::BetweenRows, -1, 2, 3 });
+    tables[1]->setDropHighlight({ DropHighlight::BetweenRows, -1, 2, 3, 8 });
     tables[2]->setEnabled(false);
     window.resize(1020, 200);
     tables[0]->setFocus();
