@@ -32,8 +32,6 @@ public:
     explicit VELMListView(QWidget* parent)
         : Base(parent)
     {
-        // The kit draws where a drag would drop (drawDropHighlight); the view's own line would sit on top of it.
-        this->setDropIndicatorShown(false);
     }
 
     void setTableDelegate(VELMTableViewDelegate* delegate) { hooks = delegate; }
@@ -315,6 +313,16 @@ protected:
     }
     // How far a level of a tree indents the line between rows.
     virtual int dropLevelIndentation() const { return 0; }
+
+    // The base view's drawing without its own drop line: the kit draws where a drag would drop (drawDropHighlight).
+    // The line stays switched on otherwise, since the view decides with it which drops it accepts.
+    void paintWithoutDropIndicator(QPaintEvent* event)
+    {
+        const bool shown = this->showDropIndicator();
+        this->setDropIndicatorShown(false);
+        Base::paintEvent(event);
+        this->setDropIndicatorShown(shown);
+    }
 
     // Draws the drop highlight over the rows (the list's paint event calls it last).
     void drawDropHighlight(QPainter& painter) const

@@ -211,7 +211,7 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
 
 void VELMOutlineView::paintEvent(QPaintEvent* event)
 {
-    QTreeView::paintEvent(event);
+    paintWithoutDropIndicator(event);
     QPainter painter(viewport());
     if (model() && model()->rowCount(rootIndex()) == 0)
         VELMListViewSupport::drawEmptyString(painter, viewport()->rect(), emptyString());

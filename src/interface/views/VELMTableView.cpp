@@ -108,7 +108,7 @@ void VELMTableView::paintEvent(QPaintEvent* event)
             }
         }
     }
-    QTableView::paintEvent(event);
+    paintWithoutDropIndicator(event);
     QPainter painter(viewport());
     if (model() && model()->rowCount() == 0)
         VELMListViewSupport::drawEmptyString(painter, viewport()->rect(), emptyString());

@@ -463,3 +463,29 @@ TEST(Table, DraggedRowsArePicturedAsTheyRead)
     EXPECT_GT(dark, 10);
     EXPECT_FALSE(table.inDragPrep());
 }
+
+TEST(Table, RightClickSelectsAnUnselectedRowAndKeepsAMultipleSelection)
+{
+    QStandardItemModel model;
+    fill(model, nullptr, 4);
+    VELMTableView table;
+    table.setModel(&model);
+    table.setContextMenuPolicy(Qt::PreventContextMenu);
+    table.resize(400, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    const auto selected = [&table] {
+        QList<int> rows;
+        for (const QModelIndex& index : table.selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    table.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(table.viewport(), Qt::RightButton, {}, table.visualRect(model.index(1, 1)).center());
+    EXPECT_EQ(selected(), (QList<int> { 0, 1 }));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(table.viewport(), Qt::RightButton, {}, table.visualRect(model.index(3, 1)).center());
+    EXPECT_EQ(selected(), QList<int> { 3 });
+}

@@ -40,6 +40,8 @@
 #include <QVBoxLayout>
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -246,52 +248,66 @@ void listGallery()
     shoot(&window, "lists");
 }
 
-// A split of a debit: a category combo box, memo and amount fields in each row; the selected row edits its amount.
-void rowsGallery()
+// A view-based table in a window: three columns of the given titles, one control a cell made by `control` from
+// the cell's text, the last column's fields aligned right.
+VELMViewBasedTableView* rowTable(QWidget& window, const QString& title, const QStringList& headers,
+    const std::vector<std::array<const char*, 3>>& rows, const std::function<QWidget*(int column, const QString&)>& control)
 {
-    QWidget window;
-    window.setWindowTitle("Split Transaction");
+    window.setWindowTitle(title);
     VELMWindow::attach(&window);
     auto* layout = new QVBoxLayout(&window);
     auto* table = new VELMViewBasedTableView;
-    auto* model = new QStandardItemModel(0, 3, table);
-    model->setHorizontalHeaderLabels({ "Category", "Memo", "Amount" });
-    const std::array<std::array<const char*, 3>, 4> rows { {
-        { "Groceries", "Weekly shop", "82.40" },
-        { "Household", "Light bulbs", "12.99" },
-        { "Gifts", "Birthday card", "4.50" },
-        { "Groceries", "", "" },
-    } };
-    model->setRowCount(int(rows.size()));
+    auto* model = new QStandardItemModel(int(rows.size()), 3, table);
+    model->setHorizontalHeaderLabels(headers);
     table->setModel(model);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setUsesAlternatingRowBackgroundColors(true);
     for (int row = 0; row < int(rows.size()); ++row) {
-        auto* combo = new QKTableRowViewComboBox;
-        combo->setStringItems({ "Gifts", "Groceries", "Household", "Rent" });
-        combo->setText(QString::fromUtf8(rows[row][0]));
-        table->setIndexWidget(model->index(row, 0), combo);
-        for (int column = 1; column < 3; ++column) {
-            auto* field = new QKTableRowViewTextField;
-            field->setText(QString::fromUtf8(rows[row][column]));
-            if (column == 2)
-                field->setAlignment(Qt::AlignRight);
-            table->setIndexWidget(model->index(row, column), field);
+        for (int column = 0; column < 3; ++column) {
+            const QString text = QString::fromUtf8(rows[row][column]);
+            QWidget* cell = control(column, text);
+            if (!cell) {
+                auto* field = new QKTableRowViewTextField;
+                field->setText(text);
+                if (column == 2)
+                    field->setAlignment(Qt::AlignRight);
+                cell = field;
+            }
+            table->setIndexWidget(model->index(row, column), cell);
         }
     }
-    table->setColumnWidth(0, 150);
-    table->setColumnWidth(1, 200);
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->hide();
     layout->addWidget(table);
+    return table;
+}
+
+// A split of a debit: a category combo box, memo and amount fields in each row; the selected row edits its amount.
+void rowsGallery()
+{
+    QWidget window;
+    VELMViewBasedTableView* table = rowTable(window, "Split Transaction", { "Category", "Memo", "Amount" },
+        { { "Groceries", "Weekly shop", "82.40" }, { "Household", "Light bulbs", "12.99" }, { "Gifts", "Birthday card", "4.50" },
+            { "Groceries", "", "" } },
+        [](int column, const QString& text) -> QWidget* {
+            if (column != 0)
+                return nullptr;
+            auto* combo = new QKTableRowViewComboBox;
+            combo->setStringItems({ "Gifts", "Groceries", "Household", "Rent" });
+            combo->setText(text);
+            return combo;
+        });
+    table->setColumnWidth(0, 150);
+    table->setColumnWidth(1, 200);
     window.resize(520, 200);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, 3000))
         std::fprintf(stderr, "view-based-rows: the window did not appear\n");
     // The last row's amount is being typed into.
+    const QModelIndex amount = table->model()->index(3, 2);
     table->selectRow(3);
-    table->editRowControl(model->index(3, 2));
-    static_cast<QLineEdit*>(table->indexWidget(model->index(3, 2)))->setText("17.25");
+    table->editRowControl(amount);
+    static_cast<QLineEdit*>(table->indexWidget(amount))->setText("17.25");
     shoot(&window, "view-based-rows");
 }
 
@@ -310,39 +326,18 @@ void save(const QImage& image, const QString& name)
 void rowPopUpsGallery()
 {
     QWidget window;
-    window.setWindowTitle("Transfer Lines");
-    VELMWindow::attach(&window);
-    auto* layout = new QVBoxLayout(&window);
-    auto* table = new VELMViewBasedTableView;
-    auto* model = new QStandardItemModel(0, 3, table);
-    model->setHorizontalHeaderLabels({ "Memo", "Category", "Amount" });
-    const std::array<std::array<const char*, 3>, 3> rows { {
-        { "Weekly shop", "Groceries", "82.40" },
-        { "Light bulbs", "Household", "12.99" },
-        { "Birthday card", "Gifts", "4.50" },
-    } };
-    model->setRowCount(int(rows.size()));
-    table->setModel(model);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setUsesAlternatingRowBackgroundColors(true);
-    for (int row = 0; row < int(rows.size()); ++row) {
-        auto* memo = new QKTableRowViewTextField;
-        memo->setText(QString::fromUtf8(rows[row][0]));
-        table->setIndexWidget(model->index(row, 0), memo);
-        auto* category = new QKTableRowViewPopUpButton;
-        category->addItems({ "Gifts", "Groceries", "Household", "Rent" });
-        category->setCurrentText(QString::fromUtf8(rows[row][1]));
-        table->setIndexWidget(model->index(row, 1), category);
-        auto* amount = new QKTableRowViewTextField;
-        amount->setText(QString::fromUtf8(rows[row][2]));
-        amount->setAlignment(Qt::AlignRight);
-        table->setIndexWidget(model->index(row, 2), amount);
-    }
+    VELMViewBasedTableView* table = rowTable(window, "Transfer Lines", { "Memo", "Category", "Amount" },
+        { { "Weekly shop", "Groceries", "82.40" }, { "Light bulbs", "Household", "12.99" }, { "Birthday card", "Gifts", "4.50" } },
+        [](int column, const QString& text) -> QWidget* {
+            if (column != 1)
+                return nullptr;
+            auto* category = new QKTableRowViewPopUpButton;
+            category->addItems({ "Gifts", "Groceries", "Household", "Rent" });
+            category->setCurrentText(text);
+            return category;
+        });
     table->setColumnWidth(0, 170);
     table->setColumnWidth(1, 170);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->hide();
-    layout->addWidget(table);
     window.resize(520, 150);
     table->setFocus();
     table->selectRow(1);
