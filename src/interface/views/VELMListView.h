@@ -8,12 +8,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+#include <algorithm>
 #include <vector>
 
 // What the kit's table and outline views share, over their Qt base view (QTableView or QTreeView): the editing
@@ -103,8 +109,16 @@ public:
                 titles.append(this->model()->headerData(c, Qt::Horizontal).toString());
             lines.append(titles);
         }
+        // The rows with a selected cell, found once: the list may be long.
+        QSet<QModelIndex> selectedRows;
+        if (this->selectionModel()) {
+            for (const QItemSelectionRange& range : this->selectionModel()->selection()) {
+                for (int r = range.top(); r <= range.bottom(); ++r)
+                    selectedRows.insert(this->model()->index(r, 0, range.parent()));
+            }
+        }
         for (const QModelIndex& row : listRows()) {
-            if (!this->selectionModel() || !this->selectionModel()->isSelected(row))
+            if (!selectedRows.contains(row))
                 continue;
             QStringList fields;
             const int level = levelOfIndex(row);
@@ -130,6 +144,20 @@ public:
         data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
         QApplication::clipboard()->setMimeData(data);
     }
+
+    // Where a drag over the list would drop, as the list shows it. Lists whose drops are answered from outside (an
+    // event filter on the viewport) set it themselves; an empty highlight shows nothing.
+    const VELMListViewSupport::DropHighlight& dropHighlight() const { return drop; }
+    void setDropHighlight(const VELMListViewSupport::DropHighlight& highlight)
+    {
+        if (drop == highlight)
+            return;
+        drop = highlight;
+        this->viewport()->update();
+    }
+    // Set while the picture of dragged rows is made: their cells then draw as unselected, so the picture shows them
+    // as they read rather than white on nothing.
+    bool inDragPrep() const { return dragPrep; }
 
     void setMeasuringTableColumnDataWidths(bool measuring) override { this->setProperty("VELMMeasuringDataWidths", measuring); }
 
@@ -253,6 +281,117 @@ protected:
             userSelectionChanged();
     }
 
+    // The drop highlight for a drag at a point of the viewport, as the view itself would drop there.
+    VELMListViewSupport::DropHighlight dropHighlightAt(const QPoint& position) const
+    {
+        using VELMListViewSupport::DropHighlight;
+        DropHighlight highlight;
+        const QModelIndex index = this->indexAt(position);
+        if (!index.isValid()) {
+            highlight.kind = DropHighlight::OnList;
+            return highlight;
+        }
+        const QRect rect = this->visualRect(index);
+        const int margin = std::clamp(qRound(rect.height() / 5.5), 2, 12);
+        const int row = listRowOfIndex(index);
+        enum { Above, Below, On } where = position.y() - rect.top() < margin ? Above
+            : rect.bottom() - position.y() < margin                          ? Below
+                                                                             : On;
+        if (where == On && !(this->model()->flags(index) & Qt::ItemIsDropEnabled))
+            where = position.y() < rect.center().y() ? Above : Below;
+        if (where == On) {
+            highlight.kind = DropHighlight::OnRow;
+            highlight.row = row;
+            return highlight;
+        }
+        highlight.kind = DropHighlight::BetweenRows;
+        highlight.upper = where == Above ? row - 1 : row;
+        highlight.lower = highlight.upper + 1;
+        // Far enough in that the circle at the line's start shows, and a tree's level further.
+        highlight.offset = 8 + levelOfIndex(index) * dropLevelIndentation();
+        return highlight;
+    }
+    // How far a level of a tree indents the line between rows.
+    virtual int dropLevelIndentation() const { return 0; }
+
+    // The base view's drawing without its own drop line: the kit draws where a drag would drop (drawDropHighlight).
+    // The line stays switched on otherwise, since the view decides with it which drops it accepts.
+    void paintWithoutDropIndicator(QPaintEvent* event)
+    {
+        const bool shown = this->showDropIndicator();
+        this->setDropIndicatorShown(false);
+        Base::paintEvent(event);
+        this->setDropIndicatorShown(shown);
+    }
+
+    // Draws the drop highlight over the rows (the list's paint event calls it last).
+    void drawDropHighlight(QPainter& painter) const
+    {
+        using namespace VELMListViewSupport;
+        if (drop.kind == DropHighlight::None)
+            return;
+        if (drop.kind == DropHighlight::OnList) {
+            drawDropHighlightOnList(painter, QRectF(this->viewport()->rect()));
+            return;
+        }
+        const std::vector<QModelIndex> rows = listRows();
+        const int count = static_cast<int>(rows.size());
+        const int width = std::min(this->viewport()->width(), listHeader()->length() - listHeader()->offset());
+        const auto rowRect = [&](int row) {
+            const QRect first = this->visualRect(rows[row]);
+            return QRectF(0, first.top(), width, first.height());
+        };
+        if (drop.kind == DropHighlight::OnRow) {
+            if (drop.row < 0 || drop.row >= count)
+                return;
+            const bool selected = this->selectionModel() && VELMListViewSupport::rowHasSelection(this->selectionModel(), rows[drop.row].row(), rows[drop.row].parent());
+            const bool custom = hooks
+                && hooks->tableViewCustomHighlightImageForRow(const_cast<VELMListView*>(this), drop.row).has_value();
+            drawDropHighlightOnRow(painter, rowRect(drop.row), selected, custom);
+            return;
+        }
+        QRectF across;
+        double y = 0;
+        if (drop.upper == -1 && drop.lower == 0) {
+            across = QRectF(this->viewport()->rect()).adjusted(1, 1, -1, -1);
+            y = across.top();
+        } else if (drop.upper >= 0 && drop.upper < drop.lower && drop.lower < count) {
+            across = rowRect(drop.lower).adjusted(1, 0, -1, 0);
+            y = across.top();
+        } else if (count > 0 && drop.upper == count - 1 && drop.lower == count) {
+            across = rowRect(drop.upper).adjusted(1, 1, -1, -1);
+            y = across.bottom();
+        } else {
+            return;
+        }
+        drawDropIndicatorLine(painter, across, y, drop.offset);
+    }
+
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        Base::dragMoveEvent(event);
+        setDropHighlight(event->isAccepted() ? dropHighlightAt(event->position().toPoint()) : VELMListViewSupport::DropHighlight {});
+    }
+    void dragLeaveEvent(QDragLeaveEvent* event) override
+    {
+        Base::dragLeaveEvent(event);
+        setDropHighlight({});
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        Base::dropEvent(event);
+        setDropHighlight({});
+    }
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        // The view makes the picture first and then runs the drag's own event loop: the first turn of that loop
+        // ends the preparation, so the rows being dragged show selected again while the drag is under way.
+        setDragPrep(true);
+        QTimer::singleShot(0, this, [this] { setDragPrep(false); });
+        Base::startDrag(supportedActions);
+        setDragPrep(false);
+    }
+
     VELMTableViewDelegate* hooks = nullptr;
     uint32_t style = VELMHighlightDefault;
     // Identifiers of the columns hidden by the kit, which showColumnWithIdentifier brings back.
@@ -284,6 +423,17 @@ private:
         Base::closeEditor(editor, hint);
     }
 
+    void setDragPrep(bool preparing)
+    {
+        if (dragPrep == preparing)
+            return;
+        dragPrep = preparing;
+        this->setProperty("VELMInDragPrep", preparing);
+        this->viewport()->update();
+    }
+
+    VELMListViewSupport::DropHighlight drop;
+    bool dragPrep = false;
     int returnBehavior = 1;
     int copyStyle = 1;
     QString empty;

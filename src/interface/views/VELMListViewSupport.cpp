@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <algorithm>
 #include <cmath>
 
 namespace VELMListViewSupport {
@@ -166,6 +169,16 @@ QLinearGradient selectionGradient(const QRectF& row)
     return gradient;
 }
 
+bool rowHasSelection(const QItemSelectionModel* selection, int row, const QModelIndex& parent)
+{
+    if (!selection)
+        return false;
+    const QItemSelection ranges = selection->selection();
+    return std::any_of(ranges.begin(), ranges.end(), [row, &parent](const QItemSelectionRange& range) {
+        return range.top() <= row && row <= range.bottom() && range.parent() == parent;
+    });
+}
+
 bool selectionShouldDrawActive(const QAbstractItemView* view)
 {
     if (!view || !view->isEnabled() || !view->window()->isActiveWindow())
@@ -244,11 +257,124 @@ void drawRowBands(QPainter& painter, const QRect& area, int firstRowTop, int row
         painter.fillRect(QRect(area.left(), top, area.width(), rowHeight), parity == 0 ? even : odd);
 }
 
+namespace {
+
+// The drop colours: the active ones whatever the focus, since a drag is about to land here.
+QColor dropOutline(double alpha)
+{
+    QColor colour = selectionOutlineColor(true);
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+} // namespace
+
+void drawDropHighlightOnList(QPainter& painter, const QRectF& bounds)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(dropOutline(0.9), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bounds.adjusted(1, 1, -1, -1));
+    painter.restore();
+}
+
+void drawDropHighlightOnRow(QPainter& painter, const QRectF& row, bool selected, bool customImage)
+{
+    const QRectF r = customImage ? row : row.adjusted(1, 1, -1, -2);
+    const QPainterPath shape = QKNSBezierPathAdditions::bezierPathWithRoundedRect(r, 3.0f);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!selected) {
+        QColor faint = selectionActiveColor().toHsv();
+        faint.setAlphaF(0.15f);
+        painter.fillPath(shape, faint);
+    }
+    painter.setPen(QPen(selected ? selectionOutlineColor(true) : dropOutline(0.9), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+void drawDropIndicatorLine(QPainter& painter, const QRectF& across, double y, double offset)
+{
+    const QPointF start(across.x() + offset, y);
+    const QPointF end(across.x() + across.width(), y);
+    const QRectF circle(start.x() - 6, y - 3, 6, 6);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 4.0));
+    painter.setBrush(Qt::white);
+    painter.drawLine(start, end);
+    painter.drawEllipse(circle);
+    painter.setPen(QPen(selectionOutlineColor(true), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(start, end);
+    painter.drawEllipse(circle);
+    painter.restore();
+}
+
+void drawSelectedText(QPainter& painter, const QRect& rect, const QString& text, QFont font, int alignment, bool bold)
+{
+    font.setBold(bold);
+    painter.save();
+    painter.setFont(font);
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    if (bold) {
+        painter.setPen(QColor(0, 0, 0, 204));
+        painter.drawText(rect.translated(0, 1), alignment, shown);
+    }
+    painter.setPen(Qt::white);
+    painter.drawText(rect, alignment, shown);
+    painter.restore();
+}
+
+void drawPopUpTitle(QPainter& painter, const QRect& rect, const QString& title, const QFont& font, const QPalette& palette,
+    bool enabled, Qt::LayoutDirection direction, bool selectedText, bool bold)
+{
+    const QRect area = rect.adjusted(2, 0, -2, 0);
+    const int arrowWidth = 7;
+    const QRect field = area.adjusted(2, 0, -(arrowWidth + 6), 0);
+    const int alignment = int(QStyle::visualAlignment(direction, Qt::AlignLeft) | Qt::AlignVCenter);
+    const QColor ink = selectedText ? QColor(Qt::white) : palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    if (selectedText) {
+        drawSelectedText(painter, field, title, font, alignment, bold);
+    } else {
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(field, alignment, painter.fontMetrics().elidedText(title, Qt::ElideRight, field.width()));
+        painter.restore();
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double x = area.right() - arrowWidth - 1;
+    const double middle = area.center().y() + 0.5;
+    QPainterPath arrows;
+    arrows.moveTo(x, middle - 2);
+    arrows.lineTo(x + arrowWidth / 2.0, middle - 5.5);
+    arrows.lineTo(x + arrowWidth, middle - 2);
+    arrows.moveTo(x, middle + 2);
+    arrows.lineTo(x + arrowWidth / 2.0, middle + 5.5);
+    arrows.lineTo(x + arrowWidth, middle + 2);
+    painter.drawPath(arrows);
+    painter.restore();
+}
+
 int textPadding(uint32_t style, int rowHeight)
 {
     if (!(style & (VELMHighlightCapsule | VELMHighlightRounded)))
         return 0;
     return static_cast<int>(rowHeight * ((style & VELMHighlightCapsule) ? 0.25 : 0.125));
+}
+
+bool editorShowsList(const QWidget* editor)
+{
+    if (!editor)
+        return false;
+    const QList<QWidget*> children = editor->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(children.begin(), children.end(), [](const QWidget* child) { return child->isWindow() && child->isVisible(); });
 }
 
 void postEndOfEditing(const QAbstractItemView* view, int movement, bool movedByKit)
@@ -265,6 +391,16 @@ void postEndOfEditing(const QAbstractItemView* view, int movement, bool movedByK
 
 } // namespace VELMListViewSupport
 
+bool VELMListItemDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && VELMListViewSupport::editorShowsList(qobject_cast<QWidget*>(watched)))
+            return false;
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
 void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem cell = option;
@@ -272,7 +408,24 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const uint32_t style = view ? view->property("VELMHighlightStyle").toUInt() : 0;
     const bool measuring = view && view->property("VELMMeasuringDataWidths").toBool();
     const bool kit = style & VELMHighlightKitSelection;
-    const bool selected = (option.state & QStyle::State_Selected) || measuring;
+    // While the picture of dragged rows is made, they draw as they read, not as selected.
+    const bool dragPrep = view && view->property("VELMInDragPrep").toBool();
+    if (dragPrep)
+        cell.state &= ~QStyle::State_Selected;
+    const auto* selecting = qobject_cast<const QAbstractItemView*>(view);
+    bool selected = (cell.state & QStyle::State_Selected) || measuring;
+    if (kit && selecting && !measuring) {
+        // The kit draws whole rows selected: a cell of a row whose first cell is selected reads as selected (a
+        // column added after the row was selected, say). A selection drawn inactive (flat grey) leaves the text as it
+        // reads.
+        const QItemSelectionModel* model = selecting->selectionModel();
+        if (!selected && !dragPrep && model && selecting->selectionBehavior() == QAbstractItemView::SelectRows)
+            selected = model->isSelected(index.siblingAtColumn(0));
+        if (selected && !VELMListViewSupport::selectionShouldDrawActive(selecting)) {
+            selected = false;
+            cell.state &= ~QStyle::State_Selected;
+        }
+    }
     if (view) {
         const int pad = VELMListViewSupport::textPadding(style, option.rect.height());
         const int columns = index.model() ? index.model()->columnCount(index.parent()) : 0;
@@ -287,6 +440,14 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // The kit's lists show the selection, never a focus frame around one cell.
     if (kit)
         cell.state &= ~QStyle::State_HasFocus;
+    if (index.data(VELMPopUpCellRole).toBool()) {
+        QFont font = cell.font;
+        if (const QVariant own = index.data(Qt::FontRole); own.canConvert<QFont>())
+            font = own.value<QFont>();
+        VELMListViewSupport::drawPopUpTitle(*painter, cell.rect, index.data(Qt::DisplayRole).toString(), font, cell.palette,
+            cell.state & QStyle::State_Enabled, cell.direction, kit && selected, style & VELMHighlightBoldText);
+        return;
+    }
     if (!kit || !selected) {
         QStyledItemDelegate::paint(painter, cell, index);
         return;

@@ -9,6 +9,7 @@
 #include <utility>
 
 class QAbstractItemView;
+class QItemSelectionModel;
 class QImage;
 class QKeyEvent;
 class QPainter;
@@ -40,6 +41,10 @@ public:
     // An image drawn as the row's selection instead of the kit's.
     virtual std::optional<QImage> tableViewCustomHighlightImageForRow(QAbstractItemView*, int /*row*/) { return std::nullopt; }
 };
+
+// A model answering true for this role makes the cell a pop-up cell: drawn as a pop-up button showing the cell's
+// text, its title white on a selected row of a kit-drawn selection (bold with a shadow when the style asks).
+inline constexpr int VELMPopUpCellRole = Qt::UserRole + 0x5C0;
 
 // The highlight style bits of the kit's lists.
 enum VELMHighlightStyle : uint32_t {
@@ -83,6 +88,9 @@ QColor selectionOutlineColor(bool active);
 QLinearGradient selectionGradient(const QRectF& row);
 // The first and last colours of the gradient.
 std::pair<QColor, QColor> selectionGradientColors();
+// Whether any cell of the row is selected: the kit's lists select whole rows. (Qt's own row test answers false for
+// a row of a tree whenever another parent's range comes first.)
+bool rowHasSelection(const QItemSelectionModel* selection, int row, const QModelIndex& parent);
 // Whether a list draws its selection as active: it or its editor has the focus, its window is active, it is enabled.
 bool selectionShouldDrawActive(const QAbstractItemView* view);
 
@@ -95,8 +103,44 @@ void drawEmptyString(QPainter& painter, const QRect& bounds, const QString& text
 void drawRowBands(QPainter& painter, const QRect& area, int firstRowTop, int rowHeight, int firstRowParity,
     const QColor& even, const QColor& odd);
 
+// Where a drag over a list would drop: nowhere, on the whole list, on a row, or between two rows (upper −1 above the
+// first row, lower = row count below the last).
+struct DropHighlight {
+    enum Kind { None, OnList, OnRow, BetweenRows } kind = None;
+    int row = -1;
+    int upper = -1;
+    int lower = -1;
+    // How far in from the row's left the line between rows starts (an outline's level).
+    int offset = 0;
+    bool operator==(const DropHighlight&) const = default;
+};
+
+// A drop onto the whole list: a 2-point frame around the visible area in the outline colour at alpha 0.9.
+void drawDropHighlightOnList(QPainter& painter, const QRectF& bounds);
+// A drop onto a row: the row inset by 1 (and 1 lower), a rounded frame of radius 3 and width 2 in the outline colour,
+// over a faint fill (selection colour at alpha 0.15) when the row is not selected; with a custom highlight image the
+// frame takes the row's whole rectangle.
+void drawDropHighlightOnRow(QPainter& painter, const QRectF& row, bool selected, bool customImage);
+// A drop between rows: a line across the rectangle at y, from x + offset to its right, with a small circle at its
+// left end; white and 4 wide under the outline colour 2 wide.
+void drawDropIndicatorLine(QPainter& painter, const QRectF& across, double y, double offset);
+
+// Draws text as it reads on a selected row: white, and with `bold` in bold over a shadow one pixel below (black
+// at alpha 0.8), elided at the right.
+void drawSelectedText(QPainter& painter, const QRect& rect, const QString& text, QFont font, int alignment, bool bold);
+
+// Draws a pop-up as a list row shows it, without a bezel: the title at the left and the up and down arrows that say
+// it opens at the right; on a selected row drawn active the title and arrows are white (the title bold over its
+// shadow with `bold`).
+void drawPopUpTitle(QPainter& painter, const QRect& area, const QString& title, const QFont& font, const QPalette& palette,
+    bool enabled, Qt::LayoutDirection direction, bool selectedText, bool bold);
+
 // The kit's pad of text in the first and last column for capsule and rounded selections.
 int textPadding(uint32_t style, int rowHeight);
+
+// Whether a cell's editor has a list of its own up (a completing combo box's list window): Return then chooses from
+// that list and editing goes on.
+bool editorShowsList(const QWidget* editor);
 
 // Posts the end-of-editing notification ("NSControlTextDidEndEditingNotification") for the list with the
 // movement, re-posted as movement 0 with the received one under "OriginalNSTextMovement" when the kit moves on.
@@ -111,4 +155,9 @@ class VELMListItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    // Return or Enter in an editor whose list is up belongs to the editor (it picks the item); every other key is
+    // the standard delegate's.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

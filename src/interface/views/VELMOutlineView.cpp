@@ -1,6 +1,8 @@
 #include "interface/views/VELMOutlineView.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +24,73 @@ VELMOutlineView::VELMOutlineView(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // The disabled look: grey text on a light grey ground. Enabling again shows the colours the view had, and the
+    // scroll bars, children of the view, follow its state (one disabled on its own stays disabled).
+    QPalette colours = palette();
+    colours.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f));
+    colours.setColor(QPalette::Disabled, QPalette::Base, QColor::fromRgbF(0.94f, 0.94f, 0.94f, 1.0f));
+    colours.setColor(QPalette::Disabled, QPalette::AlternateBase, QColor::fromRgbF(0.94f, 0.94f, 0.94f, 1.0f));
+    setPalette(colours);
+}
+
+bool VELMOutlineView::isInDisclosureZone(const QPoint& position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return false;
+    const int treeColumn = header()->logicalIndex(std::max(0, treePosition()));
+    const int level = levelOfIndex(index) + (rootIsDecorated() ? 0 : -1);
+    if (level < 0)
+        return false;
+    const int start = columnViewportPosition(treeColumn) + level * indentation();
+    return position.x() >= start && position.x() < start + indentation();
+}
+
+bool VELMOutlineView::isAltDisclosurePress(const QMouseEvent* event) const
+{
+    if (event->button() != Qt::LeftButton || !(event->modifiers() & Qt::AltModifier) || !selectionModel())
+        return false;
+    const QPoint position = event->position().toPoint();
+    const QModelIndex index = indexAt(position);
+    return index.isValid() && isInDisclosureZone(position) && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
+}
+
+void VELMOutlineView::mousePressEvent(QMouseEvent* event)
+{
+    // The release does the work, for every selected row at once.
+    if (isEnabled() && isAltDisclosurePress(event)) {
+        event->accept();
+        return;
+    }
+    VELMListView<QTreeView>::mousePressEvent(event);
+}
+
+void VELMOutlineView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A quick second Alt-click is another Alt-click, not a double click that toggles the one row.
+    if (isEnabled() && isAltDisclosurePress(event)) {
+        event->accept();
+        return;
+    }
+    VELMListView<QTreeView>::mouseDoubleClickEvent(event);
+}
+
+void VELMOutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!isEnabled() || !isAltDisclosurePress(event)) {
+        VELMListView<QTreeView>::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    // The clicked row decides: an open row closes every selected row, a closed one opens them.
+    const bool expand = !isExpanded(indexAt(event->position().toPoint()).siblingAtColumn(0));
+    QList<int> rows;
+    const std::vector<QModelIndex> shown = listRows();
+    for (size_t row = 0; row < shown.size(); ++row) {
+        if (VELMListViewSupport::rowHasSelection(selectionModel(), shown[row].row(), shown[row].parent()))
+            rows.append(static_cast<int>(row));
+    }
+    batchExpandOrCollapse(expand, rows);
 }
 
 void VELMOutlineView::setDefaultHighlightStyle(uint32_t style)
@@ -119,7 +188,7 @@ int VELMOutlineView::selectionIndentOfIndex(const QModelIndex& index) const
 void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem row = option;
-    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    const bool selected = selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
     if (highlights && (style & VELMHighlightKitSelection)) {
         if (selected) {
             const int indent = selectionIndentOfIndex(index);
@@ -142,11 +211,11 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
 
 void VELMOutlineView::paintEvent(QPaintEvent* event)
 {
-    QTreeView::paintEvent(event);
-    if (model() && model()->rowCount(rootIndex()) == 0) {
-        QPainter painter(viewport());
+    paintWithoutDropIndicator(event);
+    QPainter painter(viewport());
+    if (model() && model()->rowCount(rootIndex()) == 0)
         VELMListViewSupport::drawEmptyString(painter, viewport()->rect(), emptyString());
-    }
+    drawDropHighlight(painter);
 }
 
 void VELMOutlineView::batchExpandOrCollapse(bool expand, const QList<int>& rows)

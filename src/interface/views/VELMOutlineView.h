@@ -36,6 +36,9 @@ public:
     void batchExpandOrCollapse(bool expand, const QList<int>& rows);
     bool isBatchExpandingOrCollapsing() const { return batchRunning; }
 
+    // Whether a point of the viewport lies on the disclosure triangle of its row.
+    bool isInDisclosureZone(const QPoint& position) const;
+
     // The columns' order, widths and shown state, saved and restored; restoring without a saved set does nothing.
     void saveDefaultTableColumns();
     void restoreDefaultTableColumns();
@@ -55,6 +58,10 @@ protected:
     uint32_t drawnStyle() const override { return highlights ? style : 0u; }
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    int dropLevelIndentation() const override { return indentation(); }
 
 private:
     struct SavedColumn {
@@ -65,5 +72,7 @@ private:
     bool followsIndentation = true;
     bool highlights = true;
     bool batchRunning = false;
+    // An Alt-press on the triangle of a selected row: the release expands or collapses every selected row.
+    bool isAltDisclosurePress(const QMouseEvent* event) const;
     std::vector<SavedColumn> defaults;
 };

@@ -99,7 +99,8 @@ void VELMTableView::paintEvent(QPaintEvent* event)
             const int lastRow = last >= 0 ? last : model()->rowCount() - 1;
             const int width = std::min(viewport()->width(), horizontalHeader()->length() - horizontalOffset());
             for (int row = std::max(0, firstRow); firstRow >= 0 && row <= lastRow; ++row) {
-                if (!selectionModel()->isRowSelected(row, QModelIndex()))
+                // Any selected cell selects its row: a column added after the selection was made counts too.
+                if (!VELMListViewSupport::rowHasSelection(selectionModel(), row, QModelIndex()))
                     continue;
                 const QRectF band(0, rowViewportPosition(row), width, rowHeight(row));
                 std::optional<QImage> custom = hooks ? hooks->tableViewCustomHighlightImageForRow(this, row) : std::nullopt;
@@ -107,9 +108,9 @@ void VELMTableView::paintEvent(QPaintEvent* event)
             }
         }
     }
-    QTableView::paintEvent(event);
-    if (model() && model()->rowCount() == 0) {
-        QPainter painter(viewport());
+    paintWithoutDropIndicator(event);
+    QPainter painter(viewport());
+    if (model() && model()->rowCount() == 0)
         VELMListViewSupport::drawEmptyString(painter, viewport()->rect(), emptyString());
-    }
+    drawDropHighlight(painter);
 }

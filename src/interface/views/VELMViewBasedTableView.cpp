@@ -15,15 +15,19 @@ VELMRowControlHost* VELMRowControlHost::enclosingHost(const QWidget* control)
 
 void VELMRowControlHost::drawSelectedRowText(QPainter& painter, const QRect& rect, const QString& text, QFont font, int alignment)
 {
-    font.setBold(true);
-    painter.save();
-    painter.setFont(font);
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
-    painter.setPen(QColor(0, 0, 0, 204));
-    painter.drawText(rect.translated(0, 1), alignment, shown);
-    painter.setPen(Qt::white);
-    painter.drawText(rect, alignment, shown);
-    painter.restore();
+    // A selection drawn inactive (flat grey: the window or the table is not the one being typed in) keeps the
+    // control's own text; white text belongs on the active gradient only.
+    auto* control = dynamic_cast<QWidget*>(painter.device());
+    const VELMRowControlHost* host = enclosingHost(control);
+    if (control && host && !host->rowControlShouldDrawActive()) {
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(control->palette().color(control->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(rect, alignment, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+        painter.restore();
+        return;
+    }
+    drawSelectedText(painter, rect, text, font, alignment, true);
 }
 
 VELMViewBasedTableView::VELMViewBasedTableView(QWidget* parent)
@@ -86,7 +90,7 @@ bool VELMViewBasedTableView::edit(const QModelIndex& index, EditTrigger trigger,
 bool VELMViewBasedTableView::rowControlIsInSelectedRow(const VELMRowControl* control) const
 {
     const QModelIndex index = indexOfRowControl(control);
-    return index.isValid() && selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+    return index.isValid() && selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
 }
 
 bool VELMViewBasedTableView::rowControlShouldDrawActive() const { return selectionShouldDrawActive(this); }

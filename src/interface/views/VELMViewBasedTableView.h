@@ -31,7 +31,8 @@ public:
     // The kit table the control lies in: the nearest enclosing list, when it is a host. A control outside a kit
     // table (none, or a plain list) ends its own editing.
     static VELMRowControlHost* enclosingHost(const QWidget* control);
-    // Draws a selected row's text: white and bold, with a shadow one pixel below.
+    // Draws a selected row's text into a control of the row: white and bold with a shadow one pixel below while the
+    // table draws its selection active, in the control's own text colour while it draws it inactive.
     static void drawSelectedRowText(QPainter& painter, const QRect& rect, const QString& text, QFont font, int alignment);
 };
 

@@ -1,6 +1,7 @@
 #include "interface/views/VELMWindow.h"
 
 #include "interface/views/QKNSBitmapImageRepAdditions.h"
+#include "interface/views/QKPopover.h"
 #include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/VELMNSColorAdditions.h"
 #include "platform/LWUserDefaults.h"
@@ -17,6 +18,7 @@
 #include <QPropertyAnimation>
 #include <QTextEdit>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -323,3 +325,30 @@ bool KitInputFilter::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace
+
+void VELMWindow::showPopover(QKPopover* popover, const QRect& rect, QWidget* view, int preferredEdge)
+{
+    if (!popover)
+        return;
+    if (shownPopover && shownPopover != popover)
+        shownPopover->dismiss();
+    shownPopover = popover;
+    popover->showRelativeToRect(rect, view, static_cast<QKPopover::Edge>(std::clamp(preferredEdge, 0, 3)));
+}
+
+bool VELMWindow::makeFirstResponder(QWidget* responder)
+{
+    if (!responder)
+        return false;
+    QKPopover* popover = shownPopover;
+    const bool insidePopover = popover && popover->contentView()
+        && (responder == popover->contentView() || popover->contentView()->isAncestorOf(responder));
+    if (popover && popover->isVisible() && !insidePopover) {
+        if (!popover->shouldClose())
+            return false;
+        popover->dismiss();
+        shownPopover = nullptr;
+    }
+    responder->setFocus(Qt::OtherFocusReason);
+    return responder->hasFocus();
+}

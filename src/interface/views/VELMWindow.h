@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interface/views/QKPopover.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -67,6 +69,14 @@ public:
     void shake();
     bool isShaking() const { return shaking; }
 
+    // Shows the popover at the edge of the rect of a view of this window and keeps it as the window's popover.
+    void showPopover(QKPopover* popover, const QRect& rect, QWidget* view, int preferredEdge);
+    QKPopover* popover() const { return shownPopover; }
+    // Gives the focus to a widget of the window. A popover held by the window is closed first when the widget lies
+    // outside its content; when the popover's delegate refuses to close, the focus stays where it was and the answer
+    // is false. Otherwise whether the widget took the focus.
+    bool makeFirstResponder(QWidget* responder);
+
     // Whether the window draws itself as active (key or showing a sheet, in an active application).
     bool drawsAsActive() const;
 
@@ -95,4 +105,5 @@ private:
     std::optional<QRect> postFrame;
     bool shaking = false;
     bool swallowRelease = false;
+    QPointer<QKPopover> shownPopover;
 };

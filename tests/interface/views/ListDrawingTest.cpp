@@ -2,10 +2,14 @@
 #include "interface/views/VELMTableView.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -218,4 +222,184 @@ TEST(ListDrawing, SelectedBoldTextLiesOnItsShadow)
                                                             << white.width() << "x" << white.height() << ", dark "
                                                             << dark.left() << "," << dark.top() << " " << dark.width()
                                                             << "x" << dark.height();
+}
+
+namespace {
+
+// Sends a drag of the model's own row data to a point of the list's viewport; answers whether the list accepted it.
+bool dragOver(QAbstractItemView& view, QMimeData* data, const QPoint& point, bool enter)
+{
+    if (enter) {
+        QDragEnterEvent entered(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &entered);
+    }
+    QDragMoveEvent moved(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &moved);
+    return moved.isAccepted();
+}
+
+QColor over(const QColor& colour, double alpha, const QColor& ground)
+{
+    return QColor::fromRgbF(float(colour.redF() * alpha + ground.redF() * (1 - alpha)),
+        float(colour.greenF() * alpha + ground.greenF() * (1 - alpha)), float(colour.blueF() * alpha + ground.blueF() * (1 - alpha)));
+}
+
+} // namespace
+
+TEST(ListDrawing, DropHighlightsFollowTheDrag)
+{
+    using VELMListViewSupport::DropHighlight;
+    QStandardItemModel model;
+    fillRows(model, 4);
+    VELMTableView table;
+    table.setModel(&model);
+    table.setDragDropMode(QAbstractItemView::DropOnly);
+    table.verticalHeader()->hide();
+    table.setShowGrid(false);
+    table.horizontalHeader()->setStretchLastSection(true);
+    table.resize(300, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.selectRow(0);
+    std::unique_ptr<QMimeData> data(model.mimeData({ model.index(3, 0) }));
+    const QColor outline = VELMListViewSupport::selectionOutlineColor(true);
+    const QColor ground = table.palette().color(QPalette::Base);
+    const QRect row1 = table.visualRect(model.index(1, 0));
+    const QRect row3 = table.visualRect(model.index(3, 0));
+    const int middle = table.viewport()->width() / 2;
+
+    struct Case {
+        QPoint point;
+        DropHighlight expected;
+    };
+    const Case cases[] = {
+        { row1.center(), { DropHighlight::OnRow, 1 } },
+        { QPoint(middle, row1.top() + 1), { DropHighlight::BetweenRows, -1, 0, 1, 8 } },
+        { QPoint(middle, row3.bottom() - 1), { DropHighlight::BetweenRows, -1, 3, 4, 8 } },
+        { QPoint(middle, row3.bottom() + 30), { DropHighlight::OnList } },
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dragOver(table, data.get(), c.point, std::exchange(first, false)));
+        EXPECT_EQ(table.dropHighlight(), c.expected) << c.point.x() << "," << c.point.y();
+    }
+
+    // On an unselected row: a faint fill inside a 0.9-alpha frame; on the selected row the frame at full strength
+    // over the selection.
+    dragOver(table, data.get(), row1.center(), false);
+    QImage image = rendered(table, 1);
+    EXPECT_TRUE(near(at(image, 1, row1.center().y()), over(outline, 0.9, ground), 24));
+    QColor faint = VELMListViewSupport::selectionActiveColor();
+    EXPECT_TRUE(near(at(image, middle, row1.center().y()), over(faint, 0.15, ground), 6));
+    const QRect row0 = table.visualRect(model.index(0, 0));
+    dragOver(table, data.get(), row0.center(), false);
+    image = rendered(table, 1);
+    EXPECT_TRUE(near(at(image, 1, row0.center().y()), outline, 24));
+
+    // Between rows 0 and 1: the line lies on the boundary, white around it; after the last row on its bottom edge.
+    dragOver(table, data.get(), QPoint(middle, row1.top() + 1), false);
+    image = rendered(table, 1);
+    EXPECT_TRUE(near(at(image, middle, row1.top()), outline, 30));
+    dragOver(table, data.get(), QPoint(middle, row3.bottom() - 1), false);
+    image = rendered(table, 1);
+    EXPECT_TRUE(near(at(image, middle, row3.bottom() - 1), outline, 30));
+    EXPECT_TRUE(near(at(image, table.viewport()->width() - 6, row3.top() + 4), ground, 2)) << "nothing on the row itself";
+
+    // Leaving takes it away.
+    QDragLeaveEvent left;
+    QApplication::sendEvent(table.viewport(), &left);
+    EXPECT_EQ(table.dropHighlight(), DropHighlight {});
+}
+
+TEST(ListDrawing, PopUpCellTitleTurnsWhiteOnTheSelection)
+{
+    QStandardItemModel model;
+    fillRows(model, 3);
+    for (int r = 0; r < 3; ++r) {
+        model.item(r, 1)->setText("Groceries");
+        model.item(r, 1)->setData(true, VELMPopUpCellRole);
+    }
+    VELMTableView table;
+    table.setModel(&model);
+    table.verticalHeader()->hide();
+    table.setShowGrid(false);
+    table.horizontalHeader()->setStretchLastSection(true);
+    table.resize(320, 160);
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    table.setFocus();
+    table.selectRow(1);
+    const QImage image = rendered(table, 1);
+    // Counts the light and the dark pixels of a cell's title.
+    const auto ink = [&image](const QRect& cell) {
+        int white = 0, dark = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x < cell.left() + cell.width() / 2; ++x) {
+                const QColor c(image.pixel(x, y));
+                white += c.red() > 245 && c.green() > 245 && c.blue() > 245;
+                dark += c.lightness() < 90;
+            }
+        }
+        return std::make_pair(white, dark);
+    };
+    const auto [selectedWhite, selectedDark] = ink(table.visualRect(model.index(1, 1)));
+    const auto [plainWhite, plainDark] = ink(table.visualRect(model.index(2, 1)));
+    EXPECT_GT(selectedWhite, 10) << "white title on the selection";
+    EXPECT_GT(selectedDark, 5) << "over its shadow";
+    EXPECT_GT(plainDark, 10) << "the unselected title reads in the text colour";
+    // The opening arrows at the right edge of the cell.
+    const QRect cell = table.visualRect(model.index(2, 1));
+    int arrow = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.right() - 14; x <= cell.right(); ++x)
+            arrow += QColor(image.pixel(x, y)).lightness() < 150;
+    }
+    EXPECT_GT(arrow, 4);
+    Q_UNUSED(plainWhite);
+}
+
+TEST(ListDrawing, ARowWithASelectedCellIsSelectedAndReadsPlainWhenInactive)
+{
+    QStandardItemModel model;
+    fillRows(model, 3);
+    VELMTableView table;
+    table.setModel(&model);
+    table.verticalHeader()->hide();
+    table.setShowGrid(false);
+    table.resize(360, 160);
+    QWidget other;
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    table.setFocus();
+    table.selectionModel()->select(model.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // A column comes after the row was selected: the row is still drawn selected across it.
+    model.appendColumn({ new QStandardItem("a"), new QStandardItem("Rent share"), new QStandardItem("c") });
+    table.setColumnWidth(2, 150);
+    const QRect added = table.visualRect(model.index(1, 2));
+    const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
+    QImage image = rendered(table, 1);
+    EXPECT_TRUE(near(at(image, added.right() - 4, added.top() + 1), top, 12));
+    // Its text white like the rest of the row's.
+    const auto brightest = [&image](const QRect& cell) {
+        int value = 0;
+        for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y) {
+            for (int x = cell.left() + 2; x < cell.left() + 60; ++x) {
+                const QColor c(image.pixel(x, y));
+                value = std::max(value, std::min({ c.red(), c.green(), c.blue() }));
+            }
+        }
+        return value;
+    };
+    EXPECT_GT(brightest(added), 245);
+
+    // Another window in front: the flat grey selection, every text of the row in its own colour.
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    image = rendered(table, 1);
+    EXPECT_TRUE(near(at(image, added.right() - 4, added.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1));
+    for (int column = 0; column < 3; ++column)
+        EXPECT_LT(brightest(table.visualRect(model.index(1, column))), 200) << "column " << column;
 }

@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
@@ -256,4 +261,231 @@ TEST(Table, HiddenColumnsComeBackAtTheEndAndCopyAsText)
     table.setCopyToClipboardStyle(2);
     table.clearSelection();
     EXPECT_EQ(table.stringFromSelection(), "Payee\tAmount\tDate");
+}
+
+namespace {
+
+// An editor with a list window of its own, as the completing combo box has: typing "g" opens the list, Return with
+// the list up takes its item and closes it.
+class ListEditor : public QLineEdit {
+public:
+    explicit ListEditor(QWidget* parent)
+        : QLineEdit(parent)
+        , list(new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus))
+    {
+        list->resize(80, 60);
+        connect(this, &QLineEdit::textEdited, this, [this] { list->show(); });
+    }
+    QFrame* list;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && list->isVisible()) {
+            setText(QStringLiteral("Groceries"));
+            list->hide();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+struct ListEditorDelegate : VELMListItemDelegate {
+    using VELMListItemDelegate::VELMListItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return new ListEditor(parent);
+    }
+};
+
+} // namespace
+
+TEST(ListNavigation, ReturnWithTheEditorsListUpPicksAndKeepsEditing)
+{
+    QStandardItemModel model;
+    fill(model, nullptr, 3);
+    VELMTableView table;
+    table.setItemDelegate(new ListEditorDelegate(&table));
+    table.setModel(&model);
+    table.resize(500, 300);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    Notifications seen("VELMTableViewKeyDownNotification");
+    table.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(table.edit(model.index(0, 0), QAbstractItemView::AllEditTriggers, nullptr));
+    auto* editor = dynamic_cast<ListEditor*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "g");
+    ASSERT_TRUE(editor->list->isVisible());
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), editor) << "Return with the list up stays in the cell";
+    EXPECT_EQ(editor->text(), "Groceries");
+    EXPECT_FALSE(editor->list->isVisible());
+    EXPECT_TRUE(seen.endings.isEmpty());
+
+    // With the list closed, Return ends the edit as ever and moves down the column.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.index(0, 0).data().toString(), "Groceries");
+    EXPECT_EQ(table.currentIndex(), model.index(1, 0));
+    ASSERT_EQ(seen.endings.size(), 1);
+    EXPECT_EQ(seen.endings[0].value("OriginalNSTextMovement").toInt(), 16);
+}
+
+TEST(Outline, AltClickOnATriangleOpensOrClosesEverySelectedRow)
+{
+    QStandardItemModel model;
+    for (int p = 0; p < 3; ++p) {
+        auto* parent = new QStandardItem(QStringLiteral("Parent %1").arg(p));
+        parent->appendRow(new QStandardItem("child a"));
+        parent->appendRow(new QStandardItem("child b"));
+        model.appendRow(parent);
+    }
+    VELMOutlineView outline;
+    outline.setModel(&model);
+    outline.resize(300, 300);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    const auto parent = [&model](int p) { return model.index(p, 0); };
+    const auto triangle = [&outline](const QModelIndex& index) {
+        const QRect row = outline.visualRect(index);
+        return QPoint(outline.columnViewportPosition(0) + outline.indentation() / 2, row.center().y());
+    };
+    for (int p : { 0, 2 })
+        outline.selectionModel()->select(parent(p), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(outline.isInDisclosureZone(triangle(parent(0))));
+    EXPECT_FALSE(outline.isInDisclosureZone(triangle(parent(0)) + QPoint(outline.indentation(), 0)));
+
+    // On a closed selected row: every selected row opens, the selection stays.
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::AltModifier, triangle(parent(2)));
+    EXPECT_TRUE(outline.isExpanded(parent(0)));
+    EXPECT_FALSE(outline.isExpanded(parent(1)));
+    EXPECT_TRUE(outline.isExpanded(parent(2)));
+    EXPECT_EQ(outline.selectionModel()->selectedRows(), (QModelIndexList { parent(0), parent(2) }));
+
+    // On an open selected row: every selected row closes.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::AltModifier, triangle(parent(0)));
+    EXPECT_FALSE(outline.isExpanded(parent(0)));
+    EXPECT_FALSE(outline.isExpanded(parent(2)));
+
+    // On an unselected row, or without Alt, the click opens that row alone.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, Qt::AltModifier, triangle(parent(1)));
+    EXPECT_TRUE(outline.isExpanded(parent(1)));
+    EXPECT_FALSE(outline.isExpanded(parent(0)) || outline.isExpanded(parent(2)));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, triangle(parent(0)));
+    EXPECT_TRUE(outline.isExpanded(parent(0)));
+    EXPECT_FALSE(outline.isExpanded(parent(2)));
+}
+
+TEST(Outline, DisabledLookGreysTheRowsAndKeepsAScrollBarDisabledOnItsOwn)
+{
+    QStandardItemModel model;
+    for (int r = 0; r < 40; ++r)
+        model.appendRow(new QStandardItem(QStringLiteral("Payee number %1 with a long name").arg(r)));
+    VELMOutlineView outline;
+    outline.setModel(&model);
+    outline.header()->setStretchLastSection(false);
+    outline.header()->resizeSection(0, 600);
+    outline.resize(240, 200);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    outline.horizontalScrollBar()->setEnabled(false);
+    // The darkest pixel of the first row's text and a pixel of the ground beside it.
+    const auto look = [&outline, &model] {
+        QImage image(outline.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        outline.viewport()->render(&image);
+        const QRect row = outline.visualRect(model.index(0, 0));
+        int darkest = 255;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x < row.left() + 120; ++x)
+                darkest = std::min(darkest, QColor(image.pixel(x, y)).lightness());
+        }
+        return std::make_pair(darkest, QColor(image.pixel(image.width() - 3, row.top() + 1)));
+    };
+    const auto [enabledInk, enabledGround] = look();
+    EXPECT_LT(enabledInk, 70);
+
+    outline.setEnabled(false);
+    const auto [disabledInk, disabledGround] = look();
+    EXPECT_NEAR(disabledInk, 128, 24) << "text in grey 0.5";
+    EXPECT_EQ(disabledGround.rgb(), QColor::fromRgbF(0.94f, 0.94f, 0.94f).rgb());
+    EXPECT_FALSE(outline.verticalScrollBar()->isEnabled());
+    EXPECT_FALSE(outline.hasFocus());
+
+    outline.setEnabled(true);
+    const auto [againInk, againGround] = look();
+    EXPECT_EQ(againInk, enabledInk);
+    EXPECT_EQ(againGround.rgb(), enabledGround.rgb());
+    EXPECT_TRUE(outline.verticalScrollBar()->isEnabled());
+    EXPECT_FALSE(outline.horizontalScrollBar()->isEnabled()) << "disabled before, disabled after";
+}
+
+namespace {
+
+struct DraggingTable : VELMTableView {
+    using VELMTableView::startDrag;
+};
+
+} // namespace
+
+TEST(Table, DraggedRowsArePicturedAsTheyRead)
+{
+    QStandardItemModel model;
+    fill(model, nullptr, 4);
+    DraggingTable table;
+    table.setModel(&model);
+    table.setDragEnabled(true);
+    table.resize(400, 200);
+    table.show();
+    table.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&table));
+    table.setFocus();
+    table.selectRow(1);
+    table.startDrag(Qt::CopyAction);
+    auto* drag = table.findChild<QDrag*>();
+    ASSERT_NE(drag, nullptr);
+    const QImage picture = drag->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    int white = 0, dark = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            white += c.alpha() > 200 && c.lightness() > 240;
+            dark += c.alpha() > 200 && c.lightness() < 90;
+        }
+    }
+    EXPECT_EQ(white, 0) << "no white selected-row text on a picture without the selection";
+    EXPECT_GT(dark, 10);
+    EXPECT_FALSE(table.inDragPrep());
+}
+
+TEST(Table, RightClickSelectsAnUnselectedRowAndKeepsAMultipleSelection)
+{
+    QStandardItemModel model;
+    fill(model, nullptr, 4);
+    VELMTableView table;
+    table.setModel(&model);
+    table.setContextMenuPolicy(Qt::PreventContextMenu);
+    table.resize(400, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    const auto selected = [&table] {
+        QList<int> rows;
+        for (const QModelIndex& index : table.selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    table.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(table.viewport(), Qt::RightButton, {}, table.visualRect(model.index(1, 1)).center());
+    EXPECT_EQ(selected(), (QList<int> { 0, 1 }));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(table.viewport(), Qt::RightButton, {}, table.visualRect(model.index(3, 1)).center());
+    EXPECT_EQ(selected(), QList<int> { 3 });
 }

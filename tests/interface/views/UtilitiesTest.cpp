@@ -1,5 +1,6 @@
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/QKSplitView.h"
+#include "interface/views/VELMAliasData.h"
 #include "interface/views/VELMGeometry.h"
 #include "interface/views/VELMNSViewAdditions.h"
 #include "interface/views/VELMUtilities.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 TEST(Geometry, AlignsCentresRoundsAndConstrains)
@@ -137,6 +139,50 @@ TEST(TextUtilities, AccessPromptAnswersTheFilesOwnRights)
     // The user allows, but a panel grants no rights here: the path stays out of reach and the answer says so.
     EXPECT_FALSE(VELMConfirmSandboxAccessToPath(locked));
     EXPECT_TRUE(panelShown);
+}
+
+TEST(AliasRecords, FindTheFileAfterAMoveAndReadOnlyTheirOwnForm)
+{
+    QTemporaryDir folder;
+    QDir root(folder.path());
+    ASSERT_TRUE(root.mkpath("Finances/2026") && root.mkpath("Archive"));
+    const QString original = root.filePath("Finances/2026/Home.lwaccounts");
+    ASSERT_TRUE(root.mkpath("Finances/2026/Home.lwaccounts"));
+    const std::optional<QByteArray> alias = VELMAliasDataFromPath(original);
+    ASSERT_TRUE(alias.has_value());
+    EXPECT_EQ(VELMPathFromAliasData(*alias), original);
+    EXPECT_EQ(VELMURLFromAliasData(*alias), QUrl::fromLocalFile(original));
+    EXPECT_EQ(VELMAliasDataFromURL(QUrl::fromLocalFile(original)), alias);
+
+    // Renamed in its folder, then moved to a folder beside its parent's: found each time by what it is.
+    const QString renamed = root.filePath("Finances/2026/Household.lwaccounts");
+    ASSERT_TRUE(root.rename(original, renamed));
+    EXPECT_EQ(VELMPathFromAliasData(*alias), renamed);
+    const QString moved = root.filePath("Archive/Household.lwaccounts");
+    ASSERT_TRUE(root.rename(renamed, moved));
+    EXPECT_EQ(VELMPathFromAliasData(*alias), moved);
+    EXPECT_FALSE(VELMAliasRecordIsAtItsPath(*VELMAliasRecordFromData(*alias)));
+
+    // Gone, with another file put at the recorded path (a save that replaced the file): the recorded path.
+    ASSERT_TRUE(QDir(moved).removeRecursively());
+    {
+        QFile replacement(original);
+        ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(VELMPathFromAliasData(*alias), original);
+    ASSERT_TRUE(QFile::remove(original));
+    EXPECT_FALSE(VELMPathFromAliasData(*alias).has_value());
+    EXPECT_FALSE(VELMURLFromAliasData(*alias).has_value());
+
+    // Nothing to record, and data that is not a record.
+    EXPECT_FALSE(VELMAliasDataFromPath(QString()).has_value());
+    EXPECT_FALSE(VELMAliasDataFromPath("relative/Home.lwaccounts").has_value());
+    EXPECT_FALSE(VELMAliasDataFromPath(root.filePath("missing")).has_value());
+    EXPECT_FALSE(VELMAliasDataFromURL(QUrl("https://example.org/Home.lwaccounts")).has_value());
+    const QByteArray relative = "lwbookmark1\n1\n2\n" + QByteArray("Home.lwaccounts").toBase64();
+    for (const QByteArray& bad : { QByteArray(), QByteArray("lwbookmark1\nx\n2\nL2V0Yw=="), relative,
+             QByteArray("other\n1\n2\nL2V0Yw=="), QByteArray(20000, 'a') })
+        EXPECT_FALSE(VELMPathFromAliasData(bad).has_value()) << bad.left(40).constData();
 }
 
 TEST(TextUtilities, HeightAndCharacterRange)

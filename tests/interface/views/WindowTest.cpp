@@ -1,4 +1,5 @@
 #include "interface/views/QKNSWindowAdditions.h"
+#include "interface/views/QKPopover.h"
 #include "interface/views/VELMNSColorAdditions.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -257,4 +259,94 @@ TEST(Window, ShakeReturnsAndKeyViewsSkipWhatCannotTakeFocus)
     EXPECT_EQ(QKNSWindowAdditions::keyViewFollowingView(&window, first), nullptr) << "nothing else qualifies";
     EXPECT_FALSE(QKNSWindowAdditions::selectKeyViewFollowingView(&window, first));
     EXPECT_GE(QKNSWindowAdditions::backingScaleFactor(&window), 1.0);
+}
+
+namespace {
+
+struct Keeper : QKPopoverDelegate {
+    bool keep = false;
+    int asked = 0;
+    std::optional<bool> popoverShouldClose(QKPopover*) override
+    {
+        ++asked;
+        return !keep;
+    }
+};
+
+} // namespace
+
+TEST(Popover, PointsAtItsRectAndClosesWhenFocusOrClicksGoElsewhere)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton("Statement");
+    auto* other = new QLineEdit;
+    layout->addWidget(button);
+    layout->addWidget(other);
+    window.resize(300, 200);
+    window.move(window.screen()->availableGeometry().center() - QPoint(150, 100));
+    VELMWindow* kit = VELMWindow::attach(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    auto* popover = new QKPopover(&window);
+    auto* inside = new QLineEdit;
+    inside->setMinimumWidth(160);
+    popover->setContentView(inside);
+    Keeper keeper;
+    popover->setDelegate(&keeper);
+
+    // Below the button, the arrow's tip at the middle of its bottom edge; on the right the arrow points left.
+    kit->showPopover(popover, button->rect(), button, QKPopover::BottomEdge);
+    ASSERT_TRUE(popover->isShown());
+    EXPECT_EQ(kit->popover(), popover);
+    const QPoint bottomMiddle = button->mapToGlobal(QPoint(button->rect().center().x(), button->height()));
+    EXPECT_EQ(popover->shownEdge(), QKPopover::BottomEdge);
+    EXPECT_LE(std::abs(popover->arrowTip().x() - bottomMiddle.x()), 1);
+    EXPECT_EQ(popover->arrowTip().y(), bottomMiddle.y());
+    EXPECT_EQ(popover->geometry().top(), bottomMiddle.y());
+    const QRect body = popover->geometry().adjusted(0, QKPopover::arrowLength, 0, 0);
+    EXPECT_TRUE(body.contains(inside->geometry().translated(popover->geometry().topLeft()))) << "content clear of the arrow";
+
+    // Focus into the content keeps it; focus elsewhere asks the delegate, which may refuse.
+    EXPECT_TRUE(kit->makeFirstResponder(inside));
+    EXPECT_TRUE(popover->isShown());
+    EXPECT_EQ(keeper.asked, 0);
+    keeper.keep = true;
+    EXPECT_FALSE(kit->makeFirstResponder(other));
+    EXPECT_TRUE(popover->isShown());
+    EXPECT_FALSE(other->hasFocus());
+    EXPECT_EQ(keeper.asked, 1);
+
+    // A click elsewhere (through the window system, as the user's click comes): refused, then allowed.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(popover->isShown());
+    keeper.keep = false;
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(popover->isShown());
+
+    // Shown again, focus elsewhere closes it, asking once.
+    kit->showPopover(popover, button->rect(), button, QKPopover::RightEdge);
+    EXPECT_EQ(popover->shownEdge(), QKPopover::RightEdge);
+    EXPECT_EQ(popover->arrowTip().x(), button->mapToGlobal(QPoint(button->width(), 0)).x());
+    keeper.asked = 0;
+    EXPECT_TRUE(kit->makeFirstResponder(other));
+    EXPECT_FALSE(popover->isShown());
+    EXPECT_EQ(keeper.asked, 1);
+    EXPECT_TRUE(other->hasFocus());
+
+    // A rect at the bottom of the screen has no room below: the popover goes above, pointing down.
+    const QRect screen = window.screen()->availableGeometry();
+    QWidget low;
+    low.setGeometry(screen.left() + 100, screen.bottom() - 30, 80, 20);
+    low.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&low));
+    auto* above = new QKPopover(&low);
+    above->setContentView(new QLabel("Total"));
+    above->showRelativeToRect(low.rect(), &low, QKPopover::BottomEdge);
+    EXPECT_EQ(above->shownEdge(), QKPopover::TopEdge);
+    EXPECT_EQ(above->geometry().bottom() + 1, low.mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_TRUE(screen.contains(above->geometry()));
+    above->dismiss();
 }

@@ -1,9 +1,11 @@
 // The interface kit's gallery: its windows with fixture data (see GalleryShots.h).
 
 #include "interface/controls/QKTableRowControls.h"
+#include "interface/controls/QKTableRowViewPopUpButton.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/QKNSBezierPathAdditions.h"
+#include "interface/views/QKPopover.h"
 #include "interface/views/VELMImageAndTextCell.h"
 #include "interface/views/VELMImageView.h"
 #include "interface/views/VELMNSImageAdditions.h"
@@ -38,6 +40,8 @@
 #include <QVBoxLayout>
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -244,53 +248,187 @@ void listGallery()
     shoot(&window, "lists");
 }
 
-// A split of a debit: a category combo box, memo and amount fields in each row; the selected row edits its amount.
-void rowsGallery()
+// A view-based table in a window: three columns of the given titles, one control a cell made by `control` from
+// the cell's text, the last column's fields aligned right.
+VELMViewBasedTableView* rowTable(QWidget& window, const QString& title, const QStringList& headers,
+    const std::vector<std::array<const char*, 3>>& rows, const std::function<QWidget*(int column, const QString&)>& control)
 {
-    QWidget window;
-    window.setWindowTitle("Split Transaction");
+    window.setWindowTitle(title);
     VELMWindow::attach(&window);
     auto* layout = new QVBoxLayout(&window);
     auto* table = new VELMViewBasedTableView;
-    auto* model = new QStandardItemModel(0, 3, table);
-    model->setHorizontalHeaderLabels({ "Category", "Memo", "Amount" });
-    const std::array<std::array<const char*, 3>, 4> rows { {
-        { "Groceries", "Weekly shop", "82.40" },
-        { "Household", "Light bulbs", "12.99" },
-        { "Gifts", "Birthday card", "4.50" },
-        { "Groceries", "", "" },
-    } };
-    model->setRowCount(int(rows.size()));
+    auto* model = new QStandardItemModel(int(rows.size()), 3, table);
+    model->setHorizontalHeaderLabels(headers);
     table->setModel(model);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setUsesAlternatingRowBackgroundColors(true);
     for (int row = 0; row < int(rows.size()); ++row) {
-        auto* combo = new QKTableRowViewComboBox;
-        combo->setStringItems({ "Gifts", "Groceries", "Household", "Rent" });
-        combo->setText(QString::fromUtf8(rows[row][0]));
-        table->setIndexWidget(model->index(row, 0), combo);
-        for (int column = 1; column < 3; ++column) {
-            auto* field = new QKTableRowViewTextField;
-            field->setText(QString::fromUtf8(rows[row][column]));
-            if (column == 2)
-                field->setAlignment(Qt::AlignRight);
-            table->setIndexWidget(model->index(row, column), field);
+        for (int column = 0; column < 3; ++column) {
+            const QString text = QString::fromUtf8(rows[row][column]);
+            QWidget* cell = control(column, text);
+            if (!cell) {
+                auto* field = new QKTableRowViewTextField;
+                field->setText(text);
+                if (column == 2)
+                    field->setAlignment(Qt::AlignRight);
+                cell = field;
+            }
+            table->setIndexWidget(model->index(row, column), cell);
         }
     }
-    table->setColumnWidth(0, 150);
-    table->setColumnWidth(1, 200);
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->hide();
     layout->addWidget(table);
+    return table;
+}
+
+// A split of a debit: a category combo box, memo and amount fields in each row; the selected row edits its amount.
+void rowsGallery()
+{
+    QWidget window;
+    VELMViewBasedTableView* table = rowTable(window, "Split Transaction", { "Category", "Memo", "Amount" },
+        { { "Groceries", "Weekly shop", "82.40" }, { "Household", "Light bulbs", "12.99" }, { "Gifts", "Birthday card", "4.50" },
+            { "Groceries", "", "" } },
+        [](int column, const QString& text) -> QWidget* {
+            if (column != 0)
+                return nullptr;
+            auto* combo = new QKTableRowViewComboBox;
+            combo->setStringItems({ "Gifts", "Groceries", "Household", "Rent" });
+            combo->setText(text);
+            return combo;
+        });
+    table->setColumnWidth(0, 150);
+    table->setColumnWidth(1, 200);
     window.resize(520, 200);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, 3000))
         std::fprintf(stderr, "view-based-rows: the window did not appear\n");
     // The last row's amount is being typed into.
+    const QModelIndex amount = table->model()->index(3, 2);
     table->selectRow(3);
-    table->editRowControl(model->index(3, 2));
-    static_cast<QLineEdit*>(table->indexWidget(model->index(3, 2)))->setText("17.25");
+    table->editRowControl(amount);
+    static_cast<QLineEdit*>(table->indexWidget(amount))->setText("17.25");
     shoot(&window, "view-based-rows");
+}
+
+// Writes a picture made outside a window's own grab.
+void save(const QImage& image, const QString& name)
+{
+    const QString path = QDir(gallery::outputFolder()).filePath(name + ".png");
+    if (image.save(path))
+        std::printf("%s\n", qPrintable(path));
+    else
+        ++gallery::failures();
+}
+
+// A transfer's lines: memo, a category pop-up and the amount in each row; the second row is selected. Pictured
+// active, then with another window in front (the flat grey selection, the row's text in its own colour).
+void rowPopUpsGallery()
+{
+    QWidget window;
+    VELMViewBasedTableView* table = rowTable(window, "Transfer Lines", { "Memo", "Category", "Amount" },
+        { { "Weekly shop", "Groceries", "82.40" }, { "Light bulbs", "Household", "12.99" }, { "Birthday card", "Gifts", "4.50" } },
+        [](int column, const QString& text) -> QWidget* {
+            if (column != 1)
+                return nullptr;
+            auto* category = new QKTableRowViewPopUpButton;
+            category->addItems({ "Gifts", "Groceries", "Household", "Rent" });
+            category->setCurrentText(text);
+            return category;
+        });
+    table->setColumnWidth(0, 170);
+    table->setColumnWidth(1, 170);
+    window.resize(520, 150);
+    table->setFocus();
+    table->selectRow(1);
+    shoot(&window, "row-pop-ups");
+    QWidget other;
+    other.resize(120, 60);
+    other.move(window.geometry().bottomRight() + QPoint(40, 40));
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other, 2000))
+        std::fprintf(stderr, "row-pop-ups-inactive: the other window did not come to the front\n");
+    QTest::qWait(150);
+    save(window.grab().toImage(), "row-pop-ups-inactive");
+}
+
+// A register list with a drop landing on a row, one landing between rows, the disabled look, and pop-up cells.
+void listAdditionsGallery()
+{
+    QWidget window;
+    window.setWindowTitle("List additions");
+    VELMWindow::attach(&window);
+    auto* layout = new QHBoxLayout(&window);
+    auto* model = new QStandardItemModel(&window);
+    model->setHorizontalHeaderLabels({ "Payee", "Category", "Amount" });
+    const std::array<std::array<const char*, 3>, 5> rows { {
+        { "Corner Grocer", "Groceries", "82.40" },
+        { "City Power", "Utilities", "70.00" },
+        { "Bookshop", "Gifts", "24.50" },
+        { "Landlord", "Rent", "1,250.00" },
+        { "Cafe", "Restaurants", "9.80" },
+    } };
+    for (const auto& row : rows) {
+        auto* category = new QStandardItem(QString::fromUtf8(row[1]));
+        category->setData(true, VELMPopUpCellRole);
+        model->appendRow({ new QStandardItem(QString::fromUtf8(row[0])), category, new QStandardItem(QString::fromUtf8(row[2])) });
+    }
+    std::array<VELMTableView*, 3> tables {};
+    for (VELMTableView*& table : tables) {
+        table = new VELMTableView;
+        table->setModel(model);
+        table->setDragDropMode(QAbstractItemView::DropOnly);
+        table->verticalHeader()->hide();
+        table->setShowGrid(false);
+        table->setColumnWidth(0, 110);
+        table->setColumnWidth(1, 110);
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->selectRow(0);
+        layout->addWidget(table);
+    }
+    using VELMListViewSupport::DropHighlight;
+    tables[0]->setDropHighlight({ DropHighlight::OnRow, 2 });
+    tables[1]->setDropHighlight({ DropHighlight::BetweenRows, -1, 2, 3, 8 });
+    tables[2]->setEnabled(false);
+    window.resize(1020, 200);
+    tables[0]->setFocus();
+    shoot(&window, "list-drops-and-pop-up-cells");
+}
+
+// A statement's figures in a popover under the button that opened it.
+void popoverGallery()
+{
+    QWidget window;
+    window.setWindowTitle("Reconcile");
+    VELMWindow* kit = VELMWindow::attach(&window);
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton("Statement Info");
+    layout->addWidget(button, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch();
+    window.resize(360, 200);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 3000))
+        std::fprintf(stderr, "popover: the window did not appear\n");
+    auto* popover = new QKPopover(&window);
+    auto* figures = new QWidget;
+    auto* form = new QFormLayout(figures);
+    form->addRow("Deposits:", new QLabel("1,204.50"));
+    form->addRow("Debits:", new QLabel("982.10"));
+    form->addRow("Entries:", new QLabel("14"));
+    popover->setContentView(figures);
+    kit->showPopover(popover, button->rect(), button, QKPopover::BottomEdge);
+    if (!QTest::qWaitForWindowExposed(popover, 3000))
+        std::fprintf(stderr, "popover: the popover did not appear\n");
+    QTest::qWait(150);
+    // The popover is a window of its own: picture it over its window, as the user sees it.
+    QImage both = window.grab().toImage();
+    {
+        QPainter painter(&both);
+        painter.drawPixmap(popover->geometry().topLeft() - window.geometry().topLeft(), popover->grab());
+    }
+    save(both, "popover");
+    popover->dismiss();
 }
 
 void drawingGallery()
@@ -343,6 +481,9 @@ int main(int argc, char** argv)
         sheetGallery();
         listGallery();
         rowsGallery();
+        rowPopUpsGallery();
+        listAdditionsGallery();
+        popoverGallery();
         drawingGallery();
     });
 }
