@@ -506,54 +506,76 @@ double LGRAccountsDocument::removedDateForIdeeInRemovedTableNamedInSQLite3(
     return select.columnDouble(0);
 }
 
+namespace {
+
+// The replaced categories of records written by rowid: each record's own row (its values bound by bindRow, then the
+// rowid) and its lines' rows by position, as the lines are read back in row order. The records whose rows do not
+// line up (no row, more than one, another count of lines, or listed again after a whole write moved its lines) are
+// handed back in `whole`, to be written whole.
+template <typename Record, typename BindRow>
+bool writeCategoriesByRow(sqlite3* db, const QList<std::shared_ptr<Record>>& records, const char* table,
+    const char* linesTable, const char* rowSQL, BindRow bindRow, QList<std::shared_ptr<Record>>& whole)
+{
+    RowLocator recordRows;
+    RowLocator lineRows;
+    QKStatement updateRow(db, rowSQL);
+    const QByteArray lineSQL
+        = QByteArray("UPDATE ") + linesTable + " SET categoryCreator=?,categoryNumber=? WHERE rowid=?";
+    QKStatement updateLine(db, lineSQL.constData());
+    const QSet<QPair<qint64, qint64>> wanted = RowLocator::keysOf(records);
+    if (!updateRow.isValid() || !updateLine.isValid() || !recordRows.read(db, table, "creator", "number", &wanted)
+        || !lineRows.read(db, linesTable, "entryCreator", "entryNumber", &wanted))
+        return false;
+    QSet<UIID> written;
+    for (const auto& record : records) {
+        const QList<sqlite3_int64> rows = recordRows.rowsOf(record->idee());
+        const QList<sqlite3_int64> lines = lineRows.rowsOf(record->idee());
+        const auto& items = record->splitLineItems();
+        if (written.contains(record->idee()) || rows.size() != 1 || lines.size() != items.size()) {
+            whole.append(record);
+            continue;
+        }
+        updateRow.reset();
+        Binder bind(updateRow, 1);
+        bindRow(bind, *record);
+        bind.integer(rows.first());
+        if (!bind.ok() || updateRow.step() != SQLITE_DONE)
+            return failStep(updateRow, db);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            updateLine.reset();
+            Binder line(updateLine, 1);
+            line.idee(items.at(i)->category()).integer(lines.at(i));
+            if (!line.ok() || updateLine.step() != SQLITE_DONE)
+                return failStep(updateLine, db);
+        }
+        written.insert(record->idee());
+    }
+    return true;
+}
+
+} // namespace
+
 bool LGRWriteScheduleCategoriesSQLite3(const LGRAccountScheduleList& schedules, sqlite3* db)
 {
     if (!db)
         return false;
-    if (schedules.size() < RowLocator::kSmallestBatch) {
+    const auto writeWhole = [db](const LGRAccountScheduleList& list) {
         bool ok = true;
-        for (const auto& schedule : schedules)
+        for (const auto& schedule : list)
             ok = schedule->writeToSQLite3(db) && ok;
         return ok;
-    }
+    };
+    if (schedules.size() < RowLocator::kSmallestBatch)
+        return writeWhole(schedules);
     return QKWithSavepoint(db, "writeScheduleCategoriesSQLite3", [&] {
-        RowLocator scheduleRows;
-        RowLocator lineRows;
-        QKStatement updateRow(db, "UPDATE schedules SET categoryCreator=?,categoryNumber=?,modifiedDate=? WHERE rowid=?");
-        QKStatement updateLine(db, "UPDATE schedulesplitlineitems SET categoryCreator=?,categoryNumber=? WHERE rowid=?");
-        const QSet<QPair<qint64, qint64>> wanted = RowLocator::keysOf(schedules);
-        if (!updateRow.isValid() || !updateLine.isValid()
-            || !scheduleRows.read(db, "schedules", "creator", "number", &wanted)
-            || !lineRows.read(db, "schedulesplitlineitems", "entryCreator", "entryNumber", &wanted))
-            return false;
-        // A whole write moves a schedule's lines to new rows: a schedule listed again is written whole again.
-        QSet<UIID> written;
-        for (const auto& schedule : schedules) {
-            const QList<sqlite3_int64> rows = scheduleRows.rowsOf(schedule->idee());
-            // The lines are read back in row order, so the stored lines line up with the schedule's by position.
-            const QList<sqlite3_int64> lines = lineRows.rowsOf(schedule->idee());
-            const auto& items = schedule->splitLineItems();
-            if (written.contains(schedule->idee()) || rows.size() != 1 || lines.size() != items.size()) {
-                if (!schedule->writeToSQLite3(db))
-                    return false;
-                written.insert(schedule->idee());
-                continue;
-            }
-            updateRow.reset();
-            Binder bind(updateRow, 1);
-            bind.idee(schedule->category()).real(schedule->modifiedDate()).integer(rows.first());
-            if (!bind.ok() || updateRow.step() != SQLITE_DONE)
-                return failStep(updateRow, db);
-            for (qsizetype i = 0; i < items.size(); ++i) {
-                updateLine.reset();
-                Binder line(updateLine, 1);
-                line.idee(items.at(i)->category()).integer(lines.at(i));
-                if (!line.ok() || updateLine.step() != SQLITE_DONE)
-                    return failStep(updateLine, db);
-            }
-            written.insert(schedule->idee());
-        }
-        return true;
+        LGRAccountScheduleList whole;
+        return writeCategoriesByRow(db, schedules, "schedules", "schedulesplitlineitems",
+                   "UPDATE schedules SET categoryCreator=?,categoryNumber=?,modifiedDate=? WHERE rowid=?",
+                   [](Binder& bind, const LGRAccountSchedule& schedule) {
+                       bind.idee(schedule.category()).real(schedule.modifiedDate());
+                   },
+                   whole)
+            && writeWhole(whole);
     });
 }
 
@@ -567,44 +589,17 @@ bool LGRUpdateEntryCategoriesSQLite3(
     QKInvisibleErrorScope scope;
     const double time = LWClock::timeIntervalSinceReferenceDate();
     return QKWithSavepoint(db, "updateEntryCategoriesSQLite3", [&] {
-        RowLocator entryRows;
-        RowLocator lineRows;
+        QList<std::shared_ptr<LGRAccountEntry>> whole;
         // Besides the category and the stamp, the linked entry: the whole update stores a new random number for an
         // unlinked entry, and so does this one.
-        QKStatement updateRow(db,
-            "UPDATE entries SET categoryCreator=?,categoryNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,"
-            "modifiedDate=? WHERE rowid=?");
-        QKStatement updateLine(db, "UPDATE splitlineitems SET categoryCreator=?,categoryNumber=? WHERE rowid=?");
-        const QSet<QPair<qint64, qint64>> wanted = RowLocator::keysOf(entries);
-        if (!updateRow.isValid() || !updateLine.isValid() || !entryRows.read(db, "entries", "creator", "number", &wanted)
-            || !lineRows.read(db, "splitlineitems", "entryCreator", "entryNumber", &wanted))
-            return false;
-        QSet<UIID> written;
-        QList<std::shared_ptr<LGRAccountEntry>> whole;
-        for (const auto& entry : entries) {
-            const QList<sqlite3_int64> rows = entryRows.rowsOf(entry->idee());
-            // The lines are read back in row order, so the stored lines line up with the entry's by position.
-            const QList<sqlite3_int64> lines = lineRows.rowsOf(entry->idee());
-            const auto& items = entry->splitLineItems();
-            if (written.contains(entry->idee()) || rows.size() != 1 || lines.size() != items.size()) {
-                whole.append(entry);
-                continue;
-            }
-            entry->setModifiedDate(time);
-            updateRow.reset();
-            Binder bind(updateRow, 1);
-            bind.idee(entry->category()).idee(storedLinkedEntry(*entry, true)).real(time).integer(rows.first());
-            if (!bind.ok() || updateRow.step() != SQLITE_DONE)
-                return failStep(updateRow, db);
-            for (qsizetype i = 0; i < items.size(); ++i) {
-                updateLine.reset();
-                Binder line(updateLine, 1);
-                line.idee(items.at(i)->category()).integer(lines.at(i));
-                if (!line.ok() || updateLine.step() != SQLITE_DONE)
-                    return failStep(updateLine, db);
-            }
-            written.insert(entry->idee());
-        }
-        return whole.isEmpty() || document.updateEntriesSQLite3(whole, db);
+        return writeCategoriesByRow(db, entries, "entries", "splitlineitems",
+                   "UPDATE entries SET categoryCreator=?,categoryNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,"
+                   "modifiedDate=? WHERE rowid=?",
+                   [time](Binder& bind, LGRAccountEntry& entry) {
+                       entry.setModifiedDate(time);
+                       bind.idee(entry.category()).idee(storedLinkedEntry(entry, true)).real(time);
+                   },
+                   whole)
+            && (whole.isEmpty() || document.updateEntriesSQLite3(whole, db));
     });
 }

@@ -1,4 +1,5 @@
 #include "AccountsDocumentFixture.h"
+#include "DocumentTestSupport.h"
 
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
@@ -39,20 +40,7 @@ protected:
             record.setLinkedEntry(LGRMakeIdee(9, 1000 + i));
     }
 
-    static QStringList rows(sqlite3* db, const char* sql)
-    {
-        QStringList rows;
-        QKStatement select(db, sql);
-        while (select.step() == SQLITE_ROW) {
-            QStringList values;
-            for (int c = 0; c < sqlite3_column_count(select.get()); ++c) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), c));
-                values.append(QStringLiteral("%1:%2").arg(sqlite3_column_type(select.get(), c)).arg(text ? text : ""));
-            }
-            rows.append(values.join(QLatin1Char('|')));
-        }
-        return rows;
-    }
+    static QStringList rows(sqlite3* db, const char* sql) { return lwtest::queryRows(db, sql); }
 
     // Every stored column but the rowid; an unlinked entry's linked number is random on each update, so it is
     // compared only as "set"; lines in their order within their record.
