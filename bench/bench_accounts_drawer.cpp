@@ -166,7 +166,7 @@ void BM_BareUpdates(benchmark::State& state)
 BENCHMARK(BM_ModelBalancesAndTextWidths)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DrawerRedrawn)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareUpdates)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CategoryReplacedThroughTheOptions)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CategoryReplacedThroughTheOptions)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
     const double model = reporter.times["BM_ModelBalancesAndTextWidths/iterations:10"];
     const double drawer = reporter.times["BM_DrawerRedrawn/iterations:10"];
     const double bare = reporter.times["BM_BareUpdates/iterations:3"];
-    const double options = reporter.times["BM_CategoryReplacedThroughTheOptions/iterations:1"];
+    const double options = reporter.times["BM_CategoryReplacedThroughTheOptions/iterations:3"];
     if (model > 0)
         std::printf("drawer redrawn: %.2f ms, balances and text widths: %.2f ms, ratio %.2f (target 2 or less)\n",
             drawer, model, drawer / model);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -84,13 +85,27 @@ std::shared_ptr<LGRAccount> largest(LGRAccountsDocument& document)
     return found;
 }
 
+// The main thread's own processor time: on a machine shared with other work the wall clock counts the waits for the
+// processor too, so both figures are printed.
+double threadMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+std::vector<double> loadThreadTimes;
+std::vector<double> refillThreadTimes;
+
 void BM_AccountLoad(benchmark::State& state)
 {
     auto document = openDocument();
     const auto account = largest(*document);
     for (auto _ : state) {
+        const double start = threadMilliseconds();
         account->uncacheEntries();
         benchmark::DoNotOptimize(account->entries().size());
+        loadThreadTimes.push_back(threadMilliseconds() - start);
     }
 }
 
@@ -130,7 +145,9 @@ void BM_SearchTypedPerCharacter(benchmark::State& state)
         for (const QChar character : kTyped) {
             QElapsedTimer timer;
             timer.start();
+            const double start = threadMilliseconds();
             QTest::keyClick(field, character.toLatin1());
+            refillThreadTimes.push_back(threadMilliseconds() - start);
             refillTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         }
     }
@@ -164,6 +181,17 @@ int main(int argc, char** argv)
         std::printf("account of %d entries: load %.1f ms; a keystroke's refill: median %.1f ms (ratio %.2f), slowest "
                     "%.1f ms (ratio %.2f); target 0.3 or less\n",
             kLargest, load, median, median / load, slowest, slowest / load);
+        if (!loadThreadTimes.empty() && !refillThreadTimes.empty()) {
+            std::vector<double> loads = loadThreadTimes;
+            std::vector<double> refills = refillThreadTimes;
+            std::sort(loads.begin(), loads.end());
+            std::sort(refills.begin(), refills.end());
+            const double threadLoad = loads[loads.size() / 2];
+            std::printf("processor time of the main thread: load %.1f ms; refill median %.1f ms (ratio %.2f), slowest "
+                        "%.1f ms (ratio %.2f)\n",
+                threadLoad, refills[refills.size() / 2], refills[refills.size() / 2] / threadLoad, refills.back(),
+                refills.back() / threadLoad);
+        }
         if (documentLoad > 0)
             std::printf("the whole document's load: %.1f ms; median refill against it %.2f\n", documentLoad,
                 median / documentLoad);

@@ -2,6 +2,7 @@
 
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRRemovalRecords.h"
+#include "document/LGRCategoryBatchWrites.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
@@ -58,7 +59,10 @@ public:
     // Batches this small are cheaper with a query per row than with one pass over the table.
     static constexpr qsizetype kSmallestBatch = 64;
 
-    bool read(sqlite3* db, const char* table, const char* creatorColumn, const char* numberColumn)
+    // Only the rows of the wanted identities are listed when a set is given: a batch of a few thousand rows in a
+    // table of many more does not pay for a list of every row.
+    bool read(sqlite3* db, const char* table, const char* creatorColumn, const char* numberColumn,
+        const QSet<QPair<qint64, qint64>>* wanted = nullptr)
     {
         const QByteArray sql = QByteArray("SELECT rowid,") + creatorColumn + "," + numberColumn + " FROM " + table;
         QKStatement select(db, sql.constData());
@@ -69,12 +73,24 @@ public:
             sqlite3_stmt* row = select.get();
             if (sqlite3_column_type(row, 1) != SQLITE_INTEGER || sqlite3_column_type(row, 2) != SQLITE_INTEGER)
                 continue;
-            m_rows[{ sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2) }].append(sqlite3_column_int64(row, 0));
+            const QPair<qint64, qint64> key { sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2) };
+            if (!wanted || wanted->contains(key))
+                m_rows[key].append(sqlite3_column_int64(row, 0));
         }
         return result == SQLITE_DONE;
     }
 
-    QList<sqlite3_int64> rowsOf(const UIID& idee) const { return m_rows.value({ idee.creator, idee.number }); }
+    QList<sqlite3_int64> rowsOf(const UIID& idee) const { return m_rows.value(keyOf(idee)); }
+    static QPair<qint64, qint64> keyOf(const UIID& idee) { return { idee.creator, idee.number }; }
+
+    template <typename List> static QSet<QPair<qint64, qint64>> keysOf(const List& records)
+    {
+        QSet<QPair<qint64, qint64>> keys;
+        keys.reserve(records.size());
+        for (const auto& record : records)
+            keys.insert(keyOf(record->idee()));
+        return keys;
+    }
 
 private:
     QHash<QPair<qint64, qint64>, QList<sqlite3_int64>> m_rows;
@@ -156,11 +172,18 @@ UIID accountOf(const LGRAccountEntry& entry)
 }
 
 // Everything after the entry's identity, in the column order shared by the insert and the update.
-void bindEntryBody(Binder& bind, const LGRAccountEntry& entry, FolderIndex& folders, bool randomizeZeroLinkedNumber)
+// The linked entry as an update stores it: an unlinked entry's zero number is stored as a random one.
+UIID storedLinkedEntry(const LGRAccountEntry& entry, bool randomizeZeroLinkedNumber)
 {
     UIID linkedEntry = entry.linkedEntry();
     if (randomizeZeroLinkedNumber && linkedEntry.number == 0)
         linkedEntry.number = static_cast<int32_t>(QRandomGenerator::global()->bounded(1, INT32_MAX));
+    return linkedEntry;
+}
+
+void bindEntryBody(Binder& bind, const LGRAccountEntry& entry, FolderIndex& folders, bool randomizeZeroLinkedNumber)
+{
+    const UIID linkedEntry = storedLinkedEntry(entry, randomizeZeroLinkedNumber);
     bind.integer(entry.date())
         .real(entry.amount())
         .integer(entry.checkNumber())
@@ -301,14 +324,15 @@ bool LGRAccountsDocument::updateEntriesSQLite3(const LGREntryList& entries, sqli
             return false;
         // A large batch finds its rows in one pass over each table (read inside the savepoint, so nothing moves them).
         const bool located = entries.size() >= RowLocator::kSmallestBatch;
+        const QSet<QPair<qint64, qint64>> wanted = located ? RowLocator::keysOf(entries) : QSet<QPair<qint64, qint64>>();
         RowLocator entryRows;
         RowLocator lineRows;
         QKStatement updateRow(db, located ? updateEntryByRowSQL.constData() : "SELECT 1");
         QKStatement removeLine(db, "DELETE FROM splitlineitems WHERE rowid=?");
         if (located
             && (!updateRow.isValid() || !removeLine.isValid()
-                || !entryRows.read(db, "entries", "creator", "number")
-                || !lineRows.read(db, "splitlineitems", "entryCreator", "entryNumber")))
+                || !entryRows.read(db, "entries", "creator", "number", &wanted)
+                || !lineRows.read(db, "splitlineitems", "entryCreator", "entryNumber", &wanted)))
             return false;
         // Lines written by this batch are not in the locator: an entry listed twice is written by identity again.
         QSet<UIID> written;
@@ -480,4 +504,102 @@ double LGRAccountsDocument::removedDateForIdeeInRemovedTableNamedInSQLite3(
     if (select.step() != SQLITE_ROW || select.columnIsNull(0))
         return 0;
     return select.columnDouble(0);
+}
+
+namespace {
+
+// The replaced categories of records written by rowid: each record's own row (its values bound by bindRow, then the
+// rowid) and its lines' rows by position, as the lines are read back in row order. The records whose rows do not
+// line up (no row, more than one, another count of lines, or listed again after a whole write moved its lines) are
+// handed back in `whole`, to be written whole.
+template <typename Record, typename BindRow>
+bool writeCategoriesByRow(sqlite3* db, const QList<std::shared_ptr<Record>>& records, const char* table,
+    const char* linesTable, const char* rowSQL, BindRow bindRow, QList<std::shared_ptr<Record>>& whole)
+{
+    RowLocator recordRows;
+    RowLocator lineRows;
+    QKStatement updateRow(db, rowSQL);
+    const QByteArray lineSQL
+        = QByteArray("UPDATE ") + linesTable + " SET categoryCreator=?,categoryNumber=? WHERE rowid=?";
+    QKStatement updateLine(db, lineSQL.constData());
+    const QSet<QPair<qint64, qint64>> wanted = RowLocator::keysOf(records);
+    if (!updateRow.isValid() || !updateLine.isValid() || !recordRows.read(db, table, "creator", "number", &wanted)
+        || !lineRows.read(db, linesTable, "entryCreator", "entryNumber", &wanted))
+        return false;
+    QSet<UIID> written;
+    for (const auto& record : records) {
+        const QList<sqlite3_int64> rows = recordRows.rowsOf(record->idee());
+        const QList<sqlite3_int64> lines = lineRows.rowsOf(record->idee());
+        const auto& items = record->splitLineItems();
+        if (written.contains(record->idee()) || rows.size() != 1 || lines.size() != items.size()) {
+            whole.append(record);
+            continue;
+        }
+        updateRow.reset();
+        Binder bind(updateRow, 1);
+        bindRow(bind, *record);
+        bind.integer(rows.first());
+        if (!bind.ok() || updateRow.step() != SQLITE_DONE)
+            return failStep(updateRow, db);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            updateLine.reset();
+            Binder line(updateLine, 1);
+            line.idee(items.at(i)->category()).integer(lines.at(i));
+            if (!line.ok() || updateLine.step() != SQLITE_DONE)
+                return failStep(updateLine, db);
+        }
+        written.insert(record->idee());
+    }
+    return true;
+}
+
+} // namespace
+
+bool LGRWriteScheduleCategoriesSQLite3(const LGRAccountScheduleList& schedules, sqlite3* db)
+{
+    if (!db)
+        return false;
+    const auto writeWhole = [db](const LGRAccountScheduleList& list) {
+        bool ok = true;
+        for (const auto& schedule : list)
+            ok = schedule->writeToSQLite3(db) && ok;
+        return ok;
+    };
+    if (schedules.size() < RowLocator::kSmallestBatch)
+        return writeWhole(schedules);
+    return QKWithSavepoint(db, "writeScheduleCategoriesSQLite3", [&] {
+        LGRAccountScheduleList whole;
+        return writeCategoriesByRow(db, schedules, "schedules", "schedulesplitlineitems",
+                   "UPDATE schedules SET categoryCreator=?,categoryNumber=?,modifiedDate=? WHERE rowid=?",
+                   [](Binder& bind, const LGRAccountSchedule& schedule) {
+                       bind.idee(schedule.category()).real(schedule.modifiedDate());
+                   },
+                   whole)
+            && writeWhole(whole);
+    });
+}
+
+bool LGRUpdateEntryCategoriesSQLite3(
+    LGRAccountsDocument& document, const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db)
+{
+    if (!db)
+        return false;
+    if (entries.size() < RowLocator::kSmallestBatch)
+        return document.updateEntriesSQLite3(entries, db);
+    QKInvisibleErrorScope scope;
+    const double time = LWClock::timeIntervalSinceReferenceDate();
+    return QKWithSavepoint(db, "updateEntryCategoriesSQLite3", [&] {
+        QList<std::shared_ptr<LGRAccountEntry>> whole;
+        // Besides the category and the stamp, the linked entry: the whole update stores a new random number for an
+        // unlinked entry, and so does this one.
+        return writeCategoriesByRow(db, entries, "entries", "splitlineitems",
+                   "UPDATE entries SET categoryCreator=?,categoryNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,"
+                   "modifiedDate=? WHERE rowid=?",
+                   [time](Binder& bind, LGRAccountEntry& entry) {
+                       entry.setModifiedDate(time);
+                       bind.idee(entry.category()).idee(storedLinkedEntry(entry, true)).real(time);
+                   },
+                   whole)
+            && (whole.isEmpty() || document.updateEntriesSQLite3(whole, db));
+    });
 }

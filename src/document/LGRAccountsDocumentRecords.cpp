@@ -1,4 +1,5 @@
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRCategoryBatchWrites.h"
 
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKLog.h"
@@ -210,7 +211,7 @@ bool LGRAccountsDocument::categoryChildrenAreInUse(const LGRCategory* category)
 bool LGRAccountsDocument::substituteCategoryIdeeForCategoryIdee(const UIID& newIdee, const UIID& oldIdee)
 {
     LGREntryList changed;
-    bool ok = true;
+    LGRAccountScheduleList changedSchedules;
     sqlite3* db = database();
     for (const auto& account : std::as_const(m_accounts)) {
         for (const auto& entry : account->allEntries()) {
@@ -242,11 +243,13 @@ bool LGRAccountsDocument::substituteCategoryIdeeForCategoryIdee(const UIID& newI
             }
             if (touched) {
                 schedule->setModifiedDate(LWClock::timeIntervalSinceReferenceDate());
-                ok = (db && schedule->writeToSQLite3(db)) && ok;
+                changedSchedules.append(schedule);
             }
         }
     }
-    return updateEntriesSQLite3(changed, db) && ok;
+    // Written together: a category used across many schedules would otherwise cost a whole write of each.
+    const bool ok = changedSchedules.isEmpty() || (db && LGRWriteScheduleCategoriesSQLite3(changedSchedules, db));
+    return LGRUpdateEntryCategoriesSQLite3(*this, changed, db) && ok;
 }
 
 QList<std::shared_ptr<LGRCategory>> LGRAccountsDocument::defaultCategories()

@@ -842,26 +842,22 @@ void LGRAccountEntryOutlineViewController::restoreSelectionFromPreferences()
     const auto below = [](const UIID& a, const UIID& b) {
         return a.creator != b.creator ? a.creator < b.creator : a.number < b.number;
     };
-    // One sort of each side and one merge walk, rather than a search of the list per stored identity.
-    QList<std::pair<UIID, qsizetype>> work;
-    work.reserve(m_entries.size());
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        work.append({ m_entries[i]->idee(), i });
-    std::sort(work.begin(), work.end(), [&](const auto& a, const auto& b) { return below(a.first, b.first); });
-    QList<UIID> idees = *stored;
-    std::sort(idees.begin(), idees.end(), below);
+    // The stored identities are few and the list long: one walk of the list against a set of them. The position
+    // handed on first (stored as the selected index) is the lowest identity's, as it always was.
+    const QSet<UIID> wanted(stored->begin(), stored->end());
     QList<qsizetype> found;
-    qsizetype w = 0;
-    for (const UIID& idee : idees) {
-        while (w < work.size() && below(work[w].first, idee))
-            ++w;
-        if (w == work.size())
-            break;
-        if (work[w].first == idee) {
-            found.append(work[w].second);
-            ++w;
-        }
+    qsizetype lowest = -1;
+    for (qsizetype i = 0; i < m_entries.size() && found.size() < wanted.size(); ++i) {
+        const UIID& idee = m_entries[i]->idee();
+        if (!wanted.contains(idee))
+            continue;
+        if (lowest < 0 || below(idee, m_entries[found[lowest]]->idee()))
+            lowest = found.size();
+        found.append(i);
     }
+    if (lowest > 0)
+        std::swap(found[0], found[lowest]);
+    const QList<UIID>& idees = *stored;
     if (!found.isEmpty() && found.size() == idees.size())
         selectEntryIndexes(found);
     else

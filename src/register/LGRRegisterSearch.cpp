@@ -9,6 +9,8 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
+#include "model/LGRAccountFolder.h"
+#include "model/LGRRecurringRecords.h"
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "reports/LGRQuickFilterField.h"
@@ -82,10 +84,6 @@ struct ListSettings {
         entries ? account.setEntryReconciledFilterType(v) : account.setReconcileReconciledFilterType(v);
     }
     std::shared_ptr<LGRFilter> filter() { return account.filterForViewType(entries ? 1 : 2); }
-    LGRAccountEntryList filtered()
-    {
-        return entries ? account.entryFilteredEntries() : account.reconcileFilteredEntries();
-    }
 };
 
 QAction* addItem(QMenu* menu, const QString& title, int tag)
@@ -354,6 +352,20 @@ QLabel* LGRRegisterSearch::labelOf(const LGRAccountEntryOutlineViewController* l
     return nullptr;
 }
 
+LGRAccountEntryList LGRRegisterSearch::filteredWith(LGRAccount& account, const LGRFilter* filter)
+{
+    // The account's filtered entries through a filter already built (the account's own call builds it again).
+    const LGRRecurringRecords* records = filter ? LGRRecurringRecords::records() : nullptr;
+    if (!records)
+        return {};
+    if (const auto selected = account.folder())
+        return records->filterEntries(*filter, selected->entries());
+    LGRAccountEntryList result = records->filterEntries(*filter, account.entries());
+    if (const auto smart = account.smartFolder())
+        result = records->filterEntries(*smart, result);
+    return result;
+}
+
 LGRAccountEntryList LGRRegisterSearch::entryFilteredEntries() const
 {
     const auto account = m_controller.currentAccount();
@@ -402,19 +414,30 @@ void LGRRegisterSearch::Search_Field(const QString& text)
     if (registerShown()) {
         ListSettings settings { *m_controller.currentAccount(), isEntryList(list) };
         settings.setFilterData(text);
-        list->setFilter(settings.filter());
+        const auto filter = settings.filter();
+        list->setFilter(filter);
+        searchWith(filter);
+        return;
     }
     Search();
 }
 
 void LGRRegisterSearch::Search()
 {
-    PopulateFilterInterface();
+    const auto* list = m_controller.currentOutlineViewController();
+    const auto account = m_controller.currentAccount();
+    searchWith(account && list ? ListSettings { *account, isEntryList(list) }.filter() : nullptr);
+}
+
+void LGRRegisterSearch::searchWith(const std::shared_ptr<LGRFilter>& filter)
+{
+    // The filter is built once per refill: building it walks the account's entries for the date range.
+    populateFilterInterface(filter.get());
     if (!registerShown())
         return;
     auto* list = m_controller.currentOutlineViewController();
     keepPreFilterSelection();
-    list->setEntries(isEntryList(list) ? entryFilteredEntries() : reconcileFilteredEntries());
+    list->setEntries(filteredWith(*m_controller.currentAccount(), filter.get()));
     m_controller.Entry_SyncInterface();
     if (m_controller.reconcileSyncInterface)
         m_controller.reconcileSyncInterface();
@@ -464,9 +487,10 @@ void LGRRegisterSearch::Filter_Select(int tag)
     } else if (tag >= 100 && tag <= 109) {
         settings.setReconciled(tag);
     }
-    list->setFilter(settings.filter());
-    list->setEntries(settings.filtered());
-    PopulateFilterInterface();
+    const auto filter = settings.filter();
+    list->setFilter(filter);
+    list->setEntries(filteredWith(settings.account, filter.get()));
+    populateFilterInterface(filter.get());
     for (QLineEdit* field : { static_cast<QLineEdit*>(m_entryField), static_cast<QLineEdit*>(m_reconcileField) }) {
         if (field->window() && field->isVisible() && !field->hasFocus()) {
             field->setFocus();
@@ -534,6 +558,11 @@ QColor LGRRegisterSearch::activeIconColor()
 
 void LGRRegisterSearch::PopulateFilterInterface()
 {
+    populateFilterInterface(nullptr);
+}
+
+void LGRRegisterSearch::populateFilterInterface(const LGRFilter* built)
+{
     auto* list = m_controller.currentOutlineViewController();
     const auto account = m_controller.currentAccount();
     LGRQuickFilterField* field = fieldOf(list);
@@ -541,7 +570,8 @@ void LGRRegisterSearch::PopulateFilterInterface()
     if (!account || !field || !label)
         return;
     ListSettings settings { *account, isEntryList(list) };
-    const auto filter = settings.filter();
+    const auto rebuilt = built ? nullptr : settings.filter();
+    const LGRFilter* filter = built ? built : rebuilt.get();
     const QString filterName = filter ? filter->name() : QString();
     const QString text = settings.filterData();
     const int32_t dateType = settings.dateType();

@@ -11,6 +11,7 @@
 
 class LGRAccount;
 class LGRAccountsDocumentController;
+class LGRFilter;
 class LGRQuickFilterField;
 class QAction;
 class QLabel;
@@ -83,6 +84,9 @@ private:
     LGRQuickFilterField* fieldOf(const LGRAccountEntryOutlineViewController* list) const;
     QLabel* labelOf(const LGRAccountEntryOutlineViewController* list) const;
     void writeFilterSettings();
+    void searchWith(const std::shared_ptr<LGRFilter>& filter);
+    void populateFilterInterface(const LGRFilter* built);
+    static LGRAccountEntryList filteredWith(LGRAccount& account, const LGRFilter* filter);
     void keepPreFilterSelection();
     void restoreAfter(void (LGRRegisterSearch::*cancel)());
     QWidget* makeBar(LGRQuickFilterField*& field, QLabel*& label, QMenu*& menu);

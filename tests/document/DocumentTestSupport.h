@@ -11,6 +11,22 @@
 
 namespace lwtest {
 
+// Every row a query answers, each value as "type:text", the values of a row joined by "|".
+inline QStringList queryRows(sqlite3* db, const char* sql)
+{
+    QStringList rows;
+    QKStatement select(db, sql);
+    while (select.step() == SQLITE_ROW) {
+        QStringList values;
+        for (int c = 0; c < sqlite3_column_count(select.get()); ++c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), c));
+            values.append(QStringLiteral("%1:%2").arg(sqlite3_column_type(select.get(), c)).arg(text ? text : ""));
+        }
+        rows.append(values.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
 // A plain connection for setting up and reading back fixtures.
 struct TestDatabase {
     sqlite3* db = nullptr;

@@ -1,4 +1,5 @@
 #include "AccountsDocumentFixture.h"
+#include "DocumentTestSupport.h"
 #include "support/ConnectionFaults.h"
 
 #include "foundation/QKErrorController.h"
@@ -68,17 +69,7 @@ protected:
     // Every column of every row, in row order.
     static QStringList rows(sqlite3* db, const char* table)
     {
-        QStringList rows;
-        QKStatement select(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table).toUtf8().constData());
-        while (select.step() == SQLITE_ROW) {
-            QStringList values;
-            for (int c = 0; c < sqlite3_column_count(select.get()); ++c) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), c));
-                values.append(QStringLiteral("%1:%2").arg(sqlite3_column_type(select.get(), c)).arg(text ? text : ""));
-            }
-            rows.append(values.join(QLatin1Char('|')));
-        }
-        return rows;
+        return lwtest::queryRows(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table).toUtf8().constData());
     }
 
     std::unique_ptr<LGRAccountsDocument> document;

@@ -137,6 +137,60 @@ TEST_F(RegisterSearchTest, SearchTotalCountsTheMatchingSplitLines)
     EXPECT_DOUBLE_EQ(controller->FilteredBalance(), -18.00);
 }
 
+// Search Total is the sum of what the list shows: a General search shows (and counts) every line of a matching split
+// entry, a field search only the lines that match; void entries never count.
+TEST_F(RegisterSearchTest, SearchTotalIsTheSumOfTheShownLines)
+{
+    auto picnic = addEntry(*account, 20260305, -10.00, QString("Payee"));
+    picnic->setDescription("Picnic");
+    picnic->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "Lunch", "", -4.00);
+    picnic->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "Ice", "", -6.00);
+    auto voided = addEntry(*account, 20260306, -12.00, QString("Payee"));
+    voided->setDescription("Voided lunch");
+    voided->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "Lunch", "", -5.00);
+    voided->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "Gas", "", -7.00);
+    voided->setVoid(true);
+    for (const auto& entry : { picnic, voided })
+        ASSERT_TRUE(entry->writeToSQLite3(document->database()));
+    openWindow(account);
+    struct Case {
+        int tag;
+        QString text;
+        double total;
+    };
+    const QList<Case> cases = {
+        { 0, "lunch", -40.00 }, // Split and Picnic whole
+        { 0, "picnic", -10.00 }, // through the entry's own description
+        { 0, "coffee", 12.50 },
+        { 10, "lunch", -16.00 }, // the Lunch lines only
+        { 10, "ice", -6.00 },
+        { 14, "18", -18.00 },
+        { 0, "", 12.50 - 12.50 + 125.00 - 7.25 - 30.00 + 40.00 - 10.00 },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(qPrintable(QString("%1 '%2'").arg(each.tag).arg(each.text)));
+        search().filter_Cancel_MenuItem();
+        search().searchField()->clear();
+        choose(each.tag);
+        typeSearch(each.text);
+        EXPECT_DOUBLE_EQ(controller->FilteredBalance(), each.total);
+        // The same figure from the rows the list shows: split lines where an entry has them, else the entry.
+        const auto* list = controller->entryOutlineViewController();
+        double shownTotal = 0;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const QModelIndex index = list->index(row, 0);
+            const auto entry = list->itemForIndex(index).entry;
+            if (entry->isVoid())
+                continue;
+            if (entry->splitLineItems().isEmpty())
+                shownTotal += entry->amount();
+            for (int line = 0; line < list->rowCount(index); ++line)
+                shownTotal += list->itemForIndex(list->index(line, 0, index)).splitLine->amount();
+        }
+        EXPECT_NEAR(shownTotal, each.total, 0.001);
+    }
+}
+
 // Clearing the text restores the selection from before the search; a cancel after an edit drops it.
 TEST_F(RegisterSearchTest, ClearingTheSearchRestoresTheEarlierSelection)
 {
