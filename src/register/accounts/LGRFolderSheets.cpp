@@ -291,6 +291,8 @@ void LGRFolderSheets::buildFolderSheet()
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { folderEditSheet_OK(); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { folderEditSheet_Cancel(); });
+    // Escape rejects the dialog without touching its buttons: it must cancel too, or the gate stays held.
+    connect(m_folderSheet, &QDialog::rejected, this, [this] { folderEditSheet_Cancel(); });
 }
 
 void LGRFolderSheets::folder_Add()
@@ -383,6 +385,7 @@ void LGRFolderSheets::buildSmartFolderSheet()
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { smartFolderEditSheet_OK(); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { smartFolderEditSheet_Cancel(); });
+    connect(m_smartSheet, &QDialog::rejected, this, [this] { smartFolderEditSheet_Cancel(); });
 }
 
 void LGRFolderSheets::populateSmartFolderSheet()

@@ -113,6 +113,30 @@ TEST_F(FolderSheetsTest, NewFolderTypedIntoTheSheetIsStoredAndShown)
     EXPECT_TRUE(window.entryOutlineViewController()->entries().isEmpty()) << "and only its entries";
 }
 
+TEST_F(FolderSheetsTest, EscapeCancelsEitherSheetAndGivesTheGateBack)
+{
+    auto& window = showRegister(checking);
+    LGRFolderSheets sheets(&window);
+    const QByteArray stored = databaseBytes();
+    sheets.folder_Add();
+    ASSERT_TRUE(sheets.folderEditSheet()->isVisible());
+    QTest::keyClick(sheets.folderEditSheet_Name_Field(), Qt::Key_Escape);
+    EXPECT_FALSE(sheets.folderEditSheet()->isVisible());
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0) << "Escape gives the gate back like Cancel";
+    EXPECT_TRUE(checking->folders().isEmpty());
+
+    sheets.smartFolder_Add();
+    ASSERT_TRUE(sheets.smartFolderEditSheet()->isVisible());
+    QTest::keyClick(sheets.smartFolderEditSheet(), Qt::Key_Escape);
+    EXPECT_FALSE(sheets.smartFolderEditSheet()->isVisible());
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+    EXPECT_EQ(databaseBytes(), stored) << "nothing was written";
+
+    sheets.folder_Add();
+    EXPECT_TRUE(sheets.folderEditSheet()->isVisible()) << "a later edit is not refused";
+    sheets.folderEditSheet_Cancel();
+}
+
 TEST_F(FolderSheetsTest, AFailedFolderOkKeepsTheSheetAndLeavesNothingBehind)
 {
     auto& window = showRegister(checking);
