@@ -126,6 +126,8 @@ bool drawHelpImages(const QDir& folder,
     const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
 bool drawScoopImages(const QDir& folder,
     const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
+bool drawRemovalBadges(const QDir& folder,
+    const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
 
 int main(int argc, char** argv)
 {
@@ -140,6 +142,7 @@ int main(int argc, char** argv)
     ok = drawAccountIcons(folder, draw) && ok;
     ok = drawHelpImages(folder, draw) && ok;
     ok = drawScoopImages(folder, draw) && ok;
+    ok = drawRemovalBadges(folder, draw) && ok;
     const QSizeF mark(13, 13);
     ok = draw(folder, QStringLiteral("quickfilter_date"), mark, quickFilterDate) && ok;
     ok = draw(folder, QStringLiteral("quickfilter_date_tintmask"), mark, roundedSilhouette) && ok;

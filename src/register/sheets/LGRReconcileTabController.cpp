@@ -8,6 +8,7 @@
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKDateFormatter.h"
 #include "foundation/QKRounding.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
@@ -161,6 +162,9 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
     connect(reconcile_Statement_Info_Popover, &LGRReconcileStatementPopover::aboutToShow, this,
         [this] { reconcile_Statement_Info_Update(); });
 
+    // Handed over before the field's own reactions are connected, so what they see of an edit is the amount the
+    // editor made of it (typed digits filling the cents first while automatic decimal entry is on).
+    LGRAmountFieldEditor::sharedEditor()->editField(reconcile_Statement_StatementBalance_Field, [this] { return formatterOf(host); });
     statementTimer.setSingleShot(true);
     statementTimer.setInterval(500);
     connect(&statementTimer, &QTimer::timeout, this,

@@ -1,6 +1,7 @@
 #include "SheetsFixture.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "foundation/LGRAmountFormatter.h"
 #include "platform/LWUserDefaults.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
@@ -250,6 +251,59 @@ TEST_F(SheetsTest, TransferWithoutAnotherAccountIsRefused)
     EXPECT_TRUE(alertStatements.join(' ').contains(QStringLiteral("own Account")));
     EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 0);
     sheets->DepositSheet_Cancel();
+}
+
+// The amount and the exchanged amount are typed as every amount is: focus shows the plain form selected and, with
+// automatic decimal entry, digits fill the amount from the cents up; the exchanged amount in the partner's currency.
+TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
+{
+    struct Case {
+        bool automaticDecimals;
+        const char* amountKeys;
+        const char* exchangedKeys;
+    };
+    const Case cases[] = { { true, "2500", "2250" }, { false, "25", "22.5" } };
+    LGREntrySheet* sheet = sheets->debitSheet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.automaticDecimals);
+        LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([c] { return c.automaticDecimals; });
+        sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
+        waitForSheet(sheet);
+        activate(sheet->window());
+        const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
+        ASSERT_GT(euroItem, 0);
+        sheet->Account_Accounts_Button->setCurrentIndex(euroItem);
+        Q_EMIT sheet->Account_Accounts_Button->activated(euroItem);
+        ASSERT_TRUE(sheet->Account_Exchanged_Field->isVisibleTo(sheet));
+
+        const auto dollars = checking->currency()->positiveFormatter();
+        const auto euros = euro->currency()->positiveFormatter();
+        sheet->Amount_Field->setText(dollars->stringFromNumber(12.5));
+        sheet->Account_Exchanged_Field->setText(euros->stringFromNumber(6.25));
+        for (QLineEdit* field : { static_cast<QLineEdit*>(sheet->Amount_Field), sheet->Account_Exchanged_Field }) {
+            const bool amount = field == sheet->Amount_Field;
+            field->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
+            const QString shown = amount ? dollars->stringFromNumber(12.5) : euros->stringFromNumber(6.25);
+            const QString editing = amount ? QStringLiteral("12.50") : QStringLiteral("6.25");
+            if (c.automaticDecimals) {
+                EXPECT_EQ(field->text(), editing) << "the plain editing form while focused";
+                EXPECT_TRUE(QTest::qWaitFor([field, editing] { return field->selectedText() == editing; }, 1000));
+            } else {
+                EXPECT_EQ(field->text(), shown) << "without automatic decimal entry the amount stays as shown";
+                field->selectAll();
+            }
+            QTest::keyClicks(field, QString::fromLatin1(amount ? c.amountKeys : c.exchangedKeys));
+            EXPECT_EQ(field->text(), amount ? QStringLiteral("25.00") : QStringLiteral("22.50"));
+        }
+        sheet->Category_Box->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(sheet->Account_Exchanged_Field->text(), euros->stringFromNumber(22.5)) << "shown again once left";
+        ASSERT_TRUE(sheets->DebitSheet_OK());
+        const auto entry = host.stored.last();
+        EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -25.0);
+        EXPECT_DOUBLE_EQ(real("SELECT linkedExchangedAmount FROM entries" + entryWhere(*entry)), -22.5);
+    }
+    LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(nullptr);
 }
 
 // A write that fails puts the rows and the entries back, shows the errors and keeps the sheet open.
