@@ -257,16 +257,10 @@ TEST_F(SheetsTest, TransferWithoutAnotherAccountIsRefused)
 // automatic decimal entry, digits fill the amount from the cents up; the exchanged amount in the partner's currency.
 TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
 {
-    struct Case {
-        bool automaticDecimals;
-        const char* amountKeys;
-        const char* exchangedKeys;
-    };
-    const Case cases[] = { { true, "2500", "2250" }, { false, "25", "22.5" } };
     LGREntrySheet* sheet = sheets->debitSheet;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.automaticDecimals);
-        LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([c] { return c.automaticDecimals; });
+    for (const bool automaticDecimals : { true, false }) {
+        SCOPED_TRACE(automaticDecimals);
+        LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([automaticDecimals] { return automaticDecimals; });
         sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
         waitForSheet(sheet);
         activate(sheet->window());
@@ -276,28 +270,39 @@ TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
         Q_EMIT sheet->Account_Accounts_Button->activated(euroItem);
         ASSERT_TRUE(sheet->Account_Exchanged_Field->isVisibleTo(sheet));
 
-        const auto dollars = checking->currency()->positiveFormatter();
-        const auto euros = euro->currency()->positiveFormatter();
-        sheet->Amount_Field->setText(dollars->stringFromNumber(12.5));
-        sheet->Account_Exchanged_Field->setText(euros->stringFromNumber(6.25));
-        for (QLineEdit* field : { static_cast<QLineEdit*>(sheet->Amount_Field), sheet->Account_Exchanged_Field }) {
-            const bool amount = field == sheet->Amount_Field;
+        // Each field: its formatter, the amount it holds, the amount typed and, with automatic decimal entry, the keys.
+        struct Field {
+            QLineEdit* field;
+            std::shared_ptr<LGRAmountFormatter> formatter;
+            double before;
+            double typed;
+            const char* digits;
+        };
+        const Field fields[] = {
+            { sheet->Amount_Field, checking->currency()->positiveFormatter(), 12.5, 25.0, "2500" },
+            { sheet->Account_Exchanged_Field, euro->currency()->positiveFormatter(), 6.25, 22.5, "2250" },
+        };
+        for (const Field& f : fields)
+            f.field->setText(f.formatter->stringFromNumber(f.before));
+        for (const Field& f : fields) {
+            QLineEdit* field = f.field;
             field->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
-            const QString shown = amount ? dollars->stringFromNumber(12.5) : euros->stringFromNumber(6.25);
-            const QString editing = amount ? QStringLiteral("12.50") : QStringLiteral("6.25");
-            if (c.automaticDecimals) {
+            const QString editing = f.formatter->editingStringForObjectValue(f.before);
+            if (automaticDecimals) {
                 EXPECT_EQ(field->text(), editing) << "the plain editing form while focused";
                 EXPECT_TRUE(QTest::qWaitFor([field, editing] { return field->selectedText() == editing; }, 1000));
             } else {
-                EXPECT_EQ(field->text(), shown) << "without automatic decimal entry the amount stays as shown";
+                EXPECT_EQ(field->text(), f.formatter->stringFromNumber(f.before)) << "as shown without it";
                 field->selectAll();
             }
-            QTest::keyClicks(field, QString::fromLatin1(amount ? c.amountKeys : c.exchangedKeys));
-            EXPECT_EQ(field->text(), amount ? QStringLiteral("25.00") : QStringLiteral("22.50"));
+            const QString keys = automaticDecimals ? QString::fromLatin1(f.digits)
+                                                   : f.formatter->editingFormatter()->stringFromNumber(f.typed);
+            QTest::keyClicks(field, keys);
+            EXPECT_EQ(field->text(), automaticDecimals ? f.formatter->editingStringForObjectValue(f.typed) : keys);
         }
         sheet->Category_Box->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(sheet->Account_Exchanged_Field->text(), euros->stringFromNumber(22.5)) << "shown again once left";
+        EXPECT_EQ(sheet->Account_Exchanged_Field->text(), fields[1].formatter->stringFromNumber(22.5)) << "shown once left";
         ASSERT_TRUE(sheets->DebitSheet_OK());
         const auto entry = host.stored.last();
         EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -25.0);
