@@ -251,6 +251,8 @@ bool drawHelpImages(const QDir& folder,
 
 bool drawChiseledPopUpImages(const QDir& folder,
     const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
+bool drawRemovalBadges(const QDir& folder,
+    const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
 
 int main(int argc, char** argv)
 {
@@ -264,7 +266,12 @@ int main(int argc, char** argv)
     ok = draw(folder, QStringLiteral("starburst"), QSizeF(24, 20), starburst) && ok;
     ok = drawAccountIcons(folder, draw) && ok;
     ok = drawHelpImages(folder, draw) && ok;
+<<<<<<< HEAD
     ok = drawChiseledPopUpImages(folder, draw) && ok;
+=======
+    ok = drawScoopImages(folder, draw) && ok;
+    ok = drawRemovalBadges(folder, draw) && ok;
+>>>>>>> w-preview2
     const QSizeF mark(13, 13);
     ok = draw(folder, QStringLiteral("quickfilter_date"), mark, quickFilterDate) && ok;
     ok = draw(folder, QStringLiteral("quickfilter_date_tintmask"), mark, roundedSilhouette) && ok;

@@ -22,6 +22,8 @@
 #include "platform/LWPropertyList.h"
 #include "platform/LWUserDefaults.h"
 #include "app/prefs/LGRPreferences.h"
+#include "register/sheets/LGREntrySheetBoxes.h"
+#include "register/sheets/LGREntrySheetCompletion.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGRSplitTableModel.h"
@@ -60,23 +62,6 @@ Kind kindOf(const QKComboBoxCell* cell)
     default:
         return NoKind;
     }
-}
-
-QString withoutTrailingColons(QString text)
-{
-    while (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text;
-}
-
-// What the user typed, without the completion shown selected after it.
-QString typedPart(const QKComboBoxCell* cell)
-{
-    const QString text = cell->text();
-    if (cell->hasSelectedText() && cell->selectionStart() > 0
-        && cell->selectionStart() + cell->selectedText().size() == text.size())
-        return text.left(cell->selectionStart());
-    return text;
 }
 
 } // namespace
@@ -157,7 +142,7 @@ bool LGRImportPreviewSplitModel::setData(const QModelIndex& index, const QVarian
         sheets->splitUpdateTotal(*sheet);
     } else if (!column.isEmpty()) {
         // A category name never ends in ":" (it separates the levels).
-        line.insert(column, column == kCategory ? withoutTrailingColons(value.toString()) : value.toString());
+        line.insert(column, column == kCategory ? LGREntrySheetCompletion::categoryMatchText(value.toString()) : value.toString());
         sheets->resetLists();
     } else {
         return false;
@@ -196,13 +181,7 @@ LGRImportPreviewSheets::~LGRImportPreviewSheets()
     for (LGREntrySheet* sheet : { m_debit.data(), m_deposit.data() }) {
         if (!sheet)
             continue;
-        for (QKComboBoxCell* box : std::initializer_list<QKComboBoxCell*> { sheet->Party_Box, sheet->Description_Box,
-                 sheet->Category_Box }) {
-            box->setDataSource(nullptr);
-            box->setDelegate(nullptr);
-        }
-        sheet->Party_Box->setEditingDelegate(nullptr);
-        sheet->Description_Box->setEditingDelegate(nullptr);
+        LGREntrySheetBoxes::disconnectBoxes(*sheet);
         sheet->Split_Table->setTableDelegate(nullptr);
         delete sheet;
     }
@@ -245,28 +224,12 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
     sheet->Split_Table->setColumnWidth(3, 100);
     sheet->Split_Table->viewport()->installEventFilter(this);
 
-    for (QKComboBoxCell* box : std::initializer_list<QKComboBoxCell*> { sheet->Party_Box, sheet->Description_Box,
-             sheet->Category_Box }) {
-        box->setUsesDataSource(true);
-        box->setDataSource(this);
-        box->setDelegate(this);
-        connect(box, &QLineEdit::textEdited, this, [this, box] { textEdited(box); });
-    }
-    sheet->Party_Box->setEditingDelegate(this);
-    sheet->Description_Box->setEditingDelegate(this);
-    // Leaving the payee box by Tab, Backtab or a click fills an empty category; Return stores the sheet instead.
-    sheet->Party_Box->installEventFilter(this);
-    connect(sheet->Party_Box, &QLineEdit::editingFinished, this, [this, sheet] {
-        const bool byReturn = sheet->Party_Box->property("endedByReturn").toBool();
-        sheet->Party_Box->setProperty("endedByReturn", false);
-        if (!byReturn && !m_autofillDisabled && openSheet() == sheet)
-            partyBox(*sheet);
-    });
-    connect(sheet->Category_Box, &QLineEdit::editingFinished, this, [sheet] {
-        const QString trimmed = withoutTrailingColons(sheet->Category_Box->text());
-        if (trimmed != sheet->Category_Box->text())
-            sheet->Category_Box->setText(trimmed);
-    });
+    // The register's wiring of the boxes: a payee left by Tab, Backtab or a click fills the empty category.
+    LGREntrySheetBoxes::connectBoxes(*sheet,
+        { this, this, this, this, [this](QKComboBoxCell* box) { textEdited(box); }, [this, sheet] {
+             if (!m_autofillDisabled && openSheet() == sheet)
+                 partyBox(*sheet);
+         } });
 
     connect(sheet, &LGREntrySheet::okRequested, this, [this, sheet] { ok(*sheet); });
     connect(sheet, &LGREntrySheet::cancelRequested, this, [this, sheet] {
@@ -985,7 +948,7 @@ std::optional<bool> LGRImportPreviewSheets::comboBoxCellShouldAutomaticallyDismi
 
 void LGRImportPreviewSheets::comboBoxCellWillPopUp(QKComboBoxCell* cell)
 {
-    QString typed = typedPart(cell);
+    QString typed = LGREntrySheetBoxes::typedPart(cell);
     if (kindOf(cell) != NoKind && LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
         listFor(cell, &typed);
     cell->setSubstringToHighlight(typed);
@@ -1004,9 +967,9 @@ void LGRImportPreviewSheets::textEdited(QKComboBoxCell* cell)
         if (completed && *completed != cell->text())
             cell->setText(*completed);
     }
-    QString typed = typedPart(cell);
+    QString typed = LGREntrySheetBoxes::typedPart(cell);
     if (kind == CategoryKind)
-        typed = withoutTrailingColons(typed);
+        typed = LGREntrySheetCompletion::categoryMatchText(typed);
     if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
         listFor(cell, &typed);
     cell->setSubstringToHighlight(typed);
@@ -1088,8 +1051,6 @@ bool LGRImportPreviewSheets::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            watched->setProperty("endedByReturn", true);
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         LGREntrySheet* sheet = openSheet();
         if (sheet && watched == sheet->Split_Table->viewport()

@@ -7,6 +7,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "platform/LWUserDefaults.h"
+#include "register/sheets/LGREntrySheetBoxes.h"
 #include "register/sheets/LGREntrySheetHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
@@ -273,24 +274,10 @@ std::optional<bool> LGREntrySheetsController::comboBoxCellShouldAutomaticallyDis
     return !comboBoxCellShouldAutomaticallyPopUp(cell).value_or(true);
 }
 
-namespace {
-
-// The part of the text the user typed: without an automatic completion shown selected at its end.
-QString typedPart(const QKComboBoxCell* cell)
-{
-    const QString text = cell->text();
-    if (cell->hasSelectedText() && cell->selectionStart() > 0
-        && cell->selectionStart() + cell->selectedText().size() == text.size())
-        return text.left(cell->selectionStart());
-    return text;
-}
-
-} // namespace
-
 void LGREntrySheetsController::comboBoxCellWillPopUp(QKComboBoxCell* cell)
 {
     const Kind kind = kindOfCell(cell);
-    const QString typed = typedPart(cell);
+    const QString typed = LGREntrySheetBoxes::typedPart(cell);
     if (kind != NoKind) {
         if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
             entrySheetList(kind, &typed, splitLineOfComboBoxCell(cell));
@@ -312,7 +299,7 @@ void LGREntrySheetsController::comboBoxTextEdited(QKComboBoxCell* cell)
         if (completed != cell->text())
             cell->setText(completed);
     }
-    QString typed = typedPart(cell);
+    QString typed = LGREntrySheetBoxes::typedPart(cell);
     if (kind == Category)
         typed = categoryMatchText(typed);
     if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())

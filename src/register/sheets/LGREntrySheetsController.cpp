@@ -7,6 +7,7 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
@@ -21,6 +22,7 @@
 #include "model/LGRAccountFolder.h"
 #include "model/LGRCategory.h"
 #include "platform/LWClock.h"
+#include "register/sheets/LGREntrySheetBoxes.h"
 #include "register/sheets/LGREntrySheetHost.h"
 #include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGRSplitTableModel.h"
@@ -144,31 +146,31 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     sheet->Split_Table->setColumnWidth(1, 120);
     sheet->Split_Table->setColumnWidth(2, 140);
     sheet->Split_Table->setColumnWidth(3, 90);
+    // The amount fields are edited as every amount is: the plain form selected on focus, typed digits filling the
+    // cents first while automatic decimal entry is on. The exchanged amount is in the currency it is shown in.
+    LGRAmountFieldEditor::sharedEditor()->editField(sheet->Amount_Field, [this]() -> std::shared_ptr<LGRAmountFormatter> {
+        LGRAccountsDocument* doc = document();
+        const auto currency = editEntry && editEntry->account() && editEntry->account()->currency()
+            ? editEntry->account()->currency()
+            : doc ? doc->currency() : nullptr;
+        return currency ? currency->positiveFormatter() : nullptr;
+    });
+    LGRAmountFieldEditor::sharedEditor()->editField(sheet->Account_Exchanged_Field,
+        [this, sheet]() -> std::shared_ptr<LGRAmountFormatter> {
+            const QString code = sheet->Account_Exchanged_Field->property("currencyCode").toString();
+            const auto shownIn = document() && !code.isEmpty() ? document()->currencyWithCode(code) : nullptr;
+            if (shownIn)
+                return shownIn->positiveFormatter();
+            if (editEntryDictionary && editEntryDictionary->linkedAccount && editEntryDictionary->linkedAccount->currency())
+                return editEntryDictionary->linkedAccount->currency()->positiveFormatter();
+            return nullptr;
+        });
 
-    for (QKComboBoxCell* box : std::initializer_list<QKComboBoxCell*> { sheet->Party_Box, sheet->Description_Box,
-             sheet->Category_Box }) {
-        box->setUsesDataSource(true);
-        box->setDataSource(this);
-        box->setDelegate(this);
-        connect(box, &QLineEdit::textEdited, this, [this, box] { comboBoxTextEdited(box); });
-    }
-    sheet->Party_Box->setEditingDelegate(this);
-    sheet->Description_Box->setEditingDelegate(this);
-    // Leaving the party box by Tab, Backtab or a click fills an empty category from the payee; Return does not (it
-    // stores the sheet as it stands).
-    sheet->Party_Box->installEventFilter(this);
-    connect(sheet->Party_Box, &QLineEdit::editingFinished, this, [this, sheet] {
-        const bool byReturn = sheet->Party_Box->property("endedByReturn").toBool();
-        sheet->Party_Box->setProperty("endedByReturn", false);
-        if (!byReturn && !autofillDisabled && editSheet() == sheet)
-            Party_Box(*sheet);
-    });
-    // A category name never ends in ":" (it separates the levels).
-    connect(sheet->Category_Box, &QLineEdit::editingFinished, this, [sheet] {
-        const QString trimmed = LGREntrySheetCompletion::categoryMatchText(sheet->Category_Box->text());
-        if (trimmed != sheet->Category_Box->text())
-            sheet->Category_Box->setText(trimmed);
-    });
+    LGREntrySheetBoxes::connectBoxes(*sheet,
+        { this, this, this, this, [this](QKComboBoxCell* box) { comboBoxTextEdited(box); }, [this, sheet] {
+             if (!autofillDisabled && editSheet() == sheet)
+                 Party_Box(*sheet);
+         } });
     // A double-click below the last line adds one.
     sheet->Split_Table->viewport()->installEventFilter(this);
 
@@ -208,11 +210,7 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
 
 bool LGREntrySheetsController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            watched->setProperty("endedByReturn", true);
-    } else if (event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
         for (LGREntrySheet* sheet : { debitSheet, depositSheet }) {
             if (watched != sheet->Split_Table->viewport() || editSheet() != sheet)
                 continue;

@@ -8,6 +8,7 @@
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKDateFormatter.h"
 #include "foundation/QKRounding.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
@@ -161,12 +162,17 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
     connect(reconcile_Statement_Info_Popover, &LGRReconcileStatementPopover::aboutToShow, this,
         [this] { reconcile_Statement_Info_Update(); });
 
+    // Handed over before the field's own reactions are connected, so the editor has filtered an edit (typed digits
+    // filling the cents first while automatic decimal entry is on) before they read the field.
+    LGRAmountFieldEditor::sharedEditor()->editField(
+        reconcile_Statement_StatementBalance_Field, [this] { return formatterOf(this->host); });
     statementTimer.setSingleShot(true);
     statementTimer.setInterval(500);
     connect(&statementTimer, &QTimer::timeout, this,
         [this] { reconcile_Statement_StatementBalanceWhileEditing_Field(pendingStatementText); });
+    // The field's text, not the signal's: the signal carries the keys as typed, before the amount editor's filter.
     connect(reconcile_Statement_StatementBalance_Field, &QLineEdit::textEdited, this,
-        [this](const QString& text) { statementTextEdited(text); });
+        [this] { statementTextEdited(reconcile_Statement_StatementBalance_Field->text()); });
     connect(reconcile_Statement_StatementBalance_Field, &QLineEdit::editingFinished, this,
         [this] { reconcile_Statement_StatementBalance_Field_Action(); });
     connect(reconcile_ReconcileAccount_Button, &QPushButton::clicked, this, [this] { Reconcile_ReconcileAccount(); });

@@ -6,6 +6,8 @@
 #include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRImportEntry.h"
 
 #include <QHeaderView>
@@ -86,6 +88,25 @@ TEST_F(PreviewWindowKeysTest, DeleteAsksOnceAndRemoves)
     QTest::keyClick(window->list(), Qt::Key_Backspace);
     EXPECT_EQ(answer.seen.size(), 2);
     EXPECT_EQ(preview->entries().size(), 2);
+}
+
+// The removal question shows the account's icon with the red removal badge in its lower right; the Import All
+// command's badge is one of the named images, at both scales.
+TEST_F(PreviewWindowKeysTest, RemovalQuestionAndImportAllCarryTheirBadges)
+{
+    for (const QString& name : { QStringLiteral("3checkboxbadge"), QStringLiteral("alert_remove") })
+        EXPECT_EQ(VELMNSImageAdditions::imageRepresentationsNamed(name).size(), 2) << name.toStdString();
+
+    QImage blue(64, 64, QImage::Format_ARGB32);
+    blue.fill(QColor(20, 60, 220));
+    account->setHighResolutionIcon(VELMAccountIconImages::flattenedIconData({ blue }));
+    const QImage icon = window->removalAlertIcon().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(icon.isNull());
+    const auto at = [&icon](double x, double y) { return icon.pixelColor(int(icon.width() * x), int(icon.height() * y)); };
+    EXPECT_GT(at(0.3, 0.3).blue(), 180) << "the account's icon";
+    const QColor badge = at(0.7, 0.88);
+    EXPECT_GT(badge.red(), 150) << "the removal badge";
+    EXPECT_LT(badge.blue(), 100);
 }
 
 TEST_F(PreviewWindowKeysTest, ImportAllTwiceAndTheCheckBoxes)

@@ -1,6 +1,7 @@
 #include "SheetsFixture.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "foundation/LGRAmountFormatter.h"
 #include "platform/LWUserDefaults.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
@@ -250,6 +251,64 @@ TEST_F(SheetsTest, TransferWithoutAnotherAccountIsRefused)
     EXPECT_TRUE(alertStatements.join(' ').contains(QStringLiteral("own Account")));
     EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 0);
     sheets->DepositSheet_Cancel();
+}
+
+// The amount and the exchanged amount are typed as every amount is: focus shows the plain form selected and, with
+// automatic decimal entry, digits fill the amount from the cents up; the exchanged amount in the partner's currency.
+TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
+{
+    LGREntrySheet* sheet = sheets->debitSheet;
+    for (const bool automaticDecimals : { true, false }) {
+        SCOPED_TRACE(automaticDecimals);
+        LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([automaticDecimals] { return automaticDecimals; });
+        sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
+        waitForSheet(sheet);
+        activate(sheet->window());
+        const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
+        ASSERT_GT(euroItem, 0);
+        sheet->Account_Accounts_Button->setCurrentIndex(euroItem);
+        Q_EMIT sheet->Account_Accounts_Button->activated(euroItem);
+        ASSERT_TRUE(sheet->Account_Exchanged_Field->isVisibleTo(sheet));
+
+        // Each field: its formatter, the amount it holds, the amount typed and, with automatic decimal entry, the keys.
+        struct Field {
+            QLineEdit* field;
+            std::shared_ptr<LGRAmountFormatter> formatter;
+            double before;
+            double typed;
+            const char* digits;
+        };
+        const Field fields[] = {
+            { sheet->Amount_Field, checking->currency()->positiveFormatter(), 12.5, 25.0, "2500" },
+            { sheet->Account_Exchanged_Field, euro->currency()->positiveFormatter(), 6.25, 22.5, "2250" },
+        };
+        for (const Field& f : fields)
+            f.field->setText(f.formatter->stringFromNumber(f.before));
+        for (const Field& f : fields) {
+            QLineEdit* field = f.field;
+            field->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
+            const QString editing = f.formatter->editingStringForObjectValue(f.before);
+            if (automaticDecimals) {
+                EXPECT_EQ(field->text(), editing) << "the plain editing form while focused";
+                EXPECT_TRUE(QTest::qWaitFor([field, editing] { return field->selectedText() == editing; }, 1000));
+            } else {
+                EXPECT_EQ(field->text(), f.formatter->stringFromNumber(f.before)) << "as shown without it";
+                field->selectAll();
+            }
+            const QString keys = automaticDecimals ? QString::fromLatin1(f.digits)
+                                                   : f.formatter->editingFormatter()->stringFromNumber(f.typed);
+            QTest::keyClicks(field, keys);
+            EXPECT_EQ(field->text(), automaticDecimals ? f.formatter->editingStringForObjectValue(f.typed) : keys);
+        }
+        sheet->Category_Box->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(sheet->Account_Exchanged_Field->text(), fields[1].formatter->stringFromNumber(22.5)) << "shown once left";
+        ASSERT_TRUE(sheets->DebitSheet_OK());
+        const auto entry = host.stored.last();
+        EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*entry)), -25.0);
+        EXPECT_DOUBLE_EQ(real("SELECT linkedExchangedAmount FROM entries" + entryWhere(*entry)), -22.5);
+    }
+    LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(nullptr);
 }
 
 // A write that fails puts the rows and the entries back, shows the errors and keeps the sheet open.

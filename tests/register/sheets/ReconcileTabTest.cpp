@@ -112,6 +112,25 @@ TEST_F(ReconcileTest, StatementTypedThenReconciledAndReadBackInGerman)
     EXPECT_TRUE(tab->reconcile_LastReconciled_Field->text().contains(QStringLiteral("14.03.")));
 }
 
+// With automatic decimal entry the statement's digits fill it from the cents up, and the live update takes the amount
+// the field shows, not the keys as typed.
+TEST_F(ReconcileTest, StatementTypedFromTheCentsUp)
+{
+    LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([] { return true; });
+    host.window.show();
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    QLineEdit* field = tab->reconcile_Statement_StatementBalance_Field;
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus() && field->selectedText() == field->text(); }, 1000));
+    QTest::keyClicks(field, QStringLiteral("7000"));
+    EXPECT_EQ(field->text(), QStringLiteral("70.00"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !tab->statementUpdatePending(); }, 2000));
+    EXPECT_DOUBLE_EQ(checking->statementBalance(), 70.0);
+    EXPECT_TRUE(tab->reconcile_ReconcileAccount_Button->isEnabled());
+    LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(nullptr);
+}
+
 // A difference left after rounding to cents keeps the command disabled; a reconciliation whose write fails puts the
 // flags back, shows its errors and lowers the gate.
 TEST_F(ReconcileTest, DifferenceInCentsAndAFailedWrite)
