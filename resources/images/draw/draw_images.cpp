@@ -266,12 +266,8 @@ int main(int argc, char** argv)
     ok = draw(folder, QStringLiteral("starburst"), QSizeF(24, 20), starburst) && ok;
     ok = drawAccountIcons(folder, draw) && ok;
     ok = drawHelpImages(folder, draw) && ok;
-<<<<<<< HEAD
     ok = drawChiseledPopUpImages(folder, draw) && ok;
-=======
-    ok = drawScoopImages(folder, draw) && ok;
     ok = drawRemovalBadges(folder, draw) && ok;
->>>>>>> w-preview2
     const QSizeF mark(13, 13);
     ok = draw(folder, QStringLiteral("quickfilter_date"), mark, quickFilterDate) && ok;
     ok = draw(folder, QStringLiteral("quickfilter_date_tintmask"), mark, roundedSilhouette) && ok;
