@@ -28,7 +28,7 @@
 #include "platform/LWUserDefaults.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
-#include "register/LGRBalanceScoop.h"
+#include "register/sheets/LGRBalanceScoop.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,7 +12,7 @@
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
-#include "register/LGRBalanceScoop.h"
+#include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"

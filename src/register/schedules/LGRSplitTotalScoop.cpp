@@ -3,6 +3,7 @@
 #include "app/prefs/LGRPreferences.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGRSheetSupport.h"
 
 #include <QEvent>
@@ -37,15 +38,10 @@ QColor LGRSplitTotalScoop::tint() const
 
 QImage LGRSplitTotalScoop::backdrop(const QSize& size) const
 {
-    const QColor colour = tint();
-    QImage image;
-    if (colour.isValid()) {
-        image = VELMTintedImage(VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("scoop_overlay")),
-            VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("scoop_tintmask")), colour)
-                    .value(0);
-    } else {
-        image = VELMNSImageAdditions::imageNamed(QStringLiteral("Scoop"));
-    }
+    // The same tinted backdrop as the balance fields', so every total looks alike.
+    const QImage image = tint().isValid()
+        ? LGRTintedScoopImage(lineSum ? lineSum().value_or(0.0) : 0.0)
+        : VELMNSImageAdditions::imageNamed(QStringLiteral("Scoop"));
     return image.isNull() ? image : VELMNinePartStretchedImage(image, QSizeF(size));
 }
 

@@ -3,7 +3,7 @@
 #include "register/window/LGRRegisterWindow.h"
 #include "register/window/LGRRegisterWindowImages.h"
 #include "register/window/LGRRegisterWindowLook.h"
-#include "register/LGRBalanceScoop.h"
+#include "register/sheets/LGRBalanceScoop.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "import/previewwindows/LGRImportPreviewWindows.h"
@@ -153,6 +153,7 @@ QString LGRRegisterWindow::frameKey()
 void LGRRegisterWindow::install(VELMController& application)
 {
     VELMController* app = &application;
+    LGRRegisterWindowImages::installImportPreviewButtonArtwork();
     application.documentController().makeWindowContent = [app]() -> std::unique_ptr<LGRDocumentWindowContent> {
         Services services;
         services.menuNamed = [app](const QString& name) { return app->menuNamed(name); };

@@ -1,4 +1,5 @@
 #include "register/window/LGRRegisterWindowImages.h"
+#include "import/previewwindows/LGRImportPreviewWindow.h"
 
 #include "interface/controls/LGRButtonImages.h"
 #include "interface/views/VELMAccountIconImages.h"
@@ -269,6 +270,14 @@ void setButtonImages(QAbstractButton* button, const QImage& image, const QImage&
         QObject::connect(button, &QAbstractButton::released, button,
             [button] { button->setIcon(button->property("lwNormalIcon").value<QIcon>()); });
     }
+}
+
+void installImportPreviewButtonArtwork()
+{
+    LGRImportPreviewWindow::setButtonArtwork([](QAbstractButton* button, const LGRAccount* account, const QString& badge) {
+        const QImage image = accountButtonImage(account, badge, QColor(), QString());
+        setButtonImages(button, image, pressedImage(image, QStringLiteral("mainbuttonbaseactive")));
+    });
 }
 
 } // namespace LGRRegisterWindowImages

@@ -24,5 +24,8 @@ QImage transferBadge(const QColor& debits, const QColor& deposits);
 QImage pressedImage(const QImage& image, const QString& overlay);
 // Gives the button its image and its pressed image.
 void setButtonImages(QAbstractButton* button, const QImage& image, const QImage& pressed);
+// The import preview's command buttons take this artwork too: the account's icon with the button's badge. The
+// preview sits below the register window, so it is handed the painter rather than calling up for it.
+void installImportPreviewButtonArtwork();
 
 } // namespace LGRRegisterWindowImages

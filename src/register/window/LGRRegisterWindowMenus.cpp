@@ -1,6 +1,7 @@
 // The register's menus: its items in the application's Entry, Schedule, Summary, Window and File menus, validated as
 // each menu opens and before each shortcut fires, and the Sync command.
 #include "register/window/LGRRegisterWindow.h"
+#include "register/accounts/LGRAccountCommands.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/QKDrawer.h"
@@ -510,7 +511,9 @@ void LGRRegisterWindow::sync()
     hooks.saveDocument = m_services.saveDocument;
     hooks.setPeerToPeerSyncing = m_services.setPeerToPeerSyncing;
     hooks.reload.willReload = [this] {
-        // The lists let go of the entries of the model that is about to go.
+        // The lists let go of the entries of the model that is about to go; the all-accounts register notes its
+        // smart folder so it can come back on the reloaded document.
+        m_controller->accountCommands().documentWillReopenInPlace();
         m_controller->closeAccountsFile();
         m_controller->Account_Deselect();
     };
@@ -518,6 +521,7 @@ void LGRRegisterWindow::sync()
         m_controller->AccountsList_Redraw();
         m_controller->entryMenu_Categories_Menu_Populate();
         m_controller->selectAccount(account);
+        m_controller->accountCommands().documentDidReopenInPlace();
         refreshAfterSchedulesChanged();
     };
     LGRSyncWindows::sync(*m_document, m_window, std::move(hooks));

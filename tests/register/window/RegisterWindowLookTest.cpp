@@ -9,7 +9,7 @@
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
-#include "register/LGRBalanceScoop.h"
+#include "register/sheets/LGRBalanceScoop.h"
 #include "register/accounts/LGRAccountCommands.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
 #include "register/schedules/LGRScheduleSheets.h"

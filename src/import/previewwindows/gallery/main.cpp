@@ -167,12 +167,7 @@ void giveIcon(LGRAccount& account)
 int main(int argc, char** argv)
 {
     return gallery::run(argc, argv, [] {
-        LGRImportPreviewWindow::setButtonArtwork(
-            [](QAbstractButton* button, const LGRAccount* account, const QString& badge) {
-                namespace images = LGRRegisterWindowImages;
-                const QImage image = images::accountButtonImage(account, badge, QColor(), QString());
-                images::setButtonImages(button, image, images::pressedImage(image, QStringLiteral("mainbuttonbaseactive")));
-            });
+        LGRRegisterWindowImages::installImportPreviewButtonArtwork();
         LWClock::setFixedNow(QDateTime(QDate(2026, 3, 14), QTime(12, 0)));
         QTemporaryDir dir;
         const QString package = dir.filePath(QStringLiteral("Gallery.lwaccounts"));

@@ -1,4 +1,4 @@
-#include "register/LGRBalanceScoop.h"
+#include "register/sheets/LGRBalanceScoop.h"
 
 #include "app/prefs/LGRPreferences.h"
 #include "interface/controls/VELMChiseledTextField.h"
