@@ -172,7 +172,7 @@ TEST_F(ScheduleTableTest, TheListTakesTheGridAndRowColoursOfThePreferencesAndFol
     LWNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LGRPreferencesDidChangeNotification"),
         nullptr);
     EXPECT_FALSE(table.usesAlternatingRowBackgroundColors());
-    EXPECT_EQ(gridPixel(), QColor::fromRgbF(0.0f, 0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(gridPixel(), QColor(0, 128, 0));
 
     shared->setEntryListsGridColor(oldGrid);
     shared->setAlternatingRowColors(oldRows);
