@@ -46,6 +46,19 @@ void leave(QWidget* widget)
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// A text field to take focus from, and the button beside it.
+std::pair<QLineEdit*, VELMChiseledTextPopUpButton*> balanceButton(QWidget& window)
+{
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(100, 70, 90, 24);
+    field->show();
+    auto* button = new VELMChiseledTextPopUpButton(&window);
+    button->setTitle(QStringLiteral("Balance"));
+    button->move(20, 20);
+    button->show();
+    return { field, button };
+}
+
 } // namespace
 
 TEST(EmbossedPopUp, RetitlingKeepsTheAnchoredEdgeAndSizesToTitleCapsAndArrow)
@@ -140,13 +153,7 @@ TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButt
     auto* beneath = new Beneath(&w.window);
     beneath->setGeometry(0, 0, 200, 100);
     beneath->show();
-    auto* field = new QLineEdit(&w.window);
-    field->setGeometry(100, 70, 90, 24);
-    field->show();
-    auto* button = new VELMChiseledTextPopUpButton(&w.window);
-    button->setTitle(QStringLiteral("Balance"));
-    button->move(20, 20);
-    button->show();
+    auto [field, button] = balanceButton(w.window);
 
     w.activate(w.other);
     enter(button);
@@ -180,13 +187,7 @@ TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButt
 TEST(EmbossedPopUp, TheFocusRingFollowsTheShownImageOnlyWhileFocusedEnabledAndInTheActiveWindow)
 {
     TwoWindows w;
-    auto* field = new QLineEdit(&w.window);
-    field->setGeometry(100, 70, 90, 24);
-    field->show();
-    auto* button = new VELMChiseledTextPopUpButton(&w.window);
-    button->setTitle(QStringLiteral("Balance"));
-    button->move(20, 20);
-    button->show();
+    auto [field, button] = balanceButton(w.window);
     w.activate(w.window);
     field->setFocus();
 
