@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 using VELMNSImageAdditions::imageNamed;
@@ -16,6 +17,11 @@ namespace {
 QImage arrowImage()
 {
     return imageNamed(QStringLiteral("chiseledPopUp_DownArrow"));
+}
+
+QImage defaultArrow(bool black)
+{
+    return imageNamed(black ? QStringLiteral("chiseledPopUp_DownArrow_Black") : QStringLiteral("chiseledPopUp_DownArrow_White"));
 }
 
 double widthOf(const QImage& image)
@@ -30,6 +36,8 @@ VELMChiseledTextPopUpButton::VELMChiseledTextPopUpButton(QWidget* parent)
 {
     calculated = QRect(QPoint(0, 0), size());
     setDimsInBackground(false);
+    arrowIdle = defaultArrow(true);
+    arrowOver = arrowDown = defaultArrow(false);
     field->setGeometry(0, 0, 100, 20);
     QFont bold = QApplication::font();
     bold.setBold(true);
@@ -60,6 +68,21 @@ LGRChiseledTextPopUpButton_2::LGRChiseledTextPopUpButton_2(QWidget* parent) : LG
 {
     updateImages();
     showImage(shownState());
+}
+
+void VELMChiseledTextPopUpButton::setDownArrow_Idle_Image(const QImage& image)
+{
+    arrowIdle = image.isNull() ? defaultArrow(true) : image;
+}
+
+void VELMChiseledTextPopUpButton::setDownArrow_MouseOver_Image(const QImage& image)
+{
+    arrowOver = image.isNull() ? defaultArrow(false) : image;
+}
+
+void VELMChiseledTextPopUpButton::setDownArrow_MouseDown_Image(const QImage& image)
+{
+    arrowDown = image.isNull() ? defaultArrow(false) : image;
 }
 
 QString VELMChiseledTextPopUpButton::title() const
@@ -202,6 +225,62 @@ void VELMChiseledTextPopUpButton::showImage(State state)
     setAlternateImage(images[static_cast<int>(State::MouseDown)]);
 }
 
+bool VELMChiseledTextPopUpButton::showsFocusRing() const
+{
+    return active && enabledState && focused && windowIsKey();
+}
+
+QImage VELMChiseledTextPopUpButton::focusRingMask() const
+{
+    return showsFocusRing() ? VELMNSImageAdditions::asFullAlphaMask(image()) : QImage();
+}
+
+QColor VELMChiseledTextPopUpButton::focusRingColor()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+void VELMChiseledTextPopUpButton::paintEvent(QPaintEvent* event)
+{
+    VELMPopUpButton::paintEvent(event);
+    QImage mask = focusRingMask();
+    if (mask.isNull())
+        return;
+    // Worked on in pixels; the ratio comes back when the ring is drawn.
+    const double ratio = mask.devicePixelRatio();
+    mask.setDevicePixelRatio(1.0);
+    // The ring is the mask less the mask shrunk by its width: a band along the outline of what the button shows,
+    // kept inside the button because a widget cannot draw beyond its own bounds.
+    const int band = std::max(1, int(std::lround(2.0 * ratio)));
+    QImage inner(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    inner.fill(Qt::transparent);
+    {
+        QPainter shrink(&inner);
+        shrink.drawImage(0, 0, mask);
+        shrink.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        for (const QPoint offset : { QPoint(band, 0), QPoint(-band, 0), QPoint(0, band), QPoint(0, -band) }) {
+            // Shifting leaves the far edge empty, so the border of the image belongs to the ring as well.
+            QImage shifted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+            shifted.fill(Qt::transparent);
+            QPainter(&shifted).drawImage(offset, mask);
+            shrink.drawImage(0, 0, shifted);
+        }
+    }
+    QImage ring(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    ring.fill(focusRingColor());
+    {
+        QPainter cut(&ring);
+        cut.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        cut.drawImage(0, 0, mask);
+        cut.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        cut.drawImage(0, 0, inner);
+    }
+    ring.setDevicePixelRatio(ratio);
+    const QSizeF size = QSizeF(ring.size()) / ratio;
+    QPainter painter(this);
+    painter.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), ring);
+}
+
 void VELMChiseledTextPopUpButton::showFocusOrIdle()
 {
     showImage(active && windowIsKey() && focused ? State::MouseOver : State::Idle);
@@ -270,6 +349,7 @@ void VELMChiseledTextPopUpButton::focusInEvent(QFocusEvent* event)
     VELMPopUpButton::focusInEvent(event);
     focused = true;
     showImage(State::MouseOver);
+    update();
 }
 
 void VELMChiseledTextPopUpButton::focusOutEvent(QFocusEvent* event)
@@ -277,6 +357,7 @@ void VELMChiseledTextPopUpButton::focusOutEvent(QFocusEvent* event)
     VELMPopUpButton::focusOutEvent(event);
     focused = false;
     showImage(State::Idle);
+    update();
 }
 
 void VELMChiseledTextPopUpButton::mousePressEvent(QMouseEvent* event)

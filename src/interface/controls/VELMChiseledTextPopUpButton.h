@@ -40,6 +40,23 @@ public:
     void deactivate();
     bool isActive() const { return active; }
 
+    // The arrow images kept per state; none puts back "chiseledPopUp_DownArrow_Black" for idle and
+    // "chiseledPopUp_DownArrow_White" for the other two. The state images always draw "chiseledPopUp_DownArrow" in the
+    // title's colours, so these settings do not change the drawing.
+    void setDownArrow_Idle_Image(const QImage& image);
+    void setDownArrow_MouseOver_Image(const QImage& image);
+    void setDownArrow_MouseDown_Image(const QImage& image);
+    QImage downArrow_Idle_Image() const { return arrowIdle; }
+    QImage downArrow_MouseOver_Image() const { return arrowOver; }
+    QImage downArrow_MouseDown_Image() const { return arrowDown; }
+
+    // The button draws its own focus ring, hugging the shape of the image it shows: only while its window is
+    // active and it is enabled and has keyboard focus.
+    bool showsFocusRing() const;
+    // Every pixel the shown image covers, fully opaque; the ring is drawn along its edge. Null when no ring shows.
+    QImage focusRingMask() const;
+    static QColor focusRingColor();
+
     void updateImages();
     QImage constructImage(State state) const;
     QImage stateImage(State state) const;
@@ -61,6 +78,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
     void showImage(State state);
 
@@ -72,6 +90,7 @@ private:
     std::unique_ptr<VELMChiseledTextField> field;
     QImage leftCapDown, middleDown, rightCapDown, leftCapOver, middleOver, rightCapOver;
     QImage images[3];
+    QImage arrowIdle, arrowOver, arrowDown;
     State shown = State::Idle;
     QRect calculated;
     int anchorMask = 1;

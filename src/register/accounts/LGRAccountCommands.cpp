@@ -172,7 +172,7 @@ void LGRAccountCommands::Account_Remove()
         m_window.lowerGate();
         return;
     }
-    const QImage icon = LGRRemovalAlertIcon(VELMAccountIconImages::iconFromData(removed->highResolutionIcon()));
+    const QImage icon = LGRAccountRemovalIcon(*removed);
     QKAlert alert(QString(), tr("Are you sure you want to permanently remove the Account \"%1\"?").arg(removed->name()),
         tr("You can't undo this action."), icon, { tr("OK"), tr("Cancel") });
     alert.buttonAtIndex(0)->countdownForSeconds(removalCountdownSeconds);

@@ -5,6 +5,7 @@
 #include "foundation/QKSQLite3.h"
 #include "interface/controls/LGRButtonImages.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
@@ -491,6 +492,15 @@ QImage LGRRemovalAlertIcon(const QImage& subject)
         layers.append(subject);
     layers.append(foreground);
     return LGRLayeredImage(layers);
+}
+
+QImage LGRAccountRemovalIcon(const LGRAccount& account)
+{
+    // Accounts made before large icons existed, or whose large icon was lost, still show what they are.
+    QImage subject = VELMAccountIconImages::iconFromData(account.highResolutionIcon());
+    if (subject.isNull())
+        subject = VELMAccountIconImages::iconFromData(account.icon());
+    return LGRRemovalAlertIcon(subject);
 }
 
 QImage LGRSubAccountRemovalIcon(bool folder)

@@ -49,6 +49,8 @@ bool LGRRemoveSmartFolder(LGRAccountsDocument& document, LGRAccount* account,
 // The removal questions' icon: the removal plate, what goes (an account's large icon, a folder, a smart folder) and
 // the removal mark, stacked in the plate's size. Without its layers it is null, and the alert shows its own icon.
 QImage LGRRemovalAlertIcon(const QImage& subject);
+// The account removal question's icon: the account's large icon, or its own icon when it has no readable large one.
+QImage LGRAccountRemovalIcon(const LGRAccount& account);
 QImage LGRSubAccountRemovalIcon(bool folder);
 
 // Shows the account with a folder or smart folder (none: the whole account) in the register.

@@ -25,6 +25,7 @@
 #include "register/schedules/LGRCustomSchedulePatterns.h"
 #include "register/schedules/LGRReminderCommit.h"
 #include "register/schedules/LGRScheduleQuestions.h"
+#include "register/schedules/LGRScheduleTableView.h"
 #include "register/schedules/LGRSplitTotalScoop.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetHost.h"
@@ -47,15 +48,6 @@
 #include <cmath>
 
 using namespace LGRSplitLineKeys;
-
-namespace {
-
-QColor LGRScheduleSheetColour(const LGRRGBAColor& colour)
-{
-    return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha));
-}
-
-} // namespace
 
 // ---- The sheet --------------------------------------------------------------------------------------------------
 
@@ -184,16 +176,7 @@ void LGRScheduleSheet::wireControls()
     controls->Notes_TextView->setTabChangesFocus(true);
 
     // The split lines drawn as the register's lists are: grid lines and alternating rows in the user's colours.
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    VELMTableView* table = controls->Split_Table;
-    table->setShowGrid(true);
-    table->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
-                             .arg(LGRScheduleSheetColour(preferences->entryListsGridColor()).name(QColor::HexArgb)));
-    const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
-    if (rows.size() >= 2) {
-        table->setUsesAlternatingRowBackgroundColors(true);
-        table->setAlternatingRowBackgroundColors(LGRScheduleSheetColour(rows.at(0)), LGRScheduleSheetColour(rows.at(1)));
-    }
+    LGRApplyListColours(*controls->Split_Table);
 
     // Both date fields take the days of 1900 up to 1 January 2100, with digits of one width and the calendar button.
     for (VELMTextDatePicker* field : { controls->DatePicker, RepeatUntil_DatePicker }) {

@@ -1,10 +1,12 @@
 #include "register/schedules/LGRScheduleTableView.h"
 
+#include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
 #include "model/recurring/LGRAccountSchedule.h"
+#include "platform/LWNotificationCenter.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 
 #include <QApplication>
@@ -18,6 +20,30 @@ LGRScheduleTableView::LGRScheduleTableView(QWidget* parent)
     , m_question(&LGRScheduleTableView::askTransferQuestion)
 {
     verticalHeader()->hide();
+    LGRApplyListColours(*this);
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) { LGRApplyListColours(*this); });
+}
+
+namespace {
+
+QColor listColour(const LGRRGBAColor& colour)
+{
+    return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha));
+}
+
+} // namespace
+
+void LGRApplyListColours(VELMTableView& table)
+{
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    table.setShowGrid(true);
+    table.setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
+                            .arg(listColour(preferences->entryListsGridColor()).name(QColor::HexArgb)));
+    const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
+    table.setUsesAlternatingRowBackgroundColors(rows.size() >= 2);
+    if (rows.size() >= 2)
+        table.setAlternatingRowBackgroundColors(listColour(rows.at(0)), listColour(rows.at(1)));
 }
 
 void LGRScheduleTableView::setScheduleModel(LGRScheduleTableModel* model)

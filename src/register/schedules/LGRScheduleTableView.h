@@ -6,11 +6,16 @@
 class LGRScheduleTableModel;
 class QMimeData;
 
+// Draws a schedule list as the register's lists are drawn: grid lines in the preferences' "entryListsGridColor" and,
+// when two colours are kept under "alternatingRowColors", rows alternating between them.
+void LGRApplyListColours(VELMTableView& table);
+
 // The schedules tab's table: the kit's table with Copy and Paste of schedules through the clipboard. Paste asks
 // before it drops a transfer into the table's own account, and shows the errors of a failed write.
 class LGRScheduleTableView : public VELMTableView {
     Q_OBJECT
 public:
+    // Takes the list colours from the preferences, and again whenever the preferences change.
     explicit LGRScheduleTableView(QWidget* parent = nullptr);
 
     void setScheduleModel(LGRScheduleTableModel* model);

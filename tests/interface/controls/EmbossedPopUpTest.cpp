@@ -46,6 +46,19 @@ void leave(QWidget* widget)
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// A text field to take focus from, and the button beside it.
+std::pair<QLineEdit*, VELMChiseledTextPopUpButton*> balanceButton(QWidget& window)
+{
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(100, 70, 90, 24);
+    field->show();
+    auto* button = new VELMChiseledTextPopUpButton(&window);
+    button->setTitle(QStringLiteral("Balance"));
+    button->move(20, 20);
+    button->show();
+    return { field, button };
+}
+
 } // namespace
 
 TEST(EmbossedPopUp, RetitlingKeepsTheAnchoredEdgeAndSizesToTitleCapsAndArrow)
@@ -140,13 +153,7 @@ TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButt
     auto* beneath = new Beneath(&w.window);
     beneath->setGeometry(0, 0, 200, 100);
     beneath->show();
-    auto* field = new QLineEdit(&w.window);
-    field->setGeometry(100, 70, 90, 24);
-    field->show();
-    auto* button = new VELMChiseledTextPopUpButton(&w.window);
-    button->setTitle(QStringLiteral("Balance"));
-    button->move(20, 20);
-    button->show();
+    auto [field, button] = balanceButton(w.window);
 
     w.activate(w.other);
     enter(button);
@@ -175,4 +182,75 @@ TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButt
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(beneath->presses, 1) << "the click goes to the view beneath";
     EXPECT_FALSE(button->titleField().isEnabled());
+}
+
+TEST(EmbossedPopUp, TheFocusRingFollowsTheShownImageOnlyWhileFocusedEnabledAndInTheActiveWindow)
+{
+    TwoWindows w;
+    auto [field, button] = balanceButton(w.window);
+    w.activate(w.window);
+    field->setFocus();
+
+    // Hovered, it shows the same highlight it shows with focus, but no ring.
+    enter(button);
+    ASSERT_EQ(button->shownState(), State::MouseOver);
+    EXPECT_FALSE(button->showsFocusRing());
+    EXPECT_TRUE(button->focusRingMask().isNull());
+    const QImage hovered = button->grab().toImage();
+    leave(button);
+
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+    ASSERT_TRUE(button->showsFocusRing());
+    const QImage mask = button->focusRingMask();
+    ASSERT_EQ(mask.size(), button->image().size());
+    // The first covered pixel of the middle row is on the outline: ring colour with focus, the highlight without.
+    const int row = mask.height() / 2;
+    int edge = 0;
+    while (edge < mask.width() && qAlpha(mask.pixel(edge, row)) == 0)
+        ++edge;
+    ASSERT_LT(edge + 8, mask.width()) << "the highlight covers the middle row";
+    const QImage focused = button->grab().toImage();
+    EXPECT_EQ(focused.pixelColor(edge, row), VELMChiseledTextPopUpButton::focusRingColor());
+    EXPECT_NE(hovered.pixelColor(edge, row), VELMChiseledTextPopUpButton::focusRingColor());
+    // Well inside the outline the image shows as it is.
+    EXPECT_EQ(focused.pixelColor(edge + 6, row), hovered.pixelColor(edge + 6, row));
+
+    w.activate(w.other);
+    EXPECT_FALSE(button->showsFocusRing()) << "no ring in a background window";
+    w.activate(w.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->showsFocusRing(); }));
+    button->setButtonEnabled(false);
+    EXPECT_FALSE(button->showsFocusRing());
+    EXPECT_NE(button->grab().toImage().pixelColor(edge, row), VELMChiseledTextPopUpButton::focusRingColor());
+}
+
+TEST(EmbossedPopUp, KeptArrowImagesFallBackToTheirDefaultsAndNeverChangeTheDrawing)
+{
+    VELMChiseledTextPopUpButton button;
+    button.setTitle(QStringLiteral("Checking"));
+    const QImage black = imageNamed(QStringLiteral("chiseledPopUp_DownArrow_Black"));
+    const QImage white = imageNamed(QStringLiteral("chiseledPopUp_DownArrow_White"));
+    ASSERT_FALSE(black.isNull());
+    ASSERT_FALSE(white.isNull());
+    EXPECT_EQ(button.downArrow_Idle_Image(), black);
+    EXPECT_EQ(button.downArrow_MouseOver_Image(), white);
+    EXPECT_EQ(button.downArrow_MouseDown_Image(), white);
+
+    const QImage idle = button.constructImage(State::Idle);
+    QImage custom(7, 5, QImage::Format_ARGB32);
+    custom.fill(Qt::red);
+    button.setDownArrow_Idle_Image(custom);
+    button.setDownArrow_MouseOver_Image(custom);
+    button.setDownArrow_MouseDown_Image(custom);
+    EXPECT_EQ(button.downArrow_Idle_Image(), custom);
+    EXPECT_EQ(button.downArrow_MouseDown_Image(), custom);
+    EXPECT_EQ(button.constructImage(State::Idle), idle) << "the state images draw the shared arrow";
+
+    button.setDownArrow_Idle_Image(QImage());
+    button.setDownArrow_MouseOver_Image(QImage());
+    button.setDownArrow_MouseDown_Image(QImage());
+    EXPECT_EQ(button.downArrow_Idle_Image(), black);
+    EXPECT_EQ(button.downArrow_MouseOver_Image(), white);
+    EXPECT_EQ(button.downArrow_MouseDown_Image(), white);
 }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QMenu>
 
 namespace {
@@ -299,6 +300,40 @@ TEST(RemovalAlertIcon, LayersTheSubjectBetweenThePlateAndTheMark)
     EXPECT_NE(layered.pixelColor(mark), QColor(Qt::blue));
     EXPECT_FALSE(LGRSubAccountRemovalIcon(true).isNull());
     EXPECT_NE(LGRSubAccountRemovalIcon(true), LGRSubAccountRemovalIcon(false));
+}
+
+// An account without a readable large icon (an old document, a lost image) shows its own small icon instead.
+TEST(RemovalAlertIcon, AnAccountWithoutALargeIconShowsItsOwnIcon)
+{
+    const auto png = [](Qt::GlobalColor colour) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return data;
+    };
+    const QImage plateOnly = LGRRemovalAlertIcon(QImage()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(plateOnly.isNull());
+    const QPoint centre(plateOnly.width() / 2, plateOnly.height() / 2);
+    const struct {
+        QByteArray large, small;
+        QColor expected;
+    } cases[] = {
+        { png(Qt::blue), png(Qt::green), QColor(Qt::blue) },
+        { QByteArray(), png(Qt::green), QColor(Qt::green) },
+        { QByteArray("not an image"), png(Qt::green), QColor(Qt::green) },
+        { QByteArray(), QByteArray(), plateOnly.pixelColor(centre) },
+    };
+    for (const auto& c : cases) {
+        LGRAccount account;
+        account.setHighResolutionIcon(c.large);
+        account.setIcon(c.small);
+        const QImage shown = LGRAccountRemovalIcon(account).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), plateOnly.size());
+        EXPECT_EQ(shown.pixelColor(centre), c.expected) << c.large.size() << " " << c.small.size();
+    }
 }
 
 TEST_F(AccountCommandsTest, TheLastAccountCannotBeRemoved)

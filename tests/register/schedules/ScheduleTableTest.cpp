@@ -1,8 +1,11 @@
 #include "ScheduleFixture.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
+#include "app/prefs/LGRPreferences.h"
+#include "platform/LWNotificationCenter.h"
 #include "platform/LWPropertyList.h"
 #include "register/schedules/LGRScheduleTableModel.h"
+#include "register/schedules/LGRScheduleTableView.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -132,4 +135,45 @@ TEST_F(ScheduleTableTest, SelectedSchedulesSurviveResortingAnAccountSwitchAndReo
     reopened.setSchedules(reloaded);
     ASSERT_EQ(reopened.selectedSchedules().size(), 1);
     EXPECT_EQ(reopened.selectedSchedules().first(), reopened.rowToSchedule(0));
+}
+
+TEST_F(ScheduleTableTest, TheListTakesTheGridAndRowColoursOfThePreferencesAndFollowsTheirChanges)
+{
+    LGRPreferences* shared = LGRPreferences::sharedPreferences();
+    const LGRRGBAColor oldGrid = shared->entryListsGridColor();
+    const QByteArray oldRows = shared->alternatingRowColors();
+    const auto rowsOf = [](const LGRRGBAColor& even, const LGRRGBAColor& odd) {
+        return (even.asCalibratedRGBString() + QLatin1Char('\n') + odd.asCalibratedRGBString()).toUtf8();
+    };
+    shared->setEntryListsGridColor({ 1.0, 0.0, 0.0, 1.0 });
+    shared->setAlternatingRowColors(rowsOf({ 1.0, 1.0, 1.0, 1.0 }, { 0.0, 0.0, 1.0, 1.0 }));
+
+    LGRScheduleTableModel listed;
+    LGRScheduleTableView table;
+    table.resize(600, 300);
+    table.setScheduleModel(&listed);
+    open(listed, table, std::make_shared<LGRAccountPreferences>(), checking->schedules());
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+
+    const auto gridPixel = [&] {
+        const QImage shot = table.viewport()->grab().toImage();
+        const int y = table.rowViewportPosition(0) + table.rowHeight(0) - 1;
+        return shot.pixelColor(table.columnViewportPosition(0) + table.columnWidth(0) / 2, y);
+    };
+    EXPECT_TRUE(table.usesAlternatingRowBackgroundColors());
+    EXPECT_EQ(table.alternatingRowBackgroundColors(), std::make_pair(QColor(Qt::white), QColor(Qt::blue)));
+    EXPECT_EQ(gridPixel(), QColor(Qt::red));
+
+    // Changed in the preferences sheet: the open list redraws in the new colours; fewer than two row colours mean
+    // plain rows.
+    shared->setEntryListsGridColor({ 0.0, 0.5, 0.0, 1.0 });
+    shared->setAlternatingRowColors(QByteArray("1,1,1,1"));
+    LWNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr);
+    EXPECT_FALSE(table.usesAlternatingRowBackgroundColors());
+    EXPECT_EQ(gridPixel(), QColor(0, 128, 0));
+
+    shared->setEntryListsGridColor(oldGrid);
+    shared->setAlternatingRowColors(oldRows);
 }
