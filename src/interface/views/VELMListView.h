@@ -422,7 +422,8 @@ protected:
         if (!alive)
             return;
         setDragPrep(false);
-        if (done == Qt::MoveAction && this->dragDropMode() != Base::InternalMove)
+        // Moved elsewhere: the rows leave this list (an internal move only once it dropped here), as the base view does.
+        if (done == Qt::MoveAction && (this->dragDropMode() != Base::InternalMove || drag->target() == this->viewport()))
             removeDraggedRows(indexes);
         if (hooks)
             hooks->tableViewEndedDragAt(this, QCursor::pos(), done);
@@ -475,6 +476,15 @@ protected:
 
     void removeDraggedRows(const QModelIndexList& indexes)
     {
+        // A list that overwrites on drop keeps its rows and empties the moved cells.
+        if (this->dragDropOverwriteMode()) {
+            const QList<QPersistentModelIndex> cells(indexes.begin(), indexes.end());
+            for (const QPersistentModelIndex& cell : cells) {
+                if (cell.isValid())
+                    this->model()->setItemData(cell, {});
+            }
+            return;
+        }
         // Each parent's rows, removed from the bottom so the rows above keep their numbers.
         std::vector<QPersistentModelIndex> rows;
         for (const QModelIndex& index : indexes) {
