@@ -527,6 +527,22 @@ struct DragHooks : VELMTableViewDelegate {
     }
 };
 
+// Shows the table over the model (a column hidden when one is named) and drags a row; the drag it made.
+QDrag* dragRow(DraggingTable& table, QStandardItemModel& model, int row, int hiddenColumn = -1)
+{
+    table.setModel(&model);
+    table.setDragEnabled(true);
+    if (hiddenColumn >= 0)
+        table.hideColumn(hiddenColumn);
+    table.resize(400, 200);
+    table.show();
+    if (!QTest::qWaitForWindowExposed(&table))
+        return nullptr;
+    table.selectRow(row);
+    table.startDrag(Qt::CopyAction);
+    return table.findChild<QDrag*>();
+}
+
 } // namespace
 
 TEST(Table, TheModelDrawsTheDraggedRowsWhenItAnswers)
@@ -548,15 +564,7 @@ TEST(Table, TheModelDrawsTheDraggedRowsWhenItAnswers)
         DragHooks hooks;
         hooks.table = &table;
         table.setTableDelegate(&hooks);
-        table.setModel(&model);
-        table.setDragEnabled(true);
-        table.hideColumn(1);
-        table.resize(400, 200);
-        table.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
-        table.selectRow(2);
-        table.startDrag(Qt::CopyAction);
-        auto* drag = table.findChild<QDrag*>();
+        QDrag* drag = dragRow(table, model, 2, 1);
         ASSERT_NE(drag, nullptr);
         EXPECT_EQ(drag->pixmap().size(), c.size);
         if (!c.size.isEmpty()) {
@@ -579,14 +587,7 @@ TEST(Table, AModelThatLeavesThePictureGetsTheListsOwn)
     model.answer = PicturingModel::LeaveToList;
     fill(model, nullptr, 4);
     DraggingTable table;
-    table.setModel(&model);
-    table.setDragEnabled(true);
-    table.resize(400, 200);
-    table.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
-    table.selectRow(1);
-    table.startDrag(Qt::CopyAction);
-    auto* drag = table.findChild<QDrag*>();
+    QDrag* drag = dragRow(table, model, 1);
     ASSERT_NE(drag, nullptr);
     const QRect row = table.visualRect(model.index(1, 0));
     EXPECT_EQ(drag->pixmap().deviceIndependentSize().height(), row.height());
