@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -275,6 +277,7 @@ protected:
     {
         if (!this->isEnabled())
             return;
+        pressPoint = event->position().toPoint();
         const QItemSelection before = this->selectionModel() ? this->selectionModel()->selection() : QItemSelection();
         Base::mousePressEvent(event);
         if (this->selectionModel() && this->selectionModel()->selection() != before)
@@ -384,12 +387,116 @@ protected:
     }
     void startDrag(Qt::DropActions supportedActions) override
     {
-        // The view makes the picture first and then runs the drag's own event loop: the first turn of that loop
-        // ends the preparation, so the rows being dragged show selected again while the drag is under way.
+        QModelIndexList indexes;
+        for (const QModelIndex& index : this->selectedIndexes()) {
+            if (this->model()->flags(index) & Qt::ItemIsDragEnabled)
+                indexes.append(index);
+        }
+        if (indexes.isEmpty())
+            return;
+        QMimeData* data = this->model()->mimeData(indexes);
+        if (!data)
+            return;
+        // The picture is made with the preparation set, so the rows draw as they read; the drag's own event loop
+        // then ends it on its first turn, and the rows being dragged show selected again while the drag is under way.
         setDragPrep(true);
+        QPoint hotSpot;
+        const QPixmap picture = dragImageForRows(indexes, hotSpot);
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        if (!picture.isNull()) {
+            drag->setPixmap(picture);
+            drag->setHotSpot(hotSpot);
+        }
         QTimer::singleShot(0, this, [this] { setDragPrep(false); });
-        Base::startDrag(supportedActions);
         setDragPrep(false);
+        if (hooks)
+            hooks->tableViewBeganDragAt(this, QCursor::pos());
+        Qt::DropAction fallback = Qt::IgnoreAction;
+        if (this->defaultDropAction() != Qt::IgnoreAction && (supportedActions & this->defaultDropAction()))
+            fallback = this->defaultDropAction();
+        else if ((supportedActions & Qt::CopyAction) && this->dragDropMode() != Base::InternalMove)
+            fallback = Qt::CopyAction;
+        const QPointer<VELMListView> alive(this);
+        const Qt::DropAction done = drag->exec(supportedActions, fallback);
+        if (!alive)
+            return;
+        setDragPrep(false);
+        // Moved elsewhere: the rows leave this list (an internal move only once it dropped here), as the base view does.
+        if (done == Qt::MoveAction && (this->dragDropMode() != Base::InternalMove || drag->target() == this->viewport()))
+            removeDraggedRows(indexes);
+        if (hooks)
+            hooks->tableViewEndedDragAt(this, QCursor::pos(), done);
+    }
+
+    // The picture of dragged rows: the model's when it draws one, otherwise the cells as they read, on nothing.
+    QPixmap dragImageForRows(const QModelIndexList& indexes, QPoint& hotSpot)
+    {
+        QRect bounds;
+        QList<QModelIndex> shown;
+        for (const QModelIndex& index : indexes) {
+            const QRect rect = this->visualRect(index);
+            if (rect.isEmpty() || !rect.intersects(this->viewport()->rect()))
+                continue;
+            shown.append(index);
+            bounds |= rect;
+        }
+        bounds &= this->viewport()->rect();
+        hotSpot = pressPoint - bounds.topLeft();
+        if (auto* source = dynamic_cast<VELMListDragImageSource*>(this->model())) {
+            QModelIndexList rows;
+            QList<int> columns;
+            for (const QModelIndex& index : indexes) {
+                const QModelIndex row = index.siblingAtColumn(0);
+                if (!rows.contains(row))
+                    rows.append(row);
+                if (!columns.contains(index.column()))
+                    columns.append(index.column());
+            }
+            std::sort(columns.begin(), columns.end());
+            if (std::optional<QPixmap> answered = source->listViewDragImageForRows(this, rows, columns, hotSpot))
+                return *answered;
+        }
+        if (bounds.isEmpty())
+            return {};
+        const qreal scale = this->devicePixelRatioF();
+        QPixmap picture(bounds.size() * scale);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        for (const QModelIndex& index : shown) {
+            QStyleOptionViewItem option;
+            this->initViewItemOption(&option);
+            option.rect = this->visualRect(index).translated(-bounds.topLeft());
+            option.state |= QStyle::State_Selected;
+            this->itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+        return picture;
+    }
+
+    void removeDraggedRows(const QModelIndexList& indexes)
+    {
+        // A list that overwrites on drop keeps its rows and empties the moved cells.
+        if (this->dragDropOverwriteMode()) {
+            const QList<QPersistentModelIndex> cells(indexes.begin(), indexes.end());
+            for (const QPersistentModelIndex& cell : cells) {
+                if (cell.isValid())
+                    this->model()->setItemData(cell, {});
+            }
+            return;
+        }
+        // Each parent's rows, removed from the bottom so the rows above keep their numbers.
+        std::vector<QPersistentModelIndex> rows;
+        for (const QModelIndex& index : indexes) {
+            const QPersistentModelIndex row(index.siblingAtColumn(0));
+            if (std::find(rows.begin(), rows.end(), row) == rows.end())
+                rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end(), [](const QPersistentModelIndex& a, const QPersistentModelIndex& b) { return a.row() > b.row(); });
+        for (const QPersistentModelIndex& row : rows) {
+            if (row.isValid())
+                this->model()->removeRow(row.row(), row.parent());
+        }
     }
 
     VELMTableViewDelegate* hooks = nullptr;
@@ -434,6 +541,8 @@ private:
 
     VELMListViewSupport::DropHighlight drop;
     bool dragPrep = false;
+    // Where the last press was, in the viewport: the dragged picture hangs from it.
+    QPoint pressPoint;
     int returnBehavior = 1;
     int copyStyle = 1;
     QString empty;

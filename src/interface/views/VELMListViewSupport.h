@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QLinearGradient>
 #include <QModelIndex>
+#include <QPixmap>
+#include <QPoint>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <optional>
@@ -17,6 +19,16 @@ class QRectF;
 
 // Hooks of the kit's table and outline views; each answers std::nullopt (or does nothing) unless the delegate
 // answers it. Rows and columns are the view's; an outline's row is its visible row.
+// A list's model may also draw the picture of its dragged rows. std::nullopt leaves the picture to the list; a null
+// pixmap drags without one. hotSpot arrives as the pointer's place on the list's own picture and may be moved.
+class VELMListDragImageSource {
+public:
+    virtual ~VELMListDragImageSource() = default;
+    virtual std::optional<QPixmap> listViewDragImageForRows(
+        QAbstractItemView* view, const QModelIndexList& rows, const QList<int>& columns, QPoint& hotSpot)
+        = 0;
+};
+
 class VELMTableViewDelegate {
 public:
     virtual ~VELMTableViewDelegate() = default;
@@ -40,6 +52,10 @@ public:
     }
     // An image drawn as the row's selection instead of the kit's.
     virtual std::optional<QImage> tableViewCustomHighlightImageForRow(QAbstractItemView*, int /*row*/) { return std::nullopt; }
+    // A drag of rows started, at a point of the screen.
+    virtual void tableViewBeganDragAt(QAbstractItemView*, const QPoint& /*screenPoint*/) { }
+    // The drag ended at a point of the screen with the action the drop took (Qt::IgnoreAction when none did).
+    virtual void tableViewEndedDragAt(QAbstractItemView*, const QPoint& /*screenPoint*/, Qt::DropAction /*operation*/) { }
 };
 
 // A model answering true for this role makes the cell a pop-up cell: drawn as a pop-up button showing the cell's

@@ -489,3 +489,107 @@ TEST(Table, RightClickSelectsAnUnselectedRowAndKeepsAMultipleSelection)
     QTest::mouseClick(table.viewport(), Qt::RightButton, {}, table.visualRect(model.index(3, 1)).center());
     EXPECT_EQ(selected(), QList<int> { 3 });
 }
+
+namespace {
+
+// A model that draws the picture of its dragged rows the way a test asks, and notes what it was given.
+struct PicturingModel : QStandardItemModel, VELMListDragImageSource {
+    enum Answer { Picture, NoPicture, LeaveToList } answer = Picture;
+    QModelIndexList rows;
+    QList<int> columns;
+    bool prepWhenAsked = false;
+    std::optional<QPixmap> listViewDragImageForRows(QAbstractItemView* view, const QModelIndexList& dragged, const QList<int>& shownColumns, QPoint& hotSpot) override
+    {
+        rows = dragged;
+        columns = shownColumns;
+        prepWhenAsked = static_cast<VELMTableView*>(view)->inDragPrep();
+        if (answer == LeaveToList)
+            return std::nullopt;
+        if (answer == NoPicture)
+            return QPixmap();
+        QPixmap picture(30, 12);
+        picture.fill(Qt::red);
+        hotSpot = QPoint(3, 4);
+        return picture;
+    }
+};
+
+struct DragHooks : VELMTableViewDelegate {
+    VELMTableView* table = nullptr;
+    QStringList calls;
+    void tableViewBeganDragAt(QAbstractItemView*, const QPoint&) override
+    {
+        calls.append(table->inDragPrep() ? QStringLiteral("began in prep") : QStringLiteral("began"));
+    }
+    void tableViewEndedDragAt(QAbstractItemView*, const QPoint&, Qt::DropAction) override
+    {
+        calls.append(table->inDragPrep() ? QStringLiteral("ended in prep") : QStringLiteral("ended"));
+    }
+};
+
+// Shows the table over the model (a column hidden when one is named) and drags a row; the drag it made.
+QDrag* dragRow(DraggingTable& table, QStandardItemModel& model, int row, int hiddenColumn = -1)
+{
+    table.setModel(&model);
+    table.setDragEnabled(true);
+    if (hiddenColumn >= 0)
+        table.hideColumn(hiddenColumn);
+    table.resize(400, 200);
+    table.show();
+    if (!QTest::qWaitForWindowExposed(&table))
+        return nullptr;
+    table.selectRow(row);
+    table.startDrag(Qt::CopyAction);
+    return table.findChild<QDrag*>();
+}
+
+} // namespace
+
+TEST(Table, TheModelDrawsTheDraggedRowsWhenItAnswers)
+{
+    struct Case {
+        PicturingModel::Answer answer;
+        QSize size; // of the drag's picture; empty for none
+        QRgb centre;
+    };
+    const Case cases[] = {
+        { PicturingModel::Picture, QSize(30, 12), qRgb(255, 0, 0) },
+        { PicturingModel::NoPicture, QSize(0, 0), 0 },
+    };
+    for (const Case& c : cases) {
+        PicturingModel model;
+        model.answer = c.answer;
+        fill(model, nullptr, 4);
+        DraggingTable table;
+        DragHooks hooks;
+        hooks.table = &table;
+        table.setTableDelegate(&hooks);
+        QDrag* drag = dragRow(table, model, 2, 1);
+        ASSERT_NE(drag, nullptr);
+        EXPECT_EQ(drag->pixmap().size(), c.size);
+        if (!c.size.isEmpty()) {
+            EXPECT_EQ(drag->pixmap().toImage().pixel(15, 6), c.centre);
+            EXPECT_EQ(drag->hotSpot(), QPoint(3, 4)) << "the model places the pointer on its picture";
+        }
+        ASSERT_EQ(model.rows.size(), 1);
+        EXPECT_EQ(model.rows[0].row(), 2);
+        EXPECT_EQ(model.rows[0].column(), 0);
+        EXPECT_FALSE(model.columns.contains(1)) << "a hidden column is not dragged";
+        EXPECT_TRUE(model.prepWhenAsked) << "the picture is asked for while the rows draw unselected";
+        EXPECT_EQ(hooks.calls, (QStringList { "began", "ended" }));
+        EXPECT_FALSE(table.inDragPrep());
+    }
+}
+
+TEST(Table, AModelThatLeavesThePictureGetsTheListsOwn)
+{
+    PicturingModel model;
+    model.answer = PicturingModel::LeaveToList;
+    fill(model, nullptr, 4);
+    DraggingTable table;
+    QDrag* drag = dragRow(table, model, 1);
+    ASSERT_NE(drag, nullptr);
+    const QRect row = table.visualRect(model.index(1, 0));
+    EXPECT_EQ(drag->pixmap().deviceIndependentSize().height(), row.height());
+    EXPECT_GT(drag->pixmap().deviceIndependentSize().width(), row.width()) << "every shown cell of the row";
+}
