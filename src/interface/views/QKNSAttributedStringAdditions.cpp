@@ -68,6 +68,19 @@ QTextTable* firstTable(QTextDocument& document)
     return nullptr;
 }
 
+// A table and its cells take their colours the same way: a given border colour brings a 1-point solid border.
+template <class Format>
+void setColours(Format& format, const QColor& background, const QColor& border)
+{
+    if (background.isValid())
+        format.setBackground(background);
+    if (border.isValid()) {
+        format.setBorderBrush(border);
+        format.setBorder(1.0);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    }
+}
+
 } // namespace
 
 namespace QKComboBoxCellAdditions {
@@ -118,15 +131,8 @@ void tableCellAttributedStringWithString(QTextDocument& document, const QString&
         const QColor background = document.property(tableBackgroundKey).value<QColor>();
         const QColor border = document.property(tableBorderKey).value<QColor>();
         QTextTableFormat format;
-        if (background.isValid())
-            format.setBackground(background);
-        if (border.isValid()) {
-            format.setBorderBrush(border);
-            format.setBorder(1.0);
-            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        } else {
-            format.setBorder(0);
-        }
+        format.setBorder(0);
+        setColours(format, background, border);
         format.setCellSpacing(0);
         QTextCursor cursor(&document);
         cursor.movePosition(QTextCursor::End);
@@ -138,13 +144,7 @@ void tableCellAttributedStringWithString(QTextDocument& document, const QString&
         table->appendColumns(column + 1 - table->columns());
     QTextTableCell cell = table->cellAt(row, column);
     QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-    if (backgroundColor.isValid())
-        cellFormat.setBackground(backgroundColor);
-    if (borderColor.isValid()) {
-        cellFormat.setBorderBrush(borderColor);
-        cellFormat.setBorder(1.0);
-        cellFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    }
+    setColours(cellFormat, backgroundColor, borderColor);
     cell.setFormat(cellFormat);
     QTextCursor cursor = cell.firstCursorPosition();
     cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
