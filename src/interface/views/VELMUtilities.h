@@ -43,6 +43,12 @@ void VELMSetSystemSoundFolders(const QStringList& folders);
 // Case-, width- and composition-insensitive, punctuation significant, digit runs by value. A null string on either
 // side compares equal.
 int VELMCollateStrings(const QString& a, const QString& b);
+// VELMCollateStrings of the two items' paths (anything with a path(): QUrl, QDir, ...).
+template <class Item>
+int VELMCollatePaths(const Item& a, const Item& b)
+{
+    return VELMCollateStrings(a.path(), b.path());
+}
 // Case-insensitive with digit runs by value.
 int VELMCompareStringsNumerically(const QString& a, const QString& b);
 
