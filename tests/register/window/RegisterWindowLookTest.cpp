@@ -138,7 +138,8 @@ TEST_F(RegisterWindowTest, AccountsListTextFollowsTheBaselineAdjustment)
     drawer->doItemsLayout();
     const auto inkTop = [&](int adjustment) {
         drawing->setBaselineAdjustments(0, adjustment);
-        const QRect cell = drawer->visualRect(drawer->model()->index(0, 1));
+        // The second row: the first is the current account's, drawn selected.
+        const QRect cell = drawer->visualRect(drawer->model()->index(1, 1));
         return firstInkRow(drawer->viewport()->grab().toImage(), cell.adjusted(0, 1, 0, -1));
     };
     const int high = inkTop(-2);
