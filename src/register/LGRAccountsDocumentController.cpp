@@ -269,6 +269,11 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(
     m_speechTimer->setSingleShot(true);
     connect(m_speechTimer, &QTimer::timeout, this,
         [this] { VELMSpeechSynthesizer::sharedSpeechSynthesizer()->speakString(m_pendingSpeech); });
+    m_speakEntryTimer = new QTimer(this);
+    m_speakEntryTimer->setSingleShot(true);
+    m_speakEntryTimer->setInterval(300);
+    connect(m_speakEntryTimer, &QTimer::timeout, this,
+        [this] { VELMSpeechSynthesizer::sharedSpeechSynthesizer()->speakStrings(m_speakEntryTexts); });
     m_nextEntryTimer = new QTimer(this);
     m_nextEntryTimer->setSingleShot(true);
     connect(m_nextEntryTimer, &QTimer::timeout, this, [this] { speakNextEntry(); });
@@ -436,6 +441,7 @@ void LGRAccountsDocumentController::buildDrawer()
     m_accountsOutline = new VELMOutlineView;
     m_accountsOutline->setObjectName("accountsDrawer_Accounts_Outline");
     m_accountsOutline->setModel(m_accountsModel);
+    m_accountsOutline->setItemDelegate(new LGRAccountsListDelegate(m_accountsOutline));
     m_accountsOutline->setRootIsDecorated(false);
     m_accountsOutline->setHighlightFollowsIndentation(false);
     m_accountsOutline->setIconSize(QSize(40, 20));

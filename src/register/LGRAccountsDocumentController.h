@@ -375,6 +375,9 @@ private:
     LGRAccountEntryList m_expandingCollapsingEntries;
     QTimer* m_expansionTimer = nullptr;
     QTimer* m_speechTimer = nullptr;
+    // The short pause before the selected entries are read; a key or click within it cancels them.
+    QTimer* m_speakEntryTimer = nullptr;
+    QStringList m_speakEntryTexts;
     QTimer* m_nextEntryTimer = nullptr;
     QString m_pendingSpeech;
     EntrySheetOpener m_entrySheetOpener;

@@ -873,8 +873,9 @@ void LGRAccountsDocumentController::SpeakEntry()
             return;
     }
     stopSpeaking();
-    VELMSpeechSynthesizer* synthesizer = VELMSpeechSynthesizer::sharedSpeechSynthesizer();
-    QTimer::singleShot(300, synthesizer, [synthesizer, texts] { synthesizer->speakStrings(texts); });
+    // Held by the controller's own timer so that a key or click within the pause (stopSpeaking) drops it too.
+    m_speakEntryTexts = texts;
+    m_speakEntryTimer->start();
 }
 
 namespace {
@@ -890,6 +891,7 @@ bool listsEntries(const LGRAccountsDocumentController& controller)
 void LGRAccountsDocumentController::stopSpeaking()
 {
     m_speechTimer->stop();
+    m_speakEntryTimer->stop();
     m_nextEntryTimer->stop();
     VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
 }

@@ -7,6 +7,8 @@
 #include "model/LGRAccount.h"
 #include "register/LGRAccountsDocumentController.h"
 
+#include <QIcon>
+#include <QPainter>
 #include <QPalette>
 
 LGRAccountsListModel::LGRAccountsListModel(
@@ -159,4 +161,60 @@ QVariant LGRAccountsListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------------------------
+
+int LGRAccountsListDelegate::baselineAdjustment(const QModelIndex& index) const
+{
+    const QVariant font = index.data(Qt::FontRole);
+    if (font.canConvert<QFont>() && font.value<QFont>() == LGRAccountsDocumentController::allAccountsListFont()
+        && font.value<QFont>() != LGRAccountsDocumentController::accountsListFont())
+        return m_allAccountsAdjustment;
+    return m_accountsAdjustment;
+}
+
+QSize LGRAccountsListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = VELMListItemDelegate::sizeHint(option, index);
+    if (m_rowHeight > 0)
+        size.setHeight(m_rowHeight);
+    return size;
+}
+
+void LGRAccountsListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    VELMListItemDelegate::initStyleOption(option, index);
+    switch (m_pass) {
+    case Pass::Whole:
+        break;
+    case Pass::AllButText:
+        option->text.clear();
+        break;
+    case Pass::TextOnly:
+        // The icon's room is kept (so the text stays where it was) but nothing is drawn in it, nor behind the text.
+        option->icon = QIcon();
+        option->backgroundBrush = Qt::NoBrush;
+        option->displayAlignment = (option->displayAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        break;
+    }
+}
+
+void LGRAccountsListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (m_rowHeight <= 0) {
+        VELMListItemDelegate::paint(painter, option, index);
+        return;
+    }
+    m_pass = Pass::AllButText;
+    VELMListItemDelegate::paint(painter, option, index);
+    m_pass = Pass::TextOnly;
+    QStyleOptionViewItem text = option;
+    text.rect.setTop(option.rect.top() - baselineAdjustment(index));
+    text.state &= ~QStyle::State_HasFocus;
+    painter->save();
+    painter->setClipRect(option.rect);
+    VELMListItemDelegate::paint(painter, text, index);
+    painter->restore();
+    m_pass = Pass::Whole;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interface/views/VELMListViewSupport.h"
+
 #include <QAbstractItemModel>
 #include <memory>
 
@@ -33,4 +35,39 @@ public:
 private:
     LGRAccountsDocument* m_document;
     LGRAccountsDocumentController* m_controller;
+};
+
+// Draws the accounts drawer's rows at the height the window gives them, each row's text set below the row's top by
+// the baseline adjustment the window computed for the row's font (negated: the adjustment moves text up) rather than
+// centred by the style, so names and balances sit where the fonts' measured heights put them. Icons stay centred.
+// Until the window gives a height the rows draw as any list's.
+class LGRAccountsListDelegate : public VELMListItemDelegate {
+    Q_OBJECT
+public:
+    using VELMListItemDelegate::VELMListItemDelegate;
+
+    void setRowHeight(int height) { m_rowHeight = height; }
+    int rowHeight() const { return m_rowHeight; }
+    void setBaselineAdjustments(int allAccounts, int accounts)
+    {
+        m_allAccountsAdjustment = allAccounts;
+        m_accountsAdjustment = accounts;
+    }
+    // The adjustment for the row's font: the all-accounts font's or the accounts font's.
+    int baselineAdjustment(const QModelIndex& index) const;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    // A row is drawn twice once the window has sized the rows: everything but the text, then the text alone at its
+    // offset.
+    enum class Pass { Whole, AllButText, TextOnly };
+    mutable Pass m_pass = Pass::Whole;
+    int m_rowHeight = 0;
+    int m_allAccountsAdjustment = 0;
+    int m_accountsAdjustment = 0;
 };

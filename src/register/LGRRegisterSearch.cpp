@@ -13,6 +13,7 @@
 #include "model/LGRRecurringRecords.h"
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRBlueTextGradient.h"
 #include "reports/LGRQuickFilterField.h"
 
 #include <QAction>
@@ -24,6 +25,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -154,7 +158,7 @@ QString flagLine(int32_t tag)
 }
 
 // The named image tinted through its mask, as an inline image of the label's text.
-QString iconHtml(const QString& name, const QColor& color)
+QString iconHtml(const QString& name, const QBrush& color)
 {
     const QList<QImage> tinted = VELMTintedImage(VELMNSImageAdditions::imageRepresentationsNamed(name),
         VELMNSImageAdditions::imageRepresentationsNamed(name + QStringLiteral("_tintmask")), color);
@@ -171,6 +175,46 @@ QString iconHtml(const QString& name, const QColor& color)
         .arg(qRound(points.width()))
         .arg(qRound(points.height()));
 }
+
+// The filter label: its rich text is painted with a brush (the blue shading) in place of the flat colour the markup
+// names, since markup cannot name a shading; the inline images keep their own pixels. Without a brush it is a plain
+// label.
+class ShadedTextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setTextBrush(const QBrush& brush)
+    {
+        m_brush = brush;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (m_brush.style() == Qt::NoBrush) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QTextDocument document;
+        document.setDefaultFont(font());
+        document.setDocumentMargin(0);
+        document.setHtml(text());
+        QTextCursor cursor(&document);
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat format;
+        format.setForeground(m_brush);
+        cursor.mergeCharFormat(format);
+        const QRect area = contentsRect();
+        document.setTextWidth(area.width());
+        QPainter painter(this);
+        painter.setClipRect(area);
+        painter.translate(area.left(), area.top() + (area.height() - document.size().height()) / 2);
+        document.drawContents(&painter);
+    }
+
+private:
+    QBrush m_brush;
+};
 
 QIcon mixedIcon()
 {
@@ -293,7 +337,7 @@ QWidget* LGRRegisterSearch::makeBar(LGRQuickFilterField*& field, QLabel*& label,
     auto* bar = new QWidget;
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
-    label = new QLabel(bar);
+    label = new ShadedTextLabel(bar);
     label->setTextFormat(Qt::RichText);
     label->setAlignment(Qt::AlignCenter);
     field = new LGRQuickFilterField(bar);
@@ -551,9 +595,14 @@ void LGRRegisterSearch::find_MenuItem(int tag)
         field->setFocus();
 }
 
-QColor LGRRegisterSearch::activeIconColor()
+QBrush LGRRegisterSearch::activeTextBrush()
 {
-    return QColor(38, 88, 172);
+    return LGRRegisterWindowLook::blueTextGradient(11);
+}
+
+QBrush LGRRegisterSearch::activeIconBrush()
+{
+    return LGRRegisterWindowLook::blueTextGradient(15);
 }
 
 void LGRRegisterSearch::PopulateFilterInterface()
@@ -587,7 +636,7 @@ void LGRRegisterSearch::populateFilterInterface(const LGRFilter* built)
 
     const bool quickFilter = dateType != 60 || resolved != 82 || taxDeductible != 92 || reconciled != 102;
     const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
-    const QColor iconColor = active ? activeIconColor() : VELMChiseledClassColors::defaults().inactiveColor;
+    const QBrush iconColor = active ? activeIconBrush() : QBrush(VELMChiseledClassColors::defaults().inactiveColor);
     QString body = searchTitle.toHtmlEscaped();
     QStringList icons;
     bool bold = true;
@@ -623,9 +672,14 @@ void LGRRegisterSearch::populateFilterInterface(const LGRFilter* built)
         if (reconciled != 102)
             addIcon(QStringLiteral("quickfilter_reconciled"), flagLine(reconciled));
     }
-    const QColor textColor = bold ? activeIconColor() : label->palette().color(QPalette::WindowText);
+    // While the application is active the bold text is painted with the blue shading (below); the markup's colour
+    // serves while it is not.
+    const QColor textColor
+        = bold ? VELMChiseledClassColors::defaults().inactiveColor : label->palette().color(QPalette::WindowText);
     label->setText(QStringLiteral("<p align=\"center\" style=\"font-size:11pt;%1 color:%2\">%3</p>")
                        .arg(bold ? QStringLiteral(" font-weight:bold;") : QString(), textColor.name(), body));
+    if (auto* shaded = dynamic_cast<ShadedTextLabel*>(label))
+        shaded->setTextBrush(bold && active ? activeTextBrush() : QBrush());
     label->setProperty("quickFilterIcons", icons);
     label->setToolTip(toolTip);
     field->setToolTip(searchTitle);

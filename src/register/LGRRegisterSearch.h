@@ -2,6 +2,7 @@
 
 #include "register/LGRAccountEntryOutlineViewController.h"
 
+#include <QBrush>
 #include <QDate>
 #include <QObject>
 #include <QPointer>
@@ -75,8 +76,10 @@ public:
     // replaced (tests answer it).
     std::function<std::optional<std::pair<QDate, QDate>>(const QDate& from, const QDate& to)> askDateRange;
 
-    // The colour the label's icons take while the application is active.
-    static QColor activeIconColor();
+    // What the label's text and its icons are painted with while the application is active: the blue shading at
+    // the text's height and at the icons'.
+    static QBrush activeTextBrush();
+    static QBrush activeIconBrush();
 
 private:
     bool registerShown() const;

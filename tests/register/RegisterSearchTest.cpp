@@ -2,7 +2,9 @@
 
 #include "foundation/UIID.h"
 
+#include <QBuffer>
 #include <QLocale>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace lwtest {
 namespace {
@@ -257,6 +259,56 @@ TEST_F(RegisterSearchTest, LabelToolTipAndMenuMarksFollowTheSettings)
     choose(83);
     EXPECT_EQ(label->property("quickFilterIcons").toStringList(), QStringList { "quickfilter_resolved" });
     EXPECT_EQ(label->toolTip(), "Search 'General'");
+}
+
+// The pixels of the shading's deep blue end: far more blue than red, which neither the text's flat colours nor the
+// earlier single blue (38, 88, 172) give.
+int shadedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && c.blue() >= 200 && c.red() <= 30 && c.green() <= 130)
+                ++count;
+        }
+    return count;
+}
+
+QImage firstInlineImage(const QString& html)
+{
+    const qsizetype start = html.indexOf("base64,");
+    if (start < 0)
+        return QImage();
+    const qsizetype end = html.indexOf('"', start);
+    return QImage::fromData(QByteArray::fromBase64(html.mid(start + 7, end - start - 7).toLatin1()), "PNG");
+}
+
+// While the application is active a bold label is painted with the blue shading and its icons are tinted with the
+// taller shading; while it is not, neither is.
+TEST_F(RegisterSearchTest, ActiveLabelTextAndIconsTakeTheBlueShading)
+{
+    openWindow(account);
+    QLabel* label = search().filterLabel();
+    const auto setActive = [](bool active) {
+        QWindowSystemInterface::handleApplicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+        QCoreApplication::processEvents();
+    };
+    setActive(true);
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    EXPECT_EQ(shadedPixels(label->grab().toImage()), 0) << "plain label";
+
+    typeSearch("x");
+    EXPECT_GT(shadedPixels(label->grab().toImage()), 0) << "bold label text";
+    choose(80);
+    const QImage icon = firstInlineImage(label->text());
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GT(shadedPixels(icon), 0) << "icon";
+
+    setActive(false);
+    search().PopulateFilterInterface();
+    EXPECT_EQ(shadedPixels(label->grab().toImage()), 0) << "inactive";
+    setActive(true);
 }
 
 TEST_F(RegisterSearchTest, CustomRangeAsksForTheDatesAndCancelKeepsThem)

@@ -238,9 +238,10 @@ QImage VELMImageFilledWithColor(const QImage& image, const QColor& color)
     return bitmap;
 }
 
-QList<QImage> VELMTintedImage(const QList<QImage>& image, const QList<QImage>& mask, const QColor& color)
+QList<QImage> VELMTintedImage(const QList<QImage>& image, const QList<QImage>& mask, const QBrush& color)
 {
-    if (image.isEmpty() || mask.isEmpty() || !color.isValid())
+    if (image.isEmpty() || mask.isEmpty() || color.style() == Qt::NoBrush
+        || (color.style() == Qt::SolidPattern && !color.color().isValid()))
         return {};
     QList<QImage> result;
     for (const QImage& representation : image) {

@@ -50,9 +50,9 @@ QList<QImage> VELMImageRecoloredWithColor(const QList<QImage>& image, const QCol
 QImage VELMImageRecoloredWithColor(const QImage& image, const QColor& color);
 // The image's colours replaced by the colour, its transparency kept.
 QImage VELMImageFilledWithColor(const QImage& image, const QColor& color);
-// Per representation: the colour where the mask (its best representation for that pixel size) is opaque, the image
+// Per representation: the colour (or a pattern brush) where the mask (its best representation for that pixel size) is opaque, the image
 // drawn over it.
-QList<QImage> VELMTintedImage(const QList<QImage>& image, const QList<QImage>& mask, const QColor& color);
+QList<QImage> VELMTintedImage(const QList<QImage>& image, const QList<QImage>& mask, const QBrush& color);
 // The base, then the middle (recoloured when a colour is given), then the top, at the screens' largest pixel ratio.
 QImage VELMImageWithOverlays(const QImage& base, const QImage& top, const QColor& color, const QImage& middle);
 QImage VELMImageByStackingImages(const QList<QImage>& images);

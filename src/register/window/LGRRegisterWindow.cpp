@@ -838,7 +838,10 @@ void LGRRegisterWindow::updateTableRowHeights()
             look::textCellHeight(LGRAccountsDocumentController::accountsListFont()));
     m_allAccountsBaselineAdjustment = accounts.allAccountsBaselineAdjustment;
     m_accountsBaselineAdjustment = accounts.accountsBaselineAdjustment;
-    look::setRowHeight(m_controller->accountsDrawer_Accounts_Outline(), accounts.rowHeight);
+    auto* outline = m_controller->accountsDrawer_Accounts_Outline();
+    if (auto* drawing = dynamic_cast<LGRAccountsListDelegate*>(outline->itemDelegate()))
+        drawing->setBaselineAdjustments(m_allAccountsBaselineAdjustment, m_accountsBaselineAdjustment);
+    look::setRowHeight(outline, accounts.rowHeight);
 }
 
 void LGRRegisterWindow::resetColoredBalanceAndTotalFieldsAndBackgrounds()

@@ -1,6 +1,7 @@
 #include "register/window/LGRRegisterWindowLook.h"
 
 #include "interface/views/VELMListViewSupport.h"
+#include "register/LGRAccountsListModel.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -65,7 +66,9 @@ void setRowHeight(QAbstractItemView* view, int height)
         table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         return;
     }
-    if (auto* delegate = dynamic_cast<FixedRowDelegate*>(view->itemDelegate())) {
+    if (auto* accounts = dynamic_cast<LGRAccountsListDelegate*>(view->itemDelegate())) {
+        accounts->setRowHeight(height);
+    } else if (auto* delegate = dynamic_cast<FixedRowDelegate*>(view->itemDelegate())) {
         delegate->height = height;
     } else {
         QAbstractItemDelegate* old = view->itemDelegate();
@@ -82,26 +85,11 @@ int rowHeight(const QAbstractItemView* view)
 {
     if (auto* table = qobject_cast<const QTableView*>(view))
         return table->verticalHeader()->defaultSectionSize();
+    if (auto* accounts = dynamic_cast<const LGRAccountsListDelegate*>(view ? view->itemDelegate() : nullptr))
+        return accounts->rowHeight();
     if (auto* delegate = dynamic_cast<const FixedRowDelegate*>(view ? view->itemDelegate() : nullptr))
         return delegate->height;
     return 0;
-}
-
-QBrush blueTextGradient(double height)
-{
-    static std::optional<std::pair<double, QBrush>> last;
-    if (last && last->first == height)
-        return last->second;
-    const int tall = std::max(1, static_cast<int>(std::ceil(height + 2)));
-    QImage image(8, tall, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    QLinearGradient shading(0, 0, 0, tall);
-    shading.setColorAt(0, QColor(0, 0, 240));
-    shading.setColorAt(1, QColor(31, 126, 213));
-    painter.fillRect(image.rect(), shading);
-    painter.end();
-    last = std::make_pair(height, QBrush(image));
-    return last->second;
 }
 
 } // namespace LGRRegisterWindowLook

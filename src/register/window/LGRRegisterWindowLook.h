@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/LGRBlueTextGradient.h"
+
 #include <QBrush>
 #include <QFont>
 
@@ -31,10 +33,5 @@ AccountsRows accountsRows(int allAccountsTextHeight, int accountsTextHeight);
 // item delegate.
 void setRowHeight(QAbstractItemView* view, int height);
 int rowHeight(const QAbstractItemView* view);
-
-// The blue of the search and filter labels: a shading from (0, 0, 240) at the top to (31, 126, 213) at the bottom
-// of a text of that height (two points more, to cover the descenders). The last one made is kept while the same
-// height is asked.
-QBrush blueTextGradient(double height);
 
 } // namespace LGRRegisterWindowLook

@@ -9,6 +9,7 @@
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsListModel.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/accounts/LGRAccountCommands.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
@@ -108,6 +109,43 @@ TEST_F(RegisterWindowTest, ListRowsFollowTheListFonts)
         EXPECT_EQ(drawer->visualRect(drawer->model()->index(0, 0)).height(), accountsRow) << size;
     }
     EXPECT_GE(look::textCellHeight(register_->regularTableFont()), 19);
+}
+
+// The first pixel row, from the top of the rectangle, holding a pixel unlike the rectangle's top left one; -1 if none.
+int firstInkRow(const QImage& image, const QRect& area)
+{
+    const QColor background = image.pixelColor(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) != background)
+                return y;
+    return -1;
+}
+
+// The drawer's rows draw their text where the window's baseline adjustment for the accounts font puts it, not
+// where the style would centre it: a larger adjustment moves the text down by the difference.
+TEST_F(RegisterWindowTest, AccountsListTextFollowsTheBaselineAdjustment)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Baseline", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    VELMOutlineView* drawer = window->controller()->accountsDrawer_Accounts_Outline();
+    auto* drawing = dynamic_cast<LGRAccountsListDelegate*>(drawer->itemDelegate());
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(drawing->baselineAdjustment(drawer->model()->index(0, 0)), window->accountsListFontBaselineAdjustment());
+    EXPECT_EQ(drawing->rowHeight(), drawer->visualRect(drawer->model()->index(0, 0)).height());
+
+    drawing->setRowHeight(40);
+    drawer->doItemsLayout();
+    const auto inkTop = [&](int adjustment) {
+        drawing->setBaselineAdjustments(0, adjustment);
+        // The second row: the first is the current account's, drawn selected.
+        const QRect cell = drawer->visualRect(drawer->model()->index(1, 1));
+        return firstInkRow(drawer->viewport()->grab().toImage(), cell.adjusted(0, 1, 0, -1));
+    };
+    const int high = inkTop(-2);
+    const int low = inkTop(-12);
+    ASSERT_GE(high, 0);
+    EXPECT_EQ(low - high, 10);
 }
 
 // The colour of the backdrop's middle as drawn on screen.
@@ -267,14 +305,27 @@ TEST_F(RegisterWindowTest, SpeechStopsAtTheUsersKeyOrClick)
         { "a click on the balance",
             [register_] { QTest::mouseClick(register_->accountBalance_Field(), Qt::LeftButton); } },
     };
-    for (const auto& [name, input] : inputs) {
-        voice->spoken.clear();
-        register_->SpeakEntries();
-        QTest::qWait(100);
-        input();
-        QTest::qWait(2600); // the first entry would be spoken 2 s after the start
-        EXPECT_TRUE(voice->spoken.isEmpty()) << name << ": " << voice->spoken.join(" | ").toStdString();
-    }
+    // Reading the selection starts after a short pause, and so does a reading of entries after a longer one; input
+    // within either pause cancels it.
+    register_->currentOutlineViewController()->selectEntryIndex(0);
+    voice->spoken.clear();
+    register_->SpeakEntry();
+    ASSERT_TRUE(QTest::qWaitFor([&voice] { return !voice->spoken.isEmpty(); }, 2000));
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        { "entries", [register_] { register_->SpeakEntries(); } },
+        { "the selection", [register_] { register_->SpeakEntry(); } },
+    };
+    for (const auto& [what, start] : starts)
+        for (const auto& [name, input] : inputs) {
+            register_->currentOutlineViewController()->selectEntryIndex(0);
+            voice->spoken.clear();
+            start();
+            QTest::qWait(100);
+            input();
+            QTest::qWait(2600); // the first entry would be spoken 2 s after the start
+            EXPECT_TRUE(voice->spoken.isEmpty())
+                << what << ", " << name << ": " << voice->spoken.join(" | ").toStdString();
+        }
     VELMSpeechSynthesizer::sharedSpeechSynthesizer()->setEngine(nullptr);
 }
 
