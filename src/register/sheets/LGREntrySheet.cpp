@@ -193,6 +193,10 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     buttons->addWidget(OK_Button);
     outer->addLayout(buttons);
 
+    // Before the key order: the date field's calendar button joins the chain when it is shown, and the order below
+    // then leads from the date straight to the amount, leaving the button after the last field.
+    wireControls();
+
     // The keyboard walks the first tab in the order the user fills it.
     QWidget* order[] = { DatePicker->datePicker(), Amount_Field, Party_Box, Account_Accounts_Button,
         Account_Exchanged_Field, Account_ExchangeHelper_Button, Description_Box, Category_Box, Type_Button,
@@ -205,8 +209,6 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
             setTabOrder(previous, widget);
         previous = widget;
     }
-
-    wireControls();
 
     connect(OK_Button, &QPushButton::clicked, this, &LGREntrySheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGREntrySheet::cancelRequested);

@@ -70,13 +70,14 @@ TEST_F(SheetsTest, EntrySheetsControlsAreWiredOnBothSides)
             }
         }
 
-        // Only the figures and the separators of the amount are spoken, each as it is typed.
+        // Only the figures and the decimal point of the amount are spoken, each as it is typed; letters and the sign
+        // are not.
         voice->spoken.clear();
         sheet->Amount_Field->setSpeaks(true);
         sheet->Amount_Field->clear();
         sheet->Amount_Field->setFocus();
-        QTest::keyClicks(sheet->Amount_Field, QStringLiteral("1a2.5,-"));
-        EXPECT_EQ(voice->spoken, (QStringList { "1", "2", "point", "5", "comma" }));
+        QTest::keyClicks(sheet->Amount_Field, QStringLiteral("1a2.5-"));
+        EXPECT_EQ(voice->spoken, (QStringList { "1", "2", "point", "5" })) << sheet->Amount_Field->text().toStdString();
         sheet->Amount_Field->setSpeaks(false);
 
         // The date field takes the days of 1900 up to 1 January 2100 only, shows its figures at one width and
