@@ -7,6 +7,7 @@
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/VELMTableView.h"
 #include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGRSheetSupport.h"
 
 #include <QFontMetrics>
 #include <QTabWidget>
@@ -23,11 +24,6 @@ struct RecordingVoice : QKSpeechEngine {
     bool isSpeaking() const override { return false; }
 };
 
-QColor colourOf(const LGRRGBAColor& colour)
-{
-    return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha));
-}
-
 } // namespace
 
 // Both entry sheets, as the user meets them: the page keys, the resize limits of each page, the spoken amount, the
@@ -35,7 +31,7 @@ QColor colourOf(const LGRRGBAColor& colour)
 TEST_F(SheetsTest, EntrySheetsControlsAreWiredOnBothSides)
 {
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    const QColor grid = colourOf(preferences->entryListsGridColor());
+    const QColor grid = LGRColourOf(preferences->entryListsGridColor());
     const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
     ASSERT_GE(rows.size(), 2) << "the default preferences have two row colours";
     auto voice = std::make_shared<RecordingVoice>();
@@ -101,7 +97,7 @@ TEST_F(SheetsTest, EntrySheetsControlsAreWiredOnBothSides)
         EXPECT_TRUE(table->showGrid());
         EXPECT_TRUE(table->styleSheet().contains(grid.name(QColor::HexArgb))) << table->styleSheet().toStdString();
         EXPECT_TRUE(table->usesAlternatingRowBackgroundColors());
-        EXPECT_EQ(table->alternatingRowBackgroundColors(), std::make_pair(colourOf(rows[0]), colourOf(rows[1])));
+        EXPECT_EQ(table->alternatingRowBackgroundColors(), std::make_pair(LGRColourOf(rows[0]), LGRColourOf(rows[1])));
 
         QTest::mouseClick(sheet->Cancel_Button, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
