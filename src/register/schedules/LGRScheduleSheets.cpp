@@ -167,25 +167,9 @@ void LGRScheduleSheet::wireControls()
     for (const auto& [key, tag] : keys)
         Mode_Control->setKeyEquivalentForSegmentWithTag(QString::fromLatin1(key), Qt::ControlModifier, tag);
 
-    controls->Label_Button->setFont(QKNSFontAdditions::systemFontOfSize(13));
-    controls->Label_Button->setCurrentIndex(0);
-
-    // The figures of the amount are what is spoken as it is typed (whether it speaks is the user's preference,
-    // applied when the sheet is filled).
-    controls->Amount_Field->setSpeakableCharacters(QStringLiteral("0123456789.,"));
-    controls->Notes_TextView->setTabChangesFocus(true);
-
-    // The split lines drawn as the register's lists are: grid lines and alternating rows in the user's colours.
-    LGRApplyListColours(*controls->Split_Table);
-
-    // Both date fields take the days of 1900 up to 1 January 2100, with digits of one width and the calendar button.
-    for (VELMTextDatePicker* field : { controls->DatePicker, RepeatUntil_DatePicker }) {
-        field->datePicker()->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
-        QFont font = QKNSFontAdditions::fontWithMonospacedDigits(QKNSFontAdditions::systemFontOfSize(12));
-        font.setBold(false);
-        field->datePicker()->setFont(font);
-        field->setShowsDatePickerButton(true);
-    }
+    // The lent pages' own controls (label pop-up, amount, notes, split lines, start date) are set up by the entry
+    // sheet they come from; the repeat-until date is this sheet's.
+    LGRSetUpSheetDateField(RepeatUntil_DatePicker);
     // The start date leads to the type; the repeat-until choice to its date, then to the weekend adjustment.
     setTabOrder(controls->DatePicker->datePicker(), controls->Type_Button);
     setTabOrder(controls->Type_Button, controls->Amount_Field);
@@ -198,18 +182,8 @@ void LGRScheduleSheet::wireControls()
 
 void LGRScheduleSheet::setResizableForPage(int page)
 {
-    // The split lines and the notes may be given room; the other pages keep the size they are shown at, never below
-    // what their controls need.
-    const bool resizable = page == 1 || page == 2;
-    setSizeGripEnabled(resizable);
-    if (resizable) {
-        setMinimumSize(minimumResizableSize);
-        setMaximumSize(maximumResizableSize);
-    } else {
-        const QSize fixed = size().expandedTo(minimumSizeHint());
-        setMinimumSize(fixed);
-        setMaximumSize(fixed);
-    }
+    // The split lines and the notes may be given room; the other pages keep the size they are shown at.
+    LGRSetSheetResizable(this, page == 1 || page == 2);
 }
 
 int LGRScheduleSheet::pageOfTag(int tag)

@@ -41,8 +41,6 @@ public:
     static int pageOfTag(int tag);
     static int tagOfPage(int page);
     // The split and notes pages may be resized within these bounds; the main and schedule pages keep their size.
-    static constexpr QSize minimumResizableSize { 400, 300 };
-    static constexpr QSize maximumResizableSize { 10000, 10000 };
     void setResizableForPage(int page);
 
     // The entry sheet whose controls fill the main, split and notes pages.

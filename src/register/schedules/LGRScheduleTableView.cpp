@@ -25,27 +25,6 @@ LGRScheduleTableView::LGRScheduleTableView(QWidget* parent)
         nullptr, [this](const LWNotification&) { LGRApplyListColours(*this); });
 }
 
-namespace {
-
-QColor listColour(const LGRRGBAColor& colour)
-{
-    return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha));
-}
-
-} // namespace
-
-void LGRApplyListColours(VELMTableView& table)
-{
-    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    table.setShowGrid(true);
-    table.setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
-                            .arg(listColour(preferences->entryListsGridColor()).name(QColor::HexArgb)));
-    const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
-    table.setUsesAlternatingRowBackgroundColors(rows.size() >= 2);
-    if (rows.size() >= 2)
-        table.setAlternatingRowBackgroundColors(listColour(rows.at(0)), listColour(rows.at(1)));
-}
-
 void LGRScheduleTableView::setScheduleModel(LGRScheduleTableModel* model)
 {
     m_model = model;

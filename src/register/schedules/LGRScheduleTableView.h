@@ -2,13 +2,10 @@
 
 #include "interface/views/VELMTableView.h"
 #include "register/schedules/LGRSchedulePasteboard.h"
+#include "register/sheets/LGRSheetSupport.h"
 
 class LGRScheduleTableModel;
 class QMimeData;
-
-// Draws a schedule list as the register's lists are drawn: grid lines in the preferences' "entryListsGridColor" and,
-// when two colours are kept under "alternatingRowColors", rows alternating between them.
-void LGRApplyListColours(VELMTableView& table);
 
 // The schedules tab's table: the kit's table with Copy and Paste of schedules through the clipboard. Paste asks
 // before it drops a transfer into the table's own account, and shows the errors of a failed write.

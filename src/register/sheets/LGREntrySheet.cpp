@@ -8,7 +8,9 @@
 #include "interface/controls/QKTextField.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMTableView.h"
+#include "platform/LWNotificationCenter.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 
 #include <QCheckBox>
@@ -191,6 +193,10 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     buttons->addWidget(OK_Button);
     outer->addLayout(buttons);
 
+    // Before the key order: the date field's calendar button joins the chain when it is shown, and the order below
+    // then leads from the date straight to the amount, leaving the button after the last field.
+    wireControls();
+
     // The keyboard walks the first tab in the order the user fills it.
     QWidget* order[] = { DatePicker->datePicker(), Amount_Field, Party_Box, Account_Accounts_Button,
         Account_Exchanged_Field, Account_ExchangeHelper_Button, Description_Box, Category_Box, Type_Button,
@@ -206,6 +212,26 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
 
     connect(OK_Button, &QPushButton::clicked, this, &LGREntrySheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGREntrySheet::cancelRequested);
+}
+
+void LGREntrySheet::wireControls()
+{
+    // Ctrl+1 to Ctrl+3 choose the pages in the order the control shows them.
+    for (int tag = 0; tag < 3; ++tag)
+        Mode_Control->setKeyEquivalentForSegmentWithTag(QString::number(tag + 1), Qt::ControlModifier, tag);
+
+    Label_Button->setFont(QKNSFontAdditions::systemFontOfSize(13));
+    Label_Button->setCurrentIndex(0);
+
+    // The figures of the amount are what is spoken as it is typed (whether it speaks is the user's preference,
+    // applied when the sheet is filled).
+    Amount_Field->setSpeakableCharacters(QStringLiteral("0123456789.,"));
+
+    // The split lines are drawn as the register's lists are, and follow the user's colours when they change.
+    LGRApplyListColours(*Split_Table);
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) { LGRApplyListColours(*Split_Table); });
+    LGRSetUpSheetDateField(DatePicker);
 }
 
 QString LGREntrySheet::tabIdentifier(int index) const
@@ -257,17 +283,17 @@ void LGREntrySheet::enterTab(
     switch (index) {
     case 0:
         syncSplits();
-        setSizeGripEnabled(false);
+        LGRSetSheetResizable(this, false);
         break;
     case 1:
         if (Split_Table->window() == this)
             Split_Table->setFocus(Qt::OtherFocusReason);
         resetLists();
-        setSizeGripEnabled(true);
+        LGRSetSheetResizable(this, true);
         break;
     case 2:
         Notes_TextView->setFocus(Qt::OtherFocusReason);
-        setSizeGripEnabled(true);
+        LGRSetSheetResizable(this, true);
         break;
     default:
         break;

@@ -112,5 +112,8 @@ Q_SIGNALS:
     void okRequested();
 
 private:
+    // Page keys, the amount's spoken characters, the date field and the split lines' look.
+    void wireControls();
+
     Side sheetSide;
 };

@@ -4,8 +4,13 @@
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMTableView.h"
 
 #include <QBoxLayout>
+#include <QDate>
+#include <QDialog>
 #include <QTimer>
 
 bool LGRRunShowingErrors(QWidget* window, const std::function<bool()>& write)
@@ -62,4 +67,43 @@ void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control)
         if (control && sheet->isVisible())
             control->setFocus(Qt::OtherFocusReason);
     });
+}
+
+QColor LGRColourOf(const LGRRGBAColor& colour)
+{
+    return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha));
+}
+
+void LGRApplyListColours(VELMTableView& table)
+{
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    table.setShowGrid(true);
+    table.setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }")
+                            .arg(LGRColourOf(preferences->entryListsGridColor()).name(QColor::HexArgb)));
+    const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
+    table.setUsesAlternatingRowBackgroundColors(rows.size() >= 2);
+    if (rows.size() >= 2)
+        table.setAlternatingRowBackgroundColors(LGRColourOf(rows.at(0)), LGRColourOf(rows.at(1)));
+}
+
+void LGRSetUpSheetDateField(VELMTextDatePicker* field)
+{
+    field->datePicker()->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
+    QFont font = QKNSFontAdditions::fontWithMonospacedDigits(QKNSFontAdditions::systemFontOfSize(12));
+    font.setBold(false);
+    field->datePicker()->setFont(font);
+    field->setShowsDatePickerButton(true);
+}
+
+void LGRSetSheetResizable(QDialog* sheet, bool resizable)
+{
+    sheet->setSizeGripEnabled(resizable);
+    if (resizable) {
+        sheet->setMinimumSize(LGRSheetMinimumResizableSize);
+        sheet->setMaximumSize(LGRSheetMaximumResizableSize);
+    } else {
+        const QSize fixed = sheet->size().expandedTo(sheet->minimumSizeHint());
+        sheet->setMinimumSize(fixed);
+        sheet->setMaximumSize(fixed);
+    }
 }

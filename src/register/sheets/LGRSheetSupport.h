@@ -3,13 +3,18 @@
 #include <QColor>
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <utility>
 
 class QBoxLayout;
+class QDialog;
 class QKSegmentedControl;
 class QWidget;
+class VELMTableView;
+class VELMTextDatePicker;
+struct LGRRGBAColor;
 
 // Runs a write inside the error scope "savingDatabase"; when it fails, the errors it collected are shown over the
 // window. Answers the write's answer.
@@ -29,3 +34,21 @@ QKSegmentedControl* LGRAddSheetModeControl(
 // From a sheet's showEvent: the window system gives a new window's focus to its first control; the sheet starts where
 // the user types, now and once more after the window is up.
 void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control);
+
+// A stored preference colour as the screen's colour.
+QColor LGRColourOf(const LGRRGBAColor& colour);
+
+// Draws a list as the register's lists are drawn: grid lines in the preferences' "entryListsGridColor" and, when two
+// colours are kept under "alternatingRowColors", rows alternating between them.
+void LGRApplyListColours(VELMTableView& table);
+
+// A sheet's date field: the days of 1900 up to 1 January 2100, digits of one width, and the calendar button.
+void LGRSetUpSheetDateField(VELMTextDatePicker* field);
+
+// The bounds within which a sheet's split and notes pages may be resized.
+inline constexpr QSize LGRSheetMinimumResizableSize { 400, 300 };
+inline constexpr QSize LGRSheetMaximumResizableSize { 10000, 10000 };
+
+// A resizable page gives the sheet the size grip and the bounds above; any other page keeps the sheet at the size it
+// is shown at, never below what its controls need.
+void LGRSetSheetResizable(QDialog* sheet, bool resizable);
