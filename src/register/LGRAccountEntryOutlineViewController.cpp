@@ -286,6 +286,7 @@ void LGRAccountEntryOutlineViewController::removeEntries(const LGRAccountEntryLi
 void LGRAccountEntryOutlineViewController::resetShownLines()
 {
     m_shownLines.clear();
+    m_hasLines.clear();
     m_positions.clear();
     m_positionsValid = false;
     m_expanded.clear();
@@ -607,11 +608,18 @@ LGRAccountEntrySplitLineItemList LGRAccountEntryOutlineViewController::filterEnt
 
 const LGRAccountEntrySplitLineItemList& LGRAccountEntryOutlineViewController::shownLines(qsizetype position) const
 {
+    // The view asks every row whether it has children: a list without filters answers from the entry itself.
+    if (!m_filter && !m_smartFolder)
+        return m_entries[position]->splitLineItems();
+    if (m_hasLines.size() != static_cast<size_t>(m_entries.size())) {
+        m_hasLines.resize(static_cast<size_t>(m_entries.size()));
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_hasLines[static_cast<size_t>(i)] = m_entries[i]->splitLineItems().isEmpty() ? 0 : 1;
+    }
+    static const LGRAccountEntrySplitLineItemList none;
+    if (!m_hasLines[static_cast<size_t>(position)])
+        return none;
     const LGRAccountEntry* entry = m_entries[position].get();
-    // The view asks every row whether it has children: an entry without lines, or a list without filters, answers
-    // from the entry itself.
-    if (entry->splitLineItems().isEmpty() || (!m_filter && !m_smartFolder))
-        return entry->splitLineItems();
     // Kept by position (the list does not change order without a reset), so no hashing per row.
     if (m_shownLines.size() != static_cast<size_t>(m_entries.size()))
         m_shownLines.resize(static_cast<size_t>(m_entries.size()));

@@ -205,4 +205,8 @@ private:
     QHash<QString, double> m_hiddenWidths;
     // The split lines each entry shows, worked out when first asked for after a reset.
     mutable std::vector<std::optional<LGRAccountEntrySplitLineItemList>> m_shownLines;
+    // Whether each entry has split lines, read for the whole list in one pass when a filtered list is first asked:
+    // the view asks every row for its children while it lays out, and one read per entry scattered among its own
+    // work waited on memory for each.
+    mutable std::vector<uint8_t> m_hasLines;
 };
