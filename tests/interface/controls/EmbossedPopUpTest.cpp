@@ -153,7 +153,9 @@ TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButt
     auto* beneath = new Beneath(&w.window);
     beneath->setGeometry(0, 0, 200, 100);
     beneath->show();
-    auto [field, button] = balanceButton(w.window);
+    const auto parts = balanceButton(w.window);
+    QLineEdit* field = parts.first;
+    VELMChiseledTextPopUpButton* button = parts.second;
 
     w.activate(w.other);
     enter(button);
@@ -187,7 +189,9 @@ TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButt
 TEST(EmbossedPopUp, TheFocusRingFollowsTheShownImageOnlyWhileFocusedEnabledAndInTheActiveWindow)
 {
     TwoWindows w;
-    auto [field, button] = balanceButton(w.window);
+    const auto parts = balanceButton(w.window);
+    QLineEdit* field = parts.first;
+    VELMChiseledTextPopUpButton* button = parts.second;
     w.activate(w.window);
     field->setFocus();
 
