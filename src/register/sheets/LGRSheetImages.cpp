@@ -115,7 +115,8 @@ QImage entryMode(bool deposit, bool mask)
 }
 
 // One line parting into three: the ends take the colour.
-const QPointF splitEnds[] = { QPointF(19, 3.5), QPointF(19, 8), QPointF(19, 12.5) };
+const QPointF splitEnds[] = { QPointF(19, 2.8), QPointF(19, 8), QPointF(19, 13.2) };
+constexpr qreal splitEndRadius = 2.3;
 
 QImage splitMode(bool mask)
 {
@@ -124,20 +125,20 @@ QImage splitMode(bool mask)
             painter.setPen(Qt::NoPen);
             painter.setBrush(Qt::black);
             for (const QPointF& end : splitEnds)
-                painter.drawEllipse(end, 3.2, 3.2);
+                painter.drawEllipse(end, splitEndRadius, splitEndRadius);
             return;
         }
         painter.setPen(stroke(ink, 1.6));
         painter.drawLine(QPointF(3, 8), QPointF(9, 8));
         for (const QPointF& end : splitEnds) {
             QPainterPath branch(QPointF(9, 8));
-            branch.cubicTo(QPointF(12, 8), QPointF(12, end.y()), QPointF(end.x() - 3.2, end.y()));
+            branch.cubicTo(QPointF(12, 8), QPointF(12, end.y()), QPointF(end.x() - splitEndRadius, end.y()));
             painter.drawPath(branch);
         }
         painter.setPen(QPen(outline, 1));
         painter.setBrush(Qt::NoBrush);
         for (const QPointF& end : splitEnds)
-            painter.drawEllipse(end, 3.2, 3.2);
+            painter.drawEllipse(end, splitEndRadius, splitEndRadius);
     });
 }
 
