@@ -34,6 +34,26 @@ QPen stroke(const QColor& colour, qreal width)
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// A tint mask's shapes are drawn in black: only their coverage counts.
+void maskInk(QPainter& painter)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+}
+
+// A disc's outline with a white plus or minus in it; its inside stays clear for the colour beneath.
+void signDisc(QPainter& painter, const QRectF& disc, bool plus)
+{
+    painter.setPen(QPen(outline, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(disc);
+    painter.setPen(stroke(Qt::white, 1.6));
+    const QRectF r = disc.adjusted(2.5, 2.5, -2.5, -2.5);
+    painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+    if (plus)
+        painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+}
+
 // ---- Small buttons: 16 points square ----
 
 void smallBase(QPainter& painter, bool active)
@@ -61,19 +81,11 @@ QImage rapid(const QString& name)
 {
     return painted(16, 16, [&](QPainter& painter) {
         if (name == QLatin1String("rapid_tintmask")) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
+            maskInk(painter);
             painter.drawEllipse(rapidDisc);
             return;
         }
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(rapidDisc);
-        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-        const QRectF r = rapidDisc.adjusted(2.5, 2.5, -2.5, -2.5);
-        painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
-        if (name == QLatin1String("rapiddeposit"))
-            painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        signDisc(painter, rapidDisc, name == QLatin1String("rapiddeposit"));
     });
 }
 
@@ -86,8 +98,7 @@ QImage entryMode(bool deposit, bool mask)
 {
     return painted(24, 16, [&](QPainter& painter) {
         if (mask) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
+            maskInk(painter);
             painter.drawEllipse(entryDisc);
             return;
         }
@@ -103,14 +114,7 @@ QImage entryMode(bool deposit, bool mask)
         painter.setBrush(Qt::black);
         painter.drawEllipse(entryDisc.adjusted(-1, -1, 1, 1));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(entryDisc);
-        painter.setPen(stroke(Qt::white, 1.6));
-        const QRectF r = entryDisc.adjusted(2.5, 2.5, -2.5, -2.5);
-        painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
-        if (deposit)
-            painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        signDisc(painter, entryDisc, deposit);
     });
 }
 
@@ -122,8 +126,7 @@ QImage splitMode(bool mask)
 {
     return painted(24, 16, [&](QPainter& painter) {
         if (mask) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
+            maskInk(painter);
             for (const QPointF& end : splitEnds)
                 painter.drawEllipse(end, splitEndRadius, splitEndRadius);
             return;
@@ -149,8 +152,7 @@ QImage notesMode(bool mask)
     const QRectF band(page.left(), page.top(), page.width() - 3, 3);
     return painted(24, 16, [&](QPainter& painter) {
         if (mask) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
+            maskInk(painter);
             painter.drawRect(band);
             return;
         }
@@ -182,8 +184,7 @@ QImage scheduleMode(bool mask)
     const QRectF band(leaf.left(), leaf.top(), leaf.width(), 3.5);
     return painted(24, 16, [&](QPainter& painter) {
         if (mask) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
+            maskInk(painter);
             painter.drawRect(band);
             return;
         }
