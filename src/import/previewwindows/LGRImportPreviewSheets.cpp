@@ -19,12 +19,14 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRImportEntry.h"
+#include "platform/LWNotificationCenter.h"
 #include "platform/LWPropertyList.h"
 #include "platform/LWUserDefaults.h"
 #include "app/prefs/LGRPreferences.h"
 #include "register/sheets/LGREntrySheetBoxes.h"
 #include "register/sheets/LGREntrySheetCompletion.h"
 #include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetImages.h"
 #include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGRSplitTableModel.h"
 
@@ -174,6 +176,16 @@ LGRImportPreviewSheets::LGRImportPreviewSheets(
 {
     m_debit = makeSheet(LGREntrySheet::Debit);
     m_deposit = makeSheet(LGREntrySheet::Deposit);
+    updateImageTints();
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) { updateImageTints(); });
+}
+
+void LGRImportPreviewSheets::updateImageTints()
+{
+    for (LGREntrySheet* sheet : { m_debit.data(), m_deposit.data() })
+        if (sheet)
+            LGRSheetImages::tintEntryModeControl(sheet->Mode_Control, sheet->isDebit());
 }
 
 LGRImportPreviewSheets::~LGRImportPreviewSheets()

@@ -74,6 +74,10 @@ public:
     bool autofillDisabled() const { return m_autofillDisabled; }
     LGRImportPreviewSplitModel* splitModel(const LGREntrySheet& sheet) const;
 
+    // The sheets' mode segments show their pictures in the deposit and debit colours; done when the sheets are made
+    // and again whenever the preferences change.
+    void updateImageTints();
+
     // Opens the entry in the sheet of its side: on the split line given (its column in editing), or with the first
     // control by the clicked column or the preferences. False for an entry that is neither debit nor deposit.
     bool change(const std::shared_ptr<LGRImportEntry>& entry, int splitLine, const QString& column);

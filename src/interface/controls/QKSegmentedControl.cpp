@@ -1,12 +1,61 @@
 #include "interface/controls/QKSegmentedControl.h"
 
 #include <QGridLayout>
+#include <QIcon>
+#include <QStyleOptionToolButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QShortcut>
 #include <QToolButton>
+
+// A segment that draws its picture itself: the style would draw an icon from the window's pixel ratio, while the
+// picture must be drawn at the ratio of whatever it is painted on (a screen of either ratio, or an image).
+class QKSegment : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    void setPicture(const QImage& image)
+    {
+        picture = image;
+        const qreal ratio = std::max<qreal>(1.0, image.devicePixelRatio());
+        points = (QSizeF(image.size()) / ratio).toSize();
+        // Scaled down once, smoothly, for screens of ratio 1.
+        single = ratio > 1.0 && !image.isNull()
+            ? image.scaled(points, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            : image;
+        single.setDevicePixelRatio(1.0);
+        if (!image.isNull())
+            setIconSize(points);
+        updateGeometry();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (picture.isNull()) {
+            QToolButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.icon = QIcon();
+        option.text.clear();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        // Whole points, so that each pixel of the picture lands on one pixel of the device.
+        const QPoint at((width() - points.width()) / 2, (height() - points.height()) / 2);
+        const bool fine = painter.deviceTransform().m11() > 1.01;
+        painter.drawImage(QRect(at, points), fine ? picture : single);
+    }
+
+private:
+    QImage picture;
+    QImage single;
+    QSize points;
+};
 
 QKSegmentedControl::QKSegmentedControl(QWidget* parent) : QWidget(parent)
 {
@@ -19,11 +68,13 @@ QKSegmentedControl::QKSegmentedControl(QWidget* parent) : QWidget(parent)
 
 int QKSegmentedControl::addSegment(const QString& label, int tag)
 {
-    auto* segment = new QToolButton(this);
+    auto* segment = new QKSegment(this);
     segment->setText(label);
     segment->setCheckable(true);
     group.addButton(segment, tag);
     ordered.append(segment);
+    labels.append(label);
+    images.append(QImage());
     layout()->addWidget(segment);
     return static_cast<int>(ordered.size() - 1);
 }
@@ -52,6 +103,29 @@ void QKSegmentedControl::selectSegmentWithTag(int tag)
 QAbstractButton* QKSegmentedControl::segmentAt(int index) const
 {
     return index >= 0 && index < ordered.size() ? ordered.at(index) : nullptr;
+}
+
+QString QKSegmentedControl::labelForSegment(int index) const
+{
+    return labels.value(index);
+}
+
+void QKSegmentedControl::setImageForSegment(int index, const QImage& image)
+{
+    auto* segment = dynamic_cast<QKSegment*>(segmentAt(index));
+    if (!segment)
+        return;
+    images[index] = image;
+    segment->setPicture(image);
+    const QString& label = labels.at(index);
+    segment->setToolButtonStyle(image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    segment->setToolTip(image.isNull() ? QString() : label);
+    segment->setAccessibleName(image.isNull() ? QString() : label);
+}
+
+QImage QKSegmentedControl::imageForSegment(int index) const
+{
+    return images.value(index);
 }
 
 void QKSegmentedControl::setKeyEquivalentForSegmentWithTag(const QString& key, Qt::KeyboardModifiers modifiers, int tag)

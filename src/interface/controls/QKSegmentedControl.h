@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QImage>
 #include <QKeySequence>
 #include <QList>
 #include <QWidget>
@@ -22,6 +23,13 @@ public:
     int segmentWithTag(int tag) const;
     void selectSegmentWithTag(int tag);
     QAbstractButton* segmentAt(int index) const;
+    QString labelForSegment(int index) const;
+
+    // A segment may show a picture in place of its word; the word stays its accessible name and tool tip, so a
+    // segment without a picture (or given a null image) shows the word again. The image (2x for the sheets' artwork)
+    // is drawn pixel for pixel where the device has its ratio, and from a copy scaled down once on a 1x device.
+    void setImageForSegment(int index, const QImage& image);
+    QImage imageForSegment(int index) const;
 
     void setKeyEquivalentForSegmentWithTag(const QString& key, Qt::KeyboardModifiers modifiers, int tag);
     int segmentTagForKeyEquivalent(const QString& key, Qt::KeyboardModifiers modifiers) const;
@@ -41,6 +49,8 @@ private:
 
     QButtonGroup group;
     QList<QAbstractButton*> ordered;
+    QList<QString> labels;
+    QList<QImage> images;
     QList<Binding> bindings;
 };
 

@@ -2,6 +2,7 @@
 // closing. The menus are in LGRRegisterWindowMenus.cpp, the schedules tab in LGRRegisterWindowSchedules.cpp.
 #include "register/window/LGRRegisterWindow.h"
 #include "register/window/LGRRegisterWindowImages.h"
+#include "register/sheets/LGRSheetImages.h"
 #include "register/window/LGRRegisterWindowLook.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "import/preview/LGRImportPreviewController.h"
@@ -284,6 +285,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     connect(m_hiddenKeys.scheduledDeposit, &QAction::triggered, this, [this] { Schedule_Deposit(false); });
     applyInitialFrame();
     updateAccountButtonImages();
+    initButtonImages();
     updateTableRowHeights();
     resetColoredBalanceAndTotalFieldsAndBackgrounds();
     // The deposit and debit colours, the list fonts and the coloured balances may change in the preferences.
@@ -800,6 +802,11 @@ void LGRRegisterWindow::updateImageTints()
     namespace images = LGRRegisterWindowImages;
     if (!m_entrySheets || !m_entrySheets->sheets())
         return;
+    LGREntrySheetsController* sheets = m_entrySheets->sheets();
+    // The mode segments: each sheet's pictures in the colour of what it enters.
+    for (LGREntrySheet* sheet : { sheets->depositSheet, sheets->debitSheet })
+        if (sheet)
+            LGRSheetImages::tintEntryModeControl(sheet->Mode_Control, sheet->isDebit());
     // The rapid entry buttons: the sign in the colour of what it enters; the debit sheet shows the same images.
     const QImage base = images::piece(QStringLiteral("smallbuttonbase"));
     const QImage mask = images::piece(QStringLiteral("rapid_tintmask"));
@@ -808,12 +815,56 @@ void LGRRegisterWindow::updateImageTints()
     const QImage deposit = LGRTintedImageAtBackingScale(base, images::piece(QStringLiteral("rapiddeposit")),
         LGRAmountColour(false), mask);
     const QString active = QStringLiteral("smallbuttonbaseactive");
-    for (LGREntrySheet* sheet : { m_entrySheets->sheets()->depositSheet, m_entrySheets->sheets()->debitSheet }) {
+    for (LGREntrySheet* sheet : { sheets->depositSheet, sheets->debitSheet }) {
         if (!sheet)
             continue;
         images::setButtonImages(sheet->RapidDebit_Button, debit, images::pressedImage(debit, active));
         images::setButtonImages(sheet->RapidDeposit_Button, deposit, images::pressedImage(deposit, active));
     }
+    // The schedule sheets show the entry sheets' pictures for the pages they share, and their own schedule page.
+    if (!m_scheduleSheets)
+        return;
+    const std::pair<LGRScheduleSheet*, LGREntrySheet*> pairs[]
+        = { { m_scheduleSheets->depositSheet, sheets->depositSheet }, { m_scheduleSheets->debitSheet, sheets->debitSheet } };
+    for (const auto& [schedule, entry] : pairs)
+        if (schedule && entry)
+            LGRSheetImages::tintScheduleModeControl(schedule->Mode_Control, entry->Mode_Control, schedule->isDebit());
+}
+
+void LGRRegisterWindow::initButtonImages()
+{
+    namespace images = LGRRegisterWindowImages;
+    if (!m_entrySheets || !m_entrySheets->sheets() || !m_window)
+        return;
+    // The small buttons show their glyph and, held down, the glyph under the pressed overlay; the word they showed
+    // stays their tool tip and accessible name.
+    const auto smallButton = [](QAbstractButton* button, const QString& glyph) {
+        if (!button)
+            return;
+        if (!button->text().isEmpty()) {
+            if (button->toolTip().isEmpty())
+                button->setToolTip(button->text());
+            if (button->accessibleName().isEmpty())
+                button->setAccessibleName(button->text());
+            button->setText(QString());
+        }
+        images::setButtonImages(button, images::piece(glyph), LGRSheetImages::smallPressedImage(glyph));
+    };
+    LGREntrySheetsController* sheets = m_entrySheets->sheets();
+    for (LGREntrySheet* sheet : { sheets->depositSheet, sheets->debitSheet }) {
+        if (!sheet)
+            continue;
+        smallButton(sheet->Split_AddLineItem_Button, QStringLiteral("add_small"));
+        smallButton(sheet->Split_RemoveLineItem_Button, QStringLiteral("remove_small"));
+        smallButton(sheet->Account_ExchangeHelper_Button, QStringLiteral("currencyexchange_small"));
+        smallButton(sheet->Split_ExchangeHelper_Button, QStringLiteral("currencyexchange_small"));
+    }
+    const auto drawerButton = [this](const char* name) {
+        return m_window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    };
+    smallButton(drawerButton("accountsDrawer_Add_Button"), QStringLiteral("add_small"));
+    smallButton(drawerButton("accountsDrawer_Remove_Button"), QStringLiteral("remove_small"));
+    smallButton(drawerButton("accountsDrawer_Edit_Button"), QStringLiteral("edit_small"));
 }
 
 void LGRRegisterWindow::updateTableRowHeights()

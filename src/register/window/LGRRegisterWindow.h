@@ -125,8 +125,11 @@ public:
     // The command buttons' images: the current account's icon with each command's badge, tinted with the deposit
     // and debit colours; the schedule buttons on their own base.
     void updateAccountButtonImages();
-    // The entry sheets' images in the deposit and debit colours (the rapid entry buttons).
+    // The entry and schedule sheets' images in the deposit and debit colours: the mode segments' pictures and the
+    // rapid entry buttons.
     void updateImageTints();
+    // Once, after the first updateAccountButtonImages: the small buttons' pictures and their pressed pictures.
+    void initButtonImages();
     // Row heights of the register's lists and of the accounts outline, from the list fonts.
     void updateTableRowHeights();
     // The balance and total fields coloured or plain, as useColorsForAccountBalancesAndTotals says.

@@ -5,6 +5,7 @@
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
+#include "register/sheets/LGRSheetImages.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -18,16 +19,7 @@
 
 namespace {
 
-constexpr qreal scale = 2.0;
-
-// A transparent canvas of the size in points, drawn at 2x; the painter works in points.
-QImage canvas(int width, int height)
-{
-    QImage image(int(width * scale), int(height * scale), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(scale);
-    return image;
-}
+using LGRSheetImages::canvas;
 
 void prepare(QPainter& painter)
 {
@@ -163,40 +155,6 @@ QImage painted(const QString& name)
         return transferHalf(true, true);
     if (name == QLatin1String("transferbadgetintmask2"))
         return transferHalf(false, true);
-    // The small buttons of the entry sheets (rapid entry): a 16-point base and a disc with a sign, tinted through
-    // the disc.
-    if (name == QLatin1String("smallbuttonbase") || name == QLatin1String("smallbuttonbaseactive")) {
-        QImage image = canvas(16, 16);
-        QPainter painter(&image);
-        prepare(painter);
-        const bool active = name == QLatin1String("smallbuttonbaseactive");
-        painter.setPen(active ? Qt::NoPen : QPen(QColor(0, 0, 0, 90), 1));
-        painter.setBrush(active ? QColor(0, 0, 0, 70) : QColor(246, 246, 248));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 4, 4);
-        return image;
-    }
-    if (name == QLatin1String("rapid_tintmask") || name == QLatin1String("rapiddeposit")
-        || name == QLatin1String("rapiddebit")) {
-        QImage image = canvas(16, 16);
-        QPainter painter(&image);
-        prepare(painter);
-        const QRectF disc(3, 3, 10, 10);
-        if (name == QLatin1String("rapid_tintmask")) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
-            painter.drawEllipse(disc);
-            return image;
-        }
-        painter.setPen(QPen(QColor(0, 0, 0, 110), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(disc);
-        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-        const QRectF r = disc.adjusted(2.5, 2.5, -2.5, -2.5);
-        painter.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
-        if (name == QLatin1String("rapiddeposit"))
-            painter.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
-        return image;
-    }
     if (name == QLatin1String("multipleaccountsicon")) {
         QImage image = canvas(40, 20);
         QPainter painter(&image);
@@ -221,7 +179,10 @@ QImage piece(const QString& name)
     const auto found = cache.constFind(name);
     if (found != cache.constEnd())
         return *found;
-    QImage image = VELMNSImageAdditions::imageNamed(name);
+    // The sheets' own pieces (mode pictures, small buttons) are painted with the sheets.
+    QImage image = LGRSheetImages::piece(name);
+    if (image.isNull())
+        image = VELMNSImageAdditions::imageNamed(name);
     if (image.isNull())
         image = painted(name);
     cache.insert(name, image);

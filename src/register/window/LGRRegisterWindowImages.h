@@ -8,7 +8,8 @@ class LGRAccount;
 class QAbstractButton;
 
 // The register window's button artwork. Each piece has a name; a named image shipped among the application's
-// images wins, otherwise the piece is painted here (bases, badges and their tint masks, at 2x). The buttons' images
+// images wins, otherwise the piece is painted here (bases, badges and their tint masks, at 2x) or, for the sheets'
+// own pieces, by LGRSheetImages. The buttons' images
 // are composed from the pieces with the kit's button image functions and tinted with the deposit and debit colours.
 namespace LGRRegisterWindowImages {
 

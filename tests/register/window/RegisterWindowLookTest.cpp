@@ -16,6 +16,10 @@
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableView.h"
 #include "register/window/LGRRegisterWindowLook.h"
+#include "register/LGRRegisterEntrySheets.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetsController.h"
+#include "support/ImagePixels.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -277,6 +281,87 @@ TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
         QTest::qWait(50);
         EXPECT_EQ(shown->geometry(), user == placed ? before : user) << c.name;
     }
+}
+
+// The sheets' mode segments show pictures in the deposit and debit colours and take a new colour as soon as the
+// preferences change; the schedule sheets show the entry sheets' pictures beside their own schedule picture; the
+// pictures leave the words as tool tips, and Ctrl+1 to Ctrl+3 still choose the pages. The small buttons show their
+// glyph, their word as tool tip, and while held down the glyph under the pressed overlay.
+TEST_F(RegisterWindowTest, SheetModePicturesFollowTheColours)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setDebitsColor({ 1.0, 0.0, 0.0, 1.0 });
+    preferences->setDepositsColor({ 0.0, 0.0, 1.0, 1.0 });
+    LGRRegisterWindow* window = openWindow(makeFixture("Pictures", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGREntrySheetsController* entry = window->entrySheets()->sheets();
+    LGRScheduleSheetsController* schedule = window->scheduleSheets();
+    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 153, 0);
+    const auto shows = [](const QKSegmentedControl* control, int tag, const QColor& colour) {
+        return lwtest::pixelsOfColour(control->imageForSegment(control->segmentWithTag(tag)), colour) > 10;
+    };
+    const auto checkSheets = [&](const QColor& deposits, const QColor& debits, const QColor& gone) {
+        for (int tag = 0; tag < 3; ++tag) {
+            SCOPED_TRACE(tag);
+            EXPECT_TRUE(shows(entry->depositSheet->Mode_Control, tag, deposits));
+            EXPECT_FALSE(shows(entry->depositSheet->Mode_Control, tag, gone));
+            EXPECT_TRUE(shows(entry->debitSheet->Mode_Control, tag, debits));
+            const QKSegmentedControl* controls[][2] = { { entry->depositSheet->Mode_Control,
+                                                            schedule->depositSheet->Mode_Control },
+                { entry->debitSheet->Mode_Control, schedule->debitSheet->Mode_Control } };
+            for (const auto& [from, to] : controls)
+                EXPECT_EQ(to->imageForSegment(to->segmentWithTag(tag)), from->imageForSegment(from->segmentWithTag(tag)));
+        }
+        EXPECT_TRUE(shows(schedule->depositSheet->Mode_Control, 5, deposits));
+        EXPECT_FALSE(shows(schedule->depositSheet->Mode_Control, 5, gone));
+        EXPECT_TRUE(shows(schedule->debitSheet->Mode_Control, 5, debits));
+    };
+    {
+        SCOPED_TRACE("opened");
+        checkSheets(blue, red, red);
+    }
+    preferences->setDepositsColor({ 0.0, 0.6, 0.0, 1.0 });
+    preferencesChanged();
+    {
+        SCOPED_TRACE("deposits made green");
+        checkSheets(green, red, blue);
+    }
+    QAbstractButton* first = entry->depositSheet->Mode_Control->segmentAt(0);
+    EXPECT_EQ(first->toolTip(), QStringLiteral("Deposit"));
+
+    // The keys, with the sheet up.
+    LGREntrySheet* sheet = entry->depositSheet;
+    activate();
+    window->controller()->entryList_Outline()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isActiveWindow(); }, 3000));
+    for (const int page : { 1, 2, 0 }) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_1 + page), Qt::ControlModifier);
+        EXPECT_EQ(sheet->Mode_Control->selectedSegmentTag(), page);
+        EXPECT_EQ(sheet->TabView->currentIndex(), page);
+    }
+
+    auto* drawerAdd = documentController().window()->findChild<QAbstractButton*>(QStringLiteral("accountsDrawer_Add_Button"));
+    ASSERT_TRUE(drawerAdd);
+    EXPECT_TRUE(drawerAdd->text().isEmpty());
+    EXPECT_EQ(drawerAdd->toolTip(), QStringLiteral("Add"));
+    EXPECT_FALSE(drawerAdd->icon().isNull());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+    QPushButton* add = sheet->Split_AddLineItem_Button;
+    ASSERT_TRUE(add->isVisible());
+    EXPECT_EQ(add->accessibleName(), QStringLiteral("+"));
+    // The face a little inside the glyph's corner, off its sign: darker while held down.
+    const auto face = [add] { return add->grab().toImage().pixelColor(add->rect().center() + QPoint(-4, -4)).lightness(); };
+    const int up = face();
+    QTest::mousePress(add, Qt::LeftButton);
+    const int down = face();
+    QTest::mouseRelease(add, Qt::LeftButton);
+    EXPECT_GT(up - down, 30) << up << " " << down;
+    EXPECT_EQ(face(), up);
+    QTest::mouseClick(sheet->Cancel_Button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
 }
 
 // Entries read aloud stop at the user's next key or click, wherever in the window it lands.

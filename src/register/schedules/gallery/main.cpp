@@ -18,6 +18,7 @@
 #include "interface/controls/QKSegmentedControl.h"
 #include "register/sheets/LGREntrySheetStandaloneHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetImages.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -180,6 +181,9 @@ int main(int argc, char** argv)
         host.window.resize(900, 700);
         {
             LGRScheduleSheetsController sheets(&host);
+            // The register window gives the mode segments their pictures; the gallery does it here.
+            for (LGRScheduleSheet* sheet : { sheets.debitSheet, sheets.depositSheet })
+                LGRSheetImages::tintScheduleModeControl(sheet->Mode_Control, nullptr, sheet->isDebit());
             auto transfer = fixture.checking->schedules().value(0);
             auto rent = fixture.checking->schedules().value(1);
             auto salary = fixture.checking->schedules().value(3);

@@ -15,6 +15,7 @@
 #include "register/sheets/LGREntrySheetStandaloneHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRReconcileTabController.h"
+#include "register/sheets/LGRSheetImages.h"
 #include "register/sheets/LGRSplitTableModel.h"
 #include "GalleryShots.h"
 
@@ -101,6 +102,9 @@ int main(int argc, char** argv)
         host.window.setWindowTitle(QStringLiteral("Gallery - Checking"));
         host.window.show();
         LGREntrySheetsController sheets(&host);
+        // The register window gives the mode segments their pictures; the gallery does it here.
+        LGRSheetImages::tintEntryModeControl(sheets.depositSheet->Mode_Control, false);
+        LGRSheetImages::tintEntryModeControl(sheets.debitSheet->Mode_Control, true);
 
         // A deposit with a payer, a category and notes, on each tab.
         auto deposit = LGRAccountEntry::entry();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <cstdlib>
+
+namespace lwtest {
+
+// How many opaque pixels of the image are the colour, each channel within the tolerance: pictures tinted through a
+// mask show the colour itself where the mask shows through.
+inline int pixelsOfColour(const QImage& image, const QColor& colour, int tolerance = 6)
+{
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QColor pixel = plain.pixelColor(x, y);
+            if (pixel.alpha() > 240 && std::abs(pixel.red() - colour.red()) <= tolerance
+                && std::abs(pixel.green() - colour.green()) <= tolerance
+                && std::abs(pixel.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace lwtest
