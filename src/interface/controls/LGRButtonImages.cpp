@@ -7,7 +7,13 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMUtilities.h"
 
+#include <QAbstractButton>
+#include <QEvent>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QTextDocument>
 #include <QTextOption>
 #include <cmath>
@@ -200,4 +206,60 @@ QImage LGRBadgedImage(const QImage& base, const QPointF& offset, const QImage& b
         badgeRect.translate(dx, dy);
         painter.drawImage(flipped(badgeRect, size.height()), badge);
     });
+}
+
+namespace {
+
+void showButtonPicture(QAbstractButton* button)
+{
+    const char* name = button->isDown() ? "lwPressedIcon" : "lwNormalIcon";
+    button->setIcon(button->property(name).value<QIcon>());
+}
+
+// A push button has no pressed picture of its own, and one released outside itself comes up without saying so: the
+// picture is brought in step with the button after each event that can end or begin a press.
+class PressedPictureWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::FocusOut:
+        case QEvent::Hide:
+        case QEvent::EnabledChange:
+            QTimer::singleShot(0, this, [button = QPointer(static_cast<QAbstractButton*>(watched))] {
+                if (button)
+                    showButtonPicture(button);
+            });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void LGRSetButtonImages(QAbstractButton* button, const QImage& image, const QImage& pressed)
+{
+    if (!button || image.isNull())
+        return;
+    button->setProperty("lwNormalIcon", QVariant::fromValue(QIcon(QPixmap::fromImage(image))));
+    button->setProperty("lwPressedIcon", QVariant::fromValue(QIcon(QPixmap::fromImage(pressed.isNull() ? image : pressed))));
+    button->setIconSize((QSizeF(image.size()) / image.devicePixelRatio()).toSize());
+    showButtonPicture(button);
+    if (!button->property("lwPressedIconConnected").toBool()) {
+        button->setProperty("lwPressedIconConnected", true);
+        QObject::connect(button, &QAbstractButton::pressed, button, [button] { showButtonPicture(button); });
+        QObject::connect(button, &QAbstractButton::released, button, [button] { showButtonPicture(button); });
+        button->installEventFilter(new PressedPictureWatch(button));
+    }
 }

@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QString>
 
+class QAbstractButton;
+
 // The small button artwork drawn at run time from layered images: a base, an account icon, a badge, and tint masks
 // recoloured with the user's debit or deposit colour. Images are QImages whose device pixel ratio gives their point
 // size; most results are drawn at the screens' largest pixel ratio so they stay sharp there. Positions in the
@@ -40,3 +42,8 @@ QImage LGRLayeredImage(const QList<QImage>& images);
 // bold white. The canvas grows to hold a badge moved left or up; one moved right or down is cut at the base's edge.
 // The base itself when there is neither badge nor text.
 QImage LGRBadgedImage(const QImage& base, const QPointF& offset, const QImage& badge, const QString& text);
+
+// Gives the button its picture and the picture it shows while held down (the picture itself when none is given). The
+// pictures change places whenever the button goes down or comes up, however the press ends. A null picture leaves
+// the button as it was.
+void LGRSetButtonImages(QAbstractButton* button, const QImage& image, const QImage& pressed);

@@ -13,6 +13,7 @@
 #include "model/LGRModelSupport.h"
 #include "register/accounts/LGRAccountIconChooser.h"
 #include "register/accounts/LGRAccountSheetButtons.h"
+#include "register/sheets/LGRSheetImages.h"
 #include "register/sheets/LGRSheetSupport.h"
 
 #include <QButtonGroup>
@@ -349,6 +350,10 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     Types_Edit_Button = new QPushButton(tr("Edit"), typesPage);
     Types_Delete_Button = new QPushButton(tr("Delete"), typesPage);
     Types_Import_Button = new QPushButton(tr("Import"), typesPage);
+    LGRSheetImages::setSmallButtonImages(Types_Add_Button, QStringLiteral("add_small"));
+    LGRSheetImages::setSmallButtonImages(Types_Edit_Button, QStringLiteral("edit_small"));
+    LGRSheetImages::setSmallButtonImages(Types_Delete_Button, QStringLiteral("remove_small"));
+    LGRSheetImages::setSmallButtonImages(Types_Import_Button, QStringLiteral("import_small"));
     for (QPushButton* button : { Types_Add_Button, Types_Edit_Button, Types_Delete_Button })
         typeButtons->addWidget(button);
     typeButtons->addStretch(1);

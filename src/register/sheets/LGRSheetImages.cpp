@@ -5,6 +5,7 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "register/sheets/LGRSheetSupport.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -324,6 +325,20 @@ void tintScheduleModeControl(QKSegmentedControl* control, const QKSegmentedContr
 QImage smallPressedImage(const QString& glyph)
 {
     return LGRTintedImageAtBackingScale(piece(glyph), piece(QStringLiteral("smallbuttonbaseactive")), QColor(), QImage());
+}
+
+void setSmallButtonImages(QAbstractButton* button, const QString& glyph)
+{
+    if (!button)
+        return;
+    if (!button->text().isEmpty()) {
+        if (button->toolTip().isEmpty())
+            button->setToolTip(button->text());
+        if (button->accessibleName().isEmpty())
+            button->setAccessibleName(button->text());
+        button->setText(QString());
+    }
+    LGRSetButtonImages(button, piece(glyph), smallPressedImage(glyph));
 }
 
 } // namespace LGRSheetImages

@@ -34,4 +34,8 @@ void tintScheduleModeControl(QKSegmentedControl* control, const QKSegmentedContr
 // the button looks while pressed.
 QImage smallPressedImage(const QString& glyph);
 
+// A small button showing its glyph, and held down the glyph under the pressed overlay; the word it showed stays its
+// tool tip and accessible name.
+void setSmallButtonImages(QAbstractButton* button, const QString& glyph);
+
 } // namespace LGRSheetImages

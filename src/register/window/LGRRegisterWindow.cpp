@@ -759,7 +759,7 @@ void LGRRegisterWindow::updateAccountButtonImages()
     const LGRAccount* account = currentAccount();
     const QString active = QStringLiteral("mainbuttonbaseactive");
     const auto set = [&](QAbstractButton* button, const QImage& image) {
-        images::setButtonImages(button, image, images::pressedImage(image, active));
+        LGRSetButtonImages(button, image, images::pressedImage(image, active));
     };
     const QImage deposit = images::accountButtonImage(account, "depositbadge", deposits, "depositbadgetintmask");
     const QImage debit = images::accountButtonImage(account, "debitbadge", debits, "debitbadgetintmask");
@@ -818,8 +818,8 @@ void LGRRegisterWindow::updateImageTints()
     for (LGREntrySheet* sheet : { sheets->depositSheet, sheets->debitSheet }) {
         if (!sheet)
             continue;
-        images::setButtonImages(sheet->RapidDebit_Button, debit, images::pressedImage(debit, active));
-        images::setButtonImages(sheet->RapidDeposit_Button, deposit, images::pressedImage(deposit, active));
+        LGRSetButtonImages(sheet->RapidDebit_Button, debit, images::pressedImage(debit, active));
+        LGRSetButtonImages(sheet->RapidDeposit_Button, deposit, images::pressedImage(deposit, active));
     }
     // The schedule sheets show the entry sheets' pictures for the pages they share, and their own schedule page.
     if (!m_scheduleSheets)
@@ -833,23 +833,9 @@ void LGRRegisterWindow::updateImageTints()
 
 void LGRRegisterWindow::initButtonImages()
 {
-    namespace images = LGRRegisterWindowImages;
     if (!m_entrySheets || !m_entrySheets->sheets() || !m_window)
         return;
-    // The small buttons show their glyph and, held down, the glyph under the pressed overlay; the word they showed
-    // stays their tool tip and accessible name.
-    const auto smallButton = [](QAbstractButton* button, const QString& glyph) {
-        if (!button)
-            return;
-        if (!button->text().isEmpty()) {
-            if (button->toolTip().isEmpty())
-                button->setToolTip(button->text());
-            if (button->accessibleName().isEmpty())
-                button->setAccessibleName(button->text());
-            button->setText(QString());
-        }
-        images::setButtonImages(button, images::piece(glyph), LGRSheetImages::smallPressedImage(glyph));
-    };
+    const auto smallButton = LGRSheetImages::setSmallButtonImages;
     LGREntrySheetsController* sheets = m_entrySheets->sheets();
     for (LGREntrySheet* sheet : { sheets->depositSheet, sheets->debitSheet }) {
         if (!sheet)

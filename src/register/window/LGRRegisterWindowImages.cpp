@@ -213,31 +213,11 @@ QImage pressedImage(const QImage& image, const QString& overlay)
     return LGRTintedImageAtBackingScale(image, piece(overlay), QColor(), QImage());
 }
 
-void setButtonImages(QAbstractButton* button, const QImage& image, const QImage& pressed)
-{
-    if (!button || image.isNull())
-        return;
-    const QIcon normal(QPixmap::fromImage(image));
-    const QIcon down(QPixmap::fromImage(pressed.isNull() ? image : pressed));
-    button->setProperty("lwNormalIcon", QVariant::fromValue(normal));
-    button->setProperty("lwPressedIcon", QVariant::fromValue(down));
-    button->setIcon(button->isDown() ? down : normal);
-    button->setIconSize((QSizeF(image.size()) / image.devicePixelRatio()).toSize());
-    // Push buttons have no pressed icon of their own: the images change places while the button is held down.
-    if (!button->property("lwPressedIconConnected").toBool()) {
-        button->setProperty("lwPressedIconConnected", true);
-        QObject::connect(button, &QAbstractButton::pressed, button,
-            [button] { button->setIcon(button->property("lwPressedIcon").value<QIcon>()); });
-        QObject::connect(button, &QAbstractButton::released, button,
-            [button] { button->setIcon(button->property("lwNormalIcon").value<QIcon>()); });
-    }
-}
-
 void installImportPreviewButtonArtwork()
 {
     LGRImportPreviewWindow::setButtonArtwork([](QAbstractButton* button, const LGRAccount* account, const QString& badge) {
         const QImage image = accountButtonImage(account, badge, QColor(), QString());
-        setButtonImages(button, image, pressedImage(image, QStringLiteral("mainbuttonbaseactive")));
+        LGRSetButtonImages(button, image, pressedImage(image, QStringLiteral("mainbuttonbaseactive")));
     });
 }
 

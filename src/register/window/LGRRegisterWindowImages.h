@@ -5,7 +5,6 @@
 #include <QString>
 
 class LGRAccount;
-class QAbstractButton;
 
 // The register window's button artwork. Each piece has a name; a named image shipped among the application's
 // images wins, otherwise the piece is painted here (bases, badges and their tint masks, at 2x) or, for the sheets'
@@ -23,8 +22,6 @@ QImage accountButtonImage(
 QImage transferBadge(const QColor& debits, const QColor& deposits);
 // The image with the "active" overlay drawn over it: how the button looks while pressed.
 QImage pressedImage(const QImage& image, const QString& overlay);
-// Gives the button its image and its pressed image.
-void setButtonImages(QAbstractButton* button, const QImage& image, const QImage& pressed);
 // The import preview's command buttons take this artwork too: the account's icon with the button's badge. The
 // preview sits below the register window, so it is handed the painter rather than calling up for it.
 void installImportPreviewButtonArtwork();

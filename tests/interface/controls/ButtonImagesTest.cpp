@@ -3,6 +3,8 @@
 #include "interface/views/VELMNSImageAdditions.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QPainter>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -159,4 +161,42 @@ TEST(ButtonImages, AtPixelRatioTwoTheBitmapsHaveTwiceThePixelsAndReportTheirPoin
     const QImage tinted = LGRTintedImageAtBackingScale(base, QImage(), QColor(), QImage());
     EXPECT_EQ(tinted.size(), QSize(60, 40));
     EXPECT_EQ(tinted.devicePixelRatio(), 2.0);
+}
+
+// Which of its two pictures a button shows: the icon's image compared pixel by pixel with the two given.
+TEST(ButtonImages, AButtonShowsItsPressedPictureOnlyWhileHeldHoweverThePressEnds)
+{
+    QPushButton button;
+    button.resize(60, 30);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    const QImage normal = solid(QSizeF(16, 16), Qt::blue);
+    const QImage pressed = solid(QSizeF(16, 16), Qt::red);
+    LGRSetButtonImages(&button, normal, pressed);
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        return button.icon().pixmap(QSize(16, 16)).toImage().pixelColor(8, 8);
+    };
+    EXPECT_EQ(shown(), QColor(Qt::blue));
+
+    const QPoint inside(30, 15);
+    QTest::mousePress(&button, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(shown(), QColor(Qt::red)) << "held down";
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(shown(), QColor(Qt::blue)) << "released over itself";
+
+    // Released outside itself without a move in between: the button comes up without a signal of its own.
+    QTest::mousePress(&button, Qt::LeftButton, {}, inside);
+    ASSERT_EQ(shown(), QColor(Qt::red));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_FALSE(button.isDown());
+    EXPECT_EQ(shown(), QColor(Qt::blue)) << "released outside";
+
+    // Held by the space bar and let go when focus leaves.
+    button.setFocus();
+    QTest::keyPress(&button, Qt::Key_Space);
+    EXPECT_EQ(shown(), QColor(Qt::red));
+    button.clearFocus();
+    EXPECT_FALSE(button.isDown());
+    EXPECT_EQ(shown(), QColor(Qt::blue)) << "focus left while held";
 }
