@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
+#include <algorithm>
 #include <cmath>
 
 namespace VELMNSTableColumnAdditions {
@@ -190,4 +191,21 @@ void VELMNSTableHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
         Q_EMIT columnResizeEnded(last);
     }
     event->accept();
+}
+
+void VELMNSTableHeaderView::setHeaderHeight(int height)
+{
+    fixedHeight = std::max(0, height);
+    // The list reads the larger of the minimum and the size hint: both say the set height.
+    setMinimumHeight(fixedHeight);
+    setMaximumHeight(fixedHeight > 0 ? fixedHeight : QWIDGETSIZE_MAX);
+    updateGeometry();
+}
+
+QSize VELMNSTableHeaderView::sizeHint() const
+{
+    QSize hint = QHeaderView::sizeHint();
+    if (fixedHeight > 0)
+        hint.setHeight(fixedHeight);
+    return hint;
 }

@@ -62,6 +62,9 @@ void VELMOutlineView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // The delegate hears of every left press the view takes, on a row or below the last one.
+    if (isEnabled() && event->button() == Qt::LeftButton && hooks)
+        hooks->outlineViewDidClickItem(this, indexAt(event->position().toPoint()));
     VELMListView<QTreeView>::mousePressEvent(event);
 }
 
@@ -211,10 +214,11 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
 
 void VELMOutlineView::paintEvent(QPaintEvent* event)
 {
+    willDrawRect(event->rect());
     paintWithoutDropIndicator(event);
     QPainter painter(viewport());
     if (model() && model()->rowCount(rootIndex()) == 0)
-        VELMListViewSupport::drawEmptyString(painter, viewport()->rect(), emptyString());
+        drawEmptyText(painter);
     drawDropHighlight(painter);
 }
 
@@ -270,4 +274,10 @@ void VELMOutlineView::restoreDefaultTableColumns()
         if (header()->isSectionHidden(logical))
             hidden.append(model()->headerData(logical, Qt::Horizontal).toString());
     }
+}
+
+QRect VELMOutlineView::frameOfCellAtColumnRow(int column, int row) const
+{
+    const QModelIndex index = indexOfRow(row, column);
+    return index.isValid() ? frameOfCellAtIndex(index) : QRect();
 }

@@ -28,6 +28,8 @@ public:
     int rowOfIndex(const QModelIndex& index) const { return listRowOfIndex(index); }
     int levelOfRow(int row) const { return levelOfIndex(indexOfRow(row)); }
     bool isEditableAtColumnRow(int column, int row) const { return isEditableAtIndex(column, indexOfRow(row, column)); }
+    // The frame the cell draws and edits in (the cell inset taken off); empty outside the list.
+    QRect frameOfCellAtColumnRow(int column, int row) const;
     // Where the selection of a row starts, from the row's left edge.
     int selectionIndentOfRow(int row) const { return selectionIndentOfIndex(indexOfRow(row)); }
     int selectionIndentOfIndex(const QModelIndex& index) const;
