@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QLinearGradient>
 #include <QModelIndex>
 #include <QPixmap>
@@ -66,6 +67,18 @@ public:
     virtual void tableViewWillDrawRect(QAbstractItemView*, const QRect& /*rect*/) { }
     // An outline took a left press on a row (an invalid index below the last row), before it handles it.
     virtual void outlineViewDidClickItem(QAbstractItemView*, const QModelIndex& /*item*/) { }
+    // An outline is about to draw the row of the item in the rectangle.
+    virtual void outlineViewWillDrawItemInRect(QAbstractItemView*, const QModelIndex& /*item*/, const QRect& /*rect*/) { }
+    // The disclosure image of an open or closed row of an outline; a null image draws none. Unanswered, the
+    // outline draws its own triangle.
+    virtual std::optional<QImage> outlineViewExpandedIndicatorForItem(QAbstractItemView*, const QModelIndex& /*item*/)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<QImage> outlineViewCollapsedIndicatorForItem(QAbstractItemView*, const QModelIndex& /*item*/)
+    {
+        return std::nullopt;
+    }
 
     // Copy: true when the delegate filled the data with the selection itself; otherwise the list writes its text.
     virtual std::optional<bool> addDataToPasteboardForSelectionInTableView(QMimeData* /*pasteboard*/, QAbstractItemView*)

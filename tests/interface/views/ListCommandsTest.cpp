@@ -286,3 +286,107 @@ TEST(ListCommands, StyledEmptyTextWinsOverThePlainOneAndTheDelegateHearsOfEachDr
     table.setEmptyAttributedString(nullptr);
     EXPECT_EQ(redPixels(), 0);
 }
+
+TEST(ListCommands, OutlineDrawsTheDelegatesDisclosureImagesAndCanStopDrawing)
+{
+    QStandardItemModel model;
+    auto* open = new QStandardItem("Open");
+    open->appendRow(new QStandardItem("child"));
+    auto* closed = new QStandardItem("Closed");
+    closed->appendRow(new QStandardItem("hidden child"));
+    model.appendRow(open);
+    model.appendRow(closed);
+    struct IndicatorHooks : VELMTableViewDelegate {
+        QStringList drawn;
+        void outlineViewWillDrawItemInRect(QAbstractItemView*, const QModelIndex& item, const QRect&) override
+        {
+            drawn.append(item.data().toString());
+        }
+        std::optional<QImage> outlineViewExpandedIndicatorForItem(QAbstractItemView*, const QModelIndex&) override
+        {
+            QImage red(8, 8, QImage::Format_ARGB32_Premultiplied);
+            red.fill(QColor(255, 0, 0));
+            return red;
+        }
+        std::optional<QImage> outlineViewCollapsedIndicatorForItem(QAbstractItemView*, const QModelIndex&) override
+        {
+            return QImage();
+        }
+    } hooks;
+    VELMOutlineView outline;
+    outline.setModel(&model);
+    outline.setOutlineDelegate(&hooks);
+    outline.setHeaderHidden(true);
+    outline.expand(model.index(0, 0));
+    outline.resize(200, 120);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+
+    const QImage picture = outline.viewport()->grab().toImage();
+    const auto redIn = [&picture](const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += picture.pixelColor(x, y) == QColor(255, 0, 0);
+        return count;
+    };
+    const QRect openCell = outline.visualRect(model.index(0, 0));
+    const QRect closedCell = outline.visualRect(model.index(1, 0));
+    // The open row's image ends where its cell begins; the closed row draws none, nor any triangle.
+    EXPECT_EQ(redIn(QRect(openCell.left() - 8, openCell.top(), 8, openCell.height())), 64);
+    EXPECT_EQ(redIn(QRect(0, closedCell.top(), closedCell.left(), closedCell.height())), 0);
+    const QColor base = picture.pixelColor(1, closedCell.center().y());
+    bool plain = true;
+    for (int x = 0; x < closedCell.left(); ++x)
+        for (int y = closedCell.top(); y <= closedCell.bottom(); ++y)
+            plain = plain && picture.pixelColor(x, y) == base;
+    EXPECT_TRUE(plain) << "no triangle beside the closed row";
+    EXPECT_TRUE(hooks.drawn.contains("Open") && hooks.drawn.contains("child") && hooks.drawn.contains("Closed"));
+
+    hooks.drawn.clear();
+    outline.setDrawRectDisabled(true);
+    outline.viewport()->grab();
+    EXPECT_TRUE(hooks.drawn.isEmpty());
+}
+
+TEST(ListCommands, RowsADragOpenedCloseAgainAsTheFlagsSay)
+{
+    QStandardItemModel model;
+    auto* folder = new QStandardItem("Folder");
+    folder->appendRow(new QStandardItem("inside"));
+    model.appendRow(folder);
+    model.appendRow(new QStandardItem("Loose"));
+    VELMOutlineView outline;
+    outline.setModel(&model);
+    outline.setDragDropMode(QAbstractItemView::DropOnly);
+    outline.resize(300, 200);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    std::unique_ptr<QMimeData> data(model.mimeData({ model.index(1, 0) }));
+    // A drag comes in, opens the folder on its way (as the view's auto-expansion does), then leaves or drops.
+    const auto dragOver = [&](bool drop) {
+        const QPoint at = outline.visualRect(model.index(1, 0)).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(outline.viewport(), &enter);
+        outline.expand(model.index(0, 0));
+        if (drop) {
+            QDropEvent dropped(QPointF(outline.visualRect(model.index(0, 0)).center()), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(outline.viewport(), &dropped);
+            return dropped.isAccepted();
+        }
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(outline.viewport(), &leave);
+        return false;
+    };
+
+    EXPECT_FALSE(dragOver(false));
+    EXPECT_FALSE(outline.isExpanded(model.index(0, 0))) << "a drag that dropped nothing closes what it opened";
+    ASSERT_TRUE(dragOver(true));
+    EXPECT_TRUE(outline.isExpanded(model.index(0, 0))) << "after a drop the rows stay open by default";
+    outline.collapse(model.index(0, 0));
+    outline.setShouldCollapseAutoExpandedItemsForDeposits(true);
+    ASSERT_TRUE(dragOver(true));
+    EXPECT_FALSE(outline.isExpanded(model.index(0, 0)));
+    outline.expand(model.index(0, 0));
+    EXPECT_TRUE(outline.isExpanded(model.index(0, 0))) << "the user's own opening after the drag stays";
+}
