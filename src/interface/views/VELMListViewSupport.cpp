@@ -16,6 +16,8 @@
 #include <QPixmap>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -411,6 +413,36 @@ void postEndOfEditing(const QAbstractItemView* view, int movement, bool movedByK
 }
 
 } // namespace VELMListViewSupport
+
+QSize VELMListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QWidget* view = option.widget;
+    const uint32_t style = view ? view->property("VELMHighlightStyle").toUInt() : 0;
+    const bool measuring = view && view->property("VELMMeasuringDataWidths").toBool();
+    QSize size;
+    if (measuring && (style & VELMHighlightKitSelection) && (style & VELMHighlightBoldText)) {
+        // Measured as a selected row draws it, in bold: a column fitted to its data then shows a selected row whole.
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.font.setBold(true);
+        cell.fontMetrics = QFontMetrics(cell.font);
+        QStyle* qstyle = view->style();
+        size = qstyle->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), view);
+    } else {
+        size = QStyledItemDelegate::sizeHint(option, index);
+    }
+    // The room paint leaves at the first and last column's outer edge for capsule and rounded selections.
+    if (view && index.model()) {
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const int rowHeight = table ? table->verticalHeader()->defaultSectionSize() : size.height();
+        const int pad = VELMListViewSupport::textPadding(style, rowHeight);
+        if (pad > 0 && index.column() == 0)
+            size.rwidth() += pad;
+        if (pad > 0 && index.column() == index.model()->columnCount(index.parent()) - 1)
+            size.rwidth() += pad;
+    }
+    return size;
+}
 
 void VELMListItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

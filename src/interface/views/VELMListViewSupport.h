@@ -219,6 +219,9 @@ class VELMListItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // While the list measures its columns' data, a kit-drawn bold selection measures every cell in bold; the first
+    // and last column count the pad that capsule and rounded selections leave.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // Editors take the cell's frame less the list's cell inset.
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

@@ -69,6 +69,8 @@ float dataWidth(QAbstractItemView* view, int column)
     QHash<QString, FontMeasure> measures;
     QStyleOptionViewItem option;
     option.initFrom(view);
+    // The list's own delegate reads how the list draws (its selection style) from the widget.
+    option.widget = view;
     // Estimated rows close to the widest are measured again by the delegate: its own text layout may differ from
     // the font metrics by a point or two.
     std::vector<std::pair<double, size_t>> estimated;
