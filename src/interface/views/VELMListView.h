@@ -4,6 +4,7 @@
 #include "interface/views/VELMListViewSupport.h"
 #include "interface/views/VELMNSTableHeaderView.h"
 #include "interface/views/VELMNSViewAdditions.h"
+#include "interface/views/VELMWindow.h"
 #include "platform/LWNotificationCenter.h"
 
 #include <QApplication>
@@ -20,8 +21,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 // What the kit's table and outline views share, over their Qt base view (QTableView or QTreeView): the editing
@@ -54,6 +57,45 @@ public:
     {
         empty = text;
         this->viewport()->update();
+    }
+    // Styled text shown while the list is empty, drawn with its own formats; it wins over emptyString. Kept, not
+    // copied: a change to it shows at the next drawing.
+    std::shared_ptr<QTextDocument> emptyAttributedString() const { return emptyAttributed; }
+    void setEmptyAttributedString(std::shared_ptr<QTextDocument> text)
+    {
+        emptyAttributed = std::move(text);
+        this->viewport()->update();
+    }
+
+    // Every cell's frame, for drawing and editing, is inset by the width on the left and right and by the height at
+    // the top and bottom.
+    QSizeF cellInset() const
+    {
+        const QVariant inset = this->property("VELMCellInset");
+        return inset.isValid() ? inset.toSizeF() : QSizeF(0, 0);
+    }
+    void setCellInset(const QSizeF& inset)
+    {
+        this->setProperty("VELMCellInset", inset);
+        this->viewport()->update();
+    }
+    // The frame a cell draws and edits in: the view's own, less the cell inset.
+    QRect frameOfCellAtIndex(const QModelIndex& index) const
+    {
+        return VELMListViewSupport::insetCellRect(this->visualRect(index), cellInset());
+    }
+
+    // The header's height in points; the rows move up or down to meet it. A list without a header keeps none.
+    void setHeaderViewHeight(float height)
+    {
+        QHeaderView* header = listHeader();
+        if (!header)
+            return;
+        if (auto* kitHeader = qobject_cast<VELMNSTableHeaderView*>(header))
+            kitHeader->setHeaderHeight(qRound(height));
+        else
+            header->setFixedHeight(qRound(height));
+        this->updateGeometries();
     }
 
     // The shown rows, top to bottom (an outline's visible rows), as indexes of column 0.
@@ -93,6 +135,11 @@ public:
         hidden.removeAll(identifier);
     }
     QStringList hiddenTableColumns() const { return hidden; }
+    // The column hidden by the kit under the identifier; −1 when none is.
+    int hiddenTableColumnWithIdentifier(const QString& identifier) const
+    {
+        return hidden.contains(identifier) ? columnForIdentifier(identifier) : -1;
+    }
 
     // The selected rows as tab-separated lines (a title line first with copy style 2); a tree's first field is
     // indented by four spaces a level.
@@ -135,16 +182,44 @@ public:
         return QKNSStringAdditions::stringWithLinesWithComponentsFieldDelimiterLineDelimiter(
             lines, QStringLiteral("\t"), QStringLiteral("\n"));
     }
-    // Puts the selection on the clipboard as plain and tab-separated text; nothing with copy style 0.
+    // Puts the selection on the clipboard: what the delegate writes, or else the selection as plain and
+    // tab-separated text; nothing with copy style 0.
     void copy()
     {
         if (copyStyle == 0)
             return;
-        const QString text = stringFromSelection();
-        auto* data = new QMimeData;
-        data->setText(text);
-        data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
-        QApplication::clipboard()->setMimeData(data);
+        QApplication::clipboard()->clear();
+        auto data = std::make_unique<QMimeData>();
+        if (!(hooks && hooks->addDataToPasteboardForSelectionInTableView(data.get(), this).value_or(false))) {
+            data = std::make_unique<QMimeData>();
+            const QString text = stringFromSelection();
+            data->setText(text);
+            data->setData(QStringLiteral("text/tab-separated-values"), text.toUtf8());
+        }
+        QApplication::clipboard()->setMimeData(data.release());
+    }
+    // Hands the clipboard to the delegate, unless it says it cannot take it.
+    void paste()
+    {
+        if (!hooks)
+            return;
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        if (!hooks->canAddDataFromPasteboardToDataForTableView(data, this).value_or(true))
+            return;
+        hooks->addDataFromPasteboardToDataForTableView(data, this);
+    }
+    // Whether the list's own menu items may be chosen, by their action names: "copy:" with a copy style and a row,
+    // "paste:" as the delegate allows for the clipboard, "selectAll:" with a row; any other item is enabled.
+    bool validateMenuItem(const QString& action) const
+    {
+        const bool hasRows = this->model() && !listRows().empty();
+        if (action == QLatin1String("copy:"))
+            return copyStyle != 0 && hasRows;
+        if (action == QLatin1String("paste:"))
+            return !hooks || hooks->canAddDataFromPasteboardToDataForTableView(QApplication::clipboard()->mimeData(), const_cast<VELMListView*>(this)).value_or(true);
+        if (action == QLatin1String("selectAll:"))
+            return hasRows;
+        return true;
     }
 
     // Where a drag over the list would drop, as the list shows it. Lists whose drops are answered from outside (an
@@ -250,6 +325,16 @@ protected:
             consumed = hooks->tableViewReturnKey(this).value_or(false);
         } else if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && hooks) {
             consumed = hooks->tableViewDeleteBackward(this).value_or(false);
+        } else if (key == Qt::Key_Escape && this->window()->isFullScreen()) {
+            this->window()->setWindowState(this->window()->windowState() & ~Qt::WindowFullScreen);
+            consumed = true;
+        } else if (event->matches(QKeySequence::Copy)) {
+            // The kit's copy (the whole selected rows), not the view's copy of the current cell.
+            copy();
+            consumed = true;
+        } else if (event->matches(QKeySequence::Paste)) {
+            paste();
+            consumed = true;
         } else if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && !event->isAutoRepeat()) {
             // A page less the header, smoothly; a held key pages the view's own way.
             QScrollBar* bar = this->verticalScrollBar();
@@ -277,11 +362,44 @@ protected:
     {
         if (!this->isEnabled())
             return;
+        if (event->button() == Qt::RightButton) {
+            rightMousePress(event);
+            return;
+        }
         pressPoint = event->position().toPoint();
         const QItemSelection before = this->selectionModel() ? this->selectionModel()->selection() : QItemSelection();
         Base::mousePressEvent(event);
-        if (this->selectionModel() && this->selectionModel()->selection() != before)
+        if (this->selectionModel() && this->selectionModel()->selection() != before) {
             userSelectionChanged();
+            if (hooks)
+                hooks->tableViewSelectionDidChangeInResponseToUserInput(this);
+        }
+    }
+
+    // A right press selects an unselected row alone (unless the delegate refuses it) and keeps a selection it falls
+    // in, so the context menu that follows acts on what the user pointed at. Nothing while another window is modal
+    // or a sheet covers this one.
+    void rightMousePress(QMouseEvent* event)
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->window() != this->window())
+            return;
+        if (VELMWindow* kit = VELMWindow::forWindow(this->window()); kit && kit->attachedSheet())
+            return;
+        event->accept();
+        const QModelIndex index = this->indexAt(event->position().toPoint());
+        if (!index.isValid() || !this->selectionModel())
+            return;
+        const int row = listRowOfIndex(index);
+        if (VELMListViewSupport::rowHasSelection(this->selectionModel(), index.row(), index.parent()))
+            return;
+        if (hooks && !hooks->tableViewShouldSelectRow(this, row).value_or(true))
+            return;
+        this->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        this->viewport()->repaint();
+        userSelectionChanged();
+        if (hooks)
+            hooks->tableViewSelectionDidChangeInResponseToUserInput(this);
     }
 
     // The drop highlight for a drag at a point of the viewport, as the view itself would drop there.
@@ -325,6 +443,21 @@ protected:
         this->setDropIndicatorShown(false);
         Base::paintEvent(event);
         this->setDropIndicatorShown(shown);
+    }
+
+    // Draws the empty-list text, styled or plain, centred in the visible area.
+    void drawEmptyText(QPainter& painter) const
+    {
+        if (emptyAttributed)
+            VELMListViewSupport::drawEmptyString(painter, this->viewport()->rect(), emptyAttributed.get());
+        else
+            VELMListViewSupport::drawEmptyString(painter, this->viewport()->rect(), empty);
+    }
+    // Tells the delegate what is about to be drawn (the list's paint event calls it first).
+    void willDrawRect(const QRect& rect)
+    {
+        if (hooks)
+            hooks->tableViewWillDrawRect(this, rect);
     }
 
     // Draws the drop highlight over the rows (the list's paint event calls it last).
@@ -546,6 +679,7 @@ private:
     int returnBehavior = 1;
     int copyStyle = 1;
     QString empty;
+    std::shared_ptr<QTextDocument> emptyAttributed;
     QPersistentModelIndex hookEdited;
     QPointer<QWidget> closedHookEditor;
 };

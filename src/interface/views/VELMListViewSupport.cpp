@@ -16,6 +16,8 @@
 #include <QPixmap>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -220,6 +222,17 @@ void drawSelection(QPainter& painter, const QRectF& r, uint32_t style, bool acti
     painter.restore();
 }
 
+void drawEmptyString(QPainter& painter, const QRect& bounds, const QTextDocument* text)
+{
+    if (!text || text->isEmpty())
+        return;
+    const double width = bounds.width() - 20;
+    const double height = VELMHeightOfAttributedString(text, static_cast<float>(width));
+    if (height > bounds.height())
+        return;
+    VELMDrawAttributedStringInRect(&painter, text, VELMCenterRectInRect(QRectF(0, 0, width, height), QRectF(bounds)));
+}
+
 void drawEmptyString(QPainter& painter, const QRect& bounds, const QString& text)
 {
     if (text.isEmpty())
@@ -234,11 +247,15 @@ void drawEmptyString(QPainter& painter, const QRect& bounds, const QString& text
     QTextCharFormat grey;
     grey.setForeground(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f));
     cursor.insertText(text, grey);
-    const double width = bounds.width() - 20;
-    const double height = VELMHeightOfAttributedString(&document, static_cast<float>(width));
-    if (height > bounds.height())
-        return;
-    VELMDrawAttributedStringInRect(&painter, &document, VELMCenterRectInRect(QRectF(0, 0, width, height), QRectF(bounds)));
+    drawEmptyString(painter, bounds, &document);
+}
+
+QRect insetCellRect(const QRect& cell, const QSizeF& inset)
+{
+    // No inset set reads as an invalid size (−1, −1): the frame stays whole.
+    const int dx = std::max(0, qRound(inset.width()));
+    const int dy = std::max(0, qRound(inset.height()));
+    return cell.adjusted(dx, dy, -dx, -dy);
 }
 
 void drawRowBands(QPainter& painter, const QRect& area, int firstRowTop, int rowHeight, int firstRowParity,
@@ -314,6 +331,12 @@ void drawDropIndicatorLine(QPainter& painter, const QRectF& across, double y, do
     painter.restore();
 }
 
+const StandardShadow& standardShadow()
+{
+    static const StandardShadow shadow { QPointF(0, 1), 1.0, QColor::fromRgbF(0, 0, 0, 0.8) };
+    return shadow;
+}
+
 void drawSelectedText(QPainter& painter, const QRect& rect, const QString& text, QFont font, int alignment, bool bold)
 {
     font.setBold(bold);
@@ -321,8 +344,8 @@ void drawSelectedText(QPainter& painter, const QRect& rect, const QString& text,
     painter.setFont(font);
     const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
     if (bold) {
-        painter.setPen(QColor(0, 0, 0, 204));
-        painter.drawText(rect.translated(0, 1), alignment, shown);
+        painter.setPen(VELMListViewSupport::standardShadow().color);
+        painter.drawText(QRectF(rect).translated(VELMListViewSupport::standardShadow().offset), alignment, shown);
     }
     painter.setPen(Qt::white);
     painter.drawText(rect, alignment, shown);
@@ -391,6 +414,44 @@ void postEndOfEditing(const QAbstractItemView* view, int movement, bool movedByK
 
 } // namespace VELMListViewSupport
 
+QSize VELMListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QWidget* view = option.widget;
+    const uint32_t style = view ? view->property("VELMHighlightStyle").toUInt() : 0;
+    const bool measuring = view && view->property("VELMMeasuringDataWidths").toBool();
+    QSize size;
+    if (measuring && (style & VELMHighlightKitSelection) && (style & VELMHighlightBoldText)) {
+        // Measured as a selected row draws it, in bold: a column fitted to its data then shows a selected row whole.
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.font.setBold(true);
+        cell.fontMetrics = QFontMetrics(cell.font);
+        QStyle* qstyle = view->style();
+        size = qstyle->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), view);
+    } else {
+        size = QStyledItemDelegate::sizeHint(option, index);
+    }
+    // The room paint leaves at the first and last column's outer edge for capsule and rounded selections.
+    if (view && index.model()) {
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const int rowHeight = table ? table->verticalHeader()->defaultSectionSize() : size.height();
+        const int pad = VELMListViewSupport::textPadding(style, rowHeight);
+        if (pad > 0 && index.column() == 0)
+            size.rwidth() += pad;
+        if (pad > 0 && index.column() == index.model()->columnCount(index.parent()) - 1)
+            size.rwidth() += pad;
+    }
+    return size;
+}
+
+void VELMListItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem cell = option;
+    if (option.widget)
+        cell.rect = VELMListViewSupport::insetCellRect(cell.rect, option.widget->property("VELMCellInset").toSizeF());
+    QStyledItemDelegate::updateEditorGeometry(editor, cell, index);
+}
+
 bool VELMListItemDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -405,6 +466,8 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 {
     QStyleOptionViewItem cell = option;
     const QWidget* view = option.widget;
+    if (view)
+        cell.rect = VELMListViewSupport::insetCellRect(cell.rect, view->property("VELMCellInset").toSizeF());
     const uint32_t style = view ? view->property("VELMHighlightStyle").toUInt() : 0;
     const bool measuring = view && view->property("VELMMeasuringDataWidths").toBool();
     const bool kit = style & VELMHighlightKitSelection;
@@ -458,13 +521,13 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (style & VELMHighlightBoldText) {
         cell.font.setBold(true);
         QStyleOptionViewItem shadow = cell;
-        shadow.palette.setColor(QPalette::Text, QColor(0, 0, 0, 204));
-        shadow.palette.setColor(QPalette::WindowText, QColor(0, 0, 0, 204));
-        shadow.rect.translate(0, 1);
+        shadow.palette.setColor(QPalette::Text, VELMListViewSupport::standardShadow().color);
+        shadow.palette.setColor(QPalette::WindowText, VELMListViewSupport::standardShadow().color);
+        shadow.rect.translate(VELMListViewSupport::standardShadow().offset.toPoint());
         shadow.backgroundBrush = Qt::NoBrush;
         initStyleOption(&shadow, index);
         shadow.font.setBold(true);
-        shadow.palette.setColor(QPalette::Text, QColor(0, 0, 0, 204));
+        shadow.palette.setColor(QPalette::Text, VELMListViewSupport::standardShadow().color);
         shadow.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         // The shadow keeps the decoration's room, drawing nothing in it, so that it lies under the text it shades.
         if (shadow.features & QStyleOptionViewItem::HasDecoration) {

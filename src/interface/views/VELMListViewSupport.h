@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QLinearGradient>
 #include <QModelIndex>
 #include <QPixmap>
@@ -14,8 +15,10 @@ class QAbstractItemView;
 class QItemSelectionModel;
 class QImage;
 class QKeyEvent;
+class QMimeData;
 class QPainter;
 class QRectF;
+class QTextDocument;
 
 // Hooks of the kit's table and outline views; each answers std::nullopt (or does nothing) unless the delegate
 // answers it. Rows and columns are the view's; an outline's row is its visible row.
@@ -56,6 +59,39 @@ public:
     virtual void tableViewBeganDragAt(QAbstractItemView*, const QPoint& /*screenPoint*/) { }
     // The drag ended at a point of the screen with the action the drop took (Qt::IgnoreAction when none did).
     virtual void tableViewEndedDragAt(QAbstractItemView*, const QPoint& /*screenPoint*/, Qt::DropAction /*operation*/) { }
+    // A right click on an unselected row is about to select it; false keeps the selection as it is.
+    virtual std::optional<bool> tableViewShouldSelectRow(QAbstractItemView*, int /*row*/) { return std::nullopt; }
+    // A press of a mouse button changed the selected rows.
+    virtual void tableViewSelectionDidChangeInResponseToUserInput(QAbstractItemView*) { }
+    // The list is about to draw the rectangle of its viewport.
+    virtual void tableViewWillDrawRect(QAbstractItemView*, const QRect& /*rect*/) { }
+    // An outline took a left press on a row (an invalid index below the last row), before it handles it.
+    virtual void outlineViewDidClickItem(QAbstractItemView*, const QModelIndex& /*item*/) { }
+    // An outline is about to draw the row of the item in the rectangle.
+    virtual void outlineViewWillDrawItemInRect(QAbstractItemView*, const QModelIndex& /*item*/, const QRect& /*rect*/) { }
+    // The disclosure image of an open or closed row of an outline; a null image draws none. Unanswered, the
+    // outline draws its own triangle.
+    virtual std::optional<QImage> outlineViewExpandedIndicatorForItem(QAbstractItemView*, const QModelIndex& /*item*/)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<QImage> outlineViewCollapsedIndicatorForItem(QAbstractItemView*, const QModelIndex& /*item*/)
+    {
+        return std::nullopt;
+    }
+
+    // Copy: true when the delegate filled the data with the selection itself; otherwise the list writes its text.
+    virtual std::optional<bool> addDataToPasteboardForSelectionInTableView(QMimeData* /*pasteboard*/, QAbstractItemView*)
+    {
+        return std::nullopt;
+    }
+    // Whether Paste may add the clipboard's data; false disables Paste and its menu item.
+    virtual std::optional<bool> canAddDataFromPasteboardToDataForTableView(const QMimeData* /*pasteboard*/, QAbstractItemView*)
+    {
+        return std::nullopt;
+    }
+    // Paste: the delegate adds what the clipboard holds.
+    virtual void addDataFromPasteboardToDataForTableView(const QMimeData* /*pasteboard*/, QAbstractItemView*) { }
 };
 
 // A model answering true for this role makes the cell a pop-up cell: drawn as a pop-up button showing the cell's
@@ -115,6 +151,10 @@ bool selectionShouldDrawActive(const QAbstractItemView* view);
 void drawSelection(QPainter& painter, const QRectF& row, uint32_t style, bool active, const QImage* custom = nullptr);
 // Draws the text shown while a list is empty, centred in the bounds; nothing when it is taller than they are.
 void drawEmptyString(QPainter& painter, const QRect& bounds, const QString& text);
+// The same for styled text, drawn with its own formats.
+void drawEmptyString(QPainter& painter, const QRect& bounds, const QTextDocument* text);
+// A cell's frame inset by the list's cell inset: width on the left and right, height at the top and bottom.
+QRect insetCellRect(const QRect& cell, const QSizeF& inset);
 // Fills alternating bands of the row height over the rectangle, from the first row's top downwards (and upwards).
 void drawRowBands(QPainter& painter, const QRect& area, int firstRowTop, int rowHeight, int firstRowParity,
     const QColor& even, const QColor& odd);
@@ -140,6 +180,14 @@ void drawDropHighlightOnRow(QPainter& painter, const QRectF& row, bool selected,
 // A drop between rows: a line across the rectangle at y, from x + offset to its right, with a small circle at its
 // left end; white and 4 wide under the outline colour 2 wide.
 void drawDropIndicatorLine(QPainter& painter, const QRectF& across, double y, double offset);
+
+// The shadow under a selected row's bold text: offset (0, 1) downwards, blur 1, black at alpha 0.8.
+struct StandardShadow {
+    QPointF offset;
+    double blurRadius;
+    QColor color;
+};
+const StandardShadow& standardShadow();
 
 // Draws text as it reads on a selected row: white, and with `bold` in bold over a shadow one pixel below (black
 // at alpha 0.8), elided at the right.
@@ -171,6 +219,11 @@ class VELMListItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // While the list measures its columns' data, a kit-drawn bold selection measures every cell in bold; the first
+    // and last column count the pad that capsule and rounded selections leave.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Editors take the cell's frame less the list's cell inset.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     // Return or Enter in an editor whose list is up belongs to the editor (it picks the item); every other key is

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
+#include <algorithm>
 #include <cmath>
 
 namespace VELMNSTableColumnAdditions {
@@ -68,6 +69,8 @@ float dataWidth(QAbstractItemView* view, int column)
     QHash<QString, FontMeasure> measures;
     QStyleOptionViewItem option;
     option.initFrom(view);
+    // The list's own delegate reads how the list draws (its selection style) from the widget.
+    option.widget = view;
     // Estimated rows close to the widest are measured again by the delegate: its own text layout may differ from
     // the font metrics by a point or two.
     std::vector<std::pair<double, size_t>> estimated;
@@ -190,4 +193,21 @@ void VELMNSTableHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
         Q_EMIT columnResizeEnded(last);
     }
     event->accept();
+}
+
+void VELMNSTableHeaderView::setHeaderHeight(int height)
+{
+    fixedHeight = std::max(0, height);
+    // The list reads the larger of the minimum and the size hint: both say the set height.
+    setMinimumHeight(fixedHeight);
+    setMaximumHeight(fixedHeight > 0 ? fixedHeight : QWIDGETSIZE_MAX);
+    updateGeometry();
+}
+
+QSize VELMNSTableHeaderView::sizeHint() const
+{
+    QSize hint = QHeaderView::sizeHint();
+    if (fixedHeight > 0)
+        hint.setHeight(fixedHeight);
+    return hint;
 }

@@ -43,6 +43,11 @@ public:
     // when none is.
     int columnAtDivider(int x) const;
 
+    // A height set for the header (0: the style's own); the list lays its rows out below it.
+    void setHeaderHeight(int height);
+    int headerHeight() const { return fixedHeight; }
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // A column's width was set by the kit (its data width), as a user's drag would end.
     void columnResizeEnded(int logicalIndex);
@@ -53,4 +58,5 @@ protected:
 private:
     bool resizeOnDoubleClick = true;
     int autoresizingStyle = NoColumnAutoresizing;
+    int fixedHeight = 0;
 };

@@ -1,9 +1,11 @@
 #include "interface/views/VELMNSViewAdditions.h"
 
+#include "foundation/QKLog.h"
 #include "platform/LWNotificationCenter.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -72,17 +74,94 @@ QList<QWidget*> viewsWithTag(const QWidget* view, int tag)
 
 QWidget* nextViewAtPoint(const QWidget* view, const QPoint& point)
 {
+    if (QWidget* sibling = nextViewAtPointMatching(view, point, [](const QWidget*) { return true; }))
+        return sibling;
+    return view ? view->parentWidget() : nullptr;
+}
+
+QWidget* nextViewAtPointMatching(const QWidget* view, const QPoint& point, const std::function<bool(const QWidget*)>& matches)
+{
     QWidget* parent = view ? view->parentWidget() : nullptr;
     if (!parent)
         return nullptr;
     const QList<QWidget*> siblings = directChildren(parent);
-    const qsizetype index = siblings.indexOf(const_cast<QWidget*>(view));
-    for (qsizetype i = index - 1; i >= 0; --i) {
+    for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(view)) - 1; i >= 0; --i) {
         QWidget* sibling = siblings[i];
-        if (sibling->isVisible() && sibling->geometry().contains(point))
+        if (matches(sibling) && sibling->isVisible() && sibling->geometry().contains(point))
             return sibling;
     }
-    return parent;
+    return nullptr;
+}
+
+QWidget* nextResponderOfClass(const QWidget* view, const QMetaObject& metaObject)
+{
+    for (QWidget* up = view ? view->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (up->metaObject() == &metaObject)
+            return up;
+    }
+    return nullptr;
+}
+
+QWidget* nextResponderOfKindOfClass(const QWidget* view, const QMetaObject& metaObject)
+{
+    for (QWidget* up = view ? view->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (up->metaObject()->inherits(&metaObject))
+            return up;
+    }
+    return nullptr;
+}
+
+void removeAllSubviews(QWidget* view)
+{
+    for (QWidget* child : directChildren(view))
+        delete child;
+}
+
+QImage asImage(QWidget* view)
+{
+    if (!view)
+        return {};
+    return view->grab().toImage();
+}
+
+namespace {
+
+QString frameText(const QRect& frame)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+QString yesNo(bool flag)
+{
+    return flag ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+} // namespace
+
+void debugHierarchy(const QWidget* view)
+{
+    debugHierarchyWithPrefix(view, QString());
+}
+
+void debugHierarchyWithPrefix(const QWidget* view, const QString& prefix)
+{
+    for (QWidget* child : directChildren(view)) {
+        QKLog(QStringLiteral("%1%2 (%3) (Layer? %4)")
+                  .arg(prefix, QString::fromLatin1(child->metaObject()->className()), frameText(child->geometry()),
+                      yesNo(child->testAttribute(Qt::WA_NativeWindow))));
+        debugHierarchyWithPrefix(child, prefix + QStringLiteral("  "));
+    }
+}
+
+void debugHierarchyUpward(const QWidget* view)
+{
+    QString indent;
+    for (const QWidget* up = view; up; up = up->parentWidget()) {
+        QKLog(QStringLiteral("%1%2 (%3) (Layer? %4) (Autoresizes?  %5)")
+                  .arg(indent, QString::fromLatin1(up->metaObject()->className()), frameText(up->geometry()),
+                      yesNo(up->testAttribute(Qt::WA_NativeWindow)), yesNo(up->layout() != nullptr)));
+        indent += QStringLiteral("  ");
+    }
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QImage>
+#include <functional>
+
 #include <QList>
 #include <QPointF>
 #include <QRect>
@@ -33,6 +36,27 @@ QList<QWidget*> viewsWithTag(const QWidget* view, int tag);
 // Among the siblings behind the view (nearest first), the first that has a visible widget at the point (in the
 // parent's coordinates); the parent when none does; null without a parent.
 QWidget* nextViewAtPoint(const QWidget* view, const QPoint& point);
+
+// As nextViewAtPoint, but only siblings that are a T count, and nothing (not the parent) answers when none does.
+QWidget* nextViewAtPointMatching(const QWidget* view, const QPoint& point, const std::function<bool(const QWidget*)>& matches);
+template <typename T> T* nextViewOfClassAtPoint(const QWidget* view, const QPoint& point)
+{
+    return qobject_cast<T*>(nextViewAtPointMatching(view, point, [](const QWidget* w) { return qobject_cast<const T*>(w) != nullptr; }));
+}
+// The first widget up the parent chain (the view's parent first) whose class is exactly the class; null when none.
+QWidget* nextResponderOfClass(const QWidget* view, const QMetaObject& metaObject);
+// The same, but a subclass matches too.
+QWidget* nextResponderOfKindOfClass(const QWidget* view, const QMetaObject& metaObject);
+// Deletes every child widget of the view.
+void removeAllSubviews(QWidget* view);
+// A picture of the view as it draws, at its own pixel ratio.
+QImage asImage(QWidget* view);
+// Writes the tree of child widgets to the log, one line each: class, frame, whether it has a native window; each
+// level indented by two spaces more.
+void debugHierarchy(const QWidget* view);
+void debugHierarchyWithPrefix(const QWidget* view, const QString& prefix);
+// Writes the view and each of its ancestors to the log, also saying whether a layout sizes its children.
+void debugHierarchyUpward(const QWidget* view);
 
 // Scrolls the area to the point over 0.3 s with an ease-out curve; a key, click or wheel of the user
 // ("VELMApplicationUserInputNotification") ends it at once at the target. A second scroll replaces the first.

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,10 @@ VELMOutlineView::VELMOutlineView(QWidget* parent)
     setHighlightStyle(classHighlightStyle());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setUniformRowHeights(true);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (dragOver)
+            autoExpanded.append(QPersistentModelIndex(index));
+    });
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     // The disabled look: grey text on a light grey ground. Enabling again shows the colours the view had, and the
     // scroll bars, children of the view, follow its state (one disabled on its own stays disabled).
@@ -62,6 +67,9 @@ void VELMOutlineView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // The delegate hears of every left press the view takes, on a row or below the last one.
+    if (isEnabled() && event->button() == Qt::LeftButton && hooks)
+        hooks->outlineViewDidClickItem(this, indexAt(event->position().toPoint()));
     VELMListView<QTreeView>::mousePressEvent(event);
 }
 
@@ -187,6 +195,8 @@ int VELMOutlineView::selectionIndentOfIndex(const QModelIndex& index) const
 
 void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (hooks)
+        hooks->outlineViewWillDrawItemInRect(const_cast<VELMOutlineView*>(this), index, option.rect);
     QStyleOptionViewItem row = option;
     const bool selected = selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
     if (highlights && (style & VELMHighlightKitSelection)) {
@@ -209,12 +219,38 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
     QTreeView::drawRow(painter, row, index);
 }
 
+void VELMOutlineView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    const bool expandable = model() && model()->hasChildren(index);
+    std::optional<QImage> image;
+    if (hooks && expandable) {
+        auto* self = const_cast<VELMOutlineView*>(this);
+        image = isExpanded(index) ? hooks->outlineViewExpandedIndicatorForItem(self, index)
+                                  : hooks->outlineViewCollapsedIndicatorForItem(self, index);
+    }
+    if (!image) {
+        QTreeView::drawBranches(painter, rect, index);
+        return;
+    }
+    if (image->isNull())
+        return;
+    // The delegate's image ends where the row's first cell begins, centred on the row.
+    const QSizeF size = image->deviceIndependentSize();
+    const QRect cell = visualRect(index.siblingAtColumn(0));
+    const int x = isRightToLeft() ? cell.right() + 1 : cell.left() - static_cast<int>(size.width());
+    const int y = rect.top() + static_cast<int>((rect.height() - size.height()) * 0.5);
+    painter->drawImage(QPointF(x, y), *image);
+}
+
 void VELMOutlineView::paintEvent(QPaintEvent* event)
 {
+    if (drawingDisabled)
+        return;
+    willDrawRect(event->rect());
     paintWithoutDropIndicator(event);
     QPainter painter(viewport());
     if (model() && model()->rowCount(rootIndex()) == 0)
-        VELMListViewSupport::drawEmptyString(painter, viewport()->rect(), emptyString());
+        drawEmptyText(painter);
     drawDropHighlight(painter);
 }
 
@@ -269,5 +305,45 @@ void VELMOutlineView::restoreDefaultTableColumns()
     for (int logical = 0; logical < header()->count(); ++logical) {
         if (header()->isSectionHidden(logical))
             hidden.append(model()->headerData(logical, Qt::Horizontal).toString());
+    }
+}
+
+QRect VELMOutlineView::frameOfCellAtColumnRow(int column, int row) const
+{
+    const QModelIndex index = indexOfRow(row, column);
+    return index.isValid() ? frameOfCellAtIndex(index) : QRect();
+}
+
+void VELMOutlineView::dragEnterEvent(QDragEnterEvent* event)
+{
+    VELMListView<QTreeView>::dragEnterEvent(event);
+    if (!dragOver) {
+        dragOver = true;
+        autoExpanded.clear();
+    }
+}
+
+void VELMOutlineView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    VELMListView<QTreeView>::dragLeaveEvent(event);
+    endDragOver(false);
+}
+
+void VELMOutlineView::dropEvent(QDropEvent* event)
+{
+    VELMListView<QTreeView>::dropEvent(event);
+    endDragOver(event->isAccepted());
+}
+
+void VELMOutlineView::endDragOver(bool deposited)
+{
+    dragOver = false;
+    const QList<QPersistentModelIndex> opened = std::exchange(autoExpanded, {});
+    if (!shouldCollapseAutoExpandedItemsForDeposited(deposited))
+        return;
+    // Deepest first, so a row's children close before it does.
+    for (auto it = opened.crbegin(); it != opened.crend(); ++it) {
+        if (it->isValid())
+            collapse(*it);
     }
 }

@@ -28,6 +28,8 @@ public:
     int rowOfIndex(const QModelIndex& index) const { return listRowOfIndex(index); }
     int levelOfRow(int row) const { return levelOfIndex(indexOfRow(row)); }
     bool isEditableAtColumnRow(int column, int row) const { return isEditableAtIndex(column, indexOfRow(row, column)); }
+    // The frame the cell draws and edits in (the cell inset taken off); empty outside the list.
+    QRect frameOfCellAtColumnRow(int column, int row) const;
     // Where the selection of a row starts, from the row's left edge.
     int selectionIndentOfRow(int row) const { return selectionIndentOfIndex(indexOfRow(row)); }
     int selectionIndentOfIndex(const QModelIndex& index) const;
@@ -35,6 +37,25 @@ public:
     // Expands or collapses the rows (visible row numbers) in one go; the selection stays as it was.
     void batchExpandOrCollapse(bool expand, const QList<int>& rows);
     bool isBatchExpandingOrCollapsing() const { return batchRunning; }
+
+    // Whether rows a drag opened on its way (Qt's auto-expansion) close again when the drag ends: the first flag
+    // after a drop, the second after a drag that dropped nothing.
+    bool shouldCollapseAutoExpandedItemsForDeposits() const { return collapseForDeposits; }
+    void setShouldCollapseAutoExpandedItemsForDeposits(bool flag) { collapseForDeposits = flag; }
+    bool shouldCollapseAutoExpandedItemsForFailedDeposits() const { return collapseForFailedDeposits; }
+    void setShouldCollapseAutoExpandedItemsForFailedDeposits(bool flag) { collapseForFailedDeposits = flag; }
+    bool shouldCollapseAutoExpandedItemsForDeposited(bool deposited) const
+    {
+        return deposited ? collapseForDeposits : collapseForFailedDeposits;
+    }
+
+    // While set the view draws nothing at all (a caller redraws it once a batch of changes is done).
+    bool drawRectDisabled() const { return drawingDisabled; }
+    void setDrawRectDisabled(bool disabled)
+    {
+        drawingDisabled = disabled;
+        viewport()->update();
+    }
 
     // Whether a point of the viewport lies on the disclosure triangle of its row.
     bool isInDisclosureZone(const QPoint& position) const;
@@ -57,11 +78,15 @@ protected:
     void userSelectionChanged() override;
     uint32_t drawnStyle() const override { return highlights ? style : 0u; }
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     int dropLevelIndentation() const override { return indentation(); }
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct SavedColumn {
@@ -72,6 +97,13 @@ private:
     bool followsIndentation = true;
     bool highlights = true;
     bool batchRunning = false;
+    bool drawingDisabled = false;
+    bool collapseForDeposits = false;
+    bool collapseForFailedDeposits = true;
+    // Rows opened while a drag is over the view, closed again by the flags above when it ends.
+    bool dragOver = false;
+    QList<QPersistentModelIndex> autoExpanded;
+    void endDragOver(bool deposited);
     // An Alt-press on the triangle of a selected row: the release expands or collapses every selected row.
     bool isAltDisclosurePress(const QMouseEvent* event) const;
     std::vector<SavedColumn> defaults;

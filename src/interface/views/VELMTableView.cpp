@@ -83,6 +83,7 @@ void VELMTableView::initViewItemOption(QStyleOptionViewItem* option) const
 
 void VELMTableView::paintEvent(QPaintEvent* event)
 {
+    willDrawRect(event->rect());
     {
         QPainter painter(viewport());
         const int bandHeight = verticalHeader()->defaultSectionSize();
@@ -111,6 +112,13 @@ void VELMTableView::paintEvent(QPaintEvent* event)
     paintWithoutDropIndicator(event);
     QPainter painter(viewport());
     if (model() && model()->rowCount() == 0)
-        VELMListViewSupport::drawEmptyString(painter, viewport()->rect(), emptyString());
+        drawEmptyText(painter);
     drawDropHighlight(painter);
+}
+
+QRect VELMTableView::frameOfCellAtColumnRow(int column, int row) const
+{
+    if (!model() || row < 0 || row >= model()->rowCount() || column < 0 || column >= model()->columnCount())
+        return {};
+    return frameOfCellAtIndex(model()->index(row, column));
 }

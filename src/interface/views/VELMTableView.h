@@ -21,6 +21,8 @@ public:
     void setAlternatingRowBackgroundColors(const QColor& even, const QColor& odd);
     std::pair<QColor, QColor> alternatingRowBackgroundColors() const { return { evenColour, oddColour }; }
     bool isEditableAtColumnRow(int column, int row) const;
+    // The frame the cell draws and edits in (the cell inset taken off); empty outside the list.
+    QRect frameOfCellAtColumnRow(int column, int row) const;
 
     std::vector<QModelIndex> listRows() const override;
     int listRowOfIndex(const QModelIndex& index) const override { return index.row(); }

@@ -1,7 +1,9 @@
 #include "interface/views/VELMNSTableHeaderView.h"
+#include "interface/views/VELMTableView.h"
 #include "interface/views/VELMTableViewDataSource.h"
 
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -83,6 +85,39 @@ TEST(ColumnSizing, DataWidthMeasuresTheWidestCell)
     QTreeView emptyOutline;
     emptyOutline.setModel(&none);
     EXPECT_EQ(VELMNSTableColumnAdditions::dataWidth(&emptyOutline, 0), std::ceil(emptyOutline.header()->minimumSectionSize()) + emptyOutline.indentation());
+}
+
+TEST(ColumnSizing, AKitListFitsItsColumnsToTheirTextAsASelectedRowDrawsIt)
+{
+    VELMTableViewDataSource model;
+    model.setNumberOfRows(2);
+    model.setTableColumns({ "payee", "memo", "amount" });
+    const QString longest = QStringLiteral("WWWWWWWWWWWW Market");
+    model.setObjectForKeyRow(longest, "payee", 0);
+    model.setObjectForKeyRow(longest, "amount", 1);
+    VELMTableView table;
+    table.setModel(&model);
+    table.setShowGrid(false);
+    QFont bold = table.font();
+    bold.setBold(true);
+    const double boldText = QFontMetricsF(bold).horizontalAdvance(longest);
+    const double plainText = QFontMetricsF(table.font()).horizontalAdvance(longest);
+    const int rowHeight = table.verticalHeader()->defaultSectionSize();
+    struct Case {
+        uint32_t style;
+        double text;
+        int pad;
+    };
+    for (const Case& c : { Case { 0x41, plainText, 0 }, Case { 0x51, boldText, 0 }, Case { 0x42, plainText, rowHeight / 4 },
+             Case { 0x44, plainText, rowHeight / 8 } }) {
+        table.setHighlightStyle(c.style);
+        for (int column : { 0, 2 }) {
+            const float width = VELMNSTableColumnAdditions::dataWidth(&table, column);
+            EXPECT_GE(width, c.text + c.pad) << c.style << " column " << column;
+            EXPECT_LT(width, c.text + c.pad + 20) << c.style << " column " << column;
+        }
+    }
+    EXPECT_FALSE(table.property("VELMMeasuringDataWidths").toBool()) << "measuring ends with the measure";
 }
 
 TEST(ColumnSizing, DividerDoubleClickFitsTheLeftColumn)

@@ -4,6 +4,7 @@
 #include "interface/views/VELMGeometry.h"
 #include "interface/views/VELMNSViewAdditions.h"
 #include "interface/views/VELMUtilities.h"
+#include "foundation/QKLog.h"
 #include "platform/LWNotificationCenter.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -235,6 +237,43 @@ TEST(ViewAdditions, SizeToFitFindsAndScrolls)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !VELMNSViewAdditions::isSmoothScrolling(&area); }, 500));
     VELMNSViewAdditions::smoothScrollToPoint(&area, QPoint(0, 100));
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.verticalScrollBar()->value() == 100; }, 1000));
+}
+
+TEST(ViewAdditions, FindsByClassRemovesAndLogsTheTree)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 200, 100);
+    auto* frame = new QFrame(&window);
+    frame->setGeometry(0, 0, 100, 100);
+    auto* label = new QLabel(&window);
+    label->setGeometry(0, 0, 100, 100);
+    auto* top = new QWidget(&window);
+    top->setGeometry(0, 0, 100, 100);
+    window.show();
+    // Behind the top view at the point: the label is the nearest, the nearest frame is the QFrame (the label is one too).
+    EXPECT_EQ(VELMNSViewAdditions::nextViewOfClassAtPoint<QLabel>(top, QPoint(5, 5)), label);
+    EXPECT_EQ(VELMNSViewAdditions::nextViewOfClassAtPoint<QScrollArea>(top, QPoint(5, 5)), nullptr) << "not the parent";
+    EXPECT_EQ(VELMNSViewAdditions::nextViewOfClassAtPoint<QLabel>(top, QPoint(150, 5)), nullptr);
+
+    auto* inner = new QWidget(label);
+    EXPECT_EQ(VELMNSViewAdditions::nextResponderOfClass(inner, QFrame::staticMetaObject), nullptr) << "a label is no plain frame";
+    EXPECT_EQ(VELMNSViewAdditions::nextResponderOfKindOfClass(inner, QFrame::staticMetaObject), label);
+    EXPECT_EQ(VELMNSViewAdditions::nextResponderOfClass(inner, QWidget::staticMetaObject), &window);
+
+    QStringList lines;
+    QKLogSetSink([&lines](const QString& line) { lines.append(line); });
+    VELMNSViewAdditions::debugHierarchy(&window);
+    VELMNSViewAdditions::debugHierarchyUpward(inner);
+    QKLogSetSink(nullptr);
+    EXPECT_EQ(lines.value(0), "QFrame ({{0, 0}, {100, 100}}) (Layer? NO)");
+    EXPECT_TRUE(lines.value(2).startsWith("  QWidget ({{0, 0}, ")) << "a child is indented under its parent";
+    EXPECT_EQ(lines.value(3), "QWidget ({{0, 0}, {100, 100}}) (Layer? NO)");
+    EXPECT_TRUE(lines.value(6).startsWith("    QWidget (") && lines.value(6).endsWith("(Autoresizes?  NO)"))
+        << lines.join('|').toStdString();
+
+    VELMNSViewAdditions::removeAllSubviews(&window);
+    EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+    EXPECT_FALSE(VELMNSViewAdditions::asImage(&window).isNull());
 }
 
 TEST(TextAdditions, HtmlLoadsNothingFromOutside)

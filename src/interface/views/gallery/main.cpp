@@ -237,10 +237,13 @@ void listGallery()
     capsules->setModel(model);
     capsules->expandAll();
     capsules->setHighlightStyle(0x52);
+    VELMNSTableColumnAdditions::sizeToFitData(capsules, 0);
     capsules->selectionModel()->select(model->item(2)->child(1)->index(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     layout->addWidget(capsules);
     auto* empty = new VELMTableView;
-    empty->setModel(new QStandardItemModel(0, 3, empty));
+    auto* schedules = new QStandardItemModel(0, 3, empty);
+    schedules->setHorizontalHeaderLabels({ "Next Date", "Payee", "Amount" });
+    empty->setModel(schedules);
     empty->setEmptyString("No Scheduled Transactions");
     layout->addWidget(empty);
     window.resize(900, 300);
