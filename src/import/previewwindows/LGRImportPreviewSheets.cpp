@@ -236,7 +236,8 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
     sheet->Split_Table->setColumnWidth(2, 150);
     sheet->Split_Table->setColumnWidth(3, 100);
     sheet->Split_Table->horizontalHeader()->setFixedHeight(17);
-    // The split total over its scoop, styled with the preview's total.
+    // The split total over its scoop, styled with the preview's total; wide enough for a four-figure sum.
+    sheet->Split_Total_Field->setMinimumWidth(80);
     new LGRBalanceScoop(sheet->Split_Total_Field);
     sheet->Split_Table->viewport()->installEventFilter(this);
 
