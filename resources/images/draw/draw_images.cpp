@@ -95,7 +95,8 @@ void glyph(QPainter& painter, const QSizeF& size, const QString& text)
     painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter, text);
 }
 
-// The tax-related column's title on paper: a black tag with a punched hole and a bold "T", legible when printed small.
+// The tax-related column's title on paper and in the import preview's list header: a black tag with a punched hole and
+// a bold "T", legible when printed small.
 void taxRelatedPrint(QPainter& painter, const QSizeF& size)
 {
     const QRectF body = QRectF(QPointF(0, 0), size).adjusted(0.75, 0.75, -0.75, -0.75);
@@ -282,6 +283,7 @@ int main(int argc, char** argv)
         && ok;
     ok = draw(folder, QStringLiteral("quickfilter_reconciled_tintmask"), mark, roundedSilhouette) && ok;
     ok = draw(folder, QStringLiteral("taxrelated_pq"), QSizeF(16, 11), taxRelatedPrint) && ok;
+    ok = draw(folder, QStringLiteral("taxrelated_12x11"), QSizeF(12, 11), taxRelatedPrint) && ok;
     const QSizeF scoop(48, 20);
     ok = draw(folder, QStringLiteral("scoop_overlay"), scoop, scoopOverlay) && ok;
     ok = draw(folder, QStringLiteral("scoop_tintmask"), scoop, scoopTintMask) && ok;

@@ -4,8 +4,10 @@
 #include "foundation/LGRCurrency.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "model/LGRAccount.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRImportEntry.h"
 
+#include <QPixmap>
 
 LGRImportPreviewListModel::LGRImportPreviewListModel(LGRImportPreviewController& preview, QObject* parent)
     : LGRAccountEntryOutlineViewController(parent)
@@ -70,6 +72,23 @@ QVariant LGRImportPreviewListModel::data(const QModelIndex& index, int role) con
         }
     }
     return LGRAccountEntryOutlineViewController::data(index, role);
+}
+
+QVariant LGRImportPreviewListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && columnIdentifiers().value(section) == QLatin1String("taxDeductible")) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return QString();
+        case Qt::DecorationRole:
+            return QPixmap::fromImage(VELMNSImageAdditions::imageNamed(QStringLiteral("taxrelated_12x11")));
+        case Qt::ToolTipRole:
+            return titleForColumnIdentifier(columnIdentifiers().value(section));
+        default:
+            break;
+        }
+    }
+    return LGRAccountEntryOutlineViewController::headerData(section, orientation, role);
 }
 
 bool LGRImportPreviewListModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -23,6 +23,8 @@ public:
     QList<std::shared_ptr<LGRImportEntry>> selectedImportEntries() const;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The "taxDeductible" column's header is the image "taxrelated_12x11" in place of a title.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 

@@ -23,6 +23,7 @@
 #include "platform/LWPropertyList.h"
 #include "platform/LWUserDefaults.h"
 #include "app/prefs/LGRPreferences.h"
+#include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheetBoxes.h"
 #include "register/sheets/LGREntrySheetCompletion.h"
 #include "register/sheets/LGREntrySheetsController.h"
@@ -234,6 +235,10 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
     sheet->Split_Table->setColumnWidth(1, 130);
     sheet->Split_Table->setColumnWidth(2, 150);
     sheet->Split_Table->setColumnWidth(3, 100);
+    sheet->Split_Table->horizontalHeader()->setFixedHeight(17);
+    // The split total over its scoop, styled with the preview's total; wide enough for a four-figure sum.
+    sheet->Split_Total_Field->setMinimumWidth(80);
+    new LGRBalanceScoop(sheet->Split_Total_Field);
     sheet->Split_Table->viewport()->installEventFilter(this);
 
     // The register's wiring of the boxes: a payee left by Tab, Backtab or a click fills the empty category.
@@ -675,11 +680,7 @@ void LGRImportPreviewSheets::splitUpdateTotal(LGREntrySheet& sheet)
         return;
     const double sum = QKRoundToCents(LGRImportPreviewSplitLines::storedTotal(*m_lines));
     sheet.Split_Total_Field->setText(amountText(sheet.isDebit() ? -sum : sum, false));
-    if (LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals()) {
-        QPalette palette = sheet.Split_Total_Field->palette();
-        palette.setColor(QPalette::WindowText, LGRAmountColour(sum < 0));
-        sheet.Split_Total_Field->setPalette(palette);
-    }
+    LGRBalanceScoop::showFigure(sheet.Split_Total_Field, sum);
     if (!m_lines->isEmpty())
         sheet.Amount_Field->setText(amountText(std::fabs(sum), true));
 }

@@ -8,7 +8,9 @@
 #include "foundation/QKErrorController.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/previewwindows/LGRImportPreviewListModel.h"
+#include "import/previewwindows/LGRImportPreviewListView.h"
 #include "interface/controls/LGRButtonImages.h"
+#include "interface/controls/VELMChiseledTextField.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMAccountIconImages.h"
@@ -16,7 +18,9 @@
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
 #include "model/LGRImportEntry.h"
+#include "platform/LWNotificationCenter.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGRSheetSupport.h"
 
 #include <QApplication>
@@ -105,14 +109,13 @@ void LGRImportPreviewWindow::build()
     resize(860, 520);
     auto* layout = new QVBoxLayout(this);
 
-    m_list = new LGRAccountEntryOutlineView(this);
+    m_list = new LGRImportPreviewListView(this);
     m_list->setObjectName(QStringLiteral("importEntries_OutlineView"));
     m_listModel = new LGRImportPreviewListModel(m_preview, this);
     m_listModel->setDocument(m_preview.document());
     m_listModel->setOutlineView(m_list);
     m_list->setAccount(m_preview.account());
     m_list->setTableDelegate(this);
-    m_list->setAlternatingRowColors(true);
     m_list->setDragEnabled(false);
     m_list->setAcceptDrops(false);
     m_list->setIndentation(14);
@@ -163,13 +166,14 @@ void LGRImportPreviewWindow::build()
     }
     commands->addStretch();
     commands->addWidget(new QLabel(tr("Import Total:"), this));
-    m_total = new QLabel(this);
+    m_total = new LGRChiseledTextField(this);
     m_total->setObjectName(QStringLiteral("importTotal_Field"));
     m_total->setMinimumWidth(110);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_total->setFrameShape(QFrame::StyledPanel);
     commands->addWidget(m_total);
     layout->addLayout(commands);
+    // The embossed total over its scoop ("importTotal_Scoop"), in the total's place.
+    new LGRBalanceScoop(m_total);
 
     auto* ending = new QHBoxLayout;
     m_goBackButton = new QPushButton(tr("Go Back"), this);
@@ -244,6 +248,14 @@ void LGRImportPreviewWindow::build()
         [this](const QPoint& at) { m_listMenu->popup(m_list->viewport()->mapToGlobal(at)); });
 
     m_sheets = new LGRImportPreviewSheets(m_preview, *this);
+
+    resetColoredBalanceAndTotalFieldsAndBackgrounds();
+    // The list follows the preferences by itself; the totals change style only when coloured totals are switched.
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) {
+            if (m_coloredBalances != LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
+                resetColoredBalanceAndTotalFieldsAndBackgrounds();
+        });
 }
 
 QAction* LGRImportPreviewWindow::menuItemWithTag(int tag) const
@@ -268,8 +280,14 @@ void LGRImportPreviewWindow::showPreview()
     m_list->setFocus(Qt::OtherFocusReason);
 }
 
+void LGRImportPreviewWindow::preRun()
+{
+    m_list->updateRowHeight();
+}
+
 int LGRImportPreviewWindow::runModal()
 {
+    preRun();
     setWindowModality(Qt::ApplicationModal);
     return exec();
 }
@@ -504,15 +522,19 @@ void LGRImportPreviewWindow::updateTotal()
     LGRAccount* account = m_preview.account();
     m_total->setText(account && account->currency() ? account->currency()->formatter()->stringFromNumber(total)
                                                     : QString::number(total, 'f', 2));
-    // Coloured totals are set in bold 11-point type, plain ones in black regular type of that size.
-    const bool coloured = LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals();
-    QPalette palette = m_total->palette();
-    palette.setColor(QPalette::WindowText, coloured ? LGRAmountColour(total < 0, 0.95f) : QColor(Qt::black));
-    m_total->setPalette(palette);
-    QFont font = m_total->font();
-    font.setPointSize(11);
-    font.setBold(coloured);
-    m_total->setFont(font);
+    LGRBalanceScoop::showFigure(m_total, total);
+}
+
+void LGRImportPreviewWindow::resetColoredBalanceAndTotalFieldsAndBackgrounds()
+{
+    m_coloredBalances = LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals();
+    // The sheets are the window's children: their split totals' scoops are found with the window's own.
+    for (LGRBalanceScoop* scoop : findChildren<LGRBalanceScoop*>())
+        scoop->resetStyle();
+    // A coloured scoop takes its tint from the figure it shows.
+    updateTotal();
+    if (LGREntrySheet* open = m_sheets->openSheet())
+        m_sheets->splitUpdateTotal(*open);
 }
 
 void LGRImportPreviewWindow::setEntryDependentButtons()

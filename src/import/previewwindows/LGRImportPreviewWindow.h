@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/previewwindows/LGRImportPreviewListView.h"
 #include "import/previewwindows/LGRImportPreviewMenuValidation.h"
 #include "import/previewwindows/LGRImportPreviewSheets.h"
 #include "interface/views/VELMListViewSupport.h"
@@ -11,7 +12,6 @@
 #include <memory>
 
 class LGRAccount;
-class LGRAccountEntryOutlineView;
 class LGRAccountPreferences;
 class LGRImportEntry;
 class LGRImportPreviewController;
@@ -39,10 +39,12 @@ public:
     // Shows the built preview: the entries in the list's stored order, the first one selected, the total, the buttons
     // and the menus.
     void showPreview();
-    // Runs the window modally: 1 after a commit, 0 after Cancel, 2 after Go Back.
+    // Readies the window to run: the list's rows measured again in the register's current font.
+    void preRun();
+    // Runs the window modally (after preRun): 1 after a commit, 0 after Cancel, 2 after Go Back.
     int runModal();
 
-    LGRAccountEntryOutlineView* list() const { return m_list; }
+    LGRImportPreviewListView* list() const { return m_list; }
     LGRImportPreviewListModel* listModel() const { return m_listModel; }
     LGRImportPreviewSheets* sheets() const { return m_sheets; }
     QLabel* totalField() const { return m_total; }
@@ -84,6 +86,9 @@ public:
     // The removal question's icon: the account's icon with the removal badge.
     QImage removalAlertIcon() const;
     void updateTotal();
+    // The total and the sheets' split totals over their scoops: plain black text over the plain scoop, or, with
+    // coloured balances and totals on, bold embossed text over the scoop tinted by each figure's sign.
+    void resetColoredBalanceAndTotalFieldsAndBackgrounds();
     void setEntryDependentButtons();
     void typesMenuPopulate();
     void categoriesMenuPopulate();
@@ -133,7 +138,7 @@ private:
     LGRImportPreviewController& m_preview;
     LGRImportPreviewInterface* m_interface;
     std::shared_ptr<LGRAccountPreferences> m_viewPreferences;
-    LGRAccountEntryOutlineView* m_list = nullptr;
+    LGRImportPreviewListView* m_list = nullptr;
     LGRImportPreviewListModel* m_listModel = nullptr;
     LGRImportPreviewSheets* m_sheets = nullptr;
     QLabel* m_total = nullptr;
@@ -154,4 +159,5 @@ private:
     QTimer m_speechStep;
     QTimer m_speechNext;
     QString m_speechText;
+    bool m_coloredBalances = false;
 };

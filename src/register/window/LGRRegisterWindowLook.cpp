@@ -3,7 +3,6 @@
 #include "interface/views/VELMListViewSupport.h"
 #include "register/LGRAccountsListModel.h"
 
-#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QLinearGradient>
@@ -35,11 +34,6 @@ public:
 };
 
 } // namespace
-
-int textCellHeight(const QFont& font)
-{
-    return static_cast<int>(std::ceil(QFontMetricsF(font).boundingRect(QStringLiteral("Xy")).height()));
-}
 
 RegularRows regularRows(int textHeight)
 {

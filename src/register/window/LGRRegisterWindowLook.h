@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/LGRBlueTextGradient.h"
+#include "register/LGRTextCellHeight.h"
 
 #include <QBrush>
 #include <QFont>
@@ -9,9 +10,6 @@ class QAbstractItemView;
 
 // How the register window sizes its list rows from the list fonts and colours its search labels.
 namespace LGRRegisterWindowLook {
-
-// The height a text cell asks for to show "Xy" in the font, in whole points.
-int textCellHeight(const QFont& font);
 
 // Rows of the entry lists, the schedules table and the reminder list: the text height plus a margin of a third of
 // it, made even and at least 4; the text moves up by half the margin.

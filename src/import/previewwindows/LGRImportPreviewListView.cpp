@@ -1,0 +1,210 @@
+#include "import/previewwindows/LGRImportPreviewListView.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "import/previewwindows/LGRImportPreviewListModel.h"
+#include "interface/views/VELMListViewSupport.h"
+#include "platform/LWNotificationCenter.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/LGRTextCellHeight.h"
+#include "register/sheets/LGRSheetSupport.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int checkBoxSide = 12;
+
+bool isCheckCell(const QModelIndex& index)
+{
+    return index.isValid() && index.model()
+        && LGRImportPreviewListModel::isCheckColumn(
+            index.model()->headerData(index.column(), Qt::Horizontal, LGRRegisterRoles::ColumnIdentifier).toString())
+        && index.data(Qt::CheckStateRole).isValid();
+}
+
+// The list's cells: every row the list's height with the text inset from its edges, and the check cells as a bare
+// box centred in the cell (the standard cell puts it at the left, before a title these cells do not have).
+class PreviewCellDelegate : public VELMListItemDelegate {
+public:
+    explicit PreviewCellDelegate(LGRImportPreviewListView* view)
+        : VELMListItemDelegate(view)
+        , view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = VELMListItemDelegate::sizeHint(option, index);
+        if (view->rowHeight() > 0)
+            size.setHeight(view->rowHeight());
+        return size;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        const int inset = LGRImportPreviewListView::rowMargin / 2;
+        cell.rect.adjust(0, inset, 0, -inset);
+        VELMListItemDelegate::paint(painter, cell, index);
+        if (!isCheckCell(index))
+            return;
+        QStyleOptionViewItem box = option;
+        box.rect = LGRImportPreviewListView::checkBoxRect(option.rect);
+        box.features |= QStyleOptionViewItem::HasCheckIndicator;
+        box.state &= ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+    }
+
+    bool editorEvent(
+        QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override
+    {
+        const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick;
+        if (!mouse || !isCheckCell(index))
+            return VELMListItemDelegate::editorEvent(event, model, option, index);
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() != Qt::LeftButton || !(model->flags(index) & Qt::ItemIsUserCheckable)
+            || !LGRImportPreviewListView::checkBoxRect(option.rect).contains(click->position().toPoint()))
+            return false;
+        // The press flips the box; the release and a second click of a double click are the box's too. (On a row
+        // already selected the view hands the delegate no release after a press the delegate took.)
+        if (event->type() != QEvent::MouseButtonPress)
+            return true;
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        return true;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        VELMListItemDelegate::initStyleOption(option, index);
+        // The box is drawn centred by paint; the standard drawing would put a second one at the left.
+        if (isCheckCell(index))
+            option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    }
+
+private:
+    LGRImportPreviewListView* view;
+};
+
+} // namespace
+
+LGRImportPreviewListView::LGRImportPreviewListView(QWidget* parent)
+    : LGRAccountEntryOutlineView(parent)
+    , m_plainPalette(palette())
+{
+    QAbstractItemDelegate* standard = itemDelegate();
+    setItemDelegate(new PreviewCellDelegate(this));
+    if (standard && standard->parent() == this)
+        standard->deleteLater();
+    header()->setFixedHeight(headerHeight);
+    updateRowHeight();
+    applyListColours();
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) {
+            applyListColours();
+            updateRowHeight();
+        });
+}
+
+QRect LGRImportPreviewListView::checkBoxRect(const QRect& cell)
+{
+    const int side = std::min({ checkBoxSide, cell.width(), cell.height() });
+    return QRect(cell.x() + (cell.width() - side) / 2, cell.y() + (cell.height() - side) / 2, side, side);
+}
+
+void LGRImportPreviewListView::applyListColours()
+{
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    m_grid = LGRColourOf(preferences->entryListsGridColor());
+    const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
+    QPalette colours = m_plainPalette;
+    const bool alternating = rows.size() >= 2;
+    if (alternating) {
+        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+            colours.setColor(group, QPalette::Base, LGRColourOf(rows.at(0)));
+            colours.setColor(group, QPalette::AlternateBase, LGRColourOf(rows.at(1)));
+        }
+    }
+    setPalette(colours);
+    setAlternatingRowColors(alternating);
+    viewport()->update();
+}
+
+std::pair<QColor, QColor> LGRImportPreviewListView::alternatingRowBackgroundColors() const
+{
+    if (!alternatingRowColors())
+        return {};
+    return { palette().color(QPalette::Active, QPalette::Base), palette().color(QPalette::Active, QPalette::AlternateBase) };
+}
+
+void LGRImportPreviewListView::updateRowHeight()
+{
+    const int height
+        = LGRRegisterWindowLook::textCellHeight(LGRAccountsDocumentController::regularTableFont()) + rowMargin;
+    if (height == m_rowHeight)
+        return;
+    m_rowHeight = height;
+    // The outline measures its rows again only when told its items changed.
+    doItemsLayout();
+}
+
+void LGRImportPreviewListView::drawColumnLines(QPainter& painter, int top, int bottom) const
+{
+    for (int visual = 0; visual < header()->count(); ++visual) {
+        const int logical = header()->logicalIndex(visual);
+        if (header()->isSectionHidden(logical))
+            continue;
+        const int x = header()->sectionViewportPosition(logical) + header()->sectionSize(logical) - 1;
+        painter.drawLine(x, top, x, bottom);
+    }
+}
+
+void LGRImportPreviewListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    LGRAccountEntryOutlineView::drawRow(painter, option, index);
+    painter->save();
+    painter->setPen(QPen(m_grid, 1));
+    const int bottom = option.rect.bottom();
+    painter->drawLine(0, bottom, viewport()->width(), bottom);
+    drawColumnLines(*painter, option.rect.top(), bottom);
+    painter->restore();
+}
+
+void LGRImportPreviewListView::paintEvent(QPaintEvent* event)
+{
+    LGRAccountEntryOutlineView::paintEvent(event);
+    // An empty list's own text stays on a plain ground.
+    if (m_rowHeight <= 0 || (shownRowCount() == 0 && !emptyString().isEmpty()))
+        return;
+    // Below the last entry the rows go on empty, striped and ruled like the rows above them.
+    const int rows = shownRowCount();
+    int top = 0;
+    if (rows > 0) {
+        const QRect last = visualRect(rowIndex(rows - 1));
+        if (!last.isValid() || last.bottom() >= viewport()->height())
+            return;
+        top = last.bottom() + 1;
+    }
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    const int right = viewport()->width();
+    for (int row = rows, y = top; y < viewport()->height(); ++row, y += m_rowHeight) {
+        if (alternatingRowColors())
+            painter.fillRect(QRect(0, y, right, m_rowHeight),
+                colours.color(QPalette::Active, row % 2 ? QPalette::AlternateBase : QPalette::Base));
+        painter.setPen(QPen(m_grid, 1));
+        painter.drawLine(0, y + m_rowHeight - 1, right, y + m_rowHeight - 1);
+    }
+    painter.setPen(QPen(m_grid, 1));
+    drawColumnLines(painter, top, viewport()->height());
+}
