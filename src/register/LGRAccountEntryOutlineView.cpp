@@ -6,6 +6,8 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGREntryPasteboard.h"
+#include "register/sheets/LGRSheetSupport.h"
+#include "platform/LWNotificationCenter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,6 +35,88 @@ LGRAccountEntryOutlineView::LGRAccountEntryOutlineView(QWidget* parent)
     setAcceptDrops(true);
     header()->setSectionsClickable(true);
     header()->setSectionsMovable(true);
+    setHeaderViewHeight(LGRListHeaderHeight);
+    m_plainPalette = palette();
+    applyListColours();
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) { applyListColours(); });
+}
+
+void LGRAccountEntryOutlineView::applyListColours()
+{
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    m_grid = LGRColourOf(preferences->entryListsGridColor());
+    const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
+    const bool alternating = rows.size() >= 2;
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        colours.setColor(group, QPalette::Base,
+            alternating ? LGRColourOf(rows.at(0)) : m_plainPalette.color(group, QPalette::Base));
+        colours.setColor(group, QPalette::AlternateBase,
+            alternating ? LGRColourOf(rows.at(1)) : m_plainPalette.color(group, QPalette::AlternateBase));
+    }
+    setPalette(colours);
+    setAlternatingRowColors(alternating);
+    viewport()->update();
+}
+
+std::pair<QColor, QColor> LGRAccountEntryOutlineView::alternatingRowBackgroundColors() const
+{
+    if (!alternatingRowColors())
+        return {};
+    return { palette().color(QPalette::Active, QPalette::Base), palette().color(QPalette::Active, QPalette::AlternateBase) };
+}
+
+int LGRAccountEntryOutlineView::fillerRowHeight() const
+{
+    const int rows = shownRowCount();
+    if (rows > 0) {
+        const QRect last = visualRect(rowIndex(rows - 1));
+        if (last.height() > 0)
+            return last.height();
+    }
+    return fontMetrics().height() + 4;
+}
+
+void LGRAccountEntryOutlineView::drawColumnLines(QPainter& painter, int top, int bottom) const
+{
+    for (int visual = 0; visual < header()->count(); ++visual) {
+        const int logical = header()->logicalIndex(visual);
+        if (header()->isSectionHidden(logical))
+            continue;
+        const int x = header()->sectionViewportPosition(logical) + header()->sectionSize(logical) - 1;
+        painter.drawLine(x, top, x, bottom);
+    }
+}
+
+void LGRAccountEntryOutlineView::paintEvent(QPaintEvent* event)
+{
+    VELMOutlineView::paintEvent(event);
+    const int height = fillerRowHeight();
+    // An empty list's own text stays on a plain ground.
+    const int rows = shownRowCount();
+    if (height <= 0 || (rows == 0 && !emptyString().isEmpty()))
+        return;
+    // Below the last row the rows go on empty, striped and ruled like the rows above them.
+    int top = 0;
+    if (rows > 0) {
+        const QRect last = visualRect(rowIndex(rows - 1));
+        if (!last.isValid() || last.bottom() >= viewport()->height())
+            return;
+        top = last.bottom() + 1;
+    }
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    const int right = viewport()->width();
+    for (int row = rows, y = top; y < viewport()->height(); ++row, y += height) {
+        if (alternatingRowColors())
+            painter.fillRect(QRect(0, y, right, height),
+                colours.color(QPalette::Active, row % 2 ? QPalette::AlternateBase : QPalette::Base));
+        painter.setPen(QPen(m_grid, 1));
+        painter.drawLine(0, y + height - 1, right, y + height - 1);
+    }
+    painter.setPen(QPen(m_grid, 1));
+    drawColumnLines(painter, top, viewport()->height());
 }
 
 int LGRAccountEntryOutlineView::shownRowCount() const
@@ -296,6 +380,11 @@ void LGRAccountEntryOutlineView::drawRow(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     VELMOutlineView::drawRow(painter, option, index);
+    painter->save();
+    painter->setPen(QPen(m_grid, 1));
+    painter->drawLine(0, option.rect.bottom(), viewport()->width(), option.rect.bottom());
+    drawColumnLines(*painter, option.rect.top(), option.rect.bottom());
+    painter->restore();
     if (!index.data(LGRRegisterRoles::StrikeThrough).toBool())
         return;
     const bool selected = selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());

@@ -3,7 +3,10 @@
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccountEntry.h"
 
+#include <QColor>
+#include <QPalette>
 #include <QPointer>
+#include <utility>
 
 class LGRAccount;
 class LGRAccountEntryOutlineViewController;
@@ -69,12 +72,23 @@ public:
     bool validatePasteboardData() const;
     bool canValidateCopy() const;
 
+    // The register's lists are ruled: grid lines between rows and columns in the preferences' list grid colour, rows
+    // alternating between the preferences' two row colours (plain rows when fewer are kept), both carried on below
+    // the last row to the bottom of the list. Taken again on every change of the preferences.
+    void applyListColours();
+    QColor gridColour() const { return m_grid; }
+    // The two row colours while rows alternate.
+    std::pair<QColor, QColor> alternatingRowBackgroundColors() const;
+
 Q_SIGNALS:
     // The user moved the selection with the keys (the delegate's outlineViewUserDidChangeSelection:).
     void userMovedSelection();
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paintEvent(QPaintEvent* event) override;
+    // The height of the empty rows ruled below the last one.
+    virtual int fillerRowHeight() const;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -83,6 +97,7 @@ protected:
 
 private:
     bool moveByEntry(bool down, bool extend);
+    void drawColumnLines(QPainter& painter, int top, int bottom) const;
 
     QPointer<LGRAccountEntryOutlineViewController> m_controller;
     LGRAccount* m_account = nullptr;
@@ -94,4 +109,6 @@ private:
     bool m_acceptsFileDrops = false;
     int m_clickedRow = -1;
     QString m_clickedColumn;
+    QColor m_grid;
+    QPalette m_plainPalette;
 };

@@ -100,51 +100,20 @@ private:
 
 LGRImportPreviewListView::LGRImportPreviewListView(QWidget* parent)
     : LGRAccountEntryOutlineView(parent)
-    , m_plainPalette(palette())
 {
     QAbstractItemDelegate* standard = itemDelegate();
     setItemDelegate(new PreviewCellDelegate(this));
     if (standard && standard->parent() == this)
         standard->deleteLater();
-    header()->setFixedHeight(headerHeight);
     updateRowHeight();
-    applyListColours();
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
-        nullptr, [this](const LWNotification&) {
-            applyListColours();
-            updateRowHeight();
-        });
+        nullptr, [this](const LWNotification&) { updateRowHeight(); });
 }
 
 QRect LGRImportPreviewListView::checkBoxRect(const QRect& cell)
 {
     const int side = std::min({ checkBoxSide, cell.width(), cell.height() });
     return QRect(cell.x() + (cell.width() - side) / 2, cell.y() + (cell.height() - side) / 2, side, side);
-}
-
-void LGRImportPreviewListView::applyListColours()
-{
-    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    m_grid = LGRColourOf(preferences->entryListsGridColor());
-    const QList<LGRRGBAColor> rows = LGRPreferences::alternatingRowColorList(preferences->alternatingRowColors());
-    QPalette colours = m_plainPalette;
-    const bool alternating = rows.size() >= 2;
-    if (alternating) {
-        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-            colours.setColor(group, QPalette::Base, LGRColourOf(rows.at(0)));
-            colours.setColor(group, QPalette::AlternateBase, LGRColourOf(rows.at(1)));
-        }
-    }
-    setPalette(colours);
-    setAlternatingRowColors(alternating);
-    viewport()->update();
-}
-
-std::pair<QColor, QColor> LGRImportPreviewListView::alternatingRowBackgroundColors() const
-{
-    if (!alternatingRowColors())
-        return {};
-    return { palette().color(QPalette::Active, QPalette::Base), palette().color(QPalette::Active, QPalette::AlternateBase) };
 }
 
 void LGRImportPreviewListView::updateRowHeight()
@@ -156,55 +125,4 @@ void LGRImportPreviewListView::updateRowHeight()
     m_rowHeight = height;
     // The outline measures its rows again only when told its items changed.
     doItemsLayout();
-}
-
-void LGRImportPreviewListView::drawColumnLines(QPainter& painter, int top, int bottom) const
-{
-    for (int visual = 0; visual < header()->count(); ++visual) {
-        const int logical = header()->logicalIndex(visual);
-        if (header()->isSectionHidden(logical))
-            continue;
-        const int x = header()->sectionViewportPosition(logical) + header()->sectionSize(logical) - 1;
-        painter.drawLine(x, top, x, bottom);
-    }
-}
-
-void LGRImportPreviewListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    LGRAccountEntryOutlineView::drawRow(painter, option, index);
-    painter->save();
-    painter->setPen(QPen(m_grid, 1));
-    const int bottom = option.rect.bottom();
-    painter->drawLine(0, bottom, viewport()->width(), bottom);
-    drawColumnLines(*painter, option.rect.top(), bottom);
-    painter->restore();
-}
-
-void LGRImportPreviewListView::paintEvent(QPaintEvent* event)
-{
-    LGRAccountEntryOutlineView::paintEvent(event);
-    // An empty list's own text stays on a plain ground.
-    if (m_rowHeight <= 0 || (shownRowCount() == 0 && !emptyString().isEmpty()))
-        return;
-    // Below the last entry the rows go on empty, striped and ruled like the rows above them.
-    const int rows = shownRowCount();
-    int top = 0;
-    if (rows > 0) {
-        const QRect last = visualRect(rowIndex(rows - 1));
-        if (!last.isValid() || last.bottom() >= viewport()->height())
-            return;
-        top = last.bottom() + 1;
-    }
-    QPainter painter(viewport());
-    const QPalette& colours = palette();
-    const int right = viewport()->width();
-    for (int row = rows, y = top; y < viewport()->height(); ++row, y += m_rowHeight) {
-        if (alternatingRowColors())
-            painter.fillRect(QRect(0, y, right, m_rowHeight),
-                colours.color(QPalette::Active, row % 2 ? QPalette::AlternateBase : QPalette::Base));
-        painter.setPen(QPen(m_grid, 1));
-        painter.drawLine(0, y + m_rowHeight - 1, right, y + m_rowHeight - 1);
-    }
-    painter.setPen(QPen(m_grid, 1));
-    drawColumnLines(painter, top, viewport()->height());
 }

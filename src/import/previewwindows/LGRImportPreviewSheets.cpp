@@ -235,7 +235,6 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
     sheet->Split_Table->setColumnWidth(1, 130);
     sheet->Split_Table->setColumnWidth(2, 150);
     sheet->Split_Table->setColumnWidth(3, 100);
-    sheet->Split_Table->horizontalHeader()->setFixedHeight(17);
     // The split total over its scoop, styled with the preview's total; wide enough for a four-figure sum.
     sheet->Split_Total_Field->setMinimumWidth(80);
     new LGRBalanceScoop(sheet->Split_Total_Field);

@@ -20,6 +20,7 @@ LGRScheduleTableView::LGRScheduleTableView(QWidget* parent)
     , m_question(&LGRScheduleTableView::askTransferQuestion)
 {
     verticalHeader()->hide();
+    setHeaderViewHeight(LGRListHeaderHeight);
     LGRApplyListColours(*this);
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
         nullptr, [this](const LWNotification&) { LGRApplyListColours(*this); });

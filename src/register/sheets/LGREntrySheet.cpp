@@ -228,6 +228,7 @@ void LGREntrySheet::wireControls()
     Amount_Field->setSpeakableCharacters(QStringLiteral("0123456789.,"));
 
     // The split lines are drawn as the register's lists are, and follow the user's colours when they change.
+    Split_Table->setHeaderViewHeight(LGRListHeaderHeight);
     LGRApplyListColours(*Split_Table);
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
         nullptr, [this](const LWNotification&) { LGRApplyListColours(*Split_Table); });

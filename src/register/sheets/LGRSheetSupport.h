@@ -42,6 +42,9 @@ QColor LGRColourOf(const LGRRGBAColor& colour);
 // colours are kept under "alternatingRowColors", rows alternating between them.
 void LGRApplyListColours(VELMTableView& table);
 
+// The height of the register's list headers, those of the sheets' split tables included.
+inline constexpr int LGRListHeaderHeight = 17;
+
 // A sheet's date field: the days of 1900 up to 1 January 2100, digits of one width, and the calendar button.
 void LGRSetUpSheetDateField(VELMTextDatePicker* field);
 

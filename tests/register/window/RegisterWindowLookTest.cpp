@@ -11,6 +11,7 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/sheets/LGRBalanceScoop.h"
+#include "register/sheets/LGRSheetSupport.h"
 #include "register/accounts/LGRAccountCommands.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
 #include "register/schedules/LGRScheduleSheets.h"
@@ -21,6 +22,7 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "support/ImagePixels.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
@@ -113,6 +115,53 @@ TEST_F(RegisterWindowTest, ListRowsFollowTheListFonts)
         EXPECT_EQ(drawer->visualRect(drawer->model()->index(0, 0)).height(), accountsRow) << size;
     }
     EXPECT_GE(look::textCellHeight(register_->regularTableFont()), 19);
+}
+
+// The entry and reconcile lists are ruled in the user's grid colour and striped in the user's row colours, below the
+// last entry too, and follow a change of either; their headers, like the other lists', are 17 points tall.
+TEST_F(RegisterWindowTest, ListsAreRuledAndStripedInTheUsersColours)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Ruled", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    struct Case {
+        LGRRGBAColor grid;
+        QByteArray rows;
+        bool alternating;
+    };
+    const Case cases[] = {
+        { { 1.0, 0.0, 0.0, 1.0 }, "1,1,1,1\n0,0,1,1", true },
+        { { 0.0, 0.5, 0.0, 1.0 }, "1,1,0,1", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alternating);
+        LGRPreferences::sharedPreferences()->setEntryListsGridColor(c.grid);
+        LGRPreferences::sharedPreferences()->setAlternatingRowColors(c.rows);
+        preferencesChanged();
+        for (LGRAccountEntryOutlineView* list : { register_->entryList_Outline(), register_->reconcileList_Outline() }) {
+            EXPECT_EQ(list->gridColour(), LGRColourOf(c.grid));
+            EXPECT_EQ(list->alternatingRowColors(), c.alternating);
+            if (c.alternating)
+                EXPECT_EQ(list->alternatingRowBackgroundColors(), std::make_pair(QColor(Qt::white), QColor(Qt::blue)));
+            EXPECT_EQ(list->header()->height(), 17);
+        }
+        LGRAccountEntryOutlineView* list = register_->entryList_Outline();
+        list->clearSelection();
+        QApplication::processEvents();
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        const QImage shot = list->viewport()->grab().toImage();
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        const QRgb grid = LGRColourOf(c.grid).rgb();
+        EXPECT_EQ(shot.pixel(first.center().x(), first.bottom()), grid) << "the line below a row";
+        EXPECT_EQ(shot.pixel(first.right(), first.center().y()), grid) << "the line right of a column";
+        const QRect empty = first.translated(0, 3 * first.height());
+        EXPECT_EQ(shot.pixel(empty.center().x(), empty.bottom()), grid) << "a ruled row below the last entry";
+        if (c.alternating) {
+            EXPECT_EQ(shot.pixel(first.translated(0, first.height()).center()), QColor(Qt::blue).rgb());
+            EXPECT_EQ(shot.pixel(empty.center()), QColor(Qt::blue).rgb()) << "the fourth row's stripe";
+        }
+    }
+    EXPECT_EQ(window->scheduleTable()->horizontalHeader()->height(), 17);
 }
 
 // The first pixel row, from the top of the rectangle, holding a pixel unlike the rectangle's top left one; -1 if none.
