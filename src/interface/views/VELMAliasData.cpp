@@ -15,6 +15,13 @@ constexpr int foldersUp = 2;
 constexpr int levelsDown = 3;
 constexpr int maximumEntries = 20000;
 
+// Absolute in the file system itself: Qt also counts a ":" resource path as absolute, which the system calls would
+// take relative to the working folder.
+bool isFileSystemAbsolute(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/'));
+}
+
 // What a path names, links followed (as the record was made).
 bool statPath(const QString& path, struct stat& info)
 {
@@ -73,8 +80,7 @@ std::optional<VELMAliasRecord> VELMAliasRecordFromData(const QByteArray& data)
     record.device = parts[1].toULongLong(&deviceOK);
     record.fileNumber = parts[2].toULongLong(&numberOK);
     record.path = QString::fromUtf8(QByteArray::fromBase64(parts[3], QByteArray::AbortOnBase64DecodingErrors));
-    if (!deviceOK || !numberOK || record.path.isEmpty() || !QDir::isAbsolutePath(record.path)
-        || record.path.contains(QChar::Null))
+    if (!deviceOK || !numberOK || !isFileSystemAbsolute(record.path) || record.path.contains(QChar::Null))
         return std::nullopt;
     return record;
 }
@@ -87,7 +93,7 @@ bool VELMAliasRecordIsAtItsPath(const VELMAliasRecord& record)
 
 std::optional<QByteArray> VELMAliasDataFromPath(const QString& path)
 {
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+    if (!isFileSystemAbsolute(path))
         return std::nullopt;
     const QString clean = QDir::cleanPath(path);
     struct stat info {};

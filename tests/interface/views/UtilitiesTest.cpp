@@ -182,9 +182,13 @@ TEST(AliasRecords, FindTheFileAfterAMoveAndReadOnlyTheirOwnForm)
     EXPECT_FALSE(VELMAliasDataFromPath(root.filePath("missing")).has_value());
     EXPECT_FALSE(VELMAliasDataFromURL(QUrl("https://example.org/Home.lwaccounts")).has_value());
     const QByteArray relative = "lwbookmark1\n1\n2\n" + QByteArray("Home.lwaccounts").toBase64();
-    for (const QByteArray& bad : { QByteArray(), QByteArray("lwbookmark1\nx\n2\nL2V0Yw=="), relative,
-             QByteArray("other\n1\n2\nL2V0Yw=="), QByteArray(20000, 'a') })
+    // Qt counts a resource path as absolute; the system calls would look for it in the working folder.
+    const QByteArray resource = "lwbookmark1\n1\n2\n" + QByteArray(":/Home.lwaccounts").toBase64();
+    for (const QByteArray& bad : { QByteArray(), QByteArray("lwbookmark1\nx\n2\nL2V0Yw=="), relative, resource,
+             QByteArray("other\n1\n2\nL2V0Yw=="), QByteArray(20000, 'a') }) {
+        EXPECT_FALSE(VELMAliasRecordFromData(bad).has_value()) << bad.left(40).constData();
         EXPECT_FALSE(VELMPathFromAliasData(bad).has_value()) << bad.left(40).constData();
+    }
 }
 
 TEST(TextUtilities, HeightAndCharacterRange)
