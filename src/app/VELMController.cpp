@@ -15,6 +15,7 @@
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSURLAdditions.h"
+#include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKSQLite3.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/views/QKAlert.h"
@@ -22,6 +23,7 @@
 #include "interface/views/VELMWindow.h"
 #include "platform/LWBundle.h"
 #include "platform/LWDelayedCalls.h"
+#include "platform/LWNotificationCenter.h"
 #include "platform/LWPropertyList.h"
 #include "platform/LWUserDefaults.h"
 #include "sync/LGRDocumentSaving.h"
@@ -97,6 +99,13 @@ VELMController::VELMController(LGRDocumentUserInterface* userInterface, QObject*
     connect(&m_helpMenuTimer, &QTimer::timeout, this,
         [this] { populateHelpMenu(QGuiApplication::queryKeyboardModifiers()); });
     buildMenus();
+    // A changed date format, or a locale changed while the application was in the background, shows at once.
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
+        nullptr, [this](const LWNotification&) { Internationalize(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_initState >= 10)
+            Internationalize();
+    });
 }
 
 VELMController::~VELMController()
@@ -121,6 +130,22 @@ LGRAccountsDocument* VELMController::document() const
 
 // ---- Launch ---------------------------------------------------------------------------------------------------------
 
+bool VELMController::Internationalize()
+{
+    const QLocale locale;
+    const QStringList formats = { QString::number(LGRPreferences::sharedPreferences()->dateFormat()),
+        locale.decimalPoint(), locale.groupSeparator(), LGRShortDateFormat(), LGRShortDateTimeFormat(),
+        LGRLongDateShortTimeFormat(),
+        QKDateFormatter::dateFormatForStyles(QKDateFormatter::LongStyle, QKDateFormatter::LongStyle, locale) };
+    if (formats == m_localeFormats)
+        return false;
+    m_localeFormats = formats;
+    LGRApplyDateFormatPreference(LGRPreferences::sharedPreferences()->dateFormat());
+    LWNotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("LGRLanguageAndRegionSettingsDidChangeNotification"), this);
+    return true;
+}
+
 bool VELMController::isFirstRun()
 {
     const QString path = LGRPreferencesFilePath();
@@ -134,6 +159,7 @@ void VELMController::applicationDidFinishLaunching()
     m_firstRun = isFirstRun();
     LGRPreferences::Preferences_Init();
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    Internationalize();
     if (QMenu* accountsList = menuNamed(QStringLiteral("view_AccountsList_Menu")))
         validateMenu(accountsList);
 

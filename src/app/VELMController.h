@@ -48,6 +48,11 @@ public:
     // The launch sequence; the folders exist already (the process made them before).
     void applicationDidFinishLaunching();
     int initState() const { return m_initState; }
+    // Applies the locale's separators and date formats with the date format preference: the shared date formatters
+    // are made again and "LGRLanguageAndRegionSettingsDidChangeNotification" is posted. NO, doing nothing, when
+    // neither the preference nor the locale's formats changed since the last call. Runs at launch, whenever the
+    // application becomes active after launching, and after each change of the preferences.
+    bool Internationalize();
     bool firstRun() const { return m_firstRun; }
     // Asks the open document to close (it saves); NO cancels the quit, with the collected errors shown unless the
     // document's volume went away.
@@ -118,4 +123,6 @@ private:
     QString m_pendingOpenFilePath;
     int m_initState = 0;
     bool m_firstRun = false;
+    // What the last Internationalize applied: the date format preference, the separators and the locale's patterns.
+    QStringList m_localeFormats;
 };

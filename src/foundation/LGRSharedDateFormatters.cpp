@@ -80,6 +80,19 @@ QString LGRLongDateShortTimeFormat()
     return QKDateFormatter::dateFormatForStyles(QKDateFormatter::LongStyle, QKDateFormatter::ShortStyle, QLocale());
 }
 
+void LGRApplyDateFormatPreference(int dateFormat)
+{
+    LGRReleaseSharedDateFormatter();
+    LGRReleaseSharedDateTimeFormatter();
+    if (dateFormat == 0) {
+        LGRRebuildSharedDateFormatter(LGRShortDateFormat());
+        LGRRebuildSharedDateTimeFormatter(LGRShortDateTimeFormat());
+    } else if (dateFormat == 5) {
+        LGRRebuildSharedDateFormatter(LGRLongDateFormat());
+        LGRRebuildSharedDateTimeFormatter(LGRLongDateShortTimeFormat());
+    }
+}
+
 QString QKShortDateFormat()
 {
     return LGRShortDateFormat();

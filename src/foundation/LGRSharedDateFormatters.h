@@ -25,6 +25,11 @@ std::shared_ptr<QKDateFormatter> LGRSharedDateTimeFormatter();
 std::shared_ptr<QKDateFormatter> LGRRebuildSharedDateTimeFormatter(const QString& pattern = QString());
 void LGRReleaseSharedDateTimeFormatter();
 
+// Lets go of the shared date and date-and-time formatters and, for the date format preference 0 (short) or 5 (long),
+// makes them again at once in the current locale's style of that length (the date-and-time one with a short time);
+// for any other value they are made on first use.
+void LGRApplyDateFormatPreference(int dateFormat);
+
 // The patterns of the current locale's styles, in the Gregorian calendar.
 QString LGRShortDateFormat();
 QString LGRLongDateFormat();

@@ -2,6 +2,9 @@
 
 #include "document/AccountsDocumentFixture.h"
 #include "support/TestEnvironment.h"
+#include "app/prefs/LGRPreferences.h"
+#include "foundation/LGRSharedDateFormatters.h"
+#include "platform/LWNotificationCenter.h"
 
 #include <QFile>
 
@@ -166,6 +169,40 @@ TEST_F(Launch, QuittingSavesTheDocumentAndWritesThePreferences)
         QStringLiteral("~/Documents/Household.lwaccounts"));
     // A second connection reads the account from the package.
     EXPECT_EQ(packageTexts(package, "SELECT name FROM accounts"), QStringList { QStringLiteral("Checking") });
+}
+
+// The date format preference reaches every date the application shows through the shared formatters: applied at
+// launch, again after the preferences change, and announced only when something changed.
+TEST_F(Launch, TheDateFormatPreferenceIsAppliedAtLaunchAndAfterEachChange)
+{
+    int announced = 0;
+    LWNotificationCenter::defaultCenter().addObserver(static_cast<const void*>(&announced),
+        QStringLiteral("LGRLanguageAndRegionSettingsDidChangeNotification"), nullptr,
+        [&announced](const LWNotification&) { ++announced; });
+    const QDateTime day(QDate(2026, 3, 9), QTime(12, 0));
+    const QString shortText
+        = QKDateFormatter(QKDateFormatter::ShortStyle, QKDateFormatter::NoStyle).stringFromDate(day);
+    const QString longText = QKDateFormatter(QKDateFormatter::LongStyle, QKDateFormatter::NoStyle).stringFromDate(day);
+    ASSERT_NE(shortText, longText);
+
+    VELMController& app = makeController();
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(LGRSharedDateFormatter()->stringFromDate(day), shortText);
+    EXPECT_FALSE(app.Internationalize()) << "nothing changed since launch";
+    EXPECT_EQ(announced, 1);
+
+    LGRPreferences::sharedPreferences()->setDateFormat(5);
+    LWNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr);
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(LGRSharedDateFormatter()->stringFromDate(day), longText);
+    EXPECT_TRUE(LGRSharedDateTimeFormatter()->stringFromDate(day).startsWith(longText));
+
+    LGRPreferences::sharedPreferences()->setDateFormat(0);
+    LWNotificationCenter::defaultCenter().postNotificationName(QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr);
+    EXPECT_EQ(LGRSharedDateFormatter()->stringFromDate(day), shortText);
+    EXPECT_EQ(announced, 3);
+    LWNotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(&announced));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
+#include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKErrorController.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/previewwindows/LGRImportPreviewListModel.h"
@@ -104,6 +105,15 @@ LGRImportPreviewWindow::~LGRImportPreviewWindow()
 
 void LGRImportPreviewWindow::build()
 {
+    // Dates show in the preferences' format; coming back to the application takes up a changed locale or format.
+    LGRApplyDateFormatPreference(LGRPreferences::sharedPreferences()->dateFormat());
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            return;
+        LGRApplyDateFormatPreference(LGRPreferences::sharedPreferences()->dateFormat());
+        if (m_list)
+            m_list->viewport()->update();
+    });
     setObjectName(QStringLiteral("import_Window"));
     setWindowTitle(m_preview.windowTitle());
     resize(860, 520);

@@ -298,6 +298,21 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             if (m_coloredBalances != LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
                 resetColoredBalanceAndTotalFieldsAndBackgrounds();
         });
+    // Dates and amounts are shown again in the locale's and the preferences' new formats.
+    LWNotificationCenter::defaultCenter().addObserver(this,
+        QStringLiteral("LGRLanguageAndRegionSettingsDidChangeNotification"), nullptr, [this](const LWNotification&) {
+            if (!m_controller || m_closed)
+                return;
+            QList<QAbstractItemView*> lists = { m_controller->entryList_Outline(), m_controller->reconcileList_Outline(),
+                m_scheduleTable.data() };
+            if (LGRAccountEntryOutlineViewController* all = m_controller->allAccountsOutlineViewController())
+                lists.append(all->outlineView());
+            if (m_reminderSheet)
+                lists.append(m_reminderSheet->list());
+            for (QAbstractItemView* list : std::as_const(lists))
+                if (list)
+                    list->viewport()->update();
+        });
     // Leaving the application for another one stops speaking; coming back is noticed by the lists.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (!m_controller || m_closed)
