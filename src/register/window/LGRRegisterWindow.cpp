@@ -303,15 +303,8 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         QStringLiteral("LGRLanguageAndRegionSettingsDidChangeNotification"), nullptr, [this](const LWNotification&) {
             if (!m_controller || m_closed)
                 return;
-            QList<QAbstractItemView*> lists = { m_controller->entryList_Outline(), m_controller->reconcileList_Outline(),
-                m_scheduleTable.data() };
-            if (LGRAccountEntryOutlineViewController* all = m_controller->allAccountsOutlineViewController())
-                lists.append(all->outlineView());
-            if (m_reminderSheet)
-                lists.append(m_reminderSheet->list());
-            for (QAbstractItemView* list : std::as_const(lists))
-                if (list)
-                    list->viewport()->update();
+            for (QAbstractItemView* list : registerLists())
+                list->viewport()->update();
         });
     // Leaving the application for another one stops speaking; coming back is noticed by the lists.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -868,6 +861,22 @@ void LGRRegisterWindow::initButtonImages()
     smallButton(drawerButton("accountsDrawer_Edit_Button"), QStringLiteral("edit_small"));
 }
 
+QList<QAbstractItemView*> LGRRegisterWindow::registerLists() const
+{
+    QList<QAbstractItemView*> lists;
+    if (!m_controller)
+        return lists;
+    lists = { m_controller->entryList_Outline(), m_controller->reconcileList_Outline() };
+    if (m_scheduleTable)
+        lists.append(m_scheduleTable.data());
+    if (LGRAccountEntryOutlineViewController* all = m_controller->allAccountsOutlineViewController())
+        lists.append(all->outlineView());
+    if (m_reminderSheet)
+        lists.append(m_reminderSheet->list());
+    lists.removeAll(nullptr);
+    return lists;
+}
+
 void LGRRegisterWindow::updateTableRowHeights()
 {
     namespace look = LGRRegisterWindowLook;
@@ -876,13 +885,7 @@ void LGRRegisterWindow::updateTableRowHeights()
     const look::RegularRows regular
         = look::regularRows(look::textCellHeight(LGRAccountsDocumentController::regularTableFont()));
     m_regularBaselineAdjustment = regular.baselineAdjustment;
-    QList<QAbstractItemView*> lists = { m_controller->entryList_Outline(), m_controller->reconcileList_Outline(),
-        m_scheduleTable.data() };
-    if (LGRAccountEntryOutlineViewController* all = m_controller->allAccountsOutlineViewController())
-        lists.append(all->outlineView());
-    if (m_reminderSheet)
-        lists.append(m_reminderSheet->list());
-    for (QAbstractItemView* list : std::as_const(lists))
+    for (QAbstractItemView* list : registerLists())
         look::setRowHeight(list, regular.rowHeight);
 
     const look::AccountsRows accounts

@@ -132,6 +132,9 @@ public:
     void initButtonImages();
     // Row heights of the register's lists and of the accounts outline, from the list fonts.
     void updateTableRowHeights();
+    // The register's lists of entries and schedules that exist now: entries, reconcile, schedules, all accounts and
+    // the reminder list.
+    QList<QAbstractItemView*> registerLists() const;
     // The balance and total fields coloured or plain, as useColorsForAccountBalancesAndTotals says.
     void resetColoredBalanceAndTotalFieldsAndBackgrounds();
     // The row heights last set: the regular lists' and the accounts outline's, with their baseline adjustments.
