@@ -233,12 +233,17 @@ protected:
         case QEvent::KeyRelease:
         case QEvent::FocusOut:
         case QEvent::Hide:
-        case QEvent::EnabledChange:
-            QTimer::singleShot(0, this, [button = QPointer(static_cast<QAbstractButton*>(watched))] {
+        case QEvent::EnabledChange: {
+            // A button being destroyed is no longer a button when its widget part hides it.
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            if (!button)
+                break;
+            QTimer::singleShot(0, this, [button = QPointer(button)] {
                 if (button)
                     showButtonPicture(button);
             });
             break;
+        }
         default:
             break;
         }
