@@ -1,19 +1,15 @@
 #include "import/previewwindows/LGRImportPreviewListView.h"
 
-#include "app/prefs/LGRPreferences.h"
 #include "import/previewwindows/LGRImportPreviewListModel.h"
 #include "interface/views/VELMListViewSupport.h"
 #include "platform/LWNotificationCenter.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRTextCellHeight.h"
-#include "register/sheets/LGRSheetSupport.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 
 namespace {
 

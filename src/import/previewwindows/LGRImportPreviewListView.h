@@ -3,13 +3,9 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 
-#include <QColor>
-#include <QPalette>
-
 // The import preview's list: the register's ruled entry outline with rows as tall as "Xy" in the register's regular
-// font plus 4, the text kept 2 points off the row's edges; the header is 17 points tall; and the "import", "cleared"
-// and "taxDeductible" columns show bare check boxes centred in their cells. A change of the preferences measures the
-// rows again.
+// font plus 4, the text kept 2 points off the row's edges, and the "import", "cleared" and "taxDeductible" columns
+// showing bare check boxes centred in their cells. A change of the preferences measures the rows again.
 class LGRImportPreviewListView : public LGRAccountEntryOutlineView {
     Q_OBJECT
 public:
