@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <limits>
 #include <thread>
 
 namespace journey {
@@ -97,6 +98,8 @@ QString plain(const QString& text)
 
 bool shown(const QWidget* widget) { return widget && widget->isVisible(); }
 
+QList<QWidget*> visibleWidgets(QWidget* window);
+
 QList<QWidget*> visibleWindows()
 {
     QList<QWidget*> windows;
@@ -139,14 +142,26 @@ QList<QWidget*> reachableWindows()
     return windows;
 }
 
-// A click on a window that is not the active one makes it active first, as the window system does.
-void bringForward(QWidget* widget)
+// The field a person finds beside a label: the nearest enabled field to its right on the same line.
+QWidget* fieldBeside(QWidget* label)
 {
-    QWidget* window = widget ? widget->window() : nullptr;
-    if (window && window != QApplication::activeWindow()) {
-        window->raise();
-        window->activateWindow();
+    QWidget* window = label->window();
+    const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+    QWidget* nearest = nullptr;
+    int distance = std::numeric_limits<int>::max();
+    for (QWidget* widget : visibleWidgets(window)) {
+        if (widget == label || qobject_cast<QLabel*>(widget) || !widget->isEnabled() || !(widget->focusPolicy() & Qt::ClickFocus)
+            || qobject_cast<QAbstractButton*>(widget))
+            continue;
+        const QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        if (rect.top() > at.center().y() || rect.bottom() < at.center().y() || rect.left() < at.right() - 2)
+            continue;
+        if (rect.left() - at.right() < distance) {
+            distance = rect.left() - at.right();
+            nearest = widget;
+        }
     }
+    return nearest;
 }
 
 // Where a key goes: an open popup (a menu, a completion list), else the focused widget, else the front window.
@@ -180,6 +195,8 @@ QStringList textsOf(QWidget* widget)
     return texts;
 }
 
+QStringList shownTexts(QWidget* window);
+
 QList<QWidget*> visibleWidgets(QWidget* window)
 {
     QList<QWidget*> widgets;
@@ -191,6 +208,21 @@ QList<QWidget*> visibleWidgets(QWidget* window)
     return widgets;
 }
 
+// The first cell under parent (depth first) whose shown text reads as the text.
+QModelIndex cellShowing(const QAbstractItemModel* model, const QModelIndex& parent, const QString& text, int depth = 0)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            if (sameTitle(index.data(Qt::DisplayRole).toString(), text))
+                return index;
+            if (column == 0 && depth < 4 && model->hasChildren(index))
+                if (const QModelIndex inner = cellShowing(model, index, text, depth + 1); inner.isValid())
+                    return inner;
+        }
+    return {};
+}
+
 // A row of a list or table showing the text: its view and the point to click in the view's viewport.
 bool findRow(QWidget* window, const QString& text, QAbstractItemView** view, QPoint* point)
 {
@@ -198,13 +230,7 @@ bool findRow(QWidget* window, const QString& text, QAbstractItemView** view, QPo
         auto* items = qobject_cast<QAbstractItemView*>(widget);
         if (!items || !items->model())
             continue;
-        QAbstractItemModel* model = items->model();
-        const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, text, 1,
-            Qt::MatchFixedString | Qt::MatchCaseSensitive | Qt::MatchRecursive | Qt::MatchWrap);
-        QModelIndex index = found.value(0);
-        for (int column = 1; !index.isValid() && column < model->columnCount(); ++column)
-            index = model->match(model->index(0, column), Qt::DisplayRole, text, 1,
-                Qt::MatchFixedString | Qt::MatchCaseSensitive | Qt::MatchRecursive).value(0);
+        const QModelIndex index = cellShowing(items->model(), items->rootIndex(), text);
         if (!index.isValid())
             continue;
         items->scrollTo(index);
@@ -491,7 +517,7 @@ bool Journey::tryOnProgramThread(const std::function<void()>& f)
     return false;
 }
 
-void Journey::input(const QString& what, std::function<void()> f)
+void Journey::input(const QString& what, std::function<void()> f, QPointer<QWidget> target)
 {
     std::shared_ptr<Program> program = m_program;
     {
@@ -499,6 +525,25 @@ void Journey::input(const QString& what, std::function<void()> f)
         if (!program->running)
             failStep(QStringLiteral("%1: the program has already ended").arg(what));
     }
+    // The window the input goes to is made active first, as the window system does: a click on another window brings
+    // it forward, and when the active window goes away the one beneath becomes active (the offscreen platform leaves
+    // no window active then).
+    QPointer<QWidget> window;
+    runOnProgramThread([&] {
+        if (QApplication::activePopupWidget())
+            return;
+        QWidget* wanted = target ? target->window() : nullptr;
+        if (!wanted && !shown(QApplication::activeWindow()))
+            wanted = frontWindow();
+        if (wanted && wanted != QApplication::activeWindow() && wanted != QApplication::activeModalWidget()) {
+            window = wanted;
+            wanted->raise();
+            wanted->activateWindow();
+        }
+    });
+    if (window)
+        waitUntil([window] { return !window || QApplication::activeWindow() == window; },
+            QStringLiteral("the window \"%1\" to become active").arg(gui([window] { return windowName(window); })));
     QMetaObject::invokeMethod(qApp, [f = std::move(f)] { f(); }, Qt::QueuedConnection);
     // This runs once the input was handled, or once the input opened a window with a loop of its own.
     settle();
@@ -609,7 +654,7 @@ void Journey::menu(const QStringList& path)
     input(named, [bar, top] {
         if (bar && top)
             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
-    });
+    }, bar.data());
     QPointer<QMenu> menu;
     runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });
     for (qsizetype i = 1; i < path.size(); ++i) {
@@ -664,7 +709,7 @@ QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
     input(named, [bar, top] {
         if (bar && top)
             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
-    });
+    }, bar.data());
     QPointer<QMenu> menu;
     runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });
     for (qsizetype i = 1; i <= path.size(); ++i) {
@@ -783,15 +828,15 @@ void Journey::button(const QString& title)
     if (!found)
         failStep(QStringLiteral("no enabled button \"%1\" in \"%2\" (it has: %3)").arg(title, window, there.join(QStringLiteral(", "))));
     input(QStringLiteral("clicking \"%1\"").arg(title), [found] {
-        bringForward(found);
         if (found)
             QTest::mouseClick(found, Qt::LeftButton, Qt::NoModifier, found->rect().center());
-    });
+    }, found.data());
 }
 
 namespace {
 
-void clickText(Journey& j, const QString& text, bool twice, const std::function<void(std::function<void()>)>& input)
+void clickText(Journey& j, const QString& text, bool twice,
+    const std::function<void(std::function<void()>, QPointer<QWidget>)>& input)
 {
     QPointer<QWidget> target;
     QPoint point;
@@ -817,32 +862,34 @@ void clickText(Journey& j, const QString& text, bool twice, const std::function<
                 return;
             }
         }
-        for (QWidget* widget : visibleWidgets(frontWindow()))
-            there << textsOf(widget);
+        there = shownTexts(frontWindow());
     });
     if (!target)
         failStep(QStringLiteral("nothing shows \"%1\" in \"%2\" (it shows: %3)").arg(text, window, there.join(QStringLiteral(", "))));
     input([target, point, twice] {
         if (!target)
             return;
-        bringForward(target);
         if (twice)
             QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, point);
         else
             QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
-    });
+    }, target);
 }
 
 } // namespace
 
 void Journey::click(const QString& text)
 {
-    clickText(*this, text, false, [this, text](std::function<void()> f) { input(QStringLiteral("clicking \"%1\"").arg(text), std::move(f)); });
+    clickText(*this, text, false, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+        input(QStringLiteral("clicking \"%1\"").arg(text), std::move(f), target);
+    });
 }
 
 void Journey::doubleClick(const QString& text)
 {
-    clickText(*this, text, true, [this, text](std::function<void()> f) { input(QStringLiteral("double-clicking \"%1\"").arg(text), std::move(f)); });
+    clickText(*this, text, true, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+        input(QStringLiteral("double-clicking \"%1\"").arg(text), std::move(f), target);
+    });
 }
 
 void Journey::field(const QString& label)
@@ -858,14 +905,29 @@ void Journey::field(const QString& label)
     QStringList labels;
     runOnProgramThread([&] {
         window = windowName(frontWindow());
-        for (QWidget* reachable : reachableWindows())
-        for (QWidget* widget : visibleWidgets(reachable)) {
-            auto* candidate = qobject_cast<QLabel*>(widget);
-            if (!candidate || candidate->text().isEmpty())
-                continue;
-            labels << bare(candidate->text());
-            if (!target && bare(candidate->text()) == bare(label) && shown(candidate->buddy()))
-                target = candidate->buddy();
+        for (QWidget* reachable : reachableWindows()) {
+            for (QWidget* widget : visibleWidgets(reachable)) {
+                auto* candidate = qobject_cast<QLabel*>(widget);
+                auto* check = qobject_cast<QAbstractButton*>(widget);
+                // A pop-up that chooses what the field beside it holds ("To:" or "To Account:") labels it too.
+                auto* popUp = qobject_cast<QComboBox*>(widget);
+                const QString text = candidate ? candidate->text()
+                    : check                    ? check->text()
+                    : popUp && !popUp->isEditable() ? popUp->currentText()
+                                                    : QString();
+                if (text.isEmpty())
+                    continue;
+                labels << bare(text);
+                if (target || bare(text) != bare(label))
+                    continue;
+                if (candidate && shown(candidate->buddy()) && candidate->buddy()->isEnabled()) {
+                    target = candidate->buddy();
+                    continue;
+                }
+                target = fieldBeside(widget);
+            }
+            if (target)
+                break;
         }
     });
     if (!target)
@@ -873,12 +935,11 @@ void Journey::field(const QString& label)
     input(QStringLiteral("clicking into \"%1\"").arg(label), [target] {
         if (!target)
             return;
-        bringForward(target);
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
         // A click leaves the caret where it fell; a person then selects what is there to type over it.
         if (QWidget* focus = QApplication::focusWidget())
             QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-    });
+    }, target.data());
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -927,11 +988,12 @@ QString Journey::frontWindowTitle()
     return gui([] { return windowName(frontWindow()); });
 }
 
-QStringList Journey::visibleTexts()
+namespace {
+
+QStringList shownTexts(QWidget* window)
 {
-    return gui([] {
         QStringList texts;
-        for (QWidget* widget : visibleWidgets(frontWindow())) {
+        for (QWidget* widget : visibleWidgets(window)) {
             texts << textsOf(widget);
             if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
                 for (int row = 0; row < std::min(view->model()->rowCount(), 200); ++row)
@@ -940,7 +1002,13 @@ QStringList Journey::visibleTexts()
         }
         texts.removeAll(QString());
         return texts;
-    });
+}
+
+} // namespace
+
+QStringList Journey::visibleTexts()
+{
+    return gui([] { return shownTexts(frontWindow()); });
 }
 
 bool Journey::showsText(const QString& text)

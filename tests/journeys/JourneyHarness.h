@@ -30,16 +30,17 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 #include <future>
 #include <memory>
 #include <type_traits>
 
-class QWidget;
 class VELMApplication;
 struct sqlite3;
 
@@ -181,7 +182,8 @@ private:
     // As runOnProgramThread; false, running nothing, when the program has ended.
     bool tryOnProgramThread(const std::function<void()>& f);
     // Posts a person's input to the program and returns once it was handled or opened a window with its own loop.
-    void input(const QString& what, std::function<void()> f);
+    // The window of the target (else, with no window active, the front one) is made active first.
+    void input(const QString& what, std::function<void()> f, QPointer<QWidget> target = nullptr);
     void settle();
     void runSessionHere(const std::function<void()>& steps, const Launch& launch);
     void runSessionInChild(int index, const Launch& launch);
