@@ -5,6 +5,7 @@
 #include "DocumentTestSupport.h"
 
 #include "document/LGRBackups.h"
+#include "foundation/QKLog.h"
 #include "model/LGRAccount.h"
 #include "sync/LGRModificationRecords.h"
 
@@ -159,6 +160,49 @@ TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
     const QFileInfo folder(LGRBackups::existingDocumentBackupFolder(backups, document->documentID()));
     EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0) << "the owner's alone";
     EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
+}
+
+// A conflict copy that reads well but that the merge refuses (a creator identity of 20 bytes) goes to the backup
+// folder with its journal, as an unreadable one does; the document opens, and opens again.
+TEST_F(DocumentOpeningFilesTest, ACopyTheMergeRefusesIsSetAsideAndTheDocumentOpens)
+{
+    const QString package = makePackageWithAccount(QStringLiteral("Refused"), QStringLiteral("Checking"));
+    const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+    const QString copy = QDir(package).filePath(QStringLiteral("Accounts 2.db"));
+    ASSERT_TRUE(QFile::copy(actual, copy));
+    exec(copy,
+        "UPDATE accounts SET name='Savings', modifiedDate=modifiedDate+1000;"
+        "INSERT INTO modifications VALUES ('elsewhere', 9.0e8);"
+        "INSERT INTO creators (creator, number) VALUES (zeroblob(20), 7)");
+    {
+        QFile journal(copy + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    }
+    auto& services = LGRAccountsDocumentServices::shared();
+    services.syncIsNecessary = [](const QString& working, const QString& other) {
+        return LGRModificationRecords::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(working, other);
+    };
+    QStringList log;
+    QKLogSetSink([&](const QString& line) { log << line; });
+
+    int result = 0;
+    auto document = open(package, &result);
+    QKLogSetSink(nullptr);
+    ASSERT_EQ(result, 1) << shownErrors.join(',').toStdString();
+    EXPECT_EQ(shownErrors, QStringList());
+    EXPECT_EQ(accountNames(*document), QStringList { QStringLiteral("Checking") }) << "nothing of the copy is merged";
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-journal")));
+    EXPECT_EQ(kept(document->documentID(), QStringLiteral("Accounts 2_*_Refused.db")).size(), 1);
+    EXPECT_EQ(kept(document->documentID(), QStringLiteral("Accounts 2_*_Refused.db-journal")).size(), 1);
+    const QStringList said = log.filter(QStringLiteral("can't be merged"));
+    ASSERT_EQ(said.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("damaged creator list"))) << said.first().toStdString();
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
+
+    document.reset();
+    open(package, &result);
+    EXPECT_EQ(result, 1);
 }
 
 // The damaged-document alert's "Restore Backup..." finds the document's backups by the identity its file keeps.
