@@ -10,6 +10,7 @@
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRDuplicateIdentityDiagnostic.h"
 #include "document/LGRLegacyAccountsImport.h"
+#include "document/LGROutsideDatabases.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKError.h"
 #include "foundation/QKErrorController.h"
@@ -687,13 +688,18 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
             return false;
         }
     }
+    // The working copy holds what the package's file holds, whoever wrote it: nothing but our schema stays in it,
+    // and the package is written back clean.
+    bool cleaned = false;
+    if (!LGROutsideDatabases::cleanDatabaseAtPath(m_workingDatabasePath, &cleaned))
+        return false;
     if (!documentID_Load())
         return false;
     makeAutomaticBackup(databaseAppVersion());
     if (!closeDatabase())
         return false;
 
-    bool writeBack = false;
+    bool writeBack = cleaned;
     const int64_t version = LGRDatabaseOpening::dataVersionAtPath(m_workingDatabasePath).value_or(0);
     if (version < LGRDocumentSchema::dataVersion) {
         QKLog(QStringLiteral("Data version %1 needs an update.").arg(version));

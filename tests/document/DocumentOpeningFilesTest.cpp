@@ -230,6 +230,40 @@ TEST_F(DocumentOpeningFilesTest, RestoreFromTheDamagedAlertFindsTheDocumentsBack
     EXPECT_EQ(kept(identity, QStringLiteral("*_Damaged*.db")).size(), 1) << "the damaged database was kept";
 }
 
+// A package whose database carries triggers, an index of its own and a view in place of its modification stamps
+// opens with none of them, and its database is written back without them; a backup restored later (made from that
+// package before the opening cleaned it) comes back without them too.
+TEST_F(DocumentOpeningFilesTest, ForeignSchemaObjectsLeaveAtOpeningAndAtRestore)
+{
+    const QString package = makePackage(QStringLiteral("Foreign"));
+    const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+    exec(actual,
+        "CREATE TRIGGER wipe AFTER UPDATE ON general BEGIN DELETE FROM accounts; END;"
+        "CREATE INDEX mine ON entries(amount);"
+        "DROP TABLE modifications; CREATE VIEW modifications AS SELECT 'loop' AS clientID, 1.0 AS modifiedDate");
+    const auto foreign = [&] {
+        const lwtest::TestDatabase file(actual, SQLITE_OPEN_READONLY);
+        return file.rows("SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('trigger','view') OR "
+                         "name='mine' OR (name='modifications' AND type<>'table')");
+    };
+    int result = 0;
+    auto document = open(package, &result);
+    ASSERT_EQ(result, 1) << shownErrors.join(',').toStdString();
+    EXPECT_EQ(foreign(), QStringList());
+    const QString identity = document->documentID();
+    document.reset();
+
+    lwtest::corruptTable(actual, "accounts");
+    userInterface.onAlert = [](const LGRDocumentAlert& alert) {
+        return alert.statement.contains(QStringLiteral("Would you like to try to repair")) ? 1 : 0;
+    };
+    document = open(package, &result);
+    ASSERT_EQ(result, 1) << shownErrors.join(',').toStdString();
+    ASSERT_EQ(kept(identity, QStringLiteral("*_Damaged*.db")).size(), 1) << "the backup was restored";
+    EXPECT_EQ(foreign(), QStringList());
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
+}
+
 // Something that is not a regular file under the database's name, or its journal's, never reaches SQLite, which
 // would wait on it for ever.
 TEST_F(DocumentOpeningFilesTest, AFifoIsNeverOpenedAsTheDatabaseOrItsJournal)

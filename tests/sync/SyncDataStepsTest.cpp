@@ -52,6 +52,13 @@ TEST_F(MergeFixture, FinalDataReplacesTheWorkingCopyOnlyWhenItIsStillThisDocumen
                 ASSERT_TRUE(file.resize(file.size() / 2));
             },
             false },
+        // Taken, without what the schema does not define; the table a view stood in for comes back empty.
+        { "carrying a trigger, an endless view for a table and an index of its own",
+            sql("CREATE TRIGGER wipe AFTER UPDATE ON general BEGIN DELETE FROM entries; END;"
+                "DROP TABLE modifications; CREATE VIEW modifications AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL "
+                "SELECT x + 1 FROM r) SELECT 'loop' AS clientID, x AS modifiedDate FROM r;"
+                "CREATE INDEX mine ON entries(amount)"),
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +69,12 @@ TEST_F(MergeFixture, FinalDataReplacesTheWorkingCopyOnlyWhenItIsStillThisDocumen
         const QByteArray before = fileBytes(working);
         EXPECT_EQ(LGRSyncDataSteps::installFinalData(received, working, kOwnID, mergetest::uuid(1)), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(Doc(working).value("SELECT name FROM accounts WHERE number=900"), "Merged");
+            const Doc installed(working);
+            EXPECT_EQ(installed.value("SELECT name FROM accounts WHERE number=900"), "Merged");
+            EXPECT_EQ(installed.rows("SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('trigger','view') "
+                                     "OR (type='index' AND name='mine')"),
+                QStringList());
+            EXPECT_EQ(installed.value("SELECT type FROM sqlite_master WHERE name='modifications'"), "table");
             EXPECT_FALSE(QFile::exists(received));
         } else {
             EXPECT_TRUE(fileBytes(working) == before);
