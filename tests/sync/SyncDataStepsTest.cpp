@@ -3,6 +3,9 @@
 // the save/sync gate a sync holds meanwhile.
 
 #include "MergeTestSupport.h"
+#include "SyncNetworkTestSupport.h"
+
+#include "app/prefs/LWKeyedArchiver.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"
@@ -12,6 +15,8 @@
 #include "sync/LGRSyncServer.h"
 #include "sync/LGRSyncSession.h"
 #include "sync/QKServer.h"
+
+#include <QTcpSocket>
 
 using mergetest::Doc;
 using mergetest::MergeFixture;
@@ -290,6 +295,74 @@ TEST_F(MergeFixture, ASyncHoldsTheGateFromItsStartUntilTheDocumentIsReloaded)
     EXPECT_EQ(peerToPeer, QList<bool>({ true, false }));
     EXPECT_TRUE(session.passcode().isEmpty());
     EXPECT_TRUE(fileBytes(working) == before);
+    document.closeDatabase();
+}
+
+// A stranger that connects to the listening computer and speaks the exchange up to a wrong proof changes nothing this
+// computer shows: no progress, no connection, the sync still running and waiting.
+TEST_F(MergeFixture, AStrangerTurnedAwayChangesNothingTheListeningComputerShows)
+{
+    const QString working = copyOfBase("working.db");
+    LGRAccountsDocument document;
+    document.setDatabasePath(working);
+    ASSERT_TRUE(document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData());
+    QKServer sockets;
+    sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
+    LGRSyncServer peer(&sockets);
+    LGRSyncSession session(document, &peer);
+    QList<int32_t> shownStates;
+    int connections = 0;
+    std::optional<bool> finished;
+    LGRSyncSession::Hooks hooks;
+    hooks.showErrors = [] { };
+    hooks.progress = [&](int32_t state, float) { shownStates << state; };
+    hooks.connectionReceived = [&] { ++connections; };
+    hooks.finished = [&](bool succeeded) { finished = succeeded; };
+    session.setHooks(hooks);
+    ASSERT_TRUE(session.start());
+    shownStates.clear();
+
+    QTcpSocket sync, control;
+    QByteArray fromSync, fromControl;
+    QObject::connect(&sync, &QTcpSocket::readyRead, [&] { fromSync += sync.readAll(); });
+    QObject::connect(&control, &QTcpSocket::readyRead, [&] { fromControl += control.readAll(); });
+    const auto frameIn = [&] {
+        return fromSync.size() >= 8
+            && fromSync.size() == int(LGRSyncMessageHeader::decode(fromSync.constData()).length);
+    };
+    sync.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(sockets.portNumber()));
+    ASSERT_TRUE(sync.waitForConnected(3000));
+    sync.write(LGRSyncServer::syncOpener);
+    ASSERT_TRUE(synctest::waitFor(frameIn));
+    const auto port = LWKeyedArchiver::unarchiveObjectWithData(fromSync.mid(8));
+    ASSERT_TRUE(port);
+    fromSync.clear();
+    control.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")),
+        quint16(port->toMap().value(QStringLiteral("portNumber")).toInt()));
+    ASSERT_TRUE(control.waitForConnected(3000));
+    control.write(LGRSyncServer::controlOpener);
+    ASSERT_TRUE(synctest::waitFor([&] { return peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
+    LGRSpake2 guess(LGRSpake2::Role::A, "initiating", "listening", QByteArrayLiteral("Ledgerwick sync 2\n"));
+    ASSERT_TRUE(guess.startWithPasscode(session.passcode() == QStringLiteral("00000") ? QStringLiteral("00001")
+                                                                                      : QStringLiteral("00000")));
+    const QVariantMap request { { "name", "stranger" }, { "share", guess.share() } };
+    sync.write(LGRSyncFrame(500, LWKeyedArchiver::archivedDataWithRootObject(request)));
+    ASSERT_TRUE(synctest::waitFor(frameIn));
+    const auto permission = LWKeyedArchiver::unarchiveObjectWithData(fromSync.mid(8));
+    ASSERT_TRUE(permission);
+    ASSERT_TRUE(guess.finish(permission->toMap().value("share").toByteArray()));
+    sync.write(LGRSyncFrame(
+        600, LWKeyedArchiver::archivedDataWithRootObject(QVariantMap { { "confirmation", guess.confirmation() } })));
+    ASSERT_TRUE(synctest::waitFor([&] { return sync.state() == QAbstractSocket::UnconnectedState; }));
+
+    EXPECT_EQ(peer.state(), LGRSyncServer::WaitingForConnectionState);
+    EXPECT_EQ(shownStates, QList<int32_t>());
+    EXPECT_EQ(connections, 0);
+    EXPECT_TRUE(session.isRunning());
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(session.peerName().isEmpty());
+    EXPECT_EQ(document.canSaveOrSyncCount(), 1) << "the document stays set aside for the sync";
+    session.cancel();
     document.closeDatabase();
 }
 
