@@ -249,16 +249,29 @@ TEST_F(MergeFixture, TheReloadKeepsThisOpeningsCreatorUnlockedAccountsAndTheCurr
 
 namespace {
 
+// A document loaded from a working copy, with a sync peer on loopback and the session of one sync.
+struct SyncingDocument {
+    LGRAccountsDocument document;
+    QKServer sockets;
+    LGRSyncServer peer { &sockets };
+    LGRSyncSession session { document, &peer };
+
+    explicit SyncingDocument(const QString& working)
+    {
+        document.setDatabasePath(working);
+        sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
+    }
+    bool load() { return document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData(); }
+};
+
 TEST_F(MergeFixture, ASyncHoldsTheGateFromItsStartUntilTheDocumentIsReloaded)
 {
     const QString working = copyOfBase("working.db");
-    LGRAccountsDocument document;
-    document.setDatabasePath(working);
-    ASSERT_TRUE(document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData());
-    QKServer sockets;
-    sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
-    LGRSyncServer peer(&sockets);
-    LGRSyncSession session(document, &peer);
+    SyncingDocument syncing(working);
+    ASSERT_TRUE(syncing.load());
+    LGRAccountsDocument& document = syncing.document;
+    LGRSyncServer& peer = syncing.peer;
+    LGRSyncSession& session = syncing.session;
     bool saved = false, refusesSave = true;
     std::optional<bool> finished;
     QList<bool> peerToPeer;
@@ -303,13 +316,12 @@ TEST_F(MergeFixture, ASyncHoldsTheGateFromItsStartUntilTheDocumentIsReloaded)
 TEST_F(MergeFixture, AStrangerTurnedAwayChangesNothingTheListeningComputerShows)
 {
     const QString working = copyOfBase("working.db");
-    LGRAccountsDocument document;
-    document.setDatabasePath(working);
-    ASSERT_TRUE(document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData());
-    QKServer sockets;
-    sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
-    LGRSyncServer peer(&sockets);
-    LGRSyncSession session(document, &peer);
+    SyncingDocument syncing(working);
+    ASSERT_TRUE(syncing.load());
+    LGRAccountsDocument& document = syncing.document;
+    QKServer& sockets = syncing.sockets;
+    LGRSyncServer& peer = syncing.peer;
+    LGRSyncSession& session = syncing.session;
     QList<int32_t> shownStates;
     int connections = 0;
     std::optional<bool> finished;

@@ -117,16 +117,22 @@ struct SyncPeerTest : ::testing::Test {
 };
 
 // Carries the sync connection between the peers and flips one bit of what the listening peer sends, at `flipAt`.
+// Told to stall, it lets only the first bytes of the initiating peer's merged data through: that peer then seems to
+// stop in the middle of its frame.
 struct Relay {
     QTcpServer server;
     QTcpSocket* fromInitiator = nullptr;
     QTcpSocket toListener;
     int64_t forwarded = 0;
     int64_t flipAt; // -1: flip nothing
+    bool stallsFinalData;
     QByteArray captured; // everything carried, both ways
+    QByteArray fromInitiatorBytes;
+    int64_t forwardedToListener = 0;
 
-    Relay(quint16 listenerPort, int64_t flip)
+    Relay(quint16 listenerPort, int64_t flip, bool stall = false)
         : flipAt(flip)
+        , stallsFinalData(stall)
     {
         server.listen(QHostAddress(QStringLiteral("127.0.0.1")));
         toListener.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), listenerPort);
@@ -136,7 +142,11 @@ struct Relay {
             QObject::connect(fromInitiator, &QTcpSocket::readyRead, [this] {
                 const QByteArray bytes = fromInitiator->readAll();
                 captured += bytes;
-                toListener.write(bytes);
+                fromInitiatorBytes += bytes;
+                const int64_t allowed = stallsFinalData ? allowedBytes() : fromInitiatorBytes.size();
+                if (allowed > forwardedToListener)
+                    toListener.write(fromInitiatorBytes.mid(forwardedToListener, allowed - forwardedToListener));
+                forwardedToListener = std::max(forwardedToListener, allowed);
             });
         });
         QObject::connect(&toListener, &QTcpSocket::readyRead, [this] {
@@ -150,6 +160,20 @@ struct Relay {
             if (fromInitiator)
                 fromInitiator->write(bytes);
         });
+    }
+    // Stalling: everything before the final-data frame, and four bytes of it.
+    int64_t allowedBytes() const
+    {
+        int64_t at = LGRSyncServer::syncOpener.size();
+        while (at + LGRSyncMessageHeader::size <= fromInitiatorBytes.size()) {
+            const LGRSyncMessageHeader header = LGRSyncMessageHeader::decode(fromInitiatorBytes.constData() + at);
+            if (header.type == LGRSyncMessageType::FinalData)
+                return at + 4;
+            if (header.length < uint32_t(LGRSyncMessageHeader::size))
+                break;
+            at += header.length;
+        }
+        return fromInitiatorBytes.size();
     }
 };
 
@@ -222,52 +246,6 @@ TEST_F(SyncPeerTest, AFlippedBitInTheSealedDocumentEndsTheExchange)
     EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
 }
 
-// Carries the sync connection and lets only the first bytes of the initiating peer's merged data through: that peer
-// then seems to stall in the middle of its frame.
-struct StallingRelay {
-    QTcpServer server;
-    QTcpSocket* fromInitiator = nullptr;
-    QTcpSocket toListener;
-    QByteArray fromInitiatorBytes;
-    int64_t forwarded = 0;
-
-    explicit StallingRelay(quint16 listenerPort)
-    {
-        server.listen(QHostAddress(QStringLiteral("127.0.0.1")));
-        toListener.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), listenerPort);
-        toListener.waitForConnected(3000);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            fromInitiator = server.nextPendingConnection();
-            QObject::connect(fromInitiator, &QTcpSocket::readyRead, [this] {
-                fromInitiatorBytes += fromInitiator->readAll();
-                const int64_t allowed = allowedBytes();
-                if (allowed > forwarded)
-                    toListener.write(fromInitiatorBytes.mid(forwarded, allowed - forwarded));
-                forwarded = std::max(forwarded, allowed);
-            });
-        });
-        QObject::connect(&toListener, &QTcpSocket::readyRead, [this] {
-            const QByteArray bytes = toListener.readAll();
-            if (fromInitiator)
-                fromInitiator->write(bytes);
-        });
-    }
-    // Everything before the final-data frame, and four bytes of it.
-    int64_t allowedBytes() const
-    {
-        int64_t at = LGRSyncServer::syncOpener.size();
-        while (at + LGRSyncMessageHeader::size <= fromInitiatorBytes.size()) {
-            const LGRSyncMessageHeader header = LGRSyncMessageHeader::decode(fromInitiatorBytes.constData() + at);
-            if (header.type == LGRSyncMessageType::FinalData)
-                return at + 4;
-            if (header.length < uint32_t(LGRSyncMessageHeader::size))
-                break;
-            at += header.length;
-        }
-        return fromInitiatorBytes.size();
-    }
-};
-
 // The first bytes of the merged data reach the listening peer before it enters its wait for them (the order is
 // driven here: that wait step is held until they are in). Their time-out stays armed through the state change, so
 // a peer that then goes silent cannot hold the document set aside.
@@ -284,7 +262,7 @@ TEST_F(SyncPeerTest, MergedDataStalledAfterItsFirstBytesTimesOutWhicheverStepCom
         else
             QTimer::singleShot(0, &listening.peer, std::move(step));
     });
-    StallingRelay relay(quint16(listening.socketServer->portNumber()));
+    Relay relay(quint16(listening.socketServer->portNumber()), -1, true);
     ASSERT_TRUE(initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), relay.server.serverPort()));
     ASSERT_TRUE(waitFor([&] { return heldWait && listening.peer.timeoutIsArmed(); }));
     EXPECT_EQ(listening.peer.state(), LGRSyncServer::SendingActualDataState);
