@@ -315,23 +315,18 @@ TEST_F(MergeFixture, ASyncHoldsTheGateFromItsStartUntilTheDocumentIsReloaded)
 // computer shows: no progress, no connection, the sync still running and waiting.
 TEST_F(MergeFixture, AStrangerTurnedAwayChangesNothingTheListeningComputerShows)
 {
-    const QString working = copyOfBase("working.db");
-    SyncingDocument syncing(working);
+    SyncingDocument syncing(copyOfBase("working.db"));
     ASSERT_TRUE(syncing.load());
-    LGRAccountsDocument& document = syncing.document;
-    QKServer& sockets = syncing.sockets;
-    LGRSyncServer& peer = syncing.peer;
-    LGRSyncSession& session = syncing.session;
     QList<int32_t> shownStates;
     int connections = 0;
     std::optional<bool> finished;
     LGRSyncSession::Hooks hooks;
-    hooks.showErrors = [] { };
+    hooks.showErrors = [] {};
     hooks.progress = [&](int32_t state, float) { shownStates << state; };
     hooks.connectionReceived = [&] { ++connections; };
     hooks.finished = [&](bool succeeded) { finished = succeeded; };
-    session.setHooks(hooks);
-    ASSERT_TRUE(session.start());
+    syncing.session.setHooks(hooks);
+    ASSERT_TRUE(syncing.session.start());
     shownStates.clear();
 
     QTcpSocket sync, control;
@@ -342,21 +337,22 @@ TEST_F(MergeFixture, AStrangerTurnedAwayChangesNothingTheListeningComputerShows)
         return fromSync.size() >= 8
             && fromSync.size() == int(LGRSyncMessageHeader::decode(fromSync.constData()).length);
     };
-    sync.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(sockets.portNumber()));
+    sync.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(syncing.sockets.portNumber()));
     ASSERT_TRUE(sync.waitForConnected(3000));
     sync.write(LGRSyncServer::syncOpener);
     ASSERT_TRUE(synctest::waitFor(frameIn));
     const auto port = LWKeyedArchiver::unarchiveObjectWithData(fromSync.mid(8));
     ASSERT_TRUE(port);
     fromSync.clear();
-    control.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")),
-        quint16(port->toMap().value(QStringLiteral("portNumber")).toInt()));
+    control.connectToHost(
+        QHostAddress(QStringLiteral("127.0.0.1")), quint16(port->toMap().value(QStringLiteral("portNumber")).toInt()));
     ASSERT_TRUE(control.waitForConnected(3000));
     control.write(LGRSyncServer::controlOpener);
-    ASSERT_TRUE(synctest::waitFor([&] { return peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
+    ASSERT_TRUE(
+        synctest::waitFor([&] { return syncing.peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
     LGRSpake2 guess(LGRSpake2::Role::A, "initiating", "listening", QByteArrayLiteral("Ledgerwick sync 2\n"));
-    ASSERT_TRUE(guess.startWithPasscode(session.passcode() == QStringLiteral("00000") ? QStringLiteral("00001")
-                                                                                      : QStringLiteral("00000")));
+    ASSERT_TRUE(guess.startWithPasscode(
+        syncing.session.passcode() == QStringLiteral("00000") ? QStringLiteral("00001") : QStringLiteral("00000")));
     const QVariantMap request { { "name", "stranger" }, { "share", guess.share() } };
     sync.write(LGRSyncFrame(500, LWKeyedArchiver::archivedDataWithRootObject(request)));
     ASSERT_TRUE(synctest::waitFor(frameIn));
@@ -367,15 +363,15 @@ TEST_F(MergeFixture, AStrangerTurnedAwayChangesNothingTheListeningComputerShows)
         600, LWKeyedArchiver::archivedDataWithRootObject(QVariantMap { { "confirmation", guess.confirmation() } })));
     ASSERT_TRUE(synctest::waitFor([&] { return sync.state() == QAbstractSocket::UnconnectedState; }));
 
-    EXPECT_EQ(peer.state(), LGRSyncServer::WaitingForConnectionState);
+    EXPECT_EQ(syncing.peer.state(), LGRSyncServer::WaitingForConnectionState);
     EXPECT_EQ(shownStates, QList<int32_t>());
     EXPECT_EQ(connections, 0);
-    EXPECT_TRUE(session.isRunning());
+    EXPECT_TRUE(syncing.session.isRunning());
     EXPECT_FALSE(finished);
-    EXPECT_TRUE(session.peerName().isEmpty());
-    EXPECT_EQ(document.canSaveOrSyncCount(), 1) << "the document stays set aside for the sync";
-    session.cancel();
-    document.closeDatabase();
+    EXPECT_TRUE(syncing.session.peerName().isEmpty());
+    EXPECT_EQ(syncing.document.canSaveOrSyncCount(), 1) << "the document stays set aside for the sync";
+    syncing.session.cancel();
+    syncing.document.closeDatabase();
 }
 
 } // namespace

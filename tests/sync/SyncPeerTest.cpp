@@ -276,6 +276,19 @@ TEST_F(SyncPeerTest, MergedDataStalledAfterItsFirstBytesTimesOutWhicheverStepCom
 
 const QByteArray kErrorFrame = QByteArray::fromHex("08000000feffffff");
 
+// A raw connection to the listener that collects what it answers.
+struct Stranger {
+    QTcpSocket socket;
+    QByteArray answer;
+
+    explicit Stranger(const Peer& listening)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { answer += socket.readAll(); });
+        socket.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(listening.socketServer->portNumber()));
+    }
+    bool connected() { return socket.waitForConnected(3000); }
+};
+
 // A raw connection speaking the protocol by hand.
 struct RawPeer {
     QTcpSocket sync, control;
@@ -396,17 +409,14 @@ TEST_F(SyncPeerTest, WrongOpenersAndStrangersAreRefused)
     listening.peer.setRefusalsPerMinute(100);
     for (const char* opener : {"hullo", "hello!", "HELLO", "hello again"}) {
         SCOPED_TRACE(opener);
-        QTcpSocket raw;
-        QByteArray answer;
-        QObject::connect(&raw, &QTcpSocket::readyRead, [&] { answer += raw.readAll(); });
-        raw.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(listening.socketServer->portNumber()));
-        ASSERT_TRUE(raw.waitForConnected(3000));
+        Stranger raw(listening);
+        ASSERT_TRUE(raw.connected());
         // Sent in two pieces: an opener is judged whole, not by its first read.
-        raw.write(QByteArray(opener).left(3));
-        raw.flush();
+        raw.socket.write(QByteArray(opener).left(3));
+        raw.socket.flush();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        raw.write(QByteArray(opener).mid(3));
-        ASSERT_TRUE(waitFor([&] { return answer == kErrorFrame; }));
+        raw.socket.write(QByteArray(opener).mid(3));
+        ASSERT_TRUE(waitFor([&] { return raw.answer == kErrorFrame; }));
         EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
         EXPECT_FALSE(listening.refused);
     }
@@ -415,14 +425,11 @@ TEST_F(SyncPeerTest, WrongOpenersAndStrangersAreRefused)
     // frame, and the exchange goes on.
     RawPeer raw;
     connectRaw(listening, raw);
-    QTcpSocket third;
-    QByteArray answer;
-    QObject::connect(&third, &QTcpSocket::readyRead, [&] { answer += third.readAll(); });
-    third.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(listening.socketServer->portNumber()));
-    ASSERT_TRUE(third.waitForConnected(3000));
-    third.write("hello");
-    ASSERT_TRUE(waitFor([&] { return answer.size() == 8; }));
-    EXPECT_EQ(answer, QByteArray::fromHex("0800000000000000"));
+    Stranger third(listening);
+    ASSERT_TRUE(third.connected());
+    third.socket.write("hello");
+    ASSERT_TRUE(waitFor([&] { return third.answer.size() == 8; }));
+    EXPECT_EQ(third.answer, QByteArray::fromHex("0800000000000000"));
     EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForSyncPermissionRequestState);
 }
 
@@ -450,14 +457,11 @@ TEST_F(SyncPeerTest, RefusalsBeyondTheBoundCloseNewConnectionsUnheard)
     QKLogSetSink([&](const QString& line) { logged << line; });
     QList<QByteArray> answers;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        QTcpSocket raw;
-        QByteArray answer;
-        QObject::connect(&raw, &QTcpSocket::readyRead, [&] { answer += raw.readAll(); });
-        raw.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(listening.socketServer->portNumber()));
-        ASSERT_TRUE(raw.waitForConnected(3000));
-        raw.write("\x01\x02\x03\x04\x05");
-        EXPECT_TRUE(waitFor([&] { return raw.state() == QAbstractSocket::UnconnectedState; })) << attempt;
-        answers << answer;
+        Stranger raw(listening);
+        ASSERT_TRUE(raw.connected());
+        raw.socket.write("\x01\x02\x03\x04\x05");
+        EXPECT_TRUE(waitFor([&] { return raw.socket.state() == QAbstractSocket::UnconnectedState; })) << attempt;
+        answers << raw.answer;
         EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
     }
     QKLogSetSink({});
