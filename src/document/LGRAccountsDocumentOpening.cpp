@@ -302,8 +302,10 @@ bool LGRAccountsDocument::copyWorkingDatabaseToActualDatabase()
     // The package database is replaced by a rename of a complete copy, never written in place.
     const QString actual = packageDatabasePath(m_packagePath);
     QKError error;
-    if (QKNSFileManagerAdditions::writeFileAtPathIntoFileAtPath(m_workingDatabasePath, actual, &error))
+    if (QKNSFileManagerAdditions::writeFileAtPathIntoFileAtPath(m_workingDatabasePath, actual, &error)) {
+        LGRDatabaseCopies::removeLeftoversBesideDatabaseAtPath(actual);
         return true;
+    }
     if (!error.isNull())
         QKLog(error.description());
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),

@@ -231,8 +231,9 @@ TEST_F(DocumentOpeningFilesTest, RestoreFromTheDamagedAlertFindsTheDocumentsBack
 }
 
 // A package whose database carries triggers, an index of its own and a view in place of its modification stamps
-// opens with none of them, and its database is written back without them; a backup restored later (made from that
-// package before the opening cleaned it) comes back without them too.
+// opens with none of them, and its database is written back without them (and without the hidden leftovers of
+// killed saves beside it); a backup restored later (made from that package before the opening cleaned it) comes back
+// without them too.
 TEST_F(DocumentOpeningFilesTest, ForeignSchemaObjectsLeaveAtOpeningAndAtRestore)
 {
     const QString package = makePackage(QStringLiteral("Foreign"));
@@ -246,10 +247,15 @@ TEST_F(DocumentOpeningFilesTest, ForeignSchemaObjectsLeaveAtOpeningAndAtRestore)
         return file.rows("SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('trigger','view') OR "
                          "name='mine' OR (name='modifications' AND type<>'table')");
     };
+    // What a save killed on another volume left beside the database goes with the clean database's write-back.
+    const QString leftover = QDir(package).filePath(
+        QStringLiteral("..Accounts.0B0F28AC-65BF-4CF3-AEE5-B92BA38198E3.5AB1E2C4-1111-2222-3333-444455556666.db"));
+    ASSERT_TRUE(QFile::copy(actual, leftover));
     int result = 0;
     auto document = open(package, &result);
     ASSERT_EQ(result, 1) << shownErrors.join(',').toStdString();
     EXPECT_EQ(foreign(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
     const QString identity = document->documentID();
     document.reset();
 
