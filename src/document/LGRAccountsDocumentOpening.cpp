@@ -10,6 +10,7 @@
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRDuplicateIdentityDiagnostic.h"
 #include "document/LGRLegacyAccountsImport.h"
+#include "document/LGROutsideDatabases.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKError.h"
 #include "foundation/QKErrorController.h"
@@ -301,8 +302,10 @@ bool LGRAccountsDocument::copyWorkingDatabaseToActualDatabase()
     // The package database is replaced by a rename of a complete copy, never written in place.
     const QString actual = packageDatabasePath(m_packagePath);
     QKError error;
-    if (QKNSFileManagerAdditions::writeFileAtPathIntoFileAtPath(m_workingDatabasePath, actual, &error))
+    if (QKNSFileManagerAdditions::writeFileAtPathIntoFileAtPath(m_workingDatabasePath, actual, &error)) {
+        LGRDatabaseCopies::removeLeftoversBesideDatabaseAtPath(actual);
         return true;
+    }
     if (!error.isNull())
         QKLog(error.description());
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
@@ -398,19 +401,20 @@ bool LGRAccountsDocument::mergeConflictCopies(
         const QString temporary
             = QDir(QKTemporaryDirectory())
                   .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".db"));
-        // A copy that cannot be read would stop every opening of an intact document: it goes to the document's
-        // backup folder, where nothing of it is lost, and the opening goes on without it.
-        const auto setAside = [&](const QString& reason) {
+        // A copy that cannot be read, or that the merge refuses, would stop every opening of an intact document: it
+        // goes to the document's backup folder, where nothing of it is lost, and the opening goes on without it.
+        const auto setAside = [&](const QString& reason, bool refused = false) {
             removeFileAndJournal(temporary);
             const QString folder = LGRBackups::makeDocumentBackupFolder(backupsFolderPath(), packagePath, m_documentID);
-            const QString kept = LGRBackups::moveFileAside(copyPath, folder, QStringLiteral("Unreadable"));
+            const QString kept = LGRBackups::moveFileAside(
+                copyPath, folder, refused ? QStringLiteral("Refused") : QStringLiteral("Unreadable"));
             const QString journal = copyPath + QStringLiteral("-journal");
             if (!kept.isEmpty() && QFileInfo(journal).isFile())
                 QKNSFileManagerAdditions::moreCompatibleMoveItemAtPathToPath(
                     journal, kept + QStringLiteral("-journal"));
-            QKLog(QStringLiteral("Error:  the conflict copy %1 can't be read and has been left out of the document "
-                                 "(%2).  %3")
-                      .arg(copyPath,
+            QKLog(QStringLiteral("Error:  the conflict copy %1 can't be %2 and has been left out of the document "
+                                 "(%3).  %4")
+                      .arg(copyPath, refused ? QStringLiteral("merged") : QStringLiteral("read"),
                           kept.isEmpty() ? QStringLiteral("it stays where it is") : QStringLiteral("kept at ") + kept,
                           reason));
         };
@@ -456,9 +460,17 @@ bool LGRAccountsDocument::mergeConflictCopies(
                 removeFileAndJournal(temporary);
                 return false;
             }
-            if (!services.mergeDatabaseIntoDatabase(m_workingDatabasePath, temporary)) {
-                removeFileAndJournal(temporary);
-                return false;
+            // A failed merge leaves the working copy as it was; what made it fail is the copy's reason to go.
+            QString reasons;
+            bool merged = false;
+            {
+                QKDiscardedErrorScope quietly;
+                merged = services.mergeDatabaseIntoDatabase(m_workingDatabasePath, temporary);
+                reasons = quietly.texts().join(QLatin1Char('\n'));
+            }
+            if (!merged) {
+                setAside(reasons, true);
+                continue;
             }
             writeBack = true;
         }
@@ -678,13 +690,18 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
             return false;
         }
     }
+    // The working copy holds what the package's file holds, whoever wrote it: nothing but our schema stays in it,
+    // and the package is written back clean.
+    bool cleaned = false;
+    if (!LGROutsideDatabases::cleanDatabaseAtPath(m_workingDatabasePath, &cleaned))
+        return false;
     if (!documentID_Load())
         return false;
     makeAutomaticBackup(databaseAppVersion());
     if (!closeDatabase())
         return false;
 
-    bool writeBack = false;
+    bool writeBack = cleaned;
     const int64_t version = LGRDatabaseOpening::dataVersionAtPath(m_workingDatabasePath).value_or(0);
     if (version < LGRDocumentSchema::dataVersion) {
         QKLog(QStringLiteral("Data version %1 needs an update.").arg(version));

@@ -92,13 +92,18 @@ bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, c
         addCopyError(source, destination, error);
         return false;
     }
+    removeLeftoversBesideDatabaseAtPath(destination);
+    return true;
+}
+
+void removeLeftoversBesideDatabaseAtPath(const QString& databasePath)
+{
     // The database is whole in its place: what earlier saves cut short left beside it is of no more use.
-    for (const QString& leftover : QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(destination)) {
+    for (const QString& leftover : QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(databasePath)) {
         QKLog(QStringLiteral("Removing %1, left by a save that was cut short.").arg(leftover));
         if (!QFile::remove(leftover))
             QKLog(QStringLiteral("Couldn't remove %1.").arg(leftover));
     }
-    return true;
 }
 
 bool recoverInterruptedReplacementOfDatabaseAtPath(const QString& databasePath)

@@ -39,6 +39,8 @@ bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 // database and passes the quick check) inside a coordinated write of its package, and leaves the others for the
 // next successful save to remove. NO when the database is still missing; nothing happens while it is there.
 bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source);
+// Removes the hidden copies that replacements cut short left beside a database that is whole in its place.
+void removeLeftoversBesideDatabaseAtPath(const QString& databasePath);
 bool recoverInterruptedReplacementOfDatabaseAtPath(const QString& databasePath);
 
 // A plain copy of a file into the private temporary folder (a merge's or a sync's scratch copy); a failure is logged

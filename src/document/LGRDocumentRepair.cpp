@@ -5,6 +5,7 @@
 #include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRDocumentUserInterface.h"
+#include "document/LGROutsideDatabases.h"
 #include "document/LGRRepairDatabase.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKErrorController.h"
@@ -436,10 +437,13 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
                 return;
             const QString found = databaseOf(item);
             progress.fraction = -1.0;
-            if (!QKsqlite3_integrityCheckFile_andAddError(found, false)) {
+            // Checked, and cleaned of what the schema does not define, in one step; a backup that fails is
+            // salvaged and cleaned after all.
+            if (!LGROutsideDatabases::checkAndCleanDatabaseAtPath(found)) {
                 LGRDatabaseRepairOptions options;
                 options.optionalTables = LGRDocumentSchema::optionalTableNames();
-                if (!QFileInfo(found).isFile() || !LGRRepairDatabase(found, options).succeeded) {
+                if (!QFileInfo(found).isFile() || !LGRRepairDatabase(found, options).succeeded
+                    || !LGROutsideDatabases::cleanDatabaseAtPath(found)) {
                     QKLog(QStringLiteral("Couldn't repair %1.").arg(found));
                     return;
                 }

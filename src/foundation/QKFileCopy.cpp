@@ -120,6 +120,28 @@ QString asidePath(const QString& destination)
     return info.absolutePath() + QStringLiteral("/.%1.%2").arg(info.fileName(), uniqueText());
 }
 
+// Whether a name is one that siblingPath or asidePath made of the item's name, or of such a name in turn: the
+// compatible branches write their data copy beside their own hidden copy ("..<base>.<unique>.<unique>.<suffix>").
+bool isHiddenCopyName(const QString& name, const QString& item)
+{
+    static const QString unique
+        = QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    // ".<name>.<unique>" and ".<base>.<unique>.<suffix>": each takes one unique part out and leaves a shorter name.
+    static const QRegularExpression aside(QStringLiteral("^\\.(.+)\\.%1$").arg(unique));
+    static const QRegularExpression sibling(QStringLiteral("^\\.(.*)\\.%1(\\.[^.]*)$").arg(unique));
+    if (name.size() <= item.size())
+        return false;
+    for (const QRegularExpression* form : { &aside, &sibling }) {
+        const QRegularExpressionMatch match = form->match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString inner = match.captured(1) + match.captured(2);
+        if (inner == item || isHiddenCopyName(inner, item))
+            return true;
+    }
+    return false;
+}
+
 bool writeAll(int descriptor, const char* data, qint64 length)
 {
     while (length > 0) {
@@ -1016,18 +1038,11 @@ int32_t asyncCopyPathToPathHandler(const QString& source, const QString& destina
 QStringList hiddenCopiesOfItemAtPath(const QString& path)
 {
     const QFileInfo info(path);
-    const QString uuid = QStringLiteral("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
-    const QString suffix
-        = info.suffix().isEmpty() ? QString() : QStringLiteral("\\.") + QRegularExpression::escape(info.suffix());
-    // The new copy (siblingPath) and the old item moved aside (asidePath).
-    const QRegularExpression names(QStringLiteral("^\\.(?:%1\\.%2%3|%4\\.%2)$")
-                                       .arg(QRegularExpression::escape(info.completeBaseName()), uuid, suffix,
-                                           QRegularExpression::escape(info.fileName())));
     QList<std::pair<qint64, QString>> found;
     const QDir folder(info.absolutePath());
     for (const QFileInfo& entry :
         folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (names.match(entry.fileName()).hasMatch())
+        if (isHiddenCopyName(entry.fileName(), info.fileName()))
             found.append({ entry.lastModified().toMSecsSinceEpoch(), entry.absoluteFilePath() });
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

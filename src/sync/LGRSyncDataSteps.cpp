@@ -2,6 +2,7 @@
 
 #include "document/LGRDatabaseCopies.h"
 #include "document/LGRDocumentSchema.h"
+#include "document/LGROutsideDatabases.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKLog.h"
@@ -183,7 +184,8 @@ bool installFinalData(const QString& receivedPath, const QString& workingCopyPat
             LGRDatabaseCopies::fileDetails(receivedPath), QVariant(), true);
         return false;
     };
-    if (!QKsqlite3_integrityCheckFile_andAddError(receivedPath))
+    // Nothing the peer's file carries besides our schema comes into the working copy.
+    if (!LGROutsideDatabases::checkAndCleanDatabaseAtPath(receivedPath))
         return false;
     {
         sqlite3* db = nullptr;

@@ -35,6 +35,10 @@ public:
         : m_peer(peer)
     {
     }
+    void serverDidAcceptConnection(QKServer*, QTcpServer*, QTcpSocket* child, const QString&) override
+    {
+        m_peer->connectionAccepted(child);
+    }
     void serverDidReceiveData(QKServer*, const QByteArray& data, QTcpSocket* socket, const QString& address) override
     {
         m_peer->receive(data, socket, address);
@@ -98,6 +102,7 @@ LGRSyncServer::LGRSyncServer(QKServer* server, QObject* parent)
                    {QStringLiteral("appName"), QByteArray()}};
     m_timeoutTimer->setSingleShot(true);
     connect(m_timeoutTimer, &QTimer::timeout, this, &LGRSyncServer::timedOut);
+    m_clock.start();
     reset();
     m_state = WaitingForConnectionState;
 }
@@ -139,14 +144,22 @@ void LGRSyncServer::enterState(int32_t state)
 
 void LGRSyncServer::schedule(const char* name, std::function<void()> step)
 {
-    LWDelayedCalls::perform(QString::fromLatin1(name), kStepDelayMs, std::move(step), this);
+    if (m_stepRunner)
+        m_stepRunner(QString::fromLatin1(name), std::move(step));
+    else
+        LWDelayedCalls::perform(QString::fromLatin1(name), kStepDelayMs, std::move(step), this);
 }
 
 void LGRSyncServer::armTimeout(int milliseconds) { m_timeoutTimer->start(milliseconds); }
 void LGRSyncServer::disarmTimeout() { m_timeoutTimer->stop(); }
+bool LGRSyncServer::timeoutIsArmed() const { return m_timeoutTimer->isActive(); }
 
 void LGRSyncServer::timedOut()
 {
+    if (refusesAlone()) {
+        refuseConnection(QStringLiteral("it went silent"));
+        return;
+    }
     QKErrors::addErrorNamed(QStringLiteral("syncServerTimedOut"));
     if (m_delegate)
         m_delegate->syncServerDidTimeOut(this, m_state);
@@ -165,6 +178,7 @@ int32_t LGRSyncServer::run()
 
 void LGRSyncServer::listenForConnections()
 {
+    m_listening = true;
     enterState(WaitingForConnectionState);
 }
 
@@ -192,6 +206,7 @@ void LGRSyncServer::reset()
     m_spake.reset();
     m_sealer.reset();
     m_opener.reset();
+    m_peerProved = false;
     disarmTimeout();
 }
 
@@ -201,6 +216,7 @@ void LGRSyncServer::stop()
     m_server->stop();
     disarmTimeout();
     reset();
+    m_listening = false;
     m_passcode.fill(QLatin1Char('0'));
     m_passcode.clear();
     QKLog(QStringLiteral("sync server stopped"));
@@ -236,6 +252,7 @@ bool LGRSyncServer::connectToAddress(const QString& host, int32_t port)
 {
     m_server->setDelegate(m_serverDelegate.get());
     reset();
+    m_listening = false;
     m_state = ConnectingState;
     return openConnection(host, port, syncOpener, [this, host](QTcpSocket* socket) {
         m_syncSocket = socket;
@@ -285,6 +302,8 @@ void LGRSyncServer::receive(const QByteArray& data, QTcpSocket* socket, const QS
                 if (m_state != IdleState && m_syncSocket == closed)
                     fail(QStringLiteral("syncServerConnectionClosed"), false);
             });
+        } else if (socket && socket == m_controlSocket && refusesAlone()) {
+            refuseConnection(QStringLiteral("it closed its control connection"));
         }
         return;
     }
@@ -310,15 +329,20 @@ bool LGRSyncServer::takeOpener(QTcpSocket* socket, const QByteArray& data, const
         return true;
     }
     m_openers.remove(socket);
-    if (opener != expected || (m_state == WaitingForControlConnectionState && address != m_syncAddress)) {
-        refusePeer(socket, QStringLiteral("syncServerReceivedMalformedMessage"));
+    // A stranger's bytes turn that connection away, not the exchange: the listener waits on for the right peer.
+    if (opener != expected) {
+        turnAway(socket, QStringLiteral("it did not open as a sync peer"));
+        return false;
+    }
+    if (m_state == WaitingForControlConnectionState && address != m_syncAddress) {
+        turnAway(socket, QStringLiteral("its control connection came from another address"));
         return false;
     }
     if (m_state == WaitingForConnectionState) {
         m_syncSocket = socket;
         m_syncAddress = address;
         if (!sendControlListenerSocketPort()) {
-            stop();
+            refuseConnection(QStringLiteral("the control port could not be sent to it"));
             return false;
         }
         armTimeout(m_connectTimeout);
@@ -328,8 +352,7 @@ bool LGRSyncServer::takeOpener(QTcpSocket* socket, const QByteArray& data, const
     disarmTimeout();
     m_controlSocket = socket;
     m_state = ConnectedState;
-    if (m_delegate)
-        m_delegate->syncServerDidReceiveConnection(this);
+    // The delegate hears of the connection once the peer proved the passcode (processActualDataRequest).
     schedule("waitForSyncPermissionRequest", [this] {
         waitFor(WaitingForSyncPermissionRequestState, LGRSyncMessageType::SyncPermissionRequest,
                 &LGRSyncServer::processSyncPermissionRequest);
@@ -346,11 +369,10 @@ bool LGRSyncServer::sendControlListenerSocketPort()
             LGRSyncMessageType::ControlPort, archive({{QStringLiteral("portNumber"), int(listener->serverPort())}}));
         if (m_server->sendData(frame, m_syncSocket) == QKServer::Success)
             return true;
-        QKErrors::addErrorNamedDetails(QStringLiteral("syncServerUnableToSendMessage"),
-                                       QStringLiteral("Message Type:  %1").arg(LGRSyncMessageType::ControlPort));
+        QKLog(QStringLiteral("sync server could not send the control port to %1").arg(m_syncAddress));
+    } else {
+        QKLog(QStringLiteral("sync server could not open a control listener"));
     }
-    if (m_delegate)
-        m_delegate->syncServerDidFailToSendMessage(this, LGRSyncMessageType::ControlPort);
     return false;
 }
 
@@ -380,6 +402,10 @@ void LGRSyncServer::receiveOnSyncConnection(const QByteArray& data)
 
 void LGRSyncServer::receiveOnControlConnection(const QByteArray& data)
 {
+    if (refusesAlone()) {
+        refuseConnection(QStringLiteral("it stopped before it proved the passcode"));
+        return;
+    }
     const int32_t type = data.size() >= LGRSyncMessageHeader::size ? LGRSyncMessageHeader::decode(data.constData()).type
                                                                    : 0;
     stop();
@@ -391,17 +417,67 @@ void LGRSyncServer::receiveOnControlConnection(const QByteArray& data)
         m_delegate->syncServerPeerDidErr(this);
 }
 
-void LGRSyncServer::refusePeer(QTcpSocket* socket, const QString& error)
+bool LGRSyncServer::refusesAlone() const { return m_listening && !m_peerProved && m_state != IdleState; }
+
+int LGRSyncServer::recentRefusals()
 {
-    QKErrors::addErrorNamed(error);
-    m_server->sendData(LGRSyncFrame(LGRSyncMessageType::Error), socket, QVariant(), 10);
-    if (m_delegate)
-        m_delegate->syncServerDidRefusePeer(this);
-    stop();
+    const qint64 now = m_clock.elapsed();
+    while (!m_refusals.isEmpty() && now - m_refusals.first() >= 60000)
+        m_refusals.removeFirst();
+    return int(m_refusals.size());
+}
+
+void LGRSyncServer::connectionAccepted(QTcpSocket* socket)
+{
+    if (!m_listening || m_state != WaitingForConnectionState || recentRefusals() < m_refusalsPerMinute) {
+        m_refusingUnheard = false;
+        return;
+    }
+    if (!m_refusingUnheard)
+        QKLog(QStringLiteral("sync server refused %1 connections within a minute; it closes new ones unheard until "
+                             "the minute has passed")
+                  .arg(recentRefusals()));
+    m_refusingUnheard = true;
+    m_server->disconnectSocket(socket);
+}
+
+void LGRSyncServer::turnAway(QTcpSocket* socket, const QString& why, bool answer)
+{
+    const QString address = QKServer::peerAddressText(socket);
+    if (answer)
+        m_server->sendData(LGRSyncFrame(LGRSyncMessageType::Error), socket, QVariant(), 1);
+    m_openers.remove(socket);
+    m_server->disconnectSocket(socket);
+    m_refusals.append(m_clock.elapsed());
+    QKLog(QStringLiteral("sync server refused a connection from %1 (%2) and waits on; %3 refused in the last minute")
+              .arg(address, why)
+              .arg(recentRefusals()));
+}
+
+void LGRSyncServer::refuseConnection(const QString& why)
+{
+    // The error frame first (on the control connection when there is one, as a peer of ours listens there), so that
+    // a peer of ours stops at once; then the peer's connections and control listener close, its steps are
+    // cancelled, and the listener waits as it did before it came.
+    const QPointer<QTcpSocket> sync = m_syncSocket, control = m_controlSocket;
+    const QPointer<QTcpServer> listener = m_controlListenerSocket;
+    if (control)
+        m_server->sendData(LGRSyncFrame(LGRSyncMessageType::Error), control, QVariant(), 1);
+    m_server->disconnectSocket(control);
+    m_server->disconnectSocket(listener);
+    LWDelayedCalls::cancelAll(this);
+    m_peerName.clear();
+    if (sync)
+        turnAway(sync, why, !control);
+    enterState(WaitingForConnectionState);
 }
 
 void LGRSyncServer::fail(const QString& error, bool sendErrorFrame)
 {
+    if (refusesAlone()) {
+        refuseConnection(error);
+        return;
+    }
     QKErrors::addErrorNamed(error);
     if (sendErrorFrame) {
         QTcpSocket* socket = m_controlSocket ? m_controlSocket.data() : m_syncSocket.data();
@@ -434,8 +510,10 @@ void LGRSyncServer::sendSyncError()
 void LGRSyncServer::waitFor(int32_t state, int32_t type, void (LGRSyncServer::*process)(const LGRSyncMessage&))
 {
     enterState(state);
-    if (state == WaitingForFinalDataState)
-        disarmTimeout(); // the other side merges meanwhile, for as long as that takes
+    // The other side merges meanwhile, for as long as that takes; but once part of its frame is in (its first bytes
+    // may come before this step), a peer that stops in the middle of it times out like in any other wait.
+    if (state == WaitingForFinalDataState && !m_assembler->isAssembling())
+        disarmTimeout();
     else
         armTimeout(m_waitTimeout);
     m_waitingType = type;
@@ -450,9 +528,15 @@ void LGRSyncServer::deliverQueued()
     const LGRSyncMessage message = m_receivedMessages.takeFirst();
     const auto process = m_waitingProcess;
     m_waitingProcess = nullptr;
-    disarmTimeout();
+    if (!m_assembler->isAssembling())
+        disarmTimeout();
     if (message.type != m_waitingType) {
-        // A peer that sends out of turn is not waited for any longer: it ends the exchange.
+        // A peer that sends out of turn is not waited for any longer: it ends the exchange (or, not yet proved, is
+        // turned away).
+        if (refusesAlone()) {
+            refuseConnection(QStringLiteral("message %1 out of turn").arg(message.type));
+            return;
+        }
         QKErrors::addErrorNamedDetails(QStringLiteral("syncServerReceivedUnexpectedMessage"),
                                        QStringLiteral("Message:  %1").arg(message.type));
         if (m_delegate)
@@ -479,6 +563,10 @@ bool LGRSyncServer::sendFrame(int32_t state, int32_t type, const QByteArray& bod
     const int32_t result = frame.isEmpty() ? QKServer::Error : m_server->sendData(frame, m_syncSocket);
     if (result == QKServer::Success)
         return true;
+    if (refusesAlone()) {
+        refuseConnection(QStringLiteral("message %1 could not be sent to it").arg(type));
+        return false;
+    }
     if (result != QKServer::StoppedByDelegate)
         QKErrors::addErrorNamedDetails(QStringLiteral("syncServerUnableToSendMessage"),
                                        QStringLiteral("Message Type:  %1").arg(type));
@@ -591,8 +679,6 @@ void LGRSyncServer::processSyncPermissionRequest(const LGRSyncMessage& message)
         return;
     }
     m_peerName = body->value(kName).toString();
-    if (m_delegate)
-        m_delegate->syncServerDidStartSyncing(this);
     schedule("sendSyncPermission", [this] { sendSyncPermission(); });
 }
 
@@ -647,6 +733,13 @@ void LGRSyncServer::processActualDataRequest(const LGRSyncMessage& message)
     if (!startSealing(false)) {
         fail(QStringLiteral("syncServerUnableToSendMessage"), true);
         return;
+    }
+    // Only now is this the other computer of the exchange: the delegate hears of it, and every failure from here on
+    // ends the exchange.
+    m_peerProved = true;
+    if (m_delegate) {
+        m_delegate->syncServerDidReceiveConnection(this);
+        m_delegate->syncServerDidStartSyncing(this);
     }
     QVariantMap request = *body;
     request.remove(kConfirmation);

@@ -3,6 +3,7 @@
 #include "sync/LGRSyncFrames.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -31,14 +32,18 @@ public:
     virtual void syncServerIsConnecting(LGRSyncServer*) { }
     virtual void syncServerDidConnect(LGRSyncServer*) { }
     virtual void syncServerDidFailToConnect(LGRSyncServer*) { }
+    // Listening peer: the other computer connected and proved the passcode of this sync.
     virtual void syncServerDidReceiveConnection(LGRSyncServer*) { }
     virtual void syncServerDidStartSyncing(LGRSyncServer*) { }
     virtual void syncServerDidReceiveMessage(LGRSyncServer*, const LGRSyncMessage&) { }
     virtual void syncServerDidFailToSendMessage(LGRSyncServer*, int32_t) { }
     virtual void syncServerDidReceiveUnexpectedMessage(LGRSyncServer*, int32_t) { }
-    // The peer proved it knows no passcode of this sync (or this side typed the wrong one); the exchange is over.
+    // This side typed the wrong passcode, or the proved peer's later proof failed; the exchange is over. (A
+    // listening peer turns away a connection that fails the passcode or breaks the protocol before it proved the
+    // passcode without a word to the delegate, and waits on.)
     virtual void syncServerPasscodeDidNotMatch(LGRSyncServer*) { }
-    // Also for a message that breaks the protocol (malformed frame, wrong opener): the peer has stopped.
+    // A message that breaks the protocol (malformed frame, out of turn) in an exchange that is under way: the peer
+    // has stopped.
     virtual void syncServerDidRefusePeer(LGRSyncServer*) { }
     // The initiating peer's received copy of the listening peer's database; answer true when it goes on (it then
     // calls sendFinalData()).
@@ -62,6 +67,11 @@ public:
 // The local-network sync peer: accepts (listening peer) or opens (initiating peer) the sync and control connections
 // of one exchange, proves the passcode of this sync with the other side before any document moves, then sends and
 // receives the database files sealed, step by step. Everything runs on the thread's event loop.
+//
+// Anyone on the network can reach the listening peer's port. Until a connection proved the passcode, whatever it
+// does wrong (a wrong opener, a malformed or untimely frame, a wrong proof, silence, a stop frame) turns that
+// connection alone away with the error frame, logged, and the listener waits on for the right peer; refusals are
+// bounded per minute (setRefusalsPerMinute).
 class LGRSyncServer : public QObject {
     Q_OBJECT
 public:
@@ -119,6 +129,18 @@ public:
 
     // Time-outs, settable for tests: connection set-up (10 s) and each wait (60 s).
     void setTimeouts(int connectMilliseconds, int waitMilliseconds);
+    // The listening peer turns away a connection that breaks the protocol or fails the passcode before it proved the
+    // passcode, and waits on for the right one; beyond this many refusals within a minute further connections are
+    // closed unheard until the minute has passed (5; settable for tests).
+    void setRefusalsPerMinute(int refusals) { m_refusalsPerMinute = refusals; }
+    // Whether the time-out is running (tests drive the order of steps and look).
+    bool timeoutIsArmed() const;
+    // Hands every scheduled step to the runner instead of running it after its delay, so that tests decide the order
+    // in which steps and arriving bytes meet. None: the usual delay.
+    void setStepRunnerForTesting(std::function<void(const QString& name, std::function<void()> step)> runner)
+    {
+        m_stepRunner = std::move(runner);
+    }
 
     QKServer* server() const { return m_server; }
     int32_t state() const { return m_state; }
@@ -159,7 +181,13 @@ private:
     bool takeOpener(QTcpSocket* socket, const QByteArray& data, const QString& address);
     void receiveOnSyncConnection(const QByteArray& data);
     void receiveOnControlConnection(const QByteArray& data);
-    void refusePeer(QTcpSocket* socket, const QString& error);
+    void connectionAccepted(QTcpSocket* socket);
+    // Whether a failure now ends the exchange, or only turns away a peer that has not proved the passcode.
+    bool refusesAlone() const;
+    // Closes one connection of a peer that has not proved the passcode, after the error frame when `answer`.
+    void turnAway(QTcpSocket* socket, const QString& why, bool answer = true);
+    void refuseConnection(const QString& why);
+    int recentRefusals();
     void fail(const QString& error, bool sendErrorFrame);
     bool sendControlListenerSocketPort();
     void controlPortReceived(const LGRSyncMessage& message);
@@ -216,4 +244,11 @@ private:
     void (LGRSyncServer::*m_waitingProcess)(const LGRSyncMessage&) = nullptr;
     QString m_publishedName;
     QString m_peerName;
+    bool m_listening = false; // this peer waits for the other computer
+    bool m_peerProved = false; // the other computer proved the passcode of this exchange
+    int m_refusalsPerMinute = 5;
+    QList<qint64> m_refusals; // when connections were turned away (milliseconds of m_clock)
+    QElapsedTimer m_clock;
+    bool m_refusingUnheard = false;
+    std::function<void(const QString& name, std::function<void()> step)> m_stepRunner;
 };

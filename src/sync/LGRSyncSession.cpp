@@ -109,6 +109,7 @@ void LGRSyncSession::listenForConnections()
 
 void LGRSyncSession::syncServerDidReceiveConnection(LGRSyncServer*)
 {
+    m_exchangeShown = true;
     // One computer syncs at a time: no other finds this one from now on.
     stopListeningForConnections();
     if (m_hooks.connectionReceived)
@@ -136,6 +137,7 @@ bool LGRSyncSession::connectToPeer(
     if (!m_running || !m_peer)
         return false;
     m_peerName = peerName;
+    m_exchangeShown = true;
     stopListeningForConnections();
     // This side proves what its user read on the other screen; its own passcode is of no use from here on.
     m_passcode.clear();
@@ -210,14 +212,16 @@ bool LGRSyncSession::syncServerDidReceiveFinalDataDatabase(LGRSyncServer*, const
 
 bool LGRSyncSession::syncServerShouldContinueInState(LGRSyncServer*, int32_t state, float progress)
 {
-    if (m_hooks.progress)
+    if (m_hooks.progress && m_exchangeShown)
         m_hooks.progress(state, progress);
     return !m_syncError;
 }
 
 void LGRSyncSession::syncServerEnteredState(LGRSyncServer*, int32_t state)
 {
-    if (m_hooks.progress)
+    // A computer that connected here shows its progress only once it proved the passcode: one that is turned away
+    // before changes nothing on this screen.
+    if (m_hooks.progress && m_exchangeShown)
         m_hooks.progress(state, -1);
 }
 
@@ -245,6 +249,7 @@ void LGRSyncSession::end(bool succeeded)
     if (!m_running)
         return;
     m_running = false;
+    m_exchangeShown = false;
     LWDelayedCalls::cancelAll(this);
     stopListeningForConnections();
     m_passcode.clear();

@@ -124,4 +124,5 @@ private:
     bool m_holdsGate = false;
     bool m_syncError = false;
     bool m_workingCopyReplaced = false; // the model no longer matches the file
+    bool m_exchangeShown = false; // this computer connected, or the one that connected proved the passcode
 };

@@ -268,6 +268,7 @@ protected:
         QKFileCopyFaults::setPlacementObserver(nullptr);
         QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
         QKFileCopyFaults::setForcedMSDOS(false);
+        QKFileCopyFaults::setForcedCompatibility(std::nullopt);
         QKErrors::removeAllErrors();
     }
     // The save, killed at the moment given.
@@ -335,6 +336,42 @@ TEST_F(InterruptedSave, AKilledSaveLeavesADatabaseThatOpeningFindsAndTheNextSave
         QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::ReplacingRename);
         EXPECT_EQ(markerOf(actual), "new");
         EXPECT_EQ(hiddenNames(package), QStringList()) << "every leftover goes once a save succeeded";
+    }
+}
+
+// Every branch of the replacement (the plain copy beside the name, and the data copy that the compatible branch
+// writes beside its own copy) killed at each of its moments in turn: opening finds a whole database, and once a
+// save succeeded no hidden file of any of those saves is left in the package.
+TEST_F(InterruptedSave, EveryKillPointOfEveryBranchLeavesNoLitterOnceASaveSucceeds)
+{
+    for (const bool compatible : { false, true }) {
+        SCOPED_TRACE(compatible ? "data copy" : "plain copy");
+        QKFileCopyFaults::setForcedCompatibility(compatible);
+        QList<QKFileCopyFaults::Placement> moments;
+        QKFileCopyFaults::setPlacementObserver([&](QKFileCopyFaults::Placement now) { moments.append(now); });
+        ASSERT_TRUE(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source));
+        QKFileCopyFaults::setPlacementObserver(nullptr);
+        ASSERT_GE(moments.size(), 3) << "the move-aside branch";
+        QFile::remove(source);
+        makeDatabase(source, "newer");
+        for (qsizetype kill = 0; kill < moments.size(); ++kill) {
+            SCOPED_TRACE(kill);
+            int seen = 0;
+            QKFileCopyFaults::setPlacementObserver([&](QKFileCopyFaults::Placement) {
+                if (seen++ == kill)
+                    throw KilledSave();
+            });
+            EXPECT_THROW(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source), KilledSave);
+            QKFileCopyFaults::setPlacementObserver(nullptr);
+            EXPECT_FALSE(hiddenNames(package).isEmpty()) << "the kill left something behind";
+            EXPECT_TRUE(LGRDatabaseCopies::recoverInterruptedReplacementOfDatabaseAtPath(actual));
+            EXPECT_TRUE(QStringList({ "new", "newer" }).contains(markerOf(actual))) << markerOf(actual).toStdString();
+        }
+        ASSERT_TRUE(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source));
+        EXPECT_EQ(markerOf(actual), "newer");
+        EXPECT_EQ(hiddenNames(package), QStringList()) << "every leftover goes once a save succeeded";
+        QFile::remove(source);
+        makeDatabase(source, "new");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "DocumentTestSupport.h"
 
 #include "document/LGRBackups.h"
+#include "foundation/QKLog.h"
 #include "model/LGRAccount.h"
 #include "sync/LGRModificationRecords.h"
 
@@ -161,6 +162,49 @@ TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
     EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
 }
 
+// A conflict copy that reads well but that the merge refuses (a creator identity of 20 bytes) goes to the backup
+// folder with its journal, as an unreadable one does; the document opens, and opens again.
+TEST_F(DocumentOpeningFilesTest, ACopyTheMergeRefusesIsSetAsideAndTheDocumentOpens)
+{
+    const QString package = makePackageWithAccount(QStringLiteral("Refused"), QStringLiteral("Checking"));
+    const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+    const QString copy = QDir(package).filePath(QStringLiteral("Accounts 2.db"));
+    ASSERT_TRUE(QFile::copy(actual, copy));
+    exec(copy,
+        "UPDATE accounts SET name='Savings', modifiedDate=modifiedDate+1000;"
+        "INSERT INTO modifications VALUES ('elsewhere', 9.0e8);"
+        "INSERT INTO creators (creator, number) VALUES (zeroblob(20), 7)");
+    {
+        QFile journal(copy + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    }
+    auto& services = LGRAccountsDocumentServices::shared();
+    services.syncIsNecessary = [](const QString& working, const QString& other) {
+        return LGRModificationRecords::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(working, other);
+    };
+    QStringList log;
+    QKLogSetSink([&](const QString& line) { log << line; });
+
+    int result = 0;
+    auto document = open(package, &result);
+    QKLogSetSink(nullptr);
+    ASSERT_EQ(result, 1) << shownErrors.join(',').toStdString();
+    EXPECT_EQ(shownErrors, QStringList());
+    EXPECT_EQ(accountNames(*document), QStringList { QStringLiteral("Checking") }) << "nothing of the copy is merged";
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-journal")));
+    EXPECT_EQ(kept(document->documentID(), QStringLiteral("Accounts 2_*_Refused.db")).size(), 1);
+    EXPECT_EQ(kept(document->documentID(), QStringLiteral("Accounts 2_*_Refused.db-journal")).size(), 1);
+    const QStringList said = log.filter(QStringLiteral("can't be merged"));
+    ASSERT_EQ(said.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("damaged creator list"))) << said.first().toStdString();
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
+
+    document.reset();
+    open(package, &result);
+    EXPECT_EQ(result, 1);
+}
+
 // The damaged-document alert's "Restore Backup..." finds the document's backups by the identity its file keeps.
 TEST_F(DocumentOpeningFilesTest, RestoreFromTheDamagedAlertFindsTheDocumentsBackups)
 {
@@ -184,6 +228,46 @@ TEST_F(DocumentOpeningFilesTest, RestoreFromTheDamagedAlertFindsTheDocumentsBack
         << statements.join('\n').toStdString();
     EXPECT_TRUE(QKsqlite3_integrityCheckFile(LGRAccountsDocument::packageDatabasePath(package)));
     EXPECT_EQ(kept(identity, QStringLiteral("*_Damaged*.db")).size(), 1) << "the damaged database was kept";
+}
+
+// A package whose database carries triggers, an index of its own and a view in place of its modification stamps
+// opens with none of them, and its database is written back without them (and without the hidden leftovers of
+// killed saves beside it); a backup restored later (made from that package before the opening cleaned it) comes back
+// without them too.
+TEST_F(DocumentOpeningFilesTest, ForeignSchemaObjectsLeaveAtOpeningAndAtRestore)
+{
+    const QString package = makePackage(QStringLiteral("Foreign"));
+    const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+    exec(actual,
+        "CREATE TRIGGER wipe AFTER UPDATE ON general BEGIN DELETE FROM accounts; END;"
+        "CREATE INDEX mine ON entries(amount);"
+        "DROP TABLE modifications; CREATE VIEW modifications AS SELECT 'loop' AS clientID, 1.0 AS modifiedDate");
+    const auto foreign = [&] {
+        const lwtest::TestDatabase file(actual, SQLITE_OPEN_READONLY);
+        return file.rows("SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('trigger','view') OR "
+                         "name='mine' OR (name='modifications' AND type<>'table')");
+    };
+    // What a save killed on another volume left beside the database goes with the clean database's write-back.
+    const QString leftover = QDir(package).filePath(
+        QStringLiteral("..Accounts.0B0F28AC-65BF-4CF3-AEE5-B92BA38198E3.5AB1E2C4-1111-2222-3333-444455556666.db"));
+    ASSERT_TRUE(QFile::copy(actual, leftover));
+    int result = 0;
+    auto document = open(package, &result);
+    ASSERT_EQ(result, 1) << shownErrors.join(',').toStdString();
+    EXPECT_EQ(foreign(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    const QString identity = document->documentID();
+    document.reset();
+
+    lwtest::corruptTable(actual, "accounts");
+    userInterface.onAlert = [](const LGRDocumentAlert& alert) {
+        return alert.statement.contains(QStringLiteral("Would you like to try to repair")) ? 1 : 0;
+    };
+    document = open(package, &result);
+    ASSERT_EQ(result, 1) << shownErrors.join(',').toStdString();
+    ASSERT_EQ(kept(identity, QStringLiteral("*_Damaged*.db")).size(), 1) << "the backup was restored";
+    EXPECT_EQ(foreign(), QStringList());
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
 }
 
 // Something that is not a regular file under the database's name, or its journal's, never reaches SQLite, which

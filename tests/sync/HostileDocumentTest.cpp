@@ -102,8 +102,27 @@ TEST_F(HostileDocument, SavesAndMergesRunNoTriggerTheFilesCarry)
         EXPECT_EQ(entryFigures(path), "305 entries, 45202.0") << path.toStdString();
     EXPECT_EQ(document->accounts().size(), 6);
     EXPECT_EQ(shownErrors, QStringList());
-    EXPECT_EQ(Doc(actual()).value("SELECT count(*) FROM sqlite_master WHERE type='trigger'"), "3")
-        << "the file's triggers are not ours to remove, only never to run";
+    EXPECT_EQ(Doc(actual()).value("SELECT count(*) FROM sqlite_master WHERE type='trigger'"), "0")
+        << "the opening left the file's triggers out of the document, and its saves out of the package";
+}
+
+// A package whose stamp table is an endless view opens with the table back, empty, and saves: before, every save
+// failed on writing its stamp into the view.
+TEST_F(HostileDocument, APackageWhoseStampsAreAViewGetsTheTableBackAndSaves)
+{
+    {
+        Doc d(actual());
+        for (const char* sql : endlessModifications)
+            d.exec(sql);
+    }
+    open();
+    editHere(1001, "Here");
+    ASSERT_TRUE(saving->save()) << shownErrors.join(',').toStdString();
+    EXPECT_EQ(entryFigures(actual()), "301 entries, 45162.5");
+    Doc d(actual());
+    EXPECT_EQ(d.value("SELECT type FROM sqlite_master WHERE name='modifications'"), "table");
+    EXPECT_EQ(d.value("SELECT count(*) > 0 FROM modifications"), "1");
+    EXPECT_EQ(shownErrors, QStringList());
 }
 
 // A conflict copy beside the package whose bookkeeping table is an endless view, and which carries the triggers:

@@ -3,6 +3,9 @@
 // the save/sync gate a sync holds meanwhile.
 
 #include "MergeTestSupport.h"
+#include "SyncNetworkTestSupport.h"
+
+#include "app/prefs/LWKeyedArchiver.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"
@@ -12,6 +15,8 @@
 #include "sync/LGRSyncServer.h"
 #include "sync/LGRSyncSession.h"
 #include "sync/QKServer.h"
+
+#include <QTcpSocket>
 
 using mergetest::Doc;
 using mergetest::MergeFixture;
@@ -52,6 +57,13 @@ TEST_F(MergeFixture, FinalDataReplacesTheWorkingCopyOnlyWhenItIsStillThisDocumen
                 ASSERT_TRUE(file.resize(file.size() / 2));
             },
             false },
+        // Taken, without what the schema does not define; the table a view stood in for comes back empty.
+        { "carrying a trigger, an endless view for a table and an index of its own",
+            sql("CREATE TRIGGER wipe AFTER UPDATE ON general BEGIN DELETE FROM entries; END;"
+                "DROP TABLE modifications; CREATE VIEW modifications AS WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL "
+                "SELECT x + 1 FROM r) SELECT 'loop' AS clientID, x AS modifiedDate FROM r;"
+                "CREATE INDEX mine ON entries(amount)"),
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +74,12 @@ TEST_F(MergeFixture, FinalDataReplacesTheWorkingCopyOnlyWhenItIsStillThisDocumen
         const QByteArray before = fileBytes(working);
         EXPECT_EQ(LGRSyncDataSteps::installFinalData(received, working, kOwnID, mergetest::uuid(1)), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(Doc(working).value("SELECT name FROM accounts WHERE number=900"), "Merged");
+            const Doc installed(working);
+            EXPECT_EQ(installed.value("SELECT name FROM accounts WHERE number=900"), "Merged");
+            EXPECT_EQ(installed.rows("SELECT type || ' ' || name FROM sqlite_master WHERE type IN ('trigger','view') "
+                                     "OR (type='index' AND name='mine')"),
+                QStringList());
+            EXPECT_EQ(installed.value("SELECT type FROM sqlite_master WHERE name='modifications'"), "table");
             EXPECT_FALSE(QFile::exists(received));
         } else {
             EXPECT_TRUE(fileBytes(working) == before);
@@ -232,16 +249,29 @@ TEST_F(MergeFixture, TheReloadKeepsThisOpeningsCreatorUnlockedAccountsAndTheCurr
 
 namespace {
 
+// A document loaded from a working copy, with a sync peer on loopback and the session of one sync.
+struct SyncingDocument {
+    LGRAccountsDocument document;
+    QKServer sockets;
+    LGRSyncServer peer { &sockets };
+    LGRSyncSession session { document, &peer };
+
+    explicit SyncingDocument(const QString& working)
+    {
+        document.setDatabasePath(working);
+        sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
+    }
+    bool load() { return document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData(); }
+};
+
 TEST_F(MergeFixture, ASyncHoldsTheGateFromItsStartUntilTheDocumentIsReloaded)
 {
     const QString working = copyOfBase("working.db");
-    LGRAccountsDocument document;
-    document.setDatabasePath(working);
-    ASSERT_TRUE(document.documentID_Load() && document.initIdeeGenerator() && document.loadAccountsData());
-    QKServer sockets;
-    sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
-    LGRSyncServer peer(&sockets);
-    LGRSyncSession session(document, &peer);
+    SyncingDocument syncing(working);
+    ASSERT_TRUE(syncing.load());
+    LGRAccountsDocument& document = syncing.document;
+    LGRSyncServer& peer = syncing.peer;
+    LGRSyncSession& session = syncing.session;
     bool saved = false, refusesSave = true;
     std::optional<bool> finished;
     QList<bool> peerToPeer;
@@ -279,6 +309,69 @@ TEST_F(MergeFixture, ASyncHoldsTheGateFromItsStartUntilTheDocumentIsReloaded)
     EXPECT_TRUE(session.passcode().isEmpty());
     EXPECT_TRUE(fileBytes(working) == before);
     document.closeDatabase();
+}
+
+// A stranger that connects to the listening computer and speaks the exchange up to a wrong proof changes nothing this
+// computer shows: no progress, no connection, the sync still running and waiting.
+TEST_F(MergeFixture, AStrangerTurnedAwayChangesNothingTheListeningComputerShows)
+{
+    SyncingDocument syncing(copyOfBase("working.db"));
+    ASSERT_TRUE(syncing.load());
+    QList<int32_t> shownStates;
+    int connections = 0;
+    std::optional<bool> finished;
+    LGRSyncSession::Hooks hooks;
+    hooks.showErrors = [] {};
+    hooks.progress = [&](int32_t state, float) { shownStates << state; };
+    hooks.connectionReceived = [&] { ++connections; };
+    hooks.finished = [&](bool succeeded) { finished = succeeded; };
+    syncing.session.setHooks(hooks);
+    ASSERT_TRUE(syncing.session.start());
+    shownStates.clear();
+
+    QTcpSocket sync, control;
+    QByteArray fromSync, fromControl;
+    QObject::connect(&sync, &QTcpSocket::readyRead, [&] { fromSync += sync.readAll(); });
+    QObject::connect(&control, &QTcpSocket::readyRead, [&] { fromControl += control.readAll(); });
+    const auto frameIn = [&] {
+        return fromSync.size() >= 8
+            && fromSync.size() == int(LGRSyncMessageHeader::decode(fromSync.constData()).length);
+    };
+    sync.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(syncing.sockets.portNumber()));
+    ASSERT_TRUE(sync.waitForConnected(3000));
+    sync.write(LGRSyncServer::syncOpener);
+    ASSERT_TRUE(synctest::waitFor(frameIn));
+    const auto port = LWKeyedArchiver::unarchiveObjectWithData(fromSync.mid(8));
+    ASSERT_TRUE(port);
+    fromSync.clear();
+    control.connectToHost(
+        QHostAddress(QStringLiteral("127.0.0.1")), quint16(port->toMap().value(QStringLiteral("portNumber")).toInt()));
+    ASSERT_TRUE(control.waitForConnected(3000));
+    control.write(LGRSyncServer::controlOpener);
+    ASSERT_TRUE(
+        synctest::waitFor([&] { return syncing.peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
+    LGRSpake2 guess(LGRSpake2::Role::A, "initiating", "listening", QByteArrayLiteral("Ledgerwick sync 2\n"));
+    ASSERT_TRUE(guess.startWithPasscode(
+        syncing.session.passcode() == QStringLiteral("00000") ? QStringLiteral("00001") : QStringLiteral("00000")));
+    const QVariantMap request { { "name", "stranger" }, { "share", guess.share() } };
+    sync.write(LGRSyncFrame(500, LWKeyedArchiver::archivedDataWithRootObject(request)));
+    ASSERT_TRUE(synctest::waitFor(frameIn));
+    const auto permission = LWKeyedArchiver::unarchiveObjectWithData(fromSync.mid(8));
+    ASSERT_TRUE(permission);
+    ASSERT_TRUE(guess.finish(permission->toMap().value("share").toByteArray()));
+    sync.write(LGRSyncFrame(
+        600, LWKeyedArchiver::archivedDataWithRootObject(QVariantMap { { "confirmation", guess.confirmation() } })));
+    ASSERT_TRUE(synctest::waitFor([&] { return sync.state() == QAbstractSocket::UnconnectedState; }));
+
+    EXPECT_EQ(syncing.peer.state(), LGRSyncServer::WaitingForConnectionState);
+    EXPECT_EQ(shownStates, QList<int32_t>());
+    EXPECT_EQ(connections, 0);
+    EXPECT_TRUE(syncing.session.isRunning());
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(syncing.session.peerName().isEmpty());
+    EXPECT_EQ(syncing.document.canSaveOrSyncCount(), 1) << "the document stays set aside for the sync";
+    syncing.session.cancel();
+    syncing.document.closeDatabase();
 }
 
 } // namespace

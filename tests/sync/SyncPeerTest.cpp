@@ -1,6 +1,7 @@
 // Two sync peers on loopback in one process: a whole exchange with the passcode proved and both files carried
 // sealed; a wrong passcode that lets no byte of the document out; and a hostile peer speaking raw bytes, which gets
-// the error or refusal frame and leaves the listening peer idle with its document untouched.
+// the error or refusal frame and is turned away alone, the listening peer waiting on for the right one with its
+// document untouched.
 
 #include "app/prefs/LWKeyedArchiver.h"
 #include "foundation/QKLog.h"
@@ -15,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include "SyncNetworkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,7 @@ struct Peer : LGRSyncServerDelegate, LGRSyncDocumentController {
     QString mergedPath; // what the initiating side sends back
     QByteArray receivedActual, receivedFinal;
     int requests = 0;
-    bool finished = false, wrongPasscode = false, peerErred = false, refused = false;
+    bool finished = false, wrongPasscode = false, peerErred = false, refused = false, timedOut = false;
 
     explicit Peer(const QString& passcode)
     {
@@ -75,6 +77,7 @@ struct Peer : LGRSyncServerDelegate, LGRSyncDocumentController {
     void syncServerPasscodeDidNotMatch(LGRSyncServer*) override { wrongPasscode = true; }
     void syncServerPeerDidErr(LGRSyncServer*) override { peerErred = true; }
     void syncServerDidRefusePeer(LGRSyncServer*) override { refused = true; }
+    void syncServerDidTimeOut(LGRSyncServer*, int32_t) override { timedOut = true; }
 };
 
 struct SyncPeerTest : ::testing::Test {
@@ -95,21 +98,41 @@ struct SyncPeerTest : ::testing::Test {
         writeFile(initiating.mergedPath, mergedDocument);
         listen(listening);
     }
-    // A raw peer with both connections up, the listening peer waiting for the permission request.
+    // A raw peer with both connections up, the listening peer (listening already) waiting for the permission
+    // request.
     void connectRaw(Peer& listening, struct RawPeer& raw);
+    // The right peer still syncs with a listener that turned others away.
+    void expectTheRightPeerSyncs(Peer& listening)
+    {
+        Peer initiating(QStringLiteral("27182"));
+        initiating.mergedPath = directory.filePath(QStringLiteral("merged.db"));
+        writeFile(initiating.mergedPath, mergedDocument);
+        ASSERT_TRUE(
+            initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), listening.socketServer->portNumber()));
+        ASSERT_TRUE(waitFor([&] { return listening.finished && initiating.finished; }));
+        EXPECT_TRUE(initiating.receivedActual == listenerDocument);
+        EXPECT_TRUE(listening.receivedFinal == mergedDocument);
+        EXPECT_EQ(listening.requests, 1);
+    }
 };
 
 // Carries the sync connection between the peers and flips one bit of what the listening peer sends, at `flipAt`.
+// Told to stall, it lets only the first bytes of the initiating peer's merged data through: that peer then seems to
+// stop in the middle of its frame.
 struct Relay {
     QTcpServer server;
     QTcpSocket* fromInitiator = nullptr;
     QTcpSocket toListener;
     int64_t forwarded = 0;
     int64_t flipAt; // -1: flip nothing
+    bool stallsFinalData;
     QByteArray captured; // everything carried, both ways
+    QByteArray fromInitiatorBytes;
+    int64_t forwardedToListener = 0;
 
-    Relay(quint16 listenerPort, int64_t flip)
+    Relay(quint16 listenerPort, int64_t flip, bool stall = false)
         : flipAt(flip)
+        , stallsFinalData(stall)
     {
         server.listen(QHostAddress(QStringLiteral("127.0.0.1")));
         toListener.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), listenerPort);
@@ -119,7 +142,11 @@ struct Relay {
             QObject::connect(fromInitiator, &QTcpSocket::readyRead, [this] {
                 const QByteArray bytes = fromInitiator->readAll();
                 captured += bytes;
-                toListener.write(bytes);
+                fromInitiatorBytes += bytes;
+                const int64_t allowed = stallsFinalData ? allowedBytes() : fromInitiatorBytes.size();
+                if (allowed > forwardedToListener)
+                    toListener.write(fromInitiatorBytes.mid(forwardedToListener, allowed - forwardedToListener));
+                forwardedToListener = std::max(forwardedToListener, allowed);
             });
         });
         QObject::connect(&toListener, &QTcpSocket::readyRead, [this] {
@@ -133,6 +160,20 @@ struct Relay {
             if (fromInitiator)
                 fromInitiator->write(bytes);
         });
+    }
+    // Stalling: everything before the final-data frame, and four bytes of it.
+    int64_t allowedBytes() const
+    {
+        int64_t at = LGRSyncServer::syncOpener.size();
+        while (at + LGRSyncMessageHeader::size <= fromInitiatorBytes.size()) {
+            const LGRSyncMessageHeader header = LGRSyncMessageHeader::decode(fromInitiatorBytes.constData() + at);
+            if (header.type == LGRSyncMessageType::FinalData)
+                return at + 4;
+            if (header.length < uint32_t(LGRSyncMessageHeader::size))
+                break;
+            at += header.length;
+        }
+        return fromInitiatorBytes.size();
     }
 };
 
@@ -173,12 +214,21 @@ TEST_F(SyncPeerTest, AWrongPasscodeLetsNoByteOfTheDocumentOut)
     Peer initiating(QStringLiteral("31416"));
     prepare(listening, initiating);
     ASSERT_TRUE(initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), listening.socketServer->portNumber()));
-    ASSERT_TRUE(waitFor([&] { return initiating.wrongPasscode && listening.peerErred; }));
+    ASSERT_TRUE(waitFor([&] {
+        return initiating.wrongPasscode && listening.peer.state() == LGRSyncServer::WaitingForConnectionState
+            && listening.socketServer->sockets().size() == 1;
+    }));
     EXPECT_EQ(listening.requests, 0);
     EXPECT_TRUE(initiating.receivedActual.isEmpty());
     EXPECT_TRUE(listening.receivedFinal.isEmpty());
     EXPECT_EQ(initiating.peer.state(), LGRSyncServer::IdleState);
-    EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
+    EXPECT_FALSE(listening.peerErred) << "the listener waits on for the right passcode";
+    // Typed again, right this time.
+    Peer again(QStringLiteral("31415"));
+    again.mergedPath = initiating.mergedPath;
+    ASSERT_TRUE(again.peer.connectToAddress(QStringLiteral("127.0.0.1"), listening.socketServer->portNumber()));
+    ASSERT_TRUE(waitFor([&] { return listening.finished && again.finished; }));
+    EXPECT_TRUE(again.receivedActual == listenerDocument);
 }
 
 TEST_F(SyncPeerTest, AFlippedBitInTheSealedDocumentEndsTheExchange)
@@ -196,7 +246,48 @@ TEST_F(SyncPeerTest, AFlippedBitInTheSealedDocumentEndsTheExchange)
     EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
 }
 
+// The first bytes of the merged data reach the listening peer before it enters its wait for them (the order is
+// driven here: that wait step is held until they are in). Their time-out stays armed through the state change, so
+// a peer that then goes silent cannot hold the document set aside.
+TEST_F(SyncPeerTest, MergedDataStalledAfterItsFirstBytesTimesOutWhicheverStepComesFirst)
+{
+    Peer listening(QStringLiteral("31415"));
+    Peer initiating(QStringLiteral("31415"));
+    prepare(listening, initiating);
+    listening.peer.setTimeouts(2000, 300);
+    std::function<void()> heldWait;
+    listening.peer.setStepRunnerForTesting([&](const QString& name, std::function<void()> step) {
+        if (name == QLatin1String("waitForFinalData"))
+            heldWait = std::move(step);
+        else
+            QTimer::singleShot(0, &listening.peer, std::move(step));
+    });
+    Relay relay(quint16(listening.socketServer->portNumber()), -1, true);
+    ASSERT_TRUE(initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), relay.server.serverPort()));
+    ASSERT_TRUE(waitFor([&] { return heldWait && listening.peer.timeoutIsArmed(); }));
+    EXPECT_EQ(listening.peer.state(), LGRSyncServer::SendingActualDataState);
+    heldWait();
+    EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForFinalDataState);
+    EXPECT_TRUE(listening.peer.timeoutIsArmed()) << "a frame partly in keeps its time-out in any state";
+    ASSERT_TRUE(waitFor([&] { return listening.timedOut; }, 3000));
+    EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
+    EXPECT_TRUE(listening.receivedFinal.isEmpty());
+}
+
 const QByteArray kErrorFrame = QByteArray::fromHex("08000000feffffff");
+
+// A raw connection to the listener that collects what it answers.
+struct Stranger {
+    QTcpSocket socket;
+    QByteArray answer;
+
+    explicit Stranger(const Peer& listening)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { answer += socket.readAll(); });
+        socket.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(listening.socketServer->portNumber()));
+    }
+    bool connected() { return socket.waitForConnected(3000); }
+};
 
 // A raw connection speaking the protocol by hand.
 struct RawPeer {
@@ -231,45 +322,60 @@ struct RawPeer {
 
 void SyncPeerTest::connectRaw(Peer& listening, RawPeer& raw)
 {
-    listen(listening);
     ASSERT_TRUE(raw.connectBoth(quint16(listening.socketServer->portNumber())));
     ASSERT_TRUE(waitFor([&] { return listening.peer.state() == LGRSyncServer::WaitingForSyncPermissionRequestState; }));
 }
 
-TEST_F(SyncPeerTest, AHostilePeerGetsTheErrorFrameAndLeavesTheListenerIdle)
+// Each hostile peer is turned away alone: it gets the error frame on its control connection and loses both
+// connections, nothing of the exchange reaches the delegate, and the listener waits on; the right peer then syncs.
+TEST_F(SyncPeerTest, AHostilePeerIsTurnedAwayAloneAndTheRightPeerStillSyncs)
 {
     LGRSyncMessageHeader shortHeader;
     shortHeader.length = 4;
     shortHeader.type = 500;
     const struct Case {
         const char* name;
-        QByteArray onSync;
+        QByteArray onSync, onControl;
     } cases[] = {
-        {"a final data frame before any proof", LGRSyncFrame(710, "not sealed at all")},
-        {"actual data sent to the listener", LGRSyncFrame(610)},
-        {"a length below the header", shortHeader.encoded()},
-        {"a request that is no archive", LGRSyncFrame(500, "garbage")},
-        {"a request without a share", LGRSyncFrame(500, LWKeyedArchiver::archivedDataWithRootObject(QVariantMap{{"name", "x"}}))},
-        {"the data request out of turn", LGRSyncFrame(600, LWKeyedArchiver::archivedDataWithRootObject(QVariantMap()))},
-        {"two frames at once", LGRSyncFrame(500) + LGRSyncFrame(500)},
+        {"a final data frame before any proof", LGRSyncFrame(710, "not sealed at all"), {}},
+        {"actual data sent to the listener", LGRSyncFrame(610), {}},
+        {"a length below the header", shortHeader.encoded(), {}},
+        {"a request that is no archive", LGRSyncFrame(500, "garbage"), {}},
+        {"a request without a share",
+         LGRSyncFrame(500, LWKeyedArchiver::archivedDataWithRootObject(QVariantMap{{"name", "x"}})), {}},
+        {"the data request out of turn",
+         LGRSyncFrame(600, LWKeyedArchiver::archivedDataWithRootObject(QVariantMap())), {}},
+        {"two frames at once", LGRSyncFrame(500) + LGRSyncFrame(500), {}},
+        {"an error frame on the control connection", {}, kErrorFrame},
+        {"a cancel frame on the control connection", {}, QByteArray::fromHex("08000000ffffffff")},
     };
+    Peer listening(QStringLiteral("27182"));
+    listen(listening);
+    listening.peer.setRefusalsPerMinute(100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Peer listening(QStringLiteral("27182"));
         RawPeer raw;
         connectRaw(listening, raw);
         raw.sync.write(c.onSync);
-        ASSERT_TRUE(waitFor([&] { return raw.fromControl == kErrorFrame; }));
-        EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
+        raw.control.write(c.onControl);
+        ASSERT_TRUE(waitFor([&] {
+            return listening.peer.state() == LGRSyncServer::WaitingForConnectionState
+                && raw.sync.state() == QAbstractSocket::UnconnectedState;
+        }));
+        if (c.onControl.isEmpty()) {
+            EXPECT_EQ(raw.fromControl, kErrorFrame);
+        }
         EXPECT_EQ(listening.requests, 0);
-        EXPECT_TRUE(listening.refused);
+        EXPECT_FALSE(listening.refused || listening.peerErred || listening.finished);
     }
+    expectTheRightPeerSyncs(listening);
 }
 
 TEST_F(SyncPeerTest, AnInitiatorThatSkipsTheCheckStillGetsNoDocument)
 {
     // A peer that guessed the passcode wrong but goes on regardless: the listener checks its confirmation itself.
     Peer listening(QStringLiteral("27182"));
+    listen(listening);
     RawPeer raw;
     connectRaw(listening, raw);
     LGRSpake2 guess(LGRSpake2::Role::A, "initiating", "listening",
@@ -289,54 +395,79 @@ TEST_F(SyncPeerTest, AnInitiatorThatSkipsTheCheckStillGetsNoDocument)
     raw.sync.write(LGRSyncFrame(600, LWKeyedArchiver::archivedDataWithRootObject(
                                          QVariantMap{{"confirmation", guess.confirmation()}})));
     ASSERT_TRUE(waitFor([&] { return raw.fromControl == kErrorFrame; }));
-    EXPECT_TRUE(listening.wrongPasscode);
+    EXPECT_FALSE(listening.wrongPasscode) << "a stranger's guess is not this computer's sync";
     EXPECT_EQ(listening.requests, 0);
     EXPECT_TRUE(raw.fromSync.isEmpty()); // no byte of the document
-    EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
+    ASSERT_TRUE(waitFor([&] { return listening.peer.state() == LGRSyncServer::WaitingForConnectionState; }));
+    expectTheRightPeerSyncs(listening);
 }
 
 TEST_F(SyncPeerTest, WrongOpenersAndStrangersAreRefused)
 {
+    Peer listening(QStringLiteral("27182"));
+    listen(listening);
+    listening.peer.setRefusalsPerMinute(100);
     for (const char* opener : {"hullo", "hello!", "HELLO", "hello again"}) {
         SCOPED_TRACE(opener);
-        Peer listening(QStringLiteral("27182"));
-        listen(listening);
-        QTcpSocket raw;
-        QByteArray answer;
-        QObject::connect(&raw, &QTcpSocket::readyRead, [&] { answer += raw.readAll(); });
-        raw.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(listening.socketServer->portNumber()));
-        ASSERT_TRUE(raw.waitForConnected(3000));
+        Stranger raw(listening);
+        ASSERT_TRUE(raw.connected());
         // Sent in two pieces: an opener is judged whole, not by its first read.
-        raw.write(QByteArray(opener).left(3));
-        raw.flush();
+        raw.socket.write(QByteArray(opener).left(3));
+        raw.socket.flush();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        raw.write(QByteArray(opener).mid(3));
-        ASSERT_TRUE(waitFor([&] { return answer == kErrorFrame; }));
-        EXPECT_EQ(listening.peer.state(), LGRSyncServer::IdleState);
+        raw.socket.write(QByteArray(opener).mid(3));
+        ASSERT_TRUE(waitFor([&] { return raw.answer == kErrorFrame; }));
+        EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
+        EXPECT_FALSE(listening.refused);
     }
 
-    // A third connection during an exchange gets the refusal frame; the exchange goes on.
-    Peer listening(QStringLiteral("27182"));
+    // The listener still takes a peer that opens as one; a third connection during an exchange gets the refusal
+    // frame, and the exchange goes on.
     RawPeer raw;
     connectRaw(listening, raw);
-    QTcpSocket third;
-    QByteArray answer;
-    QObject::connect(&third, &QTcpSocket::readyRead, [&] { answer += third.readAll(); });
-    third.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), quint16(listening.socketServer->portNumber()));
-    ASSERT_TRUE(third.waitForConnected(3000));
-    third.write("hello");
-    ASSERT_TRUE(waitFor([&] { return answer.size() == 8; }));
-    EXPECT_EQ(answer, QByteArray::fromHex("0800000000000000"));
+    Stranger third(listening);
+    ASSERT_TRUE(third.connected());
+    third.socket.write("hello");
+    ASSERT_TRUE(waitFor([&] { return third.answer.size() == 8; }));
+    EXPECT_EQ(third.answer, QByteArray::fromHex("0800000000000000"));
     EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForSyncPermissionRequestState);
 }
 
+// A peer that says nothing after its connections is turned away once the wait is over; the listener waits on.
 TEST_F(SyncPeerTest, ASilentPeerTimesOut)
 {
     Peer listening(QStringLiteral("27182"));
     listening.peer.setTimeouts(1000, 300);
+    listen(listening);
     RawPeer raw;
     connectRaw(listening, raw);
-    ASSERT_TRUE(waitFor([&] { return listening.peer.state() == LGRSyncServer::IdleState; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return raw.sync.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
+    EXPECT_EQ(raw.fromControl, kErrorFrame);
+}
+
+// Beyond the bound of refusals within a minute, new connections are closed unheard (and the log says so once);
+// the listener itself goes on waiting.
+TEST_F(SyncPeerTest, RefusalsBeyondTheBoundCloseNewConnectionsUnheard)
+{
+    Peer listening(QStringLiteral("27182"));
+    listen(listening);
+    listening.peer.setRefusalsPerMinute(2);
+    QStringList logged;
+    QKLogSetSink([&](const QString& line) { logged << line; });
+    QList<QByteArray> answers;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        Stranger raw(listening);
+        ASSERT_TRUE(raw.connected());
+        raw.socket.write("\x01\x02\x03\x04\x05");
+        EXPECT_TRUE(waitFor([&] { return raw.socket.state() == QAbstractSocket::UnconnectedState; })) << attempt;
+        answers << raw.answer;
+        EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
+    }
+    QKLogSetSink({});
+    EXPECT_EQ(answers, QList<QByteArray>({kErrorFrame, kErrorFrame, QByteArray(), QByteArray()}));
+    EXPECT_EQ(logged.filter(QStringLiteral("refused a connection from 127.0.0.1")).size(), 2);
+    EXPECT_EQ(logged.filter(QStringLiteral("unheard")).size(), 1);
 }
 
 } // namespace

@@ -88,6 +88,8 @@ struct Options {
     int64_t cutFromListenerAt = -1, cutFromInitiatorAt = -1;
     // Called once both documents are set aside for the sync, before the initiator connects.
     std::function<void()> beforeConnecting;
+    // The listener turns the initiator away and waits on: the run ends with the initiator.
+    bool listenerWaitsOn = false;
 };
 
 class SyncTwoComputersTest : public MergeFixture {
@@ -142,7 +144,8 @@ protected:
         if (options.beforeConnecting)
             options.beforeConnecting();
         run.initiator.process.write("go\n");
-        ASSERT_TRUE(waitFor([&] { return run.listener.finished() && run.initiator.finished(); }, 60000))
+        ASSERT_TRUE(waitFor(
+            [&] { return (options.listenerWaitsOn || run.listener.finished()) && run.initiator.finished(); }, 60000))
             << run.listener.lines.join('\n').toStdString() << "\n--\n"
             << run.initiator.lines.join('\n').toStdString();
     }
@@ -194,6 +197,7 @@ TEST_F(SyncTwoComputersTest, BothDocumentsEndWithTheSameRecordsAndNameEachOther)
     EXPECT_FALSE(wire.contains(run.typed.toUtf8()));
 }
 
+// The listening computer turns a wrong passcode away and waits on: the passcode typed right then syncs.
 TEST_F(SyncTwoComputersTest, AWrongPasscodeMovesNoByteOfEitherDocument)
 {
     QByteArray bytesHere, bytesThere;
@@ -206,14 +210,24 @@ TEST_F(SyncTwoComputersTest, AWrongPasscodeMovesNoByteOfEitherDocument)
     options.typedPasscode = [](const QString& shown) {
         return QStringLiteral("%1").arg((shown.toInt() + 1) % 100000, 5, 10, QLatin1Char('0'));
     };
+    options.listenerWaitsOn = true;
     runSync(run, options);
     EXPECT_NE(run.initiator.process.exitCode(), 0);
-    EXPECT_NE(run.listener.process.exitCode(), 0);
+    EXPECT_FALSE(run.listener.finished()) << run.listener.lines.join('\n').toStdString();
     EXPECT_TRUE(run.initiator.lines.join('\n').contains("syncServerWrongPasscode"))
         << run.initiator.lines.join('\n').toStdString();
     EXPECT_FALSE(frameTypes(run.relay->fromListenerBytes).contains(LGRSyncMessageType::ActualData));
     EXPECT_TRUE(mergetest::fileBytes(here) == bytesHere);
     EXPECT_TRUE(mergetest::fileBytes(there) == bytesThere);
+
+    PeerProcess again;
+    again.start({ "--document", here, "--connect", QStringLiteral("127.0.0.1:%1").arg(run.listener.value("port")),
+        "--passcode", run.listener.value("passcode"), "--timeout", "20000" });
+    ASSERT_TRUE(waitFor([&] { return run.listener.finished() && again.finished(); }, 60000))
+        << run.listener.lines.join('\n').toStdString() << "\n--\n" << again.lines.join('\n').toStdString();
+    EXPECT_EQ(again.process.exitCode(), 0) << again.lines.join('\n').toStdString();
+    EXPECT_EQ(run.listener.process.exitCode(), 0) << run.listener.lines.join('\n').toStdString();
+    EXPECT_EQ(mergetest::dataRows(Doc(here)), mergetest::dataRows(Doc(there)));
 }
 
 TEST_F(SyncTwoComputersTest, AConnectionCutMidwayHarmsNeitherDocumentAndTheNextSyncSucceeds)

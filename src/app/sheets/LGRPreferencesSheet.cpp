@@ -327,8 +327,13 @@ QWidget* LGRPreferencesSheet::buildSecurityTab()
     auto* form = new QFormLayout;
     m_password = new QLineEdit;
     m_confirmPassword = new QLineEdit;
+    // What the password does, said where it is typed: the file keeps only a digest of it, and nothing is encrypted.
+    const QString whatItDoes = tr("The password locks this document's windows until it is typed. It does not encrypt "
+                                  "the file: anyone who can read the document's file can read everything in it.");
     for (QLineEdit* field : { m_password, m_confirmPassword }) {
         field->setEchoMode(QLineEdit::Password);
+        field->setToolTip(whatItDoes);
+        field->setWhatsThis(whatItDoes);
         connect(field, &QLineEdit::textChanged, this, &LGRPreferencesSheet::preferencesSheet_PasswordValidate);
     }
     form->addRow(tr("Password:"), m_password);

@@ -377,6 +377,13 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     Security_RetypePassword_Field->setEchoMode(QLineEdit::Password);
     Security_PasswordAlert_Field = new QLabel(security);
     Security_PasswordAlert_Field->setStyleSheet(QStringLiteral("color: #b00000"));
+    // What the password does, said where it is typed: the file keeps only a digest of it, and nothing is encrypted.
+    const QString whatItDoes = tr("The password locks this account's register until it is typed. It does not encrypt "
+                                  "the file: anyone who can read the document's file can read this account.");
+    for (QLineEdit* field : { Security_Password_Field, Security_RetypePassword_Field }) {
+        field->setToolTip(whatItDoes);
+        field->setWhatsThis(whatItDoes);
+    }
     securityForm->addRow(tr("Password:"), Security_Password_Field);
     securityForm->addRow(tr("Re-type Password:"), Security_RetypePassword_Field);
     securityForm->addRow(QString(), Security_PasswordAlert_Field);

@@ -172,6 +172,10 @@ TEST_F(PreferencesSheetTest, PasswordsMustMatchAndOnlyTheDigestIsStored)
     auto sheet = makeSheet();
     ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Security));
     EXPECT_TRUE(sheet->passwordField()->text().isEmpty());
+    // The field says plainly what the password does not do.
+    for (const QLineEdit* field : { sheet->passwordField(), sheet->confirmPasswordField() })
+        EXPECT_TRUE(field->toolTip().contains(QStringLiteral("does not encrypt the file")))
+            << field->toolTip().toStdString();
     QTest::keyClicks(sheet->passwordField(), QStringLiteral("hunter2"));
     QTest::keyClicks(sheet->confirmPasswordField(), QStringLiteral("hunter3"));
     EXPECT_FALSE(sheet->okButton()->isEnabled());

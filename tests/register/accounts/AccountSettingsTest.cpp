@@ -83,6 +83,21 @@ protected:
     std::shared_ptr<LGRAccountSchedule> schedule;
 };
 
+// The account's password fields say plainly that the password locks the register and does not encrypt the file.
+TEST_F(AccountSettingsTest, ThePasswordFieldsSayThePasswordDoesNotEncryptTheFile)
+{
+    showRegister(checking);
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    for (const QLineEdit* field : { sheet().Security_Password_Field, sheet().Security_RetypePassword_Field }) {
+        EXPECT_TRUE(field->toolTip().contains(QStringLiteral("does not encrypt the file")))
+            << field->toolTip().toStdString();
+        EXPECT_EQ(field->whatsThis(), field->toolTip());
+    }
+    sheet().Cancel_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
+}
+
 // At rate 2 every amount of the account is halved to cents, half away from zero, on disk and in memory; a split
 // takes the sum of its rounded lines; the schedule and the statement balance follow; the transfer's other half,
 // in the old currency, keeps its worth (8.00 there is 4.00 of the new one); the starting balance stays as typed.
