@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -191,6 +192,8 @@ QStringList textsOf(QWidget* widget)
         texts << group->title();
     else if (auto* combo = qobject_cast<QComboBox*>(widget))
         texts << combo->currentText();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+        texts << spin->text();
     texts.removeAll(QString());
     return texts;
 }
