@@ -434,18 +434,26 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
         std::lock_guard lock(m_program->mutex);
         m_program->running = true;
     }
-    std::atomic<bool> stepsFailed = false;
     std::thread driver([&] {
+        bool stepsFailed = false;
         try {
             steps();
-            if (running() && !::testing::Test::HasFailure())
-                quit();
         } catch (const StepFailed&) {
             stepsFailed = true;
         }
+        // Each start ends as a person ends it, through Quit, unless a step could not go on.
+        if (!stepsFailed && running()) {
+            try {
+                quit();
+            } catch (const StepFailed&) {
+            }
+        }
         if (running()) {
-            // Steps that failed leave the program wherever it was: every loop ends, the program with them.
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+            // Steps that failed leave the program wherever it was (an alert's loop, a sheet half done): the session
+            // has failed already, and ending the program from there would only add faults of the harness's making.
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(1);
         }
     });
     application->exec();
