@@ -903,7 +903,7 @@ void Journey::doubleClick(const QString& text)
     });
 }
 
-void Journey::field(const QString& label)
+QPointer<QWidget> Journey::fieldLabelled(const QString& label)
 {
     const auto bare = [](QString text) {
         text = readable(plain(text));
@@ -943,6 +943,12 @@ void Journey::field(const QString& label)
     });
     if (!target)
         failStep(QStringLiteral("no field labelled \"%1\" in \"%2\" (labels: %3)").arg(label, window, labels.join(QStringLiteral(", "))));
+    return target;
+}
+
+void Journey::field(const QString& label)
+{
+    QPointer<QWidget> target = fieldLabelled(label);
     input(QStringLiteral("clicking into \"%1\"").arg(label), [target] {
         if (!target)
             return;
@@ -951,6 +957,44 @@ void Journey::field(const QString& label)
         if (QWidget* focus = QApplication::focusWidget())
             QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
     }, target.data());
+}
+
+void Journey::choose(const QString& label, const QString& item)
+{
+    QPointer<QWidget> target = fieldLabelled(label);
+    QPointer<QComboBox> popUp = qobject_cast<QComboBox*>(target.data());
+    if (!popUp)
+        failStep(QStringLiteral("the field labelled \"%1\" is no pop-up").arg(label));
+    input(QStringLiteral("opening \"%1\"").arg(label), [popUp] {
+        if (popUp)
+            QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, popUp->rect().center());
+    }, popUp.data());
+    waitUntil([popUp] { return popUp && popUp->view()->isVisible(); }, QStringLiteral("the list of \"%1\" to open").arg(label));
+    QPointer<QWidget> viewport;
+    QPoint point;
+    QStringList there;
+    runOnProgramThread([&] {
+        QAbstractItemView* view = popUp->view();
+        const QModelIndex index = cellShowing(view->model(), view->rootIndex(), item);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            there << view->model()->index(row, popUp->modelColumn(), view->rootIndex()).data().toString();
+        if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
+            return;
+        view->scrollTo(index);
+        viewport = view->viewport();
+        point = view->visualRect(index).center();
+    });
+    if (!viewport) {
+        press(Qt::Key_Escape);
+        failStep(QStringLiteral("the pop-up \"%1\" has no item \"%2\" (it has: %3)").arg(label, item, there.join(QStringLiteral(", "))));
+    }
+    input(QStringLiteral("choosing \"%1\"").arg(item), [viewport, point] {
+        if (!viewport)
+            return;
+        QTest::mouseMove(viewport, point);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, point);
+    });
+    waitUntil([popUp] { return !popUp || !popUp->view()->isVisible(); }, QStringLiteral("the list of \"%1\" to close").arg(label));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -133,6 +133,10 @@ public:
     // has the keyboard focus and its text is selected, so typing replaces it.
     void field(const QString& label);
 
+    // Chooses an item of the pop-up a label names ("To Account:", "Type:"): a click opens its list, a click on the
+    // item chooses it.
+    void choose(const QString& label, const QString& item);
+
     // ---- Looking ----
     // Waits for a visible window with this title, or one showing this text (an alert's message, a sheet's label).
     // Fails after the wait with the windows there are.
@@ -185,6 +189,8 @@ private:
     // The window of the target (else, with no window active, the front one) is made active first.
     void input(const QString& what, std::function<void()> f, QPointer<QWidget> target = nullptr);
     void settle();
+    // The field a label names in the windows a click reaches (its buddy, else the nearest field to its right).
+    QPointer<QWidget> fieldLabelled(const QString& label);
     void runSessionHere(const std::function<void()>& steps, const Launch& launch);
     void runSessionInChild(int index, const Launch& launch);
 
