@@ -280,12 +280,18 @@ QMenuBar* menuBarOf(QWidget* window)
     return nullptr;
 }
 
+// The item a person sees with this title: a shown one before a hidden one of the same title.
 QAction* itemTitled(const QList<QAction*>& actions, const QString& title)
 {
+    QAction* hidden = nullptr;
     for (QAction* action : actions)
-        if (!action->isSeparator() && sameTitle(action->text(), title))
-            return action;
-    return nullptr;
+        if (!action->isSeparator() && sameTitle(action->text(), title)) {
+            if (action->isVisible())
+                return action;
+            if (!hidden)
+                hidden = action;
+        }
+    return hidden;
 }
 
 QStringList titlesOf(const QList<QAction*>& actions)
@@ -702,6 +708,16 @@ void Journey::menu(const QStringList& path)
 QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
 {
     QList<QPair<QString, bool>> items;
+    for (const MenuEntry& entry : menuEntries(path))
+        items.append({ entry.title, entry.enabled });
+    return items;
+}
+
+QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
+{
+    QList<MenuEntry> items;
+    // A submenu on the way that is disabled now has no items to show.
+    bool closedSubmenu = false;
     const QString named = path.join(QStringLiteral(" > "));
     QString problem;
     QPointer<QMenuBar> bar;
@@ -730,10 +746,12 @@ QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
         QPointer<QAction> item;
         runOnProgramThread([&] {
             item = itemTitled(menu->actions(), path[i]);
-            if (!item || !item->menu() || !item->isVisible() || !item->isEnabled())
-                problem = QStringLiteral("no enabled submenu \"%1\"").arg(path[i]);
+            if (!item || !item->menu() || !item->isVisible())
+                problem = QStringLiteral("no submenu \"%1\"").arg(path[i]);
+            else if (!item->isEnabled())
+                closedSubmenu = true;
         });
-        if (!problem.isEmpty())
+        if (!problem.isEmpty() || closedSubmenu)
             break;
         input(named, [menu, item] {
             if (menu && item) {
@@ -745,10 +763,10 @@ QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
         runOnProgramThread([&] { menu = item ? item->menu() : nullptr; });
     }
     runOnProgramThread([&] {
-        if (menu && problem.isEmpty())
+        if (menu && problem.isEmpty() && !closedSubmenu)
             for (QAction* action : menu->actions())
                 if (!action->isSeparator() && action->isVisible())
-                    items.append({ readable(action->text()), action->isEnabled() });
+                    items.append({ readable(action->text()), action->isEnabled(), action->menu() != nullptr });
     });
     // Escape closes each open menu, as a person leaves a menu without choosing.
     for (int open = 0; open < 8; ++open) {

@@ -110,6 +110,14 @@ public:
     // ("File", "New", "New Accounts Document..."), each found by its visible title ("&" marks and a trailing "..." or
     // "…" are not told apart). Fails when a menu or item is missing, hidden or disabled.
     void menu(const QStringList& path);
+    // The visible items of a menu (separators left out) after opening it: title, whether enabled, whether a submenu;
+    // none when a submenu on the path is disabled by the time it is reached.
+    struct MenuEntry {
+        QString title;
+        bool enabled = false;
+        bool submenu = false;
+    };
+    QList<MenuEntry> menuEntries(const QStringList& path);
     // Whether the item exists, is shown and enabled once its menu is opened; the menus are closed again with Escape.
     bool menuItemEnabled(const QStringList& path);
     // The visible titles of the items of a menu (separators left out) after opening it, with whether each is enabled.
