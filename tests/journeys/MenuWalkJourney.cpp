@@ -4,8 +4,12 @@
 #include "journeys/JourneySteps.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace journey;
 
@@ -45,10 +49,18 @@ Seen look(Journey& j)
 
 // Answers every window the item opened with Cancel (else Escape; an alert with one answer, with it) until the walk's
 // window is the front one again.
-void answerCancel(Journey& j, const QString& home)
+void answerCancel(Journey& j, const QString& home, QStringList& answered)
 {
-    for (int answered = 0; answered < 6 && j.frontWindowTitle() != home; ++answered) {
+    for (int round = 0; round < 8; ++round) {
+        // A window may follow the answer a moment later (an alert after a cancelled question): looked for a while.
+        QElapsedTimer clock;
+        clock.start();
+        while (j.frontWindowTitle() == home && clock.elapsed() < (round == 0 ? 100 : 800))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const QString front = j.frontWindowTitle();
+        if (front == home)
+            return;
+        answered << front;
         if (j.showsText("Cancel")) {
             j.button("Cancel");
             continue;
@@ -65,7 +77,7 @@ void answerCancel(Journey& j, const QString& home)
 }
 
 // Walks the items of the menus, depth first; gives the items that did nothing a person can see.
-QStringList walk(Journey& j, const QStringList& menu, const QString& home)
+QStringList walk(Journey& j, const QStringList& menu, const QString& home, QStringList& answered)
 {
     QStringList idle;
     for (const Journey::MenuEntry& item : j.menuEntries(menu)) {
@@ -73,24 +85,32 @@ QStringList walk(Journey& j, const QStringList& menu, const QString& home)
         if (!item.enabled || leftAlone(path))
             continue;
         if (item.submenu) {
-            idle << walk(j, path, home);
+            idle << walk(j, path, home, answered);
             continue;
         }
         const Seen before = look(j);
         j.menu(path);
-        const Seen after = look(j);
-        if (before == after)
+        // Some items answer a moment later (an alert after the document was asked): the walk looks again for a while.
+        bool changed = false;
+        for (QElapsedTimer clock; !changed && (!clock.isValid() || clock.elapsed() < 1500);) {
+            if (!clock.isValid())
+                clock.start();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            changed = !(look(j) == before);
+        }
+        if (!changed)
             idle << path.join(" > ");
-        answerCancel(j, home);
+        answerCancel(j, home, answered);
     }
     return idle;
 }
 
 } // namespace
 
-// Not finished: a window an item opens after a delay (Account > Remove Account...'s alert "Unable to remove the
-// Account") comes up after the walk has moved on, and stands in front of the next menu. The walk through File, Edit
-// and View passes.
+// Not finished: after the Account menu's Remove Account... (answered Cancel, then its "Unable to remove the Account"
+// alert answered OK) and File > Page Setup... the walk finds the launch window in front, with no menu bar, and stops.
+// Whether the document really closes there is still to be told apart from the walk's own answering.
 TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfADocumentDoesSomethingVisible)
 {
     Journey j;
@@ -100,8 +120,10 @@ TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfADocumentDoesSomethingVisible)
         j.click("Walker");
         const QString home = j.frontWindowTitle();
         QStringList idle;
+        QStringList answered;
         for (const QString menu : { "File", "Edit", "View", "Account", "Entry", "Schedule", "Summary", "Window" })
-            idle << walk(j, { menu }, home);
+            idle << walk(j, { menu }, home, answered);
+        SCOPED_TRACE(("windows answered: " + answered.join(" | ")).toStdString());
         EXPECT_TRUE(idle.isEmpty()) << "items that did nothing visible: " << idle.join(", ").toStdString();
     });
 }
