@@ -17,15 +17,23 @@
 //
 //     Journey j;
 //     j.session([&] {
+//         j.close("What's New in Ledgerwick 2");
 //         j.button("New Accounts Document");
-//         j.waitForWindow("Save");
+//         j.waitForWindow("Create Accounts Document");
 //         j.type("Household");
 //         j.press(Qt::Key_Return);
-//         j.menu({ "Account", "New Account..." });
+//         j.waitForWindow("Account Settings");
+//         j.field("Name:");
+//         j.type("Checking");
+//         j.button("OK");
+//         j.menu({ "Entry", "New Deposit..." });
 //         ...
 //     });
-//     j.session([&] { ... the program started again ... });
-//     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts").toInt(), 2);
+//     j.session([&] { j.waitForWindow("Household:  Checking"); });   // started again: the document reopens
+//     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts").toInt(), 1);
+//
+// A step that cannot go on (no such window, item, button or field) records a failure naming what is there instead and
+// ends the session's steps; the process then ends without quitting. Steps many journeys share are in JourneySteps.h.
 
 #include <QKeySequence>
 #include <QList>
