@@ -1,7 +1,7 @@
 // The household: a new document made from the launch window, accounts and entries put in through the menus and
 // sheets, then the program started again and the stored rows read.
 
-#include "journeys/JourneyHarness.h"
+#include "journeys/JourneySteps.h"
 
 #include <QDate>
 #include <algorithm>
@@ -9,32 +9,13 @@
 #include <gtest/gtest.h>
 
 using journey::Journey;
+using namespace journey;
 
-namespace {
-
-// The launch window's New, the panel answered with the name, and the first account the new document asks for.
-void makeHousehold(Journey& j)
-{
-    j.close("What's New in Ledgerwick 2");
-    j.button("New Accounts Document");
-    j.waitForWindow("Create Accounts Document");
-    j.type("Household");
-    j.press(Qt::Key_Return);
-    j.waitForWindow("Account Settings");
-    j.field("Name:");
-    j.type("Checking");
-    j.field("Starting Balance:");
-    j.type("1000");
-    j.button("OK");
-    j.waitForWindowToClose("Account Settings");
-}
-
-} // namespace
 
 TEST(HouseholdJourney, NewDocumentWithAnAccountIsKeptAndReopened)
 {
     Journey j;
-    j.session([&] { makeHousehold(j); });
+    j.session([&] { makeDocument(j, "Household", "Checking", "1000"); });
     ASSERT_EQ(j.packages().size(), 1);
     EXPECT_TRUE(j.packages().first().endsWith("/Documents/Household.lwaccounts")) << j.packages().first().toStdString();
     {
@@ -48,32 +29,15 @@ TEST(HouseholdJourney, NewDocumentWithAnAccountIsKeptAndReopened)
     j.session([&] { j.waitForWindow("Household"); });
 }
 
-// An entry through the Entry menu's sheet: the fields named by their labels, in the order a person fills them.
-void enterEntry(Journey& j, const QStringList& menuItem, const QList<QPair<QString, QString>>& fields)
-{
-    j.menu(menuItem);
-    j.waitForWindow(menuItem.last().contains("Deposit") || menuItem.last().contains("In") ? "Deposit" : "Debit");
-    for (const auto& [label, text] : fields) {
-        j.field(label);
-        j.type(text);
-    }
-    j.button("OK");
-}
-
 TEST(HouseholdJourney, AccountsEntriesTransferEditAndRemovalAreStored)
 {
     Journey j;
     j.session([&] {
-        makeHousehold(j);
-        j.menu({ "Account", "New Account..." });
-        j.waitForWindow("Account Settings");
-        j.field("Name:");
-        j.type("Savings");
-        j.button("OK");
-        j.waitForWindowToClose("Account Settings");
+        makeDocument(j, "Household", "Checking", "1000");
+        addAccount(j, "Savings");
         j.click("Checking");
 
-        enterEntry(j, { "Entry", "New Deposit..." },
+        enterEntry(j, "New Deposit...",
             { { "Amount:", "2500.00" }, { "From:", "Employer" }, { "Description:", "Salary" }, { "Category:", "Wages" } });
         j.menu({ "Entry", "New Debit..." });
         j.waitForWindow("Debit");
@@ -97,7 +61,7 @@ TEST(HouseholdJourney, AccountsEntriesTransferEditAndRemovalAreStored)
         j.field("Amount:");
         j.type("30.25");
         j.button("OK");
-        enterEntry(j, { "Entry", "New Transfer Out..." }, { { "Amount:", "200.00" }, { "Description:", "Rainy day" } });
+        enterEntry(j, "New Transfer Out...", { { "Amount:", "200.00" }, { "Description:", "Rainy day" } });
 
         // An edit: the first grocer entry costs more.
         j.click("101");

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -191,6 +192,8 @@ QStringList textsOf(QWidget* widget)
         texts << group->title();
     else if (auto* combo = qobject_cast<QComboBox*>(widget))
         texts << combo->currentText();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+        texts << spin->text();
     texts.removeAll(QString());
     return texts;
 }
@@ -277,12 +280,18 @@ QMenuBar* menuBarOf(QWidget* window)
     return nullptr;
 }
 
+// The item a person sees with this title: a shown one before a hidden one of the same title.
 QAction* itemTitled(const QList<QAction*>& actions, const QString& title)
 {
+    QAction* hidden = nullptr;
     for (QAction* action : actions)
-        if (!action->isSeparator() && sameTitle(action->text(), title))
-            return action;
-    return nullptr;
+        if (!action->isSeparator() && sameTitle(action->text(), title)) {
+            if (action->isVisible())
+                return action;
+            if (!hidden)
+                hidden = action;
+        }
+    return hidden;
 }
 
 QStringList titlesOf(const QList<QAction*>& actions)
@@ -431,18 +440,26 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
         std::lock_guard lock(m_program->mutex);
         m_program->running = true;
     }
-    std::atomic<bool> stepsFailed = false;
     std::thread driver([&] {
+        bool stepsFailed = false;
         try {
             steps();
-            if (running() && !::testing::Test::HasFailure())
-                quit();
         } catch (const StepFailed&) {
             stepsFailed = true;
         }
+        // Each start ends as a person ends it, through Quit, unless a step could not go on.
+        if (!stepsFailed && running()) {
+            try {
+                quit();
+            } catch (const StepFailed&) {
+            }
+        }
         if (running()) {
-            // Steps that failed leave the program wherever it was: every loop ends, the program with them.
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+            // Steps that failed leave the program wherever it was (an alert's loop, a sheet half done): the session
+            // has failed already, and ending the program from there would only add faults of the harness's making.
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(1);
         }
     });
     application->exec();
@@ -691,6 +708,16 @@ void Journey::menu(const QStringList& path)
 QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
 {
     QList<QPair<QString, bool>> items;
+    for (const MenuEntry& entry : menuEntries(path))
+        items.append({ entry.title, entry.enabled });
+    return items;
+}
+
+QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
+{
+    QList<MenuEntry> items;
+    // A submenu on the way that is disabled now has no items to show.
+    bool closedSubmenu = false;
     const QString named = path.join(QStringLiteral(" > "));
     QString problem;
     QPointer<QMenuBar> bar;
@@ -719,10 +746,12 @@ QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
         QPointer<QAction> item;
         runOnProgramThread([&] {
             item = itemTitled(menu->actions(), path[i]);
-            if (!item || !item->menu() || !item->isVisible() || !item->isEnabled())
-                problem = QStringLiteral("no enabled submenu \"%1\"").arg(path[i]);
+            if (!item || !item->menu() || !item->isVisible())
+                problem = QStringLiteral("no submenu \"%1\"").arg(path[i]);
+            else if (!item->isEnabled())
+                closedSubmenu = true;
         });
-        if (!problem.isEmpty())
+        if (!problem.isEmpty() || closedSubmenu)
             break;
         input(named, [menu, item] {
             if (menu && item) {
@@ -734,10 +763,10 @@ QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
         runOnProgramThread([&] { menu = item ? item->menu() : nullptr; });
     }
     runOnProgramThread([&] {
-        if (menu && problem.isEmpty())
+        if (menu && problem.isEmpty() && !closedSubmenu)
             for (QAction* action : menu->actions())
                 if (!action->isSeparator() && action->isVisible())
-                    items.append({ readable(action->text()), action->isEnabled() });
+                    items.append({ readable(action->text()), action->isEnabled(), action->menu() != nullptr });
     });
     // Escape closes each open menu, as a person leaves a menu without choosing.
     for (int open = 0; open < 8; ++open) {
@@ -892,7 +921,7 @@ void Journey::doubleClick(const QString& text)
     });
 }
 
-void Journey::field(const QString& label)
+QPointer<QWidget> Journey::fieldLabelled(const QString& label)
 {
     const auto bare = [](QString text) {
         text = readable(plain(text));
@@ -932,6 +961,12 @@ void Journey::field(const QString& label)
     });
     if (!target)
         failStep(QStringLiteral("no field labelled \"%1\" in \"%2\" (labels: %3)").arg(label, window, labels.join(QStringLiteral(", "))));
+    return target;
+}
+
+void Journey::field(const QString& label)
+{
+    QPointer<QWidget> target = fieldLabelled(label);
     input(QStringLiteral("clicking into \"%1\"").arg(label), [target] {
         if (!target)
             return;
@@ -940,6 +975,44 @@ void Journey::field(const QString& label)
         if (QWidget* focus = QApplication::focusWidget())
             QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
     }, target.data());
+}
+
+void Journey::choose(const QString& label, const QString& item)
+{
+    QPointer<QWidget> target = fieldLabelled(label);
+    QPointer<QComboBox> popUp = qobject_cast<QComboBox*>(target.data());
+    if (!popUp)
+        failStep(QStringLiteral("the field labelled \"%1\" is no pop-up").arg(label));
+    input(QStringLiteral("opening \"%1\"").arg(label), [popUp] {
+        if (popUp)
+            QTest::mouseClick(popUp, Qt::LeftButton, Qt::NoModifier, popUp->rect().center());
+    }, popUp.data());
+    waitUntil([popUp] { return popUp && popUp->view()->isVisible(); }, QStringLiteral("the list of \"%1\" to open").arg(label));
+    QPointer<QWidget> viewport;
+    QPoint point;
+    QStringList there;
+    runOnProgramThread([&] {
+        QAbstractItemView* view = popUp->view();
+        const QModelIndex index = cellShowing(view->model(), view->rootIndex(), item);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            there << view->model()->index(row, popUp->modelColumn(), view->rootIndex()).data().toString();
+        if (!index.isValid() || !(index.flags() & Qt::ItemIsEnabled))
+            return;
+        view->scrollTo(index);
+        viewport = view->viewport();
+        point = view->visualRect(index).center();
+    });
+    if (!viewport) {
+        press(Qt::Key_Escape);
+        failStep(QStringLiteral("the pop-up \"%1\" has no item \"%2\" (it has: %3)").arg(label, item, there.join(QStringLiteral(", "))));
+    }
+    input(QStringLiteral("choosing \"%1\"").arg(item), [viewport, point] {
+        if (!viewport)
+            return;
+        QTest::mouseMove(viewport, point);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, point);
+    });
+    waitUntil([popUp] { return !popUp || !popUp->view()->isVisible(); }, QStringLiteral("the list of \"%1\" to close").arg(label));
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

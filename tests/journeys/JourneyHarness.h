@@ -17,15 +17,23 @@
 //
 //     Journey j;
 //     j.session([&] {
+//         j.close("What's New in Ledgerwick 2");
 //         j.button("New Accounts Document");
-//         j.waitForWindow("Save");
+//         j.waitForWindow("Create Accounts Document");
 //         j.type("Household");
 //         j.press(Qt::Key_Return);
-//         j.menu({ "Account", "New Account..." });
+//         j.waitForWindow("Account Settings");
+//         j.field("Name:");
+//         j.type("Checking");
+//         j.button("OK");
+//         j.menu({ "Entry", "New Deposit..." });
 //         ...
 //     });
-//     j.session([&] { ... the program started again ... });
-//     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts").toInt(), 2);
+//     j.session([&] { j.waitForWindow("Household:  Checking"); });   // started again: the document reopens
+//     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts").toInt(), 1);
+//
+// A step that cannot go on (no such window, item, button or field) records a failure naming what is there instead and
+// ends the session's steps; the process then ends without quitting. Steps many journeys share are in JourneySteps.h.
 
 #include <QKeySequence>
 #include <QList>
@@ -110,6 +118,14 @@ public:
     // ("File", "New", "New Accounts Document..."), each found by its visible title ("&" marks and a trailing "..." or
     // "…" are not told apart). Fails when a menu or item is missing, hidden or disabled.
     void menu(const QStringList& path);
+    // The visible items of a menu (separators left out) after opening it: title, whether enabled, whether a submenu;
+    // none when a submenu on the path is disabled by the time it is reached.
+    struct MenuEntry {
+        QString title;
+        bool enabled = false;
+        bool submenu = false;
+    };
+    QList<MenuEntry> menuEntries(const QStringList& path);
     // Whether the item exists, is shown and enabled once its menu is opened; the menus are closed again with Escape.
     bool menuItemEnabled(const QStringList& path);
     // The visible titles of the items of a menu (separators left out) after opening it, with whether each is enabled.
@@ -132,6 +148,10 @@ public:
     // Clicks into the field a label names ("Name:" or "Name"), as a person clicks beside the label: the field then
     // has the keyboard focus and its text is selected, so typing replaces it.
     void field(const QString& label);
+
+    // Chooses an item of the pop-up a label names ("To Account:", "Type:"): a click opens its list, a click on the
+    // item chooses it.
+    void choose(const QString& label, const QString& item);
 
     // ---- Looking ----
     // Waits for a visible window with this title, or one showing this text (an alert's message, a sheet's label).
@@ -185,6 +205,8 @@ private:
     // The window of the target (else, with no window active, the front one) is made active first.
     void input(const QString& what, std::function<void()> f, QPointer<QWidget> target = nullptr);
     void settle();
+    // The field a label names in the windows a click reaches (its buddy, else the nearest field to its right).
+    QPointer<QWidget> fieldLabelled(const QString& label);
     void runSessionHere(const std::function<void()>& steps, const Launch& launch);
     void runSessionInChild(int index, const Launch& launch);
 

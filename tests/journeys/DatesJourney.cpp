@@ -1,0 +1,54 @@
+// Dates typed into the entry sheet in each shipped format reach the stored file as the day the person meant.
+
+#include "journeys/JourneySteps.h"
+
+#include <gtest/gtest.h>
+
+using namespace journey;
+
+namespace {
+
+struct TypedDate {
+    const char* locale;
+    const char* typed; // the 3rd of April 2026 as a person of the locale types it, in the order the field shows
+};
+
+class DatesJourney : public ::testing::TestWithParam<TypedDate> { };
+
+std::string localeName(const ::testing::TestParamInfo<TypedDate>& info)
+{
+    const std::string name = info.param.locale;
+    return name.substr(0, name.find('.'));
+}
+
+} // namespace
+
+TEST_P(DatesJourney, TypedDateIsStoredAsThatDay)
+{
+    const TypedDate date = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", date.locale }, { "LANG", date.locale } };
+    j.session([&] {
+        makeDocument(j, "Dates", "Checking");
+        j.menu({ "Entry", "New Deposit..." });
+        j.waitForWindow("Deposit");
+        // The sheet opens with the date's first element ready for typing.
+        j.type(date.typed);
+        j.field("Amount:");
+        j.type("12.00");
+        j.field("From:");
+        j.type("Aunt");
+        j.button("OK");
+    }, launch);
+    EXPECT_EQ(j.db().value("SELECT date FROM entries WHERE toFrom = 'Aunt'").toLongLong(), 20260403);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedFormats, DatesJourney, ::testing::Values(TypedDate { "C", "3 Apr 2026" }), localeName);
+
+// Waits for typed numeric dates to fill the field's elements in the locale's order (today the day or the year is
+// lost: "4/3/2026" in en_US gives 15 April, "03/04/2026" in en_GB and "03.04.2026" in de_DE give 3 December 0000).
+INSTANTIATE_TEST_SUITE_P(DISABLED_NumericFormats, DatesJourney,
+    ::testing::Values(TypedDate { "en_US.UTF-8", "4/3/2026" }, TypedDate { "en_GB.UTF-8", "03/04/2026" },
+        TypedDate { "de_DE.UTF-8", "03.04.2026" }),
+    localeName);

@@ -1,0 +1,117 @@
+// Entries as a person keeps them over days: the check numbers carried across a restart, a duplicated transfer and an
+// amount worked out in the field.
+
+#include "journeys/JourneySteps.h"
+
+#include <gtest/gtest.h>
+
+using namespace journey;
+
+namespace {
+
+// A check debit: the "Check #:" box ticked (the next number is offered), the number typed over it when given.
+void enterCheck(Journey& j, const QString& amount, const QString& payee, const QString& number = QString())
+{
+    j.menu({ "Entry", "New Debit..." });
+    j.waitForWindow("Debit");
+    j.click("Check #:");
+    if (!number.isEmpty()) {
+        j.field("Check #:");
+        j.type(number);
+    }
+    j.field("Amount:");
+    j.type(amount);
+    j.field("To:");
+    j.type(payee);
+    j.button("OK");
+}
+
+} // namespace
+
+// Waits for the next check number to survive a restart (today the sheet offers 1 after the program is started again).
+TEST(EntriesJourney, DISABLED_CheckNumbersGoOnAfterARestart)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Checks", "Checking", "100");
+        enterCheck(j, "10.00", "Baker", "101");
+    });
+    j.session([&] {
+        j.waitForWindow("Checks");
+        j.click("Checking");
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        j.click("Check #:");
+        j.field("Check #:");
+        EXPECT_EQ(j.focusedText(), "102");
+        j.button("Cancel");
+        enterCheck(j, "5.00", "Butcher");
+    });
+    const QVariantList numbers = j.db().column("SELECT checkNumber FROM entries ORDER BY checkNumber");
+    EXPECT_EQ(numbers, QVariantList({ 101, 102 }));
+}
+
+TEST(EntriesJourney, DuplicatedTransferStaysBetweenItsTwoAccounts)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Transfers", "Checking", "500");
+        addAccount(j, "Savings");
+        addAccount(j, "Holiday");
+        j.click("Checking");
+        j.menu({ "Entry", "New Transfer Out..." });
+        j.waitForWindow("Debit");
+        j.choose("To Account:", "Savings");
+        j.field("Amount:");
+        j.type("75.00");
+        j.field("Description:");
+        j.type("Monthly saving");
+        j.button("OK");
+        j.click("Monthly saving");
+        // The copy opens in the sheet, to be changed or taken as it is.
+        j.menu({ "Entry", "Duplicate Entry" });
+        j.waitForWindow("Debit");
+        EXPECT_TRUE(j.showsText("Savings")) << j.visibleTexts().join(" | ").toStdString();
+        j.button("OK");
+    });
+    const Database db = j.db();
+    const auto account = [&](const char* name) {
+        return db.value("SELECT number FROM accounts WHERE name = ?", { name }).toLongLong();
+    };
+    const auto rows = db.query("SELECT accountNumber, amount, linkedAccountNumber, linkedEntryNumber, number FROM entries "
+                               "WHERE description = 'Monthly saving'");
+    ASSERT_EQ(rows.size(), 4);
+    int out = 0, in = 0;
+    for (const auto& row : rows) {
+        if (row[0].toLongLong() == account("Checking")) {
+            ++out;
+            EXPECT_DOUBLE_EQ(row[1].toDouble(), -75.00);
+            EXPECT_EQ(row[2].toLongLong(), account("Savings"));
+        } else {
+            ++in;
+            EXPECT_EQ(row[0].toLongLong(), account("Savings"));
+            EXPECT_DOUBLE_EQ(row[1].toDouble(), 75.00);
+            EXPECT_EQ(row[2].toLongLong(), account("Checking"));
+        }
+        // Each half is linked to an entry that links back to it.
+        const qint64 partner = row[3].toLongLong();
+        EXPECT_EQ(db.value("SELECT linkedEntryNumber FROM entries WHERE number = ?", { partner }).toLongLong(),
+            row[4].toLongLong());
+    }
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(in, 2);
+    EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Checking'").toDouble(), 350.00);
+    EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Savings'").toDouble(), 150.00);
+    EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Holiday'").toDouble(), 0.00);
+}
+
+// Waits for an amount typed as a sum ("=12.50+7.25*2") to be worked out (today the sheet refuses it as no amount).
+TEST(EntriesJourney, DISABLED_AmountTypedAsASumIsStoredWorkedOut)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Sums", "Checking");
+        enterEntry(j, "New Debit...", { { "Amount:", "=12.50+7.25*2" }, { "To:", "Market" } });
+    });
+    EXPECT_DOUBLE_EQ(j.db().value("SELECT amount FROM entries WHERE toFrom = 'Market'").toDouble(), -27.00);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// Steps many journeys share, each made only of what a person does (see JourneyHarness.h).
+
+#include "journeys/JourneyHarness.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace journey {
+
+// On the first start: the What's New window closed, the launch window's New, the panel answered with the name, and
+// the first account the new document asks for (its name and starting balance typed into the Account Settings).
+void makeDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance = QString());
+// Account > New Account... with the name (and starting balance) typed and OK.
+void addAccount(Journey& j, const QString& name, const QString& startingBalance = QString());
+// An entry through an Entry menu item's sheet ("New Deposit...", "New Debit...", "New Transfer Out...", ...): each
+// field clicked beside its label and typed into, in the order given, then OK.
+void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QString>>& fields);
+
+} // namespace journey

@@ -1,0 +1,55 @@
+// The shell as a person meets it without and with a document: the Preferences reached from the launch window, and the
+// document's category outline refusing names that hold ":".
+
+#include "journeys/JourneySteps.h"
+
+#include <gtest/gtest.h>
+
+using namespace journey;
+
+// Waits for the launch window to carry the application's menus (today it has no menu bar, so with no document open
+// the Preferences, Quit and New items cannot be reached).
+TEST(ShellJourney, DISABLED_PreferencesOpenFromTheLaunchWindowWithNoDocument)
+{
+    Journey j;
+    j.session([&] {
+        j.close("What's New in Ledgerwick 2");
+        j.waitForWindow("New Accounts Document");
+        j.menu({ "Ledgerwick", "Preferences…" });
+        j.waitForWindow("Preferences");
+        j.close("Preferences");
+        j.waitForWindowToClose("Preferences");
+    });
+    EXPECT_TRUE(j.packages().isEmpty());
+}
+
+// Waits for the category outline to refuse ":" once and take the keys after it (today the alert comes back at every
+// key typed after the ":" and at Return, so the name can never be finished).
+TEST(ShellJourney, DISABLED_CategoryNamesWithAColonAreRefusedWithoutACrash)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Categories", "Checking");
+        j.menu({ "Account", "Document Options..." });
+        j.waitForWindow("Options");
+        j.button("Categories");
+        for (const QString name : { "Zeta:Rent", ":Lead", "Trail:" }) {
+            j.button("Add");
+            // The ":" key is refused with an alert as it is typed; the person answers it and types on.
+            for (const QChar key : name) {
+                j.type(QString(key));
+                if (j.frontWindowTitle() != "Options") {
+                    EXPECT_EQ(key, QChar(':'));
+                    EXPECT_TRUE(j.showsText("The ':' character is reserved and cannot be used in Category names."));
+                    j.button("OK");
+                }
+            }
+            j.press(Qt::Key_Return);
+        }
+        j.button("OK");
+        j.waitForWindowToClose("Options");
+    });
+    const QVariantList names = j.db().column("SELECT name FROM categories");
+    for (const QVariant& name : names)
+        EXPECT_FALSE(name.toString().contains(':')) << name.toString().toStdString();
+}
