@@ -351,6 +351,11 @@ sqlite3* LGRAccountsDocument::database()
         }
         if (ok)
             db = openDocumentDatabaseAtPath(m_workingDatabasePath, false);
+        // The working copy is this process's private scratch file, which nothing takes up again after a crash: its
+        // commits need not wait for the disk (the journal still undoes a write cut short). What is kept is the package,
+        // and each save flushes its copy there.
+        if (db)
+            sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     }
     if (db && QKErrors::actualErrors().size() > errorsBefore) {
         QKsqlite3_close_andAddError(db);

@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <mutex>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -243,7 +246,12 @@ QString backup(const BackupRequest& request)
 void finishBackupInBackground(const TakenBackup& taken)
 {
     std::lock_guard lock(backgroundMutex);
-    workers().threads.emplace_back([taken] { finishBackup(taken); });
+    workers().threads.emplace_back([taken] {
+        // The zip takes what the processor has to spare: the document opening meanwhile, and the person using it,
+        // come first.
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+        finishBackup(taken);
+    });
 }
 
 void waitForBackupsInProgress()
