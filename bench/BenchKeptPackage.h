@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace benchdocument {
@@ -41,5 +42,20 @@ inline void makeKeptPackage(const QString& package, const Shape& shape,
     document.closeDatabase();
     QFile::remove(document.workingDatabasePath());
 }
+
+// A kept package of the shape in a temporary folder of its own.
+struct KeptPackageFixture {
+    QTemporaryDir dir;
+    QString package;
+
+    KeptPackageFixture(int entries, int accounts)
+    {
+        package = dir.filePath("Large.lwaccounts");
+        Shape shape;
+        shape.entries = entries;
+        shape.accounts = accounts;
+        makeKeptPackage(package, shape);
+    }
+};
 
 } // namespace benchdocument

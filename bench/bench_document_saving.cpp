@@ -1,17 +1,28 @@
 // Opening and saving a large document (100,000 entries in 20 accounts, a tenth of them split, with folders,
 // schedules and several currencies), each timed alone in one run, against the floor of what either must do: a plain
 // copy of the database file plus a bare read of every table the opening loads. Opening is also timed at 25,000 and
-// 50,000 entries, so that its growth shows: each doubling should take about twice the time.
+// 50,000 entries, so that its growth shows: each doubling should take about twice the time. The saves are also put
+// against one bare copy of the database file (the save after one edit within 1.5x of it), and the save's steps are
+// timed one by one, to show where its time goes.
 
 #include "BenchKeptPackage.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRDatabaseCopies.h"
+#include "foundation/QKFileArchives.h"
+#include "foundation/QKFileCopy.h"
 #include "foundation/QKLog.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountEntry.h"
+#include "platform/LWClock.h"
+#include "sync/LGRBackgroundMerge.h"
+#include "sync/LGRDatabaseMergeEngine.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -80,30 +91,199 @@ void BM_Open(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * entryCount);
 }
 
+// The backups of every fixture, in a folder of the benchmark's own.
+QString backupsFolder()
+{
+    static QTemporaryDir folder;
+    return folder.filePath("Backups");
+}
+
+// Opening the document with its backup due (1: the document's backups taken away before each run, untimed) against
+// the everyday opening (0: the week's backup is there). The backup's zip goes on after the opening is done; closing
+// the document waits for it, untimed.
+void BM_OpenWithBackup(benchmark::State& state)
+{
+    const bool due = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (due)
+            QDir(backupsFolder()).removeRecursively();
+        auto document = std::make_unique<LGRAccountsDocument>();
+        state.ResumeTiming();
+        if (!openDocument(*document))
+            state.SkipWithError("opening failed");
+        state.PauseTiming();
+        closeDocument(*document);
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+
+// What an opening with a backup due waited for before the zip left it: the package copied and zipped in one go, at
+// the level it was zipped at then (9) and at the level it is zipped at now.
+std::map<int, qint64> archiveBytes;
+void BM_CopyAndZipPackage(benchmark::State& state)
+{
+    const int level = int(state.range(0));
+    const QString scratch = fixture().dir.filePath("zipped");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(scratch).removeRecursively();
+        QDir().mkpath(scratch);
+        state.ResumeTiming();
+        const QString copy = scratch + "/Large.lwaccounts";
+        QKError error;
+        if (!QKNSFileManagerAdditions::copyItemAtPathToPath(fixture().package, copy, &error)
+            || !QKArchives::zipItemAtPathToArchiveAtPath(copy, copy + ".zip", &error, level))
+            state.SkipWithError("zipping failed");
+        state.PauseTiming();
+        archiveBytes[level] = QFileInfo(copy + ".zip").size();
+        state.ResumeTiming();
+    }
+    QDir(scratch).removeRecursively();
+}
+
+// Another program's write into the package database in place: one setting rewritten as it was.
+void touchPackageDatabaseInPlace()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(LGRAccountsDocument::packageDatabasePath(fixture().package)).constData(), &db);
+    // A write that changes nothing is no write at all: the placeholder nothing reads gets one more character.
+    sqlite3_exec(db, "UPDATE general SET databaseChecksum=databaseChecksum||'.'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// One entry's amount changed and written, and the document marked edited, as the entry's sheet does it.
+bool editOneEntry(LGRAccountsDocument& document, LGRDocumentSaving& saving)
+{
+    for (const auto& entry : document.accounts().first()->allEntries()) {
+        if (entry->isSplit())
+            continue;
+        entry->setAmount(entry->amount() - 0.01);
+        entry->setModifiedDates(LWClock::timeIntervalSinceReferenceDate());
+        if (!entry->writeToSQLite3(document.database()))
+            return false;
+        saving.updateLastModifiedDate();
+        return true;
+    }
+    return false;
+}
+
 // Each run opens the document untimed and times the save alone. 0: saved unchanged (the working copy is copied into
-// the package); 1: saved after one edit (the stamps differ, so the package and the working copy are merged).
+// the package); 1: saved after one edit (the stamps differ; the package is still what the opening copied, so the
+// working copy is copied into it as well); 2: saved after one edit when the package was written meanwhile by another
+// program in place, without a stamp of its own (the two are merged: what every save after an edit paid before).
 //
 // Six runs each: every opening registers a creator, and the explicit save compacts the file when the count of
 // creators comes round to it (one save in six), so each figure holds exactly one such save.
 void BM_Save(benchmark::State& state)
 {
-    const bool edit = state.range(0) == 1;
+    const int64_t kind = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
-        LGRAccountsDocument document;
-        if (!openDocument(document))
+        auto document = std::make_unique<LGRAccountsDocument>();
+        if (!openDocument(*document))
             state.SkipWithError("opening failed");
-        LGRDocumentSaving saving(document);
-        if (edit)
-            saving.updateLastModifiedDate();
+        auto saving = std::make_unique<LGRDocumentSaving>(*document);
+        if (kind >= 1 && !editOneEntry(*document, *saving))
+            state.SkipWithError("editing failed");
+        if (kind == 2)
+            touchPackageDatabaseInPlace();
         state.ResumeTiming();
-        if (!saving.save())
+        if (!saving->save())
             state.SkipWithError("saving failed");
+        // Closing and freeing the document is no part of the save.
         state.PauseTiming();
-        closeDocument(document);
+        saving.reset();
+        closeDocument(*document);
+        document.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * largest);
+}
+
+// The floor of a save: one plain copy of the package database.
+void BM_BareCopy(benchmark::State& state)
+{
+    const QString source = LGRAccountsDocument::packageDatabasePath(fixture().package);
+    const QString copy = fixture().dir.filePath("bare.db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        state.ResumeTiming();
+        if (!QFile::copy(source, copy))
+            state.SkipWithError("copy failed");
+    }
+    QFile::remove(copy);
+}
+
+// Where a save's time goes, each step timed alone on the opened document's files: 0 the stamps compared (both
+// files' modification records), 1 the working copy put into the package (a complete copy beside it, flushed to the
+// disk, renamed over it), 2 the merge of the package into a scratch copy of the working copy (integrity checks
+// included), 3 the compaction's check of the creators count, 4 the same at a sixth opening of a file without free
+// pages (nothing to give back, so no compaction), 5 the document's reload of its lists (which a merge that brought
+// changes in is followed by).
+void BM_SaveStep(benchmark::State& state)
+{
+    const int64_t step = state.range(0);
+    LGRAccountsDocument document;
+    if (!openDocument(document))
+        state.SkipWithError("opening failed");
+    document.closeDatabase();
+    const QString working = document.workingDatabasePath();
+    const QString actual = LGRAccountsDocument::packageDatabasePath(fixture().package);
+    const QString scratch = fixture().dir.filePath("scratch.db");
+    for (auto _ : state) {
+        switch (step) {
+        case 0:
+            benchmark::DoNotOptimize(
+                LGRBackgroundMerge::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(working, actual));
+            break;
+        case 1:
+            if (!LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, working))
+                state.SkipWithError("copy failed");
+            break;
+        case 2: {
+            state.PauseTiming();
+            QFile::remove(scratch);
+            QFile::copy(working, scratch);
+            state.ResumeTiming();
+            LGRMergeOptions options;
+            options.filesAreScratchCopies = true;
+            if (LGRDatabaseMergeEngine::syncDatabaseAtPathWithDatabaseAtPathOptions(scratch, actual, options)
+                != LGRMergeResult::Completed)
+                state.SkipWithError("merge failed");
+            break;
+        }
+        case 3:
+        case 4: {
+            state.PauseTiming();
+            QFile::remove(scratch);
+            QFile::copy(working, scratch);
+            if (step == 4) { // five creators, as after the fifth opening: the copy is compacted
+                sqlite3* db = nullptr;
+                sqlite3_open(QFile::encodeName(scratch).constData(), &db);
+                sqlite3_exec(db,
+                    "DELETE FROM creators WHERE number>4; INSERT INTO creators (creator,number) WITH RECURSIVE "
+                    "n(x) AS (SELECT 0 UNION ALL SELECT x+1 FROM n WHERE x<4) SELECT randomblob(16),x FROM n WHERE "
+                    "x NOT IN (SELECT number FROM creators)",
+                    nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+            }
+            state.ResumeTiming();
+            if (!LGRAccountsDocument::vacuumDatabaseAtFilePath(scratch))
+                state.SkipWithError("compaction failed");
+            break;
+        }
+        case 5:
+            if (!document.loadAccountsData())
+                state.SkipWithError("reload failed");
+            document.closeDatabase();
+            break;
+        }
+    }
+    QFile::remove(scratch);
+    closeDocument(document);
 }
 
 void BM_CopyAndBareRead(benchmark::State& state)
@@ -141,7 +321,11 @@ void BM_CopyAndBareRead(benchmark::State& state)
 }
 BENCHMARK(BM_CopyAndBareRead)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Open)->Arg(25000)->Arg(50000)->Arg(100000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenWithBackup)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyAndZipPackage)->Arg(9)->Arg(6)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareCopy)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Arg(2)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveStep)->DenseRange(0, 5)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the runs as usual and then opening and each save against the floor, in the order the issue asks them.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -184,11 +368,47 @@ public:
             "\nSaving %d entries in %d accounts, against that floor (%.1f ms):\n", largest, accountCount, floor);
         const std::pair<const char*, const char*> saves[] = {
             { "BM_Save/0", "save unchanged (copy)" },
-            { "BM_Save/1", "save after one edit (merge)" },
+            { "BM_Save/1", "save after one edit (copy)" },
+            { "BM_Save/2", "save after one edit (merge)" },
         };
         for (const auto& [name, label] : saves)
             if (const double time = figure(name); time > 0)
                 std::printf("  %-30s %10.1f ms   %5.2fx\n", label, time, time / floor);
+
+        const double everyday = figure("BM_OpenWithBackup/0");
+        const double due = figure("BM_OpenWithBackup/1");
+        if (everyday > 0 && due > 0) {
+            std::printf("\nOpening with a backup due against the everyday opening (target at most 1.5x):\n");
+            std::printf("  everyday opening              %8.1f ms\n", everyday);
+            std::printf("  with a backup due             %8.1f ms   %5.2fx\n", due, due / everyday);
+            for (const int level : { 9, 6 })
+                if (const double zip = figure("BM_CopyAndZipPackage/" + std::to_string(level)); zip > 0)
+                    std::printf("  copy and zip at level %d       %8.1f ms (%.1f MB); waited for at opening before: "
+                                "%5.2fx\n",
+                        level, zip, archiveBytes[level] / 1e6, (everyday + zip) / everyday);
+        }
+
+        const double copy = figure("BM_BareCopy");
+        if (copy <= 0)
+            return;
+        std::printf("\nThe same saves against one bare copy of the database file (%.1f ms; target for the save after "
+                    "one edit at most 1.5x):\n",
+            copy);
+        for (const auto& [name, label] : saves)
+            if (const double time = figure(name); time > 0)
+                std::printf("  %-30s %10.1f ms   %5.2fx\n", label, time, time / copy);
+        std::printf("\nWhere a save's time goes, each step alone:\n");
+        const std::pair<const char*, const char*> steps[] = {
+            { "BM_SaveStep/0", "stamps compared" },
+            { "BM_SaveStep/1", "copy into the package (flushed)" },
+            { "BM_SaveStep/2", "merge (with its checks)" },
+            { "BM_SaveStep/3", "compaction check" },
+            { "BM_SaveStep/4", "compaction, sixth opening, no free pages" },
+            { "BM_SaveStep/5", "reload of the lists" },
+        };
+        for (const auto& [name, label] : steps)
+            if (const double time = figure(name); time > 0)
+                std::printf("  %-34s %8.1f ms   %5.2fx the bare copy\n", label, time, time / copy);
     }
 
 private:
@@ -202,6 +422,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QKLogSetSink([](const QString&) {}); // the per-step traces would swamp the figures
     LGRAccountsDocumentServices::shared().installationUniqueID = [] { return QStringLiteral("benchmark"); };
+    LGRAccountsDocumentServices::shared().backupsFolderPath = [] { return backupsFolder(); };
     for (const int size : sizes)
         fixture(size); // made before any run is timed
     benchmark::Initialize(&argc, argv);

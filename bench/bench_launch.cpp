@@ -2,9 +2,13 @@
 // schedules, several currencies): the whole launch through the application controller (preferences, the checks of
 // the document's place, the opening, its window, the bookmark and the recent list) against the document's own
 // opening in the same run. What the shell adds is the difference; it should stay within a fifth of the opening.
+// And the launch with a backup due against the everyday launch in the same run (within 1.5x): the package is copied
+// at once and zipped on a worker while the window is up (bench_document_saving times the copy and zip it used to
+// wait for).
 
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
+#include "BenchRatios.h"
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
 #include "app/VELMController.h"
@@ -125,6 +129,22 @@ void BM_LaunchAgainstOpening(benchmark::State& state)
 
 BENCHMARK(BM_LaunchAgainstOpening)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The same launch alone: 0 on an everyday day (the week's backup is there), 1 with a backup due (the document's
+// backups taken away before each launch, untimed). The backup's zip goes on after the window is up; closing the
+// document waits for it, untimed.
+void BM_Launch(benchmark::State& state)
+{
+    fixture();
+    const bool due = state.range(0) == 1;
+    QuietUserInterface userInterface;
+    for (auto _ : state) {
+        if (due)
+            QDir(LGRBackupsFolderPath()).removeRecursively();
+        state.SetIterationTime(timeLaunch(userInterface) / 1000.0);
+    }
+}
+BENCHMARK(BM_Launch)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,7 +156,8 @@ int main(int argc, char** argv)
     benchhome::makeApplicationFolders();
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchdocument::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     const double opening = openingMilliseconds;
     const double launch = launchMilliseconds;
     if (opening > 0) {
@@ -145,6 +166,17 @@ int main(int argc, char** argv)
         std::printf("  whole launch            %8.1f ms\n", launch);
         std::printf("  added by the shell      %8.1f ms = %.3fx the opening (target at most 0.2x)\n", launch - opening,
             (launch - opening) / opening);
+    }
+    const auto figure = [&reporter](const char* name) {
+        const auto found = reporter.times.find(name);
+        return found == reporter.times.end() ? 0.0 : found->second;
+    };
+    const double everyday = figure("BM_Launch/0/iterations:8/manual_time");
+    const double due = figure("BM_Launch/1/iterations:8/manual_time");
+    if (everyday > 0 && due > 0) {
+        std::printf("\nLaunch with a backup due against the everyday launch (target at most 1.5x):\n");
+        std::printf("  everyday launch         %8.1f ms\n", everyday);
+        std::printf("  with a backup due       %8.1f ms = %.2fx\n", due, due / everyday);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "document/LGRAccountsDocument.h"
 
 #include "document/LGRAccountsDocumentServices.h"
+#include "document/LGRBackups.h"
 #include "document/LGRDocumentRepair.h"
 #include "document/LGRRepairDatabase.h"
 #include "foundation/LGRCurrency.h"
@@ -13,8 +14,8 @@
 #include "model/LGRAccountEntry.h"
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
-#include "model/LGRRecurringRecords.h"
 #include "model/LGRCheckTo.h"
+#include "model/LGRRecurringRecords.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWClock.h"
@@ -71,6 +72,8 @@ LGRAccountsDocument::~LGRAccountsDocument()
     m_accountsHidden.clear();
     m_allAccountsEntries.reset();
     closeDatabase();
+    // The backup its opening took is finished before the document goes: closing never cuts one short.
+    LGRBackups::waitForBackupsInProgress();
 }
 
 void LGRAccountsDocument::setOpeningState(int32_t state)

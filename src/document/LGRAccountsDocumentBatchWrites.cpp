@@ -1,8 +1,8 @@
 #include "document/LGRAccountsDocument.h"
 
+#include "document/LGRCategoryBatchWrites.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRRemovalRecords.h"
-#include "document/LGRCategoryBatchWrites.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKSQLite3.h"
@@ -16,8 +16,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QSet>
 #include <QRandomGenerator>
+#include <QSet>
 
 namespace {
 
@@ -50,13 +50,14 @@ constexpr const char* deleteSplitLinesSQL = "DELETE FROM splitlineitems WHERE en
 const QByteArray updateEntryByRowSQL
     = QByteArray(updateEntrySQL).left(QByteArray(updateEntrySQL).lastIndexOf(" WHERE ")) + " WHERE rowid=?";
 
-// Where the rows of each identity are, read in one pass over a table. The document keeps no index on identities, so a
-// large batch that updates or deletes by identity would scan the whole table once per row (quadratic in the batch);
-// it finds its rows here first and reaches each by rowid. A row whose identity columns hold no integer matches no
-// query by integer identity, so it is not listed.
+// Where the rows of each identity are, so that a batch reaches each row by rowid. A batch that is small beside its
+// table looks each identity up through the table's identity index (one the schema keeps); a large one, or one whose
+// table lacks that index (where a lookup per row would read the whole table each time), reads the table in one pass.
+// A row whose identity columns hold no integer matches no query by integer identity, so it is not listed; each
+// identity's rows are listed in row order.
 class RowLocator {
 public:
-    // Batches this small are cheaper with a query per row than with one pass over the table.
+    // Batches this small are cheaper with a query per row than with locating their rows first.
     static constexpr qsizetype kSmallestBatch = 64;
 
     // Only the rows of the wanted identities are listed when a set is given: a batch of a few thousand rows in a
@@ -64,6 +65,9 @@ public:
     bool read(sqlite3* db, const char* table, const char* creatorColumn, const char* numberColumn,
         const QSet<QPair<qint64, qint64>>* wanted = nullptr)
     {
+        if (wanted && looksUpFewerRowsThanItReads(db, table, wanted->size()))
+            return lookUp(db, table, creatorColumn, numberColumn, *wanted);
+        // In the table's order, or in the identity index's (identity, then rowid): each identity's rows in row order.
         const QByteArray sql = QByteArray("SELECT rowid,") + creatorColumn + "," + numberColumn + " FROM " + table;
         QKStatement select(db, sql.constData());
         if (!select.isValid())
@@ -93,6 +97,44 @@ public:
     }
 
 private:
+    // Whether the table has the schema's identity index and holds many more rows than the batch wants (its largest
+    // rowid stands for its size).
+    static bool looksUpFewerRowsThanItReads(sqlite3* db, const char* table, qsizetype wanted)
+    {
+        bool indexed = false;
+        for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes()) {
+            if (index.table != QLatin1String(table))
+                continue;
+            QKStatement present(db, "SELECT 1 FROM main.sqlite_master WHERE type='index' AND name=?");
+            indexed = indexed || (present.isValid() && present.bindText(1, index.name) && present.step() == SQLITE_ROW);
+        }
+        if (!indexed)
+            return false;
+        QKStatement largest(db, (QByteArray("SELECT max(rowid) FROM ") + table).constData());
+        return largest.isValid() && largest.step() == SQLITE_ROW && largest.columnInt(0) > 16 * qint64(wanted);
+    }
+
+    bool lookUp(sqlite3* db, const char* table, const char* creatorColumn, const char* numberColumn,
+        const QSet<QPair<qint64, qint64>>& wanted)
+    {
+        const QByteArray sql = QByteArray("SELECT rowid FROM ") + table + " WHERE " + creatorColumn + "=? AND "
+            + numberColumn + "=? ORDER BY rowid";
+        QKStatement select(db, sql.constData());
+        if (!select.isValid())
+            return false;
+        for (const QPair<qint64, qint64>& key : wanted) {
+            select.reset();
+            if (!select.bindInt(1, key.first) || !select.bindInt(2, key.second))
+                return false;
+            int result = SQLITE_ROW;
+            while ((result = select.step()) == SQLITE_ROW)
+                m_rows[key].append(sqlite3_column_int64(select.get(), 0));
+            if (result != SQLITE_DONE)
+                return false;
+        }
+        return true;
+    }
+
     QHash<QPair<qint64, qint64>, QList<sqlite3_int64>> m_rows;
 };
 
@@ -324,7 +366,8 @@ bool LGRAccountsDocument::updateEntriesSQLite3(const LGREntryList& entries, sqli
             return false;
         // A large batch finds its rows in one pass over each table (read inside the savepoint, so nothing moves them).
         const bool located = entries.size() >= RowLocator::kSmallestBatch;
-        const QSet<QPair<qint64, qint64>> wanted = located ? RowLocator::keysOf(entries) : QSet<QPair<qint64, qint64>>();
+        const QSet<QPair<qint64, qint64>> wanted
+            = located ? RowLocator::keysOf(entries) : QSet<QPair<qint64, qint64>>();
         RowLocator entryRows;
         RowLocator lineRows;
         QKStatement updateRow(db, located ? updateEntryByRowSQL.constData() : "SELECT 1");
@@ -569,7 +612,8 @@ bool LGRWriteScheduleCategoriesSQLite3(const LGRAccountScheduleList& schedules, 
         return writeWhole(schedules);
     return QKWithSavepoint(db, "writeScheduleCategoriesSQLite3", [&] {
         LGRAccountScheduleList whole;
-        return writeCategoriesByRow(db, schedules, "schedules", "schedulesplitlineitems",
+        return writeCategoriesByRow(
+                   db, schedules, "schedules", "schedulesplitlineitems",
                    "UPDATE schedules SET categoryCreator=?,categoryNumber=?,modifiedDate=? WHERE rowid=?",
                    [](Binder& bind, const LGRAccountSchedule& schedule) {
                        bind.idee(schedule.category()).real(schedule.modifiedDate());
@@ -592,7 +636,8 @@ bool LGRUpdateEntryCategoriesSQLite3(
         QList<std::shared_ptr<LGRAccountEntry>> whole;
         // Besides the category and the stamp, the linked entry: the whole update stores a new random number for an
         // unlinked entry, and so does this one.
-        return writeCategoriesByRow(db, entries, "entries", "splitlineitems",
+        return writeCategoriesByRow(
+                   db, entries, "entries", "splitlineitems",
                    "UPDATE entries SET categoryCreator=?,categoryNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,"
                    "modifiedDate=? WHERE rowid=?",
                    [time](Binder& bind, LGRAccountEntry& entry) {

@@ -242,6 +242,17 @@ bool LGRAccountsDocument::_databaseAtPathIsDamagedBeyondRepair(const QString& pa
     return damaged;
 }
 
+namespace {
+
+// Whether the file holds pages that no table or index uses. When this cannot be told, the answer is true.
+bool hasFreePages(sqlite3* db)
+{
+    QKStatement count(db, "PRAGMA freelist_count");
+    return !count.isValid() || count.step() != SQLITE_ROW || count.columnInt(0) > 0;
+}
+
+} // namespace
+
 bool LGRAccountsDocument::vacuumDatabaseAtFilePath(const QString& path)
 {
     sqlite3* db = openDocumentDatabaseAtPath(path, false);
@@ -257,7 +268,9 @@ bool LGRAccountsDocument::vacuumDatabaseAtFilePath(const QString& path)
             if (result == SQLITE_ROW) {
                 const int64_t creators = count.columnInt(0);
                 count.finalize();
-                if (creators % 6 == 5) {
+                // A file without free pages has nothing to give back: compacting it would rewrite every page of it
+                // for the same size.
+                if (creators % 6 == 5 && hasFreePages(db)) {
                     if (LGRLoggingMode >= LGRLogging::All)
                         QKLog(QStringLiteral("vacuumDatabaseAtFilePath:  %1").arg(path));
                     ok = QKsqlite3_exec_andAddError(db, "vacuum") == SQLITE_OK;
@@ -338,6 +351,11 @@ sqlite3* LGRAccountsDocument::database()
         }
         if (ok)
             db = openDocumentDatabaseAtPath(m_workingDatabasePath, false);
+        // The working copy is this process's private scratch file, which nothing takes up again after a crash: its
+        // commits need not wait for the disk (the journal still undoes a write cut short). What is kept is the package,
+        // and each save flushes its copy there.
+        if (db)
+            sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     }
     if (db && QKErrors::actualErrors().size() > errorsBefore) {
         QKsqlite3_close_andAddError(db);

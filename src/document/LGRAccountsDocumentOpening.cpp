@@ -304,6 +304,7 @@ bool LGRAccountsDocument::copyWorkingDatabaseToActualDatabase()
     QKError error;
     if (QKNSFileManagerAdditions::writeFileAtPathIntoFileAtPath(m_workingDatabasePath, actual, &error)) {
         LGRDatabaseCopies::removeLeftoversBesideDatabaseAtPath(actual);
+        LGRDatabaseCopies::notePackageMatch(*this);
         return true;
     }
     if (!error.isNull())
@@ -352,9 +353,14 @@ void LGRAccountsDocument::makeAutomaticBackup(const QString& appVersion)
     request.copyPackage = [](const QString& package, const QString& destination) {
         return QKNSFileManagerAdditions::copyItemAtPathToPath(package, destination);
     };
-    const QString made = LGRBackups::backup(request);
-    if (!made.isEmpty() && LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("Backup:  %1").arg(made));
+    // The package is copied now, as it is before the opening changes anything; the copy is zipped on a worker, so
+    // the document opens and takes edits meanwhile.
+    const std::optional<LGRBackups::TakenBackup> taken = LGRBackups::takeBackup(request);
+    if (!taken)
+        return;
+    if (LGRLoggingMode >= LGRLogging::Some)
+        QKLog(QStringLiteral("Backup:  %1").arg(taken->copyPath));
+    LGRBackups::finishBackupInBackground(*taken);
 }
 
 void LGRAccountsDocument::noteRecentDocument()
@@ -643,6 +649,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     closeDatabase();
     if (!QFileInfo::exists(m_workingDatabasePath)) {
         QKError error;
+        const std::optional<LGRFileIdentity> before = LGRDatabaseCopies::fileIdentityAtPath(actual);
         // The working copy lives in the private temporary folder, which nothing keeps after a crash.
         if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(actual, m_workingDatabasePath, &error)) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
@@ -650,6 +657,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
                     .arg(tr("Source"), actual, tr("Destination"), m_workingDatabasePath, error.localizedDescription));
             return false;
         }
+        LGRDatabaseCopies::notePackageMatch(*this, before);
     }
     if (services.shiftKeyIsDown && services.shiftKeyIsDown()) {
         // The user's way to rebuild a working copy whose optional tables keep the document from opening.

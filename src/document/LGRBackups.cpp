@@ -5,11 +5,19 @@
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
+#include "foundation/QKNames.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
 #include "platform/LWClock.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +60,29 @@ QDateTime newestBackupDate(const QString& folder, const QStringList& entries)
             newest = created;
     }
     return newest;
+}
+
+// The backups being zipped on workers. Whatever is still running when the program ends is waited for, so that no
+// backup is cut short by the program's own exit.
+std::mutex backgroundMutex;
+struct Workers {
+    std::vector<std::thread> threads;
+    ~Workers()
+    {
+        for (std::thread& thread : threads)
+            if (thread.joinable())
+                thread.join();
+    }
+};
+Workers& workers()
+{
+    static Workers running;
+    return running;
+}
+std::function<void()>& willZipHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 bool defaultCopy(const QString& package, const QString& destination)
@@ -108,14 +139,15 @@ QString existingDocumentBackupFolder(const QString& backupsFolderPath, const QSt
     return QString();
 }
 
-QString backup(const BackupRequest& request)
+std::optional<TakenBackup> takeBackup(const BackupRequest& request)
 {
+    waitForBackupsInProgress();
     // Backups hold the user's whole finances: their folders are the owner's alone, like the other private folders.
     QString reason;
     if (!QKNSFileManagerAdditions::createPrivateDirectoryAtPath(request.backupsFolderPath, &reason)) {
         QKLog(reason);
         QKLog(QStringLiteral("Unable to create automatic backup."));
-        return QString();
+        return std::nullopt;
     }
     const QString folder = request.backupsFolderPath + QLatin1Char('/')
         + documentBackupFolderName(request.packagePath, request.documentID);
@@ -129,13 +161,13 @@ QString backup(const BackupRequest& request)
         if (!QKNSFileManagerAdditions::createPrivateDirectoryAtPath(folder, &reason)) {
             QKLog(reason);
             QKLog(QStringLiteral("Unable to create automatic backup."));
-            return QString();
+            return std::nullopt;
         }
     } else if (!folderInfo.isDir()) {
         QKLog(QStringLiteral("%1 exists, but it's a file.  Please move the file to allow Ledgerwick to create a folder "
                              "to backup your data.")
                   .arg(folder));
-        return QString();
+        return std::nullopt;
     }
     const QStringList entries = visibleEntries(folder);
 
@@ -148,26 +180,95 @@ QString backup(const BackupRequest& request)
             QKNSDateAdditions::yearsMonthsDaysHoursMinutesSecondsSinceDate(
                 LWClock::now(), nullptr, nullptr, &days, nullptr, nullptr, nullptr, newest);
             if (days < request.backupIntervalDays)
-                return QString();
+                return std::nullopt;
         }
     }
     const QString name = uniqueName(backupName(request.packagePath, today, request.shortVersion, before), entries);
-    const QString package = folder + QLatin1Char('/') + name + QStringLiteral(".lwaccounts");
-    const auto copy = request.copyPackage ? request.copyPackage : defaultCopy;
-    if (!copy(request.packagePath, package)) {
+    // The copy waits for its zip in a scratch folder of its own: a backup cut short (the program quit or killed)
+    // leaves nothing half made among the backups.
+    const QString scratch = QDir(QKTemporaryDirectory()).filePath(QKUUIDString());
+    if (!QDir().mkpath(scratch)) {
         QKLog(QStringLiteral("Unable to create automatic backup."));
-        return QString();
+        return std::nullopt;
     }
-    const QString archive = package + QStringLiteral(".zip");
+    TakenBackup taken { scratch + QLatin1Char('/') + name + QStringLiteral(".lwaccounts"), folder };
+    const auto copy = request.copyPackage ? request.copyPackage : defaultCopy;
+    if (!copy(request.packagePath, taken.copyPath)) {
+        QDir(scratch).removeRecursively();
+        QKLog(QStringLiteral("Unable to create automatic backup."));
+        return std::nullopt;
+    }
+    return taken;
+}
+
+QString finishBackup(const TakenBackup& taken)
+{
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(backgroundMutex);
+            hook = willZipHook();
+        }
+        if (hook)
+            hook();
+    }
+    const QString scratch = QFileInfo(taken.copyPath).absolutePath();
+    const QString name = QFileInfo(taken.copyPath).fileName();
+    const QString archive = taken.folder + QLatin1Char('/') + name + QStringLiteral(".zip");
     QKError error;
-    if (QKArchives::zipItemAtPathToArchiveAtPath(package, archive, &error)) {
-        QDir(package).removeRecursively();
-        QKLog(QStringLiteral("Created automatic backup at %1.").arg(archive));
-        return archive;
+    QString made;
+    if (QKArchives::zipItemAtPathToArchiveAtPath(taken.copyPath, archive, &error, backupCompressionLevel)) {
+        made = archive;
+    } else {
+        QKLog(error.description());
+        // Unzipped, the copy is still a backup: it joins the others as it is.
+        const QString package = taken.folder + QLatin1Char('/') + name;
+        QKError moved;
+        if (QKNSFileManagerAdditions::moveItemAtPathToPath(taken.copyPath, package, &moved)) {
+            made = package;
+        } else {
+            QKLog(moved.description());
+            QKLog(QStringLiteral("Unable to create automatic backup."));
+        }
     }
-    QKLog(error.description());
-    QKLog(QStringLiteral("Created automatic backup at %1.").arg(package));
-    return package;
+    QDir(scratch).removeRecursively();
+    if (!made.isEmpty())
+        QKLog(QStringLiteral("Created automatic backup at %1.").arg(made));
+    return made;
+}
+
+QString backup(const BackupRequest& request)
+{
+    const std::optional<TakenBackup> taken = takeBackup(request);
+    return taken ? finishBackup(*taken) : QString();
+}
+
+void finishBackupInBackground(const TakenBackup& taken)
+{
+    std::lock_guard lock(backgroundMutex);
+    workers().threads.emplace_back([taken] {
+        // The zip takes what the processor has to spare: the document opening meanwhile, and the person using it,
+        // come first.
+        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+        finishBackup(taken);
+    });
+}
+
+void waitForBackupsInProgress()
+{
+    std::vector<std::thread> running;
+    {
+        std::lock_guard lock(backgroundMutex);
+        running.swap(workers().threads);
+    }
+    for (std::thread& thread : running)
+        thread.join();
+}
+
+void setWillZipHookForTesting(std::function<void()> hook)
+{
+    std::lock_guard lock(backgroundMutex);
+    willZipHook() = std::move(hook);
 }
 
 QString makeDocumentBackupFolder(
@@ -209,6 +310,8 @@ QString moveFileAside(const QString& path, const QString& folder, const QString&
 
 QStringList backupFilePaths(const QString& backupsFolderPath, const QString& documentID)
 {
+    // A backup still being zipped is one of them.
+    waitForBackupsInProgress();
     const QString folder = existingDocumentBackupFolder(backupsFolderPath, documentID);
     if (folder.isEmpty())
         return {};

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // Automatic backups of a document: zipped copies of its package in a folder of its own inside the application's
 // backups folder. Backups are never removed. These functions work on paths and the few values they need, so the
@@ -36,9 +37,34 @@ struct BackupRequest {
     std::function<bool(const QString& package, const QString& destination)> copyPackage;
 };
 
+// The archives are deflated at this level: nearly as small as the smallest, in a fraction of its time.
+constexpr int backupCompressionLevel = 6;
+
+// A backup that is due, taken but not yet zipped: a copy of the package, made at once, under its backup name in a
+// private scratch folder. Nothing writes it but the zip.
+struct TakenBackup {
+    QString copyPath; // <scratch folder>/<backup name>.lwaccounts
+    QString folder; // the document's folder in the backups folder
+};
+
 // Makes the automatic backup when one is due. Answers the path of the backup made (the archive, or the unzipped
 // package when it could not be zipped), or an empty text when none was made. Problems only go to the log.
 QString backup(const BackupRequest& request);
+
+// backup() in two halves. takeBackup decides whether one is due and copies the package (the backup holds the package
+// as it is at this moment); none when none is due or the copy failed. finishBackup zips the copy into the document's
+// folder (the archive appears there whole, under its name, or not at all), or moves the copy there when it cannot be
+// zipped, and removes the scratch folder; it answers the backup's path.
+std::optional<TakenBackup> takeBackup(const BackupRequest& request);
+QString finishBackup(const TakenBackup& taken);
+
+// Runs finishBackup on a worker thread of its own. waitForBackupsInProgress returns once every backup started so far
+// is finished; takeBackup waits for them first, so that a backup still being zipped counts as made.
+void finishBackupInBackground(const TakenBackup& taken);
+void waitForBackupsInProgress();
+
+// Called on the worker before it zips (tests hold a backup there to change the document meanwhile).
+void setWillZipHookForTesting(std::function<void()> hook);
 
 // The document's folder in the backups folder: the first entry (by name) whose name contains the identity; empty
 // when there is none or the identity is empty.

@@ -2,6 +2,7 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRFileCoordination.h"
+#include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKFileSystemQueries.h"
@@ -64,6 +65,33 @@ QString copyDetails(const QString& source, const QString& destination, const QSt
 QString fileDetails(const QString& path)
 {
     return QStringLiteral("%1:  %2").arg(tr("File"), path);
+}
+
+std::optional<LGRFileIdentity> fileIdentityAtPath(const QString& path)
+{
+    struct statx status { };
+    const unsigned wanted = STATX_TYPE | STATX_INO | STATX_BTIME | STATX_MTIME | STATX_SIZE;
+    if (::statx(AT_FDCWD, native(path).constData(), AT_SYMLINK_NOFOLLOW, wanted, &status) != 0
+        || (status.stx_mask & wanted) != wanted || !S_ISREG(status.stx_mode))
+        return std::nullopt;
+    LGRFileIdentity identity;
+    identity.device = (uint64_t(status.stx_dev_major) << 32) | status.stx_dev_minor;
+    identity.inode = status.stx_ino;
+    identity.birthSeconds = status.stx_btime.tv_sec;
+    identity.birthNanoseconds = status.stx_btime.tv_nsec;
+    identity.modifiedSeconds = status.stx_mtime.tv_sec;
+    identity.modifiedNanoseconds = status.stx_mtime.tv_nsec;
+    identity.size = int64_t(status.stx_size);
+    return identity;
+}
+
+void notePackageMatch(const LGRAccountsDocument& document, const std::optional<LGRFileIdentity>& packageBefore)
+{
+    const QString package = document.fileURLPath();
+    LGRSaveSyncGate::forDocument(&document)->setPackageMatch(package.isEmpty()
+            ? std::nullopt
+            : LGRPackageMatch::now(
+                LGRAccountsDocument::packageDatabasePath(package), document.workingDatabasePath(), packageBefore));
 }
 
 std::optional<double> fileModificationDateAtPath(const QString& path)
@@ -230,6 +258,7 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
             return;
         // The complete copy goes beside the working copy first; the old working copy stays until it is replaced.
         const QString temporary = siblingPath(working);
+        const std::optional<LGRFileIdentity> before = fileIdentityAtPath(actual);
         QKError error;
         if (!QKNSFileManagerAdditions::copyItemAtPathToPath(actual, temporary, &error)) {
             QFile::remove(temporary);
@@ -243,6 +272,7 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
             QFile::remove(temporary);
             return;
         }
+        notePackageMatch(document, before);
         result = true;
     };
     if (document.openingState() == 1 && !package.isEmpty()) {
@@ -281,6 +311,8 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
         }
         result
             = replaceDatabaseAtPathWithCopyOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(package), working);
+        if (result)
+            notePackageMatch(document);
     };
     if (coordinate && document.openingState() == 1 && !package.isEmpty()) {
         if (LGRLoggingMode >= LGRLogging::All)
@@ -325,4 +357,21 @@ bool LGRDatabaseCopies::copyFileToScratchPathAndAddError(
     if (error)
         *error = failure;
     return false;
+}
+
+std::optional<LGRPackageMatch> LGRPackageMatch::now(const QString& packageDatabasePath, const QString& workingCopyPath,
+    const std::optional<LGRFileIdentity>& packageBefore)
+{
+    const std::optional<LGRFileIdentity> package = LGRDatabaseCopies::fileIdentityAtPath(packageDatabasePath);
+    const std::optional<LGRFileIdentity> working = LGRDatabaseCopies::fileIdentityAtPath(workingCopyPath);
+    if (!package || !working || (packageBefore && *packageBefore != *package))
+        return std::nullopt;
+    return LGRPackageMatch { *package, *working };
+}
+
+bool LGRPackageMatch::stillHolds(const QString& packageDatabasePath, const QString& workingCopyPath) const
+{
+    const std::optional<LGRFileIdentity> package = LGRDatabaseCopies::fileIdentityAtPath(packageDatabasePath);
+    const std::optional<LGRFileIdentity> working = LGRDatabaseCopies::fileIdentityAtPath(workingCopyPath);
+    return package && working && *package == packageDatabase && working->isSameFileAs(workingCopy);
 }

@@ -3,9 +3,45 @@
 #include "foundation/QKError.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class LGRAccountsDocument;
+
+// Which file a path names and how it was last written: the same file keeps all of it while nothing writes it, a file
+// put in its place (even one that reuses its inode) or a write to it changes some of it.
+struct LGRFileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t birthSeconds = 0;
+    uint32_t birthNanoseconds = 0;
+    int64_t modifiedSeconds = 0;
+    uint32_t modifiedNanoseconds = 0;
+    int64_t size = 0;
+    friend bool operator==(const LGRFileIdentity&, const LGRFileIdentity&) = default;
+    // The same file, however it was written since (its device, inode and birth time).
+    bool isSameFileAs(const LGRFileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && birthSeconds == other.birthSeconds
+            && birthNanoseconds == other.birthNanoseconds;
+    }
+};
+
+// The package's database and the working copy at a moment when they held the same database (the one was just made
+// from the other). While the package database is still that file, unwritten, and the working copy still that file,
+// changed only in place by the document's own writes, the package holds a past state of the working copy: merging
+// it into the working copy can bring nothing the working copy lacks, and copying the working copy over it loses
+// nothing.
+struct LGRPackageMatch {
+    LGRFileIdentity packageDatabase;
+    LGRFileIdentity workingCopy;
+
+    // The two files now; none when either identity cannot be read, or when packageBefore is given (the package
+    // database as it was before the copy between them began) and the package database is no longer that.
+    static std::optional<LGRPackageMatch> now(const QString& packageDatabasePath, const QString& workingCopyPath,
+        const std::optional<LGRFileIdentity>& packageBefore = std::nullopt);
+    bool stillHolds(const QString& packageDatabasePath, const QString& workingCopyPath) const;
+};
 
 // Moving the document's database between its package and its private working copy, and the file steps that every
 // save and merge shares. Nothing here deletes a file before its replacement is in place: each copy is written
@@ -56,6 +92,14 @@ bool installFileAtPathAsFileAtPath(const QString& source, const QString& destina
 // in, and the aside item deleted only after that succeeded; when the move fails the aside item is put back. Refuses
 // (error place filled) when source and destination are the same item.
 bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& destination, QKError* error = nullptr);
+
+// The identity of the regular file at path (links not followed); none when it cannot be read or the file system
+// keeps no birth time, without which a file put in the place of another could not be told from it.
+std::optional<LGRFileIdentity> fileIdentityAtPath(const QString& path);
+
+// Notes in the document's save/sync gate that its package database and its working copy hold the same database now
+// (the one was just made from the other); packageBefore as for LGRPackageMatch::now.
+void notePackageMatch(const LGRAccountsDocument& document, const std::optional<LGRFileIdentity>& packageBefore = {});
 
 // The modification time of a file in seconds since 2001-01-01, to the nanosecond; none when it cannot be read.
 std::optional<double> fileModificationDateAtPath(const QString& path);

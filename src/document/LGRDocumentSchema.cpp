@@ -253,7 +253,20 @@ QList<Table> makeTables()
 
 QList<LGRDocumentSchemaIndex> makeIndexes()
 {
+    // The identity indexes let a write of one record (an entry, its split lines, a schedule, its split lines) find
+    // its rows without reading the whole table. They hold no data of their own: a database made before them, or by
+    // a peer that lacks them, reads and merges the same, and every opening makes the ones that are missing.
     return {
+        { QStringLiteral("entriesIdee"), QStringLiteral("entries"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS entriesIdee on entries(creator,number)") },
+        { QStringLiteral("splitLineItemsEntryIdee"), QStringLiteral("splitlineitems"),
+            QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS splitLineItemsEntryIdee on splitlineitems(entryCreator,entryNumber)") },
+        { QStringLiteral("schedulesIdee"), QStringLiteral("schedules"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS schedulesIdee on schedules(creator,number)") },
+        { QStringLiteral("scheduleSplitLineItemsEntryIdee"), QStringLiteral("schedulesplitlineitems"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS scheduleSplitLineItemsEntryIdee on "
+                           "schedulesplitlineitems(entryCreator,entryNumber)") },
         { QStringLiteral("removedEntriesIdee"), QStringLiteral("removedentries"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS removedEntriesIdee on removedentries(creator,number)") },
         { QStringLiteral("schedulecommittedentriesScheduleIdee"), QStringLiteral("schedulecommittedentries"),

@@ -49,6 +49,18 @@ bool LGRSaveSyncGate::savingOrSyncingInBackground() const
     return m_savingOrSyncingInBackground;
 }
 
+void LGRSaveSyncGate::setPackageMatch(const std::optional<LGRPackageMatch>& match)
+{
+    std::lock_guard lock(m_saveOrSyncDataLock);
+    m_packageMatch = match;
+}
+
+std::optional<LGRPackageMatch> LGRSaveSyncGate::packageMatch() const
+{
+    std::lock_guard lock(m_saveOrSyncDataLock);
+    return m_packageMatch;
+}
+
 namespace {
 std::mutex registryMutex;
 std::map<const void*, std::shared_ptr<LGRSaveSyncGate>>& registry()

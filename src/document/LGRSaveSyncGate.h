@@ -1,9 +1,12 @@
 #pragma once
 
+#include "document/LGRDatabaseCopies.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // The save/sync ids of one document and its background flag: which save or merge run is current (0: none, every
 // running one is stale), the last id handed out, and whether a background save or merge is under way. A run asks
@@ -30,6 +33,11 @@ public:
     void setSavingOrSyncingInBackground(bool value);
     bool savingOrSyncingInBackground() const;
 
+    // The package database and the working copy as they were when they last held the same database (see
+    // LGRPackageMatch); none when that is not known. While it still holds, a save copies instead of merging.
+    void setPackageMatch(const std::optional<LGRPackageMatch>& match);
+    std::optional<LGRPackageMatch> packageMatch() const;
+
     // The gate of a document (any object standing for one), made on first use; forgotten with forgetDocument.
     // Editing commands that only hold the document reach its ids here.
     static std::shared_ptr<LGRSaveSyncGate> forDocument(const void* document);
@@ -40,6 +48,7 @@ private:
     bool m_savingOrSyncingInBackground = false;
     int64_t m_saveOrSyncIDCounter = 0;
     int64_t m_saveOrSyncID = 0;
+    std::optional<LGRPackageMatch> m_packageMatch;
 };
 
 // The agent text of a gate holder when the logging mode is All ("-[Class(Category) selector]"), else an empty text,

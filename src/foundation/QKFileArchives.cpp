@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -280,7 +281,8 @@ void removeIgnoringFailure(const QString& path)
     std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ignored);
 }
 
-bool addItem(zip_t* zip, const QString& path, const QString& name, QKError* error, const QString& archive)
+bool addItem(
+    zip_t* zip, const QString& path, const QString& name, QKError* error, const QString& archive, int compressionLevel)
 {
     const QFileInfo info(path);
     struct stat status { };
@@ -302,6 +304,10 @@ bool addItem(zip_t* zip, const QString& path, const QString& name, QKError* erro
             index = zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0)
                 zip_source_free(source);
+            else if (zip_set_file_compression(
+                         zip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(std::clamp(compressionLevel, 1, 9)))
+                != 0)
+                index = -1;
         }
     } else {
         QKLog(QStringLiteral("Leaving the special file %1 out of %2.").arg(path, archive));
@@ -317,7 +323,8 @@ bool addItem(zip_t* zip, const QString& path, const QString& name, QKError* erro
     const QStringList names
         = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& child : names) {
-        if (!addItem(zip, path + QLatin1Char('/') + child, name + QLatin1Char('/') + child, error, archive))
+        if (!addItem(zip, path + QLatin1Char('/') + child, name + QLatin1Char('/') + child, error, archive,
+                compressionLevel))
             return false;
     }
     return true;
@@ -415,7 +422,7 @@ bool unzipArchiveAtPathIntoFolder(
     return true;
 }
 
-bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, QKError* error)
+bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, QKError* error, int compressionLevel)
 {
     QKClearPointer(error);
     const QFileInfo archiveInfo(archive);
@@ -431,7 +438,7 @@ bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, Q
         zip_error_fini(&failure);
         return false;
     }
-    if (!addItem(zip, item, QFileInfo(item).fileName(), error, archive)) {
+    if (!addItem(zip, item, QFileInfo(item).fileName(), error, archive, compressionLevel)) {
         zip_discard(zip);
         removeIgnoringFailure(temporary);
         return false;

@@ -33,8 +33,10 @@ std::optional<QStringList> entryNamesOfArchiveAtPath(const QString& archive, QKE
 // The unpacked files are private scratch copies: they are streamed out and never flushed to the disk one by one.
 bool unzipArchiveAtPathIntoFolder(
     const QString& archive, const QString& folder, QKError* error = nullptr, const UnpackLimits& limits = {});
-// ditto -c -k --keepParent: the item (a package folder or a file) becomes the archive's top entry.
-bool zipItemAtPathToArchiveAtPath(const QString& item, const QString& archive, QKError* error = nullptr);
+// ditto -c -k --keepParent: the item (a package folder or a file) becomes the archive's top entry. Files are deflated
+// at the given level (1 fastest .. 9 smallest).
+bool zipItemAtPathToArchiveAtPath(
+    const QString& item, const QString& archive, QKError* error = nullptr, int compressionLevel = 9);
 // uncompress (through "gzip -d", run without a shell, its output streamed into the file and stopped at the size
 // limit): answers the unpacked file's path (the name without ".Z"); nothing is left behind on failure.
 QString uncompressFileAtPath(const QString& path, QKError* error = nullptr, const UnpackLimits& limits = {});

@@ -148,7 +148,7 @@ bool LGRAccountEntry::initWithSQLite3(sqlite3_stmt* statement, const LGRSplitLin
         QKInvisibleErrorScope scope;
         QByteArray sql = "SELECT ";
         sql += LGRAccountEntrySplitLineItem::splitLineColumnList(true);
-        sql += " FROM splitlineitems WHERE entryCreator=? AND entryNumber=?";
+        sql += " FROM splitlineitems WHERE entryCreator=? AND entryNumber=? ORDER BY rowid";
         QKStatement select(sqlite3_db_handle(statement), sql.constData());
         if (!select.isValid())
             return false;

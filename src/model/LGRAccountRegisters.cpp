@@ -25,22 +25,13 @@ bool readInteger(sqlite3* db, const char* sql, int64_t& value)
     return read;
 }
 
-// Whether one pass over the table reads, for each owner, what the owner's own query reads: that query reads the table
-// from start to end in the table's order unless an index lets it read less (in an order of its own), and it finds
-// the rows whose columns equal its bound integers, which one pass can tell only when the columns hold integers.
+// Whether one pass over the table, in the order of its rows, reads for each owner what the owner's own query reads:
+// that query reads the owner's rows in the same order (it asks for it), and it finds the rows whose columns equal its
+// bound integers, which one pass can tell only when the columns hold integers.
 bool onePassStandsInForQueriesOn(sqlite3* db, const char* table, const QStringList& identityColumns)
 {
-    int64_t indexes = 0;
-    {
-        QKStatement count(
-            db, "SELECT count(*) FROM main.sqlite_master WHERE type='index' AND tbl_name=? COLLATE NOCASE");
-        if (!count.isValid() || !count.bindText(1, QString::fromLatin1(table)) || count.step() != SQLITE_ROW)
-            return false;
-        indexes = sqlite3_column_int64(count.get(), 0);
-    }
-    return indexes == 0
-        && QKsqlite3_columnsHaveIntegerAffinity(
-            db, QStringLiteral("main"), QString::fromLatin1(table), identityColumns);
+    return QKsqlite3_columnsHaveIntegerAffinity(
+        db, QStringLiteral("main"), QString::fromLatin1(table), identityColumns);
 }
 
 // Runs a pass that reports nothing: what it meets, each record's own read meets again and reports. NO when the pass
@@ -76,8 +67,8 @@ std::optional<LGRSplitLineRows> LGRSplitLineRows::read(sqlite3* db, const char* 
     const bool whole = readQuietly([&] {
         if (!onePassStandsInForQueriesOn(db, table, { QStringLiteral("entryCreator"), QStringLiteral("entryNumber") }))
             return false;
-        const QByteArray sql
-            = QByteArray("SELECT ") + LGRAccountEntrySplitLineItem::splitLineColumnList(false) + " FROM " + table;
+        const QByteArray sql = QByteArray("SELECT ") + LGRAccountEntrySplitLineItem::splitLineColumnList(false)
+            + " FROM " + table + " ORDER BY rowid";
         QKStatement select(db, sql.constData());
         return select.isValid() && LGRModelSupport::forEachRow(select, [&](sqlite3_stmt* row) {
             // A row whose owner columns hold no integer identity matches no owner's query.
@@ -107,15 +98,16 @@ std::optional<LGRAccountRegisters> LGRAccountRegisters::read(sqlite3* db)
 
 bool LGRAccountRegisters::readEntries(sqlite3* db)
 {
-    // Each register's query reads the table from start to end, in the table's order, unless an index lets it read
-    // less; and it finds the rows whose filing columns equal its bound identities.
+    // Each register's query reads its rows in the table's order, and it finds the rows whose filing columns equal
+    // its bound identities.
     const LGRSplitLineRows* splitLines = m_entrySplitLines ? &*m_entrySplitLines : nullptr;
     const bool whole = readQuietly([&] {
         if (!onePassStandsInForQueriesOn(db, "entries",
                 { QStringLiteral("accountCreator"), QStringLiteral("accountNumber"), QStringLiteral("folderCreator"),
                     QStringLiteral("folderNumber") }))
             return false;
-        const QByteArray sql = QByteArray("SELECT ") + LGRAccountEntry::entryColumnList(false) + " FROM entries";
+        const QByteArray sql
+            = QByteArray("SELECT ") + LGRAccountEntry::entryColumnList(false) + " FROM entries ORDER BY rowid";
         QKStatement select(db, sql.constData());
         bool entriesWhole = true;
         const bool stepped = select.isValid() && LGRModelSupport::forEachRow(select, [&](sqlite3_stmt* row) {
@@ -190,7 +182,7 @@ bool LGRAccountRegisters::readRegister(LGRAccountsDocumentInterface& document, s
     // The account's own entries are those in no folder, whatever folder number they carry.
     const QByteArray sql = QByteArray("SELECT ") + LGRAccountEntry::entryColumnList(false)
         + " FROM entries WHERE accountCreator=? AND accountNumber=? AND folderCreator=?"
-        + (folder ? " AND folderNumber=?" : "");
+        + (folder ? " AND folderNumber=? ORDER BY rowid" : " ORDER BY rowid");
     QKStatement statement(db, sql.constData());
     if (!statement.isValid())
         return false;
@@ -199,8 +191,8 @@ bool LGRAccountRegisters::readRegister(LGRAccountsDocumentInterface& document, s
         LGRModelSupport::bindIdee(statement, 3, *folder);
     else
         statement.bindInt(3, QKNullCreator);
-    // Outside the opening's one pass, the split lines are still read in one pass over their table: each split entry
-    // asking for its own lines would scan the whole table once per entry (it has no index on the owner).
+    // Outside the opening's one pass, the split lines are still read in one pass over their table: one pass costs
+    // less than a lookup for each split entry of the register.
     const LGRSplitLineRows* splitLines = document.splitLinesReadAtOnce(SplitLinesOf::Entries);
     std::optional<LGRSplitLineRows> ownSplitLines;
     if (!splitLines) {

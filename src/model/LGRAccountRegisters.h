@@ -23,9 +23,9 @@ class LGRSplitLineRows {
 public:
     using Lines = QList<QVariantMap>;
 
-    // None when one pass cannot stand in for each owner's own query ("WHERE entryCreator=? AND entryNumber=?")
-    // exactly: an index on the table that such a query could read through (in an order of its own), identity columns
-    // that would not compare as integers, or a row that cannot be read. Reports nothing.
+    // None when one pass cannot stand in for each owner's own query ("WHERE entryCreator=? AND entryNumber=? ORDER
+    // BY rowid") exactly: identity columns that would not compare as integers, or a row that cannot be read. Reports
+    // nothing.
     static std::optional<LGRSplitLineRows> read(sqlite3* db, const char* table);
 
     // The owner's lines in the table's order, as its own query reads them (each as the split line's dictionary);
@@ -46,9 +46,9 @@ public:
 
     // The passes of one opening: the entries, and the split lines of the entries and of the schedules. Each pass
     // that cannot stand in for the queries it replaces exactly is left out (see LGRSplitLineRows::read; for the
-    // entries: an index on them, identity columns that would not compare as integers, or a row that cannot be read
-    // whole), and what it would serve reads its own and reports what it finds. Reports nothing; none without a
-    // database or when its state cannot be read.
+    // entries: identity columns that would not compare as integers, or a row that cannot be read whole), and what
+    // it would serve reads its own and reports what it finds. Reports nothing; none without a database or when its
+    // state cannot be read.
     static std::optional<LGRAccountRegisters> read(sqlite3* db);
 
     // The account's own entries (folder none) or one of its folders', in the table's order. None when the entries

@@ -87,6 +87,16 @@ std::optional<int> mergeIfNecessary(
 
 } // namespace
 
+bool copySufficesForSave(
+    int necessity, const std::optional<LGRPackageMatch>& match, const QString& packagePath, const QString& workingPath)
+{
+    if (necessity == 0)
+        return true;
+    return necessity == LGRModificationRecords::WorkingDatabaseModified && match
+        && match->stillHolds(LGRAccountsDocument::packageDatabasePath(packagePath), workingPath)
+        && conflictCopyCandidatesInPackage(packagePath).isEmpty();
+}
+
 QStringList conflictCopyCandidatesInPackage(const QString& packagePath)
 {
     QStringList candidates;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/LGRDatabaseCopies.h"
 #include "foundation/QKErrorController.h"
 
 #include <QList>
@@ -52,6 +53,12 @@ enum : int32_t {
 // The necessity test between two files (the first is the working side). A side whose stamps cannot be read counts
 // as changed on both sides: only a merge is safe then.
 int syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(const QString& workingPath, const QString& otherPath);
+
+// Whether copying the working copy over the package database leaves the package as a merge would: the stamps say
+// that nothing changed, or that only this installation changed the working copy while the package database is
+// still a past state of it (see LGRPackageMatch) and no conflict copy waits beside it.
+bool copySufficesForSave(
+    int necessity, const std::optional<LGRPackageMatch>& match, const QString& packagePath, const QString& workingPath);
 
 // Files of the package folder that may be conflict copies: regular files (not links) named "Accounts…" in any letter
 // case, other than "Accounts.db" itself and SQLite's own side files, that begin like a database file. Whether one

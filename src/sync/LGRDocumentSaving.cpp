@@ -74,6 +74,7 @@ struct SaveThreadedState {
     bool done = false;
     bool result = false;
     bool installed = false; // the working copy or package was replaced: record the working copy's new date
+    std::optional<LGRPackageMatch> match; // the two files as the install left them, taken inside the coordination
     std::optional<LGRAccountsDocumentSyncResults> failedMerge; // a merge that ended with a failure code
     bool reopen = false;
     QKErrorItems errors;
@@ -291,7 +292,7 @@ void LGRDocumentSaving::saveInBackground()
                 [&] {
                     const int necessity = LGRBackgroundMerge::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(
                         working, LGRAccountsDocument::packageDatabasePath(package));
-                    if (necessity != 0) {
+                    if (!LGRBackgroundMerge::copySufficesForSave(necessity, m_gate->packageMatch(), package, working)) {
                         if (!m_document.closeDatabase())
                             return;
                         std::optional<LGRAccountsDocumentSyncResults> results
@@ -339,8 +340,9 @@ bool LGRDocumentSaving::save()
     const QString working = m_document.workingDatabasePath();
     auto state = std::make_shared<SaveThreadedState>();
     std::shared_ptr<LGRSaveSyncGate> gate = m_gate;
+    const std::optional<LGRPackageMatch> match = m_gate->packageMatch();
     m_savingThreaded = true;
-    std::thread worker([state, gate, package, working] {
+    std::thread worker([state, gate, package, working, match] {
         bool result = false;
         QKErrors::removeAllErrors();
         QKError error;
@@ -350,11 +352,13 @@ bool LGRDocumentSaving::save()
                 const QString actual = LGRAccountsDocument::packageDatabasePath(package);
                 const int necessity
                     = LGRBackgroundMerge::syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(working, actual);
-                if (necessity == 0) {
+                if (LGRBackgroundMerge::copySufficesForSave(necessity, match, package, working)) {
                     if (!LGRAccountsDocument::vacuumDatabaseAtFilePath(working))
                         return;
                     result = LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, working);
                     state->installed = result;
+                    if (result)
+                        state->match = LGRPackageMatch::now(actual, working);
                     return;
                 }
                 std::optional<LGRAccountsDocumentSyncResults> results
@@ -383,6 +387,8 @@ bool LGRDocumentSaving::save()
                 // A discarded or failed run leaves the recorded date alone: the working copy still holds edits the
                 // package lacks, and the next autosave tick must find it changed.
                 state->installed = result;
+                if (result)
+                    state->match = LGRPackageMatch::now(actual, working);
                 state->reopen = result && results->reopenDocument;
                 if (keep)
                     QKLog(
@@ -409,8 +415,10 @@ bool LGRDocumentSaving::save()
     worker.join();
     m_savingThreaded = false;
 
-    if (state->installed)
+    if (state->installed) {
         m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+        m_gate->setPackageMatch(state->match);
+    }
     if (!state->result && !state->errors.isEmpty())
         QKErrors::addErrors(state->errors);
     if (state->failedMerge)
@@ -485,8 +493,11 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
     bool installed = false;
     bool keep = false;
     m_document.closeDatabase();
+    std::optional<LGRPackageMatch> match;
     const auto place = [&] {
         installed = LGRBackgroundMerge::placeResultsAndResolveConflicts(results, package, working, *m_gate, keep);
+        if (installed)
+            match = LGRPackageMatch::now(LGRAccountsDocument::packageDatabasePath(package), working);
     };
     if (m_document.openingState() == 1) {
         QKError error;
@@ -500,6 +511,7 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
     LGRBackgroundMerge::removeTemporaryFiles(results, keep);
     if (installed) {
         m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+        m_gate->setPackageMatch(match);
         if (results.reopenDocument) {
             LWDelayedCalls::perform(
                 reopenKey, 0,

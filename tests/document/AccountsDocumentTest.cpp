@@ -1,9 +1,11 @@
 #include "AccountsDocumentFixture.h"
 #include "DocumentTestSupport.h"
 
+#include "document/LGRBackups.h"
 #include "document/LGRDatabaseCopies.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/LGRCurrency.h"
+#include "foundation/QKFileArchives.h"
 #include "foundation/QKFileCopy.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
@@ -19,6 +21,9 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace documenttest {
 namespace {
@@ -227,6 +232,94 @@ TEST_F(AccountsDocumentTest, TheKeptWorkingCopyIsTakenOnceByTheNextOpening)
     EXPECT_TRUE(third->accounts().isEmpty()) << "the package itself was never written";
 }
 
+// A document written before the identity indexes (or by a peer without them) holds the same data: its opening makes
+// the indexes in the working copy, and the next write-back takes them into the package.
+TEST_F(AccountsDocumentTest, OpeningMakesTheSchemasIndexesADocumentLacks)
+{
+    const QString package = makePackage(QStringLiteral("Older"));
+    const QString database = LGRAccountsDocument::packageDatabasePath(package);
+    for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes())
+        exec(database, ("DROP INDEX " + index.name).toUtf8().constData());
+    const char* names = "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY name";
+    ASSERT_EQ(texts(database, names), QStringList());
+
+    QStringList expected;
+    for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes())
+        expected << index.name;
+    expected.sort();
+    int result = 0;
+    auto document = open(package, &result);
+    ASSERT_EQ(result, 1);
+    ASSERT_TRUE(document->closeDatabase());
+    EXPECT_EQ(texts(document->workingDatabasePath(), names), expected);
+    writeBack(*document);
+    EXPECT_EQ(texts(database, names), expected);
+    EXPECT_EQ(texts(database, "PRAGMA integrity_check"), QStringList({ "ok" }));
+}
+
+// The opening copies the package for its backup at once and zips the copy on a worker: the document is open and
+// takes edits while the archive is written, the archive holds the package as it was opened, and the edit written to
+// the package meanwhile is whole there.
+TEST_F(AccountsDocumentTest, TheBackupIsZippedOnAWorkerWhileTheOpenDocumentTakesEdits)
+{
+    const QString backups = dir.filePath(QStringLiteral("Backups"));
+    auto& services = LGRAccountsDocumentServices::shared();
+    services.backupsFolderPath = [backups] { return backups; };
+    services.backupIntervalDays = [] { return 0; }; // every opening makes one
+    const QString package = makePackage(QStringLiteral("Zipped"));
+    {
+        auto first = open(package);
+        addAccount(*first, QStringLiteral("Before"));
+        writeBack(*first);
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool released = false;
+    LGRBackups::setWillZipHookForTesting([&] {
+        std::unique_lock lock(mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+    });
+    int result = 0;
+    auto document = open(package, &result);
+    ASSERT_EQ(result, 1);
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return reached; }));
+        EXPECT_FALSE(released) << "the document opened while its backup waits to be zipped";
+    }
+    addAccount(*document, QStringLiteral("During"));
+    writeBack(*document);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    const QStringList made = LGRBackups::backupFilePaths(backups, document->documentID());
+    LGRBackups::setWillZipHookForTesting(nullptr);
+
+    ASSERT_EQ(made.size(), 2);
+    const QString unpacked = dir.filePath(QStringLiteral("Unpacked"));
+    ASSERT_TRUE(QDir().mkpath(unpacked));
+    ASSERT_TRUE(QKArchives::testArchiveAtPath(made.first()));
+    ASSERT_TRUE(QKArchives::unzipArchiveAtPathIntoFolder(made.first(), unpacked));
+    const QString backedUp
+        = QDir(unpacked).filePath(QFileInfo(made.first()).completeBaseName() + QStringLiteral("/Accounts.db"));
+    EXPECT_EQ(texts(backedUp, "PRAGMA integrity_check"), QStringList({ "ok" }));
+    EXPECT_EQ(texts(backedUp, "SELECT name FROM accounts ORDER BY name"), QStringList({ "Before" }));
+    const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+    EXPECT_EQ(texts(actual, "PRAGMA integrity_check"), QStringList({ "ok" }));
+    EXPECT_EQ(texts(actual, "SELECT name FROM accounts ORDER BY name"), QStringList({ "Before", "During" }));
+    // Nothing of the work is left in the backups: the two archives alone.
+    EXPECT_EQ(QDir(QFileInfo(made.first()).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .size(),
+        2);
+}
+
 TEST_F(AccountsDocumentTest, APackageIsNeverMadeOverAFile)
 {
     const QString path = dir.filePath(QStringLiteral("Taken.lwaccounts"));
@@ -324,6 +417,7 @@ TEST_F(AccountsDocumentTest, OpeningOutcomes)
             1, "", "",
             [&](const QString& package) {
                 packageIsWholeAtVersion28(package);
+                LGRBackups::waitForBackupsInProgress(); // zipped on a worker while the document opened
                 QDirIterator backups(LWApplicationFolders::backupsFolder(), { QStringLiteral("Upgraded_*.zip") },
                     QDir::Files, QDirIterator::Subdirectories);
                 EXPECT_TRUE(backups.hasNext()) << "a backup of the older version is kept";

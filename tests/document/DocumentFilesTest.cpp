@@ -172,6 +172,45 @@ TEST(DocumentFiles, WholeDocumentWritesFailOnAFolderAndOnAFailedCreatorsWrite)
     document.closeDatabase();
 }
 
+// The explicit save compacts the file while its creators number 5, 11, 17, ... (one opening in six), and only when it
+// has free pages to give back: a file without any is left as it is.
+TEST(DocumentFiles, CompactionComesEverySixthOpeningAndOnlyForAFileWithFreePages)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        int creators;
+        bool freePages;
+        bool compacted;
+    } cases[] = { { 4, true, false }, { 5, true, true }, { 11, true, true }, { 17, false, false }, { 6, true, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 creators%2").arg(c.creators).arg(c.freePages ? ", free pages" : "").toStdString());
+        const QString path = dir.filePath(QStringLiteral("%1-%2.db").arg(c.creators).arg(c.freePages));
+        ASSERT_TRUE(LGRDocumentSchema::createDatabaseAtPath(path));
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            QByteArray sql = "BEGIN;";
+            for (int i = 0; i < c.creators; ++i)
+                sql += "INSERT INTO creators (creator,number) VALUES (randomblob(16)," + QByteArray::number(i) + ");";
+            sql += "INSERT INTO entries (creator,number,description) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT "
+                   "x+1 FROM n WHERE x<2000) SELECT 0,x,hex(randomblob(100)) FROM n;COMMIT;";
+            sql += c.freePages ? "DELETE FROM entries;" : "VACUUM;";
+            ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const QByteArray before = readFile(path);
+        EXPECT_TRUE(LGRAccountsDocument::vacuumDatabaseAtFilePath(path));
+        const QByteArray after = readFile(path);
+        if (c.compacted)
+            EXPECT_LT(after.size(), before.size());
+        else
+            EXPECT_EQ(after, before);
+        EXPECT_TRUE(QKsqlite3_integrityCheckFile(path));
+    }
+}
+
 TEST(DocumentFiles, CopiesBetweenPackageAndWorkingCopyReplaceOnlyWithCompleteFiles)
 {
     QTemporaryDir dir;

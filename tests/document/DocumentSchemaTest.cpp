@@ -78,7 +78,9 @@ TEST_F(DocumentSchemaTest, TemplateMatchesTheSchemaExactly)
 
     const QStringList indexesInFile
         = file.texts("SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_%' ORDER BY name");
-    EXPECT_EQ(indexesInFile, QStringList({ "removedEntriesIdee", "schedulecommittedentriesScheduleIdee" }));
+    EXPECT_EQ(indexesInFile,
+        QStringList({ "entriesIdee", "removedEntriesIdee", "scheduleSplitLineItemsEntryIdee",
+            "schedulecommittedentriesScheduleIdee", "schedulesIdee", "splitLineItemsEntryIdee" }));
     EXPECT_EQ(file.texts("PRAGMA journal_mode"), QStringList({ "delete" }));
 }
 

@@ -167,49 +167,61 @@ TEST_F(EntryBatchWritesTest, RowsNameTheFolderHoldingTheirEntry)
 }
 
 } // namespace
-// A large batch of updates reaches its rows through one pass over each table; it must leave exactly the rows that
-// the same updates written a few at a time leave (lines replaced, an entry listed twice written twice), and refuse a
-// batch holding an entry that has no row.
+// A large batch of updates locates its rows first: through one pass over each table when the batch is about the
+// table's size, through the identity index row by row when the table holds many more rows. Either way it must leave
+// exactly the rows that the same updates written a few at a time leave (lines replaced, an entry listed twice written
+// twice), and refuse a batch holding an entry that has no row.
 TEST_F(EntryBatchWritesTest, ALargeUpdateLeavesTheRowsSmallUpdatesLeave)
 {
     LWClock::setFixedNow(QDateTime(QDate(2026, 5, 1), QTime(12, 0)));
-    openDocument();
-    LGREntryList entries;
-    for (int round = 0; round < 15; ++round)
-        entries += makeEntries();
-    sqlite3* db = document->database();
-    ASSERT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        entries[i]->setDescription(QStringLiteral("Changed %1").arg(i));
-        if (entries[i]->isSplit() && i % 4 == 0)
-            entries[i]->removeSplitLineItemAtIndex(0);
+    for (const bool manyMoreRows : { false, true }) {
+        SCOPED_TRACE(manyMoreRows ? "a table of many more rows" : "a table of the batch's size");
+        openDocument();
+        LGREntryList entries;
+        for (int round = 0; round < 15; ++round)
+            entries += makeEntries();
+        sqlite3* db = document->database();
+        ASSERT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
+        if (manyMoreRows)
+            ASSERT_EQ(sqlite3_exec(db,
+                          "INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,entryFlags) WITH "
+                          "RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<5000) SELECT 0,1,99,x,1,512 "
+                          "FROM n; INSERT INTO splitlineitems (entryCreator,entryNumber,amount) SELECT creator,number,"
+                          "1 FROM entries WHERE creator=99",
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            entries[i]->setDescription(QStringLiteral("Changed %1").arg(i));
+            if (entries[i]->isSplit() && i % 4 == 0)
+                entries[i]->removeSplitLineItemAtIndex(0);
+        }
+        LGREntryList batch = entries;
+        batch.append(entries[2]);
+        entries[2]->setNotes(QStringLiteral("twice"));
+        ASSERT_GE(batch.size(), 64);
+
+        ASSERT_EQ(sqlite3_exec(db, "SAVEPOINT comparing", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (qsizetype start = 0; start < batch.size(); start += 10)
+            ASSERT_TRUE(document->updateEntriesSQLite3(batch.mid(start, 10), db));
+        const QStringList entryRows = rows(db, "entries");
+        const QStringList lineRows = rows(db, "splitlineitems");
+        ASSERT_EQ(sqlite3_exec(db, "ROLLBACK TO comparing; RELEASE comparing", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        ASSERT_TRUE(document->updateEntriesSQLite3(batch, db));
+        EXPECT_EQ(rows(db, "entries"), entryRows);
+        EXPECT_EQ(rows(db, "splitlineitems"), lineRows);
+
+        // An entry never stored fails the whole batch, which leaves the rows as they were.
+        auto stranger = LGRAccountEntry::entry();
+        stranger->setIdee(document->nextIdee());
+        batch.append(stranger);
+        entries[0]->setDescription(QStringLiteral("Not stored"));
+        QKErrors::removeAllErrors();
+        EXPECT_FALSE(document->updateEntriesSQLite3(batch, db));
+        EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToStepDatabaseStatement")));
+        EXPECT_EQ(rows(db, "entries"), entryRows);
+        EXPECT_EQ(rows(db, "splitlineitems"), lineRows);
     }
-    LGREntryList batch = entries;
-    batch.append(entries[2]);
-    entries[2]->setNotes(QStringLiteral("twice"));
-    ASSERT_GE(batch.size(), 64);
-
-    ASSERT_EQ(sqlite3_exec(db, "SAVEPOINT comparing", nullptr, nullptr, nullptr), SQLITE_OK);
-    for (qsizetype start = 0; start < batch.size(); start += 10)
-        ASSERT_TRUE(document->updateEntriesSQLite3(batch.mid(start, 10), db));
-    const QStringList entryRows = rows(db, "entries");
-    const QStringList lineRows = rows(db, "splitlineitems");
-    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK TO comparing; RELEASE comparing", nullptr, nullptr, nullptr), SQLITE_OK);
-
-    ASSERT_TRUE(document->updateEntriesSQLite3(batch, db));
-    EXPECT_EQ(rows(db, "entries"), entryRows);
-    EXPECT_EQ(rows(db, "splitlineitems"), lineRows);
-
-    // An entry never stored fails the whole batch, which leaves the rows as they were.
-    auto stranger = LGRAccountEntry::entry();
-    stranger->setIdee(document->nextIdee());
-    batch.append(stranger);
-    entries[0]->setDescription(QStringLiteral("Not stored"));
-    QKErrors::removeAllErrors();
-    EXPECT_FALSE(document->updateEntriesSQLite3(batch, db));
-    EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToStepDatabaseStatement")));
-    EXPECT_EQ(rows(db, "entries"), entryRows);
-    EXPECT_EQ(rows(db, "splitlineitems"), lineRows);
     LWClock::setFixedNow(std::nullopt);
 }
 

@@ -76,7 +76,8 @@ TEST_F(RepairDatabaseTest, RebuildsOwnTablesOnly)
                      "'synceddocuments')"),
         QStringList());
     EXPECT_EQ(f.rows("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
-        QStringList({ "removedEntriesIdee", "schedulecommittedentriesScheduleIdee" }));
+        QStringList({ "entriesIdee", "removedEntriesIdee", "scheduleSplitLineItemsEntryIdee",
+            "schedulecommittedentriesScheduleIdee", "schedulesIdee", "splitLineItemsEntryIdee" }));
     EXPECT_EQ(filesInFolder(), before);
     EXPECT_EQ(temporaryItems(), temporaryBefore);
 }

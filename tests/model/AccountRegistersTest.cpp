@@ -30,8 +30,9 @@ protected:
     {
         QKStatement select(db(),
             folder ? "SELECT number FROM entries WHERE accountCreator=? AND accountNumber=? AND folderCreator=? AND "
-                     "folderNumber=?"
-                   : "SELECT number FROM entries WHERE accountCreator=? AND accountNumber=? AND folderCreator=?");
+                     "folderNumber=? ORDER BY rowid"
+                   : "SELECT number FROM entries WHERE accountCreator=? AND accountNumber=? AND folderCreator=? ORDER "
+                     "BY rowid");
         select.bindInt(1, account.creator);
         select.bindInt(2, account.number);
         select.bindInt(3, folder ? folder->creator : QKNullCreator);
@@ -111,13 +112,18 @@ TEST_F(AccountRegistersTest, WhereOnePassCannotStandInForTheQueriesTheRegistersR
     ASSERT_TRUE(registers);
     EXPECT_FALSE(registers->take(db(), LGRMakeIdee(0, 1), LGRMakeIdee(QKNullCreator, 3)));
 
-    // An index on the entries may give a register's query an order of its own.
-    exec("CREATE INDEX byDate ON entries(date)");
+    // An index that a register's query reads through, in an order of its own: the query still asks for the table's
+    // order, so the pass still stands in for it.
+    exec("UPDATE entries SET date=number");
+    exec("CREATE INDEX byAccountLatestFirst ON entries(accountCreator,accountNumber,folderCreator,date DESC)");
     registers = LGRAccountRegisters::read(db());
     ASSERT_TRUE(registers);
-    EXPECT_FALSE(registers->take(db(), LGRMakeIdee(0, 1), std::nullopt));
+    const std::optional<LGRAccountRegisters::Entries> own = registers->take(db(), LGRMakeIdee(0, 1), std::nullopt);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(numbers(*own), (QStringList { "1", "2", "3" }));
+    EXPECT_EQ(numbers(*own), ownQuery(LGRMakeIdee(0, 1), std::nullopt));
     EXPECT_TRUE(registers->splitLines(db(), LGRAccountRegisters::SplitLinesOf::Entries));
-    exec("DROP INDEX byDate");
+    exec("DROP INDEX byAccountLatestFirst");
 
     // A split entry whose lines cannot be read: the passes give up quietly, and the register's own read reports it.
     exec("DROP TABLE splitlineitems");
@@ -150,28 +156,46 @@ TEST_F(AccountRegistersTest, EachOwnerGetsTheSplitLinesItsOwnQueryReads)
                          .arg(++n)
                          .toUtf8()
                          .constData());
+        // Each owner gets what its own query reads, in the table's order.
+        const auto expectOwnQueries = [&](const LGRSplitLineRows& lines) {
+            for (const UIID& owner : { LGRMakeIdee(0, 1), LGRMakeIdee(0, 2), LGRMakeIdee(0, 3), LGRMakeIdee(1, 1),
+                     LGRMakeIdee(0, 4), LGRMakeIdee(0, 0) }) {
+                QStringList read;
+                for (const QVariantMap& line : lines.linesOf(owner))
+                    read << line.value(QStringLiteral("description")).toString() + "="
+                            + QString::number(line.value(QStringLiteral("amount")).toDouble());
+                QKStatement select(db(),
+                    QStringLiteral(
+                        "SELECT description,amount FROM %1 WHERE entryCreator=? AND entryNumber=? ORDER BY rowid")
+                        .arg(QLatin1String(table))
+                        .toUtf8()
+                        .constData());
+                select.bindInt(1, owner.creator);
+                select.bindInt(2, owner.number);
+                QStringList own;
+                while (select.step() == SQLITE_ROW)
+                    own << select.columnText(0) + "=" + QString::number(select.columnDouble(1));
+                EXPECT_EQ(read, own) << owner.creator << "-" << owner.number;
+            }
+        };
         std::optional<LGRAccountRegisters> registers = LGRAccountRegisters::read(db());
         ASSERT_TRUE(registers);
         const LGRSplitLineRows* lines = registers->splitLines(db(), ownersOf);
         ASSERT_TRUE(lines);
-        for (const UIID& owner : { LGRMakeIdee(0, 1), LGRMakeIdee(0, 2), LGRMakeIdee(0, 3), LGRMakeIdee(1, 1),
-                 LGRMakeIdee(0, 4), LGRMakeIdee(0, 0) }) {
-            QStringList read;
-            for (const QVariantMap& line : lines->linesOf(owner))
-                read << line.value(QStringLiteral("description")).toString() + "="
-                        + QString::number(line.value(QStringLiteral("amount")).toDouble());
-            QKStatement select(db(),
-                QStringLiteral("SELECT description,amount FROM %1 WHERE entryCreator=? AND entryNumber=?")
-                    .arg(QLatin1String(table))
-                    .toUtf8()
-                    .constData());
-            select.bindInt(1, owner.creator);
-            select.bindInt(2, owner.number);
-            QStringList own;
-            while (select.step() == SQLITE_ROW)
-                own << select.columnText(0) + "=" + QString::number(select.columnDouble(1));
-            EXPECT_EQ(read, own) << owner.creator << "-" << owner.number;
-        }
+        expectOwnQueries(*lines);
+
+        // An index that the owners' queries read through, in an order of its own: the pass still stands in.
+        exec(QStringLiteral("CREATE INDEX byOwnerLargestFirst ON %1(entryCreator,entryNumber,amount DESC)")
+                 .arg(QLatin1String(table))
+                 .toUtf8()
+                 .constData());
+        registers = LGRAccountRegisters::read(db());
+        ASSERT_TRUE(registers);
+        lines = registers->splitLines(db(), ownersOf);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(lines->linesOf(LGRMakeIdee(0, 1)).first().value(QStringLiteral("description")).toString(), "1");
+        expectOwnQueries(*lines);
+        exec("DROP INDEX byOwnerLargestFirst");
 
         // Changed since the pass: none.
         exec(QStringLiteral("INSERT INTO %1 (entryCreator,entryNumber) VALUES (0,1)")
@@ -179,12 +203,7 @@ TEST_F(AccountRegistersTest, EachOwnerGetsTheSplitLinesItsOwnQueryReads)
                  .toUtf8()
                  .constData());
         EXPECT_FALSE(registers->splitLines(db(), ownersOf));
-        // An index a query could read through, or identity columns that would not compare as integers: none.
-        exec(QStringLiteral("CREATE INDEX byAmount ON %1(amount)").arg(QLatin1String(table)).toUtf8().constData());
-        registers = LGRAccountRegisters::read(db());
-        ASSERT_TRUE(registers);
-        EXPECT_FALSE(registers->splitLines(db(), ownersOf));
-        exec("DROP INDEX byAmount");
+        // Identity columns that would not compare as integers: none.
         exec(QStringLiteral("ALTER TABLE %1 RENAME TO old; CREATE TABLE %1 (entryCreator,entryNumber integer,"
                             "categoryCreator integer,categoryNumber integer,toFrom text,description text,amount double,"
                             "exchangedAmount double); INSERT INTO %1 SELECT * FROM old; DROP TABLE old")

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -109,6 +110,70 @@ TEST_F(DocumentSaving, BackgroundSaveMergesAnEditHereWithAnEditMadeElsewhere)
     EXPECT_TRUE(loadedAccountNames().contains("Elsewhere")) << "the document reloads what the merge brought in";
     saving->saveTimer();
     EXPECT_FALSE(saving->savingOrSyncingInBackground()) << "the merged working copy counts as saved";
+}
+
+// An edit here alone is saved by a copy while the package database is still the file the last save (or the opening)
+// left and the working copy still the file it was then: merging that past state in could bring nothing. Anything
+// else that wrote one of them since, without a stamp that says so, must still be merged, so that nothing it holds is
+// lost.
+TEST_F(DocumentSaving, AnEditHereIsMergedWheneverThePackageOrWorkingCopyIsNotWhatTheLastSaveLeft)
+{
+    // A merge puts its result in the working copy's place; a copy leaves the working copy the file it was.
+    const auto savedByCopy = [&] {
+        const std::optional<LGRFileIdentity> before = LGRDatabaseCopies::fileIdentityAtPath(working());
+        const bool saved = saving->save();
+        const std::optional<LGRFileIdentity> after = LGRDatabaseCopies::fileIdentityAtPath(working());
+        return saved && before && after && after->isSameFileAs(*before);
+    };
+    editHere(5001, "Here");
+    EXPECT_TRUE(savedByCopy());
+    EXPECT_EQ(accountNames(actual()), QStringList({ "Here" }));
+
+    const auto replaceKeepingTime = [](const QString& path, const QString& sql) {
+        const QString copy = path + QStringLiteral(".new");
+        ASSERT_TRUE(QFile::copy(path, copy));
+        Doc(copy).exec(sql);
+        const std::optional<double> time = LGRDatabaseCopies::fileModificationDateAtPath(path);
+        ASSERT_TRUE(time && LGRDatabaseCopies::setFileModificationDateAtPath(copy, *time));
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QString kept;
+    } cases[] = {
+        { "the package database written in place", [&] { Doc(actual()).account(0, 7001, "In place", 107001); },
+            "In place" },
+        { "the package database replaced by a file of the same time",
+            [&] {
+                replaceKeepingTime(actual(),
+                    "INSERT INTO accounts (name,creator,number,modifiedDate) VALUES ('Replaced',0,7002,107002)");
+            },
+            "Replaced" },
+        // As a repair that lost a row would leave it: the package still holds the row.
+        { "the working copy replaced by one that lacks a row",
+            [&] {
+                ASSERT_TRUE(document->closeDatabase());
+                replaceKeepingTime(working(), "DELETE FROM accounts WHERE name='Here'");
+            },
+            "Here" },
+    };
+    int number = 5100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        number += 10;
+        editHere(number, QStringLiteral("Edit %1").arg(number));
+        EXPECT_FALSE(savedByCopy());
+        const QStringList names = accountNames(actual());
+        EXPECT_TRUE(names.contains(c.kept)) << names.join(",").toStdString();
+        EXPECT_TRUE(names.contains(QStringLiteral("Edit %1").arg(number))) << names.join(",").toStdString();
+        EXPECT_EQ(accountNames(working()), names);
+    }
+    // After a merge, the next edit alone is copied again.
+    editHere(number + 10, "Last");
+    EXPECT_TRUE(savedByCopy());
+    EXPECT_TRUE(accountNames(actual()).contains("Last"));
 }
 
 // The merge works on the save's own scratch copies: one that fails halfway (here the working side refuses the entry

@@ -396,7 +396,8 @@ TEST_P(MergeCasesTest, MergedRows)
             QStringList({ "0F5A1E2C-1111-2222-3333-444455556666|text|20240301" }));
         // The run's own indexes are gone again; the document keeps only its own.
         EXPECT_EQ(da.rows("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"),
-            QStringList({ "removedEntriesIdee", "schedulecommittedentriesScheduleIdee" }));
+            QStringList({ "entriesIdee", "removedEntriesIdee", "scheduleSplitLineItemsEntryIdee",
+                "schedulecommittedentriesScheduleIdee", "schedulesIdee", "splitLineItemsEntryIdee" }));
         EXPECT_EQ(da.rows("SELECT hex(creator) FROM creators ORDER BY number"),
             QStringList({ uuid(0).toHex().toUpper(), uuid(1).toHex().toUpper(), uuid(2).toHex().toUpper(),
                 uuid(3).toHex().toUpper() }));

@@ -3,6 +3,7 @@
 
 #include "MergeTestSupport.h"
 
+#include "document/LGRDocumentSchema.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "support/ConnectionFaults.h"
 #include "sync/LGRDatabaseMergeEngine.h"
@@ -243,6 +244,37 @@ TEST_F(MergeSafetyTest, OlderVersionIsUpgradedOnThePrivateCopy)
     EXPECT_EQ(bytes(a), target);
     EXPECT_TRUE(errorTitled("needs to be updated"));
     EXPECT_TRUE(errorTitled("too old"));
+}
+
+// The identity indexes hold no data: a copy from a peer without them merges into one with them and the other way
+// round, with the same rows, and the target keeps the indexes it had.
+TEST_F(MergeSafetyTest, CopiesWithAndWithoutTheIdentityIndexesMergeAlike)
+{
+    const QString names = "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name";
+    for (const bool targetHasThem : { true, false }) {
+        SCOPED_TRACE(targetHasThem ? "the source lacks them" : "the target lacks them");
+        const QString a = copyOfBase("A.db");
+        const QString b = copyOfBase("B.db");
+        {
+            Doc without(targetHasThem ? b : a);
+            for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes())
+                if (index.name != "removedEntriesIdee" && index.name != "schedulecommittedentriesScheduleIdee")
+                    without.exec("DROP INDEX " + index.name);
+            Doc da(a);
+            da.entry(0, 100, 0, 7, -3.5, 60);
+            Doc db(b);
+            db.entry(0, 100, 1, 5, -1, 70);
+            db.exec("INSERT INTO splitlineitems (entryCreator,entryNumber,amount) VALUES (1,5,-1)");
+        }
+        const QStringList indexesBefore = Doc(a).rows(names);
+        ASSERT_EQ(merge(a, b), Engine::Completed);
+        Doc da(a);
+        EXPECT_EQ(da.rows("SELECT creator,number,amount FROM entries ORDER BY creator,number"),
+            QStringList({ "0|7|-3.5", "1|5|-1" }));
+        EXPECT_EQ(da.rows("SELECT entryCreator,entryNumber,amount FROM splitlineitems"), QStringList({ "1|5|-1" }));
+        EXPECT_EQ(da.rows(names), indexesBefore);
+        EXPECT_EQ(da.value("PRAGMA integrity_check"), "ok");
+    }
 }
 
 // Bookkeeping: stamps keep the latest per client, view state the latest per account and installation (the

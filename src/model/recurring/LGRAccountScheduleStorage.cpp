@@ -99,7 +99,7 @@ QVariantMap LGRAccountSchedule::SQLite3ToScheduleDictionary(
     const bool splitsRead = splitLines
         || readChildRows(db,
             "SELECT entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,amount,exchangedAmount "
-            "FROM schedulesplitlineitems WHERE entryCreator=? AND entryNumber=?",
+            "FROM schedulesplitlineitems WHERE entryCreator=? AND entryNumber=? ORDER BY rowid",
             idee, [&](sqlite3_stmt* row) {
                 const QVariantMap item = LGRAccountEntrySplitLineItem::SQLite3ToSplitLineItemDictionary(row);
                 if (!item.isEmpty())
