@@ -46,13 +46,13 @@ QString packageDatabasePath(const LGRDamagedDocument& document)
     return document.packagePath + QStringLiteral("/Accounts.db");
 }
 
-QString copyDetails(const QString& source, const QString& destination, const QKError& error)
+QString repairCopyDetails(const QString& source, const QString& destination, const QKError& error)
 {
     return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
         .arg(tr("Source"), source, tr("Destination"), destination, error.localizedDescription);
 }
 
-QString uniqueString()
+QString repairUniqueString()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
@@ -85,7 +85,7 @@ int32_t writeIntoDocument(const LGRDamagedDocument& document, const QString& dat
     if (database != document.workingCopyPath
         && !QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(database, document.workingCopyPath, &error)) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToCopyFile"), copyDetails(database, document.workingCopyPath, error));
+            QStringLiteral("unableToCopyFile"), repairCopyDetails(database, document.workingCopyPath, error));
         QKErrors::addErrorNamed(QString::fromLatin1(failureError));
         return 0;
     }
@@ -94,7 +94,7 @@ int32_t writeIntoDocument(const LGRDamagedDocument& document, const QString& dat
         QKLog(QStringLiteral("The database of the document \"%1\" couldn't be written into its package:  %2")
                   .arg(document.packagePath, error.description()));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-            copyDetails(document.workingCopyPath, packageDatabasePath(document), error));
+            repairCopyDetails(document.workingCopyPath, packageDatabasePath(document), error));
         QKErrors::addErrorNamed(QString::fromLatin1(failureError));
         return 0;
     }
@@ -187,7 +187,7 @@ public:
     bool makeFolder()
     {
         clear();
-        m_folder = QKTemporaryDirectory() + QLatin1Char('/') + uniqueString();
+        m_folder = QKTemporaryDirectory() + QLatin1Char('/') + repairUniqueString();
         if (QKTemporaryDirectory().isEmpty() || !QDir().mkdir(m_folder)) {
             QKLog(QStringLiteral("Couldn't create a temporary folder at %1.").arg(m_folder));
             QKErrors::addErrorNamed(QStringLiteral("unableToRestoreAutomaticBackup"));
@@ -330,7 +330,7 @@ QString keepDamagedDatabase(const LGRDamagedDocument& document)
     if (folder.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error)) {
         QKLog(QStringLiteral("The damaged database of the document \"%1\" couldn't be kept:  %2")
                   .arg(document.packagePath, error.description()));
-        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"), copyDetails(source, destination, error));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"), repairCopyDetails(source, destination, error));
         return QString();
     }
     QKLog(QStringLiteral("The damaged database of the document \"%1\" has been kept at %2.")

@@ -24,7 +24,7 @@ QString& legacyPreferencesPathStorage()
 const QString kEntries = QStringLiteral("entries");
 const QString kSchedules = QStringLiteral("schedules");
 const QString kNumber = QStringLiteral("number");
-const QString kEntryFlags = QStringLiteral("entryFlags");
+const QString kUpgradeEntryFlags = QStringLiteral("entryFlags");
 
 bool isNumber(const QVariant& value)
 {
@@ -176,7 +176,7 @@ void upgradeTypesAndFlags(QVariantMap& dictionary)
         int32_t flags = entry.value(QStringLiteral("isDebit")).toBool() ? 1 : 2;
         if (entry.value(QStringLiteral("isCheck")).toBool())
             flags += 16;
-        entry[kEntryFlags] = flags;
+        entry[kUpgradeEntryFlags] = flags;
         highest = std::max<int64_t>(highest, entry.value(kNumber).toLongLong());
         value = entry;
     }
@@ -196,7 +196,7 @@ void makeUnlinkedNumbersUnique(QVariantMap& dictionary)
     int64_t counter = highest + 1;
     for (int i = 0; i < entries.size(); ++i) {
         QVariantMap entry = entries[i].toMap();
-        if (entry.value(kEntryFlags).toLongLong() & 0x4)
+        if (entry.value(kUpgradeEntryFlags).toLongLong() & 0x4)
             continue;
         const int64_t number = entry.value(kNumber).toLongLong();
         for (int j = 0; j < entries.size(); ++j) {
@@ -306,13 +306,13 @@ void convertDates(QVariantMap& dictionary)
 // Step 6 on one entry or schedule.
 void upgradeTransferAndSplit(QVariantMap& record, bool isEntry)
 {
-    if (!record.contains(kEntryFlags))
+    if (!record.contains(kUpgradeEntryFlags))
         return;
-    int64_t flags = record.value(kEntryFlags).toLongLong();
+    int64_t flags = record.value(kUpgradeEntryFlags).toLongLong();
     if (flags & 0x4) {
         flags &= ~int64_t(0x3);
         flags |= (flags & 0x8) ? 1 : 2;
-        record[kEntryFlags] = static_cast<qlonglong>(flags);
+        record[kUpgradeEntryFlags] = static_cast<qlonglong>(flags);
         if (isEntry && record.contains(QStringLiteral("transferEntry")))
             record[QStringLiteral("linkedEntry")] = record.value(QStringLiteral("transferEntry"));
         if (record.contains(QStringLiteral("transferAccount")))

@@ -26,7 +26,7 @@
 
 namespace {
 
-int32_t todayDateNumber()
+int32_t entriesTodayDateNumber()
 {
     return QKNSDateAdditions::dateNumber(LWClock::now());
 }
@@ -200,7 +200,7 @@ void LGRAccountsDocumentController::startNewEntry(LGREntrySheetKind kind, bool t
     auto entry = LGRAccountEntry::entry();
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     entry->setDate(
-        preferences->defaultDateWhenAddingEntries() == 1 ? m_currentAccount->lastEntryDate() : todayDateNumber());
+        preferences->defaultDateWhenAddingEntries() == 1 ? m_currentAccount->lastEntryDate() : entriesTodayDateNumber());
     entry->setAmount(0.0);
     entry->setIdee(m_document->nextID());
     const bool debit = kind == LGREntrySheetKind::Debit;
