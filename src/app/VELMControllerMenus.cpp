@@ -35,7 +35,10 @@ const char* targetProperty = "targetsController";
 
 int tagOf(const QAction* action) { return action->property(tagProperty).toInt(); }
 
-void openFolderOnDesktop(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void openFolderOnDesktop(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 // The log collection's alert stays up while the user copies the command.
 class CollectLogMessagesDelegate : public QKAlertDelegate {

@@ -40,8 +40,8 @@ QByteArray utf8(const QString& text)
 
 void addUpgradeError(const QString& reason, const QString& path)
 {
-    QKErrors::addErrorNamedDetails(
-        QStringLiteral("unableToUpgradeDatabase"), QStringLiteral("%1\n\n%2:  %3").arg(reason, upgradeWord("Database"), path));
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToUpgradeDatabase"),
+        QStringLiteral("%1\n\n%2:  %3").arg(reason, upgradeWord("Database"), path));
 }
 
 const QStringList& removalTablesOfStep10()
@@ -171,8 +171,8 @@ public:
             }
             for (const QString& column : table.columnNames()) {
                 if (!present->contains(column, Qt::CaseInsensitive)) {
-                    addUpgradeError(
-                        upgradeWord("The updated database lacks the column %1 of the table %2.").arg(column, table.name),
+                    addUpgradeError(upgradeWord("The updated database lacks the column %1 of the table %2.")
+                                        .arg(column, table.name),
                         path);
                     return false;
                 }
@@ -890,10 +890,10 @@ bool handleWillBeUpgradedByLedgerwick(int32_t version, LGRDocumentUserInterface*
     if (!userInterface)
         return false;
     LGRDocumentAlert alert;
-    alert.statement
-        = upgradeWord("This document needs to be updated to work with this version of %1.").arg(LWBundle::executableName());
+    alert.statement = upgradeWord("This document needs to be updated to work with this version of %1.")
+                          .arg(LWBundle::executableName());
     alert.message = upgradeWord("Click the <strong>Update</strong> button to safely update the document, or click the "
-                         "<strong>Cancel</strong> button to close the document without making any changes.");
+                                "<strong>Cancel</strong> button to close the document without making any changes.");
     alert.messageIsHTML = true;
     alert.buttons = { upgradeWord("Update"), upgradeWord("Cancel") };
     alert.escapeButton = 1;
@@ -956,7 +956,8 @@ bool upgradeInScope(const QString& path, bool askBeforeUpgrading, LGRDocumentUse
             return true;
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-            QStringLiteral("%1:  %2\n%3:  %4\n\n%5").arg(upgradeWord("Source"), copy, upgradeWord("Destination"), path, reason));
+            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
+                .arg(upgradeWord("Source"), copy, upgradeWord("Destination"), path, reason));
     }
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral("-journal"));

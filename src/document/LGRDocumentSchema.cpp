@@ -437,8 +437,8 @@ bool createDatabaseAtPath(const QString& path)
     bool ok = QKsqlite3_openUntrusted_andAddError(temporary, &db, flags) == SQLITE_OK;
     ok = ok && QKsqlite3_exec_andAddError(db, "PRAGMA journal_mode=DELETE") == SQLITE_OK;
     if (ok && !createInSQLite3(db)) {
-        QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToConfigureNewDatabase"), QStringLiteral("%1:  %2").arg(schemaWord("File"), temporary));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToConfigureNewDatabase"),
+            QStringLiteral("%1:  %2").arg(schemaWord("File"), temporary));
         ok = false;
     }
     if (db && QKsqlite3_close_andAddError(db) != SQLITE_OK)

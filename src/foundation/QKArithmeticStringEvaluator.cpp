@@ -358,7 +358,8 @@ private:
     {
         Depth depth(m_depth, frameLimit);
         static const char* const operators[] = { "=", "+=", "-=", "*=", "/=", "%=", "**=" };
-        if (current().kind == EvaluatorToken::Kind::Identifier && lookahead().kind == EvaluatorToken::Kind::Punctuator) {
+        if (current().kind == EvaluatorToken::Kind::Identifier
+            && lookahead().kind == EvaluatorToken::Kind::Punctuator) {
             for (const char* op : operators) {
                 if (lookahead().text == QLatin1String(op)) {
                     const QString name = current().text;

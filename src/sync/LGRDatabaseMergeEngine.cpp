@@ -78,7 +78,8 @@ bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
             if (result == SQLITE_ROW) {
                 if (!optional.contains(table.name, Qt::CaseInsensitive)) {
                     addMergeError("The database is not a complete accounts document.",
-                        QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), engineWord("Not a table"), table.name));
+                        QStringLiteral("%1\n%2:  %3")
+                            .arg(fileDetails(shownPath), engineWord("Not a table"), table.name));
                     ok = false;
                     break;
                 }
@@ -117,7 +118,8 @@ bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
         for (const QString& column : table.columnNames()) {
             if (!present.contains(column, Qt::CaseInsensitive)) {
                 addMergeError("The database is not a complete accounts document.",
-                    QStringLiteral("%1\n%2:  %3.%4").arg(fileDetails(shownPath), engineWord("Missing"), table.name, column));
+                    QStringLiteral("%1\n%2:  %3.%4")
+                        .arg(fileDetails(shownPath), engineWord("Missing"), table.name, column));
                 ok = false;
                 break;
             }

@@ -273,7 +273,8 @@ TEST_F(LegacyAccountsImportTest, DeclinedOrFailedConversionsLeaveNothingBehind)
     }
     const QString target = QDir(notAFolder).filePath("Converted.lwaccounts");
     document = newDocument();
-    EXPECT_EQ(LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixturePath("Accounts.plist"), target), 0);
+    EXPECT_EQ(
+        LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixturePath("Accounts.plist"), target), 0);
     EXPECT_TRUE(QKErrors::hasActualErrors());
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(temporaryFiles(), temporaryBefore);
@@ -288,7 +289,8 @@ TEST_F(LegacyAccountsImportTest, DeclinedOrFailedConversionsLeaveNothingBehind)
     const QByteArray before = bytes(LGRAccountsDocument::packageDatabasePath(taken));
     ASSERT_FALSE(before.isEmpty());
     document = newDocument();
-    EXPECT_EQ(LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixturePath("Accounts.plist"), taken), 0);
+    EXPECT_EQ(
+        LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixturePath("Accounts.plist"), taken), 0);
     EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToCreateDocument")));
     EXPECT_EQ(bytes(LGRAccountsDocument::packageDatabasePath(taken)), before);
     EXPECT_EQ(temporaryFiles(), temporaryBefore);

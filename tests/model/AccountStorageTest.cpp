@@ -20,7 +20,8 @@ using namespace accounttest;
 
 namespace {
 
-std::shared_ptr<LGRAccountEntry> makeStoredEntry(int32_t number, int32_t date, double amount, const QString& description)
+std::shared_ptr<LGRAccountEntry> makeStoredEntry(
+    int32_t number, int32_t date, double amount, const QString& description)
 {
     auto entry = LGRAccountEntry::entry();
     entry->setIdee(LGRMakeIdee(0, number));

@@ -17,7 +17,8 @@
 
 namespace {
 
-const char* const kReminderIdentifiers[] = { "commit", "date", "check", "type", "description", "toFrom", "amount", "account" };
+const char* const kReminderIdentifiers[]
+    = { "commit", "date", "check", "type", "description", "toFrom", "amount", "account" };
 const char* const kReminderTitles[] = { "", "Date", "Check", "Type", "Description", "To/From", "Amount", "Account" };
 
 int32_t todayNumber()
