@@ -5,9 +5,12 @@
 #   -DLW_UNITY_BUILD=OFF  -DLW_PRECOMPILED_HEADERS=OFF  -DLW_FAST_LINKER=OFF  -DLW_TEST_COMPILE_OPTIONS=
 # Included from the top CMakeLists.txt before any target; lw_tune_targets() runs after every folder is added.
 
-# The compiler cache. A build in another folder (a second clone, CI) reuses what this one cached: paths below the
-# project become relative (base_dir) and the working folder is left out of the hash (hash_dir). Set here rather than in
-# the user's configuration, so a fresh machine behaves the same. Precompiled headers need the two sloppinesses.
+# The compiler cache. Paths below the project become relative (base_dir) and the working folder is left out of the hash
+# (hash_dir), so a build in another folder can reuse what this one cached; set here rather than in the user's
+# configuration, so a fresh machine and CI behave the same. Precompiled headers need the pch_defines and time_macros
+# sloppinesses. A limit: CMake (3.25) writes the unity batch sources with the absolute paths of the files they
+# include, so a batch hits only in a folder at the same path (CI's fixed workspace, a rebuild after a clean); the
+# precompiled headers themselves hit from any folder.
 find_program(CCACHE_PROGRAM ccache)
 find_program(LW_ENV_PROGRAM env)
 if(CCACHE_PROGRAM AND LW_ENV_PROGRAM)
