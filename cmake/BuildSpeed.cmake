@@ -41,6 +41,11 @@ set(LW_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 if(LW_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${LW_UNITY_BATCH_SIZE})
+  # In a batch, GCC takes each included source for a header and warns that a test deriving from a fixture of the
+  # source's own anonymous namespace "uses the anonymous namespace", which is only true of headers.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
 endif()
 
 # Test programs, their support and the galleries need neither optimising nor full debug information: -O0 and line
