@@ -35,7 +35,10 @@ const char* targetProperty = "targetsController";
 
 int tagOf(const QAction* action) { return action->property(tagProperty).toInt(); }
 
-void openFolder(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void openFolderOnDesktop(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 // The log collection's alert stays up while the user copies the command.
 class CollectLogMessagesDelegate : public QKAlertDelegate {
@@ -392,10 +395,10 @@ void VELMController::helpMenuItem(int tag)
         LGRShellServices::call(LGRShellServices::shared().showWhatsNew);
         break;
     case 6:
-        openFolder(LGRApplicationSupportPath());
+        openFolderOnDesktop(LGRApplicationSupportPath());
         break;
     case 7:
-        openFolder(QStringLiteral("/var/log"));
+        openFolderOnDesktop(QStringLiteral("/var/log"));
         break;
     case 8:
         revealCrashReports();
@@ -437,7 +440,7 @@ void VELMController::revealCrashReports()
     for (const QString& name : std::as_const(names))
         if (name.contains(QStringLiteral("ledgerwick"), Qt::CaseInsensitive))
             target = QDir(folder).filePath(name);
-    openFolder(QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath());
+    openFolderOnDesktop(QFileInfo(target).isDir() ? target : QFileInfo(target).absolutePath());
 }
 
 void VELMController::collectRecentLogMessages()

@@ -36,7 +36,7 @@ QString templateDatabasePath()
     return LWBundle::pathForResource(QStringLiteral("Accounts"), QStringLiteral("db"));
 }
 
-QString copyDetails(const QString& source, const QString& destination, const QKError& error)
+QString databaseCopyDetails(const QString& source, const QString& destination, const QKError& error)
 {
     return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
         .arg(tr("Source"), source, tr("Destination"), destination, error.localizedDescription);
@@ -72,7 +72,7 @@ bool copyTemplateTo(const QString& destination)
     if (!error.isNull())
         QKLog(error.description());
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateDocumentDatabase"),
-        copyDetails(source.isEmpty() ? QStringLiteral("Accounts.db") : source, destination, error));
+        databaseCopyDetails(source.isEmpty() ? QStringLiteral("Accounts.db") : source, destination, error));
     return false;
 }
 
@@ -345,7 +345,7 @@ sqlite3* LGRAccountsDocument::database()
                 if (!error.isNull())
                     QKLog(error.description());
                 QKErrors::addErrorNamedDetails(
-                    QStringLiteral("unableToCreateFile"), copyDetails(actual, m_workingDatabasePath, error));
+                    QStringLiteral("unableToCreateFile"), databaseCopyDetails(actual, m_workingDatabasePath, error));
                 ok = false;
             }
         }

@@ -16,7 +16,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString trDefaults(const char* text)
 {
     return QCoreApplication::translate("LGRAccountsDocument", text);
 }
@@ -32,7 +32,7 @@ QList<std::shared_ptr<LGRFilter>> LGRAccountsDocument::defaultSmartFolders()
     } folders[] = { { "This Year", 63 }, { "Last Year", 64 } };
     for (const auto& folder : folders) {
         auto filter = LGRFilter::filter();
-        filter->setName(tr(folder.name));
+        filter->setName(trDefaults(folder.name));
         filter->setIdee(nextIdee());
         auto group = LGRFilterConditionGroup::filterConditionGroup();
         group->setIdee(nextIdee());
@@ -74,7 +74,7 @@ QList<std::shared_ptr<LGRAccountSummary>> LGRAccountsDocument::defaultSummaries(
         auto summary = LGRAccountSummary::accountSummary();
         summary->setIdee(nextIdee());
         summary->setEntries(LGRAccountEntryList());
-        summary->setName(row.localized ? tr(row.name) : QString::fromUtf8(row.name));
+        summary->setName(row.localized ? trDefaults(row.name) : QString::fromUtf8(row.name));
         summary->setDateRangeStyle(row.dateRangeStyle);
         switch (row.kind) {
         case CategoryDetails:
@@ -111,34 +111,34 @@ std::shared_ptr<LGRFilter> LGRAccountsDocument::allAccountsFilter()
     auto filter = LGRFilter::filter();
     auto group = LGRFilterConditionGroup::filterConditionGroup();
     int32_t field = 50;
-    QString name = tr("General");
+    QString name = trDefaults("General");
     switch (allAccountsFilterType) {
     case 10:
-        field = 0, name = tr("Description");
+        field = 0, name = trDefaults("Description");
         break;
     case 11:
-        field = 5, name = tr("To/From");
+        field = 5, name = trDefaults("To/From");
         break;
     case 12:
-        field = 3, name = tr("Type");
+        field = 3, name = trDefaults("Type");
         break;
     case 13:
-        field = 30, name = tr("Notes");
+        field = 30, name = trDefaults("Notes");
         break;
     case 14:
-        field = 11, name = tr("Amount");
+        field = 11, name = trDefaults("Amount");
         break;
     case 15:
-        field = 10, name = tr("Check Number");
+        field = 10, name = trDefaults("Check Number");
         break;
     case 16:
-        field = 8, name = tr("Category");
+        field = 8, name = trDefaults("Category");
         break;
     case 71:
-        field = 21, name = tr("Split Description");
+        field = 21, name = trDefaults("Split Description");
         break;
     case 72:
-        field = 20, name = tr("Split Category");
+        field = 20, name = trDefaults("Split Category");
         break;
     default:
         break;
@@ -217,7 +217,7 @@ QList<std::shared_ptr<LGRAccountEntryType>> LGRAccountsDocument::defaultTypes()
     QList<std::shared_ptr<LGRAccountEntryType>> list;
     for (const auto& row : rows) {
         auto type = std::make_shared<LGRAccountEntryType>();
-        type->setName(tr(row.name));
+        type->setName(trDefaults(row.name));
         type->setIsDeposit(row.deposit);
         type->setIsCheck(row.check);
         type->setIdee(nextIdee());

@@ -43,7 +43,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString trOpening(const char* text)
 {
     return QCoreApplication::translate("LGRAccountsDocument", text);
 }
@@ -79,7 +79,7 @@ LGRDocumentAlert simpleAlert(const QString& statement, const QString& message)
     alert.statement = statement;
     alert.message = message;
     alert.icon = QStringLiteral("alert_icon");
-    alert.buttons = { tr("OK") };
+    alert.buttons = { trOpening("OK") };
     return alert;
 }
 
@@ -116,7 +116,7 @@ bool removeFileAndJournal(const QString& path)
         ok = QFile::remove(journal) && ok;
     if (!ok)
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToRemoveFile"), QStringLiteral("%1:  %2").arg(tr("File"), path));
+            QStringLiteral("unableToRemoveFile"), QStringLiteral("%1:  %2").arg(trOpening("File"), path));
     return ok;
 }
 
@@ -270,23 +270,23 @@ bool LGRAccountsDocument::refuseNewerDataVersion(const QString& databasePath, bo
     LGRDocumentAlert alert;
     if (sameMajor) {
         alert.statement = otherDevice
-            ? tr("The document \"%1\" has been modified by a newer version of %2 on another device and can't be "
-                 "opened.")
+            ? trOpening("The document \"%1\" has been modified by a newer version of %2 on another device and can't be "
+                        "opened.")
                   .arg(displayName(), application)
-            : tr("The document \"%1\" has been modified by a newer version of %2 and can't be opened.")
+            : trOpening("The document \"%1\" has been modified by a newer version of %2 and can't be opened.")
                   .arg(displayName(), application);
         alert.message
-            = tr("Install the most recent version of %1, then try to open the document again.").arg(application);
-        alert.buttons = { tr("OK"), tr("Update") };
+            = trOpening("Install the most recent version of %1, then try to open the document again.").arg(application);
+        alert.buttons = { trOpening("OK"), trOpening("Update") };
     } else {
         alert.statement = otherDevice
-            ? tr("The document \"%1\" has been modified by %2 %3 on another device and can't be opened.")
+            ? trOpening("The document \"%1\" has been modified by %2 %3 on another device and can't be opened.")
                   .arg(displayName(), application, QString::number(databaseMajor))
-            : tr("The document \"%1\" has been modified by %2 %3 and can't be opened.")
+            : trOpening("The document \"%1\" has been modified by %2 %3 and can't be opened.")
                   .arg(displayName(), application, QString::number(databaseMajor));
         alert.message
-            = tr("Upgrade to %1 %2, then try to open the document again.").arg(application).arg(databaseMajor);
-        alert.buttons = { tr("OK"), tr("Upgrade") };
+            = trOpening("Upgrade to %1 %2, then try to open the document again.").arg(application).arg(databaseMajor);
+        alert.buttons = { trOpening("OK"), trOpening("Upgrade") };
     }
     if (runAlert(m_userInterface, alert) == 1 && m_userInterface) {
         if (sameMajor)
@@ -311,7 +311,8 @@ bool LGRAccountsDocument::copyWorkingDatabaseToActualDatabase()
         QKLog(error.description());
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
         QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-            .arg(tr("Source"), m_workingDatabasePath, tr("Destination"), actual, error.localizedDescription));
+            .arg(trOpening("Source"), m_workingDatabasePath, trOpening("Destination"), actual,
+                error.localizedDescription));
     return false;
 }
 
@@ -390,7 +391,7 @@ bool LGRAccountsDocument::conflictCopyIsReadable(const QString& path, QString* r
             }
             if (!readable)
                 QKErrors::addErrorNamedDetails(
-                    QStringLiteral("unableToReadDatabase"), QStringLiteral("%1:  %2").arg(tr("Database"), path));
+                    QStringLiteral("unableToReadDatabase"), QStringLiteral("%1:  %2").arg(trOpening("Database"), path));
         }
         QKsqlite3_close(db);
     }
@@ -462,7 +463,8 @@ bool LGRAccountsDocument::mergeConflictCopies(
         if (necessary != 0) {
             if (!services.mergeDatabaseIntoDatabase) {
                 QKErrors::addErrorNamedDetails(QStringLiteral("unableToMergeDatabase"),
-                    tr("The copy \"%1\" can't be merged into the document.").arg(QFileInfo(copyPath).fileName()));
+                    trOpening("The copy \"%1\" can't be merged into the document.")
+                        .arg(QFileInfo(copyPath).fileName()));
                 removeFileAndJournal(temporary);
                 return false;
             }
@@ -494,7 +496,7 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
     struct stat status { };
     if (::lstat(QFile::encodeName(journal).constData(), &status) != 0)
         return true;
-    const auto journalDetails = [&] { return QStringLiteral("%1:  %2").arg(tr("File"), journal); };
+    const auto journalDetails = [&] { return QStringLiteral("%1:  %2").arg(trOpening("File"), journal); };
     if (!S_ISREG(status.st_mode)) {
         // Nothing that is not a regular file can hold a journal's pages; SQLite would only hang on it.
         if (S_ISDIR(status.st_mode) || ::unlink(QFile::encodeName(journal).constData()) != 0) {
@@ -520,7 +522,7 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
         || !QKNSFileManagerAdditions::copyItemAtPathToPath(actual, plain, &error)) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
             QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                .arg(tr("Source"), journal, tr("Destination"), folder, error.localizedDescription));
+                .arg(trOpening("Source"), journal, trOpening("Destination"), folder, error.localizedDescription));
         return false;
     }
     const bool rolledBackWhole = conflictCopyIsReadable(rolled, nullptr) && fileIsDocumentDatabase(rolled)
@@ -543,7 +545,7 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
     if (kept.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, kept, &error)) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
             QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                .arg(tr("Source"), journal, tr("Destination"), kept, error.localizedDescription));
+                .arg(trOpening("Source"), journal, trOpening("Destination"), kept, error.localizedDescription));
         return false;
     }
 
@@ -578,7 +580,7 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     QKErrors::removeAllErrors();
     const QKErrorItem invisible = QKErrors::beginInvisibleErrorScope();
     QKErrors::beginErrorScopeDetails(QStringLiteral("readingDocument"),
-        QStringLiteral("%1:  %2").arg(tr("Document"), QDir::toNativeSeparators(packagePath)));
+        QStringLiteral("%1:  %2").arg(trOpening("Document"), QDir::toNativeSeparators(packagePath)));
     GateHolder gate(*this);
     setFileURLPath(packagePath);
 
@@ -601,9 +603,9 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
 
     if (LGRAccountsDocumentIsPathInTrash(packagePath)) {
         runAlert(m_userInterface,
-            simpleAlert(tr("The document \"%1\" can't be opened because it's in the Trash.").arg(displayName()),
-                tr("To use the document, first drag it out of the Trash and put it somewhere safe, like your "
-                   "Documents folder.")));
+            simpleAlert(trOpening("The document \"%1\" can't be opened because it's in the Trash.").arg(displayName()),
+                trOpening("To use the document, first drag it out of the Trash and put it somewhere safe, like your "
+                          "Documents folder.")));
         cancelled = true;
         return false;
     }
@@ -614,7 +616,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     }
     if (!package.exists()) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("fileDoesNotExist"), QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
+            QStringLiteral("fileDoesNotExist"), QStringLiteral("%1:  %2").arg(trOpening("File"), packagePath));
         return false;
     }
     // A plain file is a legacy accounts file: nothing to copy, check or merge, its conversion makes the package.
@@ -622,26 +624,28 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         return loadOpenedDocument(packagePath, cancelled);
     if (::access(QFile::encodeName(packagePath).constData(), W_OK) != 0) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("fileIsNotWritable"), QStringLiteral("%1:  %2").arg(tr("File"), packagePath));
+            QStringLiteral("fileIsNotWritable"), QStringLiteral("%1:  %2").arg(trOpening("File"), packagePath));
         return false;
     }
     if (!somethingIsAt(actual)) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("fileDoesNotExist"), QStringLiteral("%1:  %2").arg(tr("File"), actual));
+            QStringLiteral("fileDoesNotExist"), QStringLiteral("%1:  %2").arg(trOpening("File"), actual));
         return false;
     }
     if (!isRegularFile(actual)) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDatabase"),
-            QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), actual, tr("The item isn't a regular file.")));
+            QStringLiteral("%1:  %2\n\n%3")
+                .arg(trOpening("File"), actual, trOpening("The item isn't a regular file.")));
         return false;
     }
     if (::access(QFile::encodeName(actual).constData(), W_OK) != 0) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("fileIsNotWritable"), QStringLiteral("%1:  %2").arg(tr("File"), actual));
+            QStringLiteral("fileIsNotWritable"), QStringLiteral("%1:  %2").arg(trOpening("File"), actual));
         return false;
     }
     if (m_workingDatabasePath.isEmpty()) {
-        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateFile"), tr("The temporary folder can't be used."));
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("unableToCreateFile"), trOpening("The temporary folder can't be used."));
         return false;
     }
     if (!settlePackageJournal(packagePath))
@@ -654,7 +658,8 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(actual, m_workingDatabasePath, &error)) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
                 QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                    .arg(tr("Source"), actual, tr("Destination"), m_workingDatabasePath, error.localizedDescription));
+                    .arg(trOpening("Source"), actual, trOpening("Destination"), m_workingDatabasePath,
+                        error.localizedDescription));
             return false;
         }
         LGRDatabaseCopies::notePackageMatch(*this, before);
@@ -678,9 +683,10 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         QKLog(QStringLiteral("The database in the document \"%1\" is damaged beyond repair.").arg(packagePath));
         noteRecentDocument();
         runAlert(m_userInterface,
-            simpleAlert(tr("The document \"%1\" is damaged and can't be repaired.").arg(displayName()),
-                tr("Please send the errors in the next window to Orlix Software to get help restoring a backup as "
-                   "soon as possible.")));
+            simpleAlert(trOpening("The document \"%1\" is damaged and can't be repaired.").arg(displayName()),
+                trOpening(
+                    "Please send the errors in the next window to Orlix Software to get help restoring a backup as "
+                    "soon as possible.")));
         return false;
     }
     if (!QKsqlite3_integrityCheckFile_andAddError(actual)) {
@@ -732,7 +738,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     manageDatabaseIndexes();
     if (!database()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDatabase"),
-            QStringLiteral("%1:  %2").arg(tr("Database"), m_workingDatabasePath));
+            QStringLiteral("%1:  %2").arg(trOpening("Database"), m_workingDatabasePath));
         return false;
     }
     // Records made in this opening carry its creator; without one registered nothing may be made at all.
@@ -835,10 +841,10 @@ bool LGRAccountsDocument::canCloseDocument()
         // end, so the check stops and the save reports the missing document.
         if (!QFileInfo::exists(m_packagePath))
             break;
-        LGRDocumentAlert alert
-            = simpleAlert(tr("The document \"%1\" can't be closed because it's in the Trash.").arg(displayName()),
-                tr("Drag the document out of the Trash and put it somewhere safe, like your Documents folder."));
-        alert.buttons = { tr("OK"), tr("Cancel") };
+        LGRDocumentAlert alert = simpleAlert(
+            trOpening("The document \"%1\" can't be closed because it's in the Trash.").arg(displayName()),
+            trOpening("Drag the document out of the Trash and put it somewhere safe, like your Documents folder."));
+        alert.buttons = { trOpening("OK"), trOpening("Cancel") };
         alert.escapeButton = 1;
         if (runAlert(m_userInterface, alert) == 1)
             return false;
@@ -850,8 +856,8 @@ bool LGRAccountsDocument::canCloseDocument()
     if (m_saveHandler) {
         saved = m_saveHandler(*this);
     } else {
-        QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToSaveDocument"), tr("The document \"%1\" can't be saved.").arg(displayName()));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveDocument"),
+            trOpening("The document \"%1\" can't be saved.").arg(displayName()));
     }
     QKErrors::endErrorScope(scope);
     if (saved)

@@ -30,7 +30,7 @@ namespace {
 // Seconds between the Unix epoch and 2001-01-01.
 constexpr double referenceDateOffset = 978307200.0;
 
-QString tr(const char* text)
+QString trCopies(const char* text)
 {
     return QCoreApplication::translate("LGRAccountsDocument", text);
 }
@@ -59,12 +59,12 @@ void addCopyError(const QString& source, const QString& destination, const QKErr
 QString copyDetails(const QString& source, const QString& destination, const QString& errorDescription)
 {
     return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-        .arg(tr("Source"), source, tr("Destination"), destination, errorDescription);
+        .arg(trCopies("Source"), source, trCopies("Destination"), destination, errorDescription);
 }
 
 QString fileDetails(const QString& path)
 {
-    return QStringLiteral("%1:  %2").arg(tr("File"), path);
+    return QStringLiteral("%1:  %2").arg(trCopies("File"), path);
 }
 
 std::optional<LGRFileIdentity> fileIdentityAtPath(const QString& path)
@@ -215,7 +215,7 @@ bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& des
         && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(source, destination)) {
         QKSetErrorParameter(error,
             QKError::withDomainCodeDescription(
-                QKOrlixErrorDomain, EINVAL, tr("The item can't be moved onto itself."), destination));
+                QKOrlixErrorDomain, EINVAL, trCopies("The item can't be moved onto itself."), destination));
         return false;
     }
     QString aside;
@@ -265,7 +265,7 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
             if (!error.isNull())
                 QKLog(error.description());
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToReadDatabase"),
-                QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), actual, error.localizedDescription));
+                QStringLiteral("%1:  %2\n\n%3").arg(trCopies("File"), actual, error.localizedDescription));
             return;
         }
         if (!installFileAtPathAsFileAtPath(temporary, working)) {
@@ -281,7 +281,7 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
             if (!error.isNull())
                 QKLog(error.description());
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
-                QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), package, error.localizedDescription));
+                QStringLiteral("%1:  %2\n\n%3").arg(trCopies("File"), package, error.localizedDescription));
         }
     } else {
         copy();
@@ -324,7 +324,7 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
             if (!error.isNull())
                 QKLog(error.description());
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
-                QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), package, error.localizedDescription));
+                QStringLiteral("%1:  %2\n\n%3").arg(trCopies("File"), package, error.localizedDescription));
         }
     } else {
         copy();

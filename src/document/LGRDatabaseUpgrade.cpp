@@ -28,7 +28,7 @@ namespace {
 
 constexpr int64_t kNullCreator = 2147483647;
 
-QString word(const char* english)
+QString upgradeWord(const char* english)
 {
     return QCoreApplication::translate("LGRAccountsDocument", english);
 }
@@ -40,8 +40,8 @@ QByteArray utf8(const QString& text)
 
 void addUpgradeError(const QString& reason, const QString& path)
 {
-    QKErrors::addErrorNamedDetails(
-        QStringLiteral("unableToUpgradeDatabase"), QStringLiteral("%1\n\n%2:  %3").arg(reason, word("Database"), path));
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToUpgradeDatabase"),
+        QStringLiteral("%1\n\n%2:  %3").arg(reason, upgradeWord("Database"), path));
 }
 
 const QStringList& removalTablesOfStep10()
@@ -171,8 +171,8 @@ public:
             }
             for (const QString& column : table.columnNames()) {
                 if (!present->contains(column, Qt::CaseInsensitive)) {
-                    addUpgradeError(
-                        word("The updated database lacks the column %1 of the table %2.").arg(column, table.name),
+                    addUpgradeError(upgradeWord("The updated database lacks the column %1 of the table %2.")
+                                        .arg(column, table.name),
                         path);
                     return false;
                 }
@@ -191,7 +191,7 @@ public:
         if (!statement.isValid() || !statement.bindInt(1, LGRDocumentSchema::dataVersion) || !statement.stepDone())
             return false;
         if (sqlite3_changes(m_db) == 0) {
-            addUpgradeError(word("The database has no row of general settings."), path);
+            addUpgradeError(upgradeWord("The database has no row of general settings."), path);
             return false;
         }
         return true;
@@ -797,7 +797,7 @@ bool copyDatabase(const QString& source, const QString& destination)
         if (!ok) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
                 QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                    .arg(word("Source"), source, word("Destination"), destination,
+                    .arg(upgradeWord("Source"), source, upgradeWord("Destination"), destination,
                         QString::fromUtf8(sqlite3_errmsg(to))));
         }
         ok = ok && QKsqlite3_exec_andAddError(to, "PRAGMA journal_mode=DELETE") == SQLITE_OK;
@@ -890,12 +890,12 @@ bool handleWillBeUpgradedByLedgerwick(int32_t version, LGRDocumentUserInterface*
     if (!userInterface)
         return false;
     LGRDocumentAlert alert;
-    alert.statement
-        = word("This document needs to be updated to work with this version of %1.").arg(LWBundle::executableName());
-    alert.message = word("Click the <strong>Update</strong> button to safely update the document, or click the "
-                         "<strong>Cancel</strong> button to close the document without making any changes.");
+    alert.statement = upgradeWord("This document needs to be updated to work with this version of %1.")
+                          .arg(LWBundle::executableName());
+    alert.message = upgradeWord("Click the <strong>Update</strong> button to safely update the document, or click the "
+                                "<strong>Cancel</strong> button to close the document without making any changes.");
     alert.messageIsHTML = true;
-    alert.buttons = { word("Update"), word("Cancel") };
+    alert.buttons = { upgradeWord("Update"), upgradeWord("Cancel") };
     alert.escapeButton = 1;
     return userInterface->runModalAlert(alert) == 0;
 }
@@ -908,13 +908,13 @@ bool upgradeInScope(const QString& path, bool askBeforeUpgrading, LGRDocumentUse
 {
     const std::optional<int64_t> found = LGRDatabaseOpening::dataVersionAtPath(path);
     if (!found) {
-        addUpgradeError(word("The data version of the database can't be read."), path);
+        addUpgradeError(upgradeWord("The data version of the database can't be read."), path);
         return false;
     }
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(QStringLiteral("Found version %1").arg(*found));
     if (*found > LGRDocumentSchema::dataVersion) {
-        addUpgradeError(word("The database was written by a newer version of %1 (data version %2).")
+        addUpgradeError(upgradeWord("The database was written by a newer version of %1 (data version %2).")
                             .arg(LWBundle::executableName())
                             .arg(*found),
             path);
@@ -923,7 +923,7 @@ bool upgradeInScope(const QString& path, bool askBeforeUpgrading, LGRDocumentUse
     if (*found == LGRDocumentSchema::dataVersion)
         return true;
     if (*found < LGRDatabaseUpgrade::oldestUpgradableDataVersion) {
-        addUpgradeError(word("The database's data version, %1, is too old to be updated by this version of %2.")
+        addUpgradeError(upgradeWord("The database's data version, %1, is too old to be updated by this version of %2.")
                             .arg(*found)
                             .arg(LWBundle::executableName()),
             path);
@@ -956,7 +956,8 @@ bool upgradeInScope(const QString& path, bool askBeforeUpgrading, LGRDocumentUse
             return true;
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-            QStringLiteral("%1:  %2\n%3:  %4\n\n%5").arg(word("Source"), copy, word("Destination"), path, reason));
+            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
+                .arg(upgradeWord("Source"), copy, upgradeWord("Destination"), path, reason));
     }
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral("-journal"));

@@ -32,7 +32,7 @@
 
 namespace {
 
-QString tr(const char* english)
+QString trRepair(const char* english)
 {
     return QCoreApplication::translate("LGRAccountsDocument", english);
 }
@@ -47,13 +47,13 @@ QString packageDatabasePath(const LGRDamagedDocument& document)
     return document.packagePath + QStringLiteral("/Accounts.db");
 }
 
-QString copyDetails(const QString& source, const QString& destination, const QKError& error)
+QString repairCopyDetails(const QString& source, const QString& destination, const QKError& error)
 {
     return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-        .arg(tr("Source"), source, tr("Destination"), destination, error.localizedDescription);
+        .arg(trRepair("Source"), source, trRepair("Destination"), destination, error.localizedDescription);
 }
 
-QString uniqueString()
+QString repairUniqueString()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
@@ -86,7 +86,7 @@ int32_t writeIntoDocument(const LGRDamagedDocument& document, const QString& dat
     if (database != document.workingCopyPath
         && !QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(database, document.workingCopyPath, &error)) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToCopyFile"), copyDetails(database, document.workingCopyPath, error));
+            QStringLiteral("unableToCopyFile"), repairCopyDetails(database, document.workingCopyPath, error));
         QKErrors::addErrorNamed(QString::fromLatin1(failureError));
         return 0;
     }
@@ -95,7 +95,7 @@ int32_t writeIntoDocument(const LGRDamagedDocument& document, const QString& dat
         QKLog(QStringLiteral("The database of the document \"%1\" couldn't be written into its package:  %2")
                   .arg(document.packagePath, error.description()));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-            copyDetails(document.workingCopyPath, packageDatabasePath(document), error));
+            repairCopyDetails(document.workingCopyPath, packageDatabasePath(document), error));
         QKErrors::addErrorNamed(QString::fromLatin1(failureError));
         return 0;
     }
@@ -188,7 +188,7 @@ public:
     bool makeFolder()
     {
         clear();
-        m_folder = QKTemporaryDirectory() + QLatin1Char('/') + uniqueString();
+        m_folder = QKTemporaryDirectory() + QLatin1Char('/') + repairUniqueString();
         if (QKTemporaryDirectory().isEmpty() || !QDir().mkdir(m_folder)) {
             QKLog(QStringLiteral("Couldn't create a temporary folder at %1.").arg(m_folder));
             QKErrors::addErrorNamed(QStringLiteral("unableToRestoreAutomaticBackup"));
@@ -256,9 +256,9 @@ QString databaseOf(const QString& item)
 int32_t noUsableBackup(const LGRDamagedDocument& document, const QString& message)
 {
     run(document,
-        alert(tr("%1 can't find a recent automatic backup of the document \"%2\" that can be restored.")
+        alert(trRepair("%1 can't find a recent automatic backup of the document \"%2\" that can be restored.")
                   .arg(bundleName(), document.displayName),
-            message, QStringLiteral("alert_icon"), { tr("OK") }));
+            message, QStringLiteral("alert_icon"), { trRepair("OK") }));
     return -1;
 }
 
@@ -285,22 +285,24 @@ int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document)
         if (!ok)
             return 0;
     }
-    const QString general
-        = tr("Repairing may reset or remove some data.  You'll see a summary of what can't be preserved before any "
-             "changes are made.\n\nClick the Repair button to try to repair the document, click the Restore "
-             "Backup... button to restore a recent automatic backup, or click the Cancel button to close the "
-             "document without making any changes.\n\nIf you'd like to restore your own backup, the full path to the "
-             "document is \"%1\".")
-              .arg(QDir::toNativeSeparators(document.packagePath));
+    const QString general = trRepair(
+        "Repairing may reset or remove some data.  You'll see a summary of what can't be preserved before any "
+        "changes are made.\n\nClick the Repair button to try to repair the document, click the Restore "
+        "Backup... button to restore a recent automatic backup, or click the Cancel button to close the "
+        "document without making any changes.\n\nIf you'd like to restore your own backup, the full path to the "
+        "document is \"%1\".")
+                                .arg(QDir::toNativeSeparators(document.packagePath));
     QString message;
     if (recorded.compare(LWBundle::shortVersionString(), Qt::CaseInsensitive) != 0) {
         QKLog(QStringLiteral("The database in the document \"%1\" suffered damage in version %2 or earlier.")
                   .arg(document.packagePath, recorded));
         message
             = QStringLiteral("%1\n\n%2")
-                  .arg(tr("The damage in the document occurred while it was used with a different version of %1.  This "
+                  .arg(
+                      trRepair(
+                          "The damage in the document occurred while it was used with a different version of %1.  This "
                           "version may be able to repair the document.")
-                           .arg(bundleName()),
+                          .arg(bundleName()),
                       general);
     } else {
         QKLog(QStringLiteral("The database in the document \"%1\" probably suffered damage in version %2 (%3).")
@@ -308,9 +310,10 @@ int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document)
         message = general;
     }
     const int choice = run(document,
-        alert(tr("The document \"%1\" is damaged.  Would you like to try to repair the document?")
+        alert(trRepair("The document \"%1\" is damaged.  Would you like to try to repair the document?")
                   .arg(document.displayName),
-            message, QStringLiteral("alert_icon"), { tr("Repair"), tr("Restore Backup..."), tr("Cancel") }, 2));
+            message, QStringLiteral("alert_icon"),
+            { trRepair("Repair"), trRepair("Restore Backup..."), trRepair("Cancel") }, 2));
     if (choice == 0)
         return repairDocument(document);
     if (choice == 1)
@@ -331,7 +334,8 @@ QString keepDamagedDatabase(const LGRDamagedDocument& document)
     if (folder.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(source, destination, &error)) {
         QKLog(QStringLiteral("The damaged database of the document \"%1\" couldn't be kept:  %2")
                   .arg(document.packagePath, error.description()));
-        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"), copyDetails(source, destination, error));
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("unableToCopyFile"), repairCopyDetails(source, destination, error));
         return QString();
     }
     QKLog(QStringLiteral("The damaged database of the document \"%1\" has been kept at %2.")
@@ -345,14 +349,15 @@ int32_t repairDocument(const LGRDamagedDocument& document)
     const int64_t version = LGRDatabaseOpening::dataVersionAtPath(document.workingCopyPath).value_or(0);
     auto cannotRepair = [&](const QString& reason) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToRepairDatabase"),
-            QStringLiteral("%1\n%2:  %3").arg(reason, tr("Document"), document.displayName));
+            QStringLiteral("%1\n%2:  %3").arg(reason, trRepair("Document"), document.displayName));
         QKErrors::addErrorNamed(QStringLiteral("unableToRepairDocument"));
         return 0;
     };
     if (version < 11 || version > 28) {
-        return cannotRepair(tr("The database version in this document, %1, isn't one this version of %2 can repair.")
-                                .arg(version)
-                                .arg(bundleName()));
+        return cannotRepair(
+            trRepair("The database version in this document, %1, isn't one this version of %2 can repair.")
+                .arg(version)
+                .arg(bundleName()));
     }
     LGRDatabaseRepairOptions options;
     options.optionalTables = { QStringLiteral("accountpreferences"), QStringLiteral("folders"),
@@ -361,7 +366,7 @@ int32_t repairDocument(const LGRDamagedDocument& document)
         QStringLiteral("preferredtos"), QStringLiteral("synceddocuments"), QStringLiteral("types") };
     const LGRDatabaseRepairResult result = LGRRepairDatabase(document.workingCopyPath, options);
     if (!result.succeeded)
-        return cannotRepair(tr("The database in this document can't be repaired."));
+        return cannotRepair(trRepair("The database in this document can't be repaired."));
 
     QStringList lost;
     for (const QString& table : result.skippedOptionalTables) {
@@ -382,24 +387,26 @@ int32_t repairDocument(const LGRDamagedDocument& document)
         if (writeBack() != 1)
             return 0;
         run(document,
-            alert(tr("The document \"%1\" has been repaired.").arg(document.displayName),
-                tr("No data was lost during the repair."), QString(), { tr("OK") }));
+            alert(trRepair("The document \"%1\" has been repaired.").arg(document.displayName),
+                trRepair("No data was lost during the repair."), QString(), { trRepair("OK") }));
         return 1;
     }
-    QString message = tr("The following can't be preserved:") + QStringLiteral("\n\n");
+    QString message = trRepair("The following can't be preserved:") + QStringLiteral("\n\n");
     for (const QString& table : lost) {
         for (const auto& [name, text] : lostTableTexts()) {
             if (name.compare(table, Qt::CaseInsensitive) == 0)
-                message += QStringLiteral("• %1\n\n").arg(tr(text));
+                message += QStringLiteral("• %1\n\n").arg(trRepair(text));
         }
     }
-    message += tr("Click the OK button to complete the repairs and open the document, click the Restore Backup... "
-                  "button to restore a recent automatic backup, or click the Cancel button to close the document "
-                  "without making any changes.");
+    message
+        += trRepair("Click the OK button to complete the repairs and open the document, click the Restore Backup... "
+                    "button to restore a recent automatic backup, or click the Cancel button to close the document "
+                    "without making any changes.");
     const int choice = run(document,
-        alert(tr("The document \"%1\" can be repaired with some data loss.  Are you sure you want to continue?")
+        alert(trRepair("The document \"%1\" can be repaired with some data loss.  Are you sure you want to continue?")
                   .arg(document.displayName),
-            message, QStringLiteral("alert_icon"), { tr("OK"), tr("Restore Backup..."), tr("Cancel") }, 2));
+            message, QStringLiteral("alert_icon"),
+            { trRepair("OK"), trRepair("Restore Backup..."), trRepair("Cancel") }, 2));
     if (choice == 0)
         return writeBack();
     if (choice == 1)
@@ -411,7 +418,7 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
 {
     const QStringList backups = LGRBackups::backupFilePaths(document.backupsFolderPath, document.documentID);
     if (backups.isEmpty()) {
-        noUsableBackup(document, tr("Try repairing the document or restoring your own backup instead."));
+        noUsableBackup(document, trRepair("Try repairing the document or restoring your own backup instead."));
         QKLog(QStringLiteral("No suitable backups for the document \"%1\" could be found.").arg(document.packagePath));
         return -1;
     }
@@ -423,7 +430,7 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
         progress.fraction = expected > 0 ? double(written) / double(expected) : -1.0;
         return true;
     };
-    const QString statement = tr("Restoring a backup of the document \"%1\"...").arg(document.displayName);
+    const QString statement = trRepair("Restoring a backup of the document \"%1\"...").arg(document.displayName);
     for (const QString& backup : backups) {
         QKLog(QStringLiteral("Attempting to restore %1 for the document \"%2\"").arg(backup, document.packagePath));
         if (!unpacked.makeFolder())
@@ -459,11 +466,11 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
         const QString day
             = QKNSDateAdditions::descriptionWithFormat(QFileInfo(item).lastModified(), LGRShortDateFormat());
         const int choice = run(document,
-            alert(tr("A version of the document \"%1\" from %2 is the most recent backup that can be restored.  "
-                     "Would you like to restore the backup from %2?")
+            alert(trRepair("A version of the document \"%1\" from %2 is the most recent backup that can be restored.  "
+                           "Would you like to restore the backup from %2?")
                       .arg(document.displayName, day),
-                tr("The document's current database will be kept in its backup folder."), QStringLiteral("alert_icon"),
-                { tr("OK"), tr("Cancel") }, 1));
+                trRepair("The document's current database will be kept in its backup folder."),
+                QStringLiteral("alert_icon"), { trRepair("OK"), trRepair("Cancel") }, 1));
         if (choice != 0) {
             QKLog(QStringLiteral("The backup restore for the document \"%1\" has been canceled.")
                       .arg(document.packagePath));
@@ -492,35 +499,38 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document)
     }
     QKLog(QStringLiteral("Unable to find a backup of the document \"%1\" that can be restored.")
               .arg(document.packagePath));
-    return noUsableBackup(document, tr("Try repairing the document instead."));
+    return noUsableBackup(document, trRepair("Try repairing the document instead."));
 }
 
 bool presentDocumentVolumeNoLongerAvailable(
     LGRDocumentUserInterface* userInterface, const QString& documentPath, const QString& volumePath, bool closing)
 {
-    const QString statement = tr("The document \"%1\" can't be saved because the volume \"%2\" is no longer available.")
-                                  .arg(QFileInfo(documentPath).fileName(), QFileInfo(volumePath).fileName());
+    const QString statement
+        = trRepair("The document \"%1\" can't be saved because the volume \"%2\" is no longer available.")
+              .arg(QFileInfo(documentPath).fileName(), QFileInfo(volumePath).fileName());
     if (!userInterface) {
         QKLog(statement);
         return false;
     }
     QString message
-        = tr("If the document is on an external or removable drive, make sure it's firmly connected and accessible "
-             "from the file manager.  If the document is on a network device, make sure it's mounted and accessible "
-             "from the file manager.")
+        = trRepair(
+              "If the document is on an external or removable drive, make sure it's firmly connected and accessible "
+              "from the file manager.  If the document is on a network device, make sure it's mounted and accessible "
+              "from the file manager.")
         + QStringLiteral("\n\n");
     if (closing)
-        message += tr("Cancel keeps the document open: once the volume is back, closing it saves your changes.  If you "
-                      "close it now, the changes made since it was last saved are lost.");
+        message += trRepair(
+            "Cancel keeps the document open: once the volume is back, closing it saves your changes.  If you "
+            "close it now, the changes made since it was last saved are lost.");
     else
-        message += tr("If you're not sure what to do, leave things as they are and write to %1 support for help.")
+        message += trRepair("If you're not sure what to do, leave things as they are and write to %1 support for help.")
                        .arg(bundleName());
     if (!closing) {
-        userInterface->runModalAlert(alert(statement, message, QStringLiteral("alert_icon"), { tr("OK") }));
+        userInterface->runModalAlert(alert(statement, message, QStringLiteral("alert_icon"), { trRepair("OK") }));
         return false;
     }
     return userInterface->runModalAlert(
-               alert(statement, message, QStringLiteral("alert_icon"), { tr("Cancel"), tr("Close") }, 0))
+               alert(statement, message, QStringLiteral("alert_icon"), { trRepair("Cancel"), trRepair("Close") }, 0))
         == 1;
 }
 

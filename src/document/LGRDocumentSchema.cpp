@@ -275,7 +275,7 @@ QList<LGRDocumentSchemaIndex> makeIndexes()
     };
 }
 
-QString word(const char* english)
+QString schemaWord(const char* english)
 {
     return QCoreApplication::translate("LGRDocumentSchema", english);
 }
@@ -438,7 +438,7 @@ bool createDatabaseAtPath(const QString& path)
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToCreateFile"), QStringLiteral("%1:  %2").arg(word("File"), path));
+            QStringLiteral("unableToCreateFile"), QStringLiteral("%1:  %2").arg(schemaWord("File"), path));
         return false;
     }
     const QString temporary = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
@@ -450,8 +450,8 @@ bool createDatabaseAtPath(const QString& path)
     bool ok = QKsqlite3_openUntrusted_andAddError(temporary, &db, flags) == SQLITE_OK;
     ok = ok && QKsqlite3_exec_andAddError(db, "PRAGMA journal_mode=DELETE") == SQLITE_OK;
     if (ok && !createInSQLite3(db)) {
-        QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToConfigureNewDatabase"), QStringLiteral("%1:  %2").arg(word("File"), temporary));
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToConfigureNewDatabase"),
+            QStringLiteral("%1:  %2").arg(schemaWord("File"), temporary));
         ok = false;
     }
     if (db && QKsqlite3_close_andAddError(db) != SQLITE_OK)
@@ -459,7 +459,7 @@ bool createDatabaseAtPath(const QString& path)
     // rename(2) would replace a file that appeared meanwhile; link(2) refuses, so nothing is overwritten.
     if (ok && ::link(temporaryPath.constData(), QFile::encodeName(path).constData()) != 0) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-            QStringLiteral("%1:  %2\n%3:  %4").arg(word("Source"), temporary, word("Destination"), path));
+            QStringLiteral("%1:  %2\n%3:  %4").arg(schemaWord("Source"), temporary, schemaWord("Destination"), path));
         ok = false;
     }
     std::remove(temporaryPath.constData());

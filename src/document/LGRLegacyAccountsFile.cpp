@@ -15,7 +15,7 @@ namespace LGRLegacyAccountsFile {
 
 namespace {
 
-QString tr(const char* english)
+QString trLegacyFile(const char* english)
 {
     return QCoreApplication::translate("LGRAccountsDocument", english);
 }
@@ -119,7 +119,7 @@ public:
     void fail(const QString& where, const char* expected)
     {
         if (fault.isEmpty())
-            fault = tr("The value of \"%1\" is not %2.").arg(where, tr(expected));
+            fault = trLegacyFile("The value of \"%1\" is not %2.").arg(where, trLegacyFile(expected));
     }
 
     // Each check passes an absent key; a present key must have the right kind.
@@ -591,15 +591,15 @@ std::optional<QVariantMap> readAccountsFileAtPath(const QString& path, QString* 
     };
     const QFileInfo info(path);
     if (!info.exists())
-        return refuse(tr("The file does not exist."));
+        return refuse(trLegacyFile("The file does not exist."));
     if (!info.isFile())
-        return refuse(tr("It is not a file."));
+        return refuse(trLegacyFile("It is not a file."));
     if (info.size() > maximumFileSize)
-        return refuse(tr("The file is too large to be an Accounts document."));
+        return refuse(trLegacyFile("The file is too large to be an Accounts document."));
     QString message;
     const auto file = LWPropertyList::dictionaryFromFile(path, LWPropertyList::Strict, &message);
     if (!file)
-        return refuse(tr("It cannot be read as a property list: %1").arg(message));
+        return refuse(trLegacyFile("It cannot be read as a property list: %1").arg(message));
     QString fault;
     if (!checkAccountsDictionary(*file, &fault))
         return refuse(fault);
@@ -611,7 +611,7 @@ bool checkAccountsDictionary(const QVariantMap& file, QString* why)
     Checker check;
     const QVariant accounts = file.value(QStringLiteral("accounts"));
     if (!isList(accounts) || accounts.toList().isEmpty()) {
-        check.fault = tr("It holds no accounts.");
+        check.fault = trLegacyFile("It holds no accounts.");
     } else {
         check.records(
             file, "accounts", QString(), [&check](const QVariantMap& a, const QString& w) { check.account(a, w); });
@@ -672,7 +672,7 @@ std::optional<QVariantMap> upgrade1xTo2x(const QVariantMap& file, const std::opt
     QString fault;
     if (!checkAccountsDictionary(upgraded, &fault)) {
         if (why)
-            *why = tr("The accounts could not be brought up to date: %1").arg(fault);
+            *why = trLegacyFile("The accounts could not be brought up to date: %1").arg(fault);
         return std::nullopt;
     }
     return upgraded;

@@ -33,14 +33,14 @@ namespace LGRLegacyAccountsImport {
 
 namespace {
 
-QString tr(const char* english)
+QString trImport(const char* english)
 {
     return QCoreApplication::translate("LGRAccountsDocument", english);
 }
 
 void refuseFile(const QString& legacyPath, const QString& why)
 {
-    QString details = tr("The document %1 is not a valid Accounts document.").arg(legacyPath);
+    QString details = trImport("The document %1 is not a valid Accounts document.").arg(legacyPath);
     if (!why.isEmpty())
         details += QStringLiteral("\n\n") + why;
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDocument"), details);
@@ -85,7 +85,7 @@ void sortCurrencies(LGRAccountsDocument& document)
 
 bool refuseRecord(const char* english, const QString& name)
 {
-    QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDocument"), tr(english).arg(name));
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDocument"), trImport(english).arg(name));
     return false;
 }
 
@@ -98,17 +98,17 @@ QString recordsNotMade(const QVariantMap& dictionary, LGRAccount& account)
     for (const QVariant& folder : dictionary.value(QStringLiteral("folders")).toList())
         entries += folder.toMap().value(QStringLiteral("entries")).toList().size();
     if (account.allEntries().size() < entries)
-        return tr("entries");
+        return trImport("entries");
     if (account.types().size() < count(QStringLiteral("types")))
-        return tr("entry types");
+        return trImport("entry types");
     if (account.schedules().size() < count(QStringLiteral("schedules")))
-        return tr("schedules");
+        return trImport("schedules");
     if (account.summaries().size() < count(QStringLiteral("summaries")))
-        return tr("account summaries");
+        return trImport("account summaries");
     if (account.smartFolders().size() < count(QStringLiteral("smartFolders")))
-        return tr("smart folders");
+        return trImport("smart folders");
     if (account.folders().size() < count(QStringLiteral("folders")))
-        return tr("folders");
+        return trImport("folders");
     return QString();
 }
 
@@ -242,7 +242,7 @@ bool load_PreDatabase(LGRAccountsDocument& document, const QVariantMap& converte
             account->setIdee(document.nextIdee());
         if (const QString lost = recordsNotMade(dictionary, *account); !lost.isEmpty()) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToOpenDocument"),
-                tr("Some %1 of the account \"%2\" could not be converted.")
+                trImport("Some %1 of the account \"%2\" could not be converted.")
                     .arg(lost, dictionary.value(QStringLiteral("name")).toString()));
             return false;
         }
@@ -264,22 +264,22 @@ std::optional<QString> askUserToCreateDocumentForAccountsFile(LGRAccountsDocumen
         return std::nullopt;
     const QString fileName = QFileInfo(legacyPath).fileName();
     LGRDocumentAlert alert;
-    alert.statement = tr("%1 needs to upgrade the data in \"%2\" and create a new Accounts document.")
+    alert.statement = trImport("%1 needs to upgrade the data in \"%2\" and create a new Accounts document.")
                           .arg(LWBundle::bundleName(), fileName);
     alert.message
-        = tr("Click the <strong>Continue</strong> button to choose where to save your new Accounts document.  "
-             "The data in <strong>\"%1\"</strong> won't be changed.")
+        = trImport("Click the <strong>Continue</strong> button to choose where to save your new Accounts document.  "
+                   "The data in <strong>\"%1\"</strong> won't be changed.")
               .arg(fileName.toHtmlEscaped());
     alert.messageIsHTML = true;
     alert.icon = QStringLiteral("alert_icon");
-    alert.buttons = { tr("Continue"), tr("Cancel") };
+    alert.buttons = { trImport("Continue"), trImport("Cancel") };
     alert.escapeButton = 1;
     if (userInterface->runModalAlert(alert) != 0)
         return std::nullopt;
 
     LGRDocumentSavePanel panel;
-    panel.title = tr("Create Accounts Document");
-    panel.prompt = tr("Create");
+    panel.title = trImport("Create Accounts Document");
+    panel.prompt = trImport("Create");
     panel.suggestedName = QStringLiteral("Accounts.lwaccounts");
     panel.extension = QStringLiteral("lwaccounts");
     // A panel closed with OK but no path is shown again; only Cancel ends the question.
@@ -319,7 +319,7 @@ int openLegacyAccountsFileAtPath(
     else if (QFileInfo::exists(*target)) {
         // A prepared path was not chosen by the user: whatever is there already is not ours to replace.
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToCreateDocument"), tr("An item named \"%1\" already exists.").arg(*target));
+            QStringLiteral("unableToCreateDocument"), trImport("An item named \"%1\" already exists.").arg(*target));
         document.closeDatabase();
         return 0;
     }
@@ -351,7 +351,7 @@ int openLegacyAccountsFileAtPath(
     };
     if (staging.isEmpty() || working.isEmpty()) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("unableToCreateDocument"), tr("The temporary folder is not available."));
+            QStringLiteral("unableToCreateDocument"), trImport("The temporary folder is not available."));
         return fail();
     }
     if (!LGRAccountsDocument::createAccountsPackageAtPath(staging))

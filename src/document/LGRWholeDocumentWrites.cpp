@@ -20,7 +20,7 @@ namespace LGRWholeDocumentWrites {
 
 namespace {
 
-QString tr(const char* text)
+QString trWrites(const char* text)
 {
     return QCoreApplication::translate("LGRAccountsDocument", text);
 }
@@ -58,7 +58,7 @@ bool saveDatabaseToPath(LGRAccountsDocument& document, const QString& path)
     const QFileInfo target(path);
     if (target.exists() && target.isDir()) {
         QKErrors::addErrorNamedDetails(
-            QStringLiteral("fileIsAFolder"), QStringLiteral("%1:  %2").arg(tr("File"), path));
+            QStringLiteral("fileIsAFolder"), QStringLiteral("%1:  %2").arg(trWrites("File"), path));
         return false;
     }
     if (!target.exists()) {

@@ -20,7 +20,7 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // one (cos, cosh) is qualified first, and the longer name is then found already qualified.
 const char* const unqualifiedNames[]
     = { "abs", "acos", "acosh", "asin", "asinh", "atan", "atan2", "cbrt", "ceil", "cos", "cosh", "exp", "floor", "log",
-          "max", "min", "pow", "random", "round", "sign", "sin", "sinh", "sqrt", "tan", "tanh", "trunc" };
+          "max", "min", "pow", "random", "round", "signOf", "sin", "sinh", "sqrt", "tan", "tanh", "trunc" };
 
 enum class Function {
     Abs,
@@ -76,7 +76,7 @@ const QHash<QString, Function>& mathFunctions()
         { "pow", Function::Pow },
         { "random", Function::Random },
         { "round", Function::Round },
-        { "sign", Function::Sign },
+        { "signOf", Function::Sign },
         { "sin", Function::Sin },
         { "sinh", Function::Sinh },
         { "sqrt", Function::Sqrt },
@@ -120,7 +120,7 @@ struct EvaluationFailure { };
 
 // Lexer ------------------------------------------------------------------------------------------------------------
 
-struct Token {
+struct EvaluatorToken {
     enum class Kind { Number, Identifier, Punctuator, End } kind = Kind::End;
     double number = 0;
     QString text;
@@ -136,7 +136,7 @@ bool isIdentifierPart(QChar c)
     return isIdentifierStart(c) || c.isDigit();
 }
 
-bool isAsciiDigit(QChar c)
+bool isDigitChar(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -170,12 +170,12 @@ public:
     {
     }
 
-    std::vector<Token> tokens()
+    std::vector<EvaluatorToken> tokens()
     {
-        std::vector<Token> result;
+        std::vector<EvaluatorToken> result;
         while (true) {
-            Token token = next();
-            const bool end = token.kind == Token::Kind::End;
+            EvaluatorToken token = next();
+            const bool end = token.kind == EvaluatorToken::Kind::End;
             result.push_back(std::move(token));
             if (end)
                 return result;
@@ -185,20 +185,20 @@ public:
 private:
     QChar peek(qsizetype ahead = 0) const { return m_i + ahead < m_text.size() ? m_text.at(m_i + ahead) : QChar(); }
 
-    Token next()
+    EvaluatorToken next()
     {
         while (m_i < m_text.size() && isSpace(m_text.at(m_i)))
             ++m_i;
         if (m_i >= m_text.size())
-            return Token {};
+            return EvaluatorToken {};
         const QChar c = m_text.at(m_i);
-        if (isAsciiDigit(c) || (c == QLatin1Char('.') && isAsciiDigit(peek(1))))
+        if (isDigitChar(c) || (c == QLatin1Char('.') && isDigitChar(peek(1))))
             return number();
         if (isIdentifierStart(c)) {
             const qsizetype start = m_i;
             while (m_i < m_text.size() && isIdentifierPart(m_text.at(m_i)))
                 ++m_i;
-            return Token { Token::Kind::Identifier, 0, m_text.mid(start, m_i - start) };
+            return EvaluatorToken { EvaluatorToken::Kind::Identifier, 0, m_text.mid(start, m_i - start) };
         }
         static const char* const punctuators[]
             = { "**=", "**", "+=", "-=", "*=", "/=", "%=", "+", "-", "*", "/", "%", "(", ")", ",", ".", "=" };
@@ -206,13 +206,13 @@ private:
             const QLatin1String candidate(p);
             if (QStringView(m_text).mid(m_i).startsWith(candidate)) {
                 m_i += candidate.size();
-                return Token { Token::Kind::Punctuator, 0, QString(candidate) };
+                return EvaluatorToken { EvaluatorToken::Kind::Punctuator, 0, QString(candidate) };
             }
         }
         throw EvaluationFailure {};
     }
 
-    Token number()
+    EvaluatorToken number()
     {
         double value = 0;
         const QChar c = m_text.at(m_i);
@@ -225,7 +225,7 @@ private:
             while (m_i < m_text.size()) {
                 const QChar d = m_text.at(m_i).toLower();
                 int digit = radix;
-                if (isAsciiDigit(d))
+                if (isDigitChar(d))
                     digit = d.unicode() - '0';
                 else if (d >= QLatin1Char('a') && d <= QLatin1Char('f'))
                     digit = d.unicode() - 'a' + 10;
@@ -240,11 +240,11 @@ private:
         } else {
             std::string integer;
             std::string fraction;
-            while (isAsciiDigit(peek()))
+            while (isDigitChar(peek()))
                 integer += char(m_text.at(m_i++).unicode());
             if (peek() == QLatin1Char('.')) {
                 ++m_i;
-                while (isAsciiDigit(peek()))
+                while (isDigitChar(peek()))
                     fraction += char(m_text.at(m_i++).unicode());
             }
             long long exponent = 0;
@@ -253,9 +253,9 @@ private:
                 bool negative = false;
                 if (j < m_text.size() && (m_text.at(j) == QLatin1Char('+') || m_text.at(j) == QLatin1Char('-')))
                     negative = m_text.at(j++) == QLatin1Char('-');
-                if (j >= m_text.size() || !isAsciiDigit(m_text.at(j)))
+                if (j >= m_text.size() || !isDigitChar(m_text.at(j)))
                     throw EvaluationFailure {};
-                for (; j < m_text.size() && isAsciiDigit(m_text.at(j)); ++j)
+                for (; j < m_text.size() && isDigitChar(m_text.at(j)); ++j)
                     exponent = qMin<long long>(exponent * 10 + (m_text.at(j).unicode() - '0'), 1000000000LL);
                 if (negative)
                     exponent = -exponent;
@@ -273,7 +273,7 @@ private:
         // "3in" or "1.5.3": a number may not run straight into a name or another number.
         if (m_i < m_text.size() && (isIdentifierPart(m_text.at(m_i)) || m_text.at(m_i) == QLatin1Char('.')))
             throw EvaluationFailure {};
-        return Token { Token::Kind::Number, value, {} };
+        return EvaluatorToken { EvaluatorToken::Kind::Number, value, {} };
     }
 
     const QString& m_text;
@@ -291,7 +291,7 @@ struct Node {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, std::vector<Node>& nodes)
+    Parser(std::vector<EvaluatorToken> tokens, std::vector<Node>& nodes)
         : m_tokens(std::move(tokens))
         , m_nodes(nodes)
     {
@@ -300,7 +300,7 @@ public:
     int program()
     {
         const int root = expression();
-        if (current().kind != Token::Kind::End)
+        if (current().kind != EvaluatorToken::Kind::End)
             throw EvaluationFailure {};
         return root;
     }
@@ -319,11 +319,11 @@ private:
     };
     static constexpr int frameLimit = QKArithmeticStringEvaluator::maximumNesting * 16;
 
-    const Token& current() const { return m_tokens[m_position]; }
-    const Token& lookahead() const { return m_tokens[qMin(m_position + 1, m_tokens.size() - 1)]; }
+    const EvaluatorToken& current() const { return m_tokens[m_position]; }
+    const EvaluatorToken& lookahead() const { return m_tokens[qMin(m_position + 1, m_tokens.size() - 1)]; }
     bool isPunctuator(const char* p) const
     {
-        return current().kind == Token::Kind::Punctuator && current().text == QLatin1String(p);
+        return current().kind == EvaluatorToken::Kind::Punctuator && current().text == QLatin1String(p);
     }
     bool accept(const char* p)
     {
@@ -358,7 +358,8 @@ private:
     {
         Depth depth(m_depth, frameLimit);
         static const char* const operators[] = { "=", "+=", "-=", "*=", "/=", "%=", "**=" };
-        if (current().kind == Token::Kind::Identifier && lookahead().kind == Token::Kind::Punctuator) {
+        if (current().kind == EvaluatorToken::Kind::Identifier
+            && lookahead().kind == EvaluatorToken::Kind::Punctuator) {
             for (const char* op : operators) {
                 if (lookahead().text == QLatin1String(op)) {
                     const QString name = current().text;
@@ -437,7 +438,7 @@ private:
         int node = primary();
         while (true) {
             if (accept(".")) {
-                if (current().kind != Token::Kind::Identifier)
+                if (current().kind != EvaluatorToken::Kind::Identifier)
                     throw EvaluationFailure {};
                 node = add(Node { Node::Kind::Member, 0, current().text, { node } });
                 ++m_position;
@@ -459,12 +460,12 @@ private:
     int primary()
     {
         Depth depth(m_depth, frameLimit);
-        const Token& token = current();
-        if (token.kind == Token::Kind::Number) {
+        const EvaluatorToken& token = current();
+        if (token.kind == EvaluatorToken::Kind::Number) {
             ++m_position;
             return add(Node { Node::Kind::Number, token.number, {}, {} });
         }
-        if (token.kind == Token::Kind::Identifier) {
+        if (token.kind == EvaluatorToken::Kind::Identifier) {
             ++m_position;
             return add(Node { Node::Kind::Identifier, 0, token.text, {} });
         }
@@ -477,7 +478,7 @@ private:
         throw EvaluationFailure {};
     }
 
-    std::vector<Token> m_tokens;
+    std::vector<EvaluatorToken> m_tokens;
     size_t m_position = 0;
     std::vector<Node>& m_nodes;
     int m_depth = 0; // parse frames
@@ -502,7 +503,7 @@ double roundHalfUp(double x)
     return x - floor >= 0.5 ? floor + 1 : floor;
 }
 
-double sign(double x)
+double signOf(double x)
 {
     if (std::isnan(x) || x == 0)
         return x;
@@ -557,7 +558,7 @@ double callFunction(Function function, const std::vector<Value>& args)
     case Function::Round:
         return roundHalfUp(x);
     case Function::Sign:
-        return sign(x);
+        return signOf(x);
     case Function::Sin:
         return std::sin(x);
     case Function::Sinh:
@@ -620,7 +621,7 @@ int32_t toInt32(double x)
     return int32_t(uint32_t(positive));
 }
 
-bool isLetter(QChar c)
+bool isLetterChar(QChar c)
 {
     return QKNSCharacterSetAdditions::letterCharacterSet().characterIsMember(c);
 }
@@ -641,7 +642,7 @@ QString rewrite(const QString& text)
                 break;
             result.replace(at, lower.size(), lower);
             from = at + lower.size();
-            if (at > 0 && (result.at(at - 1) == QLatin1Char('.') || isLetter(result.at(at - 1))))
+            if (at > 0 && (result.at(at - 1) == QLatin1Char('.') || isLetterChar(result.at(at - 1))))
                 continue;
             result.insert(at, QLatin1String("Math."));
             from += 5;
@@ -862,7 +863,7 @@ std::optional<double> QKArithmeticStringEvaluator::numberFromResultString(const 
         return negative ? -Infinity : Infinity;
     if (body == QLatin1String("NaN"))
         return NaN;
-    if (body.isEmpty() || body.size() > 400 || !isAsciiDigit(body.at(0)))
+    if (body.isEmpty() || body.size() > 400 || !isDigitChar(body.at(0)))
         return std::nullopt;
     const QByteArray ascii = body.toLatin1();
     double value = 0;

@@ -154,7 +154,7 @@ QString stopped()
 }
 
 // Writes all of the bytes, through interruptions.
-bool writeAll(int output, const char* data, qint64 left)
+bool writeWhole(int output, const char* data, qint64 left)
 {
     while (left > 0) {
         const ssize_t done = ::write(output, data, size_t(left));
@@ -252,7 +252,7 @@ bool unpackInto(
                     QCoreApplication::translate("OrlixKit", "The entry \"%1\" holds more data than the archive says.")
                         .arg(relative));
             }
-            ok = writeAll(output, buffer.constData(), count);
+            ok = writeWhole(output, buffer.constData(), count);
             if (ok && limits.progress && !limits.progress(written, total)) {
                 ::close(output);
                 zip_fclose(file);
@@ -506,7 +506,7 @@ QString uncompressFileAtPath(const QString& path, QKError* error, const UnpackLi
             if (written > limit) {
                 reason = tooLarge(limit);
                 ok = false;
-            } else if (!writeAll(output, chunk.constData(), chunk.size())) {
+            } else if (!writeWhole(output, chunk.constData(), chunk.size())) {
                 reason = QString::fromLocal8Bit(std::strerror(errno));
                 ok = false;
             } else if (limits.progress && !limits.progress(written, -1)) {

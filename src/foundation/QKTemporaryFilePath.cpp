@@ -8,7 +8,7 @@
 
 namespace {
 
-void removeItemIgnoringFailure(const QString& path)
+void removeIgnoringFailure(const QString& path)
 {
     if (path.isEmpty())
         return;
@@ -27,7 +27,7 @@ QKTemporaryFilePath::QKTemporaryFilePath(const QString& fileName)
 
 QKTemporaryFilePath::~QKTemporaryFilePath()
 {
-    removeItemIgnoringFailure(filePath());
+    removeIgnoringFailure(filePath());
 }
 
 std::shared_ptr<QKTemporaryFilePath> QKTemporaryFilePath::temporaryFilePathObjectWithName(const QString& name)
@@ -81,7 +81,7 @@ bool QKTemporaryFileReleaseScope::hold(std::shared_ptr<QKTemporaryFilePath> path
 
 QKFileManagerTemporaryFilePathArray::~QKFileManagerTemporaryFilePathArray()
 {
-    removeItemIgnoringFailure(m_parentFolder);
+    removeIgnoringFailure(m_parentFolder);
 }
 
 std::shared_ptr<QKFileManagerTemporaryFilePathArray> QKFileManagerTemporaryFilePathArray::temporaryFilePathArray()

@@ -52,7 +52,7 @@ qint64 wholeUnits(double value, int32_t component)
     return static_cast<qint64>(std::clamp(units, -limit, limit));
 }
 
-bool isNumber(const QVariant& value)
+bool isNumberValue(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -161,7 +161,7 @@ bool QKTimeIntervalFormatter::getObjectValueForStringErrorDescription(
 
 QString QKTimeIntervalFormatter::stringForObjectValue(const QVariant& objectValue) const
 {
-    if (!isNumber(objectValue))
+    if (!isNumberValue(objectValue))
         return QStringLiteral("0");
     double value = objectValue.toDouble();
     if (std::isnan(value))

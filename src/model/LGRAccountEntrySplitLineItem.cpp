@@ -8,10 +8,10 @@
 #include <QCoreApplication>
 
 namespace {
-const QString kCategory = QStringLiteral("category");
-const QString kToFrom = QStringLiteral("toFrom");
-const QString kDescription = QStringLiteral("description");
-const QString kAmount = QStringLiteral("amount");
+const QString kLineCategory = QStringLiteral("category");
+const QString kLineToFrom = QStringLiteral("toFrom");
+const QString kLineDescription = QStringLiteral("description");
+const QString kLineAmount = QStringLiteral("amount");
 const QString kExchangedAmount = QStringLiteral("exchangedAmount");
 } // namespace
 
@@ -52,14 +52,14 @@ std::shared_ptr<LGRAccountEntrySplitLineItem> LGRAccountEntrySplitLineItem::copy
 
 void LGRAccountEntrySplitLineItem::initWithDictionary(const QVariantMap& dictionary)
 {
-    if (dictionary.contains(kCategory))
-        m_category = LGRModelSupport::asUIID(dictionary.value(kCategory));
-    if (dictionary.contains(kToFrom))
-        setToFrom(dictionary.value(kToFrom).toString());
-    if (dictionary.contains(kDescription))
-        setDescription(dictionary.value(kDescription).toString());
-    if (dictionary.contains(kAmount))
-        setAmount(dictionary.value(kAmount).toDouble());
+    if (dictionary.contains(kLineCategory))
+        m_category = LGRModelSupport::asUIID(dictionary.value(kLineCategory));
+    if (dictionary.contains(kLineToFrom))
+        setToFrom(dictionary.value(kLineToFrom).toString());
+    if (dictionary.contains(kLineDescription))
+        setDescription(dictionary.value(kLineDescription).toString());
+    if (dictionary.contains(kLineAmount))
+        setAmount(dictionary.value(kLineAmount).toDouble());
     if (dictionary.contains(kExchangedAmount))
         setExchangedAmount(dictionary.value(kExchangedAmount).toDouble());
 }
@@ -67,10 +67,10 @@ void LGRAccountEntrySplitLineItem::initWithDictionary(const QVariantMap& diction
 QVariantMap LGRAccountEntrySplitLineItem::asDictionary() const
 {
     QVariantMap dictionary;
-    dictionary.insert(kCategory, LGRModelSupport::dataWithUIID(m_category));
-    dictionary.insert(kToFrom, m_toFrom);
-    dictionary.insert(kDescription, m_description);
-    dictionary.insert(kAmount, m_amount);
+    dictionary.insert(kLineCategory, LGRModelSupport::dataWithUIID(m_category));
+    dictionary.insert(kLineToFrom, m_toFrom);
+    dictionary.insert(kLineDescription, m_description);
+    dictionary.insert(kLineAmount, m_amount);
     dictionary.insert(kExchangedAmount, m_exchangedAmount);
     return dictionary;
 }
@@ -133,16 +133,16 @@ QVariantMap LGRAccountEntrySplitLineItem::SQLite3ToSplitLineItemDictionary(sqlit
     if (!statement)
         return dictionary;
     if (sqlite3_column_type(statement, 2) != SQLITE_NULL && sqlite3_column_type(statement, 3) != SQLITE_NULL)
-        dictionary.insert(kCategory,
+        dictionary.insert(kLineCategory,
             LGRModelSupport::dataWithUIID(
                 LGRMakeIdee(sqlite3_column_int(statement, 2), sqlite3_column_int(statement, 3))));
     const QString toFrom = LGRModelSupport::columnTextOrNull(statement, 4);
     if (!toFrom.isNull())
-        dictionary.insert(kToFrom, toFrom);
+        dictionary.insert(kLineToFrom, toFrom);
     const QString description = LGRModelSupport::columnTextOrNull(statement, 5);
     if (!description.isNull())
-        dictionary.insert(kDescription, description);
-    dictionary.insert(kAmount, QKRoundToCents(sqlite3_column_double(statement, 6)));
+        dictionary.insert(kLineDescription, description);
+    dictionary.insert(kLineAmount, QKRoundToCents(sqlite3_column_double(statement, 6)));
     dictionary.insert(kExchangedAmount, QKRoundToCents(sqlite3_column_double(statement, 7)));
     return dictionary;
 }

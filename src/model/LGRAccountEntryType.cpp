@@ -3,11 +3,11 @@
 #include "model/LGRModelSupport.h"
 
 namespace {
-const QString kName = QStringLiteral("name");
+const QString kTypeName = QStringLiteral("name");
 const QString kIsCheck = QStringLiteral("isCheck");
 const QString kIsDeposit = QStringLiteral("isDeposit");
-const QString kIdee = QStringLiteral("idee");
-const QString kModifiedDate = QStringLiteral("modifiedDate");
+const QString kTypeIdee = QStringLiteral("idee");
+const QString kTypeModifiedDate = QStringLiteral("modifiedDate");
 } // namespace
 
 LGRAccountEntryType::LGRAccountEntryType()
@@ -34,27 +34,27 @@ std::shared_ptr<LGRAccountEntryType> LGRAccountEntryType::copy() const
 
 void LGRAccountEntryType::initWithDictionary(const QVariantMap& dictionary)
 {
-    if (dictionary.contains(kName))
-        setName(dictionary.value(kName).toString());
+    if (dictionary.contains(kTypeName))
+        setName(dictionary.value(kTypeName).toString());
     // Any non-zero number counts, 0.5 too (a whole-number conversion would drop it to 0).
     if (dictionary.contains(kIsCheck))
         m_isCheck = dictionary.value(kIsCheck).toDouble() != 0.0;
     if (dictionary.contains(kIsDeposit))
         m_isDeposit = dictionary.value(kIsDeposit).toDouble() != 0.0;
-    if (dictionary.contains(kIdee))
-        m_idee = LGRModelSupport::asUIID(dictionary.value(kIdee));
-    if (dictionary.contains(kModifiedDate))
-        m_modifiedDate = dictionary.value(kModifiedDate).toDouble();
+    if (dictionary.contains(kTypeIdee))
+        m_idee = LGRModelSupport::asUIID(dictionary.value(kTypeIdee));
+    if (dictionary.contains(kTypeModifiedDate))
+        m_modifiedDate = dictionary.value(kTypeModifiedDate).toDouble();
 }
 
 QVariantMap LGRAccountEntryType::asDictionary() const
 {
     QVariantMap dictionary;
-    dictionary.insert(kName, m_name);
+    dictionary.insert(kTypeName, m_name);
     dictionary.insert(kIsCheck, m_isCheck);
     dictionary.insert(kIsDeposit, m_isDeposit);
-    dictionary.insert(kIdee, LGRModelSupport::dataWithUIID(m_idee));
-    dictionary.insert(kModifiedDate, m_modifiedDate);
+    dictionary.insert(kTypeIdee, LGRModelSupport::dataWithUIID(m_idee));
+    dictionary.insert(kTypeModifiedDate, m_modifiedDate);
     return dictionary;
 }
 
@@ -81,11 +81,11 @@ QVariantMap LGRAccountEntryType::SQLite3ToEntryTypeDictionary(sqlite3_stmt* stat
         return dictionary;
     const QString name = LGRModelSupport::columnTextOrNull(statement, 2);
     if (!name.isNull())
-        dictionary.insert(kName, name);
-    dictionary.insert(kIdee,
+        dictionary.insert(kTypeName, name);
+    dictionary.insert(kTypeIdee,
         LGRModelSupport::dataWithUIID(LGRMakeIdee(sqlite3_column_int(statement, 3), sqlite3_column_int(statement, 4))));
     dictionary.insert(kIsCheck, sqlite3_column_int(statement, 5));
     dictionary.insert(kIsDeposit, sqlite3_column_int(statement, 6));
-    dictionary.insert(kModifiedDate, sqlite3_column_double(statement, 7));
+    dictionary.insert(kTypeModifiedDate, sqlite3_column_double(statement, 7));
     return dictionary;
 }

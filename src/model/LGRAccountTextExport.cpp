@@ -14,12 +14,12 @@ namespace LGRAccountTextExport {
 
 namespace {
 
-QString amountText(double amount)
+QString textAmount(double amount)
 {
     return QString::number(amount, 'f', 2);
 }
 
-QString dateText(int32_t dateNumber, const QString& pattern)
+QString textDate(int32_t dateNumber, const QString& pattern)
 {
     return QKNSDateAdditions::descriptionWithFormat(QKNSDateAdditions::dateWithDateNumber(dateNumber), pattern);
 }
@@ -84,9 +84,9 @@ QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVaria
 {
     const LGRAccount* account = entry.account();
     const QString pattern = datePatternOfOptions(options);
-    const QString date = dateText(entry.date(), pattern);
+    const QString date = textDate(entry.date(), pattern);
     const QString accountName = account ? account->name() : QString();
-    const QString amount = amountText(entry.isVoid() ? 0.0 : converted(entry.amount(), account, exportCurrency));
+    const QString amount = textAmount(entry.isVoid() ? 0.0 : converted(entry.amount(), account, exportCurrency));
     const QString checkNumber
         = entry.isCheck() && entry.checkNumber() >= 0 ? QString::number(entry.checkNumber()) : QString();
     const QString typeName = entry.typeName();
@@ -95,7 +95,7 @@ QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVaria
     const QString taxDeductible = entry.isTaxDeductible() ? QStringLiteral("Yes") : QStringLiteral("No");
     const QString kind = entry.isDebit() ? QStringLiteral("Debit") : QStringLiteral("Deposit");
     const QString idText = QStringLiteral("%1-%2").arg(entry.idee().creator).arg(entry.idee().number);
-    const QString balance = amountText(converted(entry.cachedRunningBalance(), account, exportCurrency));
+    const QString balance = textAmount(converted(entry.cachedRunningBalance(), account, exportCurrency));
 
     const bool withSplits = splitLineItemComponents && !entry.splitLineItems().isEmpty()
         && options.value(QStringLiteral("includeSplitLineItems")).toBool();
@@ -126,7 +126,7 @@ QStringList textComponentsWithOptions(const LGRAccountEntry& entry, const QVaria
         if (!found)
             lineCategory = category;
         const QString lineAmount
-            = amountText(entry.isVoid() ? 0.0 : converted(line->amount(), account, exportCurrency));
+            = textAmount(entry.isVoid() ? 0.0 : converted(line->amount(), account, exportCurrency));
         rows.append(
             { date, accountName, typeName, line->description().isEmpty() ? entry.description() : line->description(),
                 line->toFrom().isEmpty() ? entry.toFrom() : line->toFrom(), lineCategory, QString(), resolved,
@@ -164,7 +164,7 @@ QString splitLineItemAsTextStringWithOptions(const LGRAccountEntrySplitLineItem&
     fields[3] = line.description();
     fields[4] = line.toFrom();
     fields[5] = entry ? categoryFullName(*entry, line.category()) : QString();
-    fields[8] = amountText(entry && entry->isVoid() ? 0.0 : converted(line.amount(), account, exportCurrency));
+    fields[8] = textAmount(entry && entry->isVoid() ? 0.0 : converted(line.amount(), account, exportCurrency));
     fields[11] = entry ? QString::number(entry->idee().number) : QString();
     return fields.join(QLatin1Char('\t'));
 }

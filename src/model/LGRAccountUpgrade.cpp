@@ -24,9 +24,9 @@ QString& legacyPreferencesPathStorage()
 const QString kEntries = QStringLiteral("entries");
 const QString kSchedules = QStringLiteral("schedules");
 const QString kNumber = QStringLiteral("number");
-const QString kEntryFlags = QStringLiteral("entryFlags");
+const QString kUpgradeEntryFlags = QStringLiteral("entryFlags");
 
-bool isNumber(const QVariant& value)
+bool isUpgradeNumber(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -42,7 +42,7 @@ bool isNumber(const QVariant& value)
     }
 }
 
-bool isList(const QVariant& value)
+bool isUpgradeList(const QVariant& value)
 {
     return value.typeId() == QMetaType::QVariantList;
 }
@@ -56,7 +56,7 @@ bool entriesOf(const QVariantMap& dictionary, QVariantList& entries, const char*
             QKLog(QString::fromLatin1(missing));
         return false;
     }
-    if (!isList(*found)) {
+    if (!isUpgradeList(*found)) {
         QKLog(QString::fromLatin1(wrongFormat));
         return false;
     }
@@ -111,7 +111,7 @@ QVariant legacyDateToDateNumber(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDateTime)
         return LGRAccountDates::dateNumberFromDate(value.toDateTime().toLocalTime().date());
-    if (isNumber(value))
+    if (isUpgradeNumber(value))
         return LGRAccountDates::dateNumberFromSecondsSince1970(static_cast<int64_t>(std::floor(value.toDouble())));
     return value;
 }
@@ -176,7 +176,7 @@ void upgradeTypesAndFlags(QVariantMap& dictionary)
         int32_t flags = entry.value(QStringLiteral("isDebit")).toBool() ? 1 : 2;
         if (entry.value(QStringLiteral("isCheck")).toBool())
             flags += 16;
-        entry[kEntryFlags] = flags;
+        entry[kUpgradeEntryFlags] = flags;
         highest = std::max<int64_t>(highest, entry.value(kNumber).toLongLong());
         value = entry;
     }
@@ -196,7 +196,7 @@ void makeUnlinkedNumbersUnique(QVariantMap& dictionary)
     int64_t counter = highest + 1;
     for (int i = 0; i < entries.size(); ++i) {
         QVariantMap entry = entries[i].toMap();
-        if (entry.value(kEntryFlags).toLongLong() & 0x4)
+        if (entry.value(kUpgradeEntryFlags).toLongLong() & 0x4)
             continue;
         const int64_t number = entry.value(kNumber).toLongLong();
         for (int j = 0; j < entries.size(); ++j) {
@@ -215,21 +215,21 @@ void makeUnlinkedNumbersUnique(QVariantMap& dictionary)
 void roundAmountsToCents(QVariantMap& dictionary)
 {
     const QString startingBalance = QStringLiteral("startingBalance");
-    if (isNumber(dictionary.value(startingBalance)))
+    if (isUpgradeNumber(dictionary.value(startingBalance)))
         dictionary[startingBalance] = roundedInDecimalToCents(dictionary.value(startingBalance).toDouble());
     QVariantList entries;
     if (!entriesOf(dictionary, entries, kNoEntries, kEntriesWrongFormat))
         return;
     for (QVariant& value : entries) {
         QVariantMap entry = value.toMap();
-        if (isNumber(entry.value(QStringLiteral("amount"))))
+        if (isUpgradeNumber(entry.value(QStringLiteral("amount"))))
             entry[QStringLiteral("amount")] = roundedInDecimalToCents(entry.value(QStringLiteral("amount")).toDouble());
         if (entry.value(QStringLiteral("split")).typeId() == QMetaType::QVariantMap) {
             QVariantMap split = entry.value(QStringLiteral("split")).toMap();
-            if (isList(split.value(QStringLiteral("amounts")))) {
+            if (isUpgradeList(split.value(QStringLiteral("amounts")))) {
                 QVariantList amounts = split.value(QStringLiteral("amounts")).toList();
                 for (QVariant& amount : amounts)
-                    if (isNumber(amount))
+                    if (isUpgradeNumber(amount))
                         amount = roundedInDecimalToCents(amount.toDouble());
                 split[QStringLiteral("amounts")] = amounts;
                 entry[QStringLiteral("split")] = split;
@@ -246,7 +246,7 @@ bool repeatUntilHoldsMoment(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDateTime)
         return true;
-    return isNumber(value) && value.typeId() != QMetaType::Bool && value.toDouble() > 99991231.0;
+    return isUpgradeNumber(value) && value.typeId() != QMetaType::Bool && value.toDouble() > 99991231.0;
 }
 
 // Step 5: dates to date numbers.
@@ -263,7 +263,7 @@ void convertDates(QVariantMap& dictionary)
         dictionary[kEntries] = entries;
     }
     if (dictionary.contains(kSchedules)) {
-        if (!isList(dictionary.value(kSchedules))) {
+        if (!isUpgradeList(dictionary.value(kSchedules))) {
             QKLog(QStringLiteral("Account schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
         } else {
             QVariantList schedules = dictionary.value(kSchedules).toList();
@@ -271,7 +271,7 @@ void convertDates(QVariantMap& dictionary)
                 QVariantMap schedule = value.toMap();
                 if (schedule.contains(QStringLiteral("date")))
                     schedule[QStringLiteral("date")] = legacyDateToDateNumber(schedule.value(QStringLiteral("date")));
-                if (isList(schedule.value(QStringLiteral("committedDates")))) {
+                if (isUpgradeList(schedule.value(QStringLiteral("committedDates")))) {
                     QVariantList committed = schedule.value(QStringLiteral("committedDates")).toList();
                     for (QVariant& date : committed)
                         date = legacyDateToDateNumber(date);
@@ -287,7 +287,7 @@ void convertDates(QVariantMap& dictionary)
     }
     const QString summariesKey = QStringLiteral("accountSummaries");
     if (dictionary.contains(summariesKey)) {
-        if (!isList(dictionary.value(summariesKey))) {
+        if (!isUpgradeList(dictionary.value(summariesKey))) {
             QKLog(QStringLiteral("Account Summaries are in the wrong format in -[LGRAccount initWithDictionary:]"));
         } else {
             QVariantList summaries = dictionary.value(summariesKey).toList();
@@ -306,13 +306,13 @@ void convertDates(QVariantMap& dictionary)
 // Step 6 on one entry or schedule.
 void upgradeTransferAndSplit(QVariantMap& record, bool isEntry)
 {
-    if (!record.contains(kEntryFlags))
+    if (!record.contains(kUpgradeEntryFlags))
         return;
-    int64_t flags = record.value(kEntryFlags).toLongLong();
+    int64_t flags = record.value(kUpgradeEntryFlags).toLongLong();
     if (flags & 0x4) {
         flags &= ~int64_t(0x3);
         flags |= (flags & 0x8) ? 1 : 2;
-        record[kEntryFlags] = static_cast<qlonglong>(flags);
+        record[kUpgradeEntryFlags] = static_cast<qlonglong>(flags);
         if (isEntry && record.contains(QStringLiteral("transferEntry")))
             record[QStringLiteral("linkedEntry")] = record.value(QStringLiteral("transferEntry"));
         if (record.contains(QStringLiteral("transferAccount")))
@@ -334,7 +334,7 @@ void upgradeTransferAndSplit(QVariantMap& record, bool isEntry)
         if (i < toFroms.size() && toFroms[i].typeId() == QMetaType::QString && !toFroms[i].toString().isEmpty())
             line[QStringLiteral("toFrom")] = toFroms[i].toString();
         double amount = 0.0;
-        if (i < amounts.size() && isNumber(amounts[i])) {
+        if (i < amounts.size() && isUpgradeNumber(amounts[i])) {
             amount = amounts[i].toDouble();
             if (flags & 0x1)
                 amount = -std::fabs(amount);
@@ -360,7 +360,7 @@ void upgradeTransfersAndSplits(QVariantMap& dictionary)
     }
     if (!dictionary.contains(kSchedules))
         return;
-    if (!isList(dictionary.value(kSchedules))) {
+    if (!isUpgradeList(dictionary.value(kSchedules))) {
         QKLog(QStringLiteral("Schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
         return;
     }
@@ -378,7 +378,7 @@ void upgradeScheduleRecurrences(QVariantMap& dictionary)
 {
     if (!dictionary.contains(kSchedules))
         return;
-    if (!isList(dictionary.value(kSchedules))) {
+    if (!isUpgradeList(dictionary.value(kSchedules))) {
         QKLog(QStringLiteral("Schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
         return;
     }

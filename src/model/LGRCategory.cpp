@@ -8,9 +8,9 @@
 #include <algorithm>
 
 namespace {
-const QString kName = QStringLiteral("name");
-const QString kIdee = QStringLiteral("idee");
-const QString kModifiedDate = QStringLiteral("modifiedDate");
+const QString kCategoryName = QStringLiteral("name");
+const QString kCategoryIdee = QStringLiteral("idee");
+const QString kCategoryModifiedDate = QStringLiteral("modifiedDate");
 const QString kChildren = QStringLiteral("children");
 const QString kParent = QStringLiteral("parent");
 } // namespace
@@ -54,12 +54,12 @@ std::shared_ptr<LGRCategory> LGRCategory::makeCategory() const
 
 void LGRCategory::initWithDictionary(const QVariantMap& dictionary)
 {
-    if (dictionary.contains(kName))
-        setName(dictionary.value(kName).toString());
-    if (dictionary.contains(kIdee))
-        m_idee = LGRModelSupport::asUIID(dictionary.value(kIdee));
-    if (dictionary.contains(kModifiedDate))
-        m_modifiedDate = dictionary.value(kModifiedDate).toDouble();
+    if (dictionary.contains(kCategoryName))
+        setName(dictionary.value(kCategoryName).toString());
+    if (dictionary.contains(kCategoryIdee))
+        m_idee = LGRModelSupport::asUIID(dictionary.value(kCategoryIdee));
+    if (dictionary.contains(kCategoryModifiedDate))
+        m_modifiedDate = dictionary.value(kCategoryModifiedDate).toDouble();
     const QVariantList children = dictionary.value(kChildren).toList();
     for (const QVariant& childDictionary : children) {
         auto child = makeCategory();
@@ -71,9 +71,9 @@ void LGRCategory::initWithDictionary(const QVariantMap& dictionary)
 QVariantMap LGRCategory::asDictionary() const
 {
     QVariantMap dictionary;
-    dictionary.insert(kName, m_name);
-    dictionary.insert(kIdee, LGRModelSupport::dataWithUIID(m_idee));
-    dictionary.insert(kModifiedDate, m_modifiedDate);
+    dictionary.insert(kCategoryName, m_name);
+    dictionary.insert(kCategoryIdee, LGRModelSupport::dataWithUIID(m_idee));
+    dictionary.insert(kCategoryModifiedDate, m_modifiedDate);
     QVariantList children;
     for (const auto& child : m_children)
         children.append(child->asDictionary());
@@ -252,10 +252,10 @@ QVariantMap LGRCategory::readSubtree(sqlite3_stmt* statement, QSet<quint64>& pat
     QVariantMap dictionary;
     const QString name = LGRModelSupport::columnTextOrNull(statement, 0);
     if (!name.isNull())
-        dictionary.insert(kName, name);
+        dictionary.insert(kCategoryName, name);
     const UIID idee = LGRMakeIdee(sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2));
-    dictionary.insert(kIdee, LGRModelSupport::dataWithUIID(idee));
-    dictionary.insert(kModifiedDate, sqlite3_column_double(statement, 3));
+    dictionary.insert(kCategoryIdee, LGRModelSupport::dataWithUIID(idee));
+    dictionary.insert(kCategoryModifiedDate, sqlite3_column_double(statement, 3));
 
     QVariantList children;
     path.insert(idee.packed());

@@ -8,10 +8,10 @@ using LGRModelSupport::compareIdeesAscending;
 using LGRModelSupport::standardCompare;
 
 namespace {
-const QString kIdee = QStringLiteral("idee");
+const QString kAddressIdee = QStringLiteral("idee");
 const QString kAddress = QStringLiteral("address");
-const QString kTo = QStringLiteral("to");
-const QString kModifiedDate = QStringLiteral("modifiedDate");
+const QString kAddressTo = QStringLiteral("to");
+const QString kAddressModifiedDate = QStringLiteral("modifiedDate");
 } // namespace
 
 LGRCheckAddress::LGRCheckAddress()
@@ -38,23 +38,23 @@ std::shared_ptr<LGRCheckAddress> LGRCheckAddress::copy() const
 
 void LGRCheckAddress::initWithDictionary(const QVariantMap& dictionary)
 {
-    if (dictionary.contains(kIdee))
-        m_idee = LGRModelSupport::asUIID(dictionary.value(kIdee));
+    if (dictionary.contains(kAddressIdee))
+        m_idee = LGRModelSupport::asUIID(dictionary.value(kAddressIdee));
     if (dictionary.contains(kAddress))
         setAddress(dictionary.value(kAddress).toString());
-    if (dictionary.contains(kTo))
-        setTo(dictionary.value(kTo).toString());
-    if (dictionary.contains(kModifiedDate))
-        m_modifiedDate = dictionary.value(kModifiedDate).toDouble();
+    if (dictionary.contains(kAddressTo))
+        setTo(dictionary.value(kAddressTo).toString());
+    if (dictionary.contains(kAddressModifiedDate))
+        m_modifiedDate = dictionary.value(kAddressModifiedDate).toDouble();
 }
 
 QVariantMap LGRCheckAddress::asDictionary() const
 {
     return {
-        { kIdee, LGRModelSupport::dataWithUIID(m_idee) },
+        { kAddressIdee, LGRModelSupport::dataWithUIID(m_idee) },
         { kAddress, m_address },
-        { kTo, m_to },
-        { kModifiedDate, m_modifiedDate },
+        { kAddressTo, m_to },
+        { kAddressModifiedDate, m_modifiedDate },
     };
 }
 
@@ -78,13 +78,13 @@ QVariantMap LGRCheckAddress::SQLite3ToCheckAddressDictionary(sqlite3_stmt* state
     QVariantMap dictionary;
     if (!statement)
         return dictionary;
-    dictionary.insert(kIdee,
+    dictionary.insert(kAddressIdee,
         LGRModelSupport::dataWithUIID(LGRMakeIdee(sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1))));
     if (sqlite3_column_type(statement, 2) == SQLITE_TEXT)
         dictionary.insert(kAddress, LGRModelSupport::columnTextOrNull(statement, 2));
     if (sqlite3_column_type(statement, 3) == SQLITE_TEXT)
-        dictionary.insert(kTo, LGRModelSupport::columnTextOrNull(statement, 3));
-    dictionary.insert(kModifiedDate, sqlite3_column_double(statement, 4));
+        dictionary.insert(kAddressTo, LGRModelSupport::columnTextOrNull(statement, 3));
+    dictionary.insert(kAddressModifiedDate, sqlite3_column_double(statement, 4));
     return dictionary;
 }
 

@@ -5,9 +5,9 @@
 #include "model/LGRModelSupport.h"
 
 namespace {
-const QString kTo = QStringLiteral("to");
+const QString kCheckToTo = QStringLiteral("to");
 const QString kLastCheckAddress = QStringLiteral("lastCheckAddress");
-const QString kModifiedDate = QStringLiteral("modifiedDate");
+const QString kCheckToModifiedDate = QStringLiteral("modifiedDate");
 } // namespace
 
 LGRCheckTo::LGRCheckTo()
@@ -29,20 +29,20 @@ std::shared_ptr<LGRCheckTo> LGRCheckTo::checkToWithDictionary(const QVariantMap&
 
 void LGRCheckTo::initWithDictionary(const QVariantMap& dictionary)
 {
-    if (dictionary.contains(kTo))
-        setTo(dictionary.value(kTo).toString());
+    if (dictionary.contains(kCheckToTo))
+        setTo(dictionary.value(kCheckToTo).toString());
     if (dictionary.contains(kLastCheckAddress))
         m_lastCheckAddress = LGRModelSupport::asUIID(dictionary.value(kLastCheckAddress));
-    if (dictionary.contains(kModifiedDate))
-        m_modifiedDate = dictionary.value(kModifiedDate).toDouble();
+    if (dictionary.contains(kCheckToModifiedDate))
+        m_modifiedDate = dictionary.value(kCheckToModifiedDate).toDouble();
 }
 
 QVariantMap LGRCheckTo::asDictionary() const
 {
     return {
-        { kTo, m_to },
+        { kCheckToTo, m_to },
         { kLastCheckAddress, LGRModelSupport::dataWithUIID(m_lastCheckAddress) },
-        { kModifiedDate, m_modifiedDate },
+        { kCheckToModifiedDate, m_modifiedDate },
     };
 }
 
@@ -62,10 +62,10 @@ QVariantMap LGRCheckTo::SQLite3ToCheckToDictionary(sqlite3_stmt* statement)
     if (!statement)
         return dictionary;
     if (sqlite3_column_type(statement, 0) == SQLITE_TEXT)
-        dictionary.insert(kTo, LGRModelSupport::columnTextOrNull(statement, 0));
+        dictionary.insert(kCheckToTo, LGRModelSupport::columnTextOrNull(statement, 0));
     dictionary.insert(kLastCheckAddress,
         LGRModelSupport::dataWithUIID(LGRMakeIdee(sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2))));
-    dictionary.insert(kModifiedDate, sqlite3_column_double(statement, 3));
+    dictionary.insert(kCheckToModifiedDate, sqlite3_column_double(statement, 3));
     return dictionary;
 }
 

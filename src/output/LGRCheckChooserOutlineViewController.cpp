@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-QColor drawingColor(const LGRRGBAColor& color)
+QColor chooserDrawingColor(const LGRRGBAColor& color)
 {
     return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
 }
@@ -121,7 +121,7 @@ QColor LGRCheckChooserOutlineViewController::textColor(const LGRAccountEntry& en
     if (future)
         return entry.isDebit() ? LGRAccountsDocumentController::futureDebitsColor()
                                : LGRAccountsDocumentController::futureDepositsColor();
-    return drawingColor(entry.isDebit() ? preferences->debitsColor() : preferences->depositsColor());
+    return chooserDrawingColor(entry.isDebit() ? preferences->debitsColor() : preferences->depositsColor());
 }
 
 QVariant LGRCheckChooserOutlineViewController::data(const QModelIndex& index, int role) const

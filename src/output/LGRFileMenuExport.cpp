@@ -21,7 +21,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString trExport(const char* text)
 {
     return QCoreApplication::translate("LGRFileMenuCommands", text);
 }
@@ -35,7 +35,7 @@ QList<LGRExportAccountRow> accountRows(LGRAccountsDocument& document)
         LGRExportAccountRow row;
         row.account = account;
         row.enabled = account->authenticated();
-        row.title = row.enabled ? account->name() : QStringLiteral("%1 (%2)").arg(account->name(), tr("Locked"));
+        row.title = row.enabled ? account->name() : QStringLiteral("%1 (%2)").arg(account->name(), trExport("Locked"));
         rows.append(row);
     }
     return rows;
@@ -65,7 +65,7 @@ std::optional<QString> runDefaultExportPanel(const LGRFilePanels::SavePanel& pan
     QFileDialog dialog(parent, panel.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setLabelText(QFileDialog::FileName, tr("Export as:"));
+    dialog.setLabelText(QFileDialog::FileName, trExport("Export as:"));
     dialog.setLabelText(QFileDialog::Accept, panel.prompt);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setDirectory(LGRFilePanels::startFolder(panel.folder));
@@ -106,8 +106,8 @@ bool writeExport(const QString& path, const QByteArray& data)
     if (ok)
         return true;
     QKErrors::removeAllErrors();
-    QKErrors::addErrorNamedDetails(
-        QStringLiteral("unableToCreateFile"), QStringLiteral("%1:  %2\n%3").arg(tr("File"), path, file.errorString()));
+    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateFile"),
+        QStringLiteral("%1:  %2\n%3").arg(trExport("File"), path, file.errorString()));
     QKErrors::displayErrorsForParentWindow(nullptr);
     return false;
 }
@@ -128,7 +128,7 @@ std::optional<QString> LGRFileMenuCommands::chooseExportPath(
 {
     LGRFilePanels::SavePanel panel;
     panel.title = title;
-    panel.prompt = tr("Export");
+    panel.prompt = trExport("Export");
     panel.name = QStringLiteral("%1 Export").arg(LWBundle::bundleName());
     panel.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     panel.extension = extension;
@@ -139,7 +139,7 @@ std::optional<QString> LGRFileMenuCommands::chooseExportPath(
 // A locked account's entries are not read: the writer refuses it, whatever the panel offered.
 bool LGRFileMenuCommands::refuseLockedAccount()
 {
-    alert(tr("The account is locked."), tr("Unlock the account before you export it."));
+    alert(trExport("The account is locked."), trExport("Unlock the account before you export it."));
     return false;
 }
 
@@ -167,7 +167,7 @@ bool LGRFileMenuCommands::exportText()
     view.setDataFormat(preferences->textExportDataFormat());
     view.setEncoding(quint64(quint32(preferences->textExportEncoding())));
 
-    const std::optional<QString> path = chooseExportPath(tr("Export Text"),
+    const std::optional<QString> path = chooseExportPath(trExport("Export Text"),
         LGRTextExportAccessoryView::extensionForDataFormat(preferences->textExportDataFormat()), view);
     if (!path)
         return false;
@@ -241,7 +241,7 @@ bool LGRFileMenuCommands::exportQIF()
     view.setExportDateFormat(preferences->QIFExportDateFormat());
     view.setEncoding(quint64(quint32(preferences->QIFExportEncoding())));
 
-    const std::optional<QString> path = chooseExportPath(tr("Export QIF"), QStringLiteral("qif"), view);
+    const std::optional<QString> path = chooseExportPath(trExport("Export QIF"), QStringLiteral("qif"), view);
     if (!path)
         return false;
     preferences->setQIFExportDateFormat(view.exportDateFormat());

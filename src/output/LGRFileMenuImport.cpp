@@ -29,7 +29,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString trImport(const char* text)
 {
     return QCoreApplication::translate("LGRFileMenuCommands", text);
 }
@@ -59,13 +59,13 @@ public:
         m_encoding = new QComboBox(this);
         LGRImportOptionsControls::populateEncodingMenu(m_encoding);
         LGRImportOptionsControls::selectEncoding(m_encoding, encoding);
-        form->addRow(tr("Encoding:"), m_encoding);
+        form->addRow(trImport("Encoding:"), m_encoding);
         if (dataFormat) {
             m_format = new QComboBox(this);
-            m_format->addItem(tr("Comma-separated values"), 0);
-            m_format->addItem(tr("Tab-separated values"), 10);
+            m_format->addItem(trImport("Comma-separated values"), 0);
+            m_format->addItem(trImport("Tab-separated values"), 10);
             m_format->setCurrentIndex(*dataFormat == 10 ? 1 : 0);
-            form->addRow(tr("Format:"), m_format);
+            form->addRow(trImport("Format:"), m_format);
         }
     }
     uint64_t encoding() const { return LGRImportOptionsControls::selectedEncoding(m_encoding); }
@@ -80,11 +80,11 @@ private:
 
 std::optional<QString> runDefaultImportPanel(const QString& folder, QWidget* accessory, QWidget* parent)
 {
-    QFileDialog dialog(parent, tr("Import"));
+    QFileDialog dialog(parent, trImport("Import"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::Accept, tr("Import"));
+    dialog.setLabelText(QFileDialog::Accept, trImport("Import"));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
@@ -230,9 +230,9 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         controller.setDocument(nullptr);
     };
     auto noAccountsAlert = [&](const QString& suffixes) {
-        alert(tr("The file \"%1\" can't be imported because it doesn't contain any accounts.")
+        alert(trImport("The file \"%1\" can't be imported because it doesn't contain any accounts.")
                   .arg(QFileInfo(*path).fileName()),
-            tr("Try importing another file whose name ends with %1.").arg(suffixes));
+            trImport("Try importing another file whose name ends with %1.").arg(suffixes));
     };
 
     switch (tag) {
@@ -277,7 +277,7 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
             LGROFXImportOptionsWindow window(controller, m_window);
             runController(controller, window);
         } else if (!QKErrors::hasActualErrors()) {
-            noAccountsAlert(tr("\".ofx\" or \".qfx\""));
+            noAccountsAlert(trImport("\".ofx\" or \".qfx\""));
         }
         break;
     }
@@ -294,8 +294,8 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
             runController(controller, window);
         } else {
             noAccountsAlert(tag == ImportQEM
-                    ? tr("\".quickenessentials\"")
-                    : tr("\".quicken\", \".quicken2015\", \".quicken2016\", or \".quicken2017\""));
+                    ? trImport("\".quickenessentials\"")
+                    : trImport("\".quicken\", \".quicken2015\", \".quicken2016\", or \".quicken2017\""));
         }
         break;
     }

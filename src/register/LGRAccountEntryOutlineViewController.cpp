@@ -107,7 +107,7 @@ EntryOrder entryOrderForCode(int code, bool descending)
     return [member](const LGRAccountEntry& a, const LGRAccountEntry& b) { return (a.*member)(b); };
 }
 
-int32_t todayDateNumber()
+int32_t outlineTodayDateNumber()
 {
     return QKNSDateAdditions::dateNumber(LWClock::now());
 }
@@ -1136,7 +1136,7 @@ QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem&
 
 QVariant LGRAccountEntryOutlineViewController::colourForItem(const LGRRegisterItem& item, const QString& column) const
 {
-    const bool future = item.entry->date() > todayDateNumber();
+    const bool future = item.entry->date() > outlineTodayDateNumber();
     bool debit = isDebitRow(item);
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     if (!item.splitLine && (column == QLatin1String("amount") || column == QLatin1String("balance"))

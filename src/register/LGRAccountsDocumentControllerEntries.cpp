@@ -26,7 +26,7 @@
 
 namespace {
 
-int32_t todayDateNumber()
+int32_t entriesTodayDateNumber()
 {
     return QKNSDateAdditions::dateNumber(LWClock::now());
 }
@@ -199,8 +199,8 @@ void LGRAccountsDocumentController::startNewEntry(LGREntrySheetKind kind, bool t
     raiseGate();
     auto entry = LGRAccountEntry::entry();
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    entry->setDate(
-        preferences->defaultDateWhenAddingEntries() == 1 ? m_currentAccount->lastEntryDate() : todayDateNumber());
+    entry->setDate(preferences->defaultDateWhenAddingEntries() == 1 ? m_currentAccount->lastEntryDate()
+                                                                    : entriesTodayDateNumber());
     entry->setAmount(0.0);
     entry->setIdee(m_document->nextID());
     const bool debit = kind == LGREntrySheetKind::Debit;

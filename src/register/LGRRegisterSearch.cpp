@@ -90,7 +90,7 @@ struct ListSettings {
     std::shared_ptr<LGRFilter> filter() { return account.filterForViewType(entries ? 1 : 2); }
 };
 
-QAction* addItem(QMenu* menu, const QString& title, int tag)
+QAction* addSearchItem(QMenu* menu, const QString& title, int tag)
 {
     QAction* item = menu->addAction(title);
     item->setData(tag);
@@ -240,40 +240,40 @@ void forEachItem(QMenu* menu, const std::function<void(QAction*)>& each)
 
 void LGRRegisterSearch::addQuickFilterItems(QMenu* menu)
 {
-    addItem(menu, tr("General"), 0);
-    addItem(menu, tr("Description"), 10);
-    addItem(menu, tr("To/From"), 11);
-    addItem(menu, tr("Type"), 12);
-    addItem(menu, tr("Notes"), 13);
-    addItem(menu, tr("Amount"), 14);
-    addItem(menu, tr("Check Number"), 15);
-    addItem(menu, tr("Category"), 16);
+    addSearchItem(menu, tr("General"), 0);
+    addSearchItem(menu, tr("Description"), 10);
+    addSearchItem(menu, tr("To/From"), 11);
+    addSearchItem(menu, tr("Type"), 12);
+    addSearchItem(menu, tr("Notes"), 13);
+    addSearchItem(menu, tr("Amount"), 14);
+    addSearchItem(menu, tr("Check Number"), 15);
+    addSearchItem(menu, tr("Category"), 16);
     menu->addSeparator();
-    addItem(menu, tr("All Dates"), 60);
-    addItem(menu, tr("Through Today"), 20);
-    addItem(menu, tr("Today"), 21);
-    addItem(menu, tr("Yesterday"), 22);
+    addSearchItem(menu, tr("All Dates"), 60);
+    addSearchItem(menu, tr("Through Today"), 20);
+    addSearchItem(menu, tr("Today"), 21);
+    addSearchItem(menu, tr("Yesterday"), 22);
     QMenu* thisMenu = menu->addMenu(tr("This"));
     thisMenu->menuAction()->setData(-2);
     for (const int tag : { 30, 31, 32, 33, 50, 51, 52, 53 })
-        addItem(thisMenu, dateLine(tag), tag);
+        addSearchItem(thisMenu, dateLine(tag), tag);
     QMenu* lastMenu = menu->addMenu(tr("Last"));
     lastMenu->menuAction()->setData(-3);
     for (const int tag : { 40, 41, 42, 43 })
-        addItem(lastMenu, dateLine(tag), tag);
-    addItem(menu, tr("Custom Range…"), 61);
+        addSearchItem(lastMenu, dateLine(tag), tag);
+    addSearchItem(menu, tr("Custom Range…"), 61);
     menu->addSeparator();
-    addItem(menu, tr("Resolved and Unresolved"), 82);
-    addItem(menu, tr("Resolved"), 80);
-    addItem(menu, tr("Unresolved"), 81);
+    addSearchItem(menu, tr("Resolved and Unresolved"), 82);
+    addSearchItem(menu, tr("Resolved"), 80);
+    addSearchItem(menu, tr("Unresolved"), 81);
     menu->addSeparator();
-    addItem(menu, tr("Tax-Deductible and Taxable"), 92);
-    addItem(menu, tr("Tax-Deductible"), 90);
-    addItem(menu, tr("Taxable"), 91);
+    addSearchItem(menu, tr("Tax-Deductible and Taxable"), 92);
+    addSearchItem(menu, tr("Tax-Deductible"), 90);
+    addSearchItem(menu, tr("Taxable"), 91);
     menu->addSeparator();
-    addItem(menu, tr("Reconciled and Unreconciled"), 102);
-    addItem(menu, tr("Reconciled"), 100);
-    addItem(menu, tr("Unreconciled"), 101);
+    addSearchItem(menu, tr("Reconciled and Unreconciled"), 102);
+    addSearchItem(menu, tr("Reconciled"), 100);
+    addSearchItem(menu, tr("Unreconciled"), 101);
 }
 
 QAction* LGRRegisterSearch::itemWithTag(QMenu* menu, int tag)

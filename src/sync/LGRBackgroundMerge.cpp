@@ -44,7 +44,7 @@ QString threadDescription()
                                                                                 : QStringLiteral("NO"));
 }
 
-QString newTemporaryPath()
+QString newMergeTemporaryPath()
 {
     return QDir(QKTemporaryDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
@@ -167,7 +167,7 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
     };
 
     QKError error;
-    const QString actualCopy = newTemporaryPath();
+    const QString actualCopy = newMergeTemporaryPath();
     if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(actual, actualCopy, &error))
         return cleanUp();
     results.actualDatabaseTempFilePath = actualCopy;
@@ -180,7 +180,7 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
     }
     results.actualDatabaseFileModificationDate = *actualDate;
 
-    const QString workingCopy = newTemporaryPath();
+    const QString workingCopy = newMergeTemporaryPath();
     if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(workingPath, workingCopy, &error))
         return cleanUp();
     results.workingDatabaseTempFilePath = workingCopy;
@@ -236,7 +236,7 @@ void syncActualDatabaseWithWorkingDatabase(
         const QFileInfo info(path);
         LGRConflictCopyRecord record { info.fileName(), LGRDatabaseCopies::fileModificationDateAtPath(path).value_or(0),
             info.size() };
-        const QString copy = newTemporaryPath();
+        const QString copy = newMergeTemporaryPath();
         QKError error;
         if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(path, copy, &error)) {
             if (!error.isNull()) {

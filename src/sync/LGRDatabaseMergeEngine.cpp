@@ -19,19 +19,19 @@
 
 namespace {
 
-QString word(const char* english)
+QString engineWord(const char* english)
 {
     return QCoreApplication::translate("LGRDatabaseMergeEngine", english);
 }
 
 void addMergeError(const char* title, const QString& details)
 {
-    QKErrors::addErrorWithTitleMessageDetailsIconLog(word(title), QString(), details, QVariant(), true);
+    QKErrors::addErrorWithTitleMessageDetailsIconLog(engineWord(title), QString(), details, QVariant(), true);
 }
 
 QString fileDetails(const QString& path)
 {
-    return QStringLiteral("%1:  %2").arg(word("Database"), path);
+    return QStringLiteral("%1:  %2").arg(engineWord("Database"), path);
 }
 
 // A private copy beside the target, so the final rename stays on one file system.
@@ -47,7 +47,7 @@ bool copyFile(const QString& from, const QString& to)
     if (QFile::copy(from, to))
         return true;
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-        QStringLiteral("%1:  %2\n%3:  %4").arg(word("Source"), from, word("Destination"), to));
+        QStringLiteral("%1:  %2\n%3:  %4").arg(engineWord("Source"), from, engineWord("Destination"), to));
     return false;
 }
 
@@ -78,7 +78,8 @@ bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
             if (result == SQLITE_ROW) {
                 if (!optional.contains(table.name, Qt::CaseInsensitive)) {
                     addMergeError("The database is not a complete accounts document.",
-                        QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Not a table"), table.name));
+                        QStringLiteral("%1\n%2:  %3")
+                            .arg(fileDetails(shownPath), engineWord("Not a table"), table.name));
                     ok = false;
                     break;
                 }
@@ -117,7 +118,8 @@ bool prepareSchemaOfCopy(const QString& copyPath, const QString& shownPath)
         for (const QString& column : table.columnNames()) {
             if (!present.contains(column, Qt::CaseInsensitive)) {
                 addMergeError("The database is not a complete accounts document.",
-                    QStringLiteral("%1\n%2:  %3.%4").arg(fileDetails(shownPath), word("Missing"), table.name, column));
+                    QStringLiteral("%1\n%2:  %3.%4")
+                        .arg(fileDetails(shownPath), engineWord("Missing"), table.name, column));
                 ok = false;
                 break;
             }
@@ -142,14 +144,14 @@ bool checkDataVersion(const QString& copyPath, const QString& shownPath)
     }
     if (*version > LGRDocumentSchema::dataVersion) {
         addMergeError("The database was written by a newer version of the application and can't be merged.",
-            QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Data version")).arg(*version));
+            QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), engineWord("Data version")).arg(*version));
         return false;
     }
     if (*version < LGRDocumentSchema::dataVersion
         && (!LGRDatabaseUpgrade::upgradeWithoutAsking(copyPath)
             || LGRDatabaseOpening::dataVersionAtPath(copyPath) != LGRDocumentSchema::dataVersion)) {
         addMergeError("The database needs to be updated before it can be merged.",
-            QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), word("Data version")).arg(*version));
+            QStringLiteral("%1\n%2:  %3").arg(fileDetails(shownPath), engineWord("Data version")).arg(*version));
         return false;
     }
     return true;
@@ -366,7 +368,7 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
                         != 0) {
                     QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
                         QStringLiteral("%1:  %2\n%3:  %4")
-                            .arg(word("Source"), targetCopy, word("Destination"), targetPath));
+                            .arg(engineWord("Source"), targetCopy, engineWord("Destination"), targetPath));
                 } else {
                     result = LGRMergeResult::Completed;
                 }

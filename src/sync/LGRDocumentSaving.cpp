@@ -36,7 +36,7 @@ const QString syncInBackgroundKey = QStringLiteral("syncInBackground");
 const QString reopenKey = QStringLiteral("syncReopenDocumentInline");
 const QString volumeAlertKey = QStringLiteral("presentDocumentVolumeNoLongerAvailable");
 
-QString tr(const char* text)
+QString trSaving(const char* text)
 {
     return QCoreApplication::translate("LGRAccountsDocument", text);
 }
@@ -55,7 +55,7 @@ void addCoordinationError(const QString& packagePath, const QKError& error)
     if (!error.isNull())
         QKLog(error.description());
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
-        QStringLiteral("%1:  %2\n\n%3").arg(tr("File"), packagePath, error.localizedDescription));
+        QStringLiteral("%1:  %2\n\n%3").arg(trSaving("File"), packagePath, error.localizedDescription));
 }
 
 QString installationUniqueID()
@@ -244,7 +244,7 @@ bool LGRDocumentSaving::savePrep()
             LWDelayedCalls::perform(
                 volumeAlertKey, 0, [this] { m_document.presentVolumeNoLongerAvailable(); }, this);
             QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsNoLongerAvailable"),
-                QStringLiteral("%1:  %2").arg(tr("Volume"), QFileInfo(volume).fileName()));
+                QStringLiteral("%1:  %2").arg(trSaving("Volume"), QFileInfo(volume).fileName()));
             return false;
         }
         if (!LGRAccountsDocument::createAccountsPackageAtPath(package))
@@ -374,7 +374,7 @@ bool LGRDocumentSaving::save()
                 }
                 if (!gate->saveOrSyncShouldContinue(results->saveOrSyncID)) {
                     QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveNewerSyncInProgress"),
-                        QStringLiteral("%1:  %2").arg(tr("Document"), package));
+                        QStringLiteral("%1:  %2").arg(trSaving("Document"), package));
                     LGRBackgroundMerge::removeTemporaryFiles(*results);
                     return;
                 }
@@ -563,7 +563,7 @@ void LGRDocumentSaving::syncInBackground()
                 const std::optional<int64_t> version = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(actual);
                 if (version && *version > LGRDocumentSchema::dataVersion) {
                     if (!m_isClosingAbnormally)
-                        askUserAboutDatabaseModifiedByNewerVersion(tr(
+                        askUserAboutDatabaseModifiedByNewerVersion(trSaving(
                             "A version of the document \"%1\" waiting to sync has been modified by a newer version of "
                             "%2 and can't be synced.  The document will be closed."));
                     completed = true;
@@ -654,13 +654,13 @@ void LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& result
         break;
     case LGRBackgroundMerge::NewerDataVersion:
         askUserAboutDatabaseModifiedByNewerVersion(
-            tr("The document \"%1\" has been modified by a newer version of %2 in "
-               "the background and can't be synced.  The document will be closed."));
+            trSaving("The document \"%1\" has been modified by a newer version of %2 in "
+                     "the background and can't be synced.  The document will be closed."));
         break;
     case LGRBackgroundMerge::NewerConflictCopy:
-        askUserAboutDatabaseModifiedByNewerVersion(
-            tr("A version of the document \"%1\" waiting to sync has been modified by a newer version of %2 and can't "
-               "be synced.  The document will be closed."));
+        askUserAboutDatabaseModifiedByNewerVersion(trSaving(
+            "A version of the document \"%1\" waiting to sync has been modified by a newer version of %2 and can't "
+            "be synced.  The document will be closed."));
         break;
     case LGRBackgroundMerge::CopyFailed: {
         QKErrors::removeAllErrors();
@@ -683,10 +683,11 @@ bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(const QString
     const QString application = QCoreApplication::applicationName();
     LGRDocumentAlert alert;
     alert.statement = statement.arg(m_document.displayName(), application);
-    alert.message = tr("Install the most recent version of %1, then try to open the document again.  You can save the "
-                       "current version of the document to another location by clicking the Save As... button.")
-                        .arg(application);
-    alert.buttons = { tr("Save As..."), tr("Close") };
+    alert.message
+        = trSaving("Install the most recent version of %1, then try to open the document again.  You can save the "
+                   "current version of the document to another location by clicking the Save As... button.")
+              .arg(application);
+    alert.buttons = { trSaving("Save As..."), trSaving("Close") };
     alert.escapeButton = 1;
     LGRDocumentUserInterface* ui = m_document.userInterface();
     if (ui && ui->runModalAlert(alert) == 0)
@@ -743,12 +744,13 @@ LGRDocumentSaving::WritePrep LGRDocumentSaving::prepareWriteToPath(
     const QFileInfo target(packagePath);
     if (target.exists() && !QKNSFileManagerAdditions::isAccessibleFileAtPath(packagePath)) {
         LGRDocumentAlert alert;
-        alert.statement = tr("The document \"%1\" can't be saved because you don't have permission to make changes "
-                             "to \"%2\".")
-                              .arg(target.fileName(), target.dir().dirName());
-        alert.message = tr("Check that you have read & write permission for the document and its folder.");
+        alert.statement
+            = trSaving("The document \"%1\" can't be saved because you don't have permission to make changes "
+                       "to \"%2\".")
+                  .arg(target.fileName(), target.dir().dirName());
+        alert.message = trSaving("Check that you have read & write permission for the document and its folder.");
         alert.icon = QStringLiteral("alert_icon");
-        alert.buttons = { tr("OK") };
+        alert.buttons = { trSaving("OK") };
         if (LGRDocumentUserInterface* ui = m_document.userInterface())
             ui->runModalAlert(alert);
         return WritePrep::Failed;
@@ -759,9 +761,10 @@ LGRDocumentSaving::WritePrep LGRDocumentSaving::prepareWriteToPath(
     const std::optional<int64_t> version
         = LGRBackgroundMerge::dataVersionOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(packagePath));
     if (version && *version > LGRDocumentSchema::dataVersion) {
-        askUserAboutDatabaseModifiedByNewerVersion(tr("The document \"%1\" has been modified by a newer version of %2 "
-                                                      "in the background and can't be synced.  The document will be "
-                                                      "closed."));
+        askUserAboutDatabaseModifiedByNewerVersion(
+            trSaving("The document \"%1\" has been modified by a newer version of %2 "
+                     "in the background and can't be synced.  The document will be "
+                     "closed."));
         return WritePrep::Failed;
     }
     const QString working = m_document.workingDatabasePath();

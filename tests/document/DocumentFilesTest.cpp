@@ -251,7 +251,7 @@ TEST(DocumentFiles, CopiesBetweenPackageAndWorkingCopyReplaceOnlyWithCompleteFil
 
 namespace {
 
-struct KilledSave : std::exception { };
+struct KilledFileSave : std::exception { };
 
 // A document database at path whose `general` row carries a marker, so the tests can tell the copies apart.
 void makeDatabase(const QString& path, const char* marker)
@@ -315,9 +315,9 @@ protected:
     {
         QKFileCopyFaults::setPlacementObserver([moment](QKFileCopyFaults::Placement now) {
             if (now == moment)
-                throw KilledSave();
+                throw KilledFileSave();
         });
-        EXPECT_THROW(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source), KilledSave);
+        EXPECT_THROW(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source), KilledFileSave);
         QKFileCopyFaults::setPlacementObserver(nullptr);
     }
 

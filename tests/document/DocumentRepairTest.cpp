@@ -18,9 +18,9 @@ using namespace lwtest;
 
 namespace {
 
-const QString kID = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+const QString kRepairID = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeRepairFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -38,7 +38,7 @@ protected:
         document.packagePath = dir.filePath("Home.lwaccounts");
         document.workingCopyPath = dir.filePath("workingDatabase.1234");
         document.displayName = "Home";
-        document.documentID = kID;
+        document.documentID = kRepairID;
         document.backupsFolderPath = dir.filePath("Backups");
         document.userInterface = &ui;
         ASSERT_TRUE(QDir().mkpath(document.packagePath));
@@ -59,12 +59,12 @@ protected:
     }
 
     QString packageDatabase() const { return document.packagePath + "/Accounts.db"; }
-    QString backupFolder() const { return document.backupsFolderPath + "/Home (" + kID + ")"; }
+    QString backupFolder() const { return document.backupsFolderPath + "/Home (" + kRepairID + ")"; }
     QString makeBackup() const
     {
         LGRBackups::BackupRequest request;
         request.packagePath = document.packagePath;
-        request.documentID = kID;
+        request.documentID = kRepairID;
         request.recordedAppVersion = "2.0.0";
         request.backupsFolderPath = document.backupsFolderPath;
         request.shortVersion = "2.0.0";
@@ -74,8 +74,8 @@ protected:
     // The package and the working copy both damaged beyond opening.
     void damageDocument() const
     {
-        writeFile(packageDatabase(), QByteArray(8192, 'x'));
-        writeFile(document.workingCopyPath, QByteArray(8192, 'x'));
+        writeRepairFile(packageDatabase(), QByteArray(8192, 'x'));
+        writeRepairFile(document.workingCopyPath, QByteArray(8192, 'x'));
     }
     QStringList damagedCopies() const { return QDir(backupFolder()).entryList({ "*_Damaged*.db" }, QDir::Files); }
     static QString accounts(const QString& path)
@@ -123,7 +123,7 @@ TEST_F(DocumentRepairTest, RestoreOfADamagedDocument)
     EXPECT_EQ(fileDigest(backupFolder() + "/" + kept[0]),
         QCryptographicHash::hash(QByteArray(8192, 'x'), QCryptographicHash::Sha1));
     // The kept database is no backup a later restore would offer.
-    EXPECT_EQ(LGRBackups::backupFilePaths(document.backupsFolderPath, kID).size(), 1);
+    EXPECT_EQ(LGRBackups::backupFilePaths(document.backupsFolderPath, kRepairID).size(), 1);
     EXPECT_EQ(temporaryItems(), temporaryBefore);
 }
 
@@ -142,7 +142,7 @@ TEST_F(DocumentRepairTest, RestorePassesOverUnusableBackupsAndUpgrades)
     const QString older = backupFolder() + "/Home_1_1_2020_1.9.lwaccounts.zip";
     ASSERT_TRUE(QKArchives::zipItemAtPathToArchiveAtPath(loose, older));
     const QString broken = backupFolder() + "/Home_1_2_2020_1.9.lwaccounts.zip";
-    writeFile(broken, "not a zip archive");
+    writeRepairFile(broken, "not a zip archive");
     {
         QFile f(older);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -172,7 +172,7 @@ TEST_F(DocumentRepairTest, RestoreIsBoundedAndReportsItsProgress)
     QFile file(big);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString newest = backupFolder() + "/Home_1_3_2030.db.Z";
-    writeFile(newest, lwtest::compressFormatOf(file.readAll()));
+    writeRepairFile(newest, lwtest::compressFormatOf(file.readAll()));
     ASSERT_LT(QFileInfo(newest).size(), 1024 * 1024) << "small, but unpacks to more than 3 MB";
     {
         QFile touch(newest);
@@ -281,7 +281,7 @@ TEST_F(DocumentRepairTest, DamagedAlertOffersThreeWays)
     EXPECT_TRUE(ui.shown[0].message.endsWith("the full path to the document is \"" + document.packagePath + "\"."));
     EXPECT_EQ(ui.shown[0].escapeButton, 2);
 
-    writeFile(document.workingCopyPath, "not a database at all, just text that is long enough");
+    writeRepairFile(document.workingCopyPath, "not a database at all, just text that is long enough");
     ui.shown.clear();
     EXPECT_EQ(LGRDocumentRepair::presentDocumentIsDamaged(document), 0);
     EXPECT_TRUE(ui.shown.isEmpty());

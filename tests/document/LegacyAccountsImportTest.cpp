@@ -20,12 +20,12 @@ namespace {
 
 using documenttest::AccountsDocumentTest;
 
-QByteArray sha1(const QByteArray& bytes)
+QByteArray importSha1(const QByteArray& bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
 
-QString fixture(const char* name)
+QString fixturePath(const char* name)
 {
     return lwtest::testDataPath(QStringLiteral("legacy/") + QLatin1String(name));
 }
@@ -116,7 +116,7 @@ TEST_F(LegacyAccountsImportTest, AccountsFileBecomesADocumentWithItsRecordsAndPa
     chosenPath = packagePath();
     // Opened like any document: the plain file is converted, after the user was told and chose the new package.
     int converted = 0;
-    auto document = open(fixture("Accounts.plist"), &converted);
+    auto document = open(fixturePath("Accounts.plist"), &converted);
     ASSERT_EQ(converted, 1) << shownErrors.join(", ").toStdString();
     ASSERT_EQ(userInterface.alerts.size(), 1);
     EXPECT_TRUE(userInterface.alerts.first().statement.contains(
@@ -149,8 +149,8 @@ TEST_F(LegacyAccountsImportTest, AccountsFileBecomesADocumentWithItsRecordsAndPa
     EXPECT_EQ(checking.folders().size(), 1);
 
     // Passwords are digests: the document and the first account are locked, the empty password leaves it open.
-    EXPECT_EQ(document->password(), sha1("open sesame"));
-    EXPECT_EQ(checking.password(), sha1(QStringLiteral("pässword").toUtf8()));
+    EXPECT_EQ(document->password(), importSha1("open sesame"));
+    EXPECT_EQ(checking.password(), importSha1(QStringLiteral("pässword").toUtf8()));
     EXPECT_EQ(checking.password().size(), 20);
     EXPECT_FALSE(checking.authenticated());
     EXPECT_FALSE(savings.hasPassword());
@@ -197,14 +197,14 @@ TEST_F(LegacyAccountsImportTest, Version1xFileIsUpgradedWithoutWritingItsPasswor
     LGRAccountsDocumentServices::shared().takeFirstDocumentFilePath
         = [&] { return handedOver++ == 0 ? packagePath() : QString(); };
     int converted = 0;
-    auto document = open(fixture("Accounts-1x.plist"), &converted);
+    auto document = open(fixturePath("Accounts-1x.plist"), &converted);
     ASSERT_EQ(converted, 1);
     EXPECT_EQ(asked(), 0) << "a prepared path is taken without asking";
     EXPECT_TRUE(userInterface.alerts.isEmpty());
     EXPECT_EQ(document->fileURLPath(), packagePath());
     const LGRAccountList accounts = document->accountsList();
     ASSERT_EQ(accounts.size(), 2);
-    EXPECT_EQ(accounts.at(0)->password(), sha1("letmein-1x"));
+    EXPECT_EQ(accounts.at(0)->password(), importSha1("letmein-1x"));
     const auto out = entryDescribed(*accounts.at(0), QStringLiteral("Move to savings"));
     ASSERT_TRUE(out);
     EXPECT_EQ(document->entry_LinkedEntry(*out), entryDescribed(*accounts.at(1), QStringLiteral("From checking")));
@@ -217,7 +217,7 @@ TEST_F(LegacyAccountsImportTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
     QTemporaryDir sources;
     const QString wrongType = sources.filePath("Accounts.plist");
     {
-        QFile in(fixture("Accounts.plist"));
+        QFile in(fixturePath("Accounts.plist"));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         QByteArray text = in.readAll();
         // A transfer whose link is text: the kind of value a crafted file would use to confuse the resolution.
@@ -227,7 +227,7 @@ TEST_F(LegacyAccountsImportTest, DamagedFilesAreRefusedAndLeaveNothingBehind)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(text);
     }
-    const QString cases[] = { fixture("Accounts-damaged.plist"), wrongType, sources.filePath("missing.plist") };
+    const QString cases[] = { fixturePath("Accounts-damaged.plist"), wrongType, sources.filePath("missing.plist") };
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
         QKErrors::removeAllErrors();
@@ -254,7 +254,7 @@ TEST_F(LegacyAccountsImportTest, DeclinedOrFailedConversionsLeaveNothingBehind)
         chosenPath.reset();
         shownErrors.clear();
         int result = 0;
-        auto declined = open(fixture("Accounts.plist"), &result);
+        auto declined = open(fixturePath("Accounts.plist"), &result);
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(shownErrors.isEmpty());
         EXPECT_EQ(asked(), alertAnswer == 0 ? 1 : 0) << "the save panel comes only after Continue";
@@ -273,7 +273,8 @@ TEST_F(LegacyAccountsImportTest, DeclinedOrFailedConversionsLeaveNothingBehind)
     }
     const QString target = QDir(notAFolder).filePath("Converted.lwaccounts");
     document = newDocument();
-    EXPECT_EQ(LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixture("Accounts.plist"), target), 0);
+    EXPECT_EQ(
+        LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixturePath("Accounts.plist"), target), 0);
     EXPECT_TRUE(QKErrors::hasActualErrors());
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(temporaryFiles(), temporaryBefore);
@@ -288,7 +289,8 @@ TEST_F(LegacyAccountsImportTest, DeclinedOrFailedConversionsLeaveNothingBehind)
     const QByteArray before = bytes(LGRAccountsDocument::packageDatabasePath(taken));
     ASSERT_FALSE(before.isEmpty());
     document = newDocument();
-    EXPECT_EQ(LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixture("Accounts.plist"), taken), 0);
+    EXPECT_EQ(
+        LGRLegacyAccountsImport::openLegacyAccountsFileAtPath(*document, fixturePath("Accounts.plist"), taken), 0);
     EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("unableToCreateDocument")));
     EXPECT_EQ(bytes(LGRAccountsDocument::packageDatabasePath(taken)), before);
     EXPECT_EQ(temporaryFiles(), temporaryBefore);

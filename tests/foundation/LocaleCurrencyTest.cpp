@@ -8,13 +8,13 @@ using namespace QKNSLocaleAdditions;
 
 namespace {
 
-struct LogCapture {
+struct CurrencyLogCapture {
     QStringList lines;
-    LogCapture()
+    CurrencyLogCapture()
     {
         QKLogSetSink([this](const QString& line) { lines << line; });
     }
-    ~LogCapture() { QKLogSetSink(nullptr); }
+    ~CurrencyLogCapture() { QKLogSetSink(nullptr); }
 };
 
 LocaleFacts facts(const char* locale, const char* currency, const char* preferred)
@@ -71,7 +71,7 @@ TEST(LocaleCurrencyTest, SeparatorsTheUserChangedWin)
 
 TEST(LocaleCurrencyTest, FallsBackToTheCurrentLocaleAndSaysSo)
 {
-    LogCapture log;
+    CurrencyLogCapture log;
     const QVariantMap settings = preferredLocaleCurrencySettingsForFacts(facts("C", "", ""));
     EXPECT_EQ(settings,
         (QVariantMap { { "language", "en" }, { "country", "US" }, { "localeIdentifier", "en_US" },

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString shown(const QKTimeIntervalFormatter& formatter, const QVariant& value)
+QString shownInterval(const QKTimeIntervalFormatter& formatter, const QVariant& value)
 {
     return formatter.stringForObjectValue(value);
 }
@@ -48,7 +48,7 @@ TEST(TimeIntervalFormatter, ShowsAndReadsComponents)
         QKTimeIntervalFormatter formatter(c.minimum, c.maximum);
         formatter.setShowsMilliseconds(c.milliseconds);
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(shown(formatter, c.seconds), c.text);
+        EXPECT_EQ(shownInterval(formatter, c.seconds), c.text);
         const auto [value, answer] = read(formatter, QString::fromUtf8(c.text));
         EXPECT_TRUE(answer);
         EXPECT_DOUBLE_EQ(value.toDouble(), c.seconds);
@@ -85,42 +85,42 @@ TEST(TimeIntervalFormatter, ReadingEdgeCases)
 TEST(TimeIntervalFormatter, LimitsStylesAndSeparators)
 {
     QKTimeIntervalFormatter formatter(0, 2, -600.0, 3600.0, QStringLiteral("."), 0);
-    EXPECT_EQ(shown(formatter, 7200), "1.00.00");
-    EXPECT_EQ(shown(formatter, 61), "0.01.01");
-    EXPECT_EQ(shown(formatter, QVariant()), "0");
-    EXPECT_EQ(shown(formatter, QStringLiteral("61")), "0");
+    EXPECT_EQ(shownInterval(formatter, 7200), "1.00.00");
+    EXPECT_EQ(shownInterval(formatter, 61), "0.01.01");
+    EXPECT_EQ(shownInterval(formatter, QVariant()), "0");
+    EXPECT_EQ(shownInterval(formatter, QStringLiteral("61")), "0");
     EXPECT_DOUBLE_EQ(read(formatter, QStringLiteral("1.02.03")).first.toDouble(), 3600.0);
 
     formatter.setComponentSeparator(QString());
     EXPECT_EQ(formatter.componentSeparator(), ":");
     formatter.setComponentSeparator(QStringLiteral(" h "));
-    EXPECT_EQ(shown(formatter, 3723 - 3600), "0 h 02 h 03");
+    EXPECT_EQ(shownInterval(formatter, 3723 - 3600), "0 h 02 h 03");
 
     formatter.setComponentStyle(7);
     EXPECT_EQ(formatter.componentStyle(), 0);
     formatter.setComponentStyle(1);
-    EXPECT_EQ(shown(formatter, 61), "");
+    EXPECT_EQ(shownInterval(formatter, 61), "");
     const auto [value, answer] = read(formatter, QStringLiteral("1:00"));
     EXPECT_TRUE(answer);
     EXPECT_DOUBLE_EQ(value.toDouble(), 0.0);
 
     QKTimeIntervalFormatter reversed(3, 1);
     EXPECT_EQ(reversed._componentCount(), 1);
-    EXPECT_EQ(shown(reversed, 2 * 86400 + 5), "2");
+    EXPECT_EQ(shownInterval(reversed, 2 * 86400 + 5), "2");
     EXPECT_EQ(QKTimeIntervalFormatter(1, 3)._componentCount(), 3);
 }
 
 TEST(TimeIntervalFormatter, NegativeIntervalsShowTheirSignOnce)
 {
     QKTimeIntervalFormatter formatter(0, 2);
-    EXPECT_EQ(shown(formatter, -3909), "-1:05:09");
+    EXPECT_EQ(shownInterval(formatter, -3909), "-1:05:09");
     EXPECT_DOUBLE_EQ(read(formatter, QStringLiteral("-1:05:09")).first.toDouble(), -3909.0);
-    EXPECT_EQ(shown(formatter, -5), "-0:00:05");
+    EXPECT_EQ(shownInterval(formatter, -5), "-0:00:05");
     EXPECT_DOUBLE_EQ(read(formatter, QStringLiteral("-0:00:05")).first.toDouble(), -5.0);
 
     QKTimeIntervalFormatter milliseconds(0, 1);
     milliseconds.setShowsMilliseconds(true);
-    EXPECT_EQ(shown(milliseconds, -75.5), "-1:15.500");
+    EXPECT_EQ(shownInterval(milliseconds, -75.5), "-1:15.500");
     // Rounding to the milliseconds shown carries into the minutes.
-    EXPECT_EQ(shown(milliseconds, 59.9996), "1:00.000");
+    EXPECT_EQ(shownInterval(milliseconds, 59.9996), "1:00.000");
 }

@@ -20,7 +20,8 @@ using namespace accounttest;
 
 namespace {
 
-std::shared_ptr<LGRAccountEntry> makeEntry(int32_t number, int32_t date, double amount, const QString& description)
+std::shared_ptr<LGRAccountEntry> makeStoredEntry(
+    int32_t number, int32_t date, double amount, const QString& description)
 {
     auto entry = LGRAccountEntry::entry();
     entry->setIdee(LGRMakeIdee(0, number));
@@ -190,13 +191,13 @@ TEST_F(AccountStorageTest, FullAccountRoundTripsThroughTheDatabase)
     account->setPreferredDebitDescriptions({ QStringLiteral("Rent") });
     account->setPreferredDepositDescriptions({ QStringLiteral("Salary"), QStringLiteral("Bonus") });
 
-    account->addNewEntry(makeEntry(701, 20200105, -700.00, QStringLiteral("Rent")));
-    account->addNewEntry(makeEntry(702, 20200110, 2500.00, QStringLiteral("Salary")));
+    account->addNewEntry(makeStoredEntry(701, 20200105, -700.00, QStringLiteral("Rent")));
+    account->addNewEntry(makeStoredEntry(702, 20200110, 2500.00, QStringLiteral("Salary")));
     auto folder = std::make_shared<LGRAccountFolder>();
     folder->setIdee(LGRMakeIdee(0, 801));
     folder->setName(QStringLiteral("2019"));
     folder->setModifiedDate(805000000.0);
-    folder->setEntries({ makeEntry(703, 20191201, -10.10, QStringLiteral("Old fee")) });
+    folder->setEntries({ makeStoredEntry(703, 20191201, -10.10, QStringLiteral("Old fee")) });
     account->addFolder(folder);
     auto empty = std::make_shared<LGRAccountFolder>();
     empty->setIdee(LGRMakeIdee(0, 802));

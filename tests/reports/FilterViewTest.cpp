@@ -26,7 +26,7 @@ std::shared_ptr<LGRFilter> filterWithGroups(const QList<int>& conditionsPerGroup
     return filter;
 }
 
-struct Host : LGRFilterViewDelegate {
+struct FilterHost : LGRFilterViewDelegate {
     QStringList events;
     void filterViewWillResize(LGRFilterView*, const QSize& size) override
     {
@@ -67,7 +67,7 @@ TEST(FilterViewTest, SizesFollowTheConditions)
 
 TEST(FilterViewTest, AddAndRemoveTellTheHostInOrder)
 {
-    Host host;
+    FilterHost host;
     auto filter = filterWithGroups({ 1 });
     LGRFilterView view(filter);
     view.setDelegate(&host);

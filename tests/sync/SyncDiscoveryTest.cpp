@@ -55,13 +55,13 @@ TEST(SyncDiscoveryTest, TwoPeersFindEachOtherInAPrivateNetwork)
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
-struct Peer {
+struct DiscoveryPeer {
     QKServer syncServer;
     LGRServicePublication publication;
     LGRSyncDevices devices;
     QByteArray icon;
 
-    Peer(const QByteArray& documentID, const QByteArray& picture)
+    DiscoveryPeer(const QByteArray& documentID, const QByteArray& picture)
         : icon(picture)
     {
         syncServer.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
@@ -74,7 +74,7 @@ struct Peer {
         devices.setOwnPublication(&publication);
         devices.setComputer(QStringLiteral("Test Computer"), picture);
     }
-    bool listsOnly(const Peer& other) const
+    bool listsOnly(const DiscoveryPeer& other) const
     {
         return devices.devices().size() == 1 && !other.publication.publishedName().isEmpty()
             && devices.devices().first().service.name == other.publication.publishedName();
@@ -88,7 +88,7 @@ TEST(SyncDiscoveryInside, TwoPeersListEachOtherNeverThemselvesAndSwapPictures)
     QByteArray pictureA = LGRSyncDevices::shippedComputerIcon(), pictureB = pictureA;
     ASSERT_FALSE(pictureA.isEmpty());
     pictureB.append("B"); // bytes after the PNG's end: a different picture that still reads
-    Peer a("DOC-A-0001", pictureA), b("DOC-B-0002", pictureB);
+    DiscoveryPeer a("DOC-A-0001", pictureA), b("DOC-B-0002", pictureB);
     ASSERT_TRUE(waitFor([&] { return a.publication.isPublished() && b.publication.isPublished(); }, 20000));
     // The same computer name twice on one daemon: the second is published under another name and keeps it.
     EXPECT_NE(a.publication.publishedName(), b.publication.publishedName());

@@ -30,7 +30,7 @@ struct PeerProcess : LGRSyncPeerProcess {
 
 // Carries the sync connection; records both directions and closes both sides once a direction carried more than
 // its cut (-1: never).
-struct Relay {
+struct ComputersRelay {
     QTcpServer server;
     QTcpSocket* fromInitiator = nullptr;
     QTcpSocket toListener;
@@ -38,7 +38,7 @@ struct Relay {
     int64_t cutFromListenerAt = -1, cutFromInitiatorAt = -1;
     bool cut = false;
 
-    explicit Relay(quint16 listenerPort)
+    explicit ComputersRelay(quint16 listenerPort)
     {
         server.listen(QHostAddress(QStringLiteral("127.0.0.1")));
         QObject::connect(&server, &QTcpServer::newConnection, [this, listenerPort] {
@@ -121,7 +121,7 @@ protected:
 
     struct Run {
         PeerProcess listener, initiator;
-        std::unique_ptr<Relay> relay;
+        std::unique_ptr<ComputersRelay> relay;
         QString typed; // the passcode the initiator was given
     };
     // Runs both helpers to their end, the initiator through the relay.
@@ -131,7 +131,7 @@ protected:
         run.listener.start({ "--document", there, "--listen", "--timeout", timeout });
         ASSERT_TRUE(waitFor([&] { return !run.listener.value("passcode").isEmpty(); }, 20000))
             << run.listener.lines.join('\n').toStdString();
-        run.relay = std::make_unique<Relay>(quint16(run.listener.value("port").toInt()));
+        run.relay = std::make_unique<ComputersRelay>(quint16(run.listener.value("port").toInt()));
         run.relay->cutFromListenerAt = options.cutFromListenerAt;
         run.relay->cutFromInitiatorAt = options.cutFromInitiatorAt;
         const QString shown = run.listener.value("passcode");

@@ -37,7 +37,7 @@ std::shared_ptr<LGRAccountPreferences>& defaultAllAccountsRecord()
     return record;
 }
 
-bool isNumber(const QVariant& value)
+bool isNumberValue(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -63,7 +63,7 @@ int32_t int32Value(const QVariant& number)
     return static_cast<int32_t>(value);
 }
 
-void logWrongFormat(const QString& key)
+void logWrongAccountFormat(const QString& key)
 {
     QKLog(QStringLiteral("%1 is in wrong format for account preferences").arg(key));
 }
@@ -161,12 +161,12 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
     if (account.typeId() == QMetaType::QByteArray && account.toByteArray().size() == 8)
         m_dictionary.insert(kAccount, account);
     else if (account.isValid())
-        logWrongFormat(kAccount);
+        logWrongAccountFormat(kAccount);
     else
         QKLog(QStringLiteral("No Account defined for account preferences"));
 
     const QVariant accountNumber = dictionary.value(kAccountNumber);
-    if (isNumber(accountNumber))
+    if (isNumberValue(accountNumber))
         m_dictionary.insert(kAccountNumber, qint64(int32Value(accountNumber)));
 
     const QVariant storedTables = dictionary.value(kTables);
@@ -184,15 +184,15 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
             if (columns.typeId() == QMetaType::QVariantList)
                 setColumnsForTableIdentifier(columns.toList(), identifier);
             else if (columns.isValid())
-                logWrongFormat(kColumns);
+                logWrongAccountFormat(kColumns);
             else
                 QKLog(QStringLiteral("No columns defined for account preferences"));
 
             const QVariant row = table.value(kSelectedRow);
-            if (isNumber(row))
+            if (isNumberValue(row))
                 setSelectedRowForTableIdentifier(int32Value(row), identifier);
             const QVariant entryIndex = table.value(kSelectedEntryIndex);
-            if (isNumber(entryIndex))
+            if (isNumberValue(entryIndex))
                 setSelectedEntryIndexForTableIdentifier(int32Value(entryIndex), identifier);
             const QVariant idees = table.value(kSelectedIdees);
             if (idees.typeId() == QMetaType::QVariantList) {
@@ -208,33 +208,33 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
             if (column.typeId() == QMetaType::QString)
                 setSelectedColumnIdentifierForTableIdentifier(column.toString(), identifier);
             else if (column.isValid())
-                logWrongFormat(kSelectedColumn);
+                logWrongAccountFormat(kSelectedColumn);
             else
                 QKLog(QStringLiteral("No selectedColumn defined for account preferences"));
 
             const QVariant descending = table.value(kSortDescending);
-            if (isNumber(descending))
+            if (isNumberValue(descending))
                 setSortDescendingForTableIdentifier(descending.toDouble() != 0.0, identifier);
             else if (descending.isValid())
-                logWrongFormat(kSortDescending);
+                logWrongAccountFormat(kSortDescending);
             else
                 QKLog(QStringLiteral("No sortDescending defined for account preferences"));
         }
     }
 
     const QVariant expanded = dictionary.value(kDisplayExpanded);
-    if (isNumber(expanded))
+    if (isNumberValue(expanded))
         m_dictionary.insert(kDisplayExpanded, expanded.toDouble() != 0.0);
     for (const QString& key : { kLastEntryDate, kLastCheckNumber, kCheckPrintingStartingCheckNumber }) {
         const QVariant value = dictionary.value(key);
-        if (isNumber(value))
+        if (isNumberValue(value))
             m_dictionary.insert(key, qint64(int32Value(value)));
         else if (value.isValid())
-            logWrongFormat(key);
+            logWrongAccountFormat(key);
     }
 
     const QVariant style = dictionary.value(kScheduleReminderIntervalStyle);
-    if (isNumber(style)) {
+    if (isNumberValue(style)) {
         m_dictionary.insert(kScheduleReminderIntervalStyle, qint64(int32Value(style)));
     } else {
         // Records from before the per-account setting follow the application-wide interval.
@@ -255,7 +255,7 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
     }
 
     const QVariant lastReminder = dictionary.value(kScheduleReminderLastReminderDate);
-    if (isNumber(lastReminder))
+    if (isNumberValue(lastReminder))
         m_dictionary.insert(kScheduleReminderLastReminderDate, lastReminder.toDouble());
 }
 
@@ -385,7 +385,7 @@ int32_t LGRAccountPreferences::selectedRowForTableIdentifier(const QString& tabl
     if (tableIdentifier.isEmpty())
         return -1;
     const QVariant row = tableValue(tableIdentifier, kSelectedRow);
-    return isNumber(row) ? int32Value(row) : -1;
+    return isNumberValue(row) ? int32Value(row) : -1;
 }
 
 void LGRAccountPreferences::setSelectedRowForTableIdentifier(int32_t row, const QString& tableIdentifier)
@@ -400,7 +400,7 @@ int32_t LGRAccountPreferences::selectedEntryIndexForTableIdentifier(const QStrin
     if (tableIdentifier.isEmpty())
         return -1;
     const QVariant index = tableValue(tableIdentifier, kSelectedEntryIndex);
-    return isNumber(index) ? int32Value(index) : 0;
+    return isNumberValue(index) ? int32Value(index) : 0;
 }
 
 void LGRAccountPreferences::setSelectedEntryIndexForTableIdentifier(int32_t index, const QString& tableIdentifier)
@@ -473,7 +473,7 @@ void LGRAccountPreferences::setDisplayExpanded(bool expanded)
 int32_t LGRAccountPreferences::checkPrintingStartingCheckNumber() const
 {
     const QVariant number = m_dictionary.value(kCheckPrintingStartingCheckNumber);
-    return isNumber(number) ? int32Value(number) : 100;
+    return isNumberValue(number) ? int32Value(number) : 100;
 }
 
 void LGRAccountPreferences::setCheckPrintingStartingCheckNumber(int32_t number)
@@ -484,7 +484,7 @@ void LGRAccountPreferences::setCheckPrintingStartingCheckNumber(int32_t number)
 int32_t LGRAccountPreferences::scheduleReminderIntervalStyle() const
 {
     const QVariant style = m_dictionary.value(kScheduleReminderIntervalStyle);
-    return isNumber(style) ? int32Value(style) : 0;
+    return isNumberValue(style) ? int32Value(style) : 0;
 }
 
 void LGRAccountPreferences::setScheduleReminderIntervalStyle(int32_t style)
@@ -495,7 +495,7 @@ void LGRAccountPreferences::setScheduleReminderIntervalStyle(int32_t style)
 QDateTime LGRAccountPreferences::scheduleReminderLastReminderDate() const
 {
     const QVariant seconds = m_dictionary.value(kScheduleReminderLastReminderDate);
-    return LWClock::referenceDate().addMSecs(isNumber(seconds) ? qRound64(seconds.toDouble() * 1000.0) : 0);
+    return LWClock::referenceDate().addMSecs(isNumberValue(seconds) ? qRound64(seconds.toDouble() * 1000.0) : 0);
 }
 
 void LGRAccountPreferences::setScheduleReminderLastReminderDate(const QDateTime& date)

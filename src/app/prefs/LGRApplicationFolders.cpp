@@ -17,7 +17,7 @@
 
 namespace {
 
-QString tr(const char* text)
+QString trFolders(const char* text)
 {
     return QCoreApplication::translate("VELMController", text);
 }
@@ -92,15 +92,16 @@ bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem)
             out.kind = LGRFileStructureProblem::CannotCreateFolder;
             out.folderPath = path;
             out.errorDescription = reason;
-            out.statement = tr("The \"%1\" folder can't be created.").arg(name);
+            out.statement = trFolders("The \"%1\" folder can't be created.").arg(name);
             out.message
-                = tr("1. Click the \"Go to\" button below.\n\n2. Go to the File menu and click the Get Info menu "
-                     "item.\n\n3. Expand the Sharing & Permissions section at the bottom of the window and be "
-                     "sure you have read & write permission.")
+                = trFolders(
+                      "1. Click the \"Go to\" button below.\n\n2. Go to the File menu and click the Get Info menu "
+                      "item.\n\n3. Expand the Sharing & Permissions section at the bottom of the window and be "
+                      "sure you have read & write permission.")
                 + QStringLiteral("\n\n");
-            out.learnMoreText = tr("Learn more about %1").arg(tr("permissions"));
-            out.quitButtonTitle = tr("Quit");
-            out.goToButtonTitle = tr("Go to %1").arg(parent.fileName());
+            out.learnMoreText = trFolders("Learn more about %1").arg(trFolders("permissions"));
+            out.quitButtonTitle = trFolders("Quit");
+            out.goToButtonTitle = trFolders("Go to %1").arg(parent.fileName());
             out.goToPath = parent.absoluteFilePath();
             return false;
         }
@@ -108,11 +109,12 @@ bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem)
             continue;
         out.kind = LGRFileStructureProblem::FileInTheWay;
         out.folderPath = path;
-        out.statement = tr("The \"%1\" folder can't be created.").arg(name);
-        out.message = tr("\"%1\" already exists but it's a file instead of a folder.  Remove the file and try again.")
-                          .arg(path);
-        out.quitButtonTitle = tr("Quit");
-        out.goToButtonTitle = tr("Go to %1").arg(name);
+        out.statement = trFolders("The \"%1\" folder can't be created.").arg(name);
+        out.message
+            = trFolders("\"%1\" already exists but it's a file instead of a folder.  Remove the file and try again.")
+                  .arg(path);
+        out.quitButtonTitle = trFolders("Quit");
+        out.goToButtonTitle = trFolders("Go to %1").arg(name);
         out.goToPath = path;
         QKLog(QStringLiteral("%1 is a file instead of a folder.").arg(path));
         return false;

@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 
 namespace {
-QString tr(const char* text)
+QString trPreview(const char* text)
 {
     return QCoreApplication::translate("LGRImportPreviewController", text);
 }
@@ -29,11 +29,13 @@ LGRImportPreviewWindowInterface::~LGRImportPreviewWindowInterface() = default;
 
 int32_t LGRImportPreviewWindowInterface::runEarlyDateAlert()
 {
-    QKAlert alert(QString(), tr("Are you sure you've selected the right date format?"),
-        tr("Some of the dates in the Entries you're about to import are earlier than 1970, which may mean the original "
-           "date format of the Entries is different than the one you selected.  Do you want to go back and try another "
-           "date format?"),
-        QImage(), { tr("Continue"), tr("Go Back") });
+    QKAlert alert(QString(), trPreview("Are you sure you've selected the right date format?"),
+        trPreview("Some of the dates in the Entries you're about to import are earlier than 1970, which may mean the "
+                  "original "
+                  "date format of the Entries is different than the one you selected.  Do you want to go back and try "
+                  "another "
+                  "date format?"),
+        QImage(), { trPreview("Continue"), trPreview("Go Back") });
     alert.buttonAtIndex(0)->countdownForSeconds(earlyDateCountdownSeconds);
     alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
     if (alertWillRun)
@@ -43,14 +45,15 @@ int32_t LGRImportPreviewWindowInterface::runEarlyDateAlert()
 
 void LGRImportPreviewWindowInterface::showReviewAlert()
 {
-    QKAlert alert(QString(), tr("Please review each Entry's Import checkbox."),
-        tr("To be sure you import only the Entries you want, scroll through the Import Preview and review the Import "
-           "checkbox for each Entry.\n\nIf any of the Entries marked to import have been imported before and you "
-           "don\u2019t want to import them again, click their Import checkbox so the checkmark disappears and they "
-           "won\u2019t be imported.\n\nIf any of the Entries not marked to import have not been imported before and "
-           "you want to import them, click their Import checkbox so a checkmark appears and they\u2019ll be "
-           "imported."),
-        QImage(), { tr("OK") });
+    QKAlert alert(QString(), trPreview("Please review each Entry's Import checkbox."),
+        trPreview(
+            "To be sure you import only the Entries you want, scroll through the Import Preview and review the Import "
+            "checkbox for each Entry.\n\nIf any of the Entries marked to import have been imported before and you "
+            "don\u2019t want to import them again, click their Import checkbox so the checkmark disappears and they "
+            "won\u2019t be imported.\n\nIf any of the Entries not marked to import have not been imported before and "
+            "you want to import them, click their Import checkbox so a checkmark appears and they\u2019ll be "
+            "imported."),
+        QImage(), { trPreview("OK") });
     alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     if (alertWillRun)
         alertWillRun(alert);

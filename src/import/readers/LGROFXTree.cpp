@@ -16,7 +16,7 @@ namespace LGROFXTree {
 
 namespace {
 
-bool isSpace(QChar c)
+bool isTreeSpace(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
@@ -24,7 +24,7 @@ bool isSpace(QChar c)
 bool isBlank(const QString& text)
 {
     for (QChar c : text)
-        if (!isSpace(c))
+        if (!isTreeSpace(c))
             return false;
     return true;
 }
@@ -125,7 +125,7 @@ std::unique_ptr<LGROFXNode> treeWithString(const QString& s)
                 continue;
             }
             qsizetype j = i + 1;
-            while (j < n && !isSpace(s.at(j)) && s.at(j) != u'/' && s.at(j) != u'>' && s.at(j) != u'<')
+            while (j < n && !isTreeSpace(s.at(j)) && s.at(j) != u'/' && s.at(j) != u'>' && s.at(j) != u'<')
                 ++j;
             if (j == i + 1)
                 return nullptr;

@@ -21,7 +21,7 @@ bool isBlankOrLineBreak(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-bool isBlank(QStringView text)
+bool isBlankText(QStringView text)
 {
     for (QChar c : text)
         if (!isBlankOrLineBreak(c))
@@ -260,7 +260,7 @@ QVariantList LGRQIFImport::entries()
                 list << entryListStringToEntries(text.mid(lineEnd, end - lineEnd));
             at = find(text, u"!Type:", lineEnd);
         }
-        if (list.isEmpty() && find(text, u"!Type:") < 0 && !isBlank(text))
+        if (list.isEmpty() && find(text, u"!Type:") < 0 && !isBlankText(text))
             list = entryListStringToEntries(text);
     }
     m_entries = list;
@@ -275,7 +275,7 @@ QVariantList LGRQIFImport::entryListStringToEntries(QStringView list) const
         qsizetype caret = list.indexOf(u'^', start);
         const qsizetype end = caret < 0 ? list.size() : caret;
         const QStringView record = list.mid(start, end - start);
-        if (!isBlank(record))
+        if (!isBlankText(record))
             entries << entryStringToEntry(record);
         if (caret < 0)
             break;

@@ -13,7 +13,7 @@ namespace QKVolumeWarnings {
 
 namespace {
 
-QString tr(const char* text)
+QString trWarnings(const char* text)
 {
     return QCoreApplication::translate("OrlixKit", text);
 }
@@ -23,7 +23,7 @@ const char* const learnMoreAddress = "https://www.orlix.com/support/where-to-sto
 QString learnMore()
 {
     return QStringLiteral("<br><br><strong><a href=\"%1\">%2</a></strong>")
-        .arg(QLatin1String(learnMoreAddress), tr("Learn more about where to store your data"));
+        .arg(QLatin1String(learnMoreAddress), trWarnings("Learn more about where to store your data"));
 }
 
 QString volumeName(const QString& path)
@@ -70,30 +70,33 @@ QString message(Kind kind, const QString& volumeName, const QString& formatDescr
     QString text;
     switch (kind) {
     case Kind::FileSystem:
-        text = tr("The volume \"<strong>%1</strong>\" isn't formatted for a Linux file system such as "
-                  "<strong>ext4</strong>, <strong>Btrfs</strong> or <strong>XFS</strong>.  Linux provides basic support "
-                  "for other file system formats but <strong>doesn't guarantee data integrity</strong> on them.  While "
-                  "we've worked around the issues we know of, there could be others hiding out there.  <strong>We "
-                  "strongly recommend</strong> saving or moving your document to a volume formatted for "
-                  "<strong>ext4</strong>, <strong>Btrfs</strong> or <strong>XFS</strong>, if at all possible.")
+        text = trWarnings(
+            "The volume \"<strong>%1</strong>\" isn't formatted for a Linux file system such as "
+            "<strong>ext4</strong>, <strong>Btrfs</strong> or <strong>XFS</strong>.  Linux provides basic support "
+            "for other file system formats but <strong>doesn't guarantee data integrity</strong> on them.  While "
+            "we've worked around the issues we know of, there could be others hiding out there.  <strong>We "
+            "strongly recommend</strong> saving or moving your document to a volume formatted for "
+            "<strong>ext4</strong>, <strong>Btrfs</strong> or <strong>XFS</strong>, if at all possible.")
                    .arg(name);
         break;
     case Kind::SMB:
-        text = tr("The volume \"<strong>%1</strong>\" is shared with <strong>%2</strong>, a flavor of the "
-                  "<strong>SMB</strong> protocol Linux supports with <strong>no guarantee of data integrity</strong>.  "
-                  "While we've worked around <strong>some</strong> of the issues we know of, others remain and may "
-                  "appear at random.  <strong>We strongly recommend</strong> saving or moving your document to a local "
-                  "volume formatted for <strong>ext4</strong>, <strong>Btrfs</strong> or <strong>XFS</strong>, if at "
-                  "all possible.")
+        text = trWarnings(
+            "The volume \"<strong>%1</strong>\" is shared with <strong>%2</strong>, a flavor of the "
+            "<strong>SMB</strong> protocol Linux supports with <strong>no guarantee of data integrity</strong>.  "
+            "While we've worked around <strong>some</strong> of the issues we know of, others remain and may "
+            "appear at random.  <strong>We strongly recommend</strong> saving or moving your document to a local "
+            "volume formatted for <strong>ext4</strong>, <strong>Btrfs</strong> or <strong>XFS</strong>, if at "
+            "all possible.")
                    .arg(name, formatDescription.toHtmlEscaped());
         break;
     case Kind::FileSharing:
-        text = tr("The volume \"<strong>%1</strong>\" is shared with a protocol besides <strong>SMB</strong>.  Linux "
-                  "provides basic support for network file systems but <strong>doesn't guarantee data "
-                  "integrity</strong> on them.  While we've worked around the issues we know lead to data loss, there "
-                  "could be others hiding out there.  <strong>We strongly recommend</strong> saving or moving your "
-                  "document to a local volume formatted for <strong>ext4</strong>, <strong>Btrfs</strong> or "
-                  "<strong>XFS</strong>, if at all possible.")
+        text = trWarnings(
+            "The volume \"<strong>%1</strong>\" is shared with a protocol besides <strong>SMB</strong>.  Linux "
+            "provides basic support for network file systems but <strong>doesn't guarantee data "
+            "integrity</strong> on them.  While we've worked around the issues we know lead to data loss, there "
+            "could be others hiding out there.  <strong>We strongly recommend</strong> saving or moving your "
+            "document to a local volume formatted for <strong>ext4</strong>, <strong>Btrfs</strong> or "
+            "<strong>XFS</strong>, if at all possible.")
                    .arg(name);
         break;
     }
@@ -127,11 +130,11 @@ bool confirm(Kind kind, const QString& volumeName, const QString& formatDescript
 bool QKConfirmOpenDocumentLocationFilesystem(const QString& documentPath)
 {
     using namespace QKVolumeWarnings;
-    const QString statement = tr("We strongly recommend moving \"%1\" to a different location.")
+    const QString statement = trWarnings("We strongly recommend moving \"%1\" to a different location.")
                                   .arg(QFileInfo(documentPath).fileName());
     return confirm(kindOfItemAtPath(documentPath), volumeName(documentPath),
         QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(documentPath), statement,
-        tr("Move Document"), tr("Open Anyway"));
+        trWarnings("Move Document"), trWarnings("Open Anyway"));
 }
 
 bool QKConfirmDocumentLocationFilesystem(const QString& path)
@@ -139,5 +142,6 @@ bool QKConfirmDocumentLocationFilesystem(const QString& path)
     using namespace QKVolumeWarnings;
     return confirm(kindOfItemAtPath(path), volumeName(path),
         QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(path),
-        tr("We strongly recommend selecting a different location."), tr("Go Back"), tr("Continue"));
+        trWarnings("We strongly recommend selecting a different location."), trWarnings("Go Back"),
+        trWarnings("Continue"));
 }

@@ -14,7 +14,7 @@ namespace VELMNSTableColumnAdditions {
 
 namespace {
 
-QHeaderView* headerOf(QAbstractItemView* view)
+QHeaderView* headerOfView(QAbstractItemView* view)
 {
     if (auto* table = qobject_cast<QTableView*>(view))
         return table->horizontalHeader();
@@ -42,7 +42,7 @@ void collectRows(const QAbstractItemModel* model, const QModelIndex& parent, int
 
 float dataWidth(QAbstractItemView* view, int column)
 {
-    QHeaderView* header = headerOf(view);
+    QHeaderView* header = headerOfView(view);
     float width = header ? static_cast<float>(header->minimumSectionSize()) : 0.0f;
     const QAbstractItemModel* model = view ? view->model() : nullptr;
     if (!model || column < 0 || column >= model->columnCount())
@@ -132,7 +132,7 @@ float dataWidth(QAbstractItemView* view, int column)
 
 void sizeToFitData(QAbstractItemView* view, int column)
 {
-    QHeaderView* header = headerOf(view);
+    QHeaderView* header = headerOfView(view);
     if (!header)
         return;
     header->resizeSection(column, static_cast<int>(dataWidth(view, column)));

@@ -7,7 +7,7 @@
 
 namespace {
 
-uint32_t& classHighlightStyle()
+uint32_t& outlineClassHighlightStyle()
 {
     static uint32_t style = VELMHighlightDefault;
     return style;
@@ -21,7 +21,7 @@ VELMOutlineView::VELMOutlineView(QWidget* parent)
     setHeader(new VELMNSTableHeaderView(this));
     header()->setStretchLastSection(true);
     setItemDelegate(new VELMListItemDelegate(this));
-    setHighlightStyle(classHighlightStyle());
+    setHighlightStyle(outlineClassHighlightStyle());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setUniformRowHeights(true);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
@@ -103,12 +103,12 @@ void VELMOutlineView::mouseReleaseEvent(QMouseEvent* event)
 
 void VELMOutlineView::setDefaultHighlightStyle(uint32_t style)
 {
-    classHighlightStyle() = style;
+    outlineClassHighlightStyle() = style;
 }
 
 uint32_t VELMOutlineView::defaultHighlightStyle()
 {
-    return classHighlightStyle();
+    return outlineClassHighlightStyle();
 }
 
 void VELMOutlineView::setHighlightFollowsIndentation(bool follows)

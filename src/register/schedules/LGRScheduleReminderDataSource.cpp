@@ -17,8 +17,9 @@
 
 namespace {
 
-const char* const kIdentifiers[] = { "commit", "date", "check", "type", "description", "toFrom", "amount", "account" };
-const char* const kTitles[] = { "", "Date", "Check", "Type", "Description", "To/From", "Amount", "Account" };
+const char* const kReminderIdentifiers[]
+    = { "commit", "date", "check", "type", "description", "toFrom", "amount", "account" };
+const char* const kReminderTitles[] = { "", "Date", "Check", "Type", "Description", "To/From", "Amount", "Account" };
 
 int32_t todayNumber()
 {
@@ -67,13 +68,13 @@ std::optional<double> LGRReadTypedAmount(const QString& typed, const LGRCurrency
 
 QString LGRScheduleReminderDataSource::identifierOfColumn(int column)
 {
-    return column >= 0 && column < ColumnCount ? QString::fromLatin1(kIdentifiers[column]) : QString();
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(kReminderIdentifiers[column]) : QString();
 }
 
 int LGRScheduleReminderDataSource::columnOfIdentifier(const QString& identifier)
 {
     for (int column = 0; column < ColumnCount; ++column)
-        if (identifier == QLatin1String(kIdentifiers[column]))
+        if (identifier == QLatin1String(kReminderIdentifiers[column]))
             return column;
     return -1;
 }
@@ -278,7 +279,7 @@ QVariant LGRScheduleReminderDataSource::data(const QModelIndex& index, int role)
 QVariant LGRScheduleReminderDataSource::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return tr(kTitles[section]);
+        return tr(kReminderTitles[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -9,15 +9,15 @@
 
 namespace {
 
-QString tr(const char* text)
+QString trNameCheck(const char* text)
 {
     return QCoreApplication::translate("LGRCategoryNameCheck", text);
 }
 
 void runAlert(const QString& statement, const QString& message, QWidget* parent)
 {
-    auto alert = QKAlert::alertWithTitle(
-        QString(), statement, message, VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")), tr("OK"));
+    auto alert = QKAlert::alertWithTitle(QString(), statement, message,
+        VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")), trNameCheck("OK"));
     alert->buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     if (parent)
         alert->window()->setParent(parent, alert->window()->windowFlags());
@@ -49,22 +49,24 @@ QString LGRCategoryNameWithoutReservedCharacter(const QString& text)
 
 void LGRCategoryNameIsBlankAlert(QWidget* parent)
 {
-    runAlert(tr("Category names can't be blank."), tr("Enter a non-blank name to describe the Category."), parent);
+    runAlert(trNameCheck("Category names can't be blank."),
+        trNameCheck("Enter a non-blank name to describe the Category."), parent);
 }
 
 void LGRCategoryNameReservedCharacterAlert(QWidget* parent)
 {
-    runAlert(tr("The ':' character is reserved and can't be used in Category names."),
-        tr("':' is used to separate Category names in other parts of %1.  Use a different character, such as '-' or "
-           "'_'.")
+    runAlert(trNameCheck("The ':' character is reserved and can't be used in Category names."),
+        trNameCheck(
+            "':' is used to separate Category names in other parts of %1.  Use a different character, such as '-' or "
+            "'_'.")
             .arg(LWBundle::bundleName()),
         parent);
 }
 
 void LGRCategoryOfSameNameAlreadyExistsAlert(const QString& name, QWidget* parent)
 {
-    runAlert(tr("Another Category is already named \"%1\".").arg(name), tr("Please enter another name for this Category."),
-        parent);
+    runAlert(trNameCheck("Another Category is already named \"%1\".").arg(name),
+        trNameCheck("Please enter another name for this Category."), parent);
 }
 
 bool LGRPresentCategoryNameProblem(const LGRCategoryNameVerdict& verdict, QWidget* parent)

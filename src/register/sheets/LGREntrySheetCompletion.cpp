@@ -10,14 +10,14 @@ namespace LGREntrySheetCompletion {
 
 namespace {
 
-QString tr(const char* text)
+QString trCompletion(const char* text)
 {
     return QCoreApplication::translate("LGREntrySheetCompletion", text);
 }
 
 QString makeHeader(const char* format, const QString& text)
 {
-    return tr(format).arg(text, QKDisabledItemMarker);
+    return trCompletion(format).arg(text, QKDisabledItemMarker);
 }
 
 } // namespace

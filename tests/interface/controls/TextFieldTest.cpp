@@ -9,7 +9,7 @@
 
 namespace {
 
-std::shared_ptr<LGRAmountFormatter> dollars()
+std::shared_ptr<LGRAmountFormatter> dollarFormatter()
 {
     auto formatter = std::make_shared<LGRAmountFormatter>();
     formatter->setLocale(QLocale::c());
@@ -50,7 +50,7 @@ struct FieldWindow {
 TEST(TextField, EscapeRestoresTheValueAndTheDisplayFormatterReturnsAfterEditing)
 {
     FieldWindow w;
-    auto display = std::make_shared<QKNumberFieldFormatter>(dollars());
+    auto display = std::make_shared<QKNumberFieldFormatter>(dollarFormatter());
     w.field->setFormatter(display);
     w.field->setObjectValue(1234.5);
     EXPECT_EQ(w.field->text(), "$1,234.50");
@@ -107,7 +107,7 @@ TEST(TextField, AnAmountFieldShowsItsEditingFormSelectedAndLeavesOtherTextAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
         FieldWindow w;
-        w.field->setAmountFormatter(dollars());
+        w.field->setAmountFormatter(dollarFormatter());
         w.field->setText(c.shown);
         w.field->setFocus();
         EXPECT_EQ(w.field->text(), c.editing);

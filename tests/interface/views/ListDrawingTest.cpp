@@ -35,7 +35,7 @@ bool near(const QColor& a, const QColor& b, int tolerance)
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-void fillRows(QStandardItemModel& model, int rows)
+void fillDrawingRows(QStandardItemModel& model, int rows)
 {
     for (int r = 0; r < rows; ++r)
         model.appendRow({ new QStandardItem(QStringLiteral("Entry %1").arg(r)), new QStandardItem("12.00") });
@@ -46,7 +46,7 @@ void fillRows(QStandardItemModel& model, int rows)
 TEST(ListDrawing, TableSelectionStylesAndBands)
 {
     QStandardItemModel model;
-    fillRows(model, 5);
+    fillDrawingRows(model, 5);
     VELMTableView table;
     table.setModel(&model);
     table.horizontalHeader()->setStretchLastSection(true);
@@ -250,7 +250,7 @@ TEST(ListDrawing, DropHighlightsFollowTheDrag)
 {
     using VELMListViewSupport::DropHighlight;
     QStandardItemModel model;
-    fillRows(model, 4);
+    fillDrawingRows(model, 4);
     VELMTableView table;
     table.setModel(&model);
     table.setDragDropMode(QAbstractItemView::DropOnly);
@@ -314,7 +314,7 @@ TEST(ListDrawing, DropHighlightsFollowTheDrag)
 TEST(ListDrawing, PopUpCellTitleTurnsWhiteOnTheSelection)
 {
     QStandardItemModel model;
-    fillRows(model, 3);
+    fillDrawingRows(model, 3);
     for (int r = 0; r < 3; ++r) {
         model.item(r, 1)->setText("Groceries");
         model.item(r, 1)->setData(true, VELMPopUpCellRole);
@@ -362,7 +362,7 @@ TEST(ListDrawing, PopUpCellTitleTurnsWhiteOnTheSelection)
 TEST(ListDrawing, ARowWithASelectedCellIsSelectedAndReadsPlainWhenInactive)
 {
     QStandardItemModel model;
-    fillRows(model, 3);
+    fillDrawingRows(model, 3);
     VELMTableView table;
     table.setModel(&model);
     table.verticalHeader()->hide();

@@ -10,7 +10,7 @@
 
 namespace {
 
-class Window : public LGRReminderTimingHost {
+class TimingWindow : public LGRReminderTimingHost {
 public:
     LGRAccountsDocument* document = nullptr;
     std::shared_ptr<LGRAccount> account;
@@ -65,7 +65,7 @@ protected:
         return due ? LWClock::now().msecsTo(*due) / 1000.0 : -1.0;
     }
 
-    Window window;
+    TimingWindow window;
     std::unique_ptr<LGRReminderTiming> timing;
     QStringList log;
 };

@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 using namespace sheetstest;
-using Kind = LGRReplaceAllSpellings::Kind;
+using SpellingKind = LGRReplaceAllSpellings::Kind;
 
 namespace {
 
@@ -101,12 +101,13 @@ TEST_F(ReplaceAllSpellingsTest, OfferNeedsTwoSpellingsInTheAccount)
 {
     struct Case {
         QString typed;
-        Kind kind;
+        SpellingKind kind;
         bool offered;
     };
     // Only one spelling of "Bank" (a stored list), none of "Savings only"; descriptions never hold "Acme".
-    const QList<Case> cases { { "acme corp", Kind::ToFrom, true }, { "Bank", Kind::ToFrom, false },
-        { "BANK", Kind::ToFrom, true }, { "Acme Corp", Kind::Description, false }, { "Acme Corp", Kind::None, false } };
+    const QList<Case> cases { { "acme corp", SpellingKind::ToFrom, true }, { "Bank", SpellingKind::ToFrom, false },
+        { "BANK", SpellingKind::ToFrom, true }, { "Acme Corp", SpellingKind::Description, false },
+        { "Acme Corp", SpellingKind::None, false } };
     for (const Case& c : cases)
         EXPECT_EQ(LGRReplaceAllSpellings::accountHoldsOtherSpellings(*checking, c.kind, c.typed), c.offered)
             << c.typed.toStdString();
@@ -116,7 +117,8 @@ TEST_F(ReplaceAllSpellingsTest, OfferNeedsTwoSpellingsInTheAccount)
     auto line = std::make_shared<LGRAccountEntrySplitLineItem>();
     line->setToFrom(QStringLiteral("Plumber"));
     repeat->addSplitLineItem(line);
-    EXPECT_FALSE(LGRReplaceAllSpellings::accountHoldsOtherSpellings(*savings, Kind::ToFrom, QStringLiteral("plumber")));
+    EXPECT_FALSE(
+        LGRReplaceAllSpellings::accountHoldsOtherSpellings(*savings, SpellingKind::ToFrom, QStringLiteral("plumber")));
     EXPECT_EQ(LGRReplaceAllSpellings::buttonTitle(QStringLiteral("two\nlines")), QStringLiteral("Update to \"two...\""));
 }
 
@@ -129,7 +131,8 @@ TEST_F(ReplaceAllSpellingsTest, AFailedUpdateLeavesMemoryAsTheDisk)
     lwtest::RefuseStatementsOnOpenedConnections refuse(SQLITE_UPDATE, "schedules");
     ASSERT_NE(document->database(), nullptr);
 
-    const auto outcome = LGRReplaceAllSpellings::replace(*document, *checking, Kind::ToFrom, "Acme Corp", &openLines);
+    const auto outcome
+        = LGRReplaceAllSpellings::replace(*document, *checking, SpellingKind::ToFrom, "Acme Corp", &openLines);
     EXPECT_FALSE(outcome.stored);
     EXPECT_EQ(upper->toFrom(), QStringLiteral("ACME Corp"));
     EXPECT_EQ(upper->splitLineItems().first()->toFrom(), QStringLiteral("ACME CORP"));
@@ -146,7 +149,8 @@ TEST_F(ReplaceAllSpellingsTest, RecordsAlreadySpelledRightKeepTheirTime)
     const double exactStamp = exact->modifiedDate();
     LWClock::setFixedNow(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
     QList<QVariantMap> openLines { { { "toFrom", QStringLiteral("Acme Corp") } }, { { "toFrom", QStringLiteral("Other") } } };
-    const auto outcome = LGRReplaceAllSpellings::replace(*document, *checking, Kind::ToFrom, "Acme Corp", &openLines);
+    const auto outcome
+        = LGRReplaceAllSpellings::replace(*document, *checking, SpellingKind::ToFrom, "Acme Corp", &openLines);
     ASSERT_TRUE(outcome.stored);
     EXPECT_EQ(outcome.entriesChanged, 1);
     EXPECT_EQ(outcome.schedulesChanged, 1);

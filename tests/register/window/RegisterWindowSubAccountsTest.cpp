@@ -24,7 +24,7 @@
 namespace windowtest {
 namespace {
 
-const QList<FixtureAccount> accounts = {
+const QList<FixtureAccount> folderAccounts = {
     { "Checking", false,
         { { 20240301, 100.0, "Employer" }, { 20240305, -30.0, "Grocer" }, { 20240307, -12.5, "Cafe" } } },
     { "Savings", false, { { 20240302, 500.0, "Bank" } } },
@@ -79,7 +79,7 @@ protected:
 // keys, it can be edited by keys; choosing the account in the drawer shows it whole again, and the edit items go.
 TEST_F(RegisterWindowSubAccounts, EditItemsFollowTheFolderShown)
 {
-    ASSERT_TRUE(openWindow(makeFixture("Folders", accounts, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("Folders", folderAccounts, "Checking")));
     EXPECT_FALSE(chooseByKeys("account_Menu", "folder_Edit_MenuItem"));
     EXPECT_FALSE(chooseByKeys("account_Menu", "smartFolder_Edit_MenuItem"));
 
@@ -139,7 +139,7 @@ TEST_F(RegisterWindowSubAccounts, EditItemsFollowTheFolderShown)
 // account's settings.
 TEST_F(RegisterWindowSubAccounts, DrawerButtonsFollowTheAccountShown)
 {
-    ASSERT_TRUE(openWindow(makeFixture("DrawerButtons", accounts, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("DrawerButtons", folderAccounts, "Checking")));
     QKDrawer* drawer = register_()->accountsDrawer();
     auto* edit = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button"));
     auto* remove = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button"));
@@ -177,7 +177,7 @@ TEST_F(RegisterWindowSubAccounts, DrawerButtonsFollowTheAccountShown)
 // when the document is opened again.
 TEST_F(RegisterWindowSubAccounts, AllAccountsViewComesBackAfterReopening)
 {
-    const QString package = makeFixture("AllAccountsView", accounts, "Checking");
+    const QString package = makeFixture("AllAccountsView", folderAccounts, "Checking");
     ASSERT_TRUE(openWindow(package));
     register_()->selectAllAccountsWithSubAccount(nullptr);
     LGRAccountEntryOutlineViewController* list = register_()->allAccountsOutlineViewController();
