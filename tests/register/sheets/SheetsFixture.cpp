@@ -153,6 +153,14 @@ QString SheetsTest::entryWhere(const LGRAccountEntry& entry) const
     return QStringLiteral(" WHERE creator=%1 AND number=%2").arg(entry.idee().creator).arg(entry.idee().number);
 }
 
+QString SheetsTest::splitAmounts(const LGRAccountEntry& entry)
+{
+    return texts(QStringLiteral("SELECT amount FROM splitlineitems WHERE entryCreator=%1 AND entryNumber=%2 ORDER BY amount")
+                     .arg(entry.idee().creator)
+                     .arg(entry.idee().number))
+        .join(' ');
+}
+
 void SheetsTest::answerNextAlert(const QString& buttonTitle, int delayMilliseconds)
 {
     lwtest::answerNextModal(buttonTitle, &alertStatements, delayMilliseconds);
