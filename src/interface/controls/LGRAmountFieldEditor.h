@@ -3,6 +3,7 @@
 #include "foundation/QKTextRange.h"
 
 #include <QHash>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -317,7 +317,8 @@ void LGREntrySheetsController::showAlert(const QString& statement, const QString
 // ---- Beginning an edit ------------------------------------------------------------------------------------------
 
 void LGREntrySheetsController::beginEditingEntry(const std::shared_ptr<LGRAccountEntry>& entry, bool isNew,
-    int32_t splitLineItemIndex, const QString& identifier, bool transfer)
+    int32_t splitLineItemIndex, const QString& identifier, bool transfer,
+    const std::shared_ptr<LGRAccount>& linkedAccount)
 {
     if (!entry || !entry->account())
         return;
@@ -329,6 +330,8 @@ void LGREntrySheetsController::beginEditingEntry(const std::shared_ptr<LGRAccoun
     sheetHost->setCanSaveOrSyncAgent(false, LGRRegisterAgent(entry->isDebit() ? "Entry_Debit" : "Entry_Deposit"));
     LGREntrySheet& sheet = *editSheet();
     populate(sheet);
+    if (linkedAccount && linkedAccount.get() != entry->account())
+        editEntryDictionary->linkedAccount = linkedAccount;
     if (transfer && document() && document()->accounts_All().size() >= 2)
         Label_Button(sheet, 1);
     open(sheet);
