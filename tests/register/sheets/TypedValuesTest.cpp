@@ -130,12 +130,7 @@ TEST_F(SheetsTest, CalculationsInAmountsAreWorkedOut)
 
     // In a split cell, the calculation is the line's amount.
     LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(false);
-    host.startNewEntry(true);
-    waitForSheet(sheet);
-    sheet->Mode_Control->selectSegmentWithTag(1);
-    sheets->depositSheet_Mode_Control();
-    sheet->Split_AddLineItem_Button->click();
-    QTest::qWait(20);
+    openNewSplit(true);
     for (const QString& text : { QStringLiteral("Salary"), QString(), QString(), QStringLiteral("=100*3/4") }) {
         QWidget* editor = QApplication::focusWidget();
         ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
@@ -159,13 +154,7 @@ TEST_F(SheetsTest, CalculationsInAmountsAreWorkedOut)
 TEST_F(SheetsTest, TheEmptyLastSplitLineIsNotStored)
 {
     LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(false);
-    LGREntrySheet* sheet = sheets->debitSheet;
-    host.startNewEntry(false);
-    waitForSheet(sheet);
-    sheet->Mode_Control->selectSegmentWithTag(1);
-    sheets->debitSheet_Mode_Control();
-    sheet->Split_AddLineItem_Button->click();
-    QTest::qWait(20);
+    LGREntrySheet* sheet = openNewSplit(false);
     // Category, to, description and amount of each line, Tab after each; Tab from the last cell adds a line.
     const QStringList cells = { "Food", "", "", "12.00", "", "", "Deposit back", "", "Tips", "", "", "" };
     for (const QString& text : cells) {
@@ -185,13 +174,7 @@ TEST_F(SheetsTest, TheEmptyLastSplitLineIsNotStored)
     EXPECT_EQ(entry->splitLineItems().size(), 3);
 
     // A split whose only line was left empty is no split at all.
-    host.startNewEntry(false);
-    waitForSheet(sheet);
-    sheet->Amount_Field->setText(QStringLiteral("7.00"));
-    sheet->Mode_Control->selectSegmentWithTag(1);
-    sheets->debitSheet_Mode_Control();
-    sheet->Split_AddLineItem_Button->click();
-    QTest::qWait(20);
+    openNewSplit(false);
     QTest::mouseClick(sheet->OK_Button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
     EXPECT_EQ(splitAmounts(*host.stored.last()), QString());
