@@ -14,9 +14,10 @@ LGRRegisterEntrySheets::LGRRegisterEntrySheets(LGRAccountsDocumentController& co
 {
     controller.setEntrySheetOpener(
         [this](LGRAccountsDocumentController& opener, LGREntrySheetKind, const LGREntrySheetStart& start) {
-            // The sheet of the entry's own side opens; a new entry's side was set by the command.
+            // The sheet of the entry's own side opens; a new entry's side was set by the command, and a duplicated
+            // transfer goes to its original's account.
             m_sheets->beginEditingEntry(opener.editEntry(), opener.editEntryIsNew(), opener.editSplitLineItemIndex(),
-                opener.editIdentifier(), start.transfer);
+                opener.editIdentifier(), start.transfer, start.linkedAccount);
         });
 }
 

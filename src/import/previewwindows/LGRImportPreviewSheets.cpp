@@ -557,7 +557,7 @@ void LGRImportPreviewSheets::saveValuesToEditEntry(LGREntrySheet& sheet)
     values.cleared = sheet.Cleared_Button->isChecked();
     values.taxDeductible = sheet.TaxDeductible_Button->isChecked();
     values.notes = sheet.Notes_TextView->toPlainText();
-    values.splitLines = m_lines.value_or(QList<QVariantMap>());
+    values.splitLines = LGRSplitLines::withoutEmptyLines(m_lines.value_or(QList<QVariantMap>()));
     m_preview.storeSheetValues(*m_editEntry, values);
 }
 

@@ -1,17 +1,23 @@
 #include "interface/controls/LGRAmountFieldEditor.h"
 
 #include "foundation/LGRAmountFormatter.h"
+#include "foundation/QKArithmeticStringEvaluator.h"
+#include "interface/views/QKAlert.h"
 
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 
 bool isCalculation(const QString& text)
 {
-    return text.startsWith(QLatin1Char('='));
+    return LGRAmountFieldEditor::isCalculation(text);
 }
 
 // The amount a text holds, in the display form or the plain editing form.
@@ -26,7 +32,55 @@ std::optional<double> amountOf(const LGRAmountFormatter& formatter, const QStrin
 
 } // namespace
 
-LGRAmountFieldEditor::LGRAmountFieldEditor(QObject* parent) : QObject(parent) { }
+bool LGRAmountFieldEditor::isCalculation(const QString& text)
+{
+    return text.trimmed().startsWith(QLatin1Char('='));
+}
+
+std::optional<double> LGRAmountFieldEditor::valueOfCalculation(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QString result = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(trimmed);
+    const std::optional<double> value = QKArithmeticStringEvaluator::numberFromResultString(result);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> LGRAmountFieldEditor::amountFromText(const LGRAmountFormatter* formatter, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0.0;
+    if (isCalculation(trimmed)) {
+        const std::optional<double> value = valueOfCalculation(trimmed);
+        if (!value || !formatter)
+            return value;
+        // Read as the field shows the result once it is left, so a result with more decimals than the currency
+        // shows is stored as shown.
+        const QString shown = formatter->stringFromNumber(*value);
+        if (const std::optional<double> read = amountFromText(formatter, shown); read && !isCalculation(shown))
+            return read;
+        return value;
+    }
+    std::optional<double> number;
+    if (formatter)
+        number = amountOf(*formatter, trimmed);
+    if (!number) {
+        bool ok = false;
+        const double plain = QLocale::c().toDouble(trimmed, &ok);
+        if (ok)
+            number = plain;
+    }
+    if (number && !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
+LGRAmountFieldEditor::LGRAmountFieldEditor(QObject* parent)
+    : QObject(parent)
+{
+}
 
 LGRAmountFieldEditor* LGRAmountFieldEditor::sharedEditor()
 {
@@ -73,8 +127,8 @@ bool LGRAmountFieldEditor::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusOut:
         // A completion list or a menu taking the keys for a moment does not end the editing.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            endEditing(field);
+        if (const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason(); reason != Qt::PopupFocusReason)
+            endEditing(field, reason != Qt::ActiveWindowFocusReason);
         break;
     case QEvent::KeyPress:
     case QEvent::InputMethod:
@@ -117,11 +171,18 @@ void LGRAmountFieldEditor::beginEditing(QLineEdit* field)
     rememberState(field);
 }
 
-void LGRAmountFieldEditor::endEditing(QLineEdit* field)
+void LGRAmountFieldEditor::endEditing(QLineEdit* field, bool reportFailure)
 {
     if (field != m_field)
         return;
-    if (m_formatter && !isCalculation(field->text())) {
+    if (isCalculation(field->text())) {
+        if (const std::optional<double> value = valueOfCalculation(field->text())) {
+            const QString shown = m_formatter ? m_formatter->stringFromNumber(*value) : QString();
+            field->setText(shown.isEmpty() ? QLocale::c().toString(*value, 'f', 2) : shown);
+        } else if (reportFailure) {
+            reportFailedCalculation(field);
+        }
+    } else if (m_formatter) {
         if (const auto number = amountOf(*m_formatter, field->text())) {
             const QString shown = m_formatter->stringFromNumber(*number);
             if (!shown.isEmpty())
@@ -132,12 +193,43 @@ void LGRAmountFieldEditor::endEditing(QLineEdit* field)
     m_formatter.reset();
 }
 
+void LGRAmountFieldEditor::reportFailedCalculation(QLineEdit* field)
+{
+    // Not from inside the focus change: a modal alert run there could delete the editor under its own event (a table
+    // cell's editor closes as the focus leaves it).
+    // One alert at a time: the alert taking the focus from the field ends its editing again.
+    if (m_reportPending)
+        return;
+    m_reportPending = true;
+    const QString text = field->text().trimmed();
+    QTimer::singleShot(
+        0, this, [this, text, field = QPointer<QLineEdit>(field), window = QPointer<QWidget>(field->window())] {
+            const auto done = qScopeGuard([this] { m_reportPending = false; });
+            // Nothing to say once the field is gone with its window (a sheet cancelled), or when it changed meanwhile.
+            if (!window || !window->isVisible() || (field && (!field->isVisible() || field->text().trimmed() != text)))
+                return;
+            auto alert = QKAlert::alertWithTitle(QString(),
+                tr("The calculation \u201C%1\u201D can't be worked out.").arg(text),
+                tr("A calculation starts with \u201C=\u201D and uses numbers with \u201C.\u201D as the decimal mark, "
+                   "+ - * / and parentheses, as in =12.50*3+4. Correct it, or type the amount."),
+                QImage(), tr("OK"));
+            if (QKAlertButton* button = alert->buttonAtIndex(0))
+                button->setKeyEquivalent(QStringLiteral("\r"));
+            alert->runModal();
+            if (field && field->isVisible()) {
+                field->activateWindow();
+                field->setFocus(Qt::OtherFocusReason);
+                field->deselect();
+                field->end(false);
+            }
+        });
+}
+
 void LGRAmountFieldEditor::rememberState(QLineEdit* field)
 {
     m_beforeText = field->text();
-    m_beforeSelection = field->hasSelectedText()
-        ? QKTextRange { field->selectionStart(), field->selectedText().size() }
-        : QKTextRange { field->cursorPosition(), 0 };
+    m_beforeSelection = field->hasSelectedText() ? QKTextRange { field->selectionStart(), field->selectedText().size() }
+                                                 : QKTextRange { field->cursorPosition(), 0 };
 }
 
 void LGRAmountFieldEditor::filterEdit(QLineEdit* field)

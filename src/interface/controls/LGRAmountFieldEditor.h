@@ -3,11 +3,13 @@
 #include "foundation/QKTextRange.h"
 
 #include <QHash>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LGRAmountFormatter;
 class QLineEdit;
@@ -17,14 +19,24 @@ class QLineEdit;
 // amount into its plain editing form ("$1,234.50" becomes "1234.50") and selects it all, and every edit the user makes
 // (keys, paste, cut, undo) goes through the formatter's keystroke filter, so typed digits fill the amount from the
 // cents up and characters an amount never holds are dropped. Leaving the field shows the amount in the formatter's
-// display form again. Text starting with "=" (a calculation) and text that is no amount are left as typed. One
-// instance serves the whole process; main thread only.
+// display form again. Text starting with "=" is a calculation ("=12.50*3+4"): it is typed as it stands and worked out
+// when the field is left, the result standing in the field in the display form; one that cannot be worked out stays as
+// typed and an alert says so. Text that is no amount is left as typed. One instance serves the whole process; main
+// thread only.
 class LGRAmountFieldEditor : public QObject {
     Q_OBJECT
 public:
     using FormatterSource = std::function<std::shared_ptr<LGRAmountFormatter>()>;
 
     static LGRAmountFieldEditor* sharedEditor();
+
+    // The one reading of what an amount field or cell holds: empty text is 0; a calculation is worked out and read as
+    // the field shows its result; other text in the formatter's display or editing form, or a plain number. None for
+    // text that is no amount and for a calculation that cannot be worked out.
+    static std::optional<double> amountFromText(const LGRAmountFormatter* formatter, const QString& text);
+    static bool isCalculation(const QString& text);
+    // A calculation's value; none when it cannot be worked out or gives no finite number.
+    static std::optional<double> valueOfCalculation(const QString& text);
 
     // From now on the field is edited through this editor; the source names the field's formatter whenever editing
     // begins (none: the field is edited as plain text). A field already handed over gets the new source.
@@ -42,9 +54,13 @@ protected:
 private:
     explicit LGRAmountFieldEditor(QObject* parent = nullptr);
     void beginEditing(QLineEdit* field);
-    void endEditing(QLineEdit* field);
+    // A calculation that cannot be worked out is reported unless the field only lost the focus with its window.
+    void endEditing(QLineEdit* field, bool reportFailure = true);
     void rememberState(QLineEdit* field);
     void filterEdit(QLineEdit* field);
+    // Says, once the focus change is over, that the calculation the field was left with cannot be worked out, and
+    // puts the user back at its end.
+    void reportFailedCalculation(QLineEdit* field);
 
     QHash<const QLineEdit*, FormatterSource> m_sources;
     QPointer<QLineEdit> m_field;
@@ -52,4 +68,5 @@ private:
     // The text and selection before the user's latest edit, which the keystroke filter compares with.
     QString m_beforeText;
     QKTextRange m_beforeSelection;
+    bool m_reportPending = false;
 };

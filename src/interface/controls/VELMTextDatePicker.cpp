@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-VELMDatePicker::VELMDatePicker(VELMTextDatePicker* field) : QDateEdit(field), field(field)
+VELMDatePicker::VELMDatePicker(VELMTextDatePicker* field)
+    : QDateEdit(field)
+    , field(field)
 {
     setCalendar(QCalendar(QCalendar::System::Gregorian));
     // The user's field order and separators, through the locale that renders a day as the user's format does.
@@ -49,6 +51,15 @@ void VELMDatePicker::stepBy(int steps)
 void VELMDatePicker::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const KeyKind kind = plain ? kindOfKey(text) : KeyKind::Other;
+    // Digits, a month's name and, once typing began, separators (a '-' too) are typing; every other key ends it.
+    if (kind == KeyKind::Digit || (kind == KeyKind::Letter && startsName(event))
+        || (kind == KeyKind::Separator && typing)) {
+        typeKey(event, kind);
+        return;
+    }
+    finishTyping();
     if (text == QLatin1String("t") || text == QLatin1String("*")) {
         setDate(LWClock::today());
         Q_EMIT field->action();
@@ -73,7 +84,214 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         Q_EMIT field->action();
 }
 
-VELMTextDatePicker::VELMTextDatePicker(QWidget* parent) : QWidget(parent)
+void VELMDatePicker::focusOutEvent(QFocusEvent* event)
+{
+    finishTyping();
+    QDateEdit::focusOutEvent(event);
+}
+
+void VELMDatePicker::mousePressEvent(QMouseEvent* event)
+{
+    finishTyping();
+    QDateEdit::mousePressEvent(event);
+}
+
+VELMDatePicker::KeyKind VELMDatePicker::kindOfKey(const QString& text) const
+{
+    if (text.size() != 1 || !text.at(0).isPrint())
+        return KeyKind::Other;
+    const QChar c = text.at(0);
+    if (c.isDigit())
+        return KeyKind::Digit;
+    // The format's own separators first: some are letters ("年" in "yyyy年M月d日").
+    const QString format = displayFormat();
+    if (!QStringLiteral("dMy'").contains(c) && format.contains(c))
+        return KeyKind::Separator;
+    if (c.isLetter())
+        return KeyKind::Letter;
+    // '+', '=' and '*' are the field's keys; a '-' separates only while a date is being typed.
+    if (c == QLatin1Char('+') || c == QLatin1Char('=') || c == QLatin1Char('*'))
+        return KeyKind::Other;
+    return KeyKind::Separator;
+}
+
+bool VELMDatePicker::monthIsNamed() const
+{
+    return displayFormat().contains(QStringLiteral("MMM"));
+}
+
+int VELMDatePicker::monthOfName(const QString& text) const
+{
+    QString typed = text.trimmed();
+    while (typed.endsWith(QLatin1Char('.')))
+        typed.chop(1);
+    if (typed.isEmpty())
+        return 0;
+    const QLocale shown = locale();
+    for (int month = 1; month <= 12; ++month) {
+        for (const QString& name : { shown.monthName(month, QLocale::LongFormat),
+                 shown.monthName(month, QLocale::ShortFormat), shown.standaloneMonthName(month, QLocale::LongFormat),
+                 shown.standaloneMonthName(month, QLocale::ShortFormat) }) {
+            if (name.startsWith(typed, Qt::CaseInsensitive))
+                return month;
+        }
+    }
+    return 0;
+}
+
+bool VELMDatePicker::startsName(QKeyEvent* event) const
+{
+    if (!monthIsNamed())
+        return false;
+    const int index = typing ? typing->current : currentSectionIndex();
+    if (sectionAt(index) != MonthSection)
+        return false;
+    // In a month shown by name, a letter that a month's name begins with is typed there before it is any key of the
+    // field's ("D" of "Dec"); the keys work in the other elements.
+    const QString typed = typing ? typing->elements.at(index) : QString();
+    return monthOfName(typed + event->text()) != 0;
+}
+
+bool VELMDatePicker::fitsElement(int index, const QString& text) const
+{
+    bool number = false;
+    const int value = text.toInt(&number);
+    if (!number)
+        return false;
+    switch (sectionAt(index)) {
+    case DaySection:
+        return text.size() <= 2 && value <= 31;
+    case MonthSection:
+        return text.size() <= 2 && value <= 12;
+    case YearSection:
+        return text.size() <= (displayFormat().contains(QStringLiteral("yyyy")) ? 4 : 2);
+    default:
+        return false;
+    }
+}
+
+bool VELMDatePicker::elementIsFull(int index, const QString& text) const
+{
+    // Full when no further digit could belong to it.
+    return !fitsElement(index, text + QLatin1Char('0'));
+}
+
+void VELMDatePicker::nextElement()
+{
+    if (typing->current + 1 >= sectionCount()) {
+        finishTyping();
+        return;
+    }
+    ++typing->current;
+}
+
+void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
+{
+    if (!typing) {
+        typing = Typing { QStringList(), std::max(0, currentSectionIndex()), date() };
+        for (int i = 0; i < sectionCount(); ++i)
+            typing->elements.append(QString());
+    }
+    const QString key = event->text();
+    QString& element = typing->elements[typing->current];
+    if (kind == KeyKind::Separator) {
+        // A separator ends the element being typed; right after an element ended it is passed over.
+        if (!element.isEmpty())
+            nextElement();
+        if (typing)
+            setSelectedSection(sectionAt(typing->current));
+        return;
+    }
+    const bool named = sectionAt(typing->current) == MonthSection && monthIsNamed();
+    if (kind == KeyKind::Digit
+        && (!fitsElement(typing->current, element + key)
+            || (named && !element.isEmpty() && !element.at(0).isDigit()))) {
+        // The digit begins the next element.
+        if (typing->current + 1 >= sectionCount())
+            return;
+        nextElement();
+        setSelectedSection(sectionAt(typing->current));
+    }
+    QString& typed = typing->elements[typing->current];
+    const bool starting = typed.isEmpty();
+    typed += key;
+    // The field shows the keys as they come; the typed date replaces what it shows once the typing ends.
+    if (starting)
+        setSelectedSection(sectionAt(typing->current));
+    if (currentSectionIndex() == typing->current) {
+        inKeyPress = true;
+        QDateEdit::keyPressEvent(event);
+        inKeyPress = false;
+    }
+    if (kind == KeyKind::Digit && elementIsFull(typing->current, typed)) {
+        nextElement();
+        if (typing && currentSectionIndex() != typing->current)
+            setSelectedSection(sectionAt(typing->current));
+    }
+}
+
+int VELMDatePicker::fullYear(int typed, int digits)
+{
+    if (digits > 2)
+        return typed;
+    const int thisYear = LWClock::today().year();
+    int year = thisYear / 100 * 100 + typed;
+    if (year > thisYear + 19)
+        year -= 100;
+    else if (year < thisYear - 80)
+        year += 100;
+    return year;
+}
+
+std::optional<QDate> VELMDatePicker::typedDate() const
+{
+    if (!typing)
+        return std::nullopt;
+    int year = typing->before.year();
+    int month = typing->before.month();
+    int day = typing->before.day();
+    for (int i = 0; i < typing->elements.size(); ++i) {
+        const QString& text = typing->elements.at(i);
+        if (text.isEmpty())
+            continue;
+        switch (sectionAt(i)) {
+        case DaySection:
+            day = text.toInt();
+            break;
+        case MonthSection:
+            month = text.at(0).isDigit() ? text.toInt() : monthOfName(text);
+            break;
+        case YearSection:
+            year = fullYear(text.toInt(), static_cast<int>(text.size()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (month < 1 || month > 12 || day < 1)
+        return std::nullopt;
+    // A day the month lacks (the 30th of February) becomes the month's last.
+    const QDate typed(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
+    if (!typed.isValid() || typed < minimumDate() || typed > maximumDate())
+        return std::nullopt;
+    return typed;
+}
+
+void VELMDatePicker::finishTyping()
+{
+    if (!typing)
+        return;
+    const std::optional<QDate> typed = typedDate();
+    const QDate before = typing->before;
+    typing.reset();
+    // The shown text is written again even when the date stays, as the keys shown may not be a date yet.
+    setDate(typed.value_or(before));
+    if (date() != before)
+        Q_EMIT field->action();
+}
+
+VELMTextDatePicker::VELMTextDatePicker(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,11 +306,14 @@ VELMTextDatePicker::VELMTextDatePicker(QWidget* parent) : QWidget(parent)
 
 QDate VELMTextDatePicker::dateValue() const
 {
+    // A date being typed is the field's value as soon as someone reads it.
+    picker->finishTyping();
     return picker->date();
 }
 
 void VELMTextDatePicker::setDateValue(const QDate& date)
 {
+    picker->discardTyping();
     picker->setDate(date.isValid() ? date : LWClock::today());
 }
 
@@ -106,17 +327,18 @@ qsizetype VELMTextDatePicker::indexOfEntry(const QString& key, Qt::KeyboardModif
     return -1;
 }
 
-void VELMTextDatePicker::setValueForKeyEquivalent(const QDate& value, const QString& key, Qt::KeyboardModifiers modifiers)
+void VELMTextDatePicker::setValueForKeyEquivalent(
+    const QDate& value, const QString& key, Qt::KeyboardModifiers modifiers)
 {
     removeKeyEquivalent(key, modifiers);
-    keyEquivalents.append({key, modifiers, value, {}});
+    keyEquivalents.append({ key, modifiers, value, {} });
 }
 
 void VELMTextDatePicker::setFunctionForKeyEquivalent(
     DateFunction function, const QString& key, Qt::KeyboardModifiers modifiers)
 {
     removeKeyEquivalent(key, modifiers);
-    keyEquivalents.append({key, modifiers, std::nullopt, std::move(function)});
+    keyEquivalents.append({ key, modifiers, std::nullopt, std::move(function) });
 }
 
 void VELMTextDatePicker::removeKeyEquivalent(const QString& key, Qt::KeyboardModifiers modifiers)
@@ -126,7 +348,8 @@ void VELMTextDatePicker::removeKeyEquivalent(const QString& key, Qt::KeyboardMod
         keyEquivalents.removeAt(index);
 }
 
-std::optional<QDate> VELMTextDatePicker::valueForKeyEquivalent(const QString& key, Qt::KeyboardModifiers modifiers) const
+std::optional<QDate> VELMTextDatePicker::valueForKeyEquivalent(
+    const QString& key, Qt::KeyboardModifiers modifiers) const
 {
     const qsizetype index = indexOfEntry(key, modifiers);
     if (index < 0)
@@ -210,7 +433,8 @@ void VELMTextDatePicker::openCalendar()
     button->openDatePickerAtLocation(mapToGlobal(QPoint(0, height())));
 }
 
-VELMDatePickerWindow::VELMDatePickerWindow(QWidget* parent) : QFrame(parent, Qt::Popup)
+VELMDatePickerWindow::VELMDatePickerWindow(QWidget* parent)
+    : QFrame(parent, Qt::Popup)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // A click in another window only closes the calendar; it must not act there too.
@@ -250,7 +474,9 @@ void VELMDatePickerWindow::keyPressEvent(QKeyEvent* event)
     QFrame::keyPressEvent(event);
 }
 
-VELMDatePickerButton::VELMDatePickerButton(VELMTextDatePicker* field) : VELMButton(field), field(field)
+VELMDatePickerButton::VELMDatePickerButton(VELMTextDatePicker* field)
+    : VELMButton(field)
+    , field(field)
 {
     setText(QStringLiteral("\u25BE"));
     setFixedWidth(22);
@@ -258,7 +484,8 @@ VELMDatePickerButton::VELMDatePickerButton(VELMTextDatePicker* field) : VELMButt
     connect(this, &QAbstractButton::clicked, field, &VELMTextDatePicker::openCalendar);
 }
 
-QRect VELMDatePickerButton::placement(const QPoint& wished, const QSize& size, const QRect& button, const QRect& visible)
+QRect VELMDatePickerButton::placement(
+    const QPoint& wished, const QSize& size, const QRect& button, const QRect& visible)
 {
     QRect frame(wished, size);
     if (frame.bottom() > visible.bottom())

@@ -18,19 +18,58 @@ class VELMDatePickerButton;
 // The sectioned editor inside the date field: year, month and day typed element by element. Stepping an element
 // never wraps inside a larger one (the 31st plus one is the 1st of the next month); 't' or '*' is today, '+' and
 // '=' step up, '-' steps down.
+//
+// A date typed as the field shows it ("4/9/2023", "09.04.23", "9 Apr 2023") is read as a whole: the keys typed since
+// the typing began are kept and read against the field's format once the typing ends (the last element filled, a key
+// that is not typing, the focus leaving, the date being read). A number fills an element up to its width or until
+// another digit could not belong to it ("4" is a whole month, "1" waits for a second digit); a separator, as shown or
+// any other punctuation, ends the element being typed and is passed over after an element that ended by itself. A
+// month shown by name takes the letters its names begin with. Years of one or two digits fall in the hundred years
+// around today (80 back, 19 ahead).
 class VELMDatePicker : public QDateEdit {
     Q_OBJECT
 public:
     explicit VELMDatePicker(VELMTextDatePicker* field);
     void stepBy(int steps) override;
 
+    // Ends the typing under way: the typed date becomes the field's date (the field's action is sent when it changed).
+    void finishTyping();
+    // Forgets the typing under way (a date set by the program replaces it).
+    void discardTyping() { typing.reset(); }
+    // The date the keys typed so far give; none while nothing is being typed or when they give no date in range.
+    std::optional<QDate> typedDate() const;
+    // The year a typed year of one or two digits stands for, in the hundred years around today.
+    static int fullYear(int typed, int digits);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 
 private:
+    // What the typed keys fill: each element's text (empty where nothing was typed), the element being typed, and the
+    // date when the typing began.
+    struct Typing {
+        QStringList elements;
+        int current = 0;
+        QDate before;
+    };
+    enum class KeyKind { Other, Digit, Letter, Separator };
+    KeyKind kindOfKey(const QString& text) const;
+    bool monthIsNamed() const;
+    // The month a name or the start of one gives (the first in the year that it begins), 0 for none.
+    int monthOfName(const QString& text) const;
+    bool startsName(QKeyEvent* event) const;
+    void typeKey(QKeyEvent* event, KeyKind kind);
+    bool fitsElement(int index, const QString& text) const;
+    bool elementIsFull(int index, const QString& text) const;
+    // The next element takes the typing; after the last, the typing ends.
+    void nextElement();
+
     VELMTextDatePicker* field;
     bool inKeyPress = false;
+    std::optional<Typing> typing;
 };
 
 // The date entry of every sheet: a day typed in the user's field order, single-key shortcuts from a key table

@@ -5,6 +5,7 @@
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKRounding.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMWindow.h"
@@ -558,6 +559,9 @@ double LGRAccountSettingsSheet::startingBalance() const
 {
     const QString text = StartingBalance_Field->text().trimmed();
     const auto formatter = m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr;
+    if (LGRAmountFieldEditor::isCalculation(text))
+        if (const std::optional<double> read = LGRAmountFieldEditor::amountFromText(formatter.get(), text))
+            return QKRoundToCents(*read);
     if (formatter)
         if (const std::optional<double> read = formatter->numberFromString(text))
             return QKRoundToCents(*read);

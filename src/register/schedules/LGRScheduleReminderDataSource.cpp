@@ -9,6 +9,7 @@
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "model/LGRAccount.h"
 #include "platform/LWClock.h"
 
@@ -46,6 +47,8 @@ std::optional<double> LGRReadTypedAmount(const QString& typed, const LGRCurrency
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    if (LGRAmountFieldEditor::isCalculation(text))
+        return LGRAmountFieldEditor::amountFromText(currency ? currency->formatter().get() : nullptr, text);
     if (currency) {
         for (const auto& formatter : { currency->formatter(), currency->negativeFormatter() }) {
             if (!formatter)

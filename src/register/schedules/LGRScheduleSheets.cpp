@@ -782,7 +782,7 @@ bool LGRScheduleSheetsController::saveValuesToEditSchedule(LGRScheduleSheet& she
     schedule.setTaxDeductible(c.TaxDeductible_Button->isChecked());
     schedule.setNotes(c.Notes_TextView->toPlainText());
     schedule.removeAllSplitLineItems();
-    for (const QVariantMap& line : dictionary.splitLineItems)
+    for (const QVariantMap& line : LGRSplitLines::withoutEmptyLines(dictionary.splitLineItems))
         schedule.addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(
             LGREntrySheetsController::categoryForText(*doc, line.value(category).toString()),
             line.value(description).toString(), line.value(toFrom).toString(),

@@ -265,24 +265,7 @@ std::shared_ptr<LGRAmountFormatter> LGREntrySheetsController::otherFormatter() c
 std::optional<double> LGREntrySheetsController::amountFromText(
     const std::shared_ptr<LGRAmountFormatter>& formatter, const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0.0;
-    std::optional<double> number;
-    if (formatter) {
-        number = formatter->numberFromString(trimmed);
-        if (!number && formatter->editingFormatter())
-            number = formatter->editingFormatter()->numberFromString(trimmed);
-    }
-    if (!number) {
-        bool ok = false;
-        const double plain = QLocale::c().toDouble(trimmed, &ok);
-        if (ok)
-            number = plain;
-    }
-    if (number && !std::isfinite(*number))
-        return std::nullopt;
-    return number;
+    return LGRAmountFieldEditor::amountFromText(formatter.get(), text);
 }
 
 std::optional<double> LGREntrySheetsController::exchangedFieldValue(const LGREntrySheet& sheet) const
@@ -334,7 +317,8 @@ void LGREntrySheetsController::showAlert(const QString& statement, const QString
 // ---- Beginning an edit ------------------------------------------------------------------------------------------
 
 void LGREntrySheetsController::beginEditingEntry(const std::shared_ptr<LGRAccountEntry>& entry, bool isNew,
-    int32_t splitLineItemIndex, const QString& identifier, bool transfer)
+    int32_t splitLineItemIndex, const QString& identifier, bool transfer,
+    const std::shared_ptr<LGRAccount>& linkedAccount)
 {
     if (!entry || !entry->account())
         return;
@@ -346,6 +330,8 @@ void LGREntrySheetsController::beginEditingEntry(const std::shared_ptr<LGRAccoun
     sheetHost->setCanSaveOrSyncAgent(false, LGRRegisterAgent(entry->isDebit() ? "Entry_Debit" : "Entry_Deposit"));
     LGREntrySheet& sheet = *editSheet();
     populate(sheet);
+    if (linkedAccount && linkedAccount.get() != entry->account())
+        editEntryDictionary->linkedAccount = linkedAccount;
     if (transfer && document() && document()->accounts_All().size() >= 2)
         Label_Button(sheet, 1);
     open(sheet);
@@ -657,8 +643,9 @@ bool LGREntrySheetsController::saveValuesToEditEntry(LGREntrySheet& sheet)
     // category tree in memory and its rows agree whether or not the entry's write succeeds.
     const auto categoryFor = [doc](const QString& text) { return categoryForText(*doc, text); };
     const UIID category = categoryFor(sheet.Category_Box->text());
+    const QList<QVariantMap> lines = LGRSplitLines::withoutEmptyLines(editEntryDictionary->splitLineItems);
     QList<UIID> lineCategories;
-    for (const QVariantMap& line : editEntryDictionary->splitLineItems)
+    for (const QVariantMap& line : lines)
         lineCategories.append(categoryFor(line.value(LGRSplitLineKeys::category).toString()));
 
     const double amountValue = amountFromText(accountFormatter(), sheet.Amount_Field->text()).value_or(0.0) * sign;
@@ -715,8 +702,8 @@ bool LGREntrySheetsController::saveValuesToEditEntry(LGREntrySheet& sheet)
     entry->setTaxDeductible(sheet.TaxDeductible_Button->isChecked());
     entry->setNotes(sheet.Notes_TextView->toPlainText());
     entry->removeAllSplitLineItems();
-    for (qsizetype i = 0; i < editEntryDictionary->splitLineItems.size(); ++i) {
-        const QVariantMap& line = editEntryDictionary->splitLineItems.at(i);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QVariantMap& line = lines.at(i);
         entry->addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(lineCategories.at(i),
             line.value(description).toString(), line.value(toFrom).toString(),
             QKRoundToCents(line.value(amount).toDouble()), QKRoundToCents(line.value(exchangedAmount).toDouble()),

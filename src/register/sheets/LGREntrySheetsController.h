@@ -59,9 +59,11 @@ public:
     LGREntrySheet* depositSheet = nullptr;
 
     // What the entry commands do to edit an entry: they make it the entry under edit, raise the save/sync gate for
-    // the sheet, fill and open the sheet of its side (a transfer when asked, with at least two accounts).
+    // the sheet, fill and open the sheet of its side (a transfer when asked, with at least two accounts). A transfer
+    // account given (a duplicated transfer's) is the one the sheet starts with, not the last one used.
     void beginEditingEntry(const std::shared_ptr<LGRAccountEntry>& entry, bool isNew, int32_t splitLineItemIndex = -1,
-        const QString& identifier = QString(), bool transfer = false);
+        const QString& identifier = QString(), bool transfer = false,
+        const std::shared_ptr<LGRAccount>& linkedAccount = nullptr);
     // The sheet of the entry under edit (the debit sheet for a debit), or none.
     LGREntrySheet* editSheet() const;
 

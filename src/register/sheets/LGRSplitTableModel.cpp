@@ -22,6 +22,23 @@ QVariantMap LGRSplitLines::newLine()
         { amount, 0.0 }, { exchangedAmount, 0.0 } };
 }
 
+bool LGRSplitLines::isEmptyLine(const QVariantMap& line)
+{
+    for (const QString& key : { category, toFrom, description })
+        if (!line.value(key).toString().trimmed().isEmpty())
+            return false;
+    return line.value(amount).toDouble() == 0.0 && line.value(exchangedAmount).toDouble() == 0.0;
+}
+
+QList<QVariantMap> LGRSplitLines::withoutEmptyLines(const QList<QVariantMap>& lines)
+{
+    QList<QVariantMap> kept;
+    for (const QVariantMap& line : lines)
+        if (!isEmptyLine(line))
+            kept.append(line);
+    return kept;
+}
+
 QString LGRSplitLines::categoryForPayee(
     const QList<QVariantMap>& lines, int row, const QString& payee, const LGREntrySheet& sheet)
 {

@@ -54,6 +54,11 @@ private:
 namespace LGRSplitLines {
 // A new line: empty texts, no amount.
 QVariantMap newLine();
+// Whether a line holds nothing: no category, to/from or description (spaces count as nothing) and no amount or
+// exchanged amount. Such a line (the one a Tab from the last cell adds, or one added and left alone) is no split line:
+// the sheets store none of them.
+bool isEmptyLine(const QVariantMap& line);
+QList<QVariantMap> withoutEmptyLines(const QList<QVariantMap>& lines);
 // The category a line's payee names from the sheet itself: the last other line with that payee (ignoring case) and a
 // category, else the sheet's own category when the sheet's payee is that one; empty when neither holds.
 QString categoryForPayee(const QList<QVariantMap>& lines, int row, const QString& payee, const LGREntrySheet& sheet);

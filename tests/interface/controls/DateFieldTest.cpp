@@ -152,3 +152,40 @@ TEST(DateField, TheCalendarStaysOnScreenAtThreeEdges)
         EXPECT_EQ(VELMDatePickerButton::placement(c.wished, size, c.button, visible).topLeft(), c.expected);
     }
 }
+
+// The field alone takes a date typed as it shows it, whatever the date range; keys that are not typing still act: a
+// '-' steps down unless a date is being typed, and letters are the field's keys except in a month shown by name.
+TEST(DateField, TypedDatesAndTheKeysBesideThem)
+{
+    struct Case {
+        const char* format;
+        int section; // where the typing starts
+        const char* keys;
+        QDate expected;
+    };
+    const Case cases[] = {
+        { "M/d/yyyy", 0, "12/31/2024", { 2024, 12, 31 } },
+        { "M/d/yyyy", 0, "1/2/45", { 2045, 1, 2 } }, // two-digit years: 80 back, 19 ahead of 2026
+        { "M/d/yyyy", 0, "1/2/46", { 1946, 1, 2 } },
+        { "yyyy-MM-dd", 0, "2023-4-9", { 2023, 4, 9 } },
+        { "yyyy-MM-dd", 2, "-", { 2020, 6, 14 } }, // not typing: a step down
+        { "d MMM yyyy", 1, "D", { 2020, 12, 15 } }, // a month by name takes its letters
+        { "d MMM yyyy", 0, "M", { 2020, 3, 15 } }, // in the day element "M" is the field's key (this month)
+        { "d MMM yyyy", 0, "30 feb 2024", { 2024, 2, 29 } }, // a day the month lacks is its last
+    };
+    ClockGuard clock(QDate(2026, 3, 14));
+    DateWindow w;
+    VELMDatePicker* picker = w.field->datePicker();
+    picker->setLocale(QLocale::c());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " keys " + c.keys);
+        picker->setDisplayFormat(QString::fromLatin1(c.format));
+        w.field->setDateValue(QDate(2020, 6, 15));
+        picker->setFocus();
+        picker->setSelectedSection(picker->sectionAt(c.section));
+        QTest::keyClicks(picker, QString::fromLatin1(c.keys));
+        EXPECT_EQ(w.field->dateValue(), c.expected);
+        w.after->setFocus();
+        EXPECT_EQ(w.field->dateValue(), c.expected) << "kept when the field is left";
+    }
+}

@@ -350,14 +350,8 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
     // The offscreen window system activates a completion list's window as it shows, which ends a table cell's edit;
     // the lists are kept closed here so the keys go where a user's would.
     LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(false);
-    LGREntrySheet* sheet = sheets->debitSheet;
-    host.startNewEntry(false);
-    waitForSheet(sheet);
-    sheet->Mode_Control->selectSegmentWithTag(1);
-    sheets->debitSheet_Mode_Control();
+    LGREntrySheet* sheet = openNewSplit(false);
     ASSERT_EQ(sheet->TabView->currentIndex(), 1);
-    sheet->Split_AddLineItem_Button->click();
-    QTest::qWait(20);
     auto* model = sheets->splitModel(*sheet);
     ASSERT_EQ(model->rowCount(), 1);
     const auto type = [](const QString& text) {

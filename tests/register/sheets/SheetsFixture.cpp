@@ -2,6 +2,8 @@
 #include "support/SheetInput.h"
 
 #include "document/LGRAccountsDocumentServices.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "register/sheets/LGREntrySheet.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -151,6 +153,27 @@ QStringList SheetsTest::texts(const QString& sql)
 QString SheetsTest::entryWhere(const LGRAccountEntry& entry) const
 {
     return QStringLiteral(" WHERE creator=%1 AND number=%2").arg(entry.idee().creator).arg(entry.idee().number);
+}
+
+LGREntrySheet* SheetsTest::openNewSplit(bool deposit)
+{
+    LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
+    host.startNewEntry(deposit);
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    QTest::qWait(50);
+    sheet->Mode_Control->selectSegmentWithTag(1);
+    deposit ? sheets->depositSheet_Mode_Control() : sheets->debitSheet_Mode_Control();
+    sheet->Split_AddLineItem_Button->click();
+    QTest::qWait(20);
+    return sheet;
+}
+
+QString SheetsTest::splitAmounts(const LGRAccountEntry& entry)
+{
+    return texts(QStringLiteral("SELECT amount FROM splitlineitems WHERE entryCreator=%1 AND entryNumber=%2 ORDER BY amount")
+                     .arg(entry.idee().creator)
+                     .arg(entry.idee().number))
+        .join(' ');
 }
 
 void SheetsTest::answerNextAlert(const QString& buttonTitle, int delayMilliseconds)

@@ -72,6 +72,10 @@ protected:
     double real(const QString& sql);
     QStringList texts(const QString& sql);
     QString entryWhere(const LGRAccountEntry& entry) const;
+    // A new entry's sheet opened on its split tab with one line added, its first cell being edited.
+    LGREntrySheet* openNewSplit(bool deposit);
+    // The stored amounts of an entry's split lines, smallest first, joined by spaces.
+    QString splitAmounts(const LGRAccountEntry& entry);
 
     // Answers the next modal alert (or any modal window) by clicking the button with that title.
     void answerNextAlert(const QString& buttonTitle, int delayMilliseconds = 0);
