@@ -46,9 +46,9 @@ TEST_P(DatesJourney, TypedDateIsStoredAsThatDay)
 
 INSTANTIATE_TEST_SUITE_P(ShippedFormats, DatesJourney, ::testing::Values(TypedDate { "C", "3 Apr 2026" }), localeName);
 
-// Waits for typed numeric dates to fill the field's elements in the locale's order (today the day or the year is
-// lost: "4/3/2026" in en_US gives 15 April, "03/04/2026" in en_GB and "03.04.2026" in de_DE give 3 December 0000).
-INSTANTIATE_TEST_SUITE_P(DISABLED_NumericFormats, DatesJourney,
+// Numeric dates fill the field's elements in the locale's order, separators and all (once the day or the year was
+// lost: "4/3/2026" in en_US gave 15 April, "03/04/2026" in en_GB and "03.04.2026" in de_DE gave 3 December 0000).
+INSTANTIATE_TEST_SUITE_P(NumericFormats, DatesJourney,
     ::testing::Values(TypedDate { "en_US.UTF-8", "4/3/2026" }, TypedDate { "en_GB.UTF-8", "03/04/2026" },
         TypedDate { "de_DE.UTF-8", "03.04.2026" }),
     localeName);

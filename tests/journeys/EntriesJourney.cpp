@@ -105,8 +105,8 @@ TEST(EntriesJourney, DuplicatedTransferStaysBetweenItsTwoAccounts)
     EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Holiday'").toDouble(), 0.00);
 }
 
-// Waits for an amount typed as a sum ("=12.50+7.25*2") to be worked out (today the sheet refuses it as no amount).
-TEST(EntriesJourney, DISABLED_AmountTypedAsASumIsStoredWorkedOut)
+// An amount typed as a sum ("=12.50+7.25*2") is worked out (once the sheet refused it as no amount).
+TEST(EntriesJourney, AmountTypedAsASumIsStoredWorkedOut)
 {
     Journey j;
     j.session([&] {
