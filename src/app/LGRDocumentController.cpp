@@ -17,6 +17,7 @@
 #include "foundation/QKNames.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "foundation/UIID.h"
+#include "interface/controls/QKVolumeWarnings.h"
 #include "model/LGRAccount.h"
 #include "platform/LWDelayedCalls.h"
 #include "sync/LGRDocumentSaving.h"
@@ -267,6 +268,67 @@ bool LGRDocumentController::passesOpeningChecks(const QString& path)
     return true;
 }
 
+std::optional<QString> LGRDocumentController::runLocationPanel(const LGRDocumentSavePanel& panel)
+{
+    for (;;) {
+        const std::optional<QString> chosen = m_userInterface.runSavePanel(panel);
+        if (!chosen)
+            return std::nullopt;
+        const QString folder = QFileInfo(*chosen).absolutePath();
+        if (QKNSFileManagerAdditions::fileSystemTypeOfItemAtPathIsAppleNative(folder)
+            || QKConfirmDocumentLocationFilesystem(folder)) {
+            m_confirmedLocation = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
+            return chosen;
+        }
+    }
+}
+
+std::optional<QString> LGRDocumentController::confirmVolumeOfDocument(const QString& path)
+{
+    const QString place = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // A place the user has just confirmed in a panel is not asked about twice.
+    if (std::exchange(m_confirmedLocation, QString()) == place || !QFileInfo::exists(place)
+        || QKNSFileManagerAdditions::fileSystemTypeOfItemAtPathIsAppleNative(place))
+        return place;
+    LWDelayedCalls::cancel(checkAfterOpenPanelKey, this);
+    QKErrors::removeAllErrors();
+    while (!QKConfirmOpenDocumentLocationFilesystem(place)) {
+        LGRDocumentSavePanel panel;
+        panel.title = tr("Move Document");
+        panel.prompt = tr("Move");
+        panel.suggestedName = QFileInfo(place).fileName();
+        panel.extension = QStringLiteral("lwaccounts");
+        const std::optional<QString> chosen = runLocationPanel(panel);
+        m_confirmedLocation.clear();
+        if (!chosen)
+            continue; // cancelled: the question comes back
+        const QString target = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
+        if (target == place)
+            return place;
+        const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("movingDocument"));
+        QKError error;
+        bool moved = false;
+        QKError coordination;
+        if (!LGRFileCoordination::coordinateWritingItemAtPath(place, [&] {
+                moved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(place, target, &error);
+            }, &coordination))
+            error = coordination;
+        if (!moved) {
+            QKLog(QStringLiteral("%1").arg(error.description()));
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+                tr("From:  %1\nTo:  %2\n%3").arg(QDir::toNativeSeparators(place), QDir::toNativeSeparators(target),
+                    error.description()));
+        }
+        QKErrors::endErrorScope(scope);
+        if (!moved) {
+            QKErrors::displayErrorsForParentWindow(nullptr);
+            return std::nullopt;
+        }
+        return target;
+    }
+    return place;
+}
+
 void LGRDocumentController::presentItemIsInTimeMachine(const QString& path)
 {
     // No backup tool here can restore from such a folder: the user is told how to do it.
@@ -291,11 +353,16 @@ LGRAccountsDocument* LGRDocumentController::openDocumentAtPath(const QString& pa
         scheduleLaunchWindowOpen(0);
         return nullptr;
     }
+    const std::optional<QString> place = confirmVolumeOfDocument(path);
+    if (!place) {
+        scheduleLaunchWindowOpen(0);
+        return nullptr;
+    }
     cancelPendingLaunchWindowOpen();
     auto document = std::make_unique<LGRAccountsDocument>();
     document->setUserInterface(&m_userInterface);
     m_openingDocument = document.get();
-    const int opened = document->readFromURL(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const int opened = document->readFromURL(QDir::cleanPath(QFileInfo(*place).absoluteFilePath()));
     if (opened != 1) {
         m_openingDocument = nullptr;
         document->close();
@@ -447,7 +514,7 @@ LGRAccountsDocument* LGRDocumentController::makeUntitledDocument()
     panel.prompt = tr("Create");
     panel.suggestedName = defaultSavePanelFileName() + QStringLiteral(".lwaccounts");
     panel.extension = QStringLiteral("lwaccounts");
-    const std::optional<QString> chosen = m_userInterface.runSavePanel(panel);
+    const std::optional<QString> chosen = runLocationPanel(panel);
     if (!chosen)
         return nullptr;
     const QString path = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
@@ -519,7 +586,9 @@ void LGRDocumentController::runMovePanel(const QString& title)
     panel.prompt = tr("Move");
     panel.suggestedName = QFileInfo(m_document->fileURLPath()).fileName();
     panel.extension = QStringLiteral("lwaccounts");
-    if (const std::optional<QString> chosen = m_userInterface.runSavePanel(panel))
+    const std::optional<QString> chosen = runLocationPanel(panel);
+    m_confirmedLocation.clear();
+    if (chosen)
         moveDocumentToPath(*chosen);
 }
 

@@ -7,10 +7,12 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LGRAccountsDocument;
 class LGRDocumentSaving;
 class LGRDocumentUserInterface;
+struct LGRDocumentSavePanel;
 
 // Keeps at most one accounts document open. Every road that opens or makes a document passes here: New, New from
 // another program's file, Open and its panel, Open Recent, paths handed in (command line, desktop, a second start),
@@ -120,6 +122,12 @@ private:
     // Asks where the open package goes and moves it there.
     void runMovePanel(const QString& title);
     bool passesOpeningChecks(const QString& path);
+    // A package on a volume that does not keep this system's own file metadata (a FAT or NTFS disk, a network share)
+    // is opened only once the user chose to open it there, or to move it first (then the new place is answered).
+    // None when the opening ends (a failed move, its errors shown).
+    std::optional<QString> confirmVolumeOfDocument(const QString& path);
+    // A save panel whose chosen place is checked the same way: "Go Back" runs the panel again.
+    std::optional<QString> runLocationPanel(const LGRDocumentSavePanel& panel);
     void presentItemIsInTimeMachine(const QString& path);
     bool installDocument(std::unique_ptr<LGRAccountsDocument> document);
     // Takes the document away (its window, saving side, connection); fromWindow when the window is closing itself.
@@ -140,4 +148,6 @@ private:
     bool m_openedViaOpenDocument = false;
     bool m_peerToPeerSyncing = false;
     bool m_openRecentMenuEnabled = true;
+    // The place last chosen and confirmed in a location panel, opened next without a second warning.
+    QString m_confirmedLocation;
 };

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -102,6 +103,29 @@ LGRLaunchWindow::LGRLaunchWindow(LGRRecentDocuments& recentDocuments, QWidget* p
 
     connect(&m_recentDocuments, &LGRRecentDocuments::changed, this, &LGRLaunchWindow::reload);
     reload();
+}
+
+void LGRLaunchWindow::setMenuBar(QMenuBar* bar)
+{
+    delete m_menuBar;
+    m_menuBar = bar;
+    if (!bar)
+        return;
+    bar->setParent(this);
+    bar->setObjectName(QStringLiteral("launchWindow_MenuBar"));
+    // Light titles on the card's dark side, left of the recent documents.
+    bar->setStyleSheet(QStringLiteral("QMenuBar { background: transparent; color: white; }"
+                                      "QMenuBar::item { background: transparent; padding: 4px 8px; }"
+                                      "QMenuBar::item:selected { background: rgba(255,255,255,60); border-radius: 4px; }"));
+    bar->setGeometry(shadowMargin + 12, shadowMargin + 8, cardWidth - panelWidth - 24, bar->sizeHint().height());
+    bar->show();
+}
+
+void LGRLaunchWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        reload();
+    QWidget::changeEvent(event);
 }
 
 QStringList LGRLaunchWindow::rowLines(const QString& path, const std::optional<double>& lastOpened)

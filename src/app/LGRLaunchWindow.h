@@ -6,10 +6,12 @@
 class LGRRecentDocuments;
 class QLabel;
 class QListWidget;
+class QMenuBar;
 class QPushButton;
 
 // The window shown whenever no document is open: the application's painted card (background, a light panel on the
-// right, the icon and the name) offering New, Open, Get Help, Quit and the recent documents. Return or a double
+// right, the icon and the name) offering New, Open, Get Help, Quit and the recent documents, under the application's
+// menu bar. Return or a double
 // click opens the selected row. Frameless, with its own rounded outline and drop shadow.
 class LGRLaunchWindow : public QWidget {
     Q_OBJECT
@@ -24,6 +26,9 @@ public:
 
     // Reloads the table, selects the first row when there is one and gives it the keyboard focus.
     void reload();
+    // The application's menus, along the top of the card: with no document open they are reached from here.
+    void setMenuBar(QMenuBar* bar);
+    QMenuBar* menuBar() const { return m_menuBar; }
     QListWidget* recentDocumentsTable() const { return m_table; }
     QPushButton* newButton() const { return m_newButton; }
     QPushButton* openButton() const { return m_openButton; }
@@ -42,6 +47,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A changed locale shows at once in the dates of the list.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -57,5 +64,6 @@ private:
     QPushButton* m_openButton;
     QPushButton* m_helpButton;
     QPushButton* m_quitButton;
+    QMenuBar* m_menuBar = nullptr;
     QPoint m_dragOffset;
 };

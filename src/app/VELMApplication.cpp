@@ -59,9 +59,11 @@ bool VELMApplication::notify(QObject* receiver, QEvent* event)
     case QEvent::MouseMove:
     case QEvent::KeyPress:
     case QEvent::Wheel:
-        // Moves count only while a button is held (a drag), as they did on the other platform.
+        // Moves count only while a button is held (a drag), as they did on the other platform. The platform's window
+        // hands each event on to the widget it is for (a field, a button, a list): that delivery is the person's input,
+        // once per event; the window's own copy is not counted.
         if (type != QEvent::MouseMove || static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) {
-            if (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
+            if (receiver->isWidgetType())
                 LWNotificationCenter::defaultCenter().postNotificationName(
                     QStringLiteral("VELMApplicationUserInputNotification"), this);
         }

@@ -20,6 +20,8 @@
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSColorAdditions.h"
+#include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTableView.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWBundle.h"
 #include "platform/LWDelayedCalls.h"
@@ -99,6 +101,8 @@ VELMController::VELMController(LGRDocumentUserInterface* userInterface, QObject*
     connect(&m_helpMenuTimer, &QTimer::timeout, this,
         [this] { populateHelpMenu(QGuiApplication::queryKeyboardModifiers()); });
     buildMenus();
+    // With no document open, the launch window is where the menus are.
+    m_launchWindow->setMenuBar(makeMenuBar(m_launchWindow));
     // A changed date format, or a locale changed while the application was in the background, shows at once.
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
         nullptr, [this](const LWNotification&) { Internationalize(); });
@@ -143,6 +147,9 @@ bool VELMController::Internationalize()
     LGRApplyDateFormatPreference(LGRPreferences::sharedPreferences()->dateFormat());
     LWNotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("LGRLanguageAndRegionSettingsDidChangeNotification"), this);
+    // The launch window's dates are written in the locale's format.
+    if (m_launchWindow)
+        m_launchWindow->reload();
     return true;
 }
 
@@ -160,6 +167,9 @@ void VELMController::applicationDidFinishLaunching()
     LGRPreferences::Preferences_Init();
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     Internationalize();
+    // Every list made from now on takes the user's highlight.
+    VELMTableView::setDefaultHighlightStyle(preferences->listHighlightStyle());
+    VELMOutlineView::setDefaultHighlightStyle(preferences->listHighlightStyle());
     if (QMenu* accountsList = menuNamed(QStringLiteral("view_AccountsList_Menu")))
         validateMenu(accountsList);
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include "app/LGRLaunchWindow.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -119,6 +120,8 @@ private:
     QHash<QString, QMenu*> m_menus;
     QList<QMenu*> m_topMenus;
     QList<QAction*> m_hiddenHelpItems;
+    // The items each open menu's validation disabled, given back as it closes.
+    QHash<QMenu*, QList<QPointer<QAction>>> m_disabledItems;
     QTimer m_helpMenuTimer;
     QString m_pendingOpenFilePath;
     int m_initState = 0;

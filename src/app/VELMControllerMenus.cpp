@@ -9,6 +9,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentUserInterface.h"
 #include "foundation/QKLog.h"
+#include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSColorAdditions.h"
@@ -70,8 +71,12 @@ QAction* VELMController::addItem(QMenu* menu, const QString& name, const QString
     item->setProperty(targetProperty, true);
     if (!shortcut.isEmpty())
         item->setShortcut(shortcut);
+    // A shortcut fires without its menu being opened: the command is asked afresh whether it may run now.
     if (action)
-        connect(item, &QAction::triggered, this, std::move(action));
+        connect(item, &QAction::triggered, this, [this, item, action = std::move(action)] {
+            if (validateMenuItem(item))
+                action();
+        });
     return item;
 }
 
@@ -97,6 +102,13 @@ void VELMController::buildMenus()
         if (!parent)
             m_topMenus.append(menu);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
+        // Closed, the items validation disabled are given back so that their shortcuts reach them: each asks afresh
+        // before it acts, and the state that disabled it (a sheet, another window in front) may be gone by then.
+        connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+            for (const QPointer<QAction>& item : m_disabledItems.take(menu))
+                if (item)
+                    item->setEnabled(true);
+        });
         return menu;
     };
 
@@ -107,8 +119,14 @@ void VELMController::buildMenus()
     addItem(application, QStringLiteral("checkForUpdates"), tr("Check for Updates..."), 3,
         [] { LGRShellServices::call(LGRShellServices::shared().checkForUpdates); });
     application->addSeparator();
-    addItem(application, QStringLiteral("preferences_MenuItem"), tr("Preferences…"), 100,
-        [] { LGRShellServices::call(LGRShellServices::shared().showPreferences); }, QKeySequence::Preferences);
+    QAction* preferences = addItem(application, QStringLiteral("preferences_MenuItem"), tr("Preferences…"), 100,
+        [] { LGRShellServices::call(LGRShellServices::shared().showPreferences); });
+    // The desktop's usual key for preferences, and the platform's own where it has one.
+    QList<QKeySequence> preferencesKeys { QKeySequence(Qt::CTRL | Qt::Key_Comma) };
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Preferences))
+        if (!preferencesKeys.contains(key))
+            preferencesKeys << key;
+    preferences->setShortcuts(preferencesKeys);
     application->addSeparator();
     addItem(application, QStringLiteral("quit"), tr("Quit Ledgerwick"), 4, [this] { quit(); }, QKeySequence::Quit);
 
@@ -230,9 +248,15 @@ void VELMController::validateMenu(QMenu* menu)
 {
     if (!menu)
         return;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            action->setEnabled(validateMenuItem(action));
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const bool enabled = validateMenuItem(action);
+        // A submenu's item stays as validated: its items are judged as it opens.
+        if (!enabled && action->isEnabled() && !action->menu())
+            m_disabledItems[menu].append(action);
+        action->setEnabled(enabled);
+    }
 }
 
 bool VELMController::validateMenuItem(QAction* item)
@@ -245,10 +269,19 @@ bool VELMController::validateMenuItem(QAction* item)
     const bool blocked = m_documentController->hasModalWindow() || sheet;
     const QString name = item->objectName();
     const int tag = tagOf(item);
+    // The item's own menu. A submenu's item belongs to the submenu it opens (Qt makes it the submenu's child): it is
+    // judged as an item of the menu that shows it.
     QMenu* parent = qobject_cast<QMenu*>(item->parent());
+    if (item->menu()) {
+        parent = nullptr;
+        for (QObject* shownIn : item->associatedObjects())
+            if (auto* candidate = qobject_cast<QMenu*>(shownIn); candidate && candidate != item->menu())
+                parent = candidate;
+    }
     const QString menu = parent ? parent->objectName() : QString();
 
-    if (menu == QLatin1String("openRecent_Menu"))
+    if (menu == QLatin1String("openRecent_Menu")
+        || (item->menu() && item->menu()->objectName() == QLatin1String("openRecent_Menu")))
         return m_documentController->openRecentMenuEnabled() && !blocked;
     if (name == QLatin1String("preferences_MenuItem")) {
         item->setText(tr("Preferences…"));
@@ -350,8 +383,9 @@ void VELMController::populateHelpMenu(Qt::KeyboardModifiers modifiers)
             help->addAction(action);
             if (action->objectName() == QLatin1String("help_UseCustomSheets"))
                 action->setChecked(defaults.boolForKey(QStringLiteral("useCustomSheets")));
+            // The pop-up buttons' own answer: the delay is on until the user switched it off.
             if (action->objectName() == QLatin1String("help_PopUpDelay"))
-                action->setChecked(defaults.boolForKey(QStringLiteral("QKPopUpButtonUseCustomTypeSelectionDelay")));
+                action->setChecked(QKPopUpButton::useCustomTypeSelectionDelay());
             if (QMenu* loggingMenu = action->menu()) {
                 const qint64 mode = defaults.integerForKey(QStringLiteral("loggingMode"));
                 for (QAction* choice : loggingMenu->actions()) {
@@ -420,8 +454,8 @@ void VELMController::helpMenuItem(int tag)
         break;
     case 14: {
         LWUserDefaults& defaults = LWUserDefaults::standardUserDefaults();
-        const QString key = QStringLiteral("QKPopUpButtonUseCustomTypeSelectionDelay");
-        defaults.setBoolForKey(!defaults.boolForKey(key), key);
+        defaults.setBoolForKey(!QKPopUpButton::useCustomTypeSelectionDelay(),
+            QStringLiteral("QKPopUpButtonUseCustomTypeSelectionDelay"));
         break;
     }
     default:

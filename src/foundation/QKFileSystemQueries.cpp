@@ -99,8 +99,17 @@ std::optional<MountEntry> mountOfPath(const QString& path)
 
 // The type of the path's file system, falling back to that of its volume (an item not made yet); empty after logging
 // when both fail.
+FileSystemTypeHook& typeHook()
+{
+    static FileSystemTypeHook hook;
+    return hook;
+}
+
 QString typeWithFallback(const QString& path)
 {
+    if (typeHook())
+        if (std::optional<QString> type = typeHook()(path))
+            return *type;
     struct statfs facts { };
     const QByteArray native = QFile::encodeName(path);
     if (!path.isEmpty() && ::statfs(native.constData(), &facts) == 0) {
@@ -184,6 +193,8 @@ QString volumeOfItemAtURL(const QUrl& url)
 {
     return volumeOfItemAtPath(url.toLocalFile());
 }
+
+void setFileSystemTypeHook(FileSystemTypeHook hook) { typeHook() = std::move(hook); }
 
 QString fileSystemTypeOfItemAtPath(const QString& path)
 {

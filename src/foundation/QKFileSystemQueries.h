@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 // The file manager's questions about items, volumes and folders. Volume facts come from statfs and
@@ -26,6 +27,10 @@ bool createPrivateDirectoryAtPath(const QString& path, QString* reason = nullptr
 QString volumeOfItemAtPath(const QString& path); // the mount point holding the item (or its nearest existing folder)
 QString volumeOfItemAtURL(const QUrl& url);
 QString fileSystemTypeOfItemAtPath(const QString& path); // empty (and logged) when nothing can be learnt
+// Tests make a folder seem to lie on another kind of volume: the hook answers a type name for a path, or none to let
+// the system say. Every question about a volume's type and locality asks it first. None installed: the system alone.
+using FileSystemTypeHook = std::function<std::optional<QString>(const QString& path)>;
+void setFileSystemTypeHook(FileSystemTypeHook hook);
 bool fileSystemTypeOfItemAtPathIsAppleNative(const QString& path);
 bool volumeOfItemAtPathIsLocal(const QString& path);
 bool volumeOfItemAtPathHasUniqueID(const QString& path);

@@ -344,6 +344,15 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     connect(view, &QTreeView::collapsed, this,
         [this, list](const QModelIndex& index) { entryDidExpandOrCollapse(list, index); });
     connect(view, &QAbstractItemView::doubleClicked, this, [this] { currentOutlineViewController_DoubleClick(); });
+    // The resolved column is a check box: a click on an entry's mark toggles it.
+    connect(view, &QAbstractItemView::clicked, this, [this, view] {
+        if (view != (m_currentList ? m_currentList->outlineView() : nullptr) || view->clickedRow() < 0
+            || view->clickedColumnIdentifier() != QLatin1String("cleared") || !reconcileToggleEntry)
+            return;
+        const LGRRegisterItem item = m_currentList->itemAtRow(view->clickedRow());
+        if (item.isEntry() && item.entry)
+            reconcileToggleEntry(item.entry);
+    });
     connect(
         view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
     return view;
@@ -1002,7 +1011,8 @@ void LGRAccountsDocumentController::Entry_SyncInterface()
         m_transferButton->hide();
         m_transferEntryButtonHidden = true;
     } else if (accounts >= 2 && m_transferEntryButtonHidden) {
-        m_transferButton->show();
+        // Shown again only where the entry buttons are (the entries tab).
+        m_transferButton->setVisible(!m_depositButton->isHidden());
         m_transferEntryButtonHidden = false;
     }
 }

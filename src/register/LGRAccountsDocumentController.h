@@ -227,6 +227,9 @@ public:
     // A sheet stored the entry (and its transfer partner): the lists, balances and accounts list show it, selected.
     void entrySheetDidStoreEntry(
         const std::shared_ptr<LGRAccountEntry>& entry, const std::shared_ptr<LGRAccountEntry>& linkedEntry);
+    // Entries of the shown account changed: the list is refilled with these selected, the balances and the drawer
+    // follow.
+    void entriesDidChange(const LGRAccountEntryList& select);
     // The document's pending save or sync is called off, and its last-modified mark moves to now.
     void cancelPendingSaveOrSync() { cancelSaveOrSync(); }
     void documentDidChange() { noteDocumentChanged(); }
@@ -300,6 +303,8 @@ public:
     // ---- Hooks the reconcile tab fills (its balances and controls) ----
     std::function<void()> reconcileUpdateBalances;
     std::function<void()> reconcileSyncInterface;
+    // Toggles the resolved mark of one entry, as a click in the list's resolved column does.
+    std::function<void(const std::shared_ptr<LGRAccountEntry>& entry)> reconcileToggleEntry;
     // ---- Hooks the other tabs fill: entering the schedules and summary modes, a new current account ----
     std::function<void()> scheduleTabEnter;
     std::function<void()> summaryTabEnter;

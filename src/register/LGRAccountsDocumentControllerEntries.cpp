@@ -138,6 +138,11 @@ void LGRAccountsDocumentController::entrySheetDidStoreEntry(
     LGRAccountEntryList select;
     if (entry && entry->account() == m_currentAccount.get())
         select.append(entry);
+    entriesDidChange(select);
+}
+
+void LGRAccountsDocumentController::entriesDidChange(const LGRAccountEntryList& select)
+{
     refreshListAfterEntriesChanged(select);
     AccountBalance_Field_Update();
     if (reconcileUpdateBalances)

@@ -4,6 +4,9 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/sheets/LGREntrySheetsController.h"
+#include "interface/controls/QKPopUpButton.h"
+#include "interface/controls/VELMTextDatePicker.h"
+#include "register/sheets/LGREntrySheet.h"
 
 #include <QMainWindow>
 
@@ -18,10 +21,45 @@ LGRRegisterEntrySheets::LGRRegisterEntrySheets(LGRAccountsDocumentController& co
             // transfer goes to its original's account.
             m_sheets->beginEditingEntry(opener.editEntry(), opener.editEntryIsNew(), opener.editSplitLineItemIndex(),
                 opener.editIdentifier(), start.transfer, start.linkedAccount);
+            if (opener.editSplitLineItemIndex() < 0)
+                focusFirstField(start.firstResponder);
         });
 }
 
 LGRRegisterEntrySheets::~LGRRegisterEntrySheets() = default;
+
+void LGRRegisterEntrySheets::focusFirstField(const QString& field)
+{
+    LGREntrySheet* sheet = m_sheets->editSheet();
+    // "keep" leaves the sheet's own choice, the first field of its first tab.
+    if (!sheet || field == QLatin1String("keep"))
+        return;
+    QWidget* target = nullptr;
+    if (field == QLatin1String("date"))
+        target = sheet->DatePicker ? sheet->DatePicker->datePicker() : nullptr;
+    else if (field == QLatin1String("amount"))
+        target = sheet->Amount_Field && sheet->Amount_Field->isEnabled() ? sheet->Amount_Field : nullptr;
+    else if (field == QLatin1String("type"))
+        target = sheet->Type_Button;
+    else if (field == QLatin1String("toFrom"))
+        target = sheet->Party_Box && sheet->Party_Box->isVisible() ? static_cast<QWidget*>(sheet->Party_Box)
+            : sheet->Account_Accounts_Button && sheet->Account_Accounts_Button->isVisible()
+            ? static_cast<QWidget*>(sheet->Account_Accounts_Button)
+            : nullptr;
+    else if (field == QLatin1String("category"))
+        target = sheet->Category_Box;
+    else if (field == QLatin1String("description"))
+        target = sheet->Description_Box;
+    else if (field == QLatin1String("check"))
+        target = sheet->CheckNumber_Field && sheet->CheckNumber_Field->isEnabled() ? sheet->CheckNumber_Field : nullptr;
+    // Any other column, or a field that cannot take the focus, leaves the first field of the first tab.
+    if (!target || !target->isVisibleTo(sheet) || !target->isEnabled())
+        target = sheet->initialFocus;
+    // The sheet gives its first field the focus again as it shows: that field is this one.
+    sheet->initialFocus = target;
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
 
 LGRAccountsDocument* LGRRegisterEntrySheets::document()
 {
@@ -86,12 +124,16 @@ void LGRRegisterEntrySheets::startNewEntry(bool deposit)
 
 QList<std::shared_ptr<LGRAccountEntry>> LGRRegisterEntrySheets::reconcileSelectedEntries()
 {
-    return m_controller.reconcileOutlineViewController()->selectedEntries();
+    // The list on screen: the reconcile tab's, the register's or the all-accounts register's.
+    LGRAccountEntryOutlineViewController* list = m_controller.currentOutlineViewController();
+    return list ? list->selectedEntries() : QList<std::shared_ptr<LGRAccountEntry>>();
 }
 
 void LGRRegisterEntrySheets::reconcileDidChangeEntries(bool)
 {
-    m_controller.entrySheetDidStoreEntry(nullptr, nullptr);
+    // The list is reloaded with what was selected still selected, so the next entries can be marked in turn.
+    LGRAccountEntryOutlineViewController* list = m_controller.currentOutlineViewController();
+    m_controller.entriesDidChange(list ? list->selectedEntries() : LGRAccountEntryList());
 }
 
 void LGRRegisterEntrySheets::scheduleSheetWillOpen()

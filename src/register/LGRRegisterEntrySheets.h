@@ -41,6 +41,11 @@ public:
     std::function<void(const std::shared_ptr<LGRAccountSchedule>& schedule)> scheduleDidStore;
 
 private:
+    // Gives the focus to the sheet's field the command asked for: a column's identifier ("date", "amount", "type",
+    // "toFrom", "category", "description", "check"), empty for the first field of the first tab, "keep" for the
+    // sheet's own choice.
+    void focusFirstField(const QString& field);
+
     LGRAccountsDocumentController& m_controller;
     LGREntrySheetsController* m_sheets;
 };

@@ -5,6 +5,8 @@
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "platform/LWNotificationCenter.h"
+#include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTableView.h"
 
 #include <QFile>
 
@@ -203,6 +205,22 @@ TEST_F(Launch, TheDateFormatPreferenceIsAppliedAtLaunchAndAfterEachChange)
     EXPECT_EQ(LGRSharedDateFormatter()->stringFromDate(day), shortText);
     EXPECT_EQ(announced, 3);
     LWNotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(&announced));
+}
+
+// The list highlight preference is the look of every list made after the launch, tables and outlines alike.
+TEST_F(Launch, TheListHighlightPreferenceIsTheDefaultLookOfEveryList)
+{
+    writePreferences({ { QStringLiteral("highestBundleVersion"), 1200 },
+        { QStringLiteral("listHighlightStyle"), QVariant::fromValue<uint32_t>(84) } });
+    const uint32_t tables = VELMTableView::defaultHighlightStyle();
+    const uint32_t outlines = VELMOutlineView::defaultHighlightStyle();
+    makeController().applicationDidFinishLaunching();
+    EXPECT_EQ(VELMTableView::defaultHighlightStyle(), 84u);
+    EXPECT_EQ(VELMOutlineView::defaultHighlightStyle(), 84u);
+    VELMTableView table;
+    EXPECT_EQ(table.highlightStyle(), 84u);
+    VELMTableView::setDefaultHighlightStyle(tables);
+    VELMOutlineView::setDefaultHighlightStyle(outlines);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "model/LGRAccountEntryType.h"
 #include "platform/LWPropertyList.h"
 #include "register/LGREntryPasteboard.h"
+
+#include <QKeySequence>
 #include "support/ConnectionFaults.h"
 
 #include "foundation/QKErrorController.h"
@@ -261,7 +263,16 @@ TEST_F(EntryPaste, QuestionsBeforeTransfersAndMarks)
                            EXPECT_EQ(alert.statement(),
                                "This Entry's To/From will be changed because it transfers to or from this Account.");
                        } },
-        { 1, [](QKAlert& alert) { EXPECT_TRUE(alert.statement().startsWith("Adding this Entry may change")); } } });
+        { 1, [](QKAlert& alert) {
+             EXPECT_TRUE(alert.statement().startsWith("Adding this Entry may change"));
+             // The "&" of "Add & Clear" is shown as written, not taken as a mnemonic underlining the next letter.
+             for (int index : { 1, 2 }) {
+                 EXPECT_TRUE(QKeySequence::mnemonic(alert.buttonAtIndex(index)->text()).isEmpty())
+                     << alert.buttonAtIndex(index)->text().toStdString();
+                 EXPECT_EQ(alert.buttonAtIndex(index)->accessibleName(),
+                     index == 1 ? QStringLiteral("Add & Clear") : QStringLiteral("Add & Preserve"));
+             }
+         } } });
     ASSERT_TRUE(window.pasteFromPasteboard(QApplication::clipboard()->mimeData()));
     EXPECT_EQ(alertsSeen, 3);
     ASSERT_EQ(b->entries().size(), 2);

@@ -190,7 +190,8 @@ void QKAlert::setButtonTitles(const QStringList& titles)
         delete buttons.takeLast();
     const QStringList used = titles.isEmpty() ? QStringList { QCoreApplication::translate("QKAlert", "OK") } : titles;
     for (int i = 0; i < used.size(); ++i) {
-        auto* button = new QKAlertButton(used[i], panel);
+        // A title is plain text: an "&" in it is shown, not taken as a mnemonic.
+        auto* button = new QKAlertButton(QString(used[i]).replace(QLatin1Char('&'), QStringLiteral("&&")), panel);
         button->setAutoDefault(false);
         button->setAccessibleName(used[i]);
         button->adjustSize();
@@ -216,7 +217,7 @@ void QKAlert::setTitleForButton(const QString& title, int index)
     const bool shown = !title.isEmpty();
     button->setVisible(shown);
     button->setEnabled(shown);
-    button->setText(title);
+    button->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setAccessibleName(title);
     button->resize(shown ? button->sizeHint().width() : 0, button->height());
     button->move(right - button->width(), button->y());

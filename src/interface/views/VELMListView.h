@@ -245,6 +245,10 @@ public:
     {
         if (trigger == Base::NoEditTriggers)
             return Base::edit(index, trigger, event);
+        // A click on a check box goes to it whether or not its row was selected: the box is not an edited cell.
+        if (event && event->type() == QEvent::MouseButtonRelease && index.isValid()
+            && (this->model()->flags(index) & Qt::ItemIsUserCheckable))
+            return Base::edit(index, Base::NoEditTriggers, event);
         if (!this->window()->isVisible() || !isEditableAtIndex(index.column(), index))
             return false;
         if (this->model()->flags(index) & Qt::ItemIsEditable)

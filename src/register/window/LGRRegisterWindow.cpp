@@ -193,6 +193,8 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
 
     m_controller->reconcileUpdateBalances = [this] { m_reconcile->Reconcile_UpdateBalances(); };
     m_controller->reconcileSyncInterface = [this] { m_reconcile->Reconcile_SyncInterface(); };
+    m_controller->reconcileToggleEntry
+        = [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); };
     m_controller->setScheduleSheetOpener([this](LGRAccountsDocumentController& controller, LGREntrySheetKind) {
         // The entry command has closed the gate already.
         m_scheduleSheets->beginEditingSchedule(controller.editSchedule(), true, false, true);
@@ -373,9 +375,10 @@ void LGRRegisterWindow::showButtonsOfTab()
     // The entry commands belong to the entries tab; the other tabs bring their own buttons.
     const bool entries = m_controller->mainTabView()->currentWidget() == m_entriesPage;
     for (QPushButton* button : { m_controller->depositEntry_Button(), m_controller->debitEntry_Button(),
-             m_controller->transferEntry_Button(), m_controller->editEntry_Button(),
-             m_controller->deleteEntry_Button() })
+             m_controller->editEntry_Button(), m_controller->deleteEntry_Button() })
         button->setVisible(entries);
+    // Transfer also needs a second account to transfer to.
+    m_controller->transferEntry_Button()->setVisible(entries && !m_controller->transferEntryButtonHidden());
 }
 
 void LGRRegisterWindow::setContextMenus()

@@ -189,6 +189,11 @@ private:
     void addOwnMenu(QMenu* menu, LGRMenu kind);
     void buildViewMenu();
     void buildAccountMenu();
+    // Account > Show Folder: the whole of what is shown, then its folders and smart folders (the document's in the
+    // all-accounts register), the one shown checked.
+    void populateFolderMenu(QMenu* menu);
+    // The import preview has ended: the window is the active one again and its File items act at once.
+    void importPreviewDidEnd();
     // Print, page setup, export, import, reveal, backup and file drops through the File menu's commands.
     void buildFileCommands(QMenu* file);
     void setContextMenus();

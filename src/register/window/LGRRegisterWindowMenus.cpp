@@ -9,6 +9,7 @@
 #include "register/schedules/LGRScheduleTableView.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "model/LGRAccount.h"
+#include "model/LGRAccountFolder.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/schedules/LGRScheduleTableModel.h"
@@ -49,7 +50,40 @@ void setTags(QAction* item, int tag)
     LGRMenuValidator::setTagOfAction(item, tag);
 }
 
+// The preview runs as a window of its own over the register: when it ends, the register takes up again.
+class RegisterPreviewInterface : public LGRImportPreviewWindowInterface {
+public:
+    RegisterPreviewInterface(QWidget* parent, std::function<void()> ended)
+        : LGRImportPreviewWindowInterface(parent)
+        , m_ended(std::move(ended))
+    {
+    }
+    int32_t runModal(LGRImportPreviewController& preview) override
+    {
+        const int32_t answer = LGRImportPreviewWindowInterface::runModal(preview);
+        if (m_ended)
+            m_ended();
+        return answer;
+    }
+
+private:
+    std::function<void()> m_ended;
+};
+
 } // namespace
+
+void LGRRegisterWindow::importPreviewDidEnd()
+{
+    // Validated while the preview held the application, the File items would stay disabled until the window was
+    // clicked: the window is made active again and the items are given back (each asks afresh before it acts).
+    if (QWidget* window = m_window) {
+        window->raise();
+        window->activateWindow();
+    }
+    for (const char* name : { "sync_MenuItem", "pageSetup_MenuItem", "print_MenuItem", "reveal_MenuItem" })
+        if (QAction* item = m_actions.value(QLatin1String(name)))
+            item->setEnabled(true);
+}
 
 QAction* LGRRegisterWindow::addMenuItem(
     QMenu* menu, LGRMenu kind, const QString& name, const QString& title, int tag, std::function<void()> perform)
@@ -114,8 +148,9 @@ void LGRRegisterWindow::buildMenus()
         [c] { c->Entry_Delete(); });
     addMenuItem(entry, LGRMenu::entry, QStringLiteral("duplicateEntry_MenuItem"), tr("Duplicate Entry"), 12,
         [c] { c->Entry_Duplicate(); });
+    // One entry of an account's register or reconcile list: the schedule needs the account it belongs to.
     addMenuItem(entry, LGRMenu::entry, QStringLiteral("entryToSchedule_MenuItem"), tr("New Schedule from Entry..."),
-        12, [c] { c->Entry_EntryToSchedule(); });
+        34, [c] { c->Entry_EntryToSchedule(); });
     addMenuItem(entry, LGRMenu::entry, QStringLiteral("selectTodaysEntry_MenuItem"), tr("Select Today's Entry"), 33,
         [c] { c->selectFirstEntryWithTodaysDate(); });
     m_addedItems.append(entry->addSeparator());
@@ -124,10 +159,9 @@ void LGRRegisterWindow::buildMenus()
     m_ownMenus.append(mark);
     addOwnMenu(mark, LGRMenu::entry);
     m_addedItems.append(entry->addMenu(mark));
-    addMenuItem(mark, LGRMenu::entry, QStringLiteral("resolveEntry_MenuItem"), tr("As Resolved"), 41, [this, c] {
-        for (const auto& selected : c->currentOutlineViewController()->selectedEntries())
-            m_reconcile->Entry_ReconcileToggle(selected);
-    });
+    // The whole selection at once: resolved when any of it is not, and it stays selected.
+    addMenuItem(mark, LGRMenu::entry, QStringLiteral("resolveEntry_MenuItem"), tr("As Resolved"), 41,
+        [this] { m_reconcile->Entry_ReconcileToggle(); });
     addMenuItem(mark, LGRMenu::entry, QStringLiteral("taxDeductibleEntry_MenuItem"), tr("As Tax-Deductible"), 42,
         [c] { c->Entry_TaxDeductibleToggle(); });
     addMenuItem(mark, LGRMenu::entry, QStringLiteral("voidEntry_MenuItem"), tr("As Void"), 43, [c] { c->Entry_Void(); });
@@ -313,7 +347,7 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
             m_reconcile->Reconcile_UpdateBalances();
         c->AccountsList_Redraw();
     };
-    m_previewInterface = std::make_unique<LGRImportPreviewWindowInterface>(m_window);
+    m_previewInterface = std::make_unique<RegisterPreviewInterface>(m_window, [this] { importPreviewDidEnd(); });
     m_previewRunner = std::make_unique<LGRImportPreviewRunner>(m_previewInterface.get());
     hooks.importPreview = m_previewRunner.get();
     m_fileCommands = new LGRFileMenuCommands(*saving, m_window, std::move(hooks));
@@ -389,10 +423,24 @@ void LGRRegisterWindow::buildViewMenu()
     }
     QAction* separator = view->addSeparator();
     m_addedItems.append(separator);
+    // The application's View menu has its own Accounts List (balances and the hidden accounts): the register's is not
+    // lent beside it, and the application's hidden-accounts item takes the register's title.
+    QMenu* shellAccountsList = m_services.menuNamed(QStringLiteral("view_AccountsList_Menu"));
+    LGRRegisterViewMenu* parts = m_controller->registerViewMenu();
+    QMenu* ownAccountsList = parts ? parts->accountsListMenu() : nullptr;
     for (QAction* item : items->actions()) {
+        if (shellAccountsList && ownAccountsList && item->menu() == ownAccountsList)
+            continue;
         view->addAction(item);
         m_lentItems.append({ view, item });
     }
+    if (shellAccountsList)
+        connect(shellAccountsList, &QMenu::aboutToShow, this, [this, shellAccountsList] {
+            for (QAction* item : shellAccountsList->actions())
+                if (item->objectName() == QLatin1String("toggleHiddenAccounts"))
+                    item->setText(m_controller->showHiddenAccounts() ? tr("Hide Hidden Accounts")
+                                                                      : tr("Show Hidden Accounts"));
+        });
 }
 
 void LGRRegisterWindow::buildAccountMenu()
@@ -460,6 +508,17 @@ void LGRRegisterWindow::buildAccountMenu()
         });
     addMenuItem(account, LGRMenu::account, QStringLiteral("lockDocument_MenuItem"), tr("Lock Document"), 14,
         [this] { m_lock->lock(); });
+    m_addedItems.append(account->addSeparator());
+    // The register of every account together, with the document's smart folders.
+    addMenuItem(account, LGRMenu::account, QStringLiteral("allAccounts_MenuItem"), tr("All Accounts"), 70,
+        [c] { c->selectAllAccountsWithSubAccount(nullptr); });
+    // The folders and smart folders of what is shown, to go into one and back to the whole.
+    auto* folderMenu = new QMenu(tr("Show Folder"));
+    folderMenu->setObjectName(QStringLiteral("account_Menu_Folders_Menu"));
+    m_ownMenus.append(folderMenu);
+    m_validator->addMenu(folderMenu, LGRMenu::accountShow);
+    m_addedItems.append(account->addMenu(folderMenu));
+    connect(folderMenu, &QMenu::aboutToShow, this, [this, folderMenu] { populateFolderMenu(folderMenu); });
     // The Show submenu lists the accounts; the account commands fill it.
     auto* show = new QMenu(tr("Show"));
     show->setObjectName(QStringLiteral("account_Menu_Show_Menu"));
@@ -473,6 +532,63 @@ void LGRRegisterWindow::buildAccountMenu()
         if (show)
             c->Account_Menu_Show_Menu_Populate(show);
     };
+}
+
+void LGRRegisterWindow::populateFolderMenu(QMenu* menu)
+{
+    // The item being chosen may be the one asking for the refill: the old items go once its signal has run.
+    for (QAction* item : menu->actions()) {
+        menu->removeAction(item);
+        item->deleteLater();
+    }
+    LGRAccountsDocumentController* c = m_controller;
+    if (!c || !m_document)
+        return;
+    const LGRAccount::SubAccount current = c->currentSubAccount();
+    const auto add = [menu](const QString& title, bool checked, std::function<void()> choose) {
+        QAction* item = new QAction(title, menu);
+        item->setCheckable(true);
+        item->setChecked(checked);
+        connect(item, &QAction::triggered, menu, std::move(choose));
+        menu->addAction(item);
+    };
+    const bool noFolder = !current.folder && !current.smartFolder;
+    if (c->currentOutlineViewController() == c->allAccountsOutlineViewController()) {
+        add(tr("All Entries"), noFolder, [c] { c->selectAllAccountsWithSubAccount(nullptr); });
+        if (!m_document->smartFolders().isEmpty())
+            menu->addSeparator();
+        for (const std::shared_ptr<LGRFilter>& smartFolder : m_document->smartFolders())
+            add(smartFolder->name(), smartFolder == current.smartFolder,
+                [c, folder = std::weak_ptr<LGRFilter>(smartFolder)] {
+                    if (const auto chosen = folder.lock())
+                        c->selectAllAccountsWithSubAccount(chosen);
+                });
+        return;
+    }
+    const std::shared_ptr<LGRAccount> account = c->currentAccount();
+    if (!account)
+        return;
+    const auto weak = std::weak_ptr<LGRAccount>(account);
+    add(tr("All Entries"), noFolder, [c, weak] {
+        if (const auto shown = weak.lock())
+            LGRSelectAccountSubAccount(*c, shown, nullptr, nullptr);
+    });
+    const QList<LGRAccount::SubAccount> folders = account->subAccounts();
+    if (!folders.isEmpty())
+        menu->addSeparator();
+    for (const LGRAccount::SubAccount& sub : folders) {
+        const QString name = sub.folder ? sub.folder->name() : sub.smartFolder->name();
+        const bool checked = sub.folder ? sub.folder == current.folder : sub.smartFolder == current.smartFolder;
+        add(name, checked,
+            [c, weak, folder = std::weak_ptr<LGRAccountFolder>(sub.folder),
+                smart = std::weak_ptr<LGRFilter>(sub.smartFolder)] {
+                const auto shown = weak.lock();
+                const auto chosenFolder = folder.lock();
+                const auto chosenSmart = smart.lock();
+                if (shown && (chosenFolder || chosenSmart))
+                    LGRSelectAccountSubAccount(*c, shown, chosenFolder, chosenSmart);
+            });
+    }
 }
 
 LGRMenuValidationState LGRRegisterWindow::menuValidationState() const

@@ -138,15 +138,18 @@ LGRSyncServerBrowser::LGRSyncServerBrowser(LGRSyncDevices* devices, QWidget* par
     m_list = new QListWidget;
     m_list->setItemDelegate(new DeviceDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto* waiting = new QLabel(tr("Waiting for devices"));
-    waiting->setAlignment(Qt::AlignCenter);
-    QFont waitingFont = waiting->font();
+    m_waiting = new QLabel(tr("Waiting for devices"));
+    m_waiting->setObjectName(QStringLiteral("syncBrowser_Waiting_Field"));
+    m_waiting->setAlignment(Qt::AlignCenter);
+    m_waiting->setWordWrap(true);
+    m_waiting->setMargin(16);
+    QFont waitingFont = m_waiting->font();
     waitingFont.setBold(true);
     waitingFont.setPointSizeF(waitingFont.pointSizeF() * 1.4);
-    waiting->setFont(waitingFont);
-    waiting->setStyleSheet(QStringLiteral("color: #666666; background: white; border: 1px solid #c8c8c8;"));
+    m_waiting->setFont(waitingFont);
+    m_waiting->setStyleSheet(QStringLiteral("color: #666666; background: white; border: 1px solid #c8c8c8;"));
     m_stack = new QStackedWidget;
-    m_stack->addWidget(waiting);
+    m_stack->addWidget(m_waiting);
     m_stack->addWidget(m_list);
     auto* bottom = new QHBoxLayout;
     auto* passcodeLabel = new QLabel(tr("Passcode:"));
@@ -267,7 +270,19 @@ void LGRSyncServerBrowser::connectionReceived()
 std::optional<LGRSyncBrowseResult> LGRSyncServerBrowser::browse()
 {
     m_result.reset();
-    m_devices->start();
+    // Without the network's discovery service no device can be found: the window says what is missing and how to
+    // start it. Another computer can still connect to this one and be answered with the passcode.
+    const bool browsing = m_devices->start();
+    QFont waitingFont = m_waiting->font();
+    waitingFont.setBold(browsing);
+    m_waiting->setFont(waitingFont);
+    m_waiting->setStyleSheet(browsing
+            ? QStringLiteral("color: #666666; background: white; border: 1px solid #c8c8c8;")
+            : QStringLiteral("color: #8a1c1c; background: white; border: 1px solid #c8c8c8;"));
+    m_waiting->setText(browsing
+            ? tr("Waiting for devices")
+            : tr("Other devices can't be found because the network discovery service (avahi-daemon) isn't "
+                 "running.\n\nStart it with \"sudo systemctl enable --now avahi-daemon\", then choose Sync again."));
     reloadList();
     exec();
     m_devices->stop();

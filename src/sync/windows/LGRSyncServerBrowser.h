@@ -62,6 +62,7 @@ private:
 
     LGRSyncDevices* m_devices;
     QStackedWidget* m_stack;
+    QLabel* m_waiting;
     QListWidget* m_list;
     QLabel* m_passcode;
     QPushButton* m_sync;

@@ -9,6 +9,8 @@
 #include "platform/LWUserDefaults.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +97,34 @@ TEST_F(ApplicationEvents, InputIsTimedAndAnnouncedButAHoveringMouseIsNoInput)
     EXPECT_EQ(announcements.count("VELMApplicationMouseDownNotification"), 0);
     QTest::mouseClick(&window, Qt::LeftButton);
     EXPECT_EQ(announcements.count("VELMApplicationMouseDownNotification"), 1);
+}
+
+// Input meant for a field or a button inside the window is the person's input as much as input to the bare window:
+// one announcement for each key typed, click or wheel turn, whichever widget takes it.
+TEST_F(ApplicationEvents, InputToAnyWidgetInsideAWindowIsAnnouncedOnce)
+{
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(10, 10, 200, 24);
+    auto* button = new QPushButton(QStringLiteral("OK"), &window);
+    button->setGeometry(10, 50, 100, 30);
+    field->show();
+    button->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    Announcements announcements;
+
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    EXPECT_EQ(announcements.count("VELMApplicationUserInputNotification"), 2);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(announcements.count("VELMApplicationUserInputNotification"), 4) << "a press and a release";
+    EXPECT_EQ(announcements.count("VELMApplicationMouseDownNotification"), 1);
+    // Through the platform's window, as a person's key reaches the focused field.
+    field->setFocus();
+    QTest::keyClick(window.windowHandle(), Qt::Key_C);
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+    EXPECT_EQ(announcements.count("VELMApplicationUserInputNotification"), 5);
 }
 
 TEST_F(ApplicationEvents, ClicksInTheTopBandOfAKitSheetAreDropped)

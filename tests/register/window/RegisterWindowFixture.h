@@ -8,12 +8,19 @@
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
+#include "interface/views/VELMOutlineView.h"
+#include "model/recurring/LGRAccountSchedule.h"
+#include "register/LGRAccountsListModel.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/window/LGRRegisterWindow.h"
 #include "sync/LGRDocumentSaving.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QMenu>
+#include <QPushButton>
 #include <QTimeZone>
 
 namespace windowtest {
@@ -141,6 +148,87 @@ protected:
         return rows.isEmpty() ? -999 : rows.first().toDouble();
     }
     static QStringList texts(const QString& database, const char* sql) { return databaseTexts(database, sql); }
+    // Opens the application's menu as its title in the menu bar does, walks down with the arrow keys to the item
+    // titled or named so (a submenu opens with the right arrow, where the walk goes on with the next title) and
+    // chooses it with Return. False when the keys never reach it: a disabled item is passed over.
+    bool chooseByKeys(const char* menuName, const QStringList& path)
+    {
+        QMenu* menu = controller->menuNamed(QLatin1String(menuName));
+        if (!menu)
+            return false;
+        menu->popup(documentController().window()->mapToGlobal(QPoint(30, 30)));
+        if (!QTest::qWaitForWindowExposed(menu))
+            return false;
+        for (qsizetype step = 0; step < path.size(); ++step) {
+            const auto matches = [&](const QAction* item) {
+                return item
+                    && (item->objectName() == path[step] || item->text() == path[step]
+                        || (item->menu() && item->menu()->objectName() == path[step]));
+            };
+            for (qsizetype i = 0; i <= menu->actions().size() && !matches(menu->activeAction()); ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            if (!matches(menu->activeAction())) {
+                closeMenus();
+                return false;
+            }
+            if (step + 1 == path.size())
+                break;
+            QMenu* submenu = menu->activeAction()->menu();
+            if (!submenu)
+                return false;
+            QTest::keyClick(menu, Qt::Key_Right);
+            if (!QTest::qWaitFor([submenu] { return submenu->isVisible(); }, 2000))
+                return false;
+            menu = submenu;
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+        settle();
+        return true;
+    }
+    static void closeMenus()
+    {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            settle(20);
+        }
+    }
+    // A click on the account's row of the accounts drawer.
+    void clickAccountInDrawer(const QString& name)
+    {
+        LGRAccountsDocumentController* shown = registerWindow()->controller();
+        VELMOutlineView* outline = shown->accountsDrawer_Accounts_Outline();
+        const int row = shown->accountsListModel()->rowOfAccount(account(name).get());
+        ASSERT_GE(row, 0);
+        const QRect at = outline->visualRect(shown->accountsListModel()->index(row, 0));
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, at.center());
+    }
+    // The sheet comes up; its Cancel button ends it without a change.
+    void expectSheetThenCancel(QDialog* sheet)
+    {
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+        auto* buttons = sheet->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
+        activate();
+    }
+    // A monthly debit of 20.00 from 1 March 2024 in the account, stored: one occurrence is due on the fixed day.
+    std::shared_ptr<LGRAccountSchedule> addMonthlyRent(const QString& name)
+    {
+        const auto shown = account(name);
+        auto rent = LGRAccountSchedule::schedule();
+        rent->setIdee(document()->nextIdee());
+        rent->setAccount(shown.get());
+        rent->setIsDebit(true);
+        rent->setAmount(-20.0);
+        rent->setDate(20240301);
+        rent->setRepeatIntervalType(LGRRepeatInterval::Monthly);
+        rent->setRepeatInterval(1);
+        shown->addSchedule(rent);
+        EXPECT_TRUE(rent->writeToSQLite3(document()->database()));
+        return rent;
+    }
     static void keyTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 };
 

@@ -32,47 +32,12 @@ const QList<FixtureAccount> folderAccounts = {
 
 class RegisterWindowSubAccounts : public RegisterWindowTest {
 protected:
-    // Opens the application's menu as its title in the menu bar does and walks to the item with the arrow keys, then
-    // chooses it with Return. False when the keys never reach it: a disabled item is passed over.
     bool chooseByKeys(const char* menuName, const char* itemName)
     {
-        QMenu* menu = controller->menuNamed(QLatin1String(menuName));
-        QAction* item = registerWindow()->action(QLatin1String(itemName));
-        if (!menu || !item)
-            return false;
-        menu->popup(documentController().window()->mapToGlobal(QPoint(30, 30)));
-        if (!QTest::qWaitForWindowExposed(menu))
-            return false;
-        for (qsizetype i = 0; i <= menu->actions().size() && menu->activeAction() != item; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        if (menu->activeAction() != item) {
-            QTest::keyClick(menu, Qt::Key_Escape);
-            return false;
-        }
-        QTest::keyClick(menu, Qt::Key_Return);
-        return true;
+        return RegisterWindowTest::chooseByKeys(menuName, { QLatin1String(itemName) });
     }
     LGRAccountsDocumentController* register_() { return registerWindow()->controller(); }
     LGRFolderSheets* folders() { return register_()->findChild<LGRFolderSheets*>(); }
-    void clickAccountInDrawer(const QString& name)
-    {
-        VELMOutlineView* outline = register_()->accountsDrawer_Accounts_Outline();
-        const int row = register_()->accountsListModel()->rowOfAccount(account(name).get());
-        ASSERT_GE(row, 0);
-        const QRect at = outline->visualRect(register_()->accountsListModel()->index(row, 0));
-        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, at.center());
-    }
-    // The sheet comes up; its Cancel button ends it without a change.
-    void expectSheetThenCancel(QDialog* sheet)
-    {
-        ASSERT_TRUE(sheet);
-        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-        auto* buttons = sheet->findChild<QDialogButtonBox*>();
-        ASSERT_TRUE(buttons);
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
-        activate();
-    }
 };
 
 // The Account menu's folder and smart folder items follow the folder or smart folder the register shows: made by

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,36 @@ TEST(SyncWindowsTest, AnIncomingConnectionEndsTheDeviceWindowAsTheListeningSide)
     QTimer::singleShot(0, [&] { browser.connectionReceived(); });
     // browse() also starts discovery, which may find no daemon here; the window works without it.
     const std::optional<LGRSyncBrowseResult> result = browser.browse();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->result, LGRSyncBrowseResult::DeviceConnected);
+}
+
+// With no discovery service to ask (here the system bus it is reached through is missing), the device window says
+// what is missing and how to start it instead of waiting for devices forever; a computer that connects is still
+// answered.
+TEST(SyncWindowsTest, WithoutTheDiscoveryServiceTheWindowSaysHowToStartIt)
+{
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/ledgerwick-test-bus");
+    LGRSyncDevices devices;
+    LGRSyncServerBrowser browser(&devices);
+    // The pane shown in place of the list while no device is.
+    auto* stack = browser.findChild<QStackedWidget*>();
+    ASSERT_TRUE(stack);
+    auto* waiting = qobject_cast<QLabel*>(stack->widget(0));
+    ASSERT_TRUE(waiting);
+    QString shown;
+    bool waitingShown = false;
+    QTimer::singleShot(100, [&] {
+        shown = waiting->text();
+        waitingShown = waiting->isVisible();
+        browser.connectionReceived();
+    });
+    const std::optional<LGRSyncBrowseResult> result = browser.browse();
+    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    EXPECT_TRUE(waitingShown);
+    EXPECT_TRUE(shown.contains(QStringLiteral("avahi-daemon"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("systemctl"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Waiting for devices")));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->result, LGRSyncBrowseResult::DeviceConnected);
 }

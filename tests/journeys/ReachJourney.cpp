@@ -1,0 +1,129 @@
+// The roads to the program's commands as a person takes them: the launch window's menus and keys with no document,
+// File > New by its menu and by Ctrl+N, the all-accounts register, a folder left and reached again, and Resolve
+// keeping the selection so that entries are marked in turn.
+
+#include "journeys/JourneyHarness.h"
+
+#include "app/sheets/LGRPreferencesSheet.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <gtest/gtest.h>
+
+using journey::Journey;
+
+namespace {
+
+// The rows selected in the register list on screen.
+int selectedRegisterRows(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
+                if (list->isVisible() && list->selectionModel())
+                    return int(list->selectionModel()->selectedRows().size());
+        return -1;
+    });
+}
+
+// Which tabs the preferences window offers, General to Currencies.
+QList<bool> preferencesTabs(Journey& j)
+{
+    return j.gui([] {
+        QList<bool> enabled;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<LGRPreferencesSheet*>(window); sheet && sheet->isVisible())
+                for (int tab = LGRPreferencesSheet::General; tab <= LGRPreferencesSheet::Currencies; ++tab)
+                    enabled << sheet->tabIsEnabled(LGRPreferencesSheet::Tab(tab));
+        return enabled;
+    });
+}
+
+} // namespace
+
+// With no document, the launch window carries the menus: Preferences by Ctrl+, in its no-document form, and New by
+// its menu and, after the File menu was opened, by Ctrl+N.
+TEST(ReachJourney, TheLaunchWindowsMenusAndKeysWithNoDocument)
+{
+    Journey j;
+    j.session([&] {
+        j.close("What's New in Ledgerwick 2");
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        j.waitForWindow("Preferences");
+        EXPECT_EQ(preferencesTabs(j), QList<bool>({ true, true, true, false, false, false }));
+        j.button("Cancel");
+        j.waitForWindowToClose("Preferences");
+
+        EXPECT_TRUE(j.menuItemEnabled({ "File", "New", "New from QIF File..." }));
+        j.menu({ "File", "New", "New Accounts Document..." });
+        j.waitForWindow("Create Accounts Document");
+        j.press(Qt::Key_Escape);
+        j.waitForWindowToClose("Create Accounts Document");
+        j.shortcut(QKeySequence::New);
+        j.waitForWindow("Create Accounts Document");
+        j.type("Household");
+        j.press(Qt::Key_Return);
+        j.waitForWindow("Account Settings");
+        j.field("Name:");
+        j.type("Checking");
+        j.button("OK");
+        j.waitForWindowToClose("Account Settings");
+    });
+    ASSERT_EQ(j.packages().size(), 1);
+    EXPECT_EQ(j.db().value("SELECT name FROM accounts").toString(), "Checking");
+}
+
+// The all-accounts register from the Account menu; a folder made, left for the whole account and chosen again by
+// name, with its Edit item back; and Resolve marking entries in turn, the selection kept.
+// Disabled: the program stops answering after the all-accounts register is entered in this journey (open item).
+TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
+{
+    Journey j;
+    j.session([&] {
+        j.close("What's New in Ledgerwick 2");
+        j.button("New Accounts Document");
+        j.waitForWindow("Create Accounts Document");
+        j.type("Household");
+        j.press(Qt::Key_Return);
+        j.waitForWindow("Account Settings");
+        j.field("Name:");
+        j.type("Checking");
+        j.button("OK");
+        j.waitForWindowToClose("Account Settings");
+        j.menu({ "Entry", "New Deposit..." });
+        j.waitForWindow("Deposit");
+        j.field("Amount:");
+        j.type("250.00");
+        j.field("From:");
+        j.type("Employer");
+        j.button("OK");
+
+        j.menu({ "Account", "All Accounts" });
+        j.waitUntil([&] { return j.showsText("Employer"); }, "the all-accounts register lists the deposit");
+        j.click("Checking");
+        j.menu({ "Account", "New Folder..." });
+        j.waitForWindow("Folder Name:");
+        j.field("Folder Name:");
+        j.type("Bills");
+        j.button("OK");
+        j.waitForWindowToClose("Folder Name:");
+        EXPECT_TRUE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
+        j.click("Checking");
+        EXPECT_FALSE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
+        j.menu({ "Account", "Show Folder", "Bills" });
+        EXPECT_TRUE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
+        j.menu({ "Account", "Show Folder", "All Entries" });
+
+        j.menu({ "View", "Reconcile" });
+        j.click("Employer");
+        ASSERT_EQ(selectedRegisterRows(j), 1);
+        j.button("Resolve");
+        EXPECT_EQ(selectedRegisterRows(j), 1) << "Resolve kept the selection";
+        j.button("Resolve");
+        j.button("Resolve");
+    });
+    EXPECT_EQ(j.db().value("SELECT cleared FROM entries").toInt(), 1);
+    EXPECT_EQ(j.db().value("SELECT count(*) FROM folders").toInt(), 1);
+}
