@@ -7,9 +7,9 @@
 
 using namespace journey;
 
-// Waits for the launch window to carry the application's menus (today it has no menu bar, so with no document open
-// the Preferences, Quit and New items cannot be reached).
-TEST(ShellJourney, DISABLED_PreferencesOpenFromTheLaunchWindowWithNoDocument)
+// The launch window carries the application's menus, so with no document open Preferences, Quit and New are reached
+// (once it had no menu bar).
+TEST(ShellJourney, PreferencesOpenFromTheLaunchWindowWithNoDocument)
 {
     Journey j;
     j.session([&] {
