@@ -751,8 +751,10 @@ void LGRAccountsDocumentController::storeAccountPreferences()
 {
     if (!m_currentAccount || !m_currentPreferences || !m_document)
         return;
-    QVariantMap record = m_currentPreferences->asDictionary();
-    m_document->setAccountPreferencesForAccountWithIdee(m_currentAccount->idee(), record);
+    // The lists' record was read when the account was shown; since then the entry sheets, the reminder sheet and
+    // the import may have stored keys of their own in the document's record. Only the lists' tables go back.
+    m_currentPreferences->storeOwnedValues(m_document->accountPreferencesForAccountWithIdee(m_currentAccount->idee()),
+        {}, { m_entryList->tableIdentifier(), m_reconcileList->tableIdentifier() });
 }
 
 void LGRAccountsDocumentController::Account_Deselect()

@@ -307,8 +307,6 @@ public:
 
 private:
     void buildWindow();
-    // Puts the current account's view state back into the document's view settings.
-    void storeAccountPreferences();
     void buildDrawer();
     LGRAccountEntryOutlineView* makeEntryList(LGRAccountEntryOutlineViewController* list, const QString& table);
     void listSelectionDidChange(LGRAccountEntryOutlineViewController* list);
@@ -423,4 +421,7 @@ public:
     // Copies the all-accounts register's columns, sort and selection into its view preferences (kept under the
     // identity 0, 0); nothing while the document is still opening.
     void storeAllAccountsPreferences();
+    // Puts the current account's list layouts (the entry and reconcile tables' columns, sort and selection) into its
+    // record in the document; the record's other keys keep what their own writers stored.
+    void storeAccountPreferences();
 };

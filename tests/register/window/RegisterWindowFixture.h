@@ -8,6 +8,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
+#include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/window/LGRRegisterWindow.h"
@@ -141,6 +142,24 @@ protected:
         return rows.isEmpty() ? -999 : rows.first().toDouble();
     }
     static QStringList texts(const QString& database, const char* sql) { return databaseTexts(database, sql); }
+    // A monthly debit of 20.00 from 1 March, due now: the account's row in the drawer shows its badge, and the
+    // reminder sheet has an occurrence to show. Stored, and the drawer redrawn.
+    void addDueSchedule(const QString& accountName)
+    {
+        const auto owner = account(accountName);
+        ASSERT_TRUE(owner);
+        auto rent = LGRAccountSchedule::schedule();
+        rent->setIdee(document()->nextIdee());
+        rent->setAccount(owner.get());
+        rent->setIsDebit(true);
+        rent->setAmount(-20.0);
+        rent->setDate(20240301);
+        rent->setRepeatIntervalType(LGRRepeatInterval::Monthly);
+        rent->setRepeatInterval(1);
+        owner->addSchedule(rent);
+        ASSERT_TRUE(rent->writeToSQLite3(document()->database()));
+        registerWindow()->controller()->AccountsList_Redraw();
+    }
     static void keyTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 };
 

@@ -326,18 +326,8 @@ TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
     ASSERT_TRUE(window);
     LGRAccountsDocumentController* register_ = window->controller();
     const auto checking = account("Checking");
-    auto rent = LGRAccountSchedule::schedule();
-    rent->setIdee(document()->nextIdee());
-    rent->setAccount(checking.get());
-    rent->setIsDebit(true);
-    rent->setAmount(-20.0);
-    rent->setDate(20240301);
-    rent->setRepeatIntervalType(LGRRepeatInterval::Monthly);
-    rent->setRepeatInterval(1);
-    checking->addSchedule(rent);
-    ASSERT_TRUE(rent->writeToSQLite3(document()->database()));
+    addDueSchedule("Checking");
     ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 1);
-    register_->AccountsList_Redraw();
     QList<std::shared_ptr<LGRAccount>> edited;
     window->editAccount = [&edited](const std::shared_ptr<LGRAccount>& account) { edited << account; };
 
