@@ -486,11 +486,19 @@ void LGRAccountCommands::AccountEditSheet_OK()
         schedule->recacheNextEntryDate();
     m_window.accountsListModel()->reload();
     m_window.AccountsList_Redraw();
-    if (isNew || account == m_window.currentAccount())
+    // The account shown is shown again with its new settings, unless they hide it from a drawer that lists only
+    // shown accounts: choosing it would list the hidden accounts instead, so the first account listed takes its place.
+    // The drawer's reload above may already have let go of the account (its row went): what counts is that it was
+    // the account shown when the sheet opened.
+    const bool outOfSight = account->hidden() && !m_window.showHiddenAccounts();
+    if (isNew || (account == previous && !outOfSight))
         selectAccount(account);
-    if (account->hidden() && !m_window.showHiddenAccounts() && m_window.currentAccount() == account) {
-        const auto visible = doc->accounts_Visible();
-        selectAccount(visible.isEmpty() ? nullptr : visible.first());
+    else if (outOfSight && account == previous) {
+        std::shared_ptr<LGRAccount> first;
+        LGRAccountsListModel* listed = m_window.accountsListModel();
+        for (int row = 0; listed && !first && row < listed->rowCount(); ++row)
+            first = listed->accountAtRow(row);
+        selectAccount(first);
     }
     if (m_allAccounts && m_allAccounts->isShown())
         m_allAccounts->allAccounts_AccountBalance_Field_Update();

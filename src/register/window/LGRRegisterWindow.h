@@ -153,6 +153,7 @@ public:
     // ---- LGRSummariesTabHost ----
     LGRAccountsDocument* document() override { return m_document; }
     LGRAccount* currentAccount() override;
+    std::shared_ptr<LGRFilter> currentSmartFolder() override;
 
     // ---- LGRScheduleReminderHost ----
     LGRAccountsDocument* reminderDocument() override { return m_document; }
