@@ -23,6 +23,7 @@ class LGRAccountEntryOutlineView;
 class LGRAccountFolder;
 class LGRAccountPreferences;
 class LGRAccountsDocument;
+class LGRCurrency;
 class LGRImportOptionsController;
 class LGROFXImportController;
 class LGRQIFImportController;
@@ -280,8 +281,11 @@ public:
     void AccountBalance_Field_Update();
     double FilteredBalance() const;
     double selectionTotal() const;
-    static double totalOfEntries(
-        const LGRAccountEntryList& entries, const LGRFilter* filter, const LGRFilter* smartFolder);
+    // The entries' amounts (their lines that the filters pass, for split entries) added up, voided entries left out.
+    // With a currency given (the all-accounts register's), each amount is first converted from its account's
+    // currency into it, as the register's other totals are.
+    static double totalOfEntries(const LGRAccountEntryList& entries, const LGRFilter* filter,
+        const LGRFilter* smartFolder, const LGRCurrency* into = nullptr);
 
     // ---- Clipboard ----
     static bool validatePasteboardData(const QMimeData* data);
