@@ -12,6 +12,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "support/ConnectionFaults.h"
+#include "support/SheetInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -292,6 +294,8 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     const QModelIndex foodIndex = model->indexOfCategory(copyFood);
     for (const QString& refused : { QStringLiteral("Fo:od"), QStringLiteral(""), QStringLiteral("HOME") })
         EXPECT_FALSE(model->setData(foodIndex, refused)) << refused.toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << "an alert never runs inside the view's commit";
+    QTest::qWaitFor([&] { return alerts.size() == 3; }, 2000);
     EXPECT_EQ(alerts.size(), 3);
     EXPECT_TRUE(alerts.first().contains(QStringLiteral("reserved")));
     EXPECT_EQ(copyFood->name(), QStringLiteral("Food"));
@@ -305,6 +309,7 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("Zo:o"));
     EXPECT_EQ(editor->text(), QStringLiteral("Zoo"));
+    QTest::qWaitFor([&] { return alerts.size() == 1; }, 2000);
     EXPECT_EQ(alerts.size(), 1);
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::qWaitFor([&] { return copyFood->name() == QStringLiteral("Zoo"); }, 5000); // the view commits on its next turn
@@ -322,6 +327,37 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     EXPECT_EQ(sheet->edits().categoryWithIdee(food->idee()), nullptr);
     sheet->PreferencesSheet_Cancel();
     EXPECT_EQ(document->categoryWithIdee(food->idee())->name(), QStringLiteral("Food"));
+}
+
+// A name edited in the outline with a ':' typed, Return, then OK on the real alert: the alert says why, the sheet
+// goes on working and OK stores the name typed without the ':'.
+TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheRealAlert)
+{
+    LGRSheetAlert::setRunner({});
+    openDocument();
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    QTreeView* outline = sheet->categoryOutline();
+    selectCategory(*sheet, food);
+    outline->setCurrentIndex(sheet->categoryModel()->indexOfCategory(sheet->edits().categoryWithIdee(food->idee())));
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_F2);
+    QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QStringList shown;
+    lwtest::answerNextModal(QStringLiteral("OK"), &shown);
+    QTest::keyClicks(editor, QStringLiteral("a:b"));
+    if (editor)
+        QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("':' character is reserved")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(sheet->isRunning());
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isRunning());
+    EXPECT_EQ(texts(document->workingDatabasePath(), "SELECT name FROM categories ORDER BY name"),
+        (QStringList { "Home", "ab" }));
 }
 
 // The settings tabs fix the window to their content; the list tabs let it grow above a minimum that leaves room
