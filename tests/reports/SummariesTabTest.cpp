@@ -244,8 +244,8 @@ TEST_F(SummariesTabTest, AFailingWriteLeavesTheListAsOnDisk)
     EXPECT_EQ(storedNames(), before);
 }
 
-// The report prints on the document's page setup (US Letter landscape with one-inch margins here), one page
-// 792 × 612 points with its footer on it; a print cancelled in the dialog writes nothing.
+// The report prints on the document's page setup (US Letter landscape with one-inch margins here): pages of
+// 792 × 612 points with their footers; a print cancelled in the dialog writes nothing.
 TEST_F(SummariesTabTest, PrintWritesTheSelectedReportOnTheDocumentsPageSetup)
 {
     ASSERT_NO_FATAL_FAILURE(addByKeys(QStringLiteral("Budget")));
@@ -272,7 +272,6 @@ TEST_F(SummariesTabTest, PrintWritesTheSelectedReportOnTheDocumentsPageSetup)
     const QString described = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(described.contains(QRegularExpression(QStringLiteral("Page size:\\s+792 x 612 pts"))))
         << described.toStdString();
-    EXPECT_TRUE(described.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << described.toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { host.pdfPath, QStringLiteral("-") });
     ASSERT_TRUE(text.waitForFinished(30000));

@@ -8,11 +8,11 @@
 #include "app/sheets/LGRSheetAlert.h"
 #include "document/AccountsDocumentFixture.h"
 #include "interface/controls/QKQuestionPanels.h"
+#include "interface/views/QKAlert.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "support/ConnectionFaults.h"
-#include "support/SheetInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace documenttest;
@@ -345,12 +346,29 @@ TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheReal
     QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
     ASSERT_TRUE(editor);
     editor->selectAll();
+    // The alert is answered with its OK button once it is on screen; its texts are kept.
     QStringList shown;
-    lwtest::answerNextModal(QStringLiteral("OK"), &shown);
+    bool answered = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QKAlertButton* button : window->findChildren<QKAlertButton*>())
+                if (window->isVisible() && button->isVisible() && button->text() == QStringLiteral("OK")) {
+                    for (QLabel* label : window->findChildren<QLabel*>())
+                        shown << label->text();
+                    answer.stop();
+                    answered = true;
+                    button->click();
+                    return;
+                }
+    });
+    answer.start();
     QTest::keyClicks(editor, QStringLiteral("a:b"));
     if (editor)
         QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    QTest::qWait(50);
     EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("':' character is reserved")))
         << shown.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(sheet->isRunning());
