@@ -221,6 +221,11 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     m_saving->interfaceBlocksSaving = [this] { return hasModalWindow() || (m_window && m_window->hasAttachedSheet()); };
     m_saving->accountPreferencesSaveIfNecessary
         = [this] { return m_window ? m_window->content().accountPreferencesSaveIfNecessary() : true; };
+    // A background merge reloads the window's lists with the model, as a sync from another computer does.
+    m_saving->reopenDocumentAfterMerge = [this] {
+        if (!m_window || !m_window->content().reopenDocumentAfterMerge())
+            m_saving->reloadDocumentInPlace();
+    };
     m_saving->closeDocumentWindow = [this] {
         if (m_document)
             teardown(false);

@@ -35,6 +35,9 @@ public:
     virtual void savePreferences() { }
     // Writes the view-preference records when the view state changed; NO when that write failed.
     virtual bool accountPreferencesSaveIfNecessary() { return true; }
+    // After a merge brought changes into the working copy: reloads the document together with what the window shows
+    // of it; false when the content has nothing of its own to reload, and the document reloads alone.
+    virtual bool reopenDocumentAfterMerge() { return false; }
     virtual void showSavingDocument() { }
     virtual void hideSavingDocument() { }
     virtual void accountsListRedraw() { }

@@ -446,6 +446,11 @@ std::optional<QVariantMap> LGRAccountsDocument::_accountPreferencesForAccountWit
     return std::nullopt;
 }
 
+// Each account's view preferences are one record in memory with several writers: the register's lists (their
+// tables), the entry sheets and the import ("lastEntryDate", "lastCheckNumber"), the reminder sheet (its interval and
+// last reminder). A writer changes the keys it owns on the record handed out here, as it stands now, in one step; a
+// copy taken earlier is never written back whole (LGRAccountPreferences::storeOwnedValues), as it would undo what
+// other writers stored since. Setting a record whole is for a record being made (a new account's).
 QVariantMap& LGRAccountsDocument::accountPreferencesForAccountWithIdee(const UIID& idee)
 {
     for (QVariantMap& record : m_accountPreferences)

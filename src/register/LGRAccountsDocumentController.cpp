@@ -760,8 +760,10 @@ void LGRAccountsDocumentController::storeAccountPreferences()
 {
     if (!m_currentAccount || !m_currentPreferences || !m_document)
         return;
-    QVariantMap record = m_currentPreferences->asDictionary();
-    m_document->setAccountPreferencesForAccountWithIdee(m_currentAccount->idee(), record);
+    // The lists' record was read when the account was shown; since then the entry sheets, the reminder sheet and
+    // the import may have stored keys of their own in the document's record. Only the lists' tables go back.
+    m_currentPreferences->storeOwnedValues(m_document->accountPreferencesForAccountWithIdee(m_currentAccount->idee()),
+        {}, { m_entryList->tableIdentifier(), m_reconcileList->tableIdentifier() });
 }
 
 void LGRAccountsDocumentController::Account_Deselect()
@@ -1236,13 +1238,14 @@ void LGRAccountsDocumentController::AccountBalance_Field_Update()
         currency ? currency->formatter()->stringFromNumber(figure) : QString::number(figure, 'f', 2));
 }
 
-double LGRAccountsDocumentController::totalOfEntries(
-    const LGRAccountEntryList& entries, const LGRFilter* filter, const LGRFilter* smartFolder)
+double LGRAccountsDocumentController::totalOfEntries(const LGRAccountEntryList& entries, const LGRFilter* filter,
+    const LGRFilter* smartFolder, const LGRCurrency* into)
 {
     double total = 0.0;
     for (const auto& entry : entries) {
         if (entry->isVoid())
             continue;
+        double amount = 0.0;
         if (!entry->splitLineItems().isEmpty()) {
             LGRAccountEntrySplitLineItemList lines = entry->splitLineItems();
             if (smartFolder)
@@ -1250,10 +1253,13 @@ double LGRAccountsDocumentController::totalOfEntries(
             if (filter)
                 lines = filter->filterSplitLineItems(lines);
             for (const auto& line : lines)
-                total += line->amount();
+                amount += line->amount();
         } else {
-            total += entry->amount();
+            amount = entry->amount();
         }
+        const LGRAccount* account = entry->account();
+        const auto own = account ? account->currency() : nullptr;
+        total += into && own && own.get() != into ? own->convertAmountToCurrency(amount, *into) : amount;
     }
     return QKRoundToCents(total);
 }
@@ -1261,7 +1267,7 @@ double LGRAccountsDocumentController::totalOfEntries(
 namespace {
 
 double listTotal(const LGRAccountEntryOutlineViewController* list, const std::shared_ptr<LGRAccount>& account,
-    const LGRAccountEntryList& entries)
+    const LGRAccountEntryList& entries, const LGRCurrency* base)
 {
     std::shared_ptr<LGRFilter> filter;
     std::shared_ptr<LGRFilter> smartFolder;
@@ -1271,18 +1277,20 @@ double listTotal(const LGRAccountEntryOutlineViewController* list, const std::sh
         filter
             = list->tableIdentifier() == QLatin1String("entry") ? account->entryFilter() : account->reconcileFilter();
         smartFolder = account->smartFolder();
+        return LGRAccountsDocumentController::totalOfEntries(entries, filter.get(), smartFolder.get());
     }
-    return LGRAccountsDocumentController::totalOfEntries(entries, filter.get(), smartFolder.get());
+    // The all-accounts register mixes accounts of several currencies: its totals are in the document's currency.
+    return LGRAccountsDocumentController::totalOfEntries(entries, nullptr, nullptr, base);
 }
 
 } // namespace
 
 double LGRAccountsDocumentController::FilteredBalance() const
 {
-    return listTotal(m_currentList, m_currentAccount, m_currentList->entries());
+    return listTotal(m_currentList, m_currentAccount, m_currentList->entries(), m_document ? m_document->currency().get() : nullptr);
 }
 
 double LGRAccountsDocumentController::selectionTotal() const
 {
-    return listTotal(m_currentList, m_currentAccount, m_currentList->selectedEntries());
+    return listTotal(m_currentList, m_currentAccount, m_currentList->selectedEntries(), m_document ? m_document->currency().get() : nullptr);
 }

@@ -23,6 +23,7 @@ class LGRAccountEntryOutlineView;
 class LGRAccountFolder;
 class LGRAccountPreferences;
 class LGRAccountsDocument;
+class LGRCurrency;
 class LGRImportOptionsController;
 class LGROFXImportController;
 class LGRQIFImportController;
@@ -283,8 +284,11 @@ public:
     void AccountBalance_Field_Update();
     double FilteredBalance() const;
     double selectionTotal() const;
-    static double totalOfEntries(
-        const LGRAccountEntryList& entries, const LGRFilter* filter, const LGRFilter* smartFolder);
+    // The entries' amounts (their lines that the filters pass, for split entries) added up, voided entries left out.
+    // With a currency given (the all-accounts register's), each amount is first converted from its account's
+    // currency into it, as the register's other totals are.
+    static double totalOfEntries(const LGRAccountEntryList& entries, const LGRFilter* filter,
+        const LGRFilter* smartFolder, const LGRCurrency* into = nullptr);
 
     // ---- Clipboard ----
     static bool validatePasteboardData(const QMimeData* data);
@@ -312,8 +316,6 @@ public:
 
 private:
     void buildWindow();
-    // Puts the current account's view state back into the document's view settings.
-    void storeAccountPreferences();
     void buildDrawer();
     LGRAccountEntryOutlineView* makeEntryList(LGRAccountEntryOutlineViewController* list, const QString& table);
     void listSelectionDidChange(LGRAccountEntryOutlineViewController* list);
@@ -428,4 +430,7 @@ public:
     // Copies the all-accounts register's columns, sort and selection into its view preferences (kept under the
     // identity 0, 0); nothing while the document is still opening.
     void storeAllAccountsPreferences();
+    // Puts the current account's list layouts (the entry and reconcile tables' columns, sort and selection) into its
+    // record in the document; the record's other keys keep what their own writers stored.
+    void storeAccountPreferences();
 };

@@ -84,11 +84,8 @@ LGRRegisterViewState::LGRRegisterViewState(LGRAccountsDocumentController& contro
         return account->idee();
     };
     hooks.currentView = [this] {
-        // The sort the user chose lives in the lists' record; the document's copy is brought up to it first.
-        const auto account = m_controller.currentAccount();
-        const auto live = m_controller.entryOutlineViewController()->accountPreferences();
-        if (account && live)
-            m_controller.document()->setAccountPreferencesForAccountWithIdee(account->idee(), live->asDictionary());
+        // The sort the user chose lives in the lists' record; the document's record is brought up to it first.
+        m_controller.storeAccountPreferences();
         return currentView();
     };
     hooks.cancelSaveOrSync = [this] { m_controller.cancelPendingSaveOrSync(); };
@@ -146,7 +143,7 @@ void LGRRegisterViewState::storeAllAccountsPreferences()
         return;
     // The sort the user chose lives in the list's own record; the document's copy is brought up to it first.
     if (const auto live = list->accountPreferences())
-        document->setAccountPreferencesForAccountWithIdee(UIID { 0, 0 }, live->asDictionary());
+        live->storeOwnedValues(document->accountPreferencesForAccountWithIdee(UIID { 0, 0 }), {}, { list->tableIdentifier() });
     // The all-accounts register has no row of its own in the drawer.
     m_store->storeAllAccountsPreferences(list->viewSnapshot(), false);
 }

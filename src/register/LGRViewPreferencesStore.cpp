@@ -36,13 +36,16 @@ void storeEntryTable(
 }
 
 // The document's record as it stands (made from the default when missing); taken whole, as the stored form's
-// key-by-key checks are for what comes from disk.
+// key-by-key checks are for what comes from disk. It is changed and handed back at once, and only for the keys the
+// register's view owns.
 LGRAccountPreferences inMemoryRecord(LGRAccountsDocument& document, const UIID& idee)
 {
     LGRAccountPreferences record;
     record.setDictionary(document.accountPreferencesForAccountWithIdee(idee));
     return record;
 }
+
+const QString kDisplayExpanded = QStringLiteral("displayExpanded");
 
 } // namespace
 
@@ -103,7 +106,8 @@ void LGRViewPreferencesStore::storeAccountPreferences(const UIID& account, const
         record.sortDescendingForTableIdentifier(kSchedule), view.schedule.selected, scheduleColumns, kSchedule);
     record.setSelectedIdeesForTableIdentifier(view.schedule.selectedIdees, kSchedule);
     record.setDisplayExpanded(view.displayExpanded);
-    document.setAccountPreferencesForAccountWithIdee(account, record.asDictionary());
+    record.storeOwnedValues(
+        document.accountPreferencesForAccountWithIdee(account), { kDisplayExpanded }, { kEntry, kReconcile, kSchedule });
 }
 
 void LGRViewPreferencesStore::storeAllAccountsPreferences(const LGRViewTableSnapshot& allAccounts, bool displayExpanded)
@@ -114,7 +118,8 @@ void LGRViewPreferencesStore::storeAllAccountsPreferences(const LGRViewTableSnap
     LGRAccountPreferences record = inMemoryRecord(document, allAccountsIdee);
     storeEntryTable(record, kAllAccounts, allAccounts, LGRViewColumnWidths::whole);
     record.setDisplayExpanded(displayExpanded);
-    document.setAccountPreferencesForAccountWithIdee(allAccountsIdee, record.asDictionary());
+    record.storeOwnedValues(
+        document.accountPreferencesForAccountWithIdee(allAccountsIdee), { kDisplayExpanded }, { kAllAccounts });
 }
 
 std::shared_ptr<LGRAccountPreferences> LGRViewPreferencesStore::storeDefaultAccountPreferences(

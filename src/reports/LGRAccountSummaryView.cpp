@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -738,10 +739,10 @@ void LGRAccountSummaryView::drawFooter(
 {
     // In paper points: a line 18 points high just below the printable area, centred across the printable width.
     // The page's rows are scaled, the footer is not: it keeps its place on the paper at any print scale.
+    // A bottom margin lower than the line would put it past the paper's edge: it then sits on the paper's last points.
     Q_UNUSED(scale);
-    const double y = margins.bottom() - rowHeight;
-    const QRectF rect(margins.left(), paper.height() - (y + rowHeight), paper.width() - margins.left() - margins.right(),
-        rowHeight);
+    const double top = paper.height() - std::max<double>(margins.bottom(), rowHeight);
+    const QRectF rect(margins.left(), top, paper.width() - margins.left() - margins.right(), rowHeight);
     const QFont font = boldFontOfSize(9);
     painter.save();
     painter.setFont(font);

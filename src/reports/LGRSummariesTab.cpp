@@ -1,5 +1,6 @@
 #include "reports/LGRSummariesTab.h"
 
+
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
@@ -7,8 +8,10 @@
 #include "foundation/QKSQLite3.h"
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
+#include "model/LGRAccountFolder.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
+#include "output/print/LGRPrintInfo.h"
 #include "platform/LWClock.h"
 #include "reports/LGRAccountSummaryView.h"
 
@@ -33,11 +36,10 @@ void LGRSummariesTabHost::presentErrors(QWidget* window)
     QKErrors::displayErrorsForParentWindow(window);
 }
 
-QPrinter* LGRSummariesTabHost::printerForReport(QWidget* window)
+bool LGRSummariesTabHost::runPrintDialog(QPrinter& printer, QWidget* window)
 {
-    static QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, window);
-    return dialog.exec() == QDialog::Accepted ? &printer : nullptr;
+    return dialog.exec() == QDialog::Accepted;
 }
 
 LGRSummariesTab::LGRSummariesTab(Mode mode, LGRSummariesTabHost& host, QWidget* parent)
@@ -228,7 +230,11 @@ void LGRSummariesTab::scope(LGRAccountSummary& summary)
     const std::shared_ptr<LGRFilter> smartFolder = m_host.currentSmartFolder();
     if (m_mode == AccountTab) {
         LGRAccount* account = m_host.currentAccount();
-        summary.setEntries(smartFolder ? smartFolder->filterEntries(account->entries()) : account->entries());
+        // The folder the account shows holds the entries; else the smart folder it shows picks them.
+        const std::shared_ptr<LGRAccountFolder> folder = account->folder();
+        summary.setEntries(folder ? LGRAccountEntryList(folder->entries())
+                : smartFolder     ? smartFolder->filterEntries(account->entries())
+                                  : account->entries());
         summary.setAccounts({ account });
         summary.setSmartFolder(smartFolder);
         return;
@@ -571,7 +577,16 @@ void LGRSummariesTab::printSummary()
     if (!m_view->summary())
         return;
     holdGate();
-    if (QPrinter* printer = m_host.printerForReport(window()))
-        m_view->print(*printer);
+    // The report is laid out on the document's page setup and print scale, as the register's print is; the paper
+    // confirmed in the dialog becomes the document's for the next print.
+    LGRAccountsDocument* document = m_host.document();
+    LGRPrintInfo info = LGRPrintInfo::fromDictionary(document ? document->printInfo() : QVariantMap());
+    info.setAllPages(true);
+    QPrinter printer(QPrinter::HighResolution);
+    info.applyToPrinter(printer);
+    if (m_host.runPrintDialog(printer, window()) && m_view->print(printer, info.scale()) > 0 && document) {
+        info.takeFromPrinter(printer);
+        document->setPrintInfo(info.dictionary());
+    }
     releaseGate();
 }

@@ -26,12 +26,14 @@ public:
     virtual LGRAccountsDocument* document() = 0;
     // The account shown (the account tab's owner); none while the window shows all accounts.
     virtual LGRAccount* currentAccount() = 0;
-    // The smart folder the register shows, which scopes the summary's entries; none by default.
+    // The smart folder the register shows, which scopes the summary's entries; none by default. (A folder the account
+    // shows scopes the account tab's summaries by itself.)
     virtual std::shared_ptr<LGRFilter> currentSmartFolder() { return nullptr; }
     // Shows the errors collected on this thread over the window (the error window by default).
     virtual void presentErrors(QWidget* window);
-    // Asks for a printer for the report; none cancels the print. By default a print dialog.
-    virtual QPrinter* printerForReport(QWidget* window);
+    // Asks the person to confirm the print on the printer given, already set to the document's page setup (paper,
+    // orientation, margins); false cancels the print. By default the print dialog.
+    virtual bool runPrintDialog(QPrinter& printer, QWidget* window);
 };
 
 // One summaries tab of the register window: the list of summaries, a quick summary of seven figures, the selected

@@ -6,12 +6,17 @@
 #include "foundation/QKErrorController.h"
 #include "interface/views/QKAlert.h"
 #include "model/recurring/LGRAccountSummary.h"
+#include "output/print/LGRPrintInfo.h"
 #include "reports/LGRAccountSummaryView.h"
 #include "reports/LGRSummariesTab.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -20,6 +25,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 using namespace reportstest;
 
@@ -30,8 +36,18 @@ struct Host : LGRSummariesTabHost {
     LGRAccountsDocument* doc = nullptr;
     LGRAccount* account = nullptr;
     QStringList shownErrors;
-    QPrinter* printer = nullptr;
-    QPrinter* printerForReport(QWidget*) override { return printer; }
+    // The print dialog's stand-in: the page layout it was shown with; Print writes a PDF to this path, none cancels.
+    QString pdfPath;
+    std::optional<QPageLayout> shownLayout;
+    bool runPrintDialog(QPrinter& printer, QWidget*) override
+    {
+        shownLayout = printer.pageLayout();
+        if (pdfPath.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return true;
+    }
     LGRAccountsDocument* document() override { return doc; }
     LGRAccount* currentAccount() override { return account; }
     void presentErrors(QWidget*) override
@@ -228,16 +244,38 @@ TEST_F(SummariesTabTest, AFailingWriteLeavesTheListAsOnDisk)
     EXPECT_EQ(storedNames(), before);
 }
 
-TEST_F(SummariesTabTest, PrintWritesTheSelectedReport)
+// The report prints on the document's page setup (US Letter landscape with one-inch margins here): pages of
+// 792 × 612 points with their footers; a print cancelled in the dialog writes nothing.
+TEST_F(SummariesTabTest, PrintWritesTheSelectedReportOnTheDocumentsPageSetup)
 {
     ASSERT_NO_FATAL_FAILURE(addByKeys(QStringLiteral("Budget")));
+    LGRPrintInfo setup;
+    setup.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(72, 72, 72, 72), QPageLayout::Point));
+    document->setPrintInfo(setup.dictionary());
     QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("budget.pdf")));
-    host.printer = &printer;
+
     QTest::mouseClick(tab->printButton(), Qt::LeftButton);
-    EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 0);
+    ASSERT_TRUE(host.shownLayout);
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+
+    host.pdfPath = dir.filePath(QStringLiteral("budget.pdf"));
+    host.shownLayout.reset();
+    QTest::mouseClick(tab->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(host.shownLayout);
+    EXPECT_EQ(host.shownLayout->pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(host.shownLayout->orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(host.shownLayout->margins(QPageLayout::Point), QMarginsF(72, 72, 72, 72));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { host.pdfPath });
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString described = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(described.contains(QRegularExpression(QStringLiteral("Page size:\\s+792 x 612 pts"))))
+        << described.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { host.pdfPath, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Page 1")));
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "support/QtPrinters.h"
+#include "RecordingPaintDevice.h"
 #include "core/StoredDocumentReportFixture.h"
 
 #include "foundation/LGRSharedDateFormatters.h"
@@ -8,6 +9,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -130,6 +132,28 @@ TEST_F(SummaryPrintTest, OneAccountFooterAndAScaleTooLargeForARow)
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_TRUE(pages.last().contains(QRegularExpression(
         QStringLiteral("%1:\\s+Budget\\s+\u2022").arg(document->accounts().first()->name()))));
+}
+
+// The footer stays on the paper whatever the bottom margin: with margins of a row's height or more it sits just
+// below the printable area, with less it sits on the paper's last 18 points.
+TEST_F(SummaryPrintTest, TheFooterStaysOnThePaper)
+{
+    const QSizeF paper(612, 792);
+    const std::pair<double, double> bottomsAndFooterTops[] = { { 36, 756 }, { 18, 774 }, { 4, 774 }, { 0, 774 } };
+    for (const auto& [bottom, footerTop] : bottomsAndFooterTops) {
+        SCOPED_TRACE(bottom);
+        RecordingPaintDevice device(int(paper.width()), int(paper.height()));
+        {
+            QPainter painter(&device);
+            view.drawPrintPage(painter, 1, paper, QMarginsF(36, 36, 36, bottom), 1.0);
+        }
+        const auto footer = std::find_if(device.texts().begin(), device.texts().end(),
+            [](const RecordingPaintDevice::Text& text) { return text.text.contains(QStringLiteral("Page 1")); });
+        ASSERT_NE(footer, device.texts().end());
+        EXPECT_GT(footer->origin.y(), footerTop);
+        EXPECT_LT(footer->origin.y(), footerTop + 18);
+        EXPECT_LE(footer->origin.y(), paper.height());
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kAccount = QStringLiteral("account");
@@ -121,6 +123,38 @@ std::shared_ptr<LGRAccountPreferences> LGRAccountPreferences::copy() const
     // Containers are values, so the copy's tables and columns are its own.
     record->setDictionary(m_dictionary);
     return record;
+}
+
+void LGRAccountPreferences::storeOwnedValues(
+    QVariantMap& stored, const QStringList& keys, const QStringList& tableIdentifiers) const
+{
+    for (const QString& key : keys) {
+        if (m_dictionary.contains(key))
+            stored.insert(key, m_dictionary.value(key));
+        else
+            stored.remove(key);
+    }
+    if (tableIdentifiers.isEmpty())
+        return;
+    const auto identifierOf = [](const QVariant& table) {
+        const QVariant identifier = table.toMap().value(kIdentifier);
+        return identifier.typeId() == QMetaType::QString ? identifier.toString() : QString();
+    };
+    const QVariantList mine = tables();
+    QVariantList theirs = stored.value(kTables).toList();
+    for (const QString& identifier : tableIdentifiers) {
+        const auto own = std::find_if(
+            mine.begin(), mine.end(), [&](const QVariant& table) { return identifierOf(table) == identifier; });
+        if (own == mine.end())
+            continue;
+        const auto at = std::find_if(
+            theirs.begin(), theirs.end(), [&](const QVariant& table) { return identifierOf(table) == identifier; });
+        if (at == theirs.end())
+            theirs.append(*own);
+        else
+            *at = *own;
+    }
+    stored.insert(kTables, theirs);
 }
 
 void LGRAccountPreferences::setDictionary(const std::optional<QVariantMap>& dictionary)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -41,6 +42,12 @@ public:
 
     // A new record with a deep copy of this one's dictionary.
     std::shared_ptr<LGRAccountPreferences> copy() const;
+
+    // Sets this record's values of `keys`, and its table records of `tableIdentifiers`, on `stored` (the record as
+    // it stands now, such as the document's) and leaves every other key and table of `stored` as it is. A key this
+    // record lacks is removed from `stored`; a table it lacks is left alone. This is how a writer holding a record
+    // of its own hands back what it owns without writing older values of other writers' keys.
+    void storeOwnedValues(QVariantMap& stored, const QStringList& keys, const QStringList& tableIdentifiers = {}) const;
     QVariantMap asDictionary() const { return m_dictionary; }
     // None gives the values of a new record; a dictionary without a "tables" array gets an empty one.
     void setDictionary(const std::optional<QVariantMap>& dictionary);

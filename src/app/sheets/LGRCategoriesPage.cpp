@@ -18,6 +18,14 @@ namespace {
 
 // The name editor: a ":" separates the levels of a full name, so one typed or pasted anywhere is taken out at once,
 // with the alert that says why, rather than only when the edit ends.
+// Runs an alert once control is back in the event loop. The alerts of this page answer something the line editor,
+// the view or a drop did; run inside that signal or event, their modal loop would let the view close and delete the
+// editor (it loses focus to the alert) while the editor's own code is still running on the stack.
+void alertAfterThisEvent(QObject* context, std::function<void()> alert)
+{
+    QMetaObject::invokeMethod(context, std::move(alert), Qt::QueuedConnection);
+}
+
 class CategoryNameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -25,7 +33,8 @@ public:
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* field = qobject_cast<QLineEdit*>(editor)) {
-            QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+            QObject* page = this->parent();
+            QObject::connect(field, &QLineEdit::textEdited, field, [field, page](const QString& text) {
                 if (!text.contains(QLatin1Char(':')))
                     return;
                 // The cursor keeps its place among the characters that stay.
@@ -33,7 +42,9 @@ public:
                 const int before = static_cast<int>(text.left(cursor).count(QLatin1Char(':')));
                 field->setText(QString(text).remove(QLatin1Char(':')));
                 field->setCursorPosition(cursor - before);
-                LGRDocumentEditsPages::categoryNameRefused(LGRDocumentEdits::NameProblem::Reserved, QString());
+                alertAfterThisEvent(page, [] {
+                    LGRDocumentEditsPages::categoryNameRefused(LGRDocumentEdits::NameProblem::Reserved, QString());
+                });
             });
         }
         return editor;
@@ -84,11 +95,13 @@ LGRCategoriesPage::LGRCategoriesPage(LGRDocumentEdits& edits, QWidget* parent)
             selectCategories(selected);
         });
     });
-    m_model->nameRefused = [](LGRDocumentEdits::NameProblem problem, const QString&, const QString& sibling) {
-        LGRDocumentEditsPages::categoryNameRefused(problem, sibling);
+    // A refused name comes from the view committing its editor, a refused drop from the drop itself.
+    m_model->nameRefused = [this](LGRDocumentEdits::NameProblem problem, const QString&, const QString& sibling) {
+        alertAfterThisEvent(this, [problem, sibling] { LGRDocumentEditsPages::categoryNameRefused(problem, sibling); });
     };
-    m_model->dropRefused
-        = [](LGRDocumentEdits::DropProblem, int count) { LGRDocumentEditsPages::categoryDropRefused(count); };
+    m_model->dropRefused = [this](LGRDocumentEdits::DropProblem, int count) {
+        alertAfterThisEvent(this, [count] { LGRDocumentEditsPages::categoryDropRefused(count); });
+    };
     m_model->moved = [this](const QList<LGREditingCategoryPtr>& moved) { selectCategories(moved); };
     syncButtons();
 }

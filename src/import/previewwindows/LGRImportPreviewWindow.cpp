@@ -7,6 +7,7 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKUIIDAdditions.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/previewwindows/LGRImportPreviewListModel.h"
 #include "import/previewwindows/LGRImportPreviewListView.h"
@@ -92,10 +93,15 @@ LGRImportPreviewWindow::~LGRImportPreviewWindow()
 {
     stopSpeaking();
     // The list's column layout and sort are kept for the next preview, in memory until the document is saved.
-    if (m_viewPreferences && m_preview.document()) {
-        const QVariantMap record = m_viewPreferences->asDictionary();
-        if (m_preview.document()->_accountPreferencesForAccountWithIdee(sharedViewIdee()) != record)
-            m_preview.document()->setAccountPreferencesForAccountWithIdee(sharedViewIdee(), record);
+    if (m_viewPreferences && m_preview.document() && m_listModel) {
+        const QStringList table { m_listModel->tableIdentifier() };
+        QVariantMap record = m_preview.document()->_accountPreferencesForAccountWithIdee(sharedViewIdee())
+                                 .value_or(LGRAccountPreferences::newRecordDictionary());
+        const QVariantMap before = record;
+        m_viewPreferences->storeOwnedValues(record, {}, table);
+        record.insert(QStringLiteral("account"), QKNSDataAdditions::dataWithUIID(sharedViewIdee()));
+        if (record != before)
+            m_preview.document()->accountPreferencesForAccountWithIdee(sharedViewIdee()) = record;
     }
     if (m_list)
         m_list->setTableDelegate(nullptr);

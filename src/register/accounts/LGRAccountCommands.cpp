@@ -16,6 +16,7 @@
 #include "model/recurring/LGRAccountSchedule.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/accounts/LGRAccountIconChooser.h"
 #include "register/accounts/LGRAccountSettingsSave.h"
 #include "register/accounts/LGRAccountSettingsSheet.h"
 #include "register/accounts/LGRAccountSheetButtons.h"
@@ -119,6 +120,9 @@ void LGRAccountCommands::Account_Add()
     auto account = std::make_shared<LGRAccount>();
     account->setAccountsController(doc);
     account->setName(newAccountName(doc->accounts()));
+    // The default icon the settings sheet shows is the one the account keeps unless another is chosen.
+    account->setIcon(LGRAccountIconChooser::defaultIconData(false));
+    account->setHighResolutionIcon(LGRAccountIconChooser::defaultIconData(true));
     account->setStartingBalance(0.0);
     account->setCurrency(doc->currency());
     // Saved first, so that Cancel hands every identity used meanwhile out again, the account's among them.
@@ -482,11 +486,19 @@ void LGRAccountCommands::AccountEditSheet_OK()
         schedule->recacheNextEntryDate();
     m_window.accountsListModel()->reload();
     m_window.AccountsList_Redraw();
-    if (isNew || account == m_window.currentAccount())
+    // The account shown is shown again with its new settings, unless they hide it from a drawer that lists only
+    // shown accounts: choosing it would list the hidden accounts instead, so the first account listed takes its place.
+    // The drawer's reload above may already have let go of the account (its row went): what counts is that it was
+    // the account shown when the sheet opened.
+    const bool outOfSight = account->hidden() && !m_window.showHiddenAccounts();
+    if (isNew || (account == previous && !outOfSight))
         selectAccount(account);
-    if (account->hidden() && !m_window.showHiddenAccounts() && m_window.currentAccount() == account) {
-        const auto visible = doc->accounts_Visible();
-        selectAccount(visible.isEmpty() ? nullptr : visible.first());
+    else if (outOfSight && account == previous) {
+        std::shared_ptr<LGRAccount> first;
+        LGRAccountsListModel* listed = m_window.accountsListModel();
+        for (int row = 0; listed && !first && row < listed->rowCount(); ++row)
+            first = listed->accountAtRow(row);
+        selectAccount(first);
     }
     if (m_allAccounts && m_allAccounts->isShown())
         m_allAccounts->allAccounts_AccountBalance_Field_Update();

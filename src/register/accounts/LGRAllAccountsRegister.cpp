@@ -243,8 +243,10 @@ void LGRAllAccountsRegister::documentDidReopenInPlace()
 void LGRAllAccountsRegister::storeAllAccountsPreferences()
 {
     LGRAccountsDocument* doc = document();
-    if (doc && m_preferences)
-        doc->setAccountPreferencesForAccountWithIdee(UIID { 0, 0 }, m_preferences->asDictionary());
+    LGRAccountEntryOutlineViewController* list = m_window.allAccountsOutlineViewController();
+    if (doc && m_preferences && list)
+        m_preferences->storeOwnedValues(
+            doc->accountPreferencesForAccountWithIdee(UIID { 0, 0 }), {}, { list->tableIdentifier() });
 }
 
 void LGRAllAccountsRegister::accounts_Enter()

@@ -380,10 +380,13 @@ void LGRScheduleReminderSheet::closeSheet()
     if (LGRAccountsDocument* document = m_host->reminderDocument()) {
         const auto account = m_host->reminderCurrentAccount();
         const UIID idee = account ? account->idee() : LGRMakeIdee(0, 0);
-        LGRAccountPreferences viewState(document->accountPreferencesForAccountWithIdee(idee));
+        QVariantMap& stored = document->accountPreferencesForAccountWithIdee(idee);
+        LGRAccountPreferences viewState(stored);
         viewState.setScheduleReminderIntervalStyle(m_interval->currentData().toInt());
         viewState.setScheduleReminderLastReminderDate(LWClock::now());
-        document->setAccountPreferencesForAccountWithIdee(idee, viewState.asDictionary());
+        // Only the reminder's own keys: the rest of the record belongs to the register and the entry sheets.
+        viewState.storeOwnedValues(stored,
+            { QStringLiteral("scheduleReminderIntervalStyle"), QStringLiteral("scheduleReminderLastReminderDate") });
         m_host->reminderViewStateChanged();
     }
     if (m_timing)

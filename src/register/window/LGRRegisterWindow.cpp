@@ -696,6 +696,11 @@ LGRAccount* LGRRegisterWindow::currentAccount()
     return m_controller && m_controller->currentAccount() ? m_controller->currentAccount().get() : nullptr;
 }
 
+std::shared_ptr<LGRFilter> LGRRegisterWindow::currentSmartFolder()
+{
+    return m_controller ? m_controller->currentSubAccount().smartFolder : nullptr;
+}
+
 std::shared_ptr<LGRAccount> LGRRegisterWindow::reminderCurrentAccount()
 {
     return m_controller ? m_controller->currentAccount() : nullptr;

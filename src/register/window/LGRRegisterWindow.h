@@ -9,6 +9,7 @@
 #include "register/schedules/LGRScheduleReminderSheet.h"
 #include "register/schedules/LGRScheduleTableView.h"
 #include "reports/LGRSummariesTab.h"
+#include "sync/LGRSyncReload.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -74,6 +75,7 @@ public:
     bool postLoad(const std::function<void(const QString& packagePath)>& noteNewRecentDocument) override;
     void savePreferences() override;
     bool accountPreferencesSaveIfNecessary() override;
+    bool reopenDocumentAfterMerge() override;
     void showSavingDocument() override;
     void hideSavingDocument() override;
     void accountsListRedraw() override;
@@ -145,10 +147,13 @@ public:
     // ---- File menu ----
     // Peer sync of the document (the devices window, then the progress window).
     void sync();
+    // What the window does around a reload of its document's model after a sync or a merge.
+    LGRSyncReload::Hooks reloadHooks();
 
     // ---- LGRSummariesTabHost ----
     LGRAccountsDocument* document() override { return m_document; }
     LGRAccount* currentAccount() override;
+    std::shared_ptr<LGRFilter> currentSmartFolder() override;
 
     // ---- LGRScheduleReminderHost ----
     LGRAccountsDocument* reminderDocument() override { return m_document; }

@@ -33,6 +33,7 @@
 #include "register/accounts/LGRFolderSheets.h"
 #include "register/accounts/LGROptionsSheet.h"
 #include "register/sheets/LGRReconcileTabController.h"
+#include "foundation/QKErrorController.h"
 #include "sync/LGRSyncReload.h"
 #include "sync/windows/LGRSyncWindows.h"
 
@@ -619,6 +620,26 @@ void LGRRegisterWindow::performCommand(const QString& command)
         item->trigger();
 }
 
+LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
+{
+    LGRSyncReload::Hooks hooks;
+    hooks.willReload = [this] {
+        // The lists let go of the entries of the model that is about to go; the all-accounts register notes its
+        // smart folder so it can come back on the reloaded document.
+        m_controller->accountCommands().documentWillReopenInPlace();
+        m_controller->closeAccountsFile();
+        m_controller->Account_Deselect();
+    };
+    hooks.didReload = [this](const std::shared_ptr<LGRAccount>& account) {
+        m_controller->AccountsList_Redraw();
+        m_controller->entryMenu_Categories_Menu_Populate();
+        m_controller->selectAccount(account);
+        m_controller->accountCommands().documentDidReopenInPlace();
+        refreshAfterSchedulesChanged();
+    };
+    return hooks;
+}
+
 void LGRRegisterWindow::sync()
 {
     if (!m_document || !m_window)
@@ -626,19 +647,20 @@ void LGRRegisterWindow::sync()
     LGRSyncSession::Hooks hooks;
     hooks.saveDocument = m_services.saveDocument;
     hooks.setPeerToPeerSyncing = m_services.setPeerToPeerSyncing;
-    hooks.reload.willReload = [this] {
-        // The lists let go of the entries of the model that is about to go; the all-accounts register notes its
-        // smart folder so it can come back on the reloaded document.
-        m_controller->accountCommands().documentWillReopenInPlace();
-        m_controller->closeAccountsFile();
-        m_controller->Account_Deselect();
-    };
-    hooks.reload.didReload = [this](const std::shared_ptr<LGRAccount>& account) {
-        m_controller->AccountsList_Redraw();
-        m_controller->entryMenu_Categories_Menu_Populate();
-        m_controller->selectAccount(account);
-        m_controller->accountCommands().documentDidReopenInPlace();
-        refreshAfterSchedulesChanged();
-    };
+    hooks.reload = reloadHooks();
     LGRSyncWindows::sync(*m_document, m_window, std::move(hooks));
+}
+
+bool LGRRegisterWindow::reopenDocumentAfterMerge()
+{
+    if (!m_document || !m_controller)
+        return false;
+    // The lists hold the entries of the model the merge replaced: they let go of them and are filled again from
+    // the reloaded one, so that what is shown, and any later edit of it, is the merged data.
+    QPointer<LGRDocumentWindow> parent = m_window;
+    LGRSyncReload::reopenDocumentInlineWhenPossible(*m_document, this, reloadHooks(), [parent](bool loaded) {
+        if (!loaded)
+            QKErrors::displayErrorsForParentWindow(parent.data());
+    });
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "app/sheets/LGRSheetAlert.h"
 #include "document/AccountsDocumentFixture.h"
 #include "interface/controls/QKQuestionPanels.h"
+#include "interface/views/QKAlert.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
@@ -20,8 +21,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace documenttest;
@@ -296,6 +299,8 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     const QModelIndex foodIndex = model->indexOfCategory(copyFood);
     for (const QString& refused : { QStringLiteral("Fo:od"), QStringLiteral(""), QStringLiteral("HOME") })
         EXPECT_FALSE(model->setData(foodIndex, refused)) << refused.toStdString();
+    EXPECT_TRUE(alerts.isEmpty()) << "an alert never runs inside the view's commit";
+    QTest::qWaitFor([&] { return alerts.size() == 3; }, 2000);
     EXPECT_EQ(alerts.size(), 3);
     EXPECT_TRUE(alerts.first().contains(QStringLiteral("reserved")));
     EXPECT_EQ(copyFood->name(), QStringLiteral("Food"));
@@ -309,6 +314,7 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("Zo:o"));
     EXPECT_EQ(editor->text(), QStringLiteral("Zoo"));
+    QTest::qWaitFor([&] { return alerts.size() == 1; }, 2000);
     EXPECT_EQ(alerts.size(), 1);
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::qWaitFor([&] { return copyFood->name() == QStringLiteral("Zoo"); }, 5000); // the view commits on its next turn
@@ -326,6 +332,54 @@ TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
     EXPECT_EQ(sheet->edits().categoryWithIdee(food->idee()), nullptr);
     sheet->PreferencesSheet_Cancel();
     EXPECT_EQ(document->categoryWithIdee(food->idee())->name(), QStringLiteral("Food"));
+}
+
+// A name edited in the outline with a ':' typed, Return, then OK on the real alert: the alert says why, the sheet
+// goes on working and OK stores the name typed without the ':'.
+TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheRealAlert)
+{
+    LGRSheetAlert::setRunner({});
+    openDocument();
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    QTreeView* outline = sheet->categoryOutline();
+    selectCategory(*sheet, food);
+    outline->setCurrentIndex(sheet->categoryModel()->indexOfCategory(sheet->edits().categoryWithIdee(food->idee())));
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_F2);
+    QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    // The alert is answered with its OK button once it is on screen; its texts are kept.
+    QStringList shown;
+    bool answered = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (QKAlertButton* button : window->findChildren<QKAlertButton*>())
+                if (window->isVisible() && button->isVisible() && button->text() == QStringLiteral("OK")) {
+                    for (QLabel* label : window->findChildren<QLabel*>())
+                        shown << label->text();
+                    answer.stop();
+                    answered = true;
+                    button->click();
+                    return;
+                }
+    });
+    answer.start();
+    QTest::keyClicks(editor, QStringLiteral("a:b"));
+    if (editor)
+        QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("':' character is reserved")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(sheet->isRunning());
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isRunning());
+    EXPECT_EQ(texts(document->workingDatabasePath(), "SELECT name FROM categories ORDER BY name"),
+        (QStringList { "Home", "ab" }));
 }
 
 // The settings tabs fix the window to their content; the list tabs let it grow above a minimum that leaves room

@@ -1,5 +1,7 @@
 #include "AccountsFixture.h"
 
+#include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/accounts/LGRFolderSheets.h"
@@ -46,6 +48,18 @@ TEST_F(AccountCommandsTest, AddByKeyboardStoresTheNamedAccountAndItsFirstEntry)
     ASSERT_TRUE(added);
     EXPECT_EQ(added->name(), QStringLiteral("Holiday"));
     EXPECT_TRUE(document->accounts().contains(added));
+    // The default icon the sheet showed is stored with the account, small and large, for the drawer to draw.
+    const auto reopened = reopenCopy();
+    ASSERT_TRUE(reopened);
+    const auto stored = reopened->accountWithIdee(added->idee());
+    ASSERT_TRUE(stored);
+    for (const auto& [data, name] : { std::pair { stored->icon(), "accounticon_default" },
+             std::pair { stored->highResolutionIcon(), "accounticon_default_128" } }) {
+        const QImage image = VELMAccountIconImages::iconFromData(data);
+        const QImage named = VELMNSImageAdditions::imageNamed(name);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.deviceIndependentSize().toSize(), named.deviceIndependentSize().toSize()) << name;
+    }
 
     window.Entry_Deposit(false);
     LGREntrySheet* deposit = bridge->sheets()->depositSheet;

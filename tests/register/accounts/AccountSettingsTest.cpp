@@ -219,6 +219,30 @@ TEST_F(AccountSettingsTest, AllAccountsResolvedTotalFollowsTheRate)
     EXPECT_EQ(kept.selectedColumnIdentifierForTableIdentifier(QStringLiteral("allAccounts")), QStringLiteral("amount"));
 }
 
+// The all-accounts register's search and selection totals add Savings' amounts (in XTS at rate 0.5) converted into
+// the document's currency, as its other totals do: 8.00 XTS count as 4.00.
+TEST_F(AccountSettingsTest, AllAccountsSearchAndSelectionTotalsConvertOtherCurrencies)
+{
+    savings->setCurrency(xts);
+    ASSERT_TRUE(savings->writeToSQLite3(document->database()));
+    xts->setRate(0.5);
+    showRegister(checking);
+    controller->selectAllAccountsWithSubAccount(nullptr);
+    LGRAllAccountsRegister& all = commands().allAccounts();
+    ASSERT_TRUE(all.isShown());
+    controller->allAccountsOutlineViewController()->selectEntries({ transfer, partner });
+    // Checking lists 10.00 + 0.01 - 0.03 + 0.02 - 8.00; Savings 8.00 XTS.
+    const std::pair<int, double> totals[]
+        = { { LGRAllAccountsRegister::SearchTotal, 6.0 }, { LGRAllAccountsRegister::SelectionTotal, -4.0 } };
+    for (const auto& [mode, expected] : totals) {
+        SCOPED_TRACE(mode);
+        all.allAccounts_AccountBalance_PopUp(mode);
+        EXPECT_DOUBLE_EQ(all.balanceForMode(mode), expected);
+        EXPECT_TRUE(all.allAccounts_AccountBalance_Field()->text().contains(QString::number(std::abs(expected), 'f', 2)))
+            << all.allAccounts_AccountBalance_Field()->text().toStdString();
+    }
+}
+
 // The specific descriptions typed in the outline are stored only when the specific style is the one chosen at OK;
 // importing adds another account's texts once, ignoring case, and a locked account gives nothing.
 TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)

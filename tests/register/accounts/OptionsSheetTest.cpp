@@ -158,13 +158,14 @@ TEST_F(OptionsSheetTest, AColonIsTakenOutOfACategoryNameWhileTyping)
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("Tr:uck"));
     EXPECT_EQ(editor->text(), QStringLiteral("Truck"));
-    ASSERT_EQ(alerts.size(), 1);
+    // The alert comes once the key's event is over, never inside the editor's own signal.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() == 1; }, 2000));
     EXPECT_TRUE(alerts.first().contains(QStringLiteral("reserved")));
     editor->setCursorPosition(2);
     editor->insert(QStringLiteral("x:y:")); // a paste with two
     EXPECT_EQ(editor->text(), QStringLiteral("Trxyuck"));
     EXPECT_EQ(editor->cursorPosition(), 4);
-    EXPECT_EQ(alerts.size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alerts.size() == 2; }, 2000));
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::qWaitFor([&] { return copyCar->name() == QStringLiteral("Trxyuck"); }, 5000);
     EXPECT_EQ(copyCar->name(), QStringLiteral("Trxyuck"));

@@ -229,6 +229,13 @@ protected:
         EXPECT_TRUE(rent->writeToSQLite3(document()->database()));
         return rent;
     }
+    // The monthly debit above, due now: the account's row in the drawer shows its badge, and the reminder sheet has
+    // an occurrence to show.
+    void addDueSchedule(const QString& accountName)
+    {
+        ASSERT_TRUE(addMonthlyRent(accountName));
+        registerWindow()->controller()->AccountsList_Redraw();
+    }
     static void keyTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 };
 

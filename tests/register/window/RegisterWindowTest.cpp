@@ -326,9 +326,8 @@ TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
     ASSERT_TRUE(window);
     LGRAccountsDocumentController* register_ = window->controller();
     const auto checking = account("Checking");
-    addMonthlyRent("Checking");
+    addDueSchedule("Checking");
     ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 1);
-    register_->AccountsList_Redraw();
     QList<std::shared_ptr<LGRAccount>> edited;
     window->editAccount = [&edited](const std::shared_ptr<LGRAccount>& account) { edited << account; };
 
