@@ -188,6 +188,35 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
     const QVariantList accounts = result.value(LGRImportKeys::accounts).toList();
     if (accounts.isEmpty())
         return false;
+    // A statement must never open emptier than the file: transactions that cannot be placed, or a file holding only
+    // kinds no register keeps, are told, not shown as an empty preview.
+    const QString file = QFileInfo(path).fileName();
+    qsizetype entries = 0;
+    qsizetype unread = 0;
+    bool unplacedAny = false;
+    for (const QVariant& value : accounts) {
+        const QVariantMap account = value.toMap();
+        entries += account.value(LGRImportKeys::entries).toList().size();
+        unread += account.value(LGRImportKeys::unreadTransactions).toLongLong();
+        if (const qlonglong unplaced = account.value(LGRImportKeys::unplacedTransactions).toLongLong()) {
+            unplacedAny = true;
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+                QCoreApplication::translate("LGROFXImportController",
+                    "The statement of the account \"%1\" in the file \"%2\" holds %n transaction(s) outside its list of "
+                    "transactions, so the statement can't be read as the bank wrote it.", nullptr, int(unplaced))
+                    .arg(account.value(LGRImportKeys::accountID).toString(), file));
+        }
+    }
+    if (unplacedAny)
+        return false;
+    if (entries == 0 && unread > 0) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+            QCoreApplication::translate("LGROFXImportController",
+                "The file \"%1\" holds only investment transactions (such as purchases and sales of securities), and "
+                "none that can be imported into a register.")
+                .arg(file));
+        return false;
+    }
     for (const QVariant& account : accounts)
         m_accountIDs << account.toMap().value(LGRImportKeys::accountID).toString();
     reader->setSourceName(QFileInfo(path).fileName());
