@@ -330,22 +330,68 @@ const QList<int32_t>& LGRTextImportController::columnMenuTags()
     return tags;
 }
 
-bool LGRTextImportController::ImportOptions_InitWithFileDataFormatEncoding(
-    const QString& path, int32_t dataFormat, uint64_t encoding)
+bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, uint64_t encoding, bool chosen)
 {
-    m_import.reset();
-    m_columnCount = 0;
-    auto reader = LGRTextImport::importWithContentsOfFileEncoding(path, encoding);
+    auto reader = LGRTextImport::importWithContentsOfFileEncoding(path, encoding, chosen);
     if (!reader)
         return false;
     reader->setSkipFirstRows(account() ? account()->textImportSkipFirstRows() : 0);
     reader->setDataFormat(dataFormat);
     reader->setSourceName(QFileInfo(path).fileName());
+    // Read on, the rest of the file would become one value of one empty entry.
+    if (const std::optional<qsizetype> line = reader->unclosedQuoteLine()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+            QCoreApplication::translate("LGRTextImportController",
+                "The quote that opens on line %1 of the file \"%2\" is never closed, so the rest of the file can't be "
+                "told apart into rows. Close the quote on that line and import the file again.")
+                .arg(*line)
+                .arg(QFileInfo(path).fileName()));
+        return false;
+    }
+    m_columnCount = 0;
     for (const QStringList& row : reader->lines())
         m_columnCount = std::max<int32_t>(m_columnCount, int32_t(row.size()));
     m_import = std::move(reader);
+    m_path = path;
+    m_dataFormat = dataFormat;
+    m_encodingChosen = chosen;
+    return true;
+}
+
+bool LGRTextImportController::ImportOptions_InitWithFileDataFormatEncoding(
+    const QString& path, int32_t dataFormat, uint64_t encoding)
+{
+    m_import.reset();
+    m_columnCount = 0;
+    if (!readFile(path, dataFormat, encoding, false))
+        return false;
     ImportOptions_Populate();
     return true;
+}
+
+bool LGRTextImportController::ImportOptions_ChangeEncoding(uint64_t encoding)
+{
+    if (!m_import || encoding == 0)
+        return false;
+    const int32_t skip = m_options.skipFirstRows;
+    if (!readFile(m_path, m_dataFormat, encoding, true))
+        return false;
+    // The window's other choices stay; columns the new reading added take the menu's fields in turn.
+    QList<int32_t> cycle;
+    for (int32_t tag : columnMenuTags())
+        if (tag >= 0)
+            cycle << tag;
+    m_options.layout = m_options.layout.mid(0, m_columnCount);
+    for (qsizetype i = m_options.layout.size(); i < m_columnCount; ++i)
+        m_options.layout << cycle.at(i % cycle.size());
+    m_options.skipFirstRows = skip;
+    return true;
+}
+
+uint64_t LGRTextImportController::usedEncoding() const
+{
+    const auto* reader = static_cast<const LGRTextImport*>(m_import.get());
+    return reader ? reader->usedEncoding() : 0;
 }
 
 void LGRTextImportController::ImportOptions_Populate()
@@ -478,6 +524,9 @@ bool LGRTextImportController::ImportOptions_OK()
     reader->setFindDuplicates(a->textImportFindDuplicates());
     reader->setFindDuplicatesStyle(a->textImportFindDuplicatesStyle());
     reader->setFindDuplicatesCompareTo(a->textImportFindDuplicatesCompareTo());
+    // An encoding chosen in this window is the one the next file is offered in; one merely detected is not.
+    if (m_encodingChosen)
+        a->setTextImportEncoding(reader->usedEncoding());
     saveAccountSettings();
     return true;
 }
