@@ -1,0 +1,181 @@
+#include "app/LGRApplicationAssembly.h"
+
+#include "app/LGRApplicationServices.h"
+#include "app/LGRDocumentWindow.h"
+#include "app/LGRShellExtras.h"
+#include "app/LGRShellServices.h"
+#include "app/LGRSingleInstance.h"
+#include "app/LGRTerminationSignals.h"
+#include "app/VELMApplication.h"
+#include "app/VELMController.h"
+#include "app/prefs/LGRApplicationFolders.h"
+#include "app/sheets/LGRClockWatch.h"
+#include "app/sheets/LGRDockBadge.h"
+#include "app/sheets/LGRPreferencesSheet.h"
+#include "app/sheets/QKAboutWindow.h"
+#include "app/sheets/QKUpdateCheck.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKProcessFunctions.h"
+#include "foundation/QKSQLite3.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
+#include "interface/controls/QKErrorWindow.h"
+#include "platform/LWClock.h"
+#include "register/window/LGRRegisterWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPalette>
+#include <QSessionManager>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace {
+
+// The small windows and helpers beside the shell, reached by the shell's menus and launch through its services.
+void installShellServices(VELMController& controller)
+{
+    const auto openDocuments = [&controller] {
+        QList<LGRAccountsDocument*> documents;
+        if (LGRAccountsDocument* document = controller.documentController().document())
+            documents.append(document);
+        return documents;
+    };
+    auto* badge = new LGRDockBadge(qApp);
+    badge->setDesktopFileName(QStringLiteral("com.orlix.ledgerwick.desktop"));
+    auto* clock = new LGRClockWatch(qApp);
+    clock->setDayChanged([badge, openDocuments] { badge->updateDockTile(openDocuments()); });
+
+    LGRShellServices& services = LGRShellServices::shared();
+    services.showWhatsNew = [] { QKWhatsNewController::sharedWhatsNewController()->showWhatsNew(); };
+    services.showAbout = [] { QKAboutWindow::showAboutWindow(); };
+    services.showPreferences = [&controller, openDocuments] {
+        LGRPreferencesSheet::PreferencesSheet_Open(openDocuments(), controller.documentController().window());
+    };
+    services.checkForUpdates = [] { QKUpdateCheck::sharedUpdateCheck()->checkForUpdates(); };
+    services.checkForUpdatesInBackground = [] { QKUpdateCheck::sharedUpdateCheck()->checkForUpdatesInBackground(); };
+    services.updateDockTile = [badge, openDocuments] { badge->updateDockTile(openDocuments()); };
+    services.systemTimeChange = [clock] { clock->systemTimeChange(); };
+}
+
+} // namespace
+
+void LGRApplicationAssembly::prepareProcess()
+{
+    // The database library's own warnings go to our log; this must happen before any database is opened.
+    QKsqlite3_installLogCallback();
+    // Placeholder identities take their numbers from random(); seeded with whole seconds since 2001.
+    srandom(static_cast<unsigned>(static_cast<qint64>(LWClock::timeIntervalSinceReferenceDate())));
+}
+
+void LGRApplicationAssembly::nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Orlix Software, Inc."));
+    QCoreApplication::setApplicationName(QStringLiteral("Ledgerwick 2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orlix.ledgerwick"));
+}
+
+QStringList LGRApplicationAssembly::pathsInArguments(const QStringList& arguments)
+{
+    QStringList paths;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QString path = argument.startsWith(QStringLiteral("file://")) ? QUrl(argument).toLocalFile() : argument;
+        if (!path.isEmpty())
+            paths << QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    }
+    return paths;
+}
+
+LGRApplicationAssembly::LGRApplicationAssembly(VELMApplication& application)
+    : m_application(application)
+{
+}
+
+LGRApplicationAssembly::~LGRApplicationAssembly()
+{
+    // The hooks into the controller go before it does; the pieces end in the order main's locals once did.
+    m_application.currentDocumentWindow = nullptr;
+    m_application.shouldTerminate = nullptr;
+    m_application.willTerminate = nullptr;
+    m_terminationSignals.reset();
+    m_instance.reset();
+    m_controller.reset();
+}
+
+std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
+{
+    nameApplication();
+    LGRLogging::startUp();
+
+    // One application per user: a later start hands its paths to the running one and ends.
+    if (LGRSingleInstance::handOver(paths, 1000))
+        return 0;
+
+    // The light look whatever the desktop's theme.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Working copies, received sync files and staged backups all live in the process's own temporary folder; the
+    // application cannot work without it.
+    QKError temporaryFolderError;
+    if (!QKTemporaryDirectoryManager::load(&temporaryFolderError))
+        return QKTemporaryDirectoryManager::reportStartUpFailure(temporaryFolderError);
+    QKSetBeepHandler([] { QApplication::beep(); });
+    QTimer::singleShot(0, &m_application, &QKTemporaryDirectoryManager::removeStaleTemporaryDirectories);
+
+    // The application's own folders hold the preferences and the backups; without them nothing can be kept.
+    LGRFileStructureProblem problem;
+    if (!LGRConstructNecessaryFileStructure(&problem)) {
+        QMessageBox alert(
+            QMessageBox::Critical, QStringLiteral("Ledgerwick"), problem.statement, QMessageBox::NoButton);
+        alert.setInformativeText(problem.message);
+        alert.addButton(problem.quitButtonTitle.isEmpty() ? QStringLiteral("Quit") : problem.quitButtonTitle,
+            QMessageBox::AcceptRole);
+        alert.exec();
+        return 1;
+    }
+    QKErrorWindow::install();
+    LGRApplicationServices::install();
+
+    m_controller = std::make_unique<VELMController>();
+    VELMController& controller = *m_controller;
+    installShellServices(controller);
+    LGRShellExtras::install(controller);
+    // Every document opens in the register window.
+    LGRRegisterWindow::install(controller);
+    m_application.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
+    m_application.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
+    m_application.willTerminate = [&controller] { controller.applicationWillTerminate(); };
+
+    m_instance = std::make_unique<LGRSingleInstance>();
+    QObject::connect(m_instance.get(), &LGRSingleInstance::pathReceived, &controller, &VELMController::applicationOpenFile);
+    m_instance->listen();
+    m_terminationSignals = std::make_unique<LGRTerminationSignals>();
+    QObject::connect(m_terminationSignals.get(), &LGRTerminationSignals::terminationRequested, &m_application,
+        &VELMApplication::terminate);
+    // The session's end takes the Quit road too.
+    QObject::connect(&m_application, &QGuiApplication::commitDataRequest, m_controller.get(),
+        [this](QSessionManager&) { m_application.terminate(); });
+
+    // Paths given at start are opened once launching has finished, in place of the last document.
+    for (const QString& path : paths)
+        controller.applicationOpenFile(path);
+    controller.applicationDidFinishLaunching();
+
+    // LEDGERWICK_QUIT_AFTER_MS lets scripts start the program and see it quit cleanly.
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("LEDGERWICK_QUIT_AFTER_MS", &ok);
+    if (ok && quitAfter >= 0)
+        QTimer::singleShot(quitAfter, m_controller.get(), [this] { m_application.terminate(); });
+    return std::nullopt;
+}

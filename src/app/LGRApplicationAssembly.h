@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class LGRSingleInstance;
+class LGRTerminationSignals;
+class VELMApplication;
+class VELMController;
+
+// The assembled program: everything the application needs beside its object (names, the look, the temporary and
+// application folders, the services of the libraries and of the shell, the register window, the error window, the
+// single instance and the termination signals) is installed here and kept for as long as this object lives. The
+// program's main and the journeys' harness both build the program through this one road, so a test runs exactly the
+// program a person runs.
+class LGRApplicationAssembly {
+public:
+    // Before the application object exists: the database library's log goes to ours, the random numbers are seeded.
+    static void prepareProcess();
+    // The names the program's folders and settings are found under.
+    static void nameApplication();
+    // The package paths among the program's arguments (the desktop passes a double-clicked package as one).
+    static QStringList pathsInArguments(const QStringList& arguments);
+
+    explicit LGRApplicationAssembly(VELMApplication& application);
+    ~LGRApplicationAssembly();
+    LGRApplicationAssembly(const LGRApplicationAssembly&) = delete;
+    LGRApplicationAssembly& operator=(const LGRApplicationAssembly&) = delete;
+
+    // Installs the program and launches it with the given paths to open. An exit status when the program must end
+    // at once (the paths went to an application already running, or its folders cannot be made); none when the
+    // event loop should run.
+    std::optional<int> assemble(const QStringList& paths);
+
+    // Present once assemble() went on to launching.
+    VELMController* controller() const { return m_controller.get(); }
+
+private:
+    VELMApplication& m_application;
+    std::unique_ptr<VELMController> m_controller;
+    std::unique_ptr<LGRSingleInstance> m_instance;
+    std::unique_ptr<LGRTerminationSignals> m_terminationSignals;
+};

@@ -1,0 +1,1167 @@
+#include "journeys/JourneyHarness.h"
+
+#include "app/LGRApplicationAssembly.h"
+#include "app/VELMApplication.h"
+#include "interface/views/VELMSheetService.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <limits>
+#include <thread>
+
+namespace journey {
+
+namespace {
+
+const char* const homeVariable = "LW_JOURNEY_HOME";
+const char* const sessionVariable = "LW_JOURNEY_SESSION";
+
+// A step that cannot go on (a missing window, item or button) ends the session's steps; the failure is recorded
+// before it is thrown.
+struct StepFailed { };
+
+[[noreturn]] void failStep(const QString& message)
+{
+    ADD_FAILURE() << message.toStdString();
+    throw StepFailed {};
+}
+
+void pointUserFoldersAt(const QString& home)
+{
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home + QStringLiteral("/runtime")).toUtf8());
+}
+
+void makeUserFolders(const QString& home)
+{
+    for (const char* folder : { ".config", ".local/share", ".cache", "runtime", "Documents" })
+        QDir(home).mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Titles as a person reads them: without the mnemonic marks and a trailing ellipsis.
+QString readable(QString title)
+{
+    title.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    title.remove(QLatin1Char('&'));
+    title.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    title = title.trimmed();
+    if (title.endsWith(QStringLiteral("...")))
+        title.chop(3);
+    else if (title.endsWith(QChar(0x2026)))
+        title.chop(1);
+    return title.trimmed();
+}
+
+bool sameTitle(const QString& a, const QString& b) { return readable(a) == readable(b); }
+
+QString plain(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+bool shown(const QWidget* widget) { return widget && widget->isVisible(); }
+
+QList<QWidget*> visibleWidgets(QWidget* window);
+
+QList<QWidget*> visibleWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip
+            && widget->windowType() != Qt::Desktop)
+            windows.append(widget);
+    return windows;
+}
+
+// The window a person speaks to: an alert or panel with its own loop, else the newest sheet, else the active window,
+// else the newest visible window.
+QWidget* frontWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); shown(modal))
+        return modal;
+    const QList<QWidget*> sheets = VELMSheetService::sheets();
+    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it)
+        if (shown(*it))
+            return *it;
+    if (QWidget* active = QApplication::activeWindow(); shown(active))
+        return active;
+    const QList<QWidget*> windows = visibleWindows();
+    return windows.isEmpty() ? nullptr : windows.last();
+}
+
+// The windows a click can reach, the front one first: only an alert or panel with its own loop while one is up,
+// else every visible window (a click on another window brings it forward).
+QList<QWidget*> reachableWindows()
+{
+    QWidget* front = frontWindow();
+    if (!front)
+        return {};
+    if (front == QApplication::activeModalWidget())
+        return { front };
+    QList<QWidget*> windows { front };
+    for (QWidget* window : visibleWindows())
+        if (window != front)
+            windows.append(window);
+    return windows;
+}
+
+// The field a person finds beside a label: the nearest enabled field to its right on the same line.
+QWidget* fieldBeside(QWidget* label)
+{
+    QWidget* window = label->window();
+    const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+    QWidget* nearest = nullptr;
+    int distance = std::numeric_limits<int>::max();
+    for (QWidget* widget : visibleWidgets(window)) {
+        if (widget == label || qobject_cast<QLabel*>(widget) || !widget->isEnabled() || !(widget->focusPolicy() & Qt::ClickFocus)
+            || qobject_cast<QAbstractButton*>(widget))
+            continue;
+        const QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        if (rect.top() > at.center().y() || rect.bottom() < at.center().y() || rect.left() < at.right() - 2)
+            continue;
+        if (rect.left() - at.right() < distance) {
+            distance = rect.left() - at.right();
+            nearest = widget;
+        }
+    }
+    return nearest;
+}
+
+// Where a key goes: an open popup (a menu, a completion list), else the focused widget, else the front window.
+QWidget* keyTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget* focus = QApplication::focusWidget(); shown(focus))
+        return focus;
+    return frontWindow();
+}
+
+QStringList textsOf(QWidget* widget)
+{
+    QStringList texts;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        texts << button->text();
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        texts << plain(label->text());
+    else if (auto* field = qobject_cast<QLineEdit*>(widget))
+        texts << field->text() << field->placeholderText();
+    else if (auto* text = qobject_cast<QTextEdit*>(widget))
+        texts << text->toPlainText();
+    else if (auto* plainText = qobject_cast<QPlainTextEdit*>(widget))
+        texts << plainText->toPlainText();
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        texts << group->title();
+    else if (auto* combo = qobject_cast<QComboBox*>(widget))
+        texts << combo->currentText();
+    texts.removeAll(QString());
+    return texts;
+}
+
+QStringList shownTexts(QWidget* window);
+
+QList<QWidget*> visibleWidgets(QWidget* window)
+{
+    QList<QWidget*> widgets;
+    if (!window)
+        return widgets;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->isVisible() && widget->window() == window)
+            widgets.append(widget);
+    return widgets;
+}
+
+// The first cell under parent (depth first) whose shown text reads as the text.
+QModelIndex cellShowing(const QAbstractItemModel* model, const QModelIndex& parent, const QString& text, int depth = 0)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            if (sameTitle(index.data(Qt::DisplayRole).toString(), text))
+                return index;
+            if (column == 0 && depth < 4 && model->hasChildren(index))
+                if (const QModelIndex inner = cellShowing(model, index, text, depth + 1); inner.isValid())
+                    return inner;
+        }
+    return {};
+}
+
+// A row of a list or table showing the text: its view and the point to click in the view's viewport.
+bool findRow(QWidget* window, const QString& text, QAbstractItemView** view, QPoint* point)
+{
+    for (QWidget* widget : visibleWidgets(window)) {
+        auto* items = qobject_cast<QAbstractItemView*>(widget);
+        if (!items || !items->model())
+            continue;
+        const QModelIndex index = cellShowing(items->model(), items->rootIndex(), text);
+        if (!index.isValid())
+            continue;
+        items->scrollTo(index);
+        const QRect rect = items->visualRect(index);
+        if (rect.isEmpty())
+            continue;
+        *view = items;
+        *point = rect.center();
+        return true;
+    }
+    return false;
+}
+
+QString windowName(QWidget* window)
+{
+    if (!window)
+        return QStringLiteral("(no window)");
+    if (!window->windowTitle().isEmpty())
+        return window->windowTitle();
+    for (QWidget* widget : visibleWidgets(window))
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+            return plain(label->text());
+    return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName();
+}
+
+bool windowShows(QWidget* window, const QString& titleOrText)
+{
+    if (sameTitle(window->windowTitle(), titleOrText) || window->objectName() == titleOrText)
+        return true;
+    for (QWidget* widget : visibleWidgets(window))
+        for (const QString& text : textsOf(widget))
+            if (sameTitle(text, titleOrText))
+                return true;
+    return false;
+}
+
+QMenuBar* menuBarOf(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        if (bar->window() == window)
+            return bar;
+    return nullptr;
+}
+
+QAction* itemTitled(const QList<QAction*>& actions, const QString& title)
+{
+    for (QAction* action : actions)
+        if (!action->isSeparator() && sameTitle(action->text(), title))
+            return action;
+    return nullptr;
+}
+
+QStringList titlesOf(const QList<QAction*>& actions)
+{
+    QStringList titles;
+    for (QAction* action : actions)
+        if (!action->isSeparator() && action->isVisible())
+            titles << readable(action->text()) + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+    return titles;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Processes and folders
+
+void prepareProcess()
+{
+    const QString home = qEnvironmentVariable(homeVariable);
+    if (!home.isEmpty()) {
+        pointUserFoldersAt(home);
+        return;
+    }
+    lwtest::isolateUserFolders();
+}
+
+namespace {
+std::unique_ptr<VELMApplication> application;
+}
+
+VELMApplication* makeApplication(int& argc, char** argv)
+{
+    application = std::make_unique<VELMApplication>(argc, argv);
+    return application.get();
+}
+
+void endApplication() { application.reset(); }
+
+struct Journey::Program {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;
+};
+
+Journey::Journey()
+    : m_program(std::make_shared<Program>())
+{
+    bool ok = false;
+    const int session = qEnvironmentVariableIntValue(sessionVariable, &ok);
+    if (ok) {
+        m_sessionToRun = session;
+        m_home = qEnvironmentVariable(homeVariable);
+        return;
+    }
+    // A home of the journey's own, so journeys run one after another in one process do not see each other's files.
+    static int journeys = 0;
+    m_home = QDir(lwtest::isolatedHome()).filePath(QStringLiteral("journey-%1").arg(++journeys));
+    makeUserFolders(m_home);
+}
+
+Journey::~Journey() = default;
+
+QString Journey::home() const { return m_home; }
+
+QString Journey::documents() const { return QDir(m_home).filePath(QStringLiteral("Documents")); }
+
+int Journey::waitMilliseconds()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return 30000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return 30000;
+#else
+    return 10000;
+#endif
+#else
+    return 10000;
+#endif
+}
+
+void Journey::session(const std::function<void()>& steps, const Launch& launch)
+{
+    const int index = m_sessionCount++;
+    if (m_sessionToRun < 0) {
+        runSessionInChild(index, launch);
+        return;
+    }
+    if (index != m_sessionToRun)
+        return;
+    runSessionHere(steps, launch);
+    // This process started the program once; what the journey does after this start is the next process's.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int status = ::testing::Test::HasFailure() ? 1 : 0;
+    endApplication();
+    std::exit(status);
+}
+
+void Journey::runSessionInChild(int index, const Launch& launch)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString name = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(homeVariable), m_home);
+    environment.insert(QString::fromLatin1(sessionVariable), QString::number(index));
+    for (auto it = launch.environment.begin(); it != launch.environment.end(); ++it)
+        environment.insert(it.key(), it.value());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=") + name, QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_brief=1") });
+    if (!process.waitForStarted(waitMilliseconds())) {
+        ADD_FAILURE() << "start " << index + 1 << " of the program could not be made: " << process.errorString().toStdString();
+        return;
+    }
+    // A session's own waits are bounded; this bounds a program that stopped answering altogether.
+    if (!process.waitForFinished(waitMilliseconds() * 20)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "start " << index + 1 << " of the program did not end";
+        return;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        ADD_FAILURE() << "start " << index + 1 << " of the program crashed (see its output above)";
+    else if (process.exitCode() != 0)
+        ADD_FAILURE() << "start " << index + 1 << " of the program failed with status " << process.exitCode()
+                      << " (see its output above)";
+}
+
+void Journey::runSessionHere(const std::function<void()>& steps, const Launch& launch)
+{
+    auto* application = VELMApplication::sharedApplication();
+    if (!application) {
+        ADD_FAILURE() << "the journeys' main makes no VELMApplication";
+        return;
+    }
+    LGRApplicationAssembly assembly(*application);
+    if (const std::optional<int> status = assembly.assemble(launch.paths)) {
+        ADD_FAILURE() << "the program ended while starting, with status " << *status;
+        return;
+    }
+    {
+        std::lock_guard lock(m_program->mutex);
+        m_program->running = true;
+    }
+    std::atomic<bool> stepsFailed = false;
+    std::thread driver([&] {
+        try {
+            steps();
+            if (running() && !::testing::Test::HasFailure())
+                quit();
+        } catch (const StepFailed&) {
+            stepsFailed = true;
+        }
+        if (running()) {
+            // Steps that failed leave the program wherever it was: every loop ends, the program with them.
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        }
+    });
+    application->exec();
+    {
+        std::lock_guard lock(m_program->mutex);
+        m_program->running = false;
+    }
+    m_program->changed.notify_all();
+    driver.join();
+}
+
+bool Journey::running() const
+{
+    std::lock_guard lock(m_program->mutex);
+    return m_program->running;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The program's thread
+
+void Journey::runOnProgramThread(const std::function<void()>& f)
+{
+    if (!tryOnProgramThread(f))
+        failStep(QStringLiteral("the program has already ended"));
+}
+
+bool Journey::tryOnProgramThread(const std::function<void()>& f)
+{
+    if (m_sessionToRun < 0)
+        failStep(QStringLiteral("a step outside a session: the program runs only inside j.session(...)"));
+    struct Call {
+        bool started = false;
+        bool finished = false;
+        bool abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
+    std::shared_ptr<Program> program = m_program;
+    {
+        std::lock_guard lock(program->mutex);
+        if (!program->running)
+            return false;
+    }
+    QMetaObject::invokeMethod(qApp, [call, program, &f] {
+        {
+            std::lock_guard lock(program->mutex);
+            if (call->abandoned)
+                return;
+            call->started = true;
+        }
+        f();
+        {
+            std::lock_guard lock(program->mutex);
+            call->finished = true;
+        }
+        program->changed.notify_all();
+    }, Qt::QueuedConnection);
+    std::unique_lock lock(program->mutex);
+    const bool answered = program->changed.wait_for(lock, std::chrono::milliseconds(waitMilliseconds()),
+        [&] { return call->finished || (!program->running && !call->started); });
+    if (call->finished)
+        return true;
+    if (!answered && call->started) {
+        // f is running on the program's thread and uses this thread's stack: nothing safe is left to do.
+        std::fprintf(stderr, "journey: the program stopped answering\n");
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    call->abandoned = true;
+    lock.unlock();
+    if (!answered)
+        failStep(QStringLiteral("the program stopped answering"));
+    return false;
+}
+
+void Journey::input(const QString& what, std::function<void()> f, QPointer<QWidget> target)
+{
+    std::shared_ptr<Program> program = m_program;
+    {
+        std::lock_guard lock(program->mutex);
+        if (!program->running)
+            failStep(QStringLiteral("%1: the program has already ended").arg(what));
+    }
+    // The window the input goes to is made active first, as the window system does: a click on another window brings
+    // it forward, and when the active window goes away the one beneath becomes active (the offscreen platform leaves
+    // no window active then).
+    QPointer<QWidget> window;
+    runOnProgramThread([&] {
+        if (QApplication::activePopupWidget())
+            return;
+        QWidget* wanted = target ? target->window() : nullptr;
+        if (!wanted && !shown(QApplication::activeWindow()))
+            wanted = frontWindow();
+        if (wanted && wanted != QApplication::activeWindow() && wanted != QApplication::activeModalWidget()) {
+            window = wanted;
+            wanted->raise();
+            wanted->activateWindow();
+        }
+    });
+    if (window)
+        waitUntil([window] { return !window || QApplication::activeWindow() == window; },
+            QStringLiteral("the window \"%1\" to become active").arg(gui([window] { return windowName(window); })));
+    QMetaObject::invokeMethod(qApp, [f = std::move(f)] { f(); }, Qt::QueuedConnection);
+    // This runs once the input was handled, or once the input opened a window with a loop of its own.
+    settle();
+}
+
+void Journey::settle()
+{
+    // An input may end the program (Quit, the last window closed): then there is nothing left to settle.
+    if (!tryOnProgramThread([] { }))
+        return;
+    // Work the input put off to the next turn of the loop (zero timers, queued calls) is done before the next step.
+    for (int turn = 0; turn < 2 && running(); ++turn) {
+        auto fired = std::make_shared<std::atomic<bool>>(false);
+        if (!tryOnProgramThread([fired] { QTimer::singleShot(0, qApp, [fired] { *fired = true; }); }))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (!*fired && running() && clock.elapsed() < waitMilliseconds())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool animating = true;
+    while (tryOnProgramThread([&] { animating = VELMSheetService::isAnimating(); }) && animating) {
+        if (clock.elapsed() > waitMilliseconds())
+            failStep(QStringLiteral("a sheet kept sliding"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void Journey::waitUntil(const std::function<bool()>& condition, const QString& what)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        bool holds = false;
+        runOnProgramThread([&] { holds = condition(); });
+        if (holds)
+            return;
+        if (clock.elapsed() > waitMilliseconds()) {
+            QString front;
+            QStringList windows;
+            runOnProgramThread([&] {
+                front = windowName(frontWindow());
+                for (QWidget* window : visibleWindows())
+                    windows << windowName(window);
+            });
+            failStep(QStringLiteral("waited %1 ms for %2; the front window is \"%3\"; windows shown: %4")
+                         .arg(waitMilliseconds())
+                         .arg(what, front, windows.join(QStringLiteral(", "))));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void Journey::quit()
+{
+    menu({ QStringLiteral("Ledgerwick"), QStringLiteral("Quit Ledgerwick") });
+    std::unique_lock lock(m_program->mutex);
+    if (!m_program->changed.wait_for(
+            lock, std::chrono::milliseconds(waitMilliseconds()), [this] { return !m_program->running; })) {
+        lock.unlock();
+        QString front;
+        runOnProgramThread([&] { front = windowName(frontWindow()); });
+        failStep(QStringLiteral("the program did not quit; the front window is \"%1\"").arg(front));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Menus
+
+namespace {
+
+// Opens the menus along the path up to (not including) its last item; gives the last menu opened and the item.
+struct MenuWalk {
+    QPointer<QMenu> menu;
+    QPointer<QAction> item;
+    QString problem;
+};
+
+} // namespace
+
+void Journey::menu(const QStringList& path)
+{
+    if (path.size() < 2)
+        failStep(QStringLiteral("a menu path needs a menu and an item"));
+    const QString named = path.join(QStringLiteral(" > "));
+    // The menu bar's title opens its menu as a click on it does.
+    QString problem;
+    QPointer<QMenuBar> bar;
+    QPointer<QAction> top;
+    runOnProgramThread([&] {
+        QWidget* window = frontWindow();
+        bar = menuBarOf(window);
+        if (!bar) {
+            problem = QStringLiteral("the window \"%1\" has no menu bar").arg(windowName(window));
+            return;
+        }
+        top = itemTitled(bar->actions(), path[0]);
+        if (!top || !top->isVisible())
+            problem = QStringLiteral("the menu bar has no menu \"%1\" (it has: %2)")
+                          .arg(path[0], titlesOf(bar->actions()).join(QStringLiteral(", ")));
+        else if (!top->isEnabled())
+            problem = QStringLiteral("the menu \"%1\" is disabled").arg(path[0]);
+    });
+    if (!problem.isEmpty())
+        failStep(named + QStringLiteral(": ") + problem);
+    input(named, [bar, top] {
+        if (bar && top)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+    }, bar.data());
+    QPointer<QMenu> menu;
+    runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        waitUntil([menu] { return menu && menu->isVisible(); }, QStringLiteral("the menu \"%1\" to open").arg(path[i - 1]));
+        QPointer<QAction> item;
+        runOnProgramThread([&] {
+            item = itemTitled(menu->actions(), path[i]);
+            if (!item || !item->isVisible())
+                problem = QStringLiteral("the menu \"%1\" has no item \"%2\" (it has: %3)")
+                              .arg(path[i - 1], path[i], titlesOf(menu->actions()).join(QStringLiteral(", ")));
+            else if (!item->isEnabled())
+                problem = QStringLiteral("the item \"%1\" is disabled").arg(path[i]);
+        });
+        if (!problem.isEmpty()) {
+            // The menus are closed again so the program is left as the person would leave it.
+            runOnProgramThread([] {
+                while (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
+            failStep(named + QStringLiteral(": ") + problem);
+        }
+        input(named, [menu, item] {
+            if (!menu || !item)
+                return;
+            const QPoint point = menu->actionGeometry(item).center();
+            QTest::mouseMove(menu, point);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, point);
+        });
+        if (i + 1 < path.size())
+            runOnProgramThread([&] { menu = item ? item->menu() : nullptr; });
+    }
+}
+
+QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
+{
+    QList<QPair<QString, bool>> items;
+    const QString named = path.join(QStringLiteral(" > "));
+    QString problem;
+    QPointer<QMenuBar> bar;
+    QPointer<QAction> top;
+    runOnProgramThread([&] {
+        QWidget* window = frontWindow();
+        bar = menuBarOf(window);
+        top = bar ? itemTitled(bar->actions(), path.value(0)) : nullptr;
+        if (!bar)
+            problem = QStringLiteral("the window \"%1\" has no menu bar").arg(windowName(window));
+        else if (!top || !top->isVisible() || !top->isEnabled())
+            problem = QStringLiteral("no enabled menu \"%1\" in the menu bar").arg(path.value(0));
+    });
+    if (!problem.isEmpty())
+        failStep(named + QStringLiteral(": ") + problem);
+    input(named, [bar, top] {
+        if (bar && top)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+    }, bar.data());
+    QPointer<QMenu> menu;
+    runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        waitUntil([menu] { return menu && menu->isVisible(); }, QStringLiteral("the menu \"%1\" to open").arg(path[i - 1]));
+        if (i == path.size())
+            break;
+        QPointer<QAction> item;
+        runOnProgramThread([&] {
+            item = itemTitled(menu->actions(), path[i]);
+            if (!item || !item->menu() || !item->isVisible() || !item->isEnabled())
+                problem = QStringLiteral("no enabled submenu \"%1\"").arg(path[i]);
+        });
+        if (!problem.isEmpty())
+            break;
+        input(named, [menu, item] {
+            if (menu && item) {
+                const QPoint point = menu->actionGeometry(item).center();
+                QTest::mouseMove(menu, point);
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, point);
+            }
+        });
+        runOnProgramThread([&] { menu = item ? item->menu() : nullptr; });
+    }
+    runOnProgramThread([&] {
+        if (menu && problem.isEmpty())
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && action->isVisible())
+                    items.append({ readable(action->text()), action->isEnabled() });
+    });
+    // Escape closes each open menu, as a person leaves a menu without choosing.
+    for (int open = 0; open < 8; ++open) {
+        bool popup = false;
+        runOnProgramThread([&] { popup = QApplication::activePopupWidget() != nullptr; });
+        if (!popup)
+            break;
+        press(Qt::Key_Escape);
+    }
+    bool popup = false;
+    runOnProgramThread([&] { popup = QApplication::activePopupWidget() != nullptr; });
+    if (popup)
+        runOnProgramThread([] {
+            while (QWidget* open = QApplication::activePopupWidget())
+                open->close();
+        });
+    if (!problem.isEmpty())
+        failStep(named + QStringLiteral(": ") + problem);
+    return items;
+}
+
+bool Journey::menuItemEnabled(const QStringList& path)
+{
+    const QList<QPair<QString, bool>> items = menuItems(path.mid(0, path.size() - 1));
+    for (const auto& [title, enabled] : items)
+        if (sameTitle(title, path.last()))
+            return enabled;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Keys and mouse
+
+void Journey::type(const QString& text)
+{
+    input(QStringLiteral("typing \"%1\"").arg(text), [text] {
+        for (const QChar character : text) {
+            QWidget* target = keyTarget();
+            if (!target)
+                return;
+            // Characters of no key of their own (letters beyond Latin-1, symbols) arrive as text with no key code,
+            // as an input method gives them.
+            const char latin = character.toLatin1();
+            if (latin != 0 && character.unicode() < 0x80)
+                QTest::keyClick(target, latin);
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        }
+    });
+}
+
+void Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    input(QStringLiteral("pressing %1").arg(QKeySequence(key | modifiers).toString()), [key, modifiers] {
+        if (QWidget* target = keyTarget())
+            QTest::keyClick(target, key, modifiers);
+    });
+}
+
+void Journey::shortcut(const QKeySequence& keys)
+{
+    if (keys.isEmpty())
+        failStep(QStringLiteral("an empty shortcut"));
+    input(QStringLiteral("pressing %1").arg(keys.toString()), [keys] {
+        if (QWidget* target = keyTarget())
+            QTest::keySequence(target, keys);
+    });
+}
+
+void Journey::button(const QString& title)
+{
+    QPointer<QAbstractButton> found;
+    QStringList there;
+    QString window;
+    runOnProgramThread([&] {
+        window = windowName(frontWindow());
+        for (QWidget* reachable : reachableWindows())
+        for (QWidget* widget : visibleWidgets(reachable)) {
+            auto* candidate = qobject_cast<QAbstractButton*>(widget);
+            if (!candidate)
+                continue;
+            if (!candidate->text().isEmpty())
+                there << readable(candidate->text()) + (candidate->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+            if (!found && sameTitle(candidate->text(), title) && candidate->isEnabled())
+                found = candidate;
+        }
+    });
+    if (!found)
+        failStep(QStringLiteral("no enabled button \"%1\" in \"%2\" (it has: %3)").arg(title, window, there.join(QStringLiteral(", "))));
+    input(QStringLiteral("clicking \"%1\"").arg(title), [found] {
+        if (found)
+            QTest::mouseClick(found, Qt::LeftButton, Qt::NoModifier, found->rect().center());
+    }, found.data());
+}
+
+namespace {
+
+void clickText(Journey& j, const QString& text, bool twice,
+    const std::function<void(std::function<void()>, QPointer<QWidget>)>& input)
+{
+    QPointer<QWidget> target;
+    QPoint point;
+    QString window;
+    QStringList there;
+    j.gui([&] {
+        window = windowName(frontWindow());
+        const QList<QWidget*> windows = reachableWindows();
+        for (QWidget* reachable : windows) {
+            QAbstractItemView* view = nullptr;
+            for (QWidget* widget : visibleWidgets(reachable)) {
+                if (qobject_cast<QAbstractItemView*>(widget))
+                    continue;
+                for (const QString& shown : textsOf(widget))
+                    if (sameTitle(shown, text) && widget->isEnabled()) {
+                        target = widget;
+                        point = widget->rect().center();
+                        return;
+                    }
+            }
+            if (findRow(reachable, text, &view, &point)) {
+                target = view->viewport();
+                return;
+            }
+        }
+        there = shownTexts(frontWindow());
+    });
+    if (!target)
+        failStep(QStringLiteral("nothing shows \"%1\" in \"%2\" (it shows: %3)").arg(text, window, there.join(QStringLiteral(", "))));
+    input([target, point, twice] {
+        if (!target)
+            return;
+        if (twice)
+            QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, point);
+        else
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+    }, target);
+}
+
+} // namespace
+
+void Journey::click(const QString& text)
+{
+    clickText(*this, text, false, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+        input(QStringLiteral("clicking \"%1\"").arg(text), std::move(f), target);
+    });
+}
+
+void Journey::doubleClick(const QString& text)
+{
+    clickText(*this, text, true, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+        input(QStringLiteral("double-clicking \"%1\"").arg(text), std::move(f), target);
+    });
+}
+
+void Journey::field(const QString& label)
+{
+    const auto bare = [](QString text) {
+        text = readable(plain(text));
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text.trimmed();
+    };
+    QPointer<QWidget> target;
+    QString window;
+    QStringList labels;
+    runOnProgramThread([&] {
+        window = windowName(frontWindow());
+        for (QWidget* reachable : reachableWindows()) {
+            for (QWidget* widget : visibleWidgets(reachable)) {
+                auto* candidate = qobject_cast<QLabel*>(widget);
+                auto* check = qobject_cast<QAbstractButton*>(widget);
+                // A pop-up that chooses what the field beside it holds ("To:" or "To Account:") labels it too.
+                auto* popUp = qobject_cast<QComboBox*>(widget);
+                const QString text = candidate ? candidate->text()
+                    : check                    ? check->text()
+                    : popUp && !popUp->isEditable() ? popUp->currentText()
+                                                    : QString();
+                if (text.isEmpty())
+                    continue;
+                labels << bare(text);
+                if (target || bare(text) != bare(label))
+                    continue;
+                if (candidate && shown(candidate->buddy()) && candidate->buddy()->isEnabled()) {
+                    target = candidate->buddy();
+                    continue;
+                }
+                target = fieldBeside(widget);
+            }
+            if (target)
+                break;
+        }
+    });
+    if (!target)
+        failStep(QStringLiteral("no field labelled \"%1\" in \"%2\" (labels: %3)").arg(label, window, labels.join(QStringLiteral(", "))));
+    input(QStringLiteral("clicking into \"%1\"").arg(label), [target] {
+        if (!target)
+            return;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        // A click leaves the caret where it fell; a person then selects what is there to type over it.
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    }, target.data());
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Looking
+
+void Journey::waitForWindow(const QString& titleOrText)
+{
+    waitUntil([titleOrText] {
+        for (QWidget* window : visibleWindows())
+            if (windowShows(window, titleOrText))
+                return true;
+        return false;
+    }, QStringLiteral("a window \"%1\"").arg(titleOrText));
+}
+
+void Journey::close(const QString& title)
+{
+    waitForWindow(title);
+    QPointer<QWidget> window;
+    runOnProgramThread([&] {
+        for (QWidget* candidate : visibleWindows())
+            if (!window && sameTitle(candidate->windowTitle(), title))
+                window = candidate;
+    });
+    if (!window)
+        failStep(QStringLiteral("no window titled \"%1\" to close").arg(title));
+    // The window's close box: the window system asks the window to close, which it may refuse.
+    input(QStringLiteral("closing \"%1\"").arg(title), [window] {
+        if (window)
+            window->close();
+    });
+}
+
+void Journey::waitForWindowToClose(const QString& titleOrText)
+{
+    waitUntil([titleOrText] {
+        for (QWidget* window : visibleWindows())
+            if (windowShows(window, titleOrText))
+                return false;
+        return true;
+    }, QStringLiteral("the window \"%1\" to close").arg(titleOrText));
+}
+
+QString Journey::frontWindowTitle()
+{
+    return gui([] { return windowName(frontWindow()); });
+}
+
+namespace {
+
+QStringList shownTexts(QWidget* window)
+{
+        QStringList texts;
+        for (QWidget* widget : visibleWidgets(window)) {
+            texts << textsOf(widget);
+            if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
+                for (int row = 0; row < std::min(view->model()->rowCount(), 200); ++row)
+                    for (int column = 0; column < view->model()->columnCount(); ++column)
+                        texts << view->model()->index(row, column).data(Qt::DisplayRole).toString();
+        }
+        texts.removeAll(QString());
+        return texts;
+}
+
+} // namespace
+
+QStringList Journey::visibleTexts()
+{
+    return gui([] { return shownTexts(frontWindow()); });
+}
+
+bool Journey::showsText(const QString& text)
+{
+    for (const QString& shown : visibleTexts())
+        if (sameTitle(shown, text))
+            return true;
+    return false;
+}
+
+QString Journey::focusedText()
+{
+    return gui([] {
+        const QStringList texts = textsOf(QApplication::focusWidget());
+        return texts.value(0);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The stored file
+
+QStringList Journey::packages() const
+{
+    QStringList found;
+    QDirIterator it(m_home, { QStringLiteral("*.lwaccounts") }, QDir::Dirs | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // The program's own copies (backups, working copies) live in its hidden and temporary folders.
+        if (!QDir(m_home).relativeFilePath(path).startsWith(QLatin1Char('.')))
+            found << path;
+    }
+    found.sort();
+    return found;
+}
+
+Database Journey::db(const QString& package) const
+{
+    QString path = package;
+    if (path.isEmpty()) {
+        const QStringList all = packages();
+        if (all.size() != 1) {
+            ADD_FAILURE() << "expected one document under the home folder, found " << all.size() << ": "
+                          << all.join(QStringLiteral(", ")).toStdString();
+            return Database(QString());
+        }
+        path = all.first();
+    } else if (!QDir::isAbsolutePath(path)) {
+        for (const QString& candidate : packages())
+            if (QFileInfo(candidate).fileName() == path || QFileInfo(candidate).completeBaseName() == path)
+                path = candidate;
+    }
+    return Database(QDir(path).filePath(QStringLiteral("Accounts.db")));
+}
+
+Database::Database(const QString& databasePath)
+    : m_path(databasePath)
+{
+    if (databasePath.isEmpty())
+        return;
+    if (!QFileInfo::exists(databasePath)) {
+        ADD_FAILURE() << "no stored database at " << databasePath.toStdString();
+        return;
+    }
+    if (sqlite3_open_v2(databasePath.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "the stored database cannot be opened: " << sqlite3_errmsg(m_db);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+Database::Database(Database&& other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_db(std::exchange(other.m_db, nullptr))
+{
+}
+
+Database::~Database()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+QList<QVariantList> Database::query(const QString& sql, const QVariantList& bindings) const
+{
+    QList<QVariantList> rows;
+    if (!m_db)
+        return rows;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "the query \"" << sql.toStdString() << "\" failed: " << sqlite3_errmsg(m_db);
+        return rows;
+    }
+    for (int i = 0; i < bindings.size(); ++i) {
+        const QVariant& value = bindings[i];
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(statement, i + 1, value.toDouble());
+            break;
+        default:
+            if (value.isNull())
+                sqlite3_bind_null(statement, i + 1);
+            else
+                sqlite3_bind_text(statement, i + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_INTEGER:
+                row << QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, column)));
+                break;
+            case SQLITE_FLOAT:
+                row << QVariant(sqlite3_column_double(statement, column));
+                break;
+            case SQLITE_TEXT:
+                row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))));
+                break;
+            case SQLITE_BLOB:
+                row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                    sqlite3_column_bytes(statement, column)));
+                break;
+            default:
+                row << QVariant();
+            }
+        }
+        rows << row;
+    }
+    if (step != SQLITE_DONE)
+        ADD_FAILURE() << "the query \"" << sql.toStdString() << "\" failed: " << sqlite3_errmsg(m_db);
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+QVariant Database::value(const QString& sql, const QVariantList& bindings) const
+{
+    const QList<QVariantList> rows = query(sql, bindings);
+    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
+}
+
+QVariantList Database::column(const QString& sql, const QVariantList& bindings) const
+{
+    QVariantList values;
+    for (const QVariantList& row : query(sql, bindings))
+        values << row.value(0);
+    return values;
+}
+
+} // namespace journey

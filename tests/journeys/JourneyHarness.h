@@ -1,0 +1,197 @@
+#pragma once
+
+// Journeys: the assembled program, started the way main starts it, driven as a person drives it.
+//
+// A journey is one test. Each start of the program is a session: `j.session([&] { ...steps... })` starts the program
+// in a process of its own (the test program run again for this one test, with the journey's HOME and XDG folders),
+// runs the steps, and quits the program through its Quit command when the steps left it running. A second
+// `j.session(...)` is the person starting the program again: a new process, so nothing held in memory survives, only
+// what the program kept on disk. Code outside the sessions runs in every process of the journey (keep it to making
+// fixture files and reading the stored database: both see the same files in every process).
+//
+// Inside a session the steps run on a thread of their own while the program's event loop runs where main runs it, so
+// an alert or panel with its own loop stays open until the steps answer it through its buttons and keys. Every step
+// reaches the program's windows only through what a person does: a menu opened by its title and an item activated
+// in it, a shortcut pressed, keys typed into whatever has the focus, a button clicked by its text. Every wait is
+// bounded and names what it waited for when it fails.
+//
+//     Journey j;
+//     j.session([&] {
+//         j.button("New Accounts Document");
+//         j.waitForWindow("Save");
+//         j.type("Household");
+//         j.press(Qt::Key_Return);
+//         j.menu({ "Account", "New Account..." });
+//         ...
+//     });
+//     j.session([&] { ... the program started again ... });
+//     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts").toInt(), 2);
+
+#include <QKeySequence>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <type_traits>
+
+class VELMApplication;
+struct sqlite3;
+
+namespace journey {
+
+// Points HOME and the XDG folders at the journey's folder (in a session's process) or at a fresh folder of this test
+// process; called by the journeys' main before the application object exists.
+void prepareProcess();
+// The application object of this process, made by the journeys' main and ended by it (or by a session's process once
+// its program has ended, as main's return ends it).
+VELMApplication* makeApplication(int& argc, char** argv);
+void endApplication();
+
+// How the program is started for a session.
+struct Launch {
+    // Given on the command line, as the desktop passes a double-clicked package.
+    QStringList paths;
+    // Added to the environment of the session's process (a locale: {"LC_ALL", "de_DE.UTF-8"}).
+    QMap<QString, QString> environment;
+};
+
+// The stored database of a document, opened read-only.
+class Database {
+public:
+    explicit Database(const QString& databasePath);
+    ~Database();
+    Database(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    // Every row of the statement; each value as SQLite stores it (integer, real, text, blob as QByteArray, null).
+    // A statement that fails is a test failure and gives no rows.
+    QList<QVariantList> query(const QString& sql, const QVariantList& bindings = {}) const;
+    // The first column of the first row, or an invalid QVariant.
+    QVariant value(const QString& sql, const QVariantList& bindings = {}) const;
+    // The first column of every row.
+    QVariantList column(const QString& sql, const QVariantList& bindings = {}) const;
+
+private:
+    QString m_path;
+    sqlite3* m_db = nullptr;
+};
+
+class Journey {
+public:
+    Journey();
+    ~Journey();
+    Journey(const Journey&) = delete;
+    Journey& operator=(const Journey&) = delete;
+
+    // ---- Starting and ending ----
+    // One start of the program, the steps, and its end (see above).
+    void session(const std::function<void()>& steps, const Launch& launch = {});
+    // The journey's home folder (HOME), the same in every session.
+    QString home() const;
+    // The home's Documents folder, where new documents are offered to be kept.
+    QString documents() const;
+    // Quits through the application menu's Quit item and waits until the program has ended.
+    void quit();
+    // Whether the program of this session is still running.
+    bool running() const;
+
+    // ---- Menus ----
+    // Opens the menu of the front window's menu bar by its title and activates the item at the end of the path
+    // ("File", "New", "New Accounts Document..."), each found by its visible title ("&" marks and a trailing "..." or
+    // "…" are not told apart). Fails when a menu or item is missing, hidden or disabled.
+    void menu(const QStringList& path);
+    // Whether the item exists, is shown and enabled once its menu is opened; the menus are closed again with Escape.
+    bool menuItemEnabled(const QStringList& path);
+    // The visible titles of the items of a menu (separators left out) after opening it, with whether each is enabled.
+    QList<QPair<QString, bool>> menuItems(const QStringList& path);
+
+    // ---- Keys ----
+    // Types the text, one key at a time, into whatever has the keyboard focus when each key is pressed.
+    void type(const QString& text);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Presses a shortcut (Ctrl+N, QKeySequence::Save, ...) into the front window.
+    void shortcut(const QKeySequence& keys);
+
+    // ---- Mouse ----
+    // Clicks the visible, enabled button with this title in the front window (an alert, a panel, a sheet or the
+    // window). Fails with the titles that are there when it is missing.
+    void button(const QString& title);
+    // Clicks what shows this text in the front window: a button, a row of a list or table, a label or a field.
+    void click(const QString& text);
+    void doubleClick(const QString& text);
+    // Clicks into the field a label names ("Name:" or "Name"), as a person clicks beside the label: the field then
+    // has the keyboard focus and its text is selected, so typing replaces it.
+    void field(const QString& label);
+
+    // ---- Looking ----
+    // Waits for a visible window with this title, or one showing this text (an alert's message, a sheet's label).
+    // Fails after the wait with the windows there are.
+    void waitForWindow(const QString& titleOrText);
+    // Closes the window with this title through its close box (the window may refuse, as a document asking first).
+    void close(const QString& title);
+    // Waits until no visible window has this title or text.
+    void waitForWindowToClose(const QString& titleOrText);
+    // Waits until the condition, asked on the program's thread, holds; `what` names it in the failure.
+    void waitUntil(const std::function<bool()>& condition, const QString& what);
+    // The title (or text of an untitled alert) of the window keys and clicks go to now.
+    QString frontWindowTitle();
+    // Whether a visible widget of the front window shows this text.
+    bool showsText(const QString& text);
+    // Every text the front window shows (buttons, labels, fields, rows), for failure messages and checks.
+    QStringList visibleTexts();
+    // The text of the widget with the keyboard focus (a field's contents).
+    QString focusedText();
+
+    // Runs f on the program's thread and gives its result: for looking at widgets in ways the steps above do not
+    // cover. Never open a window with its own event loop from f; use the steps for that.
+    template <typename F>
+    auto gui(F f) -> std::invoke_result_t<F>
+    {
+        using Result = std::invoke_result_t<F>;
+        if constexpr (std::is_void_v<Result>) {
+            runOnProgramThread([&] { f(); });
+        } else {
+            std::optional<Result> result;
+            runOnProgramThread([&] { result.emplace(f()); });
+            return result ? std::move(*result) : Result {};
+        }
+    }
+
+    // ---- The stored file ----
+    // The document packages ("*.lwaccounts") under the home folder.
+    QStringList packages() const;
+    // The database of the package with this name or path; with none, of the only package under the home folder.
+    Database db(const QString& package = QString()) const;
+
+    // How long a wait lasts before it fails (longer in the sanitizer build).
+    static int waitMilliseconds();
+
+private:
+    struct Program;
+    void runOnProgramThread(const std::function<void()>& f);
+    // As runOnProgramThread; false, running nothing, when the program has ended.
+    bool tryOnProgramThread(const std::function<void()>& f);
+    // Posts a person's input to the program and returns once it was handled or opened a window with its own loop.
+    // The window of the target (else, with no window active, the front one) is made active first.
+    void input(const QString& what, std::function<void()> f, QPointer<QWidget> target = nullptr);
+    void settle();
+    void runSessionHere(const std::function<void()>& steps, const Launch& launch);
+    void runSessionInChild(int index, const Launch& launch);
+
+    int m_sessionCount = 0;
+    int m_sessionToRun = -1; // in a session's process, the index of its session; -1 in the journey's own process
+    QString m_home;
+    std::shared_ptr<Program> m_program;
+};
+
+} // namespace journey
