@@ -109,10 +109,7 @@ void LGRTextImportOptionsWindow::encodingChosen()
 {
     // The columns' fields as the person left them are kept over the new reading.
     LGRTextImportController::Options& o = m_controller.options();
-    o.layout.clear();
-    for (QComboBox* box : std::as_const(m_columns))
-        o.layout << box->currentData().toInt();
-    o.skipFirstRows = m_skip->value();
+    takeColumnsAndSkip();
     if (!m_controller.ImportOptions_ChangeEncoding(LGRImportOptionsControls::selectedEncoding(m_encoding)))
         QKErrors::displayErrorsForParentWindow(this);
     LGRImportOptionsControls::selectEncoding(m_encoding, m_controller.usedEncoding());
@@ -160,13 +157,19 @@ void LGRTextImportOptionsWindow::fillRuleValues()
     m_ruleValue->addItems(m_controller.entryKindRuleValues(m_ruleField->currentIndex()));
 }
 
-void LGRTextImportOptionsWindow::ok()
+void LGRTextImportOptionsWindow::takeColumnsAndSkip()
 {
     LGRTextImportController::Options& o = m_controller.options();
     o.layout.clear();
     for (QComboBox* box : std::as_const(m_columns))
         o.layout << box->currentData().toInt();
     o.skipFirstRows = m_skip->value();
+}
+
+void LGRTextImportOptionsWindow::ok()
+{
+    LGRTextImportController::Options& o = m_controller.options();
+    takeColumnsAndSkip();
     o.dateFormat = m_amounts.dateFormat->currentData().toInt();
     o.decimalSeparator = m_amounts.decimal->currentText();
     o.thousandsSeparator = m_amounts.thousands->currentText();

@@ -42,6 +42,8 @@ private:
     void reloadTable();
     void fillRuleValues();
     void fillColumns(const QList<int32_t>& layout);
+    // The columns' fields and the skip count as the window shows them, into the controller's options.
+    void takeColumnsAndSkip();
     void encodingChosen();
 
     LGRTextImportController& m_controller;

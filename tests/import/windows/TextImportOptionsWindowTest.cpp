@@ -15,14 +15,20 @@
 
 namespace {
 
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
 TEST(TextImportOptionsWindowTest, ColumnsSkipRuleAndOK)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bank.csv"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Date,Memo,Kind,Amount\n1/2/2020,Rent,DEBIT,500\n1/3/2020,Pay,credit,900\n");
-    file.close();
+    const QString path = writeFile(
+        dir, QStringLiteral("bank.csv"), "Date,Memo,Kind,Amount\n1/2/2020,Rent,DEBIT,500\n1/3/2020,Pay,credit,900\n");
     LGRAccount account;
     LGRTextImportController controller;
     controller.setAccount(&account);
@@ -62,11 +68,7 @@ TEST(TextImportOptionsWindowTest, ColumnsSkipRuleAndOK)
 TEST(TextImportOptionsWindowTest, TheEncodingUsedIsShownAndCanBeChanged)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("utf8.csv"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1/2/2020,Caf\xC3\xA9 M\xC3\xBCller,-5\n");
-    file.close();
+    const QString path = writeFile(dir, QStringLiteral("utf8.csv"), "1/2/2020,Caf\xC3\xA9 M\xC3\xBCller,-5\n");
     LGRAccount account;
     account.setTextImportEncoding(QKMacOSRomanStringEncoding);
     LGRTextImportController controller;
