@@ -83,8 +83,7 @@ int32_t LGRImportAccountsController::Run()
         if (!m_unreadable.isEmpty())
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
                 QCoreApplication::translate("LGRImportAccountsController",
-                    "%n entries of the file weren't imported because values in them can't be read:", nullptr,
-                    int(m_unreadable.size()))
+                    "These entries of the file weren't imported, because values in them can't be read:")
                     + QLatin1Char('\n') + m_unreadable.join(QLatin1Char('\n')));
         m_shell->displayErrors();
     }

@@ -200,11 +200,14 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
         unread += account.value(LGRImportKeys::unreadTransactions).toLongLong();
         if (const qlonglong unplaced = account.value(LGRImportKeys::unplacedTransactions).toLongLong()) {
             unplacedAny = true;
+            const QString count = unplaced == 1
+                ? QCoreApplication::translate("LGROFXImportController", "1 transaction")
+                : QCoreApplication::translate("LGROFXImportController", "%1 transactions").arg(unplaced);
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
                 QCoreApplication::translate("LGROFXImportController",
-                    "The statement of the account \"%1\" in the file \"%2\" holds %n transaction(s) outside its list of "
-                    "transactions, so the statement can't be read as the bank wrote it.", nullptr, int(unplaced))
-                    .arg(account.value(LGRImportKeys::accountID).toString(), file));
+                    "The statement of the account \"%1\" in the file \"%2\" holds %3 outside its list of "
+                    "transactions, so the statement can't be read as the bank wrote it.")
+                    .arg(account.value(LGRImportKeys::accountID).toString(), file, count));
         }
     }
     if (unplacedAny)

@@ -65,7 +65,7 @@ void LGRImportPreviewWindowInterface::showUnreadableValuesAlert(const QStringLis
     if (sentences.size() > shown)
         text += QLatin1Char('\n') + tr("…and %n more.", nullptr, int(sentences.size() - shown));
     QKAlert alert(QString(),
-        tr("%n Entries hold values that can't be read as the file writes them.", nullptr, int(sentences.size())),
+        tr("Some Entries hold values that can't be read as the file writes them."),
         text + QStringLiteral("\n\n")
             + tr("They aren't marked to import. To import one, select it and click Change to give its values."),
         QImage(), { tr("OK") });

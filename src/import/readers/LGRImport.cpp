@@ -56,7 +56,10 @@ QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenF
                 return *text;
             }
         }
-        if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, encoding)) {
+        // An encoding the person chose holds even where bytes are not valid in it (they read as U+FFFD): the
+        // window then shows the result of their choice, not another encoding in its place.
+        if (const std::optional<QString> text
+            = QKStringEncodings::stringWithDataEncoding(data, encoding, chosenForThisFile)) {
             if (usedEncoding)
                 *usedEncoding = encoding;
             return *text;

@@ -115,8 +115,9 @@ QStringView trimSpacesAndTabs(QStringView text);
 // Decodes an import file's bytes. A byte-order mark wins over any encoding (a UTF-8 file with its mark read as Windows
 // Latin 1 would turn every accented payee into mojibake). Then, unless the person chose the encoding for this very
 // file, text that is valid UTF-8 and not plain ASCII is UTF-8: a one-byte encoding decodes any bytes without failing,
-// so a stored or default encoding alone would garble it silently. Otherwise the given encoding; bytes not valid in it
-// are UTF-8 when they are valid UTF-8, else Windows Latin 1. The encoding used is stored through `usedEncoding`.
+// so a stored or default encoding alone would garble it silently. Otherwise the given encoding (one chosen for the
+// file holds even over bytes not valid in it); bytes not valid in a given encoding are UTF-8 when they are valid
+// UTF-8, else Windows Latin 1. The encoding used is stored through `usedEncoding`.
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile = false,
     uint64_t* usedEncoding = nullptr);
 

@@ -260,6 +260,15 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
             out += QStringLiteral("</") + open.takeLast() + u'>';
         }
     };
+    // Where an open aggregate of that name stands, looked for no deeper than a tree may nest (a deeper document is
+    // refused anyway): a file of nothing but stray end tags must not cost the square of its length.
+    const auto openIndexOf = [&](QStringView name) -> qsizetype {
+        const qsizetype floor = std::max<qsizetype>(0, open.size() - LGROFXTree::maximumDepth - 1);
+        for (qsizetype k = open.size() - 1; k >= floor; --k)
+            if (open.at(k) == name)
+                return k;
+        return -1;
+    };
     qsizetype i = 0;
     while (true) {
         const qsizetype lt = s.indexOf(u'<', i);
@@ -278,7 +287,7 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
         const QString tag = s.mid(lt + 1, gt - lt - 1).toUpper();
         i = gt + 1;
         if (tag.startsWith(u'/')) {
-            const qsizetype index = open.lastIndexOf(tag.mid(1));
+            const qsizetype index = openIndexOf(QStringView(tag).mid(1));
             if (index >= 0) {
                 closeThrough(index + 1);
                 open.removeLast();
@@ -294,7 +303,7 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
         const QStringView value = QStringView(s).mid(i, (next < 0 ? s.size() : next) - i).trimmed();
         const bool aggregate = value.isEmpty() && next >= 0;
         if (aggregate && isAggregateName(tag)) {
-            const qsizetype index = open.lastIndexOf(tag);
+            const qsizetype index = openIndexOf(tag);
             if (index >= 0)
                 closeThrough(index);
         }
