@@ -81,8 +81,9 @@ TEST(TextImportOptionsWindowTest, TheEncodingUsedIsShownAndCanBeChanged)
     EXPECT_EQ(window.previewTable()->item(0, 2)->text(), QStringLiteral("Café Müller"));
     window.columnButton(1)->setCurrentIndex(window.columnButton(1)->findData(60));
 
-    window.encodingButton()->setFocus();
-    QTest::keyClicks(window.encodingButton(), QStringLiteral("Western (ISO Latin 1)"));
+    const int latin = window.encodingButton()->findData(QVariant::fromValue<qulonglong>(QKISOLatin1StringEncoding));
+    window.encodingButton()->setCurrentIndex(latin);
+    Q_EMIT window.encodingButton()->activated(latin);
     ASSERT_EQ(LGRImportOptionsControls::selectedEncoding(window.encodingButton()), uint64_t(QKISOLatin1StringEncoding));
     EXPECT_EQ(window.previewTable()->item(0, 2)->text(), QStringLiteral("CafÃ© MÃ¼ller"));
     EXPECT_EQ(window.columnButton(1)->currentData().toInt(), 60) << "the column's field stays";
