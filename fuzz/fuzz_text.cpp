@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 4, qsizetype(size - 4));
     LGRTextImport reader(LGRImportSupport::decodeImportData(bytes, QKUTF8StringEncoding));
     reader.setDataFormat(data[3] & 1 ? 10 : 0);
+    // The line of an unclosed quote is one of the file's lines.
+    if (const std::optional<qsizetype> line = reader.unclosedQuoteLine();
+        line && (*line < 1 || *line > reader.dataString().count(u'\r') + 1))
+        importfuzz::fail("an unclosed quote on a line the file does not have");
     reader.setSkipFirstRows(data[3] >> 5);
     reader.setDataLayout(layout);
     reader.setDateFormat(data[3] & 2 ? 12 : 0);

@@ -446,8 +446,10 @@ public:
     LGR_ACCOUNT_FIELD(int32_t, lastCheckNumber, setLastCheckNumber, -1)
 
 public:
-    // The platform's default C-string encoding number (the text encoding of Western (Mac OS Roman)).
-    static constexpr uint64_t defaultCStringEncoding = 30;
+    // The platform's default C-string encoding number: UTF-8, the encoding of the locale's text on this platform
+    // (QKUTF8StringEncoding). Accounts stored with another keep theirs; the import readers still read text that is
+    // valid UTF-8 as UTF-8 unless the encoding was chosen for that file.
+    static constexpr uint64_t defaultCStringEncoding = 4;
 
 private:
     friend class LGRAccountStorage;

@@ -43,7 +43,10 @@ public:
     void displayErrors() override
     {
         for (const QKErrorItem& error : QKErrorController::errorControllerForCurrentThread()->actualErrors())
+        {
             shownErrors << error->name();
+            shownDetails << error->details();
+        }
         QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
     }
     void updateLastModifiedDate(LGRAccountsDocument&) override { ++modifications; }
@@ -57,6 +60,7 @@ public:
     QStringList messages;
     QString offeredName;
     QStringList shownErrors;
+    QStringList shownDetails;
     int modifications = 0;
 };
 

@@ -609,7 +609,8 @@ void LGRPreferences::init()
     integer("textExportEncoding", 4);
     set("textExportIncludeSplitLineItems", true);
     set("textExportIncludeParentEntryAmounts", true);
-    set("QIFImportEncoding", QVariant::fromValue<uint64_t>(QKStringEncodings::defaultCStringEncoding()));
+    // The platform's default, as for an account's imports (LGRAccount::defaultCStringEncoding).
+    set("QIFImportEncoding", QVariant::fromValue<uint64_t>(QKUTF8StringEncoding));
     integer("QIFImportDateFormat", 0);
     set("QIFImportDecimalSeparator", locale.decimalPoint());
     set("QIFImportThousandsSeparator", locale.groupSeparator());

@@ -2,6 +2,7 @@
 
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
+#include "foundation/QKErrorController.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKStringEncodings.h"
@@ -76,8 +77,17 @@ int32_t LGRImportAccountsController::Run()
         return 0;
     }
     m_document = m_shell->openUntitledDocument(QFileInfo(*path).completeBaseName());
-    if (m_document && !ImportAccounts())
+    if (m_document && (!ImportAccounts() || !m_unreadable.isEmpty())) {
+        // Entries whose values could not be read were left out: without a preview to correct them in, they are
+        // named instead of made up.
+        if (!m_unreadable.isEmpty())
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+                QCoreApplication::translate("LGRImportAccountsController",
+                    "These entries of the file weren't imported, because values in them can't be read:")
+                    + QLatin1Char('\n') + m_unreadable.join(QLatin1Char('\n')));
         m_shell->displayErrors();
+    }
+    m_unreadable.clear();
     m_import.reset();
     return 0;
 }
@@ -135,6 +145,10 @@ bool LGRImportAccountsController::ImportAccounts()
         newEntries.reserve(newEntries.size() + entryValues.size());
         for (const QVariant& entryValue : entryValues) {
             const QVariantMap e = entryValue.toMap();
+            if (const QStringList unreadable = e.value(K::unreadable).toStringList(); !unreadable.isEmpty()) {
+                m_unreadable << unreadable;
+                continue;
+            }
             // Each key is looked up once: a whole file's entries make these string-keyed look-ups the bulk of the
             // work of building them.
             const auto found = [&e](const QString& key) -> const QVariant* {

@@ -73,6 +73,8 @@ protected:
 private:
     LGRAccountsDocument* m_document = nullptr;
     QVariantMap m_importDictionary;
+    // The sentences of the entries ImportAccounts left out because values in them could not be read.
+    QStringList m_unreadable;
 };
 
 class LGRQIFImportAccountsController : public LGRImportAccountsController {

@@ -188,6 +188,38 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
     const QVariantList accounts = result.value(LGRImportKeys::accounts).toList();
     if (accounts.isEmpty())
         return false;
+    // A statement must never open emptier than the file: transactions that cannot be placed, or a file holding only
+    // kinds no register keeps, are told, not shown as an empty preview.
+    const QString file = QFileInfo(path).fileName();
+    qsizetype entries = 0;
+    qsizetype unread = 0;
+    bool unplacedAny = false;
+    for (const QVariant& value : accounts) {
+        const QVariantMap account = value.toMap();
+        entries += account.value(LGRImportKeys::entries).toList().size();
+        unread += account.value(LGRImportKeys::unreadTransactions).toLongLong();
+        if (const qlonglong unplaced = account.value(LGRImportKeys::unplacedTransactions).toLongLong()) {
+            unplacedAny = true;
+            const QString count = unplaced == 1
+                ? QCoreApplication::translate("LGROFXImportController", "1 transaction")
+                : QCoreApplication::translate("LGROFXImportController", "%1 transactions").arg(unplaced);
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+                QCoreApplication::translate("LGROFXImportController",
+                    "The statement of the account \"%1\" in the file \"%2\" holds %3 outside its list of "
+                    "transactions, so the statement can't be read as the bank wrote it.")
+                    .arg(account.value(LGRImportKeys::accountID).toString(), file, count));
+        }
+    }
+    if (unplacedAny)
+        return false;
+    if (entries == 0 && unread > 0) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+            QCoreApplication::translate("LGROFXImportController",
+                "The file \"%1\" holds only investment transactions (such as purchases and sales of securities), and "
+                "none that can be imported into a register.")
+                .arg(file));
+        return false;
+    }
     for (const QVariant& account : accounts)
         m_accountIDs << account.toMap().value(LGRImportKeys::accountID).toString();
     reader->setSourceName(QFileInfo(path).fileName());
@@ -301,22 +333,68 @@ const QList<int32_t>& LGRTextImportController::columnMenuTags()
     return tags;
 }
 
-bool LGRTextImportController::ImportOptions_InitWithFileDataFormatEncoding(
-    const QString& path, int32_t dataFormat, uint64_t encoding)
+bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, uint64_t encoding, bool chosen)
 {
-    m_import.reset();
-    m_columnCount = 0;
-    auto reader = LGRTextImport::importWithContentsOfFileEncoding(path, encoding);
+    auto reader = LGRTextImport::importWithContentsOfFileEncoding(path, encoding, chosen);
     if (!reader)
         return false;
     reader->setSkipFirstRows(account() ? account()->textImportSkipFirstRows() : 0);
     reader->setDataFormat(dataFormat);
     reader->setSourceName(QFileInfo(path).fileName());
+    // Read on, the rest of the file would become one value of one empty entry.
+    if (const std::optional<qsizetype> line = reader->unclosedQuoteLine()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+            QCoreApplication::translate("LGRTextImportController",
+                "The quote that opens on line %1 of the file \"%2\" is never closed, so the rest of the file can't be "
+                "told apart into rows. Close the quote on that line and import the file again.")
+                .arg(*line)
+                .arg(QFileInfo(path).fileName()));
+        return false;
+    }
+    m_columnCount = 0;
     for (const QStringList& row : reader->lines())
         m_columnCount = std::max<int32_t>(m_columnCount, int32_t(row.size()));
     m_import = std::move(reader);
+    m_path = path;
+    m_dataFormat = dataFormat;
+    m_encodingChosen = chosen;
+    return true;
+}
+
+bool LGRTextImportController::ImportOptions_InitWithFileDataFormatEncoding(
+    const QString& path, int32_t dataFormat, uint64_t encoding)
+{
+    m_import.reset();
+    m_columnCount = 0;
+    if (!readFile(path, dataFormat, encoding, false))
+        return false;
     ImportOptions_Populate();
     return true;
+}
+
+bool LGRTextImportController::ImportOptions_ChangeEncoding(uint64_t encoding)
+{
+    if (!m_import || encoding == 0)
+        return false;
+    const int32_t skip = m_options.skipFirstRows;
+    if (!readFile(m_path, m_dataFormat, encoding, true))
+        return false;
+    // The window's other choices stay; columns the new reading added take the menu's fields in turn.
+    QList<int32_t> cycle;
+    for (int32_t tag : columnMenuTags())
+        if (tag >= 0)
+            cycle << tag;
+    m_options.layout = m_options.layout.mid(0, m_columnCount);
+    for (qsizetype i = m_options.layout.size(); i < m_columnCount; ++i)
+        m_options.layout << cycle.at(i % cycle.size());
+    m_options.skipFirstRows = skip;
+    return true;
+}
+
+uint64_t LGRTextImportController::usedEncoding() const
+{
+    const auto* reader = static_cast<const LGRTextImport*>(m_import.get());
+    return reader ? reader->usedEncoding() : 0;
 }
 
 void LGRTextImportController::ImportOptions_Populate()
@@ -449,6 +527,9 @@ bool LGRTextImportController::ImportOptions_OK()
     reader->setFindDuplicates(a->textImportFindDuplicates());
     reader->setFindDuplicatesStyle(a->textImportFindDuplicatesStyle());
     reader->setFindDuplicatesCompareTo(a->textImportFindDuplicatesCompareTo());
+    // An encoding chosen in this window is the one the next file is offered in; one merely detected is not.
+    if (m_encodingChosen)
+        a->setTextImportEncoding(reader->usedEncoding());
     saveAccountSettings();
     return true;
 }

@@ -188,8 +188,15 @@ public:
         LGRImportDuplicateOptions duplicates;
     };
 
-    // Reads the file; false (with "unableToImport" naming it collected) when it cannot be read.
+    // Reads the file, in UTF-8 when its text is valid UTF-8 beyond ASCII, else in the given encoding; false (with
+    // "unableToImport" collected) when it cannot be read or holds a quote that never closes, named by its line.
     bool ImportOptions_InitWithFileDataFormatEncoding(const QString& path, int32_t dataFormat, uint64_t encoding);
+    // The person chose another encoding for this file in the options window: the file is read again in it, keeping
+    // the other choices of the window; OK then stores it as the account's. False (the file as it was read, the
+    // errors collected) when the file cannot be read again.
+    bool ImportOptions_ChangeEncoding(uint64_t encoding);
+    // The encoding the file was read in.
+    uint64_t usedEncoding() const;
     void ImportOptions_Populate();
     bool ImportOptions_OK() override;
 
@@ -206,6 +213,11 @@ public:
     QString objectValue(int32_t column, int32_t row) const;
 
 private:
+    bool readFile(const QString& path, int32_t dataFormat, uint64_t encoding, bool chosen);
+
     Options m_options;
     int32_t m_columnCount = 0;
+    QString m_path;
+    int32_t m_dataFormat = 0;
+    bool m_encodingChosen = false;
 };

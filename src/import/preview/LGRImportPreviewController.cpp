@@ -74,6 +74,8 @@ int32_t LGRImportPreviewController::Import_Run()
     }
     if (!Import_Init(m_import->parse()))
         return 0;
+    if (const QStringList sentences = unreadableValues(); !sentences.isEmpty() && m_interface)
+        m_interface->showUnreadableValuesAlert(sentences);
     if (hasEarlyDates() && m_interface && m_interface->runEarlyDateAlert() == 1)
         return 2;
     if (needsReviewAlert() && m_interface)
@@ -90,6 +92,8 @@ void LGRImportPreviewController::UnRun()
     m_categories.categories().clear();
     m_categories.recacheAllCategories();
     m_savedImportedCategoryNames.clear();
+    m_unreadable.clear();
+    m_formerDigests.clear();
 }
 
 bool LGRImportPreviewController::Import_Init(const QVariantMap& result)
@@ -123,6 +127,8 @@ bool LGRImportPreviewController::Import_Init(const QVariantMap& result)
         m_savedImportedCategoryNames = names;
 
     m_entries.clear();
+    m_unreadable.clear();
+    m_formerDigests.clear();
     QVariantMap source = result;
     if (m_import && m_import->importAccount() >= 0) {
         const QVariantList accounts = result.value(K::accounts).toList();
@@ -138,7 +144,12 @@ bool LGRImportPreviewController::Import_Init(const QVariantMap& result)
         [](const auto& a, const auto& b) { return a->dateIsGreaterThan(*b) < 0; });
     std::stable_sort(working.begin(), working.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
     m_categories.recacheAllCategories();
-    m_entriesToImport = m_entries;
+    m_entriesToImport.clear();
+    for (const auto& entry : std::as_const(m_entries)) {
+        entry->setImport(!m_unreadable.contains(entry.get()));
+        if (entry->import())
+            m_entriesToImport.append(entry);
+    }
     if (!m_import || m_import->findDuplicates())
         Import_DoNotImportPotentialDuplicates();
     return true;
@@ -230,6 +241,10 @@ std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(
     const QVariant* digest = found(K::digest);
     identification.setOriginalDataHash(digest ? digest->toByteArray() : QByteArray());
     entry->setImportIdentificationData(&identification);
+    if (const QVariant* former = found(K::formerDigest))
+        m_formerDigests.insert(entry.get(), former->toByteArray());
+    if (const QVariant* unreadable = found(K::unreadable); unreadable && !unreadable->toStringList().isEmpty())
+        m_unreadable.insert(entry.get(), unreadable->toStringList());
     entry->setIdee(m_document->nextIdee());
     // Equal stamps: an entry the user has not changed brings nothing to the preferred lists.
     entry->setCreatedDate(now);
@@ -238,18 +253,34 @@ std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(
     return entry;
 }
 
+QStringList LGRImportPreviewController::unreadableValues() const
+{
+    QStringList sentences;
+    for (const auto& entry : m_entries)
+        sentences << m_unreadable.value(entry.get());
+    return sentences;
+}
+
 bool LGRImportPreviewController::hasEarlyDates() const
 {
-    return !m_entries.isEmpty() && m_entries.first()->date() < 19700101;
+    for (const auto& entry : m_entries)
+        if (!m_unreadable.contains(entry.get()))
+            return entry->date() < 19700101;
+    return false;
 }
 
 bool LGRImportPreviewController::needsReviewAlert() const
 {
-    if (m_entriesToImport.size() >= m_entries.size() || m_entries.isEmpty())
+    // Entries left unmarked because their values could not be read were named already; only the others count.
+    LGRImportEntryList readable;
+    for (const auto& entry : m_entries)
+        if (!m_unreadable.contains(entry.get()))
+            readable.append(entry);
+    if (m_entriesToImport.size() >= readable.size() || readable.isEmpty())
         return false;
-    bool last = m_entries.first()->import();
+    bool last = readable.first()->import();
     int changes = 0;
-    for (const auto& entry : m_entries) {
+    for (const auto& entry : std::as_const(readable)) {
         if (entry->import() != last) {
             last = entry->import();
             if (++changes == 2)

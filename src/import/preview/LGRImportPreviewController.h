@@ -7,6 +7,8 @@
 #include "model/LGRImportPreviewLookups.h"
 #include "import/preview/LGRImportPreviewSheetValues.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,9 @@ public:
     virtual int32_t runModal(class LGRImportPreviewController& preview) = 0;
     // Shows the errors collected on this thread (a failed commit or replace, a refused account).
     virtual void displayErrors() = 0;
+    // Tells that some entries hold values that could not be read (one sentence each), so they are left unmarked
+    // until they are changed. Before the window runs.
+    virtual void showUnreadableValuesAlert(const QStringList& sentences) { Q_UNUSED(sentences); }
     // The document changed: its last-modified date moves to now, for the next save or sync.
     virtual void updateLastModifiedDate(LGRAccountsDocument& document) = 0;
 };
@@ -90,7 +95,8 @@ public:
     void UnRun();
     // Builds the preview from a reader's result; false (nothing built) when the account is locked.
     bool Import_Init(const QVariantMap& result);
-    // Whether the earliest entry is dated before 1970 (or has no date), so the date format may be wrong.
+    // Whether the earliest entry is dated before 1970 (or has no date), so the date format may be wrong. Entries
+    // whose date could not be read are named on their own and left out here.
     bool hasEarlyDates() const;
     // Whether the unmarked entries do not form one run at the start or the end of the date order.
     bool needsReviewAlert() const;
@@ -99,6 +105,12 @@ public:
     // Every previewed entry in date order; the entries the commit writes, in the order they were marked.
     const LGRImportEntryList& entries() const { return m_entries; }
     const LGRImportEntryList& entriesToImport() const { return m_entriesToImport; }
+    // The sentences naming an entry's values that could not be read as the file wrote them (an amount that is no
+    // number, a date that names no day); empty once the entry was changed in its sheet. Until then the entry cannot
+    // be marked for import: its values would be made up.
+    QStringList unreadableValues(const LGRImportEntry* entry) const { return m_unreadable.value(entry); }
+    // Those of every entry, in date order.
+    QStringList unreadableValues() const;
 
     // ---- Duplicates -------------------------------------------------------------------------------------------
     // Unmarks the candidates that the account already holds, by the reader's style and compare-to settings.
@@ -271,6 +283,10 @@ private:
     LGRAccount* m_account = nullptr;
     LGRImportEntryList m_entries;
     LGRImportEntryList m_entriesToImport;
+    QHash<const LGRAccountEntry*, QStringList> m_unreadable;
+    // The digest a reader's earlier release gave an entry's record, where it differs: entries imported by that
+    // release still match it.
+    QHash<const LGRAccountEntry*, QByteArray> m_formerDigests;
     LGRAccountEntryTypeList m_types;
     // Looked up from const answers too; its flat list is a cache.
     mutable LGRCategoryFamily m_categories;

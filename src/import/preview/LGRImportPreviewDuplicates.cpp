@@ -23,12 +23,18 @@ struct Candidate {
     LGRImportEntry* entry;
 };
 
-using Match = bool (*)(const LGRAccountEntry& candidate, const LGRAccountEntry& held);
-
-bool sameIdentification(const LGRAccountEntry& candidate, const LGRAccountEntry& held)
+bool sameIdentification(const LGRAccountEntry& candidate, const LGRAccountEntry& held, const QByteArray& formerDigest)
 {
-    return candidate.importIdentificationData()
-        && candidate.importIdentificationData()->isEqualToImportIdentificationData(*held.importIdentificationData());
+    const auto& identification = candidate.importIdentificationData();
+    if (!identification)
+        return false;
+    if (identification->isEqualToImportIdentificationData(*held.importIdentificationData()))
+        return true;
+    if (formerDigest.isNull())
+        return false;
+    LGRImportIdentificationData former = *identification;
+    former.setOriginalDataHash(formerDigest);
+    return former.isEqualToImportIdentificationData(*held.importIdentificationData());
 }
 
 bool sameAmountAndCheckNumber(const LGRAccountEntry& candidate, const LGRAccountEntry& held)
@@ -49,6 +55,7 @@ int32_t identificationDate(const LGRAccountEntry& entry)
 // One-to-one merge scan: pool and candidates in key-date order, each candidate paired with the first untaken pool
 // entry of its key date that matches; a paired pool entry pairs with nothing else. The start of the walk only
 // moves forward, so a pass costs its two sorts and one walk through each run of equal dates.
+template <typename Match>
 void scan(std::vector<PoolEntry>& pool, std::vector<Candidate>& candidates, Match match)
 {
     const auto byKey = [](const auto& a, const auto& b) { return a.key < b.key; };
@@ -109,7 +116,11 @@ void LGRImportPreviewController::doNotImportPotentialDuplicates(int32_t style, i
     if (style == 0) {
         auto pool = poolOf(imported, true);
         auto candidates = candidatesStillMarked(true);
-        scan(pool, candidates, sameIdentification);
+        // An entry imported before matches by the digest new imports give its record or by the one that earlier
+        // releases of the reader gave it.
+        scan(pool, candidates, [this](const LGRAccountEntry& candidate, const LGRAccountEntry& held) {
+            return sameIdentification(candidate, held, m_formerDigests.value(&candidate));
+        });
         if (compareTo == 0) {
             auto poolB = poolOf(other, false);
             auto rest = candidatesStillMarked(false);

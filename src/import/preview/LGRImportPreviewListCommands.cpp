@@ -11,6 +11,8 @@
 
 void LGRImportPreviewController::markEntry(const std::shared_ptr<LGRImportEntry>& entry, bool on)
 {
+    if (on && m_unreadable.contains(entry.get()))
+        return;
     if (on) {
         if (!m_entriesToImport.contains(entry))
             m_entriesToImport.append(entry);
@@ -51,10 +53,16 @@ void LGRImportPreviewController::ImportEntry_Import(const LGRImportEntryList& se
 
 void LGRImportPreviewController::ImportEntry_ImportAll()
 {
-    const bool allMarked = !m_entriesToImport.isEmpty() && m_entriesToImport.size() == m_entries.size();
-    for (const auto& entry : std::as_const(m_entries))
-        entry->setImport(!allMarked);
-    m_entriesToImport = allMarked ? LGRImportEntryList() : m_entries;
+    // Entries whose values could not be read take no part: they cannot be marked until they are changed.
+    const qsizetype markable = std::count_if(m_entries.cbegin(), m_entries.cend(),
+        [this](const auto& entry) { return !m_unreadable.contains(entry.get()); });
+    const bool allMarked = !m_entriesToImport.isEmpty() && m_entriesToImport.size() == markable;
+    m_entriesToImport.clear();
+    for (const auto& entry : std::as_const(m_entries)) {
+        entry->setImport(!allMarked && !m_unreadable.contains(entry.get()));
+        if (entry->import())
+            m_entriesToImport.append(entry);
+    }
 }
 
 void LGRImportPreviewController::ImportEntry_Resolve(const LGRImportEntryList& selected)

@@ -62,6 +62,12 @@ QList<QVariantMap> LGRImportPreviewController::sheetSplitLines(const LGRImportEn
 
 void LGRImportPreviewController::storeSheetValues(LGRImportEntry& entry, const LGRImportPreviewSheetValues& values)
 {
+    // The person has now given the values the file could not: the entry is theirs to import, and marked for it.
+    if (m_unreadable.remove(&entry)) {
+        for (const auto& shared : std::as_const(m_entries))
+            if (shared.get() == &entry)
+                markEntry(shared, true);
+    }
     entry.setDate(values.date);
     if (values.type)
         entry.setActualType(*values.type);

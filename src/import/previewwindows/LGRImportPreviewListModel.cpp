@@ -7,6 +7,8 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRImportEntry.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QPixmap>
 
 LGRImportPreviewListModel::LGRImportPreviewListModel(LGRImportPreviewController& preview, QObject* parent)
@@ -45,6 +47,17 @@ QVariant LGRImportPreviewListModel::data(const QModelIndex& index, int role) con
     const QString column = columnIdentifiers().value(index.column());
     if (!item.entry || column.isEmpty())
         return LGRAccountEntryOutlineViewController::data(index, role);
+    // An entry whose values could not be read is shown as such, and says which.
+    if (!item.splitLine && (role == Qt::ToolTipRole || role == Qt::ForegroundRole)) {
+        const auto entry = std::dynamic_pointer_cast<LGRImportEntry>(item.entry);
+        const QStringList unreadable = m_preview.unreadableValues(entry.get());
+        if (!unreadable.isEmpty()) {
+            if (role == Qt::ForegroundRole)
+                return QBrush(QColor(0xB0, 0x00, 0x20));
+            return unreadable.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                + tr("Change the entry to import it.");
+        }
+    }
     if (isCheckColumn(column)) {
         if (item.splitLine)
             return {};
@@ -106,7 +119,12 @@ bool LGRImportPreviewListModel::setData(const QModelIndex& index, const QVariant
 Qt::ItemFlags LGRImportPreviewListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = LGRAccountEntryOutlineViewController::flags(index);
-    if (isCheckColumn(columnIdentifiers().value(index.column())) && importEntryAt(index))
-        flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    const QString column = columnIdentifiers().value(index.column());
+    if (isCheckColumn(column) && importEntryAt(index)) {
+        flags |= Qt::ItemIsEnabled;
+        // Its import switch waits for the values the file could not give.
+        if (column != QLatin1String("import") || m_preview.unreadableValues(importEntryAt(index).get()).isEmpty())
+            flags |= Qt::ItemIsUserCheckable;
+    }
     return flags;
 }

@@ -14,9 +14,9 @@
 #include <QCoreApplication>
 
 namespace {
-QString trPreview(const char* text)
+QString trPreview(const char* text, const char* disambiguation = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("LGRImportPreviewController", text);
+    return QCoreApplication::translate("LGRImportPreviewController", text, disambiguation, n);
 }
 } // namespace
 
@@ -53,6 +53,24 @@ void LGRImportPreviewWindowInterface::showReviewAlert()
             "won\u2019t be imported.\n\nIf any of the Entries not marked to import have not been imported before and "
             "you want to import them, click their Import checkbox so a checkmark appears and they\u2019ll be "
             "imported."),
+        QImage(), { trPreview("OK") });
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    if (alertWillRun)
+        alertWillRun(alert);
+    alert.runModal();
+}
+
+void LGRImportPreviewWindowInterface::showUnreadableValuesAlert(const QStringList& sentences)
+{
+    // The first few are named; the list's rows name each of them too.
+    const qsizetype shown = std::min<qsizetype>(sentences.size(), 5);
+    QString text = sentences.mid(0, shown).join(QLatin1Char('\n'));
+    if (sentences.size() > shown)
+        text += QLatin1Char('\n') + trPreview("…and %n more.", nullptr, int(sentences.size() - shown));
+    QKAlert alert(QString(),
+        trPreview("Some Entries hold values that can't be read as the file writes them."),
+        text + QStringLiteral("\n\n")
+            + trPreview("They aren't marked to import. To import one, select it and click Change to give its values."),
         QImage(), { trPreview("OK") });
     alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     if (alertWillRun)

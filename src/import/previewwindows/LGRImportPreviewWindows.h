@@ -23,6 +23,7 @@ public:
     void showReviewAlert() override;
     int32_t runModal(LGRImportPreviewController& preview) override;
     void displayErrors() override;
+    void showUnreadableValuesAlert(const QStringList& sentences) override;
     void updateLastModifiedDate(LGRAccountsDocument& document) override;
 
     // The preview window while it runs.

@@ -4,7 +4,9 @@
 #include "foundation/QKLog.h"
 #include "foundation/QKStringEncodings.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace LGRImportSupport {
@@ -24,12 +26,12 @@ bool readImportFile(const QString& path, QByteArray* data)
     return true;
 }
 
-bool readImportText(const QString& path, uint64_t encoding, QString* text)
+bool readImportText(const QString& path, uint64_t encoding, QString* text, bool chosenForThisFile, uint64_t* usedEncoding)
 {
     QByteArray data;
     if (!readImportFile(path, &data))
         return false;
-    *text = decodeImportData(data, encoding);
+    *text = decodeImportData(data, encoding, chosenForThisFile, usedEncoding);
     return true;
 }
 
@@ -42,14 +44,49 @@ QStringView trimSpacesAndTabs(QStringView text)
     return text;
 }
 
-QString decodeImportData(const QByteArray& data, uint64_t encoding)
+QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile, uint64_t* usedEncoding)
 {
     const bool marked = data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");
     if (!marked) {
-        if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, encoding))
+        const bool ascii = std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; });
+        if (!ascii && !chosenForThisFile && encoding != QKUTF8StringEncoding) {
+            if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding)) {
+                if (usedEncoding)
+                    *usedEncoding = QKUTF8StringEncoding;
+                return *text;
+            }
+        }
+        // An encoding the person chose holds even where bytes are not valid in it (they read as U+FFFD): the
+        // window then shows the result of their choice, not another encoding in its place.
+        if (const std::optional<QString> text
+            = QKStringEncodings::stringWithDataEncoding(data, encoding, chosenForThisFile)) {
+            if (usedEncoding)
+                *usedEncoding = encoding;
             return *text;
+        }
     }
-    return QKStringEncodings::stringWithDataUsedEncoding(data);
+    QKStringEncoding used = 0;
+    QString text = QKStringEncodings::stringWithDataUsedEncoding(data, &used);
+    if (usedEncoding)
+        *usedEncoding = used;
+    return text;
+}
+
+QString unreadableAmountSentence(const QString& text)
+{
+    return QCoreApplication::translate("LGRImport", "The amount \"%1\" is not a number.").arg(text);
+}
+
+QString unreadableDateSentence(const QString& text)
+{
+    return QCoreApplication::translate("LGRImport", "The date \"%1\" names no day.").arg(text);
+}
+
+void addUnreadable(QVariantMap& entry, const QString& sentence)
+{
+    QStringList sentences = entry.value(LGRImportKeys::unreadable).toStringList();
+    sentences << sentence;
+    entry[LGRImportKeys::unreadable] = sentences;
 }
 
 bool fitSplitsToAmount(QVariantList& splits, double amount)

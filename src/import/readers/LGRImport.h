@@ -77,6 +77,16 @@ inline const QString splits = QStringLiteral("splits");
 inline const QString fitID = QStringLiteral("fitID");
 inline const QString version = QStringLiteral("importIdentificationDataVersion");
 inline const QString digest = QStringLiteral("importIdentificationDataOriginalDataHash");
+// The digest the reader's earlier releases gave the same record, when it differs from "digest": entries imported by
+// them still match it.
+inline const QString formerDigest = QStringLiteral("importIdentificationDataFormerDataHash");
+// Sentences naming the values of the record that could not be read as written (an amount that is no number, a date
+// that names no day); such an entry is offered only to be corrected, never imported as it stands.
+inline const QString unreadable = QStringLiteral("unreadableValues");
+// Of an OFX account: transactions of its statement outside its transaction list, and transactions of kinds no
+// register holds (buys, sells and the like); both are counts.
+inline const QString unplacedTransactions = QStringLiteral("unplacedTransactions");
+inline const QString unreadTransactions = QStringLiteral("unreadTransactions");
 } // namespace LGRImportKeys
 
 // Identification scheme numbers of each reader's first version; stored with every imported entry, so they never
@@ -96,15 +106,26 @@ namespace LGRImportSupport {
 bool readImportFile(const QString& path, QByteArray* data);
 
 // Reads and decodes an import file (see decodeImportData); false with the error collected when it cannot be read.
-bool readImportText(const QString& path, uint64_t encoding, QString* text);
+bool readImportText(const QString& path, uint64_t encoding, QString* text, bool chosenForThisFile = false,
+    uint64_t* usedEncoding = nullptr);
 
 // The text without the spaces and tabs at both ends (line breaks stay: they end QIF fields and text rows).
 QStringView trimSpacesAndTabs(QStringView text);
 
-// Decodes an import file's bytes in the chosen encoding. A byte-order mark wins over the choice (a UTF-8 file with
-// its mark read as Windows Latin 1 would turn every accented payee into mojibake); bytes that are not valid in the
-// chosen encoding are decoded with the encoding their contents suggest.
-QString decodeImportData(const QByteArray& data, uint64_t encoding);
+// Decodes an import file's bytes. A byte-order mark wins over any encoding (a UTF-8 file with its mark read as Windows
+// Latin 1 would turn every accented payee into mojibake). Then, unless the person chose the encoding for this very
+// file, text that is valid UTF-8 and not plain ASCII is UTF-8: a one-byte encoding decodes any bytes without failing,
+// so a stored or default encoding alone would garble it silently. Otherwise the given encoding (one chosen for the
+// file holds even over bytes not valid in it); bytes not valid in a given encoding are UTF-8 when they are valid
+// UTF-8, else Windows Latin 1. The encoding used is stored through `usedEncoding`.
+QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile = false,
+    uint64_t* usedEncoding = nullptr);
+
+// A sentence naming a value that could not be read, for an entry's "unreadableValues".
+QString unreadableAmountSentence(const QString& text);
+QString unreadableDateSentence(const QString& text);
+// Adds the sentence to the entry's "unreadableValues".
+void addUnreadable(QVariantMap& entry, const QString& sentence);
 
 // Splits are kept when their sum is within a cent of the entry's amount, negated when the negated sum is, and left
 // out otherwise, so that the entry's kind and sign always agree with its amount. Answers false when they are left out.

@@ -66,6 +66,13 @@ void LGRImportTextValues::setThousandsSeparator(const QString& separator)
 
 QList<int64_t> LGRImportTextValues::dateStringComponents(const QString& text) const
 {
+    return dateStringComponents(text, nullptr);
+}
+
+QList<int64_t> LGRImportTextValues::dateStringComponents(const QString& text, int* monthNameAt) const
+{
+    if (monthNameAt)
+        *monthNameAt = -1;
     const QString trimmed = LGRImportSupport::trimSpacesAndTabs(text).toString();
     const bool punctuated = containsDatePunctuation(trimmed);
     if (!punctuated && trimmed.size() == 6)
@@ -98,6 +105,8 @@ QList<int64_t> LGRImportTextValues::dateStringComponents(const QString& text) co
         // A run of digits names no month by name; only runs with letters need the locale's month names.
         const bool digitsOnly = std::all_of(run.begin(), run.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         const int32_t month = digitsOnly ? 0 : QKMonthNumberFromName(run);
+        if (month != 0 && monthNameAt && *monthNameAt < 0)
+            *monthNameAt = int(numbers.size());
         numbers << (month != 0 ? month : leadingDigits(run));
     }
     if (numbers.size() < 3)
@@ -116,12 +125,21 @@ int32_t LGRImportTextValues::validDateNumber(int64_t year, int64_t month, int64_
 
 int32_t LGRImportTextValues::dateStringToDateNumber(const QString& text) const
 {
-    const QList<int64_t> n = dateStringComponents(text);
+    int monthNameAt = -1;
+    const QList<int64_t> n = dateStringComponents(text, &monthNameAt);
     if (n.size() != 3)
         return 0;
     const int64_t a = n[0], b = n[1], c = n[2];
     int64_t month = 0, day = 0, year = 0;
-    switch (m_dateFormat) {
+    if (monthNameAt >= 0) {
+        // A month written by name is the month wherever it stands («04 Nov 2009» under month-day-year is the 4th of
+        // November); the two numbers keep the order the format gives the day and the year.
+        QList<int64_t> numbers = n;
+        month = numbers.takeAt(monthNameAt);
+        const bool dayBeforeYear = m_dateFormat == 0 || m_dateFormat == 2 || m_dateFormat == 3;
+        day = dayBeforeYear ? numbers[0] : numbers[1];
+        year = dayBeforeYear ? numbers[1] : numbers[0];
+    } else switch (m_dateFormat) {
     case 0: month = a; day = b; year = c; break;
     case 1: month = a; day = c; year = b; break;
     case 2: month = b; day = a; year = c; break;
@@ -166,6 +184,54 @@ QString LGRImportTextValues::tweakAmountString(const QString& text) const
     if (!m_decimalSeparator.isEmpty())
         s.replace(m_decimalSeparator, QStringLiteral("."), Qt::CaseSensitive);
     return keepAmountCharacters(s);
+}
+
+bool LGRImportTextValues::isAmountTextWithSeparators(
+    const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator)
+{
+    QString s = text;
+    if (!thousandsSeparator.isEmpty())
+        s.remove(thousandsSeparator, Qt::CaseSensitive);
+    if (!decimalSeparator.isEmpty())
+        s.replace(decimalSeparator, QStringLiteral("\x01"), Qt::CaseSensitive);
+    s = s.trimmed();
+    // One run of letters at either end is a currency code («EUR 12,00», «12.00 kr»).
+    const auto isLetter = [](QChar c) { return c.isLetter(); };
+    qsizetype lead = 0;
+    while (lead < s.size() && isLetter(s.at(lead)))
+        ++lead;
+    qsizetype trail = 0;
+    while (trail < s.size() - lead && isLetter(s.at(s.size() - 1 - trail)))
+        ++trail;
+    if (lead > 3 || trail > 3)
+        return false;
+    const QStringView body = QStringView(s).mid(lead, s.size() - lead - trail);
+    int digits = 0;
+    int marks = 0;
+    bool significant = false;
+    bool seenDigit = false;
+    bool signAfterDigit = false;
+    for (QChar c : body) {
+        if (c.isDigit()) {
+            // A sign between digits is no amount's («2009-04-20»); one after them is («12.00-»).
+            if (signAfterDigit)
+                return false;
+            seenDigit = true;
+            significant = significant || c.digitValue() != 0;
+            if (significant && ++digits > maximumAmountDigits)
+                return false;
+        } else if (c == u'\x01') {
+            if (++marks > 1)
+                return false;
+        } else if ((c == u'-' || c == u'+' || c == QChar(0x2212)) && seenDigit) {
+            signAfterDigit = true;
+        } else if (!(c.isSpace() || c == u'-' || c == u'+' || c == QChar(0x2212) || c == u'(' || c == u')'
+                       || c.category() == QChar::Symbol_Currency)) {
+            return false;
+        }
+    }
+    // Letters alone («abc», «n/a») are text; a text with neither letters nor digits reads 0, as it always has.
+    return seenDigit || (lead == 0 && trail == 0);
 }
 
 double LGRImportTextValues::amountValue(const QString& cleaned)

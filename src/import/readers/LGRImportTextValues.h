@@ -37,6 +37,20 @@ public:
     // The amount text cleaned to digits, "." and "-" (see amountValue); a null text stays null.
     QString tweakAmountString(const QString& text) const;
 
+    // Whether the text is written as an amount with the current separators (see isAmountTextWithSeparators).
+    bool isAmountText(const QString& text) const
+    {
+        return isAmountTextWithSeparators(text, m_decimalSeparator, m_thousandsSeparator);
+    }
+    // Cleaning keeps every digit of any text, so an account number or a date in an amount column would read as an
+    // enormous or invented amount: a text is an amount only when, besides its digits, it holds nothing but the
+    // separators, white space, signs, parentheses, currency signs and one currency code of up to three letters at
+    // its start or end, at most one decimal mark, and no more digits than an amount keeps exactly. A text with no
+    // letters and no digits (empty, "-") reads 0 as it always has.
+    static bool isAmountTextWithSeparators(const QString& text, const QString& decimalSeparator,
+        const QString& thousandsSeparator);
+    static constexpr int maximumAmountDigits = 15;
+
     // The leading number of a cleaned amount text: optional "-", digits, optional "." and digits. «1.2.3» reads 1.2,
     // «5-3» reads 5; a text that does not start with a number, or whose number is not finite, reads 0.
     static double amountValue(const QString& cleaned);
@@ -49,6 +63,9 @@ public:
     static int32_t validDateNumber(int64_t year, int64_t month, int64_t day);
 
 private:
+    // The same, and the position of the first run that is a month's name (-1 when none is).
+    QList<int64_t> dateStringComponents(const QString& text, int* monthNameAt) const;
+
     int32_t m_dateFormat = 0;
     QString m_dateFormatString;
     QString m_decimalSeparator = QStringLiteral(".");

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <limits>
 
 namespace K = LGRImportKeys;
@@ -210,6 +211,32 @@ QString LGROFXImport::removeCommentsInString(const QString& text)
     return result;
 }
 
+namespace {
+
+// The aggregates of the statements this reader walks and of those around them. One of them left without its end tag
+// holds what follows it until its parent ends; any other element without a value and without an end tag is closed
+// empty where it stands, since a bank's empty leaf («<BRANCHID>» before «<ACCTID>1») must not swallow its siblings.
+bool isAggregateName(QStringView name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char* name : { "OFX", "SIGNONMSGSRSV1", "SONRS", "STATUS", "FI", "BANKMSGSRSV1", "BANKMSGSRSV2",
+                 "STMTTRNRS", "STMTRS", "BANKACCTFROM", "BANKACCTTO", "CCACCTTO", "BANKTRANLIST", "STMTTRN", "PAYEE",
+                 "CURRENCY", "ORIGCURRENCY", "LEDGERBAL", "AVAILBAL", "BALLIST", "BAL", "CREDITCARDMSGSRSV1",
+                 "CCSTMTTRNRS", "CCSTMTRS", "CCACCTFROM", "INVSTMTMSGSRSV1", "INVSTMTTRNRS", "INVSTMTRS",
+                 "INVACCTFROM", "INVTRANLIST", "INVBANKTRAN", "INVTRAN", "INVBUY", "INVSELL", "SECID", "BUYDEBT",
+                 "BUYMF", "BUYOPT", "BUYOTHER", "BUYSTOCK", "CLOSUREOPT", "INCOME", "INVEXPENSE", "JRNLFUND",
+                 "JRNLSEC", "MARGININTEREST", "REINVEST", "RETOFCAP", "SELLDEBT", "SELLMF", "SELLOPT", "SELLOTHER",
+                 "SELLSTOCK", "SPLIT", "TRANSFER", "INVPOSLIST", "INVBAL", "LOANMSGSRSV1", "LOANSTMTTRNRS",
+                 "LOANSTMTRS", "LOANACCTFROM", "LOANTRANLIST", "LOANSTMTTRN", "LOANTRNAMT", "ESCRWAMT" })
+            set.insert(QString::fromLatin1(name));
+        return set;
+    }();
+    return names.contains(name.toString());
+}
+
+} // namespace
+
 QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
 {
     // SGML names ignore letter case; the tree does not, so every name is written in capitals. Where each end tag
@@ -222,8 +249,26 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
             break;
         lastEndTag[s.mid(at + 2, gt - at - 2).toUpper()] = at;
     }
+    // The aggregates open at this point of the copy: an end tag closes every aggregate opened after its own, and an
+    // aggregate opened again while one of its name is open (an «<STMTTRN>» after one never closed) closes that one
+    // first, as an aggregate never holds another of its kind.
+    QStringList open;
     QString out;
     out.reserve(s.size() + s.size() / 4);
+    const auto closeThrough = [&](qsizetype index) {
+        while (open.size() > index) {
+            out += QStringLiteral("</") + open.takeLast() + u'>';
+        }
+    };
+    // Where an open aggregate of that name stands, looked for no deeper than a tree may nest (a deeper document is
+    // refused anyway): a file of nothing but stray end tags must not cost the square of its length.
+    const auto openIndexOf = [&](QStringView name) -> qsizetype {
+        const qsizetype floor = std::max<qsizetype>(0, open.size() - LGROFXTree::maximumDepth - 1);
+        for (qsizetype k = open.size() - 1; k >= floor; --k)
+            if (open.at(k) == name)
+                return k;
+        return -1;
+    };
     qsizetype i = 0;
     while (true) {
         const qsizetype lt = s.indexOf(u'<', i);
@@ -240,16 +285,33 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
         if (gt == lt + 1)
             break;
         const QString tag = s.mid(lt + 1, gt - lt - 1).toUpper();
-        out += u'<' + tag + u'>';
         i = gt + 1;
-        if (tag.startsWith(u'/') || tag.endsWith(u'/') || tag.startsWith(u'?') || tag.startsWith(u'!'))
+        if (tag.startsWith(u'/')) {
+            const qsizetype index = openIndexOf(QStringView(tag).mid(1));
+            if (index >= 0) {
+                closeThrough(index + 1);
+                open.removeLast();
+            }
+            out += u'<' + tag + u'>';
             continue;
+        }
+        if (tag.endsWith(u'/') || tag.startsWith(u'?') || tag.startsWith(u'!')) {
+            out += u'<' + tag + u'>';
+            continue;
+        }
         const qsizetype next = s.indexOf(u'<', i);
+        const QStringView value = QStringView(s).mid(i, (next < 0 ? s.size() : next) - i).trimmed();
+        const bool aggregate = value.isEmpty() && next >= 0;
+        if (aggregate && isAggregateName(tag)) {
+            const qsizetype index = openIndexOf(tag);
+            if (index >= 0)
+                closeThrough(index);
+        }
+        out += u'<' + tag + u'>';
         if (next < 0) {
             out += QStringView(s).mid(i);
             break;
         }
-        const QStringView value = QStringView(s).mid(i, next - i).trimmed();
         const QString endTag = QStringLiteral("</") + tag + u'>';
         if (!value.isEmpty()) {
             out += value;
@@ -260,7 +322,9 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
             }
             if (QStringView(s).mid(next + 1, gt2 - next - 1).compare(QString(u'/' + tag), Qt::CaseInsensitive) != 0)
                 out += endTag;
-        } else if (lastEndTag.value(tag, -1) < next) {
+        } else if (lastEndTag.value(tag, -1) >= next || isAggregateName(tag)) {
+            open << tag;
+        } else {
             out += endTag;
         }
         i = next;
@@ -322,6 +386,30 @@ QString LGROFXImport::tweakAmountString(const QString& text)
 double LGROFXImport::amountValue(const QString& text)
 {
     return LGRImportTextValues::amountValue(tweakAmountString(text));
+}
+
+bool LGROFXImport::isAmountText(const QString& text)
+{
+    // The marks as tweakAmountString reads them: the right-most of "," and "." is the decimal mark.
+    const bool commaLast = text.lastIndexOf(u',') > text.lastIndexOf(u'.');
+    return LGRImportTextValues::isAmountTextWithSeparators(
+        text, commaLast ? QStringLiteral(",") : QStringLiteral("."), commaLast ? QStringLiteral(".") : QStringLiteral(","));
+}
+
+double LGROFXImport::readAmount(QVariantMap& entry, const QString& text)
+{
+    if (isAmountText(text))
+        return amountValue(text);
+    LGRImportSupport::addUnreadable(entry, LGRImportSupport::unreadableAmountSentence(text));
+    return 0;
+}
+
+int32_t LGROFXImport::readDate(QVariantMap& entry, const QString& text)
+{
+    const int32_t date = dateStringToDateNumber(text);
+    if (date == 0 && !text.trimmed().isEmpty())
+        LGRImportSupport::addUnreadable(entry, LGRImportSupport::unreadableDateSentence(text));
+    return date;
 }
 
 int32_t LGROFXImport::dateStringToDateNumber(const QString& text)
@@ -447,6 +535,8 @@ QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int ki
     account[K::accountID] = id ? *id : tr("Unnamed Account");
 
     QVariantList entries;
+    qsizetype placed = 0;
+    qsizetype unread = 0;
     if (const LGROFXNode* list = statement->childElement(lists[kind])) {
         for (const auto& child : list->children) {
             if (child->kind != LGROFXNode::Element)
@@ -459,17 +549,42 @@ QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int ki
                 if (child->string == u"LOANSTMTTRN")
                     entry = bankTransactionAggregateToEntry(child.get(), true);
             } else if (child->string == u"INVBANKTRAN") {
-                for (const auto& grandchild : child->children)
-                    if (grandchild->kind == LGROFXNode::Element && grandchild->string == u"STMTTRN")
+                for (const auto& grandchild : child->children) {
+                    if (grandchild->kind == LGROFXNode::Element && grandchild->string == u"STMTTRN") {
                         entries << bankTransactionAggregateToEntry(grandchild.get(), false);
+                        ++placed;
+                    }
+                }
             } else {
                 entry = investmentTransactionAggregateToEntry(child.get());
+                if (entry.isEmpty() && child->string != u"DTSTART" && child->string != u"DTEND")
+                    ++unread;
             }
-            if (!entry.isEmpty())
+            if (!entry.isEmpty()) {
                 entries << entry;
+                if (kind != Investment)
+                    ++placed;
+            }
         }
     }
     account[K::entries] = entries;
+    // Transactions the statement holds elsewhere than in its list (a list cut short in the file) are not read: the
+    // options controller says so rather than show a statement emptier than the file.
+    const QStringView transaction = kind == Loan ? u"LOANSTMTTRN" : u"STMTTRN";
+    const auto count = [&](const auto& self, const LGROFXNode* node) -> qsizetype {
+        qsizetype n = 0;
+        for (const auto& child : node->children) {
+            if (child->kind != LGROFXNode::Element)
+                continue;
+            if (child->string == transaction)
+                ++n;
+            else
+                n += self(self, child.get());
+        }
+        return n;
+    };
+    account[K::unplacedTransactions] = qlonglong(std::max<qsizetype>(count(count, statement) - placed, 0));
+    account[K::unreadTransactions] = qlonglong(unread);
     return account;
 }
 
@@ -500,11 +615,11 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
     }
     const LGROFXNode* user = t->childElement(u"DTUSER");
     if (const std::optional<QString> date = singleText(user ? user : t->childElement(u"DTPOSTED")))
-        entry[K::date] = dateStringToDateNumber(*date);
+        entry[K::date] = readDate(entry, *date);
     entry[K::cleared] = t->childElement(u"DTPOSTED") != nullptr;
     std::optional<double> amount;
     if (const std::optional<QString> text = singleText(t, u"TRNAMT")) {
-        amount = amountValue(*text);
+        amount = readAmount(entry, *text);
         entry[K::amount] = *amount;
         entry[K::isDeposit] = LGRImportSupport::isDepositAmount(*amount, importZeroAmountsAsDeposits());
     }
@@ -576,7 +691,7 @@ QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode
     entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
     entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
     if (const std::optional<QString> date = singleText(t, u"INVTRAN/DTSETTLE"))
-        entry[K::date] = dateStringToDateNumber(*date);
+        entry[K::date] = readDate(entry, *date);
     if (m_swapOptions_Type != NotImported) {
         static const std::pair<QStringView, const char*> incomes[] = { { u"DIV", "Dividend" },
             { u"CGLONG", "Capital Gains, Long-Term" }, { u"CGSHORT", "Capital Gains, Short-Term" },
@@ -590,7 +705,7 @@ QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode
     if (singleText(t, u"TAXEXEMPT").value_or(QString()).compare(u"Y", Qt::CaseInsensitive) == 0)
         entry[K::taxDeductible] = true;
     if (const std::optional<QString> text = singleText(t, u"TOTAL")) {
-        const double total = amountValue(*text);
+        const double total = readAmount(entry, *text);
         entry[K::amount] = -total;
         entry[K::isDeposit] = LGRImportSupport::isDepositAmount(-total, importZeroAmountsAsDeposits());
     }

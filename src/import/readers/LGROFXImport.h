@@ -52,12 +52,18 @@ public:
     static QString tweakAmountString(const QString& text);
     static double amountValue(const QString& text);
     static int32_t dateStringToDateNumber(const QString& text);
+    // Whether an amount text is written as a number (LGRImportTextValues::isAmountTextWithSeparators).
+    static bool isAmountText(const QString& text);
 
     // The text whose SHA-1 digest identifies a transaction: its direct leaf values joined with ",".
     static QString aggregateDigestText(const LGROFXNode* transaction);
 
 private:
     LGROFXImport() = default;
+    // The value of an amount or date text; one that is no amount, or names no day, reads 0 and is named in the
+    // entry's "unreadableValues".
+    static double readAmount(QVariantMap& entry, const QString& text);
+    static int32_t readDate(QVariantMap& entry, const QString& text);
     bool findParseErrors();
 
     QVariantList statementsToAccounts(const LGROFXNode* messageSet, int kind) const;

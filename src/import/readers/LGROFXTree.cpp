@@ -218,10 +218,15 @@ std::unique_ptr<LGROFXNode> treeWithData(const QByteArray& data)
             encoding = QKISOLatin1StringEncoding;
         else if (name == u"windows-1252" || name == u"cp1252")
             encoding = QKWindowsCP1252StringEncoding;
-        else if (name == u"us-ascii")
+        else if (name == u"us-ascii" || name == u"usascii" || name == u"ascii")
             encoding = QKASCIIStringEncoding;
     }
-    const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, encoding);
+    std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, encoding);
+    // A file whose bytes are not what its declaration says (a stray "é" in a file declared ASCII or UTF-8) is read as
+    // Windows Latin 1, which agrees with ASCII on every ASCII byte and decodes any other: one character must not
+    // cost the whole statement.
+    if (!text && encoding != QKUnicodeStringEncoding)
+        text = QKStringEncodings::stringWithDataEncoding(data, QKWindowsCP1252StringEncoding, true);
     if (!text)
         return nullptr;
     return treeWithString(*text);

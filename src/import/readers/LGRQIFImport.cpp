@@ -289,6 +289,18 @@ QByteArray LGRQIFImport::entryStringToImportIdentificationDatav1(QStringView rec
     return QKNSStringAdditions::SHA1(record.toString());
 }
 
+QByteArray LGRQIFImport::entryStringToImportIdentificationData(QStringView record)
+{
+    // Every line feed is already a carriage return: a CR LF line end is two of them, and so is an empty line. Runs
+    // of them become one, so the record is the same whichever line ends the file was saved with.
+    QString text;
+    text.reserve(record.size());
+    for (QChar c : record)
+        if (c != u'\r' || text.isEmpty() || text.back() != u'\r')
+            text += c;
+    return QKNSStringAdditions::SHA1(text);
+}
+
 namespace {
 
 // The first line of each field letter in a record, found in one pass over its lines (letters ignore case).
@@ -330,7 +342,10 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
     entry[LGRImportKeys::amount] = 0.0;
     entry[LGRImportKeys::isDeposit] = importZeroAmountsAsDeposits();
     entry[LGRImportKeys::version] = int32_t(LGRQIFImportIdentificationVersion);
-    entry[LGRImportKeys::digest] = entryStringToImportIdentificationDatav1(record);
+    entry[LGRImportKeys::digest] = entryStringToImportIdentificationData(record);
+    if (const QByteArray former = entryStringToImportIdentificationDatav1(record);
+        former != entry.value(LGRImportKeys::digest).toByteArray())
+        entry[LGRImportKeys::formerDigest] = former;
 
     const QStringView date = fieldValue(record, u'D');
     if (!date.isEmpty())
@@ -338,7 +353,10 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
 
     const QStringView amountText = fieldValue(record, u'T');
     if (!amountText.isEmpty()) {
-        const double amount = amountValue(tweakAmountString(amountText.toString()));
+        const QString text = amountText.toString();
+        const double amount = isAmountText(text) ? amountValue(tweakAmountString(text)) : 0;
+        if (!isAmountText(text))
+            LGRImportSupport::addUnreadable(entry, LGRImportSupport::unreadableAmountSentence(text));
         entry[LGRImportKeys::amount] = amount;
         entry[LGRImportKeys::isDeposit] = LGRImportSupport::isDepositAmount(amount, importZeroAmountsAsDeposits());
     }
@@ -374,14 +392,17 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
     }
 
     if (m_importSplitLineItems) {
-        QVariantList splits = splitsOfRecord(record);
+        std::optional<QString> unreadableAmount;
+        QVariantList splits = splitsOfRecord(record, &unreadableAmount);
+        if (unreadableAmount)
+            LGRImportSupport::addUnreadable(entry, LGRImportSupport::unreadableAmountSentence(*unreadableAmount));
         if (!splits.isEmpty() && LGRImportSupport::fitSplitsToAmount(splits, entry.value(LGRImportKeys::amount).toDouble()))
             entry[LGRImportKeys::splits] = splits;
     }
     return entry;
 }
 
-QVariantList LGRQIFImport::splitsOfRecord(QStringView record) const
+QVariantList LGRQIFImport::splitsOfRecord(QStringView record, std::optional<QString>* unreadableAmount) const
 {
     QVariantList splits;
     std::optional<QString> category, description, amount;
@@ -413,7 +434,10 @@ QVariantList LGRQIFImport::splitsOfRecord(QStringView record) const
             continue;
         if (slot->has_value())
             close();
-        *slot = slot == &amount ? tweakAmountString(value) : value;
+        // A split amount that is no number spoils the whole entry: its lines would not add up to what the file says.
+        if (slot == &amount && !isAmountText(value) && !*unreadableAmount)
+            *unreadableAmount = value;
+        *slot = slot == &amount ? (isAmountText(value) ? tweakAmountString(value) : QStringLiteral("")) : value;
     }
     close();
     return splits;

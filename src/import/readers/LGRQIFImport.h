@@ -55,7 +55,10 @@ public:
     QVariantList entries();
     QVariantList entryListStringToEntries(QStringView list) const;
     QVariantMap entryStringToEntry(QStringView record) const;
+    // The SHA-1 digest of the record as its text stands (what the reader gave before), and of the record with each
+    // run of line ends made one, which new imports keep: a copy of the file with other line ends is the same file.
     static QByteArray entryStringToImportIdentificationDatav1(QStringView record);
+    static QByteArray entryStringToImportIdentificationData(QStringView record);
     QStringList entryCategories();
 
 private:
@@ -68,7 +71,7 @@ private:
     void removeInvalidAccounts();
     void saveEntryCategoriesListString();
     QStringList entryCategoryListStringToEntryCategories() const;
-    QVariantList splitsOfRecord(QStringView record) const;
+    QVariantList splitsOfRecord(QStringView record, std::optional<QString>* unreadableAmount) const;
 
     QString m_dataString = QStringLiteral("");
     std::optional<QString> m_entryCategoriesListString;

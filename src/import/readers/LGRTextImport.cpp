@@ -25,12 +25,53 @@ bool isYes(const QString& field)
 
 } // namespace
 
-std::unique_ptr<LGRTextImport> LGRTextImport::importWithContentsOfFileEncoding(const QString& path, uint64_t encoding)
+std::unique_ptr<LGRTextImport> LGRTextImport::importWithContentsOfFileEncoding(
+    const QString& path, uint64_t encoding, bool chosenForThisFile)
 {
     QString text;
-    if (!LGRImportSupport::readImportText(path, encoding, &text))
+    uint64_t used = 0;
+    if (!LGRImportSupport::readImportText(path, encoding, &text, chosenForThisFile, &used))
         return nullptr;
-    return std::make_unique<LGRTextImport>(text);
+    auto reader = std::make_unique<LGRTextImport>(text);
+    reader->m_usedEncoding = used;
+    return reader;
+}
+
+std::optional<qsizetype> LGRTextImport::unclosedQuoteLine() const
+{
+    // The quote rule of the rows (see QKQuoteRule::AtFieldStart): a quote mark opens quoted text only at a field's
+    // start; inside, two marks give one and one mark ends it.
+    const auto isQuote = [](QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); };
+    const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+    const QString& s = m_dataString;
+    qsizetype line = 1;
+    qsizetype openedOn = 0;
+    bool quoted = false;
+    bool fieldStart = true;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        const bool atStart = fieldStart;
+        fieldStart = false;
+        if (c == u'\r') {
+            ++line;
+            fieldStart = !quoted;
+        } else if (quoted) {
+            if (isQuote(c)) {
+                if (i + 1 < s.size() && isQuote(s.at(i + 1)))
+                    ++i;
+                else
+                    quoted = false;
+            }
+        } else if (isQuote(c) && atStart) {
+            quoted = true;
+            openedOn = line;
+        } else if (c == separator) {
+            fieldStart = true;
+        }
+    }
+    if (quoted)
+        return openedOn;
+    return std::nullopt;
 }
 
 void LGRTextImport::setDataString(const QString& text)
@@ -69,7 +110,13 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
     const qsizetype count = std::min<qsizetype>(row.size(), m_dataLayout.size());
     for (qsizetype i = 0; i < count; ++i) {
         const QString& field = row.at(i);
-        const auto amount = [&] { return amountValue(tweakAmountString(field)); };
+        const auto amount = [&] {
+            if (isAmountText(field))
+                return amountValue(tweakAmountString(field));
+            if (!entry.value(K::unreadable).toStringList().contains(LGRImportSupport::unreadableAmountSentence(field)))
+                LGRImportSupport::addUnreadable(entry, LGRImportSupport::unreadableAmountSentence(field));
+            return 0.0;
+        };
         switch (m_dataLayout.at(i)) {
         case Amount: entry[K::amount] = amount(); break;
         case CheckNumber: {
@@ -171,6 +218,8 @@ QVariantList LGRTextImport::entries()
                 break;
             splits << child;
             sum += child.value(K::amount).toDouble();
+            for (const QString& sentence : child.value(K::unreadable).toStringList())
+                LGRImportSupport::addUnreadable(parent, sentence);
             ++i;
         }
         if (!splits.isEmpty()) {

@@ -22,9 +22,13 @@ public:
     LGRTextImport() = default;
     explicit LGRTextImport(const QString& text) { setDataString(text); }
 
-    // The reader of a file decoded in the given encoding, or none (with "unableToImport" naming the file collected)
-    // when the file cannot be read.
-    static std::unique_ptr<LGRTextImport> importWithContentsOfFileEncoding(const QString& path, uint64_t encoding);
+    // The reader of a file decoded in the given encoding (see LGRImportSupport::decodeImportData), or none (with
+    // "unableToImport" naming the file collected) when the file cannot be read. `chosenForThisFile`: the person
+    // picked the encoding for this file, so it holds even for text that would read as UTF-8.
+    static std::unique_ptr<LGRTextImport> importWithContentsOfFileEncoding(
+        const QString& path, uint64_t encoding, bool chosenForThisFile = false);
+    // The encoding the file was read in; 0 for a reader made from a text.
+    uint64_t usedEncoding() const { return m_usedEncoding; }
 
     // The text with every line break made a single carriage return.
     void setDataString(const QString& text);
@@ -50,6 +54,9 @@ public:
 
     // The rows that hold at least one non-empty field; a quote opens quoted text only at a field's start.
     const QList<QStringList>& lines();
+    // The line (counted from 1) of a quote that opens quoted text and is never closed, so that the rest of the file
+    // would be read as one value; none when every quote closes. Uses the data format's separator.
+    std::optional<qsizetype> unclosedQuoteLine() const;
     QVariantList entries();
     QVariantMap entryComponentsToEntryDictionary(const QStringList& row) const;
     static QByteArray lineToImportIdentificationDatav1(const QString& line);
@@ -66,4 +73,5 @@ private:
     int32_t m_entryKindRuleFieldIndex = -1;
     QString m_entryKindRuleValue = QStringLiteral("");
     std::optional<QList<QStringList>> m_lines;
+    uint64_t m_usedEncoding = 0;
 };

@@ -1,5 +1,7 @@
 #include "import/windows/LGRImportOptionsControls.h"
 
+#include "model/LGRAccount.h"
+
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRImportTextValues.h"
 
@@ -86,7 +88,7 @@ void populateEncodingMenu(QComboBox* box)
         if (!has(encoding))
             box->addItem(QKStringEncodings::localizedNameOfStringEncoding(encoding), QVariant::fromValue<qulonglong>(encoding));
     };
-    const QKStringEncoding defaultEncoding = QKStringEncodings::defaultCStringEncoding();
+    const QKStringEncoding defaultEncoding = LGRAccount::defaultCStringEncoding;
     add(defaultEncoding);
     add(QKUnicodeStringEncoding);
     add(QKUTF8StringEncoding);

@@ -37,9 +37,9 @@ DatesAndAmounts addDatesAndAmounts(QFormLayout* form, QWidget* parent);
 // The file's accounts, each item's data its index.
 void fillAccounts(QComboBox* box, const QStringList& items, int32_t selected);
 
-// The encoding pop-up of the import file choosers, each item's data its encoding number (a qulonglong): the default
-// 8-bit encoding, UTF-16 and UTF-8 first, a separator, then every other encoding this system converts, by name. The
-// default 8-bit encoding ends up selected.
+// The encoding pop-up of the import file choosers, each item's data its encoding number (a qulonglong): the
+// platform's default encoding (LGRAccount::defaultCStringEncoding), UTF-16 and UTF-8 first, a separator, then every
+// other encoding this system converts, by name. The default ends up selected.
 void populateEncodingMenu(QComboBox* box);
 // Selects the item of the encoding; an encoding without an item leaves none selected.
 void selectEncoding(QComboBox* box, uint64_t encoding);

@@ -1,5 +1,6 @@
 #include "import/windows/LGRTextImportOptionsWindow.h"
 
+#include "foundation/QKErrorController.h"
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/windows/LGRImportDuplicateOptionsBox.h"
 #include "import/windows/LGRImportOptionsControls.h"
@@ -53,6 +54,10 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_table->verticalHeader()->hide();
 
     auto* form = new QFormLayout;
+    m_encoding = new QComboBox(this);
+    LGRImportOptionsControls::populateEncodingMenu(m_encoding);
+    form->addRow(tr("Encoding:"), m_encoding);
+    connect(m_encoding, &QComboBox::activated, this, [this] { encodingChosen(); });
     m_skip = new QSpinBox(this);
     m_skip->setRange(0, 1000000);
     form->addRow(tr("Rows to skip:"), m_skip);
@@ -82,9 +87,8 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     layout->addWidget(buttons);
 }
 
-void LGRTextImportOptionsWindow::populate()
+void LGRTextImportOptionsWindow::fillColumns(const QList<int32_t>& layout)
 {
-    const LGRTextImportController::Options& o = m_controller.options();
     qDeleteAll(m_columns);
     m_columns.clear();
     for (int32_t i = 0; i < m_controller.columnCount(); ++i) {
@@ -95,10 +99,34 @@ void LGRTextImportOptionsWindow::populate()
             else
                 box->addItem(tr(fieldTitle(tag)), tag);
         }
-        box->setCurrentIndex(box->findData(o.layout.value(i, -10)));
+        box->setCurrentIndex(box->findData(layout.value(i, -10)));
         m_columnRow->layout()->addWidget(box);
         m_columns << box;
     }
+}
+
+void LGRTextImportOptionsWindow::encodingChosen()
+{
+    // The columns' fields as the person left them are kept over the new reading.
+    LGRTextImportController::Options& o = m_controller.options();
+    takeColumnsAndSkip();
+    if (!m_controller.ImportOptions_ChangeEncoding(LGRImportOptionsControls::selectedEncoding(m_encoding)))
+        QKErrors::displayErrorsForParentWindow(this);
+    LGRImportOptionsControls::selectEncoding(m_encoding, m_controller.usedEncoding());
+    fillColumns(o.layout);
+    reloadTable();
+    const int field = m_ruleField->currentIndex();
+    m_ruleField->clear();
+    m_ruleField->addItems(m_controller.entryKindRuleColumnTitles());
+    m_ruleField->setCurrentIndex(std::min(field, m_ruleField->count() - 1));
+    fillRuleValues();
+}
+
+void LGRTextImportOptionsWindow::populate()
+{
+    const LGRTextImportController::Options& o = m_controller.options();
+    LGRImportOptionsControls::selectEncoding(m_encoding, m_controller.usedEncoding());
+    fillColumns(o.layout);
     m_skip->setValue(o.skipFirstRows);
     reloadTable();
     m_amounts.show(o.dateFormat, o.decimalSeparator, o.thousandsSeparator, o.zeroAmountsAsDeposits);
@@ -129,13 +157,19 @@ void LGRTextImportOptionsWindow::fillRuleValues()
     m_ruleValue->addItems(m_controller.entryKindRuleValues(m_ruleField->currentIndex()));
 }
 
-void LGRTextImportOptionsWindow::ok()
+void LGRTextImportOptionsWindow::takeColumnsAndSkip()
 {
     LGRTextImportController::Options& o = m_controller.options();
     o.layout.clear();
     for (QComboBox* box : std::as_const(m_columns))
         o.layout << box->currentData().toInt();
     o.skipFirstRows = m_skip->value();
+}
+
+void LGRTextImportOptionsWindow::ok()
+{
+    LGRTextImportController::Options& o = m_controller.options();
+    takeColumnsAndSkip();
     o.dateFormat = m_amounts.dateFormat->currentData().toInt();
     o.decimalSeparator = m_amounts.decimal->currentText();
     o.thousandsSeparator = m_amounts.thousands->currentText();

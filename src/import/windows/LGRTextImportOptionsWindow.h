@@ -25,6 +25,8 @@ public:
     int32_t runModal() { return exec() == QDialog::Accepted ? 1 : 0; }
 
     QComboBox* columnButton(int column) const { return m_columns.value(column); }
+    // The encoding the file was read in; choosing another reads the file again in it.
+    QComboBox* encodingButton() const { return m_encoding; }
     QSpinBox* skipFirstRowsField() const { return m_skip; }
     QTableWidget* previewTable() const { return m_table; }
     QCheckBox* entryKindRuleButton() const { return m_rule; }
@@ -39,11 +41,16 @@ public Q_SLOTS:
 private:
     void reloadTable();
     void fillRuleValues();
+    void fillColumns(const QList<int32_t>& layout);
+    // The columns' fields and the skip count as the window shows them, into the controller's options.
+    void takeColumnsAndSkip();
+    void encodingChosen();
 
     LGRTextImportController& m_controller;
     QTableWidget* m_table;
     QWidget* m_columnRow;
     QList<QComboBox*> m_columns;
+    QComboBox* m_encoding;
     QSpinBox* m_skip;
     LGRImportOptionsControls::DatesAndAmounts m_amounts;
     QCheckBox* m_rule;

@@ -71,7 +71,7 @@ QVariantMap expectedDefaults()
         { "textExportEncoding", 4 },
         { "textExportIncludeSplitLineItems", true },
         { "textExportIncludeParentEntryAmounts", true },
-        { "QIFImportEncoding", qint64(QKStringEncodings::defaultCStringEncoding()) },
+        { "QIFImportEncoding", qint64(QKUTF8StringEncoding) },
         { "QIFImportDateFormat", 0 },
         { "QIFImportDecimalSeparator", locale.decimalPoint() },
         { "QIFImportThousandsSeparator", locale.groupSeparator() },

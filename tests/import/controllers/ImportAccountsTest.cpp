@@ -83,6 +83,38 @@ TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
     EXPECT_EQ(document.categoryWithIdee(water->category())->fullName(), QStringLiteral("Utilities:Water"));
 }
 
+// A UTF-8 file reads as UTF-8 whatever one-byte encoding the preference holds; an entry whose amount is no number is
+// left out of the new document and named, not made up.
+TEST(ImportAccountsTest, AccentsReadAndAmountsThatAreNoNumberAreNamed)
+{
+    lwtest::ImportAccountsTestShell shell;
+    shell.file = shell.dir.filePath(QStringLiteral("accents.qif"));
+    QFile file(*shell.file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("!Type:Bank\nD1/2/2020\nPCaf\xC3\xA9 M\xC3\xBCller\nT-5.00\nLD\xC3\xA9penses\n^\n"
+               "D1/3/2020\nPBank\nTDE89 3704 0044 0532 0130 00\n^\n");
+    file.close();
+    shell.options = [](LGRQIFImportAccountsController& controller) {
+        controller.options().decimalSeparator = QStringLiteral(".");
+        controller.options().thousandsSeparator = QStringLiteral(",");
+    };
+    LGRQIFImportAccountsController controller(&shell);
+    controller.setEncoding(QKMacOSRomanStringEncoding);
+    EXPECT_EQ(controller.Run(), 0);
+    ASSERT_TRUE(shell.document);
+    const LGRAccountList accounts = shell.document->accounts();
+    ASSERT_EQ(accounts.size(), 1);
+    ASSERT_EQ(accounts.first()->allEntries().size(), 1);
+    const auto& entry = accounts.first()->allEntries().first();
+    EXPECT_EQ(entry->toFrom(), QStringLiteral("Café Müller"));
+    EXPECT_EQ(shell.document->categoryWithIdee(entry->category())->fullName(), QStringLiteral("Dépenses"));
+    EXPECT_EQ(count(shell.document->database(), "SELECT COUNT(*) FROM entries"), 1);
+    EXPECT_EQ(shell.shownErrors, QStringList { QStringLiteral("unableToImport") });
+    ASSERT_EQ(shell.shownDetails.size(), 1);
+    EXPECT_TRUE(shell.shownDetails.first().contains(QStringLiteral("The amount \"DE89 3704 0044 0532 0130 00\" is not a number.")))
+        << shell.shownDetails.first().toStdString();
+}
+
 TEST(ImportAccountsTest, AWriterFailingMidwayLeavesTheNewDocumentEmpty)
 {
     lwtest::ImportAccountsTestShell shell;

@@ -205,6 +205,73 @@ TEST_F(OptionsTest, TextColumnsRuleAndStoredLayout)
     EXPECT_FALSE(controller.ImportOptions_OK()) << "equal separators would read every amount a hundredfold";
 }
 
+// A statement that would open emptier than the file is refused with words: transactions outside their list, or only
+// investment transactions.
+TEST_F(OptionsTest, OFXStatementsThatCannotBeShownAsWrittenSayWhy)
+{
+    LGROFXImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    const QByteArray head = "OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX>";
+    const std::pair<QByteArray, const char*> cases[] = {
+        { head + "<BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>111</BANKACCTFROM>"
+                 "<BANKTRANLIST><DTSTART>20230101</BANKTRANLIST><STMTTRN><TRNAMT>-1<FITID>1</STMTTRN>"
+                 "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>",
+            "The statement of the account \"111\" in the file \"cut.ofx\" holds 1 transaction outside its list" },
+        { head + "<INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVACCTFROM><ACCTID>9</INVACCTFROM><INVTRANLIST>"
+                 "<BUYSTOCK><INVBUY><INVTRAN><FITID>1</INVTRAN><TOTAL>-100</INVBUY></BUYSTOCK></INVTRANLIST>"
+                 "</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>",
+            "The file \"cut.ofx\" holds only investment transactions" },
+    };
+    for (const auto& [body, message] : cases) {
+        QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+        EXPECT_FALSE(controller.ImportOptions_InitWithFile(writeFile(QStringLiteral("cut.ofx"), body)));
+        const QKErrorItems errors = QKErrorController::errorControllerForCurrentThread()->actualErrors();
+        ASSERT_EQ(errors.size(), 1) << message;
+        EXPECT_EQ(errors.first()->name(), QStringLiteral("unableToImport"));
+        EXPECT_TRUE(errors.first()->details().startsWith(QString::fromUtf8(message))) << errors.first()->details().toStdString();
+    }
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+}
+
+TEST_F(OptionsTest, TextFilesWithAnUnclosedQuoteOrInAnotherEncoding)
+{
+    LGRTextImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&preview);
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+    EXPECT_FALSE(controller.ImportOptions_InitWithFileDataFormatEncoding(
+        writeFile(QStringLiteral("quote.csv"), "1/2/2020,Rent,-5\n1/3/2020,\"Shop,-6\n1/4/2020,Pay,9\n"), 0,
+        QKUTF8StringEncoding));
+    const QKErrorItems errors = QKErrorController::errorControllerForCurrentThread()->actualErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first()->details().startsWith(
+        QStringLiteral("The quote that opens on line 2 of the file \"quote.csv\" is never closed")));
+    QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
+
+    // Valid UTF-8 reads as UTF-8 over the account's stored one-byte encoding, and that is not stored; a choice made
+    // for the file reads it again, keeps the window's other choices and is stored on OK.
+    account->setTextImportEncoding(QKMacOSRomanStringEncoding);
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileDataFormatEncoding(
+        writeFile(QStringLiteral("utf8.csv"), "1/2/2020,Caf\xC3\xA9,-5\n"), 0, QKMacOSRomanStringEncoding));
+    EXPECT_EQ(controller.usedEncoding(), uint64_t(QKUTF8StringEncoding));
+    EXPECT_EQ(controller.objectValue(2, 0), QStringLiteral("Café"));
+    controller.options().layout = { 20, 30, 0 };
+    ASSERT_TRUE(controller.ImportOptions_ChangeEncoding(QKISOLatin1StringEncoding));
+    EXPECT_EQ(controller.usedEncoding(), uint64_t(QKISOLatin1StringEncoding));
+    EXPECT_EQ(controller.objectValue(2, 0), QStringLiteral("CafÃ©"));
+    EXPECT_EQ(controller.options().layout, (QList<int32_t> { 20, 30, 0 }));
+    EXPECT_TRUE(controller.ImportOptions_OK());
+    EXPECT_EQ(account->textImportEncoding(), uint64_t(QKISOLatin1StringEncoding));
+    EXPECT_EQ(storedSetting("textImportEncoding"), int64_t(QKISOLatin1StringEncoding));
+
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileDataFormatEncoding(
+        writeFile(QStringLiteral("again.csv"), "1/2/2020,Caf\xC3\xA9,-5\n"), 0, QKISOLatin1StringEncoding));
+    EXPECT_TRUE(controller.ImportOptions_OK());
+    EXPECT_EQ(account->textImportEncoding(), uint64_t(QKISOLatin1StringEncoding)) << "a detected encoding is not stored";
+}
+
 TEST_F(OptionsTest, QuickenStoresOfferTheirAccountsAndUnopenableOnesSayWhy)
 {
     QKErrorController::errorControllerForCurrentThread()->removeAllErrors();

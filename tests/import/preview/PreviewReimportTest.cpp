@@ -142,6 +142,84 @@ TEST_F(PreviewReimportTest, OverlappingStatementsAddOnlyWhatIsNew)
     EXPECT_EQ(count(QStringLiteral("|20230120|")), 2);
 }
 
+// A QIF statement saved again with other line ends is the same statement: after the LF copy, the CR LF copy adds
+// nothing. Entries an earlier release imported from the CR LF copy, with the digest of the record as it stood, match
+// too.
+TEST_F(PreviewReimportTest, AQIFCopyWithOtherLineEndsAddsNothing)
+{
+    const QByteArray lf = "!Type:Bank\nD1/2'03\nPCity Water\nT-45.00\n^\n\nD1/15'03\nPEmployer Inc\nT1,500.00\n^\n"
+                          "D1/20'03\nPMarket\nT-100.00\nSFood\n$-60.00\nSGas\n$-40.00\n^\n";
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    const Format qif = formats().at(0);
+    EXPECT_EQ(importAndCommit(qif, lf).size(), 3);
+    EXPECT_TRUE(importAndCommit(qif, crlf).isEmpty());
+    EXPECT_EQ(entryRows(), 3);
+
+    // What an earlier release stored for the CR LF copy: its raw digests.
+    openDocument();
+    LGRQIFImport earlier(QString::fromLatin1(crlf));
+    QVariantList lines = earlier.parse().value(LGRImportKeys::entries).toList();
+    for (QVariant& line : lines) {
+        QVariantMap map = line.toMap();
+        map[LGRImportKeys::digest] = map.take(LGRImportKeys::formerDigest);
+        line = map;
+    }
+    FixedReader stored(QVariantMap { { LGRImportKeys::entries, lines } });
+    ui.modal = nullptr; // commit
+    ASSERT_EQ(runPreview(stored), 1);
+    ASSERT_EQ(entryRows(), 3);
+    EXPECT_TRUE(importAndCommit(qif, crlf).isEmpty());
+    EXPECT_EQ(entryRows(), 3);
+}
+
+// Entries whose values could not be read are named before the window opens and cannot be marked for import until
+// they are changed; a date that names no day does not pass for an early date of the wrong format.
+TEST_F(PreviewReimportTest, UnreadableValuesAreNamedAndNeverCommittedAsTheyStand)
+{
+    const QString path = writeFile(QStringLiteral("bad.ofx"),
+        ofxStatement({ { "20232001", "-5.00", "A", "Bad date" }, { "20230102", "DE89370400440532013000", "B", "Iban" },
+            { "20230103", "-6.00", "C", "Fine" } }));
+    auto reader = LGROFXImport::importWithContentsOfFile(path);
+    ASSERT_TRUE(reader);
+    reader->setImportAccount(0);
+    ui.modal = [&](LGRImportPreviewController& preview) {
+        EXPECT_EQ(preview.entries().size(), 3);
+        EXPECT_EQ(preview.entriesToImport().size(), 1);
+        preview.ImportEntry_ImportAll(); // all markable are marked: unmarks the one
+        EXPECT_TRUE(preview.entriesToImport().isEmpty());
+        preview.ImportEntry_ImportAll();
+        preview.ImportEntry_Import(preview.entries());
+        preview.ImportEntry_Import(preview.entries());
+        for (const auto& entry : preview.entries())
+            preview.toggleImport(entry->import() ? nullptr : entry);
+        EXPECT_EQ(preview.entriesToImport().size(), 1) << "only the readable entry can be marked";
+        // Changing the amount in the entry's sheet makes it the person's to import.
+        for (const auto& entry : preview.entries()) {
+            if (preview.unreadableValues(entry.get()).join(QString()).contains(QStringLiteral("DE89"))) {
+                LGRImportPreviewSheetValues values;
+                values.date = entry->date();
+                values.amount = -7;
+                values.toFrom = entry->toFrom();
+                preview.storeSheetValues(*entry, values);
+                EXPECT_TRUE(preview.unreadableValues(entry.get()).isEmpty());
+            }
+        }
+        EXPECT_EQ(preview.entriesToImport().size(), 2);
+        return preview.Import_OK() ? 1 : 0;
+    };
+    EXPECT_EQ(runPreview(*reader), 1);
+    EXPECT_EQ(ui.unreadableSentences,
+        (QStringList { QStringLiteral("The date \"20232001\" names no day."),
+            QStringLiteral("The amount \"DE89370400440532013000\" is not a number.") }));
+    EXPECT_EQ(ui.earlyDateAlerts, 0);
+    EXPECT_EQ(ui.reviewAlerts, 0);
+    const QStringList stored = rows("entries");
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(stored.join(QString()).contains(QStringLiteral("Fine")));
+    EXPECT_TRUE(stored.join(QString()).contains(QStringLiteral("Iban")));
+}
+
 // The OFX options controller runs the preview: a statement dated 31 December 1969 asks about the date format, Go
 // Back shows the options again and parses the file anew, and the import then lands once.
 TEST_F(PreviewReimportTest, TheOptionsControllerRunsThePreview)

@@ -43,11 +43,13 @@ public:
         QKErrors::removeAllErrors();
     }
     void updateLastModifiedDate(LGRAccountsDocument&) override { ++lastModifiedUpdates; }
+    void showUnreadableValuesAlert(const QStringList& sentences) override { unreadableSentences << sentences; }
 
     std::function<int32_t(LGRImportPreviewController&)> modal;
     int32_t earlyDateAnswer = 0;
     QList<int32_t> earlyDateAnswers; // taken first, one per alert
     int earlyDateAlerts = 0, reviewAlerts = 0, modalRuns = 0, errorDisplays = 0, lastModifiedUpdates = 0;
+    QStringList unreadableSentences; // of every unreadable-values alert, in turn
 };
 
 // The import target (a document with the account "Checking") with a top-level category Food, on a fixed clock.

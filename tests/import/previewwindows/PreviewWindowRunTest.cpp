@@ -5,6 +5,7 @@
 
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGROFXImport.h"
+#include "import/previewwindows/LGRImportPreviewListView.h"
 #include "import/readers/LGRTextImport.h"
 #include "model/LGRImportEntry.h"
 #include "support/ConnectionFaults.h"
@@ -104,6 +105,44 @@ TEST_F(PreviewWindowRunTest, AFileImportedAgainIsAllUnmarkedAndAddsNothing)
     }
     EXPECT_EQ(alerts, 0);
     EXPECT_EQ(windows.errorDisplays, 0);
+}
+
+// An account number in the amount column is named before the window opens and its row cannot be marked by a click;
+// the commit stores only what the file said. A quote that never closes stops the import with an error.
+TEST_F(PreviewWindowRunTest, AnAmountThatIsNoNumberIsNamedAndItsRowCannotBeMarked)
+{
+    account->setTextImportDataLayout(
+        QList<int32_t> { LGRTextImport::Date, LGRTextImport::Description, LGRTextImport::Amount });
+    account->setTextImportDateFormat(15);
+    const QString path = writeFile(QStringLiteral("iban.csv"),
+        "2016-01-02,Rent,-800.00\n2016-01-03,Iban,DE89 3704 0044 0532 0130 00\n");
+    AlertAnswerer answer(QStringLiteral("OK"));
+    QList<bool> checks;
+    QString tip;
+    EXPECT_TRUE(import(LGRImportCommands::Text, path, [&](LGRImportPreviewWindow& window) {
+        LGRImportPreviewListModel* model = window.listModel();
+        const int column = model->columnForIdentifier(QStringLiteral("import"));
+        LGRImportPreviewListView* list = window.list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+            LGRImportPreviewListView::checkBoxRect(list->visualRect(list->rowIndex(1, column))).center());
+        for (int row = 0; row < model->rowCount(); ++row)
+            checks << (model->data(model->index(row, column), Qt::CheckStateRole).toInt() == Qt::Checked);
+        tip = model->data(model->index(1, column), Qt::ToolTipRole).toString();
+        window.okButton()->click();
+    }));
+    EXPECT_EQ(checks, (QList<bool> { true, false }));
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("The amount \"DE89 3704 0044 0532 0130 00\" is not a number."))) << tip.toStdString();
+    ASSERT_FALSE(answer.seen.isEmpty());
+    EXPECT_TRUE(answer.seen.first().contains(QStringLiteral("DE89 3704 0044 0532 0130 00"))) << answer.seen.first().toStdString();
+    EXPECT_EQ(entryCount(), 1);
+    EXPECT_EQ(rowCount("entries", "WHERE amount=-800"), 1);
+
+    const QString quote = writeFile(QStringLiteral("quote.csv"), "2016-01-02,\"Rent,-800.00\n2016-01-03,Fee,-5\n");
+    EXPECT_FALSE(import(LGRImportCommands::Text, quote, commitMarked(nullptr)));
+    EXPECT_EQ(windows.errorDisplays, 1);
+    EXPECT_EQ(windows.errorNames, QStringList { QStringLiteral("unableToImport") });
+    EXPECT_EQ(optionsRuns, 1) << "no options window for a file that cannot be told into rows";
+    EXPECT_EQ(entryCount(), 1);
 }
 
 TEST_F(PreviewWindowRunTest, OverlappingStatementsMarkOnlyWhatIsNew)

@@ -71,6 +71,23 @@ TEST_F(ImportTextValuesTest, MonthNamesInAnEnglishLocale)
     LGRImportTextValues values;
     EXPECT_EQ(values.dateStringToDateNumber(QStringLiteral("Jan 5, 2020")), 20200105);
     EXPECT_EQ(values.dateStringToDateNumber(QStringLiteral("january-05-2020")), 20200105);
+    // A month written by name is the month in whatever place it stands; the two numbers keep the order the format
+    // gives the day and the year.
+    const DateCase named[] = {
+        { 0, "04 Nov 2009", 20091104 },
+        { 10, "04 Nov 2009", 20091104 },
+        { 2, "04 Nov 2009", 20091104 },
+        { 2, "Nov 04 2009", 20091104 },
+        { 5, "2009 Nov 04", 20091104 },
+        { 4, "2009-04-Nov", 20091104 },
+        { 1, "Nov 2009 04", 20091104 },
+        { 0, "31 Feb 2009", 0 },
+    };
+    for (const DateCase& c : named) {
+        values.setDateFormat(c.code);
+        EXPECT_EQ(values.dateStringToDateNumber(QString::fromUtf8(c.text)), c.expected)
+            << "code " << c.code << " text «" << c.text << "»";
+    }
 }
 
 TEST_F(ImportTextValuesTest, InvalidCodeKeepsThePreviousOne)
@@ -121,6 +138,25 @@ TEST_F(ImportTextValuesTest, AmountsCleanedAndRead)
     LGRImportTextValues values;
     EXPECT_TRUE(values.tweakAmountString(QString()).isNull());
     EXPECT_EQ(LGRImportTextValues::amountValue(QString(400, u'9')), 0) << "an amount beyond any double reads 0";
+}
+
+TEST_F(ImportTextValuesTest, OnlyTextWrittenAsANumberIsAnAmount)
+{
+    // Cleaning keeps every digit of any text; these must not become amounts («DE89…» would read 8.9 × 10^20).
+    const char* const notAmounts[] = { "DE89 3704 0044 0532 0130 00", "4/20/09", "2009-04-20", "1.2.3", "abc", "n/a",
+        "12345678901234567", "12.00 CREDIT", "12:30", "#12" };
+    const char* const amounts[] = { "(1,234.56)", "$ 12.00", "EUR 12.00", "12,00 kr", "--5", "12.00-", "-", "",
+        "+00000050.0000", "1234567890123.45", "\u2212" "7.5", "\u20AC" "3" };
+    LGRImportTextValues values;
+    for (const char* text : notAmounts)
+        EXPECT_FALSE(values.isAmountText(QString::fromUtf8(text))) << text;
+    for (const char* text : amounts)
+        EXPECT_TRUE(values.isAmountText(QString::fromUtf8(text))) << text;
+    // The marks follow the separators: «1.234,56» is one amount with "," as the decimal mark, two with ".".
+    values.setDecimalSeparator(QStringLiteral(","));
+    values.setThousandsSeparator(QStringLiteral("."));
+    EXPECT_TRUE(values.isAmountText(QStringLiteral("1.234,56")));
+    EXPECT_FALSE(values.isAmountText(QStringLiteral("1,234,56")));
 }
 
 } // namespace

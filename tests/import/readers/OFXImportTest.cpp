@@ -250,4 +250,99 @@ TEST(OFXImportTest, RepairsOfTheSGMLForm)
         QStringLiteral("AT&amp;T &amp;&LT; &amp;#38; &amp;"));
 }
 
+TEST(OFXImportTest, UnclosedAggregatesKeepWhatTheyHold)
+{
+    // A card statement whose transaction list never closes, one whose transactions never close, and empty leaves
+    // without end tags (which must not swallow their siblings).
+    const QByteArray tail = "<LEDGERBAL><BALAMT>-20.00<DTASOF>20230131</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS>"
+                            "</CREDITCARDMSGSRSV1></OFX>";
+    const QByteArray head = "<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><TRNUID>0<CCSTMTRS><CURDEF>USD\n"
+                            "<CCACCTFROM><BANKID>1<BRANCHID>\n<ACCTID>4111</CCACCTFROM>\n";
+    const auto transaction = [](int n, bool closed) {
+        return QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2023010") + QByteArray::number(n) + "<TRNAMT>-"
+            + QByteArray::number(n) + ".00<FITID>" + QByteArray::number(n) + "<NAME>\n" + (closed ? "</STMTTRN>\n" : "\n");
+    };
+    QByteArray listUnclosed = head + "<BANKTRANLIST><DTSTART>20230101<DTEND>20230131\n";
+    QByteArray transactionsUnclosed = head + "<BANKTRANLIST><DTSTART>20230101\n";
+    for (int n = 1; n <= 6; ++n) {
+        listUnclosed += transaction(n, true);
+        transactionsUnclosed += transaction(n, false);
+    }
+    transactionsUnclosed += "</BANKTRANLIST>";
+    for (const QByteArray& body : { listUnclosed + tail, transactionsUnclosed + tail }) {
+        auto reader = LGROFXImport::importWithData(sgml("ENCODING:USASCII\r\nCHARSET:1252", body));
+        ASSERT_TRUE(reader) << body.constData();
+        const QVariantMap account = at(reader->parse().value(K::accounts).toList(), 0);
+        EXPECT_EQ(account.value(K::accountID).toString(), QStringLiteral("4111")) << "an empty BRANCHID stays empty";
+        const QVariantList entries = account.value(K::entries).toList();
+        ASSERT_EQ(entries.size(), 6) << body.constData();
+        double sum = 0;
+        for (const QVariant& entry : entries)
+            sum += entry.toMap().value(K::amount).toDouble();
+        EXPECT_DOUBLE_EQ(sum, -21);
+        EXPECT_EQ(at(entries, 5).value(K::fitID).toString(), QStringLiteral("6"));
+        EXPECT_EQ(at(entries, 0).value(K::description).toString(), QString()) << "an empty NAME stays empty";
+        EXPECT_EQ(account.value(K::unplacedTransactions).toInt(), 0);
+    }
+
+    // A list closed before its transactions leaves them outside it: counted, for the controller to say so.
+    QByteArray early = head + "<BANKTRANLIST><DTSTART>20230101</BANKTRANLIST>\n" + transaction(1, true)
+        + transaction(2, true) + tail;
+    auto reader = LGROFXImport::importWithData(sgml("ENCODING:USASCII", early));
+    ASSERT_TRUE(reader);
+    const QVariantMap account = at(reader->parse().value(K::accounts).toList(), 0);
+    EXPECT_TRUE(account.value(K::entries).toList().isEmpty());
+    EXPECT_EQ(account.value(K::unplacedTransactions).toInt(), 2);
+}
+
+TEST(OFXImportTest, ValuesThatCannotBeReadAreNamed)
+{
+    const QByteArray body = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+                            "<BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20232001<TRNAMT>-5.00<FITID>1</STMTTRN>"
+                            "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20230105<TRNAMT>DE89370400440532013000<FITID>2</STMTTRN>"
+                            "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20230106<TRNAMT>-1,234.50<FITID>3</STMTTRN>"
+                            "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+    auto reader = LGROFXImport::importWithData(sgml("ENCODING:USASCII", body));
+    ASSERT_TRUE(reader);
+    const QVariantList entries = entriesOf(reader->parse(), 0);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(at(entries, 0).value(K::date).toInt(), 0);
+    EXPECT_EQ(at(entries, 0).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The date \"20232001\" names no day.") });
+    EXPECT_EQ(at(entries, 1).value(K::amount).toDouble(), 0) << "no amount is made up";
+    EXPECT_EQ(at(entries, 1).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The amount \"DE89370400440532013000\" is not a number.") });
+    EXPECT_FALSE(at(entries, 2).contains(K::unreadable));
+    EXPECT_DOUBLE_EQ(at(entries, 2).value(K::amount).toDouble(), -1234.5);
+}
+
+TEST(OFXImportTest, InvestmentOnlyStatementsAndASCIIDeclarations)
+{
+    const QByteArray investments = "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVACCTFROM><ACCTID>9"
+                                   "</INVACCTFROM><INVTRANLIST><DTSTART>20230101<DTEND>20230131"
+                                   "<BUYSTOCK><INVBUY><INVTRAN><FITID>1</INVTRAN><TOTAL>-100</INVBUY></BUYSTOCK>"
+                                   "<SELLSTOCK><INVSELL><INVTRAN><FITID>2</INVTRAN><TOTAL>50</INVSELL></SELLSTOCK>"
+                                   "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>";
+    auto reader = LGROFXImport::importWithData(sgml("ENCODING:USASCII", investments));
+    ASSERT_TRUE(reader);
+    const QVariantMap account = at(reader->parse().value(K::accounts).toList(), 0);
+    EXPECT_TRUE(account.value(K::entries).toList().isEmpty());
+    EXPECT_EQ(account.value(K::unreadTransactions).toInt(), 2);
+
+    // OFX 2 files name ASCII "USASCII"; a stray byte beyond ASCII in one must not cost the statement.
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"USASCII\" standalone=\"no\"?>\n"
+                           "<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n"
+                           "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>7</ACCTID></BANKACCTFROM>"
+                           "<BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20230104</DTPOSTED>"
+                           "<TRNAMT>-5.00</TRNAMT><FITID>1</FITID><NAME>Caf\xE9</NAME></STMTTRN></BANKTRANLIST>"
+                           "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+    for (const QByteArray& data : { xml, QByteArray(xml).replace("Caf\xE9", "Cafe") }) {
+        reader = LGROFXImport::importWithData(data);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(at(entriesOf(reader->parse(), 0), 0).value(K::description).toString().left(3), QStringLiteral("Caf"));
+    }
+    EXPECT_EQ(at(entriesOf(LGROFXImport::importWithData(xml)->parse(), 0), 0).value(K::description).toString(),
+        QStringLiteral("Café"));
+}
+
 } // namespace

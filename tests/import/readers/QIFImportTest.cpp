@@ -1,6 +1,7 @@
 #include "ImportTestSupport.h"
 
 #include "foundation/QKLog.h"
+#include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRQIFImport.h"
 
@@ -85,20 +86,36 @@ TEST(QIFImportTest, BankExportGivesItsAccountsEntriesSplitsAndCategories)
     EXPECT_FALSE(result.contains(K::types));
 }
 
-TEST(QIFImportTest, CarriageReturnLineEndsGiveTheSameEntriesWithOtherDigests)
+TEST(QIFImportTest, LineEndsDoNotChangeTheEntriesNorTheirDigest)
 {
+    // The same statement saved with LF, with CR LF and with an empty line between records is one statement: a copy
+    // with other line ends must match the entries of the first import, not be imported again in full.
     const QString lf = QString::fromUtf8(fixtureBytes(QStringLiteral("qif/bank-export.qif")));
     QString crlf = lf;
     crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    LGRQIFImport a(lf), b(crlf);
+    QString spaced = lf;
+    spaced.replace(QStringLiteral("^\n"), QStringLiteral("^\n\n"));
+    LGRQIFImport a(lf), b(crlf), c(spaced);
     const QVariantList entriesA = a.parse().value(K::entries).toList();
     const QVariantList entriesB = b.parse().value(K::entries).toList();
-    ASSERT_EQ(entriesA.size(), entriesB.size());
+    const QVariantList entriesC = c.parse().value(K::entries).toList();
+    ASSERT_EQ(entriesA.size(), 7);
+    ASSERT_EQ(entriesB.size(), 7);
+    ASSERT_EQ(entriesC.size(), 7);
     for (qsizetype i = 0; i < entriesA.size(); ++i) {
-        QVariantMap ea = at(entriesA, i), eb = at(entriesB, i);
-        EXPECT_NE(ea.take(K::digest), eb.take(K::digest));
+        QVariantMap ea = at(entriesA, i), eb = at(entriesB, i), ec = at(entriesC, i);
+        EXPECT_FALSE(ea.contains(K::formerDigest)) << "an LF file's record text was already plain";
+        // What earlier releases stored for the CR LF copy stays matchable through the former digest.
+        EXPECT_NE(eb.take(K::formerDigest).toByteArray(), QByteArray());
+        ec.remove(K::formerDigest);
         EXPECT_EQ(ea, eb);
+        EXPECT_EQ(ea, ec);
     }
+    const QStringView record(u"\r\rD1/5/2020\r\rT-5.00\r\r");
+    EXPECT_EQ(LGRQIFImport::entryStringToImportIdentificationDatav1(record),
+        QKNSStringAdditions::SHA1(record.toString()));
+    EXPECT_EQ(LGRQIFImport::entryStringToImportIdentificationData(record),
+        QKNSStringAdditions::SHA1(QStringLiteral("\rD1/5/2020\rT-5.00\r")));
 }
 
 TEST(QIFImportTest, OptionsChangeASecondParse)
@@ -183,6 +200,21 @@ TEST(QIFImportTest, EncodingsAndByteOrderMarks)
     reader = LGRQIFImport::importWithContentsOfFileEncoding(latin, QKUTF8StringEncoding);
     ASSERT_TRUE(reader);
     EXPECT_EQ(at(reader->entries(), 0).value(K::toFrom).toString(), QStringLiteral("Café Noir"));
+}
+
+TEST(QIFImportTest, AmountsThatAreNoNumberAreNamed)
+{
+    LGRQIFImport reader(QStringLiteral("!Type:Bank\nD1/2/2020\nTDE89 3704 0044 0532 0130 00\n^\n"
+                                       "D1/3/2020\nT-10.00\nSFood\n$-6.00\nSGas\n$four\n^\nD1/4/2020\nT-1,234.50\n^\n"));
+    const QVariantList entries = reader.parse().value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(at(entries, 0).value(K::amount).toDouble(), 0);
+    EXPECT_EQ(at(entries, 0).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The amount \"DE89 3704 0044 0532 0130 00\" is not a number.") });
+    EXPECT_EQ(at(entries, 1).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The amount \"four\" is not a number.") });
+    EXPECT_FALSE(at(entries, 2).contains(K::unreadable));
+    EXPECT_DOUBLE_EQ(at(entries, 2).value(K::amount).toDouble(), -1234.5);
 }
 
 TEST(QIFImportTest, UnreadableFileIsAnErrorNamingIt)

@@ -154,4 +154,85 @@ TEST(TextImportTest, TypesFormatsAndUnreadableFiles)
     EXPECT_EQ(takeErrorDetails(), QStringList { QStringLiteral("unableToImport:/nonexistent/a.csv") });
 }
 
+TEST(TextImportTest, FieldsThatAreNoAmountAreNamedNotRead)
+{
+    // An IBAN and a date in the amount columns would otherwise read as 8.9 × 10^20 and 42009.
+    LGRTextImport reader(QStringLiteral("DE89 3704 0044 0532 0130 00,\n4/20/09,\n,3.1.2\n\"1,234.50\",\n"));
+    reader.setDataLayout({ LGRTextImport::NegativeAmount, LGRTextImport::PositiveAmount });
+    const QVariantList entries = reader.parse().value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 4);
+    const char* const named[] = { "DE89 3704 0044 0532 0130 00", "4/20/09", "3.1.2" };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(at(entries, i).value(K::amount).toDouble(), 0) << named[i];
+        EXPECT_EQ(at(entries, i).value(K::unreadable).toStringList(),
+            QStringList { QStringLiteral("The amount \"%1\" is not a number.").arg(QString::fromUtf8(named[i])) });
+    }
+    EXPECT_DOUBLE_EQ(at(entries, 3).value(K::amount).toDouble(), -1234.5);
+    EXPECT_FALSE(at(entries, 3).contains(K::unreadable));
+
+    // A split child that cannot be read spoils its parent too.
+    LGRTextImport splits(QStringLiteral("7,0\n7,-10\n7,ten\n"));
+    splits.setDataLayout({ LGRTextImport::SplitEntryParentID, LGRTextImport::Amount });
+    const QVariantList folded = splits.parse().value(K::entries).toList();
+    ASSERT_EQ(folded.size(), 1);
+    EXPECT_EQ(at(folded, 0).value(K::unreadable).toStringList().size(), 1);
+}
+
+TEST(TextImportTest, AnUnclosedQuoteIsFoundByItsLine)
+{
+    struct Case {
+        const char* text;
+        int32_t format;
+        std::optional<qsizetype> line;
+    };
+    const Case cases[] = {
+        { "Date,Payee,Amount\n1/2/2020,\"Shop, Inc\",-5\n1/3/2020,\"Caf\xC3\xA9,-6\n1/4/2020,Bar,-7\n", 0, 3 },
+        { "a,\"two\nlines\",1\nb,12\" pipe,2\n", 0, std::nullopt }, // a quote inside a value is a character
+        { "a,\"say \"\"hi\"\"\",1\n", 0, std::nullopt },
+        { "a\t\"b\n\nc\n", 10, 1 },
+        { "a\r\n\r\nb,\"c\r\n", 0, 3 },
+        { "\"ends\"", 0, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        LGRTextImport reader(QString::fromUtf8(c.text));
+        reader.setDataFormat(c.format);
+        EXPECT_EQ(reader.unclosedQuoteLine(), c.line) << c.text;
+    }
+}
+
+TEST(TextImportTest, EncodingIsDetectedUnlessChosenForTheFile)
+{
+    QTemporaryDir dir;
+    const QByteArray utf8 = "Caf\xC3\xA9 M\xC3\xBCller,-5\n";
+    const QByteArray latin = "Caf\xE9 M\xFCller,-5\n";
+    const QString utf8Path = writeFile(dir, QStringLiteral("utf8.csv"), utf8);
+    const QString latinPath = writeFile(dir, QStringLiteral("latin.csv"), latin);
+    const QString asciiPath = writeFile(dir, QStringLiteral("ascii.csv"), "Cafe,-5\n");
+    struct Case {
+        QString path;
+        uint64_t encoding;
+        bool chosen;
+        const char* text;
+        uint64_t used;
+    };
+    const Case cases[] = {
+        // The stored and default encodings give way to text that is valid UTF-8 beyond ASCII.
+        { utf8Path, QKMacOSRomanStringEncoding, false, "Café Müller", QKUTF8StringEncoding },
+        { utf8Path, QKWindowsCP1252StringEncoding, false, "Café Müller", QKUTF8StringEncoding },
+        { utf8Path, QKUTF8StringEncoding, false, "Café Müller", QKUTF8StringEncoding },
+        // Text that is not UTF-8 falls back to Windows Latin 1, or keeps a one-byte encoding it was given.
+        { latinPath, QKUTF8StringEncoding, false, "Café Müller", QKWindowsCP1252StringEncoding },
+        { latinPath, QKISOLatin1StringEncoding, false, "Café Müller", QKISOLatin1StringEncoding },
+        // An encoding the person chose for this file holds.
+        { utf8Path, QKISOLatin1StringEncoding, true, "CafÃ© MÃ¼ller", QKISOLatin1StringEncoding },
+        { asciiPath, QKMacOSRomanStringEncoding, false, "Cafe", QKMacOSRomanStringEncoding },
+    };
+    for (const Case& c : cases) {
+        auto reader = LGRTextImport::importWithContentsOfFileEncoding(c.path, c.encoding, c.chosen);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->lines().value(0).value(0), QString::fromUtf8(c.text)) << c.text;
+        EXPECT_EQ(reader->usedEncoding(), c.used) << c.text;
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "foundation/QKStringEncodings.h"
 #include "import/windows/LGRImportOptionsControls.h"
+#include "model/LGRAccount.h"
 
 #include <QComboBox>
 #include <QSet>
@@ -12,8 +13,8 @@ uint64_t encodingAt(const QComboBox& box, int index)
     return box.itemData(index).value<qulonglong>();
 }
 
-// The three usual encodings lead, then a separator, then every other encoding once, by name; the default 8-bit
-// encoding is selected. Filling twice gives the same menu, and a stored choice selects its item (or none).
+// The platform's default (UTF-8 here) and UTF-16 lead, then a separator, then every other encoding once, by name;
+// the default is selected. Filling twice gives the same menu, and a stored choice selects its item (or none).
 TEST(EncodingMenuTest, TheMenuOffersEveryEncodingOnceWithTheUsualOnesFirst)
 {
     QComboBox box;
@@ -22,26 +23,26 @@ TEST(EncodingMenuTest, TheMenuOffersEveryEncodingOnceWithTheUsualOnesFirst)
         LGRImportOptionsControls::populateEncodingMenu(&box);
         const QList<QKStringEncoding> available = QKStringEncodings::availableStringEncodings();
         ASSERT_EQ(box.count(), available.size() + 1) << "round " << round;
-        EXPECT_EQ(encodingAt(box, 0), QKStringEncodings::defaultCStringEncoding());
+        EXPECT_EQ(encodingAt(box, 0), LGRAccount::defaultCStringEncoding);
+        EXPECT_EQ(encodingAt(box, 0), QKUTF8StringEncoding) << "the platform's own, not a one-byte encoding";
         EXPECT_EQ(encodingAt(box, 1), QKUnicodeStringEncoding);
-        EXPECT_EQ(encodingAt(box, 2), QKUTF8StringEncoding);
-        EXPECT_FALSE(box.itemData(3).isValid()) << "a separator follows the usual three";
+        EXPECT_FALSE(box.itemData(2).isValid()) << "a separator follows the usual ones";
         QSet<uint64_t> seen;
         QString previous;
         for (int i = 0; i < box.count(); ++i) {
-            if (i == 3)
+            if (i == 2)
                 continue;
             const uint64_t encoding = encodingAt(box, i);
             EXPECT_TRUE(available.contains(encoding)) << encoding;
             EXPECT_FALSE(seen.contains(encoding)) << encoding;
             seen.insert(encoding);
             EXPECT_EQ(box.itemText(i), QKStringEncodings::localizedNameOfStringEncoding(encoding));
-            if (i > 4) {
+            if (i > 3) {
                 EXPECT_LE(previous, box.itemText(i));
             }
             previous = box.itemText(i);
         }
-        EXPECT_EQ(LGRImportOptionsControls::selectedEncoding(&box), QKStringEncodings::defaultCStringEncoding());
+        EXPECT_EQ(LGRImportOptionsControls::selectedEncoding(&box), LGRAccount::defaultCStringEncoding);
     }
 
     // Numbers above 32 bits survive the round trip through the item's data.

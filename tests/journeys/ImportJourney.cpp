@@ -1,0 +1,118 @@
+// Importing as a person does, through File ▸ Import: a UTF-8 QIF with accents, the same statement saved with CR LF
+// after it, and a card statement whose transaction list never closes; the stored rows read afterwards.
+
+#include "journeys/JourneyHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using journey::Journey;
+
+namespace {
+
+// The launch window's New, the panel answered with the name, and the account the new document asks for.
+void makeHousehold(Journey& j)
+{
+    j.close("What's New in Ledgerwick 2");
+    j.button("New Accounts Document");
+    j.waitForWindow("Create Accounts Document");
+    j.type("Household");
+    j.press(Qt::Key_Return);
+    j.waitForWindow("Account Settings");
+    j.field("Name:");
+    j.type("Checking");
+    j.button("OK");
+    j.waitForWindowToClose("Account Settings");
+}
+
+QString writeFixture(const Journey& j, const QString& name, const QByteArray& bytes)
+{
+    const QString folder = j.home() + QStringLiteral("/Downloads");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    return path;
+}
+
+// The Import submenu's item, the file typed into the open panel, the format's options window confirmed.
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
+{
+    j.menu({ "File", "Import", item });
+    j.waitForWindow("Import");
+    j.type(path);
+    j.press(Qt::Key_Return);
+    // The first Return may only take the panel's completion of the typed path.
+    if (j.frontWindowTitle() == QStringLiteral("Import"))
+        j.press(Qt::Key_Return);
+    j.waitForWindow(optionsWindow);
+    j.button("OK");
+}
+
+// The preview's OK, and the question about the marked entries answered OK when there are any.
+void commitPreview(Journey& j, const QString& file, bool anyMarked)
+{
+    const QString title = QStringLiteral("Importing From:  ") + file;
+    j.waitForWindow(title);
+    j.button("OK");
+    if (anyMarked) {
+        j.waitForWindow("Import the marked Entries?");
+        j.button("OK");
+    }
+    j.waitForWindowToClose(title);
+}
+
+const QByteArray statementQIF = "!Type:Bank\n"
+                                "D11/02/2009\nPCaf\xC3\xA9 M\xC3\xBCller\nT-12.50\nLD\xC3\xA9penses\n^\n"
+                                "D11/03/2009\nPSala\xC3\xAFre\nT1,500.00\n^\n";
+
+QByteArray cardStatement()
+{
+    QByteArray ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+                     "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS>"
+                     "<TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><CCSTMTRS><CURDEF>USD<CCACCTFROM><ACCTID>4111"
+                     "</CCACCTFROM>\n<BANKTRANLIST><DTSTART>20230101<DTEND>20230131\n";
+    for (int n = 1; n <= 6; ++n)
+        ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2023011" + QByteArray::number(n) + "<TRNAMT>-" + QByteArray::number(n)
+            + ".00<FITID>C" + QByteArray::number(n) + "<NAME>Shop " + QByteArray::number(n) + "\n</STMTTRN>\n";
+    ofx += "<LEDGERBAL><BALAMT>-21.00<DTASOF>20230131</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+    return ofx;
+}
+
+} // namespace
+
+TEST(ImportJourney, AccentsStayTheSameStatementAddsNothingAndAnUnclosedListKeepsItsEntries)
+{
+    Journey j;
+    const QString lf = writeFixture(j, QStringLiteral("statement.qif"), statementQIF);
+    QByteArray crlfBytes = statementQIF;
+    crlfBytes.replace("\n", "\r\n");
+    const QString crlf = writeFixture(j, QStringLiteral("statement-copy.qif"), crlfBytes);
+    const QString card = writeFixture(j, QStringLiteral("card.ofx"), cardStatement());
+
+    j.session([&] {
+        makeHousehold(j);
+        j.click("Checking");
+        chooseImport(j, "QIF File...", lf, "QIF Import Options");
+        commitPreview(j, "statement.qif", true);
+        // The same statement saved with other line ends: every entry is known already.
+        chooseImport(j, "QIF File...", crlf, "QIF Import Options");
+        commitPreview(j, "statement-copy.qif", false);
+        chooseImport(j, "OFX File...", card, "OFX Import Options");
+        commitPreview(j, "card.ofx", true);
+    });
+
+    const journey::Database db = j.db();
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE toFrom LIKE 'Caf%'").toInt(), 1);
+    EXPECT_EQ(db.value("SELECT toFrom FROM entries WHERE amount = -12.5").toString(), QStringLiteral("Café Müller"));
+    EXPECT_EQ(db.value("SELECT toFrom FROM entries WHERE amount = 1500").toString(), QStringLiteral("Salaïre"));
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM categories WHERE name = 'Dépenses'").toInt(), 1);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM categories WHERE name LIKE 'D%penses' AND name <> 'Dépenses'").toInt(), 0)
+        << "no garbled copy of the category";
+    // Two entries from the QIF, none from its copy, six from the card statement.
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 8);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE date BETWEEN 20230111 AND 20230116").toInt(), 6);
+    EXPECT_DOUBLE_EQ(db.value("SELECT SUM(amount) FROM entries WHERE date BETWEEN 20230111 AND 20230116").toDouble(), -21.0);
+}
