@@ -398,9 +398,9 @@ TEST_F(InterruptedSave, EveryKillPointOfEveryBranchLeavesNoLitterOnceASaveSuccee
             int seen = 0;
             QKFileCopyFaults::setPlacementObserver([&](QKFileCopyFaults::Placement) {
                 if (seen++ == kill)
-                    throw KilledSave();
+                    throw KilledFileSave();
             });
-            EXPECT_THROW(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source), KilledSave);
+            EXPECT_THROW(LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, source), KilledFileSave);
             QKFileCopyFaults::setPlacementObserver(nullptr);
             EXPECT_FALSE(hiddenNames(package).isEmpty()) << "the kill left something behind";
             EXPECT_TRUE(LGRDatabaseCopies::recoverInterruptedReplacementOfDatabaseAtPath(actual));

@@ -1,40 +1,11 @@
 // What the program keeps between starts and what it refuses without ending: the next check number after a quit, a
 // category name with a ':' typed into it, and the account shown after its own settings hide it.
 
-#include "journeys/JourneyHarness.h"
+#include "journeys/JourneySteps.h"
 
 #include <gtest/gtest.h>
 
-using journey::Journey;
-
-namespace {
-
-// A new document named "Records" from the launch window, with its first account "Checking".
-void makeRecords(Journey& j)
-{
-    j.close("What's New in Ledgerwick 2");
-    j.button("New Accounts Document");
-    j.waitForWindow("Create Accounts Document");
-    j.type("Records");
-    j.press(Qt::Key_Return);
-    j.waitForWindow("Account Settings");
-    j.field("Name:");
-    j.type("Checking");
-    j.button("OK");
-    j.waitForWindowToClose("Account Settings");
-}
-
-void addAccount(Journey& j, const QString& name)
-{
-    j.menu({ "Account", "New Account..." });
-    j.waitForWindow("Account Settings");
-    j.field("Name:");
-    j.type(name);
-    j.button("OK");
-    j.waitForWindowToClose("Account Settings");
-}
-
-} // namespace
+using namespace journey;
 
 // Check 101 written, another account made and Checking chosen again, the program quit: started again, the debit
 // sheet offers check 102, and the stored view preferences keep 101 as the last check number.
@@ -42,7 +13,7 @@ TEST(StoredRecordsJourney, TheNextCheckNumberFollowsTheLastOneAfterARestart)
 {
     Journey j;
     j.session([&] {
-        makeRecords(j);
+        makeDocument(j, "Records", "Checking");
         j.menu({ "Entry", "New Debit..." });
         j.waitForWindow("Debit");
         j.click("Check #:");
@@ -75,7 +46,7 @@ TEST(StoredRecordsJourney, AColonInACategoryNameIsRefusedWithoutEndingTheProgram
 {
     Journey j;
     j.session([&] {
-        makeRecords(j);
+        makeDocument(j, "Records", "Checking");
         j.menu({ "Ledgerwick", "Preferences…" });
         j.waitForWindow("Preferences");
         j.click("Categories");
@@ -102,7 +73,7 @@ TEST(StoredRecordsJourney, HidingTheAccountShownShowsTheFirstListedOne)
 {
     Journey j;
     j.session([&] {
-        makeRecords(j);
+        makeDocument(j, "Records", "Checking");
         addAccount(j, "Savings");
         j.waitForWindow("Records:  Savings");
         j.menu({ "Account", "Edit Account..." });

@@ -117,7 +117,7 @@ bool confirm(Kind kind, const QString& volumeName, const QString& formatDescript
     alert.setMessage(QStringLiteral("<body>%1</body>").arg(message(kind, volumeName, formatDescription)));
     // The first button (go elsewhere) is the safe answer and takes Return.
     alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
-    alert.setDontShowThisAgainMessage(tr("Don't show this again"));
+    alert.setDontShowThisAgainMessage(trWarnings("Don't show this again"));
     alert.showDontShowThisAgainButton();
     alert.dontShowThisAgainButton()->setChecked(false);
     const int pressed = alert.runModal();

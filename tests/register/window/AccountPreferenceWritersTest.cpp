@@ -21,7 +21,7 @@
 namespace windowtest {
 namespace {
 
-const QList<FixtureAccount> accounts = {
+const QList<FixtureAccount> writerAccounts = {
     { "Checking", false, { { 20240301, 100.0, "Employer" }, { 20240305, -30.0, "Grocer" } } },
     { "Savings", false, { { 20240302, 500.0, "Bank" } } },
 };
@@ -165,7 +165,7 @@ TEST_F(AccountPreferenceWriters, EachWritersValuesSurviveTheOthersAndReopening)
     int run = 0;
     for (const auto& [first, second] : orders) {
         SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
-        const QString package = makeFixture(QStringLiteral("Writers%1").arg(run++), accounts, "Checking");
+        const QString package = makeFixture(QStringLiteral("Writers%1").arg(run++), writerAccounts, "Checking");
         window = openWindow(package);
         ASSERT_TRUE(window);
         first.act();

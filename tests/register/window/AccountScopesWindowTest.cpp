@@ -20,7 +20,7 @@
 namespace windowtest {
 namespace {
 
-const QList<FixtureAccount> accounts = {
+const QList<FixtureAccount> scopeAccounts = {
     { "Checking", false,
         { { 20240301, 100.0, "Employer" }, { 20240305, -30.0, "Grocer" }, { 20240320, -7.0, "Kiosk" } } },
     { "Savings", false, { { 20240302, 500.0, "Bank" } } },
@@ -45,7 +45,7 @@ protected:
 // becomes current, with its title and balance; the hidden one is gone from the drawer and stored hidden.
 TEST_F(AccountScopes, HidingTheCurrentAccountMakesTheFirstListedOneCurrent)
 {
-    const QString package = makeFixture("Hide", accounts, "Savings");
+    const QString package = makeFixture("Hide", scopeAccounts, "Savings");
     ASSERT_TRUE(openWindow(package));
     ASSERT_EQ(register_()->currentAccount(), account("Savings"));
     register_()->accountCommands().Account_Edit();
@@ -72,7 +72,7 @@ TEST_F(AccountScopes, HidingTheCurrentAccountMakesTheFirstListedOneCurrent)
 // one here), the entries the smart folder shown picks (today's: the kiosk), or the whole account.
 TEST_F(AccountScopes, TheAccountsSummaryFollowsTheFolderOrSmartFolderShown)
 {
-    ASSERT_TRUE(openWindow(makeFixture("Scopes", accounts, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("Scopes", scopeAccounts, "Checking")));
     LGRRegisterWindow* window = registerWindow();
     const auto checking = account("Checking");
     auto* folders = register_()->findChild<LGRFolderSheets*>();

@@ -16,7 +16,7 @@
 namespace windowtest {
 namespace {
 
-const QList<FixtureAccount> accounts = {
+const QList<FixtureAccount> mergedAccounts = {
     { "Checking", false, { { 20240301, 100.0, "Employer" }, { 20240305, -30.0, "Grocer" } } },
 };
 
@@ -51,7 +51,7 @@ bool rowShowsText(QAbstractItemModel* model, int row, const QString& part)
 
 TEST_F(RegisterWindowTest, AnEditAfterABackgroundMergeBuildsOnTheMergedRow)
 {
-    const QString package = makeFixture("Merged", accounts, "Checking");
+    const QString package = makeFixture("Merged", mergedAccounts, "Checking");
     LGRRegisterWindow* window = openWindow(package);
     ASSERT_TRUE(window);
     LGRAccountsDocumentController* register_ = window->controller();

@@ -31,7 +31,7 @@
 namespace windowtest {
 namespace {
 
-const QList<FixtureAccount> accounts = {
+const QList<FixtureAccount> reachAccounts = {
     { "Checking", false,
         { { 20240301, 100.0, "Employer" }, { 20240305, -30.0, "Grocer" }, { 20240307, -12.5, "Cafe" } } },
     { "Savings", false, { { 20240302, 500.0, "Bank" } } },
@@ -70,7 +70,7 @@ protected:
 // again from Account > Show Folder, where its Edit and Remove items come back.
 TEST_F(RegisterReach, TheAllAccountsRegisterAndFoldersAreReachedFromTheAccountMenu)
 {
-    ASSERT_TRUE(openWindow(makeFixture("Reach", accounts, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("Reach", reachAccounts, "Checking")));
     ASSERT_TRUE(chooseByKeys("account_Menu", { QStringLiteral("allAccounts_MenuItem") }));
     EXPECT_TRUE((register_()->currentOutlineViewController() == register_()->allAccountsOutlineViewController()));
     EXPECT_EQ(register_()->currentAccount(), nullptr);
@@ -120,7 +120,7 @@ TEST_F(RegisterReach, TheAllAccountsRegisterAndFoldersAreReachedFromTheAccountMe
 // the schedule. The View menu lists Accounts List once, its hidden-accounts item named for what it will do.
 TEST_F(RegisterReach, EntryAndViewMenusOfferEachCommandOnceWhereItCanAct)
 {
-    QList<FixtureAccount> withHidden = accounts;
+    QList<FixtureAccount> withHidden = reachAccounts;
     withHidden.append({ "Cash", true, {} });
     ASSERT_TRUE(openWindow(makeFixture("Menus", withHidden, "Checking")));
     LGRAccountEntryOutlineViewController* list = register_()->entryOutlineViewController();
@@ -152,7 +152,7 @@ TEST_F(RegisterReach, EntryAndViewMenusOfferEachCommandOnceWhereItCanAct)
 // account exists.
 TEST_F(RegisterReach, TheTransferButtonShowsOnlyWithASecondAccount)
 {
-    ASSERT_TRUE(openWindow(makeFixture("Alone", { accounts.first() }, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("Alone", { reachAccounts.first() }, "Checking")));
     QPushButton* transfer = register_()->transferEntry_Button();
     EXPECT_TRUE(register_()->depositEntry_Button()->isVisible());
     EXPECT_FALSE(transfer->isVisible());
@@ -165,7 +165,7 @@ TEST_F(RegisterReach, TheTransferButtonShowsOnlyWithASecondAccount)
 // toggles that entry alone, and the selection stays.
 TEST_F(RegisterReach, ResolvingKeepsTheSelectionAndTheResolvedColumnTogglesByClick)
 {
-    ASSERT_TRUE(openWindow(makeFixture("Resolve", accounts, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("Resolve", reachAccounts, "Checking")));
     register_()->accountModeControlSelected(1);
     LGRAccountEntryOutlineViewController* list = register_()->reconcileOutlineViewController();
     ASSERT_EQ(register_()->currentOutlineViewController(), list);
@@ -198,7 +198,7 @@ TEST_F(RegisterReach, ResolvingKeepsTheSelectionAndTheResolvedColumnTogglesByCli
 // Disabled: the sheet still takes the focus back to its date field after the first field is chosen (open item).
 TEST_F(RegisterReach, DISABLED_EntrySheetsOpenInTheFieldTheyAreAskedFor)
 {
-    ASSERT_TRUE(openWindow(makeFixture("Fields", accounts, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("Fields", reachAccounts, "Checking")));
     LGREntrySheetsController* sheets = registerWindow()->entrySheets()->sheets();
     const auto focusIn = [](QWidget* field) {
         return QTest::qWaitFor([field] {
@@ -242,7 +242,7 @@ TEST_F(RegisterReach, DISABLED_EntrySheetsOpenInTheFieldTheyAreAskedFor)
 // as the tick boxes do; OK then commits what is marked.
 TEST_F(RegisterReach, TheDueListsTickBoxAndCommitButtonMarkEntries)
 {
-    ASSERT_TRUE(openWindow(makeFixture("Due", accounts, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("Due", reachAccounts, "Checking")));
     const auto checking = account("Checking");
     addMonthlyRent("Checking");
     ASSERT_TRUE(chooseByKeys("scheduleMenu", { QStringLiteral("schedule_ScheduledEntries_MenuItem") }));
@@ -294,7 +294,7 @@ TEST_F(RegisterReach, TheDueListsTickBoxAndCommitButtonMarkEntries)
 // Items the File menu disabled while a modal window was up (the import preview is one) are back once it has gone.
 TEST_F(RegisterReach, FileItemsComeBackAfterAModalWindowEnds)
 {
-    ASSERT_TRUE(openWindow(makeFixture("Modal", accounts, "Checking")));
+    ASSERT_TRUE(openWindow(makeFixture("Modal", reachAccounts, "Checking")));
     QMenu* file = controller->menuNamed(QStringLiteral("file_Menu"));
     QDialog modal(documentController().window());
     QTimer::singleShot(50, &modal, [&] {
