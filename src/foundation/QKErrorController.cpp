@@ -463,32 +463,8 @@ void QKErrorController::setDisplayHandler(DisplayHandler handler)
     displayHandler = handler;
 }
 
-namespace {
-
-// The headings of the visible scopes that hold the item, outermost first.
-void collectScopeTitles(const QKErrorItem& item, QStringList& into)
-{
-    if (!item || !item->isScope)
-        return;
-    if (!item->invisible && !item->title().isEmpty() && !into.contains(item->title()))
-        into.append(item->title());
-    for (const QKErrorItem& child : item->errors)
-        collectScopeTitles(child, into);
-}
-
-} // namespace
-
 void QKErrorController::displayErrorsForParentWindow(void* parentWindow)
 {
-    // Something failed without saying what: the window still names the operation (the scopes it ran in), rather
-    // than showing a heading and nothing under it.
-    if (!hasActualErrors()) {
-        QStringList doing;
-        for (const QKErrorItem& item : m_errors)
-            collectScopeTitles(item, doing);
-        m_errorScopes.clear();
-        addErrorNamedDetails(QStringLiteral("Unknown Error"), doing.join(QLatin1Char('\n')));
-    }
     if (displayHandler) {
         displayHandler(this, parentWindow);
         return;

@@ -162,35 +162,6 @@ TEST(ErrorControllerDiscarding, ADiscardedScopeDropsItsErrorsAndKeepsTheOuterSco
     QKErrors::removeAllErrors();
 }
 
-// A failure shown with no error collected still names what was being done: an "unknown error" whose details are the
-// headings of the scopes it ran in; with errors collected, nothing is added.
-TEST_F(ErrorControllerTest, AFailureWithoutAnErrorStillNamesWhatFailed)
-{
-    static QList<QKErrorItems> shown;
-    shown.clear();
-    QKErrorController::setDisplayHandler([](QKErrorController* controller, void*) {
-        shown.append(controller->actualErrors());
-        controller->removeAllErrors();
-    });
-    controller.addBaseErrors(
-        QVariantMap { { "Unknown Error", QVariantMap { { "title", "An unknown error occurred." } } } });
-    controller.beginInvisibleErrorScope();
-    controller.beginErrorScopeDetails("outer");
-    controller.beginErrorScopeDetails("inner");
-    controller.displayErrorsForParentWindow(nullptr);
-    controller.beginErrorScopeDetails("outer");
-    controller.addErrorNamed("quiet");
-    controller.displayErrorsForParentWindow(nullptr);
-    QKErrorController::setDisplayHandler(nullptr);
-
-    ASSERT_EQ(shown.size(), 2);
-    ASSERT_EQ(shown.at(0).size(), 1);
-    EXPECT_EQ(shown.at(0).first()->title(), QStringLiteral("An unknown error occurred."));
-    EXPECT_EQ(shown.at(0).first()->details(), QStringLiteral("Outer\nInner"));
-    ASSERT_EQ(shown.at(1).size(), 1);
-    EXPECT_EQ(shown.at(1).first()->title(), QStringLiteral("Quiet title"));
-}
-
 TEST(ErrorControllerThreads, EachThreadCollectsApartAndHandsItsErrorsOver)
 {
     QKErrors::removeAllErrors();
