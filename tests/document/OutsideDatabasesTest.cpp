@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,8 +47,12 @@ TEST(OutsideDatabases, EverythingTheSchemaDoesNotDefineGoesAndOurIndexesStay)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("received.db"));
     ASSERT_TRUE(LGRDocumentSchema::createDatabaseAtPath(path));
-    ASSERT_FALSE(LGRDocumentSchema::indexes().isEmpty());
-    const LGRDocumentSchemaIndex& redefined = LGRDocumentSchema::indexes().first();
+    // The redefined index is one on a table no view stands in for below.
+    const auto& schemaIndexes = LGRDocumentSchema::indexes();
+    const auto onATableThatStays = std::find_if(schemaIndexes.begin(), schemaIndexes.end(),
+        [](const LGRDocumentSchemaIndex& index) { return index.table != "entries" && index.table != "modifications"; });
+    ASSERT_NE(onATableThatStays, schemaIndexes.end());
+    const LGRDocumentSchemaIndex& redefined = *onATableThatStays;
     const LGRDocumentSchemaTable* indexed = LGRDocumentSchema::tableNamed(redefined.table);
     ASSERT_NE(indexed, nullptr);
     exec(path,
@@ -76,10 +81,11 @@ TEST(OutsideDatabases, EverythingTheSchemaDoesNotDefineGoesAndOurIndexesStay)
     indexes.sort();
     QStringList ours;
     for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes())
-        if (index.name != redefined.name)
+        if (index.name != redefined.name && index.table != "entries")
             ours << index.name;
     ours.sort();
-    EXPECT_EQ(indexes, ours) << "the redefined index goes until the opening makes it again";
+    EXPECT_EQ(indexes, ours) << "the redefined index, and those of a table a view stood in for, go until the opening "
+                                "makes them again";
     for (const char* table : { "entries", "modifications" })
         EXPECT_EQ(texts(path,
                       (QByteArray("SELECT type || ' ' || (SELECT count(*) FROM ") + table
