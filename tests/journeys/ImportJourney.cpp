@@ -1,30 +1,16 @@
 // Importing as a person does, through File ▸ Import: a UTF-8 QIF with accents, the same statement saved with CR LF
 // after it, and a card statement whose transaction list never closes; the stored rows read afterwards.
 
-#include "journeys/JourneyHarness.h"
+#include "journeys/JourneySteps.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
 using journey::Journey;
+using journey::makeDocument;
 
 namespace {
-
-// The launch window's New, the panel answered with the name, and the account the new document asks for.
-void makeHousehold(Journey& j)
-{
-    j.close("What's New in Ledgerwick 2");
-    j.button("New Accounts Document");
-    j.waitForWindow("Create Accounts Document");
-    j.type("Household");
-    j.press(Qt::Key_Return);
-    j.waitForWindow("Account Settings");
-    j.field("Name:");
-    j.type("Checking");
-    j.button("OK");
-    j.waitForWindowToClose("Account Settings");
-}
 
 QString writeFixture(const Journey& j, const QString& name, const QByteArray& bytes)
 {
@@ -93,7 +79,7 @@ TEST(ImportJourney, AccentsStayTheSameStatementAddsNothingAndAnUnclosedListKeeps
     const QString card = writeFixture(j, QStringLiteral("card.ofx"), cardStatement());
 
     j.session([&] {
-        makeHousehold(j);
+        makeDocument(j, "Household", "Checking");
         j.click("Checking");
         chooseImport(j, "QIF File...", lf, "QIF Import Options");
         commitPreview(j, "statement.qif", true);

@@ -2,7 +2,7 @@
 // File > New by its menu and by Ctrl+N, the all-accounts register, a folder left and reached again, and Resolve
 // keeping the selection so that entries are marked in turn.
 
-#include "journeys/JourneyHarness.h"
+#include "journeys/JourneySteps.h"
 
 #include "app/sheets/LGRPreferencesSheet.h"
 #include "register/LGRAccountEntryOutlineView.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using journey::Journey;
+using journey::makeDocument;
 
 namespace {
 
@@ -82,16 +83,7 @@ TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
 {
     Journey j;
     j.session([&] {
-        j.close("What's New in Ledgerwick 2");
-        j.button("New Accounts Document");
-        j.waitForWindow("Create Accounts Document");
-        j.type("Household");
-        j.press(Qt::Key_Return);
-        j.waitForWindow("Account Settings");
-        j.field("Name:");
-        j.type("Checking");
-        j.button("OK");
-        j.waitForWindowToClose("Account Settings");
+        makeDocument(j, "Household", "Checking");
         j.menu({ "Entry", "New Deposit..." });
         j.waitForWindow("Deposit");
         j.field("Amount:");

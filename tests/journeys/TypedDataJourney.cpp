@@ -1,26 +1,18 @@
 // What a person types is what is kept: a date typed as the field shows it and a calculation in an amount, put in
 // through the Entry menu's sheet, the program quit and started again.
 
-#include "journeys/JourneyHarness.h"
+#include "journeys/JourneySteps.h"
 
 #include <gtest/gtest.h>
 
 using journey::Journey;
+using journey::makeDocument;
 
 TEST(TypedDataJourney, ATypedDateAndACalculationAreKeptAsTyped)
 {
     Journey j;
     j.session([&] {
-        j.close("What's New in Ledgerwick 2");
-        j.button("New Accounts Document");
-        j.waitForWindow("Create Accounts Document");
-        j.type("Typed");
-        j.press(Qt::Key_Return);
-        j.waitForWindow("Account Settings");
-        j.field("Name:");
-        j.type("Checking");
-        j.button("OK");
-        j.waitForWindowToClose("Account Settings");
+        makeDocument(j, "Typed", "Checking");
 
         // The sheet opens with the date field's first element selected; the date is typed as the field shows it
         // (day, month by name, year), then the amount as a calculation.
