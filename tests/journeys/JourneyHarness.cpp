@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -490,6 +491,12 @@ bool Journey::tryOnProgramThread(const std::function<void()>& f)
 {
     if (m_sessionToRun < 0)
         failStep(QStringLiteral("a step outside a session: the program runs only inside j.session(...)"));
+    // A look asked from the program's own thread (a waitUntil condition that reads what is shown) runs at once:
+    // queued, it would wait for the very turn of the loop that waits for it.
+    if (QThread::currentThread() == qApp->thread()) {
+        f();
+        return true;
+    }
     struct Call {
         bool started = false;
         bool finished = false;

@@ -161,7 +161,8 @@ public:
     void close(const QString& title);
     // Waits until no visible window has this title or text.
     void waitForWindowToClose(const QString& titleOrText);
-    // Waits until the condition, asked on the program's thread, holds; `what` names it in the failure.
+    // Waits until the condition, asked on the program's thread, holds; `what` names it in the failure. The condition
+    // may look with the steps below (showsText, visibleTexts, gui), never act.
     void waitUntil(const std::function<bool()>& condition, const QString& what);
     // The title (or text of an untitled alert) of the window keys and clicks go to now.
     QString frontWindowTitle();
