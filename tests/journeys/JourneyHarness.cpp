@@ -855,9 +855,11 @@ void Journey::button(const QString& title)
             auto* candidate = qobject_cast<QAbstractButton*>(widget);
             if (!candidate)
                 continue;
-            if (!candidate->text().isEmpty())
-                there << readable(candidate->text()) + (candidate->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
-            if (!found && sameTitle(candidate->text(), title) && candidate->isEnabled())
+            // A button showing a picture is known by the name it gives to a screen reader.
+            const QString shownTitle = candidate->text().isEmpty() ? candidate->accessibleName() : candidate->text();
+            if (!shownTitle.isEmpty())
+                there << readable(shownTitle) + (candidate->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+            if (!found && sameTitle(shownTitle, title) && candidate->isEnabled())
                 found = candidate;
         }
     });
@@ -871,7 +873,7 @@ void Journey::button(const QString& title)
 
 namespace {
 
-void clickText(Journey& j, const QString& text, bool twice,
+void clickText(Journey& j, const QString& text, bool twice, Qt::KeyboardModifiers modifiers,
     const std::function<void(std::function<void()>, QPointer<QWidget>)>& input)
 {
     QPointer<QWidget> target;
@@ -902,28 +904,28 @@ void clickText(Journey& j, const QString& text, bool twice,
     });
     if (!target)
         failStep(QStringLiteral("nothing shows \"%1\" in \"%2\" (it shows: %3)").arg(text, window, there.join(QStringLiteral(", "))));
-    input([target, point, twice] {
+    input([target, point, twice, modifiers] {
         if (!target)
             return;
         if (twice)
-            QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, point);
+            QTest::mouseDClick(target, Qt::LeftButton, modifiers, point);
         else
-            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+            QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
     }, target);
 }
 
 } // namespace
 
-void Journey::click(const QString& text)
+void Journey::click(const QString& text, Qt::KeyboardModifiers modifiers)
 {
-    clickText(*this, text, false, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+    clickText(*this, text, false, modifiers, [this, text](std::function<void()> f, QPointer<QWidget> target) {
         input(QStringLiteral("clicking \"%1\"").arg(text), std::move(f), target);
     });
 }
 
 void Journey::doubleClick(const QString& text)
 {
-    clickText(*this, text, true, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+    clickText(*this, text, true, Qt::NoModifier, [this, text](std::function<void()> f, QPointer<QWidget> target) {
         input(QStringLiteral("double-clicking \"%1\"").arg(text), std::move(f), target);
     });
 }

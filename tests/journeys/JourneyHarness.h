@@ -140,10 +140,12 @@ public:
 
     // ---- Mouse ----
     // Clicks the visible, enabled button with this title in the front window (an alert, a panel, a sheet or the
-    // window). Fails with the titles that are there when it is missing.
+    // window); a button showing a picture by the name it gives a screen reader. Fails with the titles that are there
+    // when it is missing.
     void button(const QString& title);
-    // Clicks what shows this text in the front window: a button, a row of a list or table, a label or a field.
-    void click(const QString& text);
+    // Clicks what shows this text in the front window: a button, a row of a list or table, a label or a field; with
+    // Ctrl held a row joins the list's selection, with Shift the rows up to it do.
+    void click(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void doubleClick(const QString& text);
     // Clicks into the field a label names ("Name:" or "Name"), as a person clicks beside the label: the field then
     // has the keyboard focus and its text is selected, so typing replaces it.
