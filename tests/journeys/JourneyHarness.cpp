@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -321,6 +322,24 @@ void prepareProcess()
 
 namespace {
 std::unique_ptr<VELMApplication> application;
+
+// Counts the mouse presses the program is given, whoever sends them.
+class MousePressCounter : public QObject {
+public:
+    std::atomic<int> presses { 0 };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Each press reaches its window and then its widget: the window's is counted.
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            && qobject_cast<QWindow*>(watched))
+            ++presses;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+MousePressCounter* mousePressCounter = nullptr;
 }
 
 VELMApplication* makeApplication(int& argc, char** argv)
@@ -432,6 +451,13 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
         ADD_FAILURE() << "the journeys' main makes no VELMApplication";
         return;
     }
+    MousePressCounter counter;
+    application->installEventFilter(&counter);
+    mousePressCounter = &counter;
+    const auto stopCounting = qScopeGuard([&] {
+        application->removeEventFilter(&counter);
+        mousePressCounter = nullptr;
+    });
     LGRApplicationAssembly assembly(*application);
     if (const std::optional<int> status = assembly.assemble(launch.paths)) {
         ADD_FAILURE() << "the program ended while starting, with status " << *status;
@@ -471,6 +497,8 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
     m_program->changed.notify_all();
     driver.join();
 }
+
+int Journey::mousePresses() const { return mousePressCounter ? mousePressCounter->presses.load() : 0; }
 
 bool Journey::running() const
 {
@@ -709,6 +737,82 @@ void Journey::menu(const QStringList& path)
         });
         if (i + 1 < path.size())
             runOnProgramThread([&] { menu = item ? item->menu() : nullptr; });
+    }
+}
+
+void Journey::menuByKeys(const QStringList& path)
+{
+    if (path.size() < 2)
+        failStep(QStringLiteral("a menu path needs a menu and an item"));
+    const QString named = path.join(QStringLiteral(" > "));
+    // What is highlighted now: the open menu deepest down and its active item, else the menu bar's active title.
+    struct Highlight {
+        QPointer<QMenu> menu;
+        QString title;
+        bool enabled = false;
+        bool submenu = false;
+        bool inBar = false;
+        QStringList there;
+    };
+    const auto highlighted = [this] {
+        Highlight now;
+        runOnProgramThread([&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                now.menu = menu;
+                if (QAction* item = menu->activeAction()) {
+                    now.title = readable(item->text());
+                    now.enabled = item->isEnabled();
+                    now.submenu = item->menu() != nullptr;
+                }
+                now.there = titlesOf(menu->actions());
+                return;
+            }
+            if (QMenuBar* bar = menuBarOf(frontWindow())) {
+                now.inBar = true;
+                if (QAction* item = bar->activeAction())
+                    now.title = readable(item->text());
+                now.there = titlesOf(bar->actions());
+            }
+        });
+        return now;
+    };
+    const auto leave = [this] {
+        runOnProgramThread([] {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        press(Qt::Key_Escape);
+    };
+    press(Qt::Key_Alt);
+    for (qsizetype level = 0; level < path.size(); ++level) {
+        const QString& wanted = path[level];
+        // Along the bar with Right, down a menu with Down; a menu is gone round at most once.
+        Highlight now = highlighted();
+        for (int step = 0; !sameTitle(now.title, wanted); ++step) {
+            if (step > 60 || (level == 0 && !now.inBar) || (level > 0 && !now.menu)) {
+                leave();
+                failStep(QStringLiteral("%1: no \"%2\" reached by the arrow keys (%3 has: %4)")
+                             .arg(named, wanted, level == 0 ? QStringLiteral("the menu bar") : path[level - 1],
+                                 now.there.join(QStringLiteral(", "))));
+            }
+            press(level == 0 ? Qt::Key_Right : Qt::Key_Down);
+            now = highlighted();
+        }
+        if (level + 1 == path.size()) {
+            if (!now.enabled) {
+                leave();
+                failStep(QStringLiteral("%1: the item \"%2\" is disabled").arg(named, wanted));
+            }
+            press(Qt::Key_Return);
+            return;
+        }
+        // Down opens a menu of the bar, Right a submenu; the menu opens with nothing or its first item highlighted.
+        QPointer<QMenu> parent = now.menu;
+        press(level == 0 ? Qt::Key_Down : Qt::Key_Right);
+        waitUntil([parent] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return open && open != parent;
+        }, QStringLiteral("the menu \"%1\" to open").arg(wanted));
     }
 }
 

@@ -118,6 +118,10 @@ public:
     // ("File", "New", "New Accounts Document..."), each found by its visible title ("&" marks and a trailing "..." or
     // "…" are not told apart). Fails when a menu or item is missing, hidden or disabled.
     void menu(const QStringList& path);
+    // The same by keys alone, as a person without a mouse goes: Alt puts the menu bar in reach, the arrows move along
+    // it and down the menus (Right into a submenu) to the item, each step taken by what is highlighted, and Return
+    // activates it. Fails as menu() does.
+    void menuByKeys(const QStringList& path);
     // The visible items of a menu (separators left out) after opening it: title, whether enabled, whether a submenu;
     // none when a submenu on the path is disabled by the time it is reached.
     struct MenuEntry {
@@ -189,6 +193,9 @@ public:
             return result ? std::move(*result) : Result {};
         }
     }
+
+    // The mouse presses the program has been given in this session (a journey by keys alone expects none).
+    int mousePresses() const;
 
     // ---- The stored file ----
     // The document packages ("*.lwaccounts") under the home folder.
