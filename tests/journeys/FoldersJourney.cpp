@@ -14,16 +14,11 @@ TEST(FoldersJourney, FolderAndSmartFolderMadeLeftReachedEditedAndRemoved)
         makeDocument(j, "Folders", "Checking", "100");
         addAccount(j, "Savings", "40");
         enterEntry(j, "New Deposit...", { { "Amount:", "15.00" }, { "From:", "Interest" } });
-        j.click("Checking");
+        showAccount(j, "Folders", "Checking");
         enterEntry(j, "New Deposit...", { { "Amount:", "250.00" }, { "From:", "Employer" } });
 
         // A folder: made (the register then shows it), an entry filed in it, left, chosen again and renamed.
-        j.menu({ "Account", "New Folder..." });
-        j.waitForWindow("Folder Name:");
-        j.field("Folder Name:");
-        j.type("Bills");
-        j.button("OK");
-        j.waitForWindowToClose("Folder Name:");
+        makeFolder(j, "Bills");
         enterEntry(j, "New Debit...", { { "Amount:", "80.00" }, { "To:", "Power Company" } });
         EXPECT_FALSE(j.showsText("Employer")) << "the folder shows only its own entries";
         j.menu({ "Account", "Show Folder", "All Entries" });
@@ -39,7 +34,7 @@ TEST(FoldersJourney, FolderAndSmartFolderMadeLeftReachedEditedAndRemoved)
         j.button("OK");
         j.waitForWindowToClose("Folder Name:");
 
-        // A smart folder: made with its name, left, chosen again, renamed and removed.
+        // A smart folder (its condition as offered: dated today): made with its name, left, chosen again, renamed.
         j.menu({ "Account", "New Smart Folder..." });
         j.waitForWindow("Smart Folder");
         j.field("Smart Folder Name:");
@@ -56,6 +51,7 @@ TEST(FoldersJourney, FolderAndSmartFolderMadeLeftReachedEditedAndRemoved)
         j.type("Entered Today");
         j.button("OK");
         j.waitForWindowToClose("Smart Folder");
+        EXPECT_GT(j.mousePresses(), 0) << "the clicks are counted, as the journey by keys alone expects none";
     });
     {
         const Database db = j.db();
@@ -107,8 +103,7 @@ TEST(FoldersJourney, FolderAndSmartFolderMadeLeftReachedEditedAndRemoved)
         EXPECT_EQ(figure("Checking"), "$ 350.00");
         EXPECT_EQ(figure("Savings"), "$ 55.00");
         j.click("Entries");
-        j.menu({ "Account", "Show", "Savings" });
-        j.waitForWindow("Folders:  Savings");
+        showAccount(j, "Folders", "Savings");
     });
     const Database db = j.db();
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM folders").toInt(), 0);

@@ -331,9 +331,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Each press reaches its window and then its widget: the window's is counted.
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            && qobject_cast<QWindow*>(watched))
+        // A press may reach its window and its widgets in turn, each counted: none counted means none given.
+        (void)watched;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             ++presses;
         return QObject::eventFilter(watched, event);
     }
@@ -750,7 +750,6 @@ void Journey::menuByKeys(const QStringList& path)
         QPointer<QMenu> menu;
         QString title;
         bool enabled = false;
-        bool submenu = false;
         bool inBar = false;
         QStringList there;
     };
@@ -762,7 +761,6 @@ void Journey::menuByKeys(const QStringList& path)
                 if (QAction* item = menu->activeAction()) {
                     now.title = readable(item->text());
                     now.enabled = item->isEnabled();
-                    now.submenu = item->menu() != nullptr;
                 }
                 now.there = titlesOf(menu->actions());
                 return;
@@ -786,7 +784,7 @@ void Journey::menuByKeys(const QStringList& path)
     press(Qt::Key_Alt);
     for (qsizetype level = 0; level < path.size(); ++level) {
         const QString& wanted = path[level];
-        // Along the bar with Right, down a menu with Down; a menu is gone round at most once.
+        // Along the bar with Right, down a menu with Down, a bounded number of steps.
         Highlight now = highlighted();
         for (int step = 0; !sameTitle(now.title, wanted); ++step) {
             if (step > 60 || (level == 0 && !now.inBar) || (level > 0 && !now.menu)) {

@@ -194,7 +194,8 @@ public:
         }
     }
 
-    // The mouse presses the program has been given in this session (a journey by keys alone expects none).
+    // How often a mouse press reached the program's windows and widgets in this session (a journey by keys alone
+    // expects none).
     int mousePresses() const;
 
     // ---- The stored file ----

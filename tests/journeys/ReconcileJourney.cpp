@@ -5,28 +5,12 @@
 
 #include "journeys/JourneySteps.h"
 
-#include "register/LGRAccountEntryOutlineView.h"
-
-#include <QApplication>
 #include <QDate>
-#include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
 using namespace journey;
 
 namespace {
-
-// The rows selected in the entry list on screen.
-int selectedListRows(Journey& j)
-{
-    return j.gui([] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
-                if (list->isVisible() && list->selectionModel())
-                    return int(list->selectionModel()->selectedRows().size());
-        return -1;
-    });
-}
 
 QString shop(int n) { return QStringLiteral("Shop %1").arg(n); }
 
@@ -78,15 +62,15 @@ TEST(ReconcileJourney, ThreeWaySplitAndTwentyEntriesReconciledAgainstAStatement)
         j.click("Market");
         for (int n = 2; n <= 15; ++n)
             j.click(shop(n), Qt::ControlModifier);
-        ASSERT_EQ(selectedListRows(j), 15);
+        ASSERT_EQ(selectedRegisterRows(j), 15);
         j.button("Resolve");
-        EXPECT_EQ(selectedListRows(j), 15) << "Resolve keeps the selection";
+        EXPECT_EQ(selectedRegisterRows(j), 15) << "Resolve keeps the selection";
         // Resolve again takes the marks off the same entries, and once more puts them back.
         j.button("Resolve");
-        EXPECT_EQ(selectedListRows(j), 15);
+        EXPECT_EQ(selectedRegisterRows(j), 15);
         EXPECT_FALSE(j.menuItemEnabled({ "Account", "Reconcile Account..." })) << "nothing resolved, a difference left";
         j.button("Resolve");
-        EXPECT_EQ(selectedListRows(j), 15);
+        EXPECT_EQ(selectedRegisterRows(j), 15);
 
         // No difference left: the account can be reconciled.
         j.button("Reconcile Account");

@@ -33,8 +33,7 @@ TEST(ScheduleJourney, MonthlyScheduleRemindNeverKeptThenOneSkippedAndTheOthersCo
     j.session([&] {
         makeDocument(j, "Bills", "Checking", "1000");
         addAccount(j, "Savings");
-        j.menu({ "Account", "Show", "Checking" });
-        j.waitForWindow("Bills:  Checking");
+        showAccount(j, "Bills", "Checking");
 
         j.menu({ "Schedule", "New Scheduled Debit..." });
         j.waitForWindow("Scheduled Debit");
@@ -60,18 +59,12 @@ TEST(ScheduleJourney, MonthlyScheduleRemindNeverKeptThenOneSkippedAndTheOthersCo
         j.waitForWindowToClose("Scheduled Entries");
 
         // Moving between the accounts and making a folder store each account's view, never over the choice.
-        j.menu({ "Account", "Show", "Savings" });
-        j.waitForWindow("Bills:  Savings");
-        j.menu({ "Account", "Show", "Checking" });
-        j.waitForWindow("Bills:  Checking");
-        j.menu({ "Account", "New Folder..." });
-        j.waitForWindow("Folder Name:");
-        j.button("OK");
-        j.waitForWindowToClose("Folder Name:");
-        j.menu({ "Account", "Show", "Savings" });
-        j.waitForWindow("Bills:  Savings");
-        j.menu({ "Account", "Show", "Checking" });
-        j.waitForWindow("Bills:  Checking");
+        for (const bool folder : { true, false }) {
+            showAccount(j, "Bills", "Savings");
+            showAccount(j, "Bills", "Checking");
+            if (folder)
+                makeFolder(j);
+        }
     }, launch);
     {
         const Database db = j.db();
