@@ -5,29 +5,15 @@
 #include "journeys/JourneySteps.h"
 
 #include "app/sheets/LGRPreferencesSheet.h"
-#include "register/LGRAccountEntryOutlineView.h"
-#include "register/LGRAccountEntryOutlineViewController.h"
 
 #include <QApplication>
-#include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
 using journey::Journey;
 using journey::makeDocument;
+using journey::selectedRegisterRows;
 
 namespace {
-
-// The rows selected in the register list on screen.
-int selectedRegisterRows(Journey& j)
-{
-    return j.gui([] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
-                if (list->isVisible() && list->selectionModel())
-                    return int(list->selectionModel()->selectedRows().size());
-        return -1;
-    });
-}
 
 // Which tabs the preferences window offers, General to Currencies.
 QList<bool> preferencesTabs(Journey& j)
@@ -95,12 +81,7 @@ TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
         j.menu({ "Account", "All Accounts" });
         j.waitUntil([&] { return j.showsText("Employer"); }, "the all-accounts register lists the deposit");
         j.click("Checking");
-        j.menu({ "Account", "New Folder..." });
-        j.waitForWindow("Folder Name:");
-        j.field("Folder Name:");
-        j.type("Bills");
-        j.button("OK");
-        j.waitForWindowToClose("Folder Name:");
+        journey::makeFolder(j, "Bills");
         EXPECT_TRUE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
         j.click("Checking");
         EXPECT_FALSE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
