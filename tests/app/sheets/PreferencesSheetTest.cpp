@@ -382,6 +382,45 @@ TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheReal
         (QStringList { "Home", "ab" }));
 }
 
+// The ':' alert answered by Return while the name is being typed: the editor is still there, the keys typed after it
+// go on into the name, and OK stores the whole name (once the alert ended the edit and the keys after it were lost).
+TEST_F(PreferencesSheetTest, ANameIsTypedOnAfterTheColonAlertIsAnswered)
+{
+    LGRSheetAlert::setRunner({});
+    openDocument();
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    QTreeView* outline = sheet->categoryOutline();
+    outline->setCurrentIndex(sheet->categoryModel()->indexOfCategory(sheet->edits().categoryWithIdee(food->idee())));
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_F2);
+    QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    bool answered = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->findChildren<QKAlertButton*>().isEmpty()) {
+                answer.stop();
+                answered = true;
+                QTest::keyClick(window, Qt::Key_Return);
+                return;
+            }
+    });
+    answer.start();
+    QTest::keyClicks(editor, QStringLiteral("Fa:"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor && QApplication::focusWidget() == editor; }, 2000))
+        << "the name's editor has the keys again";
+    QTest::keyClicks(editor, QStringLiteral("re"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_EQ(texts(document->workingDatabasePath(), "SELECT name FROM categories ORDER BY name"),
+        (QStringList { "Fare", "Home" }));
+}
+
 // The settings tabs fix the window to their content; the list tabs let it grow above a minimum that leaves room
 // for their lists, and come back at the size they were left with.
 TEST_F(PreferencesSheetTest, ListTabsResizeAboveTheirMinimumAndSettingsTabsDoNot)
