@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -490,6 +491,12 @@ bool Journey::tryOnProgramThread(const std::function<void()>& f)
 {
     if (m_sessionToRun < 0)
         failStep(QStringLiteral("a step outside a session: the program runs only inside j.session(...)"));
+    // A look asked from a condition of waitUntil (or another gui call) is already on the program's thread: waiting
+    // for that thread to answer would wait for itself.
+    if (QThread::currentThread() == qApp->thread()) {
+        f();
+        return true;
+    }
     struct Call {
         bool started = false;
         bool finished = false;
@@ -898,9 +905,16 @@ void clickText(Journey& j, const QString& text, bool twice,
     input([target, point, twice] {
         if (!target)
             return;
-        if (twice)
-            QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, point);
-        else
+        if (twice) {
+            // What a person's double-click delivers: a click, then the second press as a double-click and its
+            // release (the test library's double-click alone has no press before it, which lists take as no
+            // double-click on the row).
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+            if (target)
+                QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, point);
+            if (target)
+                QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, point);
+        } else
             QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
     }, target);
 }
