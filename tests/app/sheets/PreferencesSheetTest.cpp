@@ -99,6 +99,23 @@ protected:
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
+    // The Categories tab with Food's name open in its editor by F2, all of it selected to be typed over; none when the
+    // editor did not open.
+    QPointer<QLineEdit> editFoodName(LGRPreferencesSheet& sheet)
+    {
+        if (!sheet.selectTab(LGRPreferencesSheet::Categories))
+            return nullptr;
+        QTreeView* outline = sheet.categoryOutline();
+        selectCategory(sheet, food);
+        outline->setCurrentIndex(sheet.categoryModel()->indexOfCategory(sheet.edits().categoryWithIdee(food->idee())));
+        outline->setFocus();
+        QTest::keyClick(outline, Qt::Key_F2);
+        QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
+        if (editor)
+            editor->selectAll();
+        return editor;
+    }
+
     std::unique_ptr<LGRAccountsDocument> document;
     std::shared_ptr<LGRCategory> food, home;
     std::shared_ptr<LGRAccountEntry> lunch;
@@ -341,15 +358,8 @@ TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheReal
     LGRSheetAlert::setRunner({});
     openDocument();
     auto sheet = makeSheet();
-    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
-    QTreeView* outline = sheet->categoryOutline();
-    selectCategory(*sheet, food);
-    outline->setCurrentIndex(sheet->categoryModel()->indexOfCategory(sheet->edits().categoryWithIdee(food->idee())));
-    outline->setFocus();
-    QTest::keyClick(outline, Qt::Key_F2);
-    QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
+    QPointer<QLineEdit> editor = editFoodName(*sheet);
     ASSERT_TRUE(editor);
-    editor->selectAll();
     // The alert is answered with its OK button once it is on screen; its texts are kept.
     QStringList shown;
     bool answered = false;
@@ -389,14 +399,8 @@ TEST_F(PreferencesSheetTest, ANameIsTypedOnAfterTheColonAlertIsAnswered)
     LGRSheetAlert::setRunner({});
     openDocument();
     auto sheet = makeSheet();
-    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
-    QTreeView* outline = sheet->categoryOutline();
-    outline->setCurrentIndex(sheet->categoryModel()->indexOfCategory(sheet->edits().categoryWithIdee(food->idee())));
-    outline->setFocus();
-    QTest::keyClick(outline, Qt::Key_F2);
-    QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
+    QPointer<QLineEdit> editor = editFoodName(*sheet);
     ASSERT_TRUE(editor);
-    editor->selectAll();
     bool answered = false;
     QTimer answer;
     answer.setInterval(20);
