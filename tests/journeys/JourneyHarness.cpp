@@ -1009,9 +1009,16 @@ void clickText(Journey& j, const QString& text, bool twice, Qt::KeyboardModifier
     input([target, point, twice, modifiers] {
         if (!target)
             return;
-        if (twice)
-            QTest::mouseDClick(target, Qt::LeftButton, modifiers, point);
-        else
+        if (twice) {
+            // What a person's double-click delivers: a click, then the second press as a double-click and its
+            // release (the test library's double-click alone has no press before it, which lists take as no
+            // double-click on the row).
+            QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
+            if (target)
+                QTest::mouseDClick(target, Qt::LeftButton, modifiers, point);
+            if (target)
+                QTest::mouseRelease(target, Qt::LeftButton, modifiers, point);
+        } else
             QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
     }, target);
 }

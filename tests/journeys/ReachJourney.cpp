@@ -64,8 +64,7 @@ TEST(ReachJourney, TheLaunchWindowsMenusAndKeysWithNoDocument)
 
 // The all-accounts register from the Account menu; a folder made, left for the whole account and chosen again by
 // name, with its Edit item back; and Resolve marking entries in turn, the selection kept.
-// Disabled: the program stops answering after the all-accounts register is entered in this journey (open item).
-TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
+TEST(ReachJourney, AllAccountsFoldersAndResolvingInTurn)
 {
     Journey j;
     j.session([&] {
@@ -80,7 +79,8 @@ TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
 
         j.menu({ "Account", "All Accounts" });
         j.waitUntil([&] { return j.showsText("Employer"); }, "the all-accounts register lists the deposit");
-        j.click("Checking");
+        // The all-accounts rows name their account too, so the account is chosen by its menu, not by its name.
+        j.menu({ "Account", "Show", "Checking" });
         journey::makeFolder(j, "Bills");
         EXPECT_TRUE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
         j.click("Checking");
@@ -97,6 +97,6 @@ TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
         j.button("Resolve");
         j.button("Resolve");
     });
-    EXPECT_EQ(j.db().value("SELECT cleared FROM entries").toInt(), 1);
+    EXPECT_EQ(j.db().value("SELECT (entryFlags & 256) != 0 FROM entries").toInt(), 1) << "resolved three times";
     EXPECT_EQ(j.db().value("SELECT count(*) FROM folders").toInt(), 1);
 }
