@@ -1,5 +1,7 @@
 #include "foundation/QKErrorController.h"
 
+#include "foundation/QKError.h"
+#include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "platform/LWBundle.h"
 
@@ -7,6 +9,11 @@
 #include "platform/LWPropertyList.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+#include <fcntl.h>
 #include <QThread>
 #include <map>
 #include <mutex>
@@ -561,3 +568,64 @@ void displayErrorsForParentWindow(void* parentWindow)
 }
 
 } // namespace QKErrors
+
+namespace {
+
+QString errorTextOf(const QKError* error)
+{
+    return error ? QKNSErrorAdditions::localizedDescriptionAndFailureReason(*error) : QString();
+}
+
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString QKErrorController::permissionLettersOfItemAt(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // r and w as the process may use the item (its effective user); a for the real user's read access.
+    const bool readable = !path.isEmpty() && ::faccessat(AT_FDCWD, native.constData(), R_OK, AT_EACCESS) == 0;
+    const bool writable = !path.isEmpty() && ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
+    const bool accessible = !path.isEmpty() && ::access(native.constData(), R_OK) == 0;
+    return QStringLiteral("%1%2%3").arg(readable ? QStringLiteral("r") : QStringLiteral("-"),
+        writable ? QStringLiteral("w") : QStringLiteral("-"), accessible ? QStringLiteral("a") : QStringLiteral("-"));
+}
+
+QString QKErrorController::detailsForItemAt(const QString& path, const QString& errorText)
+{
+    return QStringLiteral("%1:  %2 (%3)\n\n%4")
+        .arg(QCoreApplication::translate("OrlixKit", "File"), shownPath(path),
+            QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(path), errorText);
+}
+
+QString QKErrorController::detailsForCopyItemAt(
+    const QString& source, const QString& destination, const QString& errorText)
+{
+    const QString folder = QFileInfo(destination).absolutePath();
+    return QStringLiteral("%1:  %2 (%3)\n\n%4:  %5 (%6) (%7)\n\n%8:  %9 (%10)\n\n%11")
+        .arg(QCoreApplication::translate("OrlixKit", "Source"), shownPath(source),
+            QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(source),
+            QCoreApplication::translate("OrlixKit", "Destination"), shownPath(destination),
+            QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(destination),
+            permissionLettersOfItemAt(destination), QCoreApplication::translate("OrlixKit", "Destination Folder"),
+            shownPath(folder))
+        .arg(permissionLettersOfItemAt(folder), errorText);
+}
+
+QString QKErrorController::detailsForItemAt(const QString& path, const QKError* error)
+{
+    return detailsForItemAt(path, errorTextOf(error));
+}
+
+QString QKErrorController::detailsForCopyItemAt(const QString& source, const QString& destination, const QKError* error)
+{
+    return detailsForCopyItemAt(source, destination, errorTextOf(error));
+}
+
+QString QKErrorController::detailsForMoveItemAt(const QString& source, const QString& destination, const QKError* error)
+{
+    return detailsForCopyItemAt(source, destination, errorTextOf(error));
+}

@@ -312,10 +312,9 @@ void QKComboBoxCell::selectItemAtIndex(int index, SelectionCause cause)
     const QString saved = text();
     selectedIndex = index;
     setText(itemStringAtIndex(index));
-    {
-        const QSignalBlocker block(listTable->selectionModel());
-        listTable->selectRow(index);
-    }
+    // The view hears of the selection (it repaints the highlighted row); nothing else listens to the list's model.
+    listTable->selectionModel()->setCurrentIndex(
+        listModel->index(index, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (cause == SelectionCause::Typing)
         applyCaseKeeping(saved);
     if (cause == SelectionCause::ReturnKey)
@@ -568,11 +567,19 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const bool hadList = open && selectedIndex >= 0;
+        if (open) {
+            // Return in the open list takes the highlighted item and editing goes on: the window's default button
+            // answers only a Return given with the list closed.
+            const int taken = selectedIndex;
+            endEditing();
+            selectAll();
+            if (taken >= 0)
+                Q_EMIT itemSelected(taken);
+            event->accept();
+            return;
+        }
         endEditing();
         QLineEdit::keyPressEvent(event);
-        if (hadList)
-            selectAll();
         return;
     }
 
