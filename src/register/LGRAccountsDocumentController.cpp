@@ -1127,11 +1127,14 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const int edge = preferences->accountsDrawerEdge();
     const bool screenshotMode = LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("screenshotMode"));
+    // A maximised or full-screen window keeps its frame: the drawer takes its room inside it (setting a frame would
+    // leave the maximised state, as unlocking a document that opens its drawer did).
+    const bool keepsFrame = screenshotMode || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     const Qt::DockWidgetArea area = edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
     if (accountsDrawerIsOpen() && m_window->dockWidgetArea(m_drawer) == area) {
         m_drawer->hide();
         preferences->setShowAccountsDrawer(false);
-        if (m_noDrawerFrame && !screenshotMode)
+        if (m_noDrawerFrame && !keepsFrame)
             m_window->setGeometry(*m_noDrawerFrame);
         m_noDrawerFrame.reset();
         return;
@@ -1141,10 +1144,9 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumWidth()) + 2;
     m_noDrawerFrame.reset();
     QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
-    if (screen) {
+    if (screen && !keepsFrame) {
         if (const auto moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge)) {
-            if (!screenshotMode)
-                m_window->setGeometry(*moved);
+            m_window->setGeometry(*moved);
             m_noDrawerFrame = frame;
         }
     }

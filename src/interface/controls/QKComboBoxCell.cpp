@@ -188,6 +188,11 @@ QKComboBoxCell::QKComboBoxCell(QWidget* parent) : QLineEdit(parent)
     listTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     listTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // The list's window never becomes the active one: its highlighted row keeps the active colours.
+    QPalette colours = listTable->palette();
+    for (const QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
+        colours.setBrush(QPalette::Inactive, role, colours.brush(QPalette::Active, role));
+    listTable->setPalette(colours);
     listModel = new QKComboBoxListModel(this);
     listTable->setModel(listModel);
     listTable->setItemDelegate(new QKComboBoxListDelegate(this));

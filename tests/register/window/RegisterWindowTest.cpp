@@ -122,6 +122,30 @@ TEST_F(RegisterWindowTest, ALockedDocumentShowsNothingUntilItsPasswordIsGiven)
     }
 }
 
+// A window the user maximised while the document was locked stays maximised when unlocking opens the accounts
+// drawer: the drawer takes its room inside the window.
+TEST_F(RegisterWindowTest, UnlockingKeepsTheMaximisedWindow)
+{
+    const QString package = makeFixture("Maximised", twoAccounts, "Checking", "secret");
+    LGRPreferences::sharedPreferences()->setShowAccountsDrawer(true);
+    ASSERT_TRUE(documentController().openDocumentAtPath(package));
+    LGRRegisterWindow* window = registerWindow();
+    ASSERT_TRUE(window);
+    LGRDocumentLock* lock = window->documentLock();
+    ASSERT_TRUE(QTest::qWaitFor([lock] { return lock->sheetIsOpen(); }, 3000));
+    QMainWindow* shown = window->controller()->window();
+    shown->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->isMaximized(); }, 2000));
+    const QRect maximised = shown->geometry();
+    QTest::keyClicks(lock->authenticationSheet_Password_Field(), QStringLiteral("secret"));
+    QTest::keyClick(lock->authenticationSheet_Password_Field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->controller()->postLoadDone(); }, 3000));
+    EXPECT_TRUE(window->controller()->accountsDrawerIsOpen());
+    settle(80);
+    EXPECT_TRUE(shown->isMaximized());
+    EXPECT_EQ(shown->geometry(), maximised);
+}
+
 // Closing the window shows the launch window a moment later, or quits when the preference says so; the frame the
 // window had comes back with the next document.
 TEST_F(RegisterWindowTest, ClosingShowsTheLaunchWindowOrQuitsAndTheFrameComesBack)
