@@ -1,6 +1,7 @@
 // The register window: its creation and closing, the class-wide fonts and colours, the current account, the modes,
 // the accounts drawer, the entry buttons and the balance field.
 #include "register/LGRAccountsDocumentController.h"
+#include "interface/views/LGRMoneyColumns.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -329,6 +330,13 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
         if (identifier == QLatin1String("description"))
             view->header()->setSectionResizeMode(c, QHeaderView::Stretch);
     }
+    LGRMoneyColumns::fit(view, view->header(), [list] {
+        QList<int> money;
+        for (const char* identifier : { "amount", "deposit", "debit", "balance" })
+            if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
+                money.append(c);
+        return money;
+    });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {
@@ -457,6 +465,15 @@ void LGRAccountsDocumentController::buildDrawer()
     m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
     m_accountsOutline->header()->setStretchLastSection(false);
     m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The balances keep their room and the names give way, down to room for the picture and a name like
+    // "Checking" beside a due badge.
+    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this](int logical) {
+        if (logical == 1)
+            m_accountsOutline->setMinimumWidth(m_accountsOutline->iconSize().width()
+                + QFontMetrics(accountsListFont()).horizontalAdvance(QStringLiteral("  Checking")) + 24
+                + m_accountsOutline->header()->sectionSize(1));
+    });
+    LGRMoneyColumns::fit(m_accountsOutline, m_accountsOutline->header(), [] { return QList<int> { 1 }; });
     m_accountsOutline->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(m_accountsOutline, 1);
     auto* totalRow = new QHBoxLayout;
