@@ -596,23 +596,27 @@ QString QKErrorController::permissionLettersOfItemAt(const QString& path)
 
 QString QKErrorController::detailsForItemAt(const QString& path, const QString& errorText)
 {
-    return QStringLiteral("%1:  %2 (%3)\n\n%4")
-        .arg(QCoreApplication::translate("OrlixKit", "File"), shownPath(path),
-            QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(path), errorText);
+    // Put together piece by piece: a path may itself hold "%1".
+    return QCoreApplication::translate("OrlixKit", "File") + QStringLiteral(":  ") + shownPath(path)
+        + QStringLiteral(" (") + QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(path)
+        + QStringLiteral(")\n\n") + errorText;
 }
 
 QString QKErrorController::detailsForCopyItemAt(
     const QString& source, const QString& destination, const QString& errorText)
 {
     const QString folder = QFileInfo(destination).absolutePath();
-    return QStringLiteral("%1:  %2 (%3)\n\n%4:  %5 (%6) (%7)\n\n%8:  %9 (%10)\n\n%11")
-        .arg(QCoreApplication::translate("OrlixKit", "Source"), shownPath(source),
-            QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(source),
-            QCoreApplication::translate("OrlixKit", "Destination"), shownPath(destination),
-            QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(destination),
-            permissionLettersOfItemAt(destination), QCoreApplication::translate("OrlixKit", "Destination Folder"),
-            shownPath(folder))
-        .arg(permissionLettersOfItemAt(folder), errorText);
+    const auto place = [](const QString& word, const QString& path) {
+        return word + QStringLiteral(":  ") + shownPath(path) + QStringLiteral(" (")
+            + QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(path) + QStringLiteral(")");
+    };
+    const auto letters = [](const QString& path) {
+        return QStringLiteral(" (") + permissionLettersOfItemAt(path) + QStringLiteral(")");
+    };
+    return place(QCoreApplication::translate("OrlixKit", "Source"), source) + QStringLiteral("\n\n")
+        + place(QCoreApplication::translate("OrlixKit", "Destination"), destination) + letters(destination)
+        + QStringLiteral("\n\n") + place(QCoreApplication::translate("OrlixKit", "Destination Folder"), folder)
+        + letters(folder) + QStringLiteral("\n\n") + errorText;
 }
 
 QString QKErrorController::detailsForItemAt(const QString& path, const QKError* error)

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <algorithm>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTimer>

@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QFrame>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -135,10 +137,26 @@ TEST(ComboBoxInADialog, ArrowsHighlightTheRowAndReturnTakesTheItemWithoutEndingT
     box->setFocus();
     QTest::keyClick(box, Qt::Key_G);
     ASSERT_TRUE(box->listWindow()->isVisible());
+    QTableView* list = box->tableView();
+    // What the list repaints as the arrows move: the newly highlighted row must be among it.
+    struct Repaints : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } repaints;
+    QTest::qWait(20);
+    list->viewport()->installEventFilter(&repaints);
+    QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(box->text(), "Gas");
-    QTableView* list = box->tableView();
     QTest::qWait(20);
+    list->viewport()->removeEventFilter(&repaints);
+    EXPECT_TRUE(repaints.painted.intersects(list->visualRect(list->model()->index(2, 0))))
+        << "the arrowed row is redrawn";
     const QImage drawn = list->viewport()->grab().toImage();
     const auto bandColour = [&](int row) {
         const QRect r = list->visualRect(list->model()->index(row, 0));

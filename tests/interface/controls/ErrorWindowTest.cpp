@@ -138,7 +138,7 @@ TEST(ErrorWindow, ShowsTheIconTheCollectorWasGiven)
     red.fill(Qt::red);
     mainCollector()->removeAllErrors();
     mainCollector()->setMasterError(QString());
-    mainCollector()->setErrorIcon(red);
+    mainCollector()->setErrorIcon(QVariant::fromValue(red));
     addError(mainCollector(), "Rent.lwaccounts");
     mainCollector()->displayErrorsForParentWindow(nullptr);
     ASSERT_TRUE(waitForWindow());

@@ -140,18 +140,32 @@ TEST(Alert, ReturnAndEscapeAnswerWithoutCallerKeys)
         QKAlert alert("Answer", "Statement", "Message", QImage(), row.titles);
         if (row.chosenIndex >= 0)
             alert.buttonAtIndex(row.chosenIndex)->setKeyEquivalent(QString::fromLatin1(row.chosenKey));
-        for (const auto& [key, expected] : { std::pair { Qt::Key_Return, row.onReturn }, { Qt::Key_Escape, row.onEscape } }) {
-            bool keyAnswered = true;
+        const std::pair<Qt::Key, int> keys[] = { { Qt::Key_Return, row.onReturn }, { Qt::Key_Escape, row.onEscape } };
+        for (const auto& [key, expected] : keys) {
+            // The tag the key pressed, as the alert hears it while it still runs; -1 for none.
+            struct Pressed : QKAlertDelegate {
+                int tag = -1;
+                std::optional<bool> alertShouldStopWithCode(QKAlert*, int code) override
+                {
+                    tag = code;
+                    return std::nullopt;
+                }
+            } pressed;
+            alert.setDelegate(&pressed);
+            int keyAnswer = -1;
             whenUp(alert, [&, key = key] {
                 QTest::keyClick(alert.window(), key);
-                QTest::qWait(150);
-                keyAnswered = !alert.window()->isVisible();
+                // A pressed button flashes before it answers.
+                QTest::qWaitFor([&] { return pressed.tag >= 0; }, 800);
+                keyAnswer = pressed.tag;
                 // A swallowed key leaves the alert up: the rightmost button ends it.
-                if (!keyAnswered)
+                if (keyAnswer < 0)
                     alert.buttonAtIndex(0)->click();
             });
             const int answer = alert.runModal();
-            EXPECT_EQ(keyAnswered ? answer : -1, expected) << (key == Qt::Key_Return ? "Return" : "Escape");
+            alert.setDelegate(nullptr);
+            EXPECT_EQ(answer, keyAnswer < 0 ? 0 : keyAnswer);
+            EXPECT_EQ(keyAnswer, expected) << (key == Qt::Key_Return ? "Return" : "Escape");
         }
     }
 }

@@ -101,6 +101,72 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     EXPECT_FALSE(sheets->editEntry);
 }
 
+// Escape in the sheet's completing boxes: a box whose text changed takes it back and keeps the sheet; a box with
+// nothing to take back lets the key reach the sheet, which is cancelled and stores nothing.
+TEST_F(SheetsTest, EscapeInABoxRestoresItsTextOrCancelsTheSheet)
+{
+    addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
+    for (const char* boxName : { "From_Box", "Description_Box", "Category_Box" }) {
+        SCOPED_TRACE(boxName);
+        host.startNewEntry(true);
+        LGREntrySheet* sheet = sheets->depositSheet;
+        waitForSheet(sheet);
+        activate(sheet);
+        sheet->Amount_Field->setText(QStringLiteral("5.00"));
+        auto* box = sheet->findChild<QLineEdit*>(QString::fromLatin1(boxName));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 1000));
+        QTest::keyClicks(box, QStringLiteral("Zq"));
+        if (box->property("tag").toInt() != 102)
+            QTest::keyClick(box, Qt::Key_Escape); // the first closes an open list
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(box->text(), QString()) << "the typed text is taken back";
+        EXPECT_TRUE(sheet->isVisible()) << "the sheet stays while a box had something to take back";
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000)) << "nothing left to take back";
+        EXPECT_EQ(host.stored.size(), 0);
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM entries WHERE amount=5"), 0);
+    }
+}
+
+// The first page walks, by Tab, through its controls as they are laid out: down the rows, left to right in each.
+TEST_F(SheetsTest, TabWalksTheFirstPageInTheOrderItIsLaidOut)
+{
+    for (const bool deposit : { true, false }) {
+        SCOPED_TRACE(deposit ? "deposit" : "debit");
+        host.startNewEntry(deposit);
+        LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
+        waitForSheet(sheet);
+        activate(sheet);
+        sheet->DatePicker->datePicker()->setFocus();
+        QList<QWidget*> walked;
+        for (int step = 0; step < 16; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !sheet->Main_Tab->isAncestorOf(focus) || walked.contains(focus))
+                break;
+            walked.append(focus);
+            keyTab(focus);
+        }
+        QStringList names;
+        for (QWidget* widget : walked)
+            names.append(widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                        : widget->objectName());
+        // Each control lies below the one before it, or on the same row to its right.
+        for (qsizetype i = 1; i < walked.size(); ++i) {
+            const QRect before(walked[i - 1]->mapTo(sheet, QPoint()), walked[i - 1]->size());
+            const QRect now(walked[i]->mapTo(sheet, QPoint()), walked[i]->size());
+            const bool sameRow = now.center().y() >= before.top() && now.center().y() <= before.bottom();
+            EXPECT_TRUE(sameRow ? now.left() > before.left() : now.top() >= before.bottom() - 2)
+                << names.join(" > ").toStdString() << " at " << i;
+        }
+        EXPECT_TRUE(walked.contains(sheet->Amount_Field)) << names.join(" > ").toStdString();
+        EXPECT_TRUE(walked.contains(sheet->Category_Box)) << names.join(" > ").toStdString();
+        deposit ? sheets->DepositSheet_Cancel() : sheets->DebitSheet_Cancel();
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+    }
+}
+
 // The debit sheet shows and takes amounts with the sign turned; a check type takes the account's next number, and the
 // last check number goes to the account that holds the entry, not to the one shown.
 TEST_F(SheetsTest, DebitSignAndCheckNumbers)
