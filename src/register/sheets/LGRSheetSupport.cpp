@@ -11,6 +11,8 @@
 #include <QBoxLayout>
 #include <QDate>
 #include <QDialog>
+#include <QLayout>
+#include <QScreen>
 #include <QTimer>
 
 bool LGRRunShowingErrors(QWidget* window, const std::function<bool()>& write)
@@ -93,6 +95,24 @@ void LGRSetUpSheetDateField(VELMTextDatePicker* field)
     font.setBold(false);
     field->datePicker()->setFont(font);
     field->setShowsDatePickerButton(true);
+    // No Tab stop of its own: "c" in the field opens the calendar from the keyboard, and a stop between the date and
+    // the next field put what was typed after a Tab one field off.
+    if (QWidget* button = field->datePickerButton())
+        button->setFocusPolicy(Qt::NoFocus);
+}
+
+void LGRGiveSectionStoredSize(QDialog* sheet, QWidget* section, const QSizeF& stored)
+{
+    if (!sheet || !section || !stored.isValid() || stored.isEmpty())
+        return;
+    if (sheet->layout())
+        sheet->layout()->activate();
+    QSize wanted = (sheet->size() + (stored.toSize() - section->size()))
+                       .expandedTo(LGRSheetMinimumResizableSize)
+                       .expandedTo(sheet->minimumSizeHint());
+    if (const QScreen* screen = sheet->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size());
+    sheet->resize(wanted);
 }
 
 void LGRSetSheetResizable(QDialog* sheet, bool resizable)

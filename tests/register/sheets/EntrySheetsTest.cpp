@@ -57,9 +57,14 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     // The date typed section by section in the field's own order, Tab moving on where a section does not.
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2026, 3, 16));
     EXPECT_EQ(sheet->DatePicker->dateValue(), QDate(2026, 3, 16));
+    // Tab goes on as the page reads: the type beside the date, then the amount below.
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field) << QApplication::focusWidget()->metaObject()->className();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ac"));
@@ -128,6 +133,34 @@ TEST_F(SheetsTest, EscapeInABoxRestoresItsTextOrCancelsTheSheet)
         EXPECT_EQ(host.stored.size(), 0);
         EXPECT_EQ(integer("SELECT COUNT(*) FROM entries WHERE amount=5"), 0);
     }
+}
+
+// The split page comes back at the size the person left it with, and that size never holds the first page (or the
+// sheet) larger than its own controls need.
+TEST_F(SheetsTest, TheSplitPageTakesItsStoredSizeWithoutHoldingTheFirstPage)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const QSizeF kept = preferences->entrySplitSectionSize();
+    const QSize stored(560, 380);
+    preferences->setEntrySplitSectionSize(QSizeF(stored));
+    host.startNewEntry(true);
+    LGREntrySheet* sheet = sheets->depositSheet;
+    waitForSheet(sheet);
+    activate(sheet);
+    EXPECT_LT(sheet->minimumSizeHint().height(), stored.height()) << "the first page keeps its own size";
+    QTest::keyClick(sheet, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(sheet->TabView->currentIndex(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->Split_View->size() == stored; }, 2000))
+        << sheet->Split_View->width() << "x" << sheet->Split_View->height();
+    // Made smaller by the person: allowed, and kept for the next sheet.
+    const QSize smaller = sheet->size() - QSize(60, 40);
+    sheet->resize(smaller);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->size() == smaller; }, 2000));
+    const QSize left = sheet->Split_View->size();
+    QTest::keyClick(sheet, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(preferences->entrySplitSectionSize().toSize(), left);
+    sheets->DepositSheet_Cancel();
+    preferences->setEntrySplitSectionSize(kept);
 }
 
 // The first page walks, by Tab, through its controls as they are laid out: down the rows, left to right in each.
