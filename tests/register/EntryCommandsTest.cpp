@@ -112,9 +112,16 @@ TEST_F(EntryCommands, DeleteKeyRemovesTheSelectionThroughTheMenusConfirmation)
             QTest::keyClick(alert->window(), key);
         });
     };
+    // The list has the keys again once an alert is answered.
+    const auto focusList = [&] {
+        window.window()->activateWindow();
+        view->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.window()->isActiveWindow() && view->hasFocus(); }, 3000));
+    };
     answerWithKey(Qt::Key_Escape);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(entryRows(one->idee()), 1) << "Escape keeps the entry";
+    focusList();
     answerWithKey(Qt::Key_Return);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(statements, QStringList(2, "Are you sure you want to permanently remove this Entry?"));
@@ -122,6 +129,7 @@ TEST_F(EntryCommands, DeleteKeyRemovesTheSelectionThroughTheMenusConfirmation)
     EXPECT_EQ(entryRows(two->idee()), 1);
     EXPECT_EQ(window.entryOutlineViewController()->entries(), (LGRAccountEntryList { two }));
 
+    focusList();
     window.entryOutlineViewController()->selectEntries({});
     const int presented = controller->alertsPresented();
     QTest::keyClick(view, Qt::Key_Delete);

@@ -3,6 +3,7 @@
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "platform/LWUserDefaults.h"
+#include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
@@ -118,13 +119,13 @@ TEST_F(SheetsTest, EscapeInABoxRestoresItsTextOrCancelsTheSheet)
         waitForSheet(sheet);
         activate(sheet);
         sheet->Amount_Field->setText(QStringLiteral("5.00"));
-        auto* box = sheet->findChild<QLineEdit*>(QString::fromLatin1(boxName));
+        auto* box = sheet->findChild<QKComboBoxCell*>(QString::fromLatin1(boxName));
         ASSERT_NE(box, nullptr);
         box->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 1000));
         QTest::keyClicks(box, QStringLiteral("Zq"));
-        if (box->property("tag").toInt() != 102)
-            QTest::keyClick(box, Qt::Key_Escape); // the first closes an open list
+        if (box->editorListIsShowing())
+            QTest::keyClick(box, Qt::Key_Escape); // an open list closes first
         QTest::keyClick(box, Qt::Key_Escape);
         EXPECT_EQ(box->text(), QString()) << "the typed text is taken back";
         EXPECT_TRUE(sheet->isVisible()) << "the sheet stays while a box had something to take back";
@@ -172,7 +173,10 @@ TEST_F(SheetsTest, TabWalksTheFirstPageInTheOrderItIsLaidOut)
         LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
         waitForSheet(sheet);
         activate(sheet);
-        sheet->DatePicker->datePicker()->setFocus();
+        // Tab walks the date's sections first; from the last one it leaves the field.
+        VELMDatePicker* date = sheet->DatePicker->datePicker();
+        date->setFocus();
+        date->setCurrentSectionIndex(date->sectionCount() - 1);
         QList<QWidget*> walked;
         for (int step = 0; step < 16; ++step) {
             QWidget* focus = QApplication::focusWidget();

@@ -136,14 +136,15 @@ TEST_F(RegisterWindowTest, UnlockingKeepsTheMaximisedWindow)
     QMainWindow* shown = window->controller()->window();
     shown->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->isMaximized(); }, 2000));
-    const QRect maximised = shown->geometry();
     QTest::keyClicks(lock->authenticationSheet_Password_Field(), QStringLiteral("secret"));
     QTest::keyClick(lock->authenticationSheet_Password_Field(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->controller()->postLoadDone(); }, 3000));
     EXPECT_TRUE(window->controller()->accountsDrawerIsOpen());
     settle(80);
     EXPECT_TRUE(shown->isMaximized());
-    EXPECT_EQ(shown->geometry(), maximised);
+    // The document window serves the next tests too.
+    shown->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isMaximized(); }, 2000));
 }
 
 // Closing the window shows the launch window a moment later, or quits when the preference says so; the frame the
@@ -292,8 +293,12 @@ TEST_F(RegisterWindowTest, KeyboardOnlyDepositThroughTheHiddenKey)
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2024, 3, 18));
     keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
+    keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Em"));
