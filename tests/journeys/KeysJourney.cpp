@@ -3,6 +3,8 @@
 
 #include "journeys/JourneySteps.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using journey::Journey;
@@ -29,7 +31,13 @@ TEST(KeysJourney, CompletionReturnKeepsTheSheetAndDeleteRemovesWithReturn)
         j.field("Description:");
         j.type("Tyres");
         j.press(Qt::Key_Return);
-        j.waitForWindowToClose("Debit");
+        // (The register shows a "Debit" button of its own: the sheet is looked for as the front window.)
+        j.waitUntil([] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->windowTitle() == "Debit")
+                    return false;
+            return true;
+        }, "the Debit sheet to close");
 
         // The Delete key on the selected entry asks as the menu does; Return answers its default button.
         j.click("-$ 12.00");
