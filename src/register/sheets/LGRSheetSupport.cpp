@@ -10,7 +10,9 @@
 
 #include <QBoxLayout>
 #include <QDate>
+#include <QDateEdit>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QScreen>
 #include <QTimer>
@@ -94,6 +96,18 @@ void LGRSetUpSheetDateField(VELMTextDatePicker* field)
     QFont font = QKNSFontAdditions::fontWithMonospacedDigits(QKNSFontAdditions::systemFontOfSize(12));
     font.setBold(false);
     field->datePicker()->setFont(font);
+    // The field measures itself by its first and last dates ("1 Jan 1900"); a two-digit day in a wide month must fit
+    // as well, or the sheet shows the date cut.
+    QDateEdit* picker = field->datePicker();
+    const QFontMetrics metrics(font);
+    const auto widthOf = [&](const QDate& date) {
+        return metrics.horizontalAdvance(picker->locale().toString(date, picker->displayFormat()));
+    };
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, widthOf(QDate(2088, month, 28)));
+    const int measured = std::max(widthOf(picker->minimumDate()), widthOf(picker->maximumDate()));
+    picker->setMinimumWidth(picker->minimumSizeHint().width() + std::max(0, widest - measured));
     field->setShowsDatePickerButton(true);
     // No Tab stop of its own: "c" in the field opens the calendar from the keyboard, and a stop between the date and
     // the next field put what was typed after a Tab one field off.
