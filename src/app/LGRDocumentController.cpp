@@ -321,8 +321,7 @@ std::optional<QString> LGRDocumentController::confirmVolumeOfDocument(const QStr
         if (!moved) {
             QKLog(QStringLiteral("%1").arg(error.description()));
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-                tr("From:  %1\nTo:  %2\n%3").arg(QDir::toNativeSeparators(place), QDir::toNativeSeparators(target),
-                    error.description()));
+                QKErrorController::detailsForMoveItemAt(place, target, &error));
         }
         QKErrors::endErrorScope(scope);
         if (!moved) {
@@ -658,8 +657,7 @@ bool LGRDocumentController::moveDocumentToPath(const QString& destination)
     } else {
         QKLog(QStringLiteral("%1").arg(error.description()));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-            tr("From:  %1\nTo:  %2\n%3").arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
-                error.description()));
+            QKErrorController::detailsForMoveItemAt(source, target, &error));
     }
     if (m_saving)
         m_saving->startPresenting();

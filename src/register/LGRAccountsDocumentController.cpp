@@ -1,6 +1,7 @@
 // The register window: its creation and closing, the class-wide fonts and colours, the current account, the modes,
 // the accounts drawer, the entry buttons and the balance field.
 #include "register/LGRAccountsDocumentController.h"
+#include "interface/views/LGRMoneyColumns.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -329,6 +330,13 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
         if (identifier == QLatin1String("description"))
             view->header()->setSectionResizeMode(c, QHeaderView::Stretch);
     }
+    LGRMoneyColumns::fit(view, view->header(), [list] {
+        QList<int> money;
+        for (const char* identifier : { "amount", "deposit", "debit", "balance" })
+            if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
+                money.append(c);
+        return money;
+    });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {
@@ -457,6 +465,15 @@ void LGRAccountsDocumentController::buildDrawer()
     m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
     m_accountsOutline->header()->setStretchLastSection(false);
     m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The balances keep their room and the names give way, down to room for the picture and a name like
+    // "Checking" beside a due badge.
+    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this](int logical) {
+        if (logical == 1)
+            m_accountsOutline->setMinimumWidth(m_accountsOutline->iconSize().width()
+                + QFontMetrics(accountsListFont()).horizontalAdvance(QStringLiteral("  Checking")) + 24
+                + m_accountsOutline->header()->sectionSize(1));
+    });
+    LGRMoneyColumns::fit(m_accountsOutline, m_accountsOutline->header(), [] { return QList<int> { 1 }; });
     m_accountsOutline->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(m_accountsOutline, 1);
     auto* totalRow = new QHBoxLayout;
@@ -1129,11 +1146,14 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const int edge = preferences->accountsDrawerEdge();
     const bool screenshotMode = LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("screenshotMode"));
+    // A maximised or full-screen window keeps its frame: the drawer takes its room inside it (setting a frame would
+    // leave the maximised state, as unlocking a document that opens its drawer did).
+    const bool keepsFrame = screenshotMode || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     const Qt::DockWidgetArea area = edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
     if (accountsDrawerIsOpen() && m_window->dockWidgetArea(m_drawer) == area) {
         m_drawer->hide();
         preferences->setShowAccountsDrawer(false);
-        if (m_noDrawerFrame && !screenshotMode)
+        if (m_noDrawerFrame && !keepsFrame)
             m_window->setGeometry(*m_noDrawerFrame);
         m_noDrawerFrame.reset();
         return;
@@ -1143,10 +1163,9 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumWidth()) + 2;
     m_noDrawerFrame.reset();
     QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
-    if (screen) {
+    if (screen && !keepsFrame) {
         if (const auto moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge)) {
-            if (!screenshotMode)
-                m_window->setGeometry(*moved);
+            m_window->setGeometry(*moved);
             m_noDrawerFrame = frame;
         }
     }

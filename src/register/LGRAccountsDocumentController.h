@@ -242,6 +242,9 @@ public:
     void Entry_Debit(bool transfer);
     void Entry_Edit();
     void Entry_Delete();
+    // The Delete key in a register list: the Entry menu's Remove item when the menu would enable it, with its
+    // confirmation. False when the item is off and the key is left to the list.
+    bool Entry_DeleteByKey();
     void Entry_Duplicate();
     void Entry_Void();
     void Entry_TaxDeductibleToggle();

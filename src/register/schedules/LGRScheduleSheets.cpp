@@ -170,9 +170,8 @@ void LGRScheduleSheet::wireControls()
     // The lent pages' own controls (label pop-up, amount, notes, split lines, start date) are set up by the entry
     // sheet they come from; the repeat-until date is this sheet's.
     LGRSetUpSheetDateField(RepeatUntil_DatePicker);
-    // The start date leads to the type; the repeat-until choice to its date, then to the weekend adjustment.
-    setTabOrder(controls->DatePicker->datePicker(), controls->Type_Button);
-    setTabOrder(controls->Type_Button, controls->Amount_Field);
+    // The lent first page keeps the entry sheet's reading order (the start date, its calendar, the type, the
+    // amount, …); the repeat-until choice leads to its date, then to the weekend adjustment.
     setTabOrder(RepeatUntil_Forever_Button, RepeatUntil_Count_Button);
     setTabOrder(RepeatUntil_Count_Button, RepeatUntil_Count_Field);
     setTabOrder(RepeatUntil_Count_Field, RepeatUntil_Date_Button);
@@ -495,9 +494,13 @@ void LGRScheduleSheetsController::pageEnter(LGRScheduleSheet& sheet, int page)
     case 1:
         m_entrySheets->resetEntrySheetLists();
         sheet.controls->Split_Table->setFocus(Qt::OtherFocusReason);
+        LGRGiveSectionStoredSize(
+            &sheet, sheet.controls->Split_View, LGRPreferences::sharedPreferences()->entrySplitSectionSize());
         break;
     case 2:
         sheet.controls->Notes_TextView->setFocus(Qt::OtherFocusReason);
+        LGRGiveSectionStoredSize(
+            &sheet, sheet.controls->Notes_TextView, LGRPreferences::sharedPreferences()->entryNotesSectionSize());
         break;
     case 3:
         syncScheduleDescriptionField(sheet);

@@ -193,14 +193,15 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     buttons->addWidget(OK_Button);
     outer->addLayout(buttons);
 
-    // Before the key order: the date field's calendar button joins the chain when it is shown, and the order below
-    // then leads from the date straight to the amount, leaving the button after the last field.
+    // Before the key order: the date field and its calendar button are set up here.
     wireControls();
 
-    // The keyboard walks the first tab in the order the user fills it.
-    QWidget* order[] = { DatePicker->datePicker(), Amount_Field, Party_Box, Account_Accounts_Button,
-        Account_Exchanged_Field, Account_ExchangeHelper_Button, Description_Box, Category_Box, Type_Button,
-        CheckNumber_Button, CheckNumber_Field, Cleared_Button, TaxDeductible_Button, Label_Button };
+    // The keyboard walks the first tab as the person reads it: down the rows, left to right along each, so that
+    // what is typed after a Tab lands in the field the eye goes to next.
+    QWidget* order[] = { DatePicker->datePicker(), Type_Button, Amount_Field,
+        CheckNumber_Button, CheckNumber_Field, Label_Button, Party_Box, Account_Accounts_Button,
+        Account_Exchanged_Field, Account_ExchangeHelper_Button, Description_Box, Category_Box, Cleared_Button,
+        TaxDeductible_Button };
     QWidget* previous = nullptr;
     for (QWidget* widget : order) {
         if (!widget)
@@ -291,10 +292,12 @@ void LGREntrySheet::enterTab(
             Split_Table->setFocus(Qt::OtherFocusReason);
         resetLists();
         LGRSetSheetResizable(this, true);
+        LGRGiveSectionStoredSize(this, Split_View, LGRPreferences::sharedPreferences()->entrySplitSectionSize());
         break;
     case 2:
         Notes_TextView->setFocus(Qt::OtherFocusReason);
         LGRSetSheetResizable(this, true);
+        LGRGiveSectionStoredSize(this, Notes_View, LGRPreferences::sharedPreferences()->entryNotesSectionSize());
         break;
     default:
         break;

@@ -416,9 +416,6 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
     }
     Split_SyncUI(sheet);
 
-    const QSizeF splitSize = LGRPreferences::sharedPreferences()->entrySplitSectionSize();
-    if (splitSize.isValid() && !splitSize.isEmpty())
-        sheet.Split_View->setMinimumSize(splitSize.toSize().boundedTo(QSize(1200, 900)));
     int segment = 0;
     if (editSplitLineItemIndex >= 0)
         segment = 1;

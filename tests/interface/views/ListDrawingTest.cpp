@@ -132,6 +132,50 @@ TEST(ListDrawing, OutlineSelectionFollowsIndentation)
     }
 }
 
+// A striped outline draws every selected row on the selection band, odd rows (whose stripe the rows draw themselves)
+// as well as even ones, active and inactive: the white text of a selected row never lies on the pale stripe.
+TEST(ListDrawing, StripedOutlineRowsKeepTheirSelectionBand)
+{
+    QStandardItemModel model;
+    fillDrawingRows(model, 5);
+    VELMOutlineView outline;
+    outline.setModel(&model);
+    outline.setRootIsDecorated(false);
+    outline.setUsesAlternatingRowBackgroundColors(true);
+    QPalette stripes = outline.palette();
+    stripes.setColor(QPalette::AlternateBase, QColor(235, 235, 235));
+    outline.setPalette(stripes);
+    outline.resize(300, 200);
+    QWidget other;
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outline));
+    outline.setFocus();
+    QItemSelection rows;
+    for (int r : { 1, 2 })
+        rows.select(model.index(r, 0), model.index(r, 1));
+    outline.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
+    const int x = outline.viewport()->width() - 40;
+    const auto onBand = [&](const QImage& image, int row, bool active) {
+        const QColor colour = at(image, x, outline.visualRect(model.index(row, 0)).center().y());
+        return active ? near(colour, top, 40) || near(colour, bottom, 40)
+                      : near(colour, QColor::fromRgbF(0.7f, 0.7f, 0.7f), 2);
+    };
+    for (double ratio : { 1.0, 2.0 }) {
+        const QImage image = rendered(outline, ratio);
+        EXPECT_TRUE(onBand(image, 1, true)) << "the odd row, at " << ratio;
+        EXPECT_TRUE(onBand(image, 2, true)) << "the even row, at " << ratio;
+        EXPECT_EQ(at(image, x, outline.visualRect(model.index(3, 0)).center().y()), QColor(235, 235, 235))
+            << "an unselected odd row keeps its stripe";
+    }
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const QImage inactive = rendered(outline, 1.0);
+    EXPECT_TRUE(onBand(inactive, 1, false));
+    EXPECT_TRUE(onBand(inactive, 2, false));
+}
+
 TEST(ListDrawing, EmptyTextIsCentredOrNotDrawn)
 {
     QStandardItemModel model(0, 2);

@@ -3,6 +3,7 @@
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "platform/LWUserDefaults.h"
+#include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
@@ -57,9 +58,14 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     // The date typed section by section in the field's own order, Tab moving on where a section does not.
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2026, 3, 16));
     EXPECT_EQ(sheet->DatePicker->dateValue(), QDate(2026, 3, 16));
+    // Tab goes on as the page reads: the type beside the date, then the amount below.
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field) << QApplication::focusWidget()->metaObject()->className();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ac"));
@@ -99,6 +105,103 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     EXPECT_DOUBLE_EQ(real("SELECT balance FROM accounts WHERE name='Checking'"), 52.34);
     EXPECT_EQ(document->accountPreferencesForAccountWithIdee(checking->idee()).value("lastEntryDate").toInt(), 20260316);
     EXPECT_FALSE(sheets->editEntry);
+}
+
+// Escape in the sheet's completing boxes: a box whose text changed takes it back and keeps the sheet; a box with
+// nothing to take back lets the key reach the sheet, which is cancelled and stores nothing.
+TEST_F(SheetsTest, EscapeInABoxRestoresItsTextOrCancelsTheSheet)
+{
+    addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
+    for (const char* boxName : { "From_Box", "Description_Box", "Category_Box" }) {
+        SCOPED_TRACE(boxName);
+        host.startNewEntry(true);
+        LGREntrySheet* sheet = sheets->depositSheet;
+        waitForSheet(sheet);
+        activate(sheet);
+        sheet->Amount_Field->setText(QStringLiteral("5.00"));
+        auto* box = sheet->findChild<QKComboBoxCell*>(QString::fromLatin1(boxName));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 1000));
+        QTest::keyClicks(box, QStringLiteral("Zq"));
+        if (box->editorListIsShowing())
+            QTest::keyClick(box, Qt::Key_Escape); // an open list closes first
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(box->text(), QString()) << "the typed text is taken back";
+        EXPECT_TRUE(sheet->isVisible()) << "the sheet stays while a box had something to take back";
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000)) << "nothing left to take back";
+        EXPECT_EQ(host.stored.size(), 0);
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM entries WHERE amount=5"), 0);
+    }
+}
+
+// The split page comes back at the size the person left it with, and that size never holds the first page (or the
+// sheet) larger than its own controls need.
+TEST_F(SheetsTest, TheSplitPageTakesItsStoredSizeWithoutHoldingTheFirstPage)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const QSizeF kept = preferences->entrySplitSectionSize();
+    const QSize stored(560, 380);
+    preferences->setEntrySplitSectionSize(QSizeF(stored));
+    host.startNewEntry(true);
+    LGREntrySheet* sheet = sheets->depositSheet;
+    waitForSheet(sheet);
+    activate(sheet);
+    EXPECT_LT(sheet->minimumSizeHint().height(), stored.height()) << "the first page keeps its own size";
+    QTest::keyClick(sheet, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(sheet->TabView->currentIndex(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->Split_View->size() == stored; }, 2000))
+        << sheet->Split_View->width() << "x" << sheet->Split_View->height();
+    // Made smaller by the person: allowed, and kept for the next sheet.
+    const QSize smaller = sheet->size() - QSize(60, 40);
+    sheet->resize(smaller);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->size() == smaller; }, 2000));
+    const QSize left = sheet->Split_View->size();
+    QTest::keyClick(sheet, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(preferences->entrySplitSectionSize().toSize(), left);
+    sheets->DepositSheet_Cancel();
+    preferences->setEntrySplitSectionSize(kept);
+}
+
+// The first page walks, by Tab, through its controls as they are laid out: down the rows, left to right in each.
+TEST_F(SheetsTest, TabWalksTheFirstPageInTheOrderItIsLaidOut)
+{
+    for (const bool deposit : { true, false }) {
+        SCOPED_TRACE(deposit ? "deposit" : "debit");
+        host.startNewEntry(deposit);
+        LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
+        waitForSheet(sheet);
+        activate(sheet);
+        // Tab walks the date's sections first; from the last one it leaves the field.
+        VELMDatePicker* date = sheet->DatePicker->datePicker();
+        date->setFocus();
+        date->setCurrentSectionIndex(date->sectionCount() - 1);
+        QList<QWidget*> walked;
+        for (int step = 0; step < 16; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !sheet->Main_Tab->isAncestorOf(focus) || walked.contains(focus))
+                break;
+            walked.append(focus);
+            keyTab(focus);
+        }
+        QStringList names;
+        for (QWidget* widget : walked)
+            names.append(widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                        : widget->objectName());
+        // Each control lies below the one before it, or on the same row to its right.
+        for (qsizetype i = 1; i < walked.size(); ++i) {
+            const QRect before(walked[i - 1]->mapTo(sheet, QPoint()), walked[i - 1]->size());
+            const QRect now(walked[i]->mapTo(sheet, QPoint()), walked[i]->size());
+            const bool sameRow = now.center().y() >= before.top() && now.center().y() <= before.bottom();
+            EXPECT_TRUE(sameRow ? now.left() > before.left() : now.top() >= before.bottom() - 2)
+                << names.join(" > ").toStdString() << " at " << i;
+        }
+        EXPECT_TRUE(walked.contains(sheet->Amount_Field)) << names.join(" > ").toStdString();
+        EXPECT_TRUE(walked.contains(sheet->Category_Box)) << names.join(" > ").toStdString();
+        deposit ? sheets->DepositSheet_Cancel() : sheets->DebitSheet_Cancel();
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+    }
 }
 
 // The debit sheet shows and takes amounts with the sign turned; a check type takes the account's next number, and the
