@@ -1,6 +1,6 @@
 #include "sync/LGRSyncServer.h"
 
-#include "app/prefs/LWKeyedArchiver.h"
+#include "platform/LWKeyedArchiver.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKTemporaryDirectoryManager.h"

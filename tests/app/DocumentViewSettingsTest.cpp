@@ -5,7 +5,7 @@
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRAccountPreferencesStorage.h"
 #include "app/prefs/LGRPreferences.h"
-#include "app/prefs/LWKeyedArchiver.h"
+#include "platform/LWKeyedArchiver.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRLegacyAccountsImport.h"
 #include "foundation/QKUIIDAdditions.h"

@@ -5,7 +5,7 @@
 #include "MergeTestSupport.h"
 #include "SyncNetworkTestSupport.h"
 
-#include "app/prefs/LWKeyedArchiver.h"
+#include "platform/LWKeyedArchiver.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"

@@ -3,7 +3,7 @@
 // the error or refusal frame and is turned away alone, the listening peer waiting on for the right one with its
 // document untouched.
 
-#include "app/prefs/LWKeyedArchiver.h"
+#include "platform/LWKeyedArchiver.h"
 #include "foundation/QKLog.h"
 #include "sync/LGRSpake2.h"
 #include "sync/LGRSyncServer.h"

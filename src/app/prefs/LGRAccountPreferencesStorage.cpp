@@ -1,6 +1,6 @@
 #include "app/prefs/LGRAccountPreferencesStorage.h"
 
-#include "app/prefs/LWKeyedArchiver.h"
+#include "platform/LWKeyedArchiver.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKUIIDAdditions.h"
 
