@@ -243,8 +243,7 @@ bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& des
 bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                             "_copyActualDatabaseToWorkingDatabase]"));
+        QKLog(QStringLiteral("Copying the package's database to the working copy."));
     const QString package = document.fileURLPath();
     const QString working = document.workingDatabasePath();
     bool result = false;
@@ -316,9 +315,7 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
     };
     if (coordinate && document.openingState() == 1 && !package.isEmpty()) {
         if (LGRLoggingMode >= LGRLogging::All)
-            QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                                 "_copyWorkingDatabaseToActualDatabaseWithCoordination:]_block_invoke began "
-                                 "coordinated writing"));
+            QKLog(QStringLiteral("Began the coordinated write of the working copy into the package."));
         QKError error;
         if (!LGRFileCoordination::coordinateWritingItemAtPath(package, copy, &error)) {
             if (!error.isNull())

@@ -68,7 +68,7 @@ QVariant columnValue(sqlite3_stmt* statement, int index, Kind kind)
     return QVariant();
 }
 
-// The rows of one query, each handed to the reader; NO after a failed prepare or step (reported).
+// The rows of one query, each handed to the reader; false after a failed prepare or step (reported).
 template <typename Reader> bool forEachRow(sqlite3* db, const QByteArray& sql, const UIID& account, Reader reader)
 {
     QKStatement statement(db, sql.constData());

@@ -64,8 +64,8 @@ bool entriesOf(const QVariantMap& dictionary, QVariantList& entries, const char*
     return true;
 }
 
-const char* const kNoEntries = "Account does not have entries in -[LGRAccount initWithDictionary:]";
-const char* const kEntriesWrongFormat = "Account entries are in the wrong format in -[LGRAccount initWithDictionary:]";
+const char* const kNoEntries = "An account read from a dictionary has no entries.";
+const char* const kEntriesWrongFormat = "An account read from a dictionary has its entries in the wrong format.";
 
 // A double rounded in decimal to two places, halves away from zero, starting from the shortest decimal text that
 // reads back as the same double (so 2.675 rounds to 2.68, as a person reading the amount expects).
@@ -165,8 +165,8 @@ void upgradeTypesAndFlags(QVariantMap& dictionary)
     }
     QVariantList entries;
     if (!entriesOf(dictionary, entries,
-            "Account does not have entries in -[LGRAccount updateAccountDictionary:fromVersion]",
-            "Account entries are in the wrong format in -[LGRAccount updateAccountDictionary:fromVersion]")) {
+            "An account being upgraded has no entries.",
+            "An account being upgraded has its entries in the wrong format.")) {
         dictionary[QStringLiteral("numberCount")] = 0;
         return;
     }
@@ -264,7 +264,7 @@ void convertDates(QVariantMap& dictionary)
     }
     if (dictionary.contains(kSchedules)) {
         if (!isUpgradeList(dictionary.value(kSchedules))) {
-            QKLog(QStringLiteral("Account schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
+            QKLog(QStringLiteral("An account read from a dictionary has its schedules in the wrong format."));
         } else {
             QVariantList schedules = dictionary.value(kSchedules).toList();
             for (QVariant& value : schedules) {
@@ -288,7 +288,7 @@ void convertDates(QVariantMap& dictionary)
     const QString summariesKey = QStringLiteral("accountSummaries");
     if (dictionary.contains(summariesKey)) {
         if (!isUpgradeList(dictionary.value(summariesKey))) {
-            QKLog(QStringLiteral("Account Summaries are in the wrong format in -[LGRAccount initWithDictionary:]"));
+            QKLog(QStringLiteral("An account read from a dictionary has its summaries in the wrong format."));
         } else {
             QVariantList summaries = dictionary.value(summariesKey).toList();
             for (QVariant& value : summaries) {
@@ -361,7 +361,7 @@ void upgradeTransfersAndSplits(QVariantMap& dictionary)
     if (!dictionary.contains(kSchedules))
         return;
     if (!isUpgradeList(dictionary.value(kSchedules))) {
-        QKLog(QStringLiteral("Schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
+        QKLog(QStringLiteral("An account read from a dictionary has a schedule in the wrong format."));
         return;
     }
     QVariantList schedules = dictionary.value(kSchedules).toList();
@@ -379,7 +379,7 @@ void upgradeScheduleRecurrences(QVariantMap& dictionary)
     if (!dictionary.contains(kSchedules))
         return;
     if (!isUpgradeList(dictionary.value(kSchedules))) {
-        QKLog(QStringLiteral("Schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
+        QKLog(QStringLiteral("An account read from a dictionary has a schedule in the wrong format."));
         return;
     }
     QVariantList schedules = dictionary.value(kSchedules).toList();

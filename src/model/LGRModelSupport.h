@@ -57,7 +57,7 @@ bool bindIdee(QKStatement& statement, int firstIndex, const UIID& idee);
 // SQLITE_DONE when there is none, anything else after a failure (reported).
 int lookUpRowOfIdee(sqlite3* db, const char* sql, const UIID& idee);
 
-// Steps a prepared and bound statement to its end, handing each row to the reader; NO after a failed step (reported).
+// Steps a prepared and bound statement to its end, handing each row to the reader; false after a failed step (reported).
 template <typename Reader> bool forEachRow(QKStatement& statement, Reader reader)
 {
     for (;;) {

@@ -49,7 +49,7 @@ TEST_F(XMLDictionaryFactory, ElementsBecomeTextsDictionariesAndLists)
     EXPECT_EQ(root.value("escaped"), "a & b");
     EXPECT_EQ(root.value("cdata"), QVariantMap());
     EXPECT_FALSE(root.contains("version"));
-    EXPECT_EQ(logged, QStringList { "-[QKXMLDictionaryFactory parserDidEndDocument:] DONE" });
+    EXPECT_EQ(logged, QStringList { "Finished reading the XML document." });
 }
 
 TEST_F(XMLDictionaryFactory, OFXStatusesCanBeReadByKeyPath)

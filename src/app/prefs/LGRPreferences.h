@@ -75,7 +75,7 @@ public:
     // null text.
     static QString Preferences_Init();
     // Writes the shared object to the preferences file (raising highestBundleVersion to the running build and adding
-    // "appVersion"). A failure adds "fileIsNotWritable" to the calling thread's error collector and answers NO; the
+    // "appVersion"). A failure adds "fileIsNotWritable" to the calling thread's error collector and answers false; the
     // values in memory stay.
     static bool Preferences_Save();
 
@@ -92,7 +92,7 @@ public:
     QVariantMap asDictionary() const;
 
     // Writes asDictionary with "appVersion" as an XML property list at a path: a temporary file beside it, then
-    // renamed over the old one. A failure adds "fileIsNotWritable" and answers NO.
+    // renamed over the old one. A failure adds "fileIsNotWritable" and answers false.
     bool writeToFile(const QString& path) const;
 
     // Lower bounds of the two preferences-sheet section sizes; not stored.

@@ -34,7 +34,7 @@ UIID ideeOfColumns(sqlite3_stmt* statement, int first)
     return LGRMakeIdee(sqlite3_column_int(statement, first), sqlite3_column_int(statement, first + 1));
 }
 
-// Reads every row of a child query; NO when a step fails (reported by the statement).
+// Reads every row of a child query; false when a step fails (reported by the statement).
 template <typename RowReader> bool readChildRows(sqlite3* db, const char* sql, const UIID& owner, RowReader&& readRow)
 {
     QKStatement query(db, sql);
