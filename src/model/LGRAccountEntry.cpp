@@ -7,6 +7,7 @@
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRCategory.h"
 #include "model/LGRModelSupport.h"
+#include "platform/LWPropertyList.h"
 
 #include <QCoreApplication>
 
@@ -50,7 +51,7 @@ bool hasKind(const QVariant& value, Kind kind)
 {
     switch (kind) {
     case Kind::Number:
-        return LGRModelSupport::isNumber(value);
+        return LWPropertyList::isNumberOrBoolean(value);
     case Kind::Text:
         return LGRModelSupport::isText(value);
     case Kind::Data:

@@ -468,11 +468,8 @@ bool LGRAccount::updateModifiedDateWithSQLite3(sqlite3* db)
         return false;
     m_modifiedDate = LGRModelSupport::now();
     QKInvisibleErrorScope scope;
-    return updateStoredRowOrWriteWhole(db, [&] {
-        QKStatement update(db, "UPDATE accounts SET modifiedDate=? WHERE creator=? AND number=?");
-        return update.isValid() && update.bindDouble(1, m_modifiedDate) && bindIdee(update, 2, m_idee)
-            && update.stepDone();
-    });
+    return LGRModelSupport::updateModifiedDateOfRow(
+        db, "accounts", m_idee, m_modifiedDate, [&] { return writeToSQLite3(db); });
 }
 
 bool LGRAccount::writeSelectedSummaryToSQLite3(sqlite3* db)
