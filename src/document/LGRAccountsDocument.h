@@ -1,9 +1,11 @@
 #pragma once
 
+#include "document/LGROpeningState.h"
 #include "foundation/QKUIIDCreatorsController.h"
 #include "foundation/QKUIIDGenerator.h"
 #include "model/LGRAccountRegisters.h"
 #include "model/LGRAccountsDocumentInterface.h"
+#include "model/LGRFilterCodes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -48,8 +50,8 @@ public:
     LGRAccountsDocument& operator=(const LGRAccountsDocument&) = delete;
 
     // ---- Object ----------------------------------------------------------------------------------------------
-    int32_t openingState() const { return m_openingState; }
-    void setOpeningState(int32_t state);
+    LGROpeningState openingState() const { return m_openingState; }
+    void setOpeningState(LGROpeningState state);
     // The package folder ("*.lwaccounts") the document stands for; empty for a document that has none yet.
     QString fileURLPath() const { return m_packagePath; }
     void setFileURLPath(const QString& packagePath) { m_packagePath = packagePath; }
@@ -345,10 +347,10 @@ public:
 
     int32_t allAccountsFilterType = 0;
     QString allAccountsFilterData = QStringLiteral("");
-    int32_t allAccountsResolvedFilterType = 82;
-    int32_t allAccountsTaxDeductibleFilterType = 92;
-    int32_t allAccountsReconciledFilterType = 102;
-    int32_t allAccountsDateFilterType = 60;
+    int32_t allAccountsResolvedFilterType = LGRFilterCode::resolvedOrNot;
+    int32_t allAccountsTaxDeductibleFilterType = LGRFilterCode::taxDeductibleOrNot;
+    int32_t allAccountsReconciledFilterType = LGRFilterCode::reconciledOrNot;
+    int32_t allAccountsDateFilterType = LGRFilterCode::allDates;
     int32_t allAccountsDateFilterStartDate = 0;
     int32_t allAccountsDateFilterEndDate = 0;
 
@@ -370,7 +372,7 @@ private:
     struct LGRDamagedDocument damagedDocument() const;
     void makeAutomaticBackup(const QString& appVersion);
 
-    int32_t m_openingState = 0;
+    LGROpeningState m_openingState = LGROpeningState::Opening;
     // The creators table of the working copy; none when it cannot be read (errors collected).
     std::unique_ptr<QKUIIDCreatorsController> storedCreators();
     std::unique_ptr<QKUIIDCreatorsController> m_creatorsController;

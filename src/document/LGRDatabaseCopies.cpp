@@ -274,7 +274,7 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
         notePackageMatch(document, before);
         result = true;
     };
-    if (document.openingState() == 1 && !package.isEmpty()) {
+    if (document.openingState() == LGROpeningState::Open && !package.isEmpty()) {
         QKError error;
         if (!LGRFileCoordination::coordinateReadingItemAtPath(package, copy, &error)) {
             if (!error.isNull())
@@ -313,7 +313,7 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
         if (result)
             notePackageMatch(document);
     };
-    if (coordinate && document.openingState() == 1 && !package.isEmpty()) {
+    if (coordinate && document.openingState() == LGROpeningState::Open && !package.isEmpty()) {
         if (LGRLoggingMode >= LGRLogging::All)
             QKLog(QStringLiteral("Began the coordinated write of the working copy into the package."));
         QKError error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/UIID.h"
+#include "model/LGRFilterCodes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -393,17 +394,17 @@ public:
     LGR_ACCOUNT_FIELD(int32_t, toFromStyle, setToFromStyle, 1)
     LGR_ACCOUNT_FIELD(int32_t, toFromSomeSelectionCount, setToFromSomeSelectionCount, 50)
     LGR_ACCOUNT_FIELD(int32_t, entryFilterType, setEntryFilterType, 0)
-    LGR_ACCOUNT_FIELD(int32_t, entryResolvedFilterType, setEntryResolvedFilterType, 82)
-    LGR_ACCOUNT_FIELD(int32_t, entryTaxDeductibleFilterType, setEntryTaxDeductibleFilterType, 92)
-    LGR_ACCOUNT_FIELD(int32_t, entryReconciledFilterType, setEntryReconciledFilterType, 102)
-    LGR_ACCOUNT_FIELD(int32_t, entryDateFilterType, setEntryDateFilterType, 60)
+    LGR_ACCOUNT_FIELD(int32_t, entryResolvedFilterType, setEntryResolvedFilterType, LGRFilterCode::resolvedOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, entryTaxDeductibleFilterType, setEntryTaxDeductibleFilterType, LGRFilterCode::taxDeductibleOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, entryReconciledFilterType, setEntryReconciledFilterType, LGRFilterCode::reconciledOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, entryDateFilterType, setEntryDateFilterType, LGRFilterCode::allDates)
     LGR_ACCOUNT_FIELD(int32_t, entryDateFilterStartDate, setEntryDateFilterStartDate, 0)
     LGR_ACCOUNT_FIELD(int32_t, entryDateFilterEndDate, setEntryDateFilterEndDate, 0)
     LGR_ACCOUNT_FIELD(int32_t, reconcileFilterType, setReconcileFilterType, 0)
-    LGR_ACCOUNT_FIELD(int32_t, reconcileResolvedFilterType, setReconcileResolvedFilterType, 82)
-    LGR_ACCOUNT_FIELD(int32_t, reconcileTaxDeductibleFilterType, setReconcileTaxDeductibleFilterType, 92)
-    LGR_ACCOUNT_FIELD(int32_t, reconcileReconciledFilterType, setReconcileReconciledFilterType, 102)
-    LGR_ACCOUNT_FIELD(int32_t, reconcileDateFilterType, setReconcileDateFilterType, 60)
+    LGR_ACCOUNT_FIELD(int32_t, reconcileResolvedFilterType, setReconcileResolvedFilterType, LGRFilterCode::resolvedOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, reconcileTaxDeductibleFilterType, setReconcileTaxDeductibleFilterType, LGRFilterCode::taxDeductibleOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, reconcileReconciledFilterType, setReconcileReconciledFilterType, LGRFilterCode::reconciledOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, reconcileDateFilterType, setReconcileDateFilterType, LGRFilterCode::allDates)
     LGR_ACCOUNT_FIELD(int32_t, reconcileDateFilterStartDate, setReconcileDateFilterStartDate, 0)
     LGR_ACCOUNT_FIELD(int32_t, reconcileDateFilterEndDate, setReconcileDateFilterEndDate, 0)
     LGR_ACCOUNT_FIELD(bool, OFXImportZeroAmountsAsDeposits, setOFXImportZeroAmountsAsDeposits, false)

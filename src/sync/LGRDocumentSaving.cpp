@@ -498,7 +498,7 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
         if (installed)
             match = LGRPackageMatch::now(LGRAccountsDocument::packageDatabasePath(package), working);
     };
-    if (m_document.openingState() == 1) {
+    if (m_document.openingState() == LGROpeningState::Open) {
         QKError error;
         if (!LGRFileCoordination::coordinateWritingItemAtPath(package, place, &error))
             addCoordinationError(package, error);
@@ -528,11 +528,11 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
 
 void LGRDocumentSaving::reloadDocumentInPlace()
 {
-    const int32_t state = m_document.openingState();
-    m_document.setOpeningState(2);
+    const LGROpeningState state = m_document.openingState();
+    m_document.setOpeningState(LGROpeningState::Reloading);
     if (!m_document.loadAccountsData())
         QKErrors::displayErrorsForParentWindow(nullptr);
-    m_document.setOpeningState(state == 2 ? 1 : state);
+    m_document.setOpeningState(state == LGROpeningState::Reloading ? LGROpeningState::Open : state);
 }
 
 void LGRDocumentSaving::syncInBackground()

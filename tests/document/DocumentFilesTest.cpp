@@ -219,7 +219,7 @@ TEST(DocumentFiles, CopiesBetweenPackageAndWorkingCopyReplaceOnlyWithCompleteFil
     ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
     LGRAccountsDocument document;
     ASSERT_EQ(document.readFromURL(package), 1);
-    document.setOpeningState(1);
+    document.setOpeningState(LGROpeningState::Open);
     const QString actual = LGRAccountsDocument::packageDatabasePath(package);
     const QString working = document.workingDatabasePath();
 
@@ -450,7 +450,7 @@ TEST(DocumentFiles, StorageTracesFollowTheLoggingMode)
     ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
     LGRAccountsDocument document;
     ASSERT_EQ(document.readFromURL(package), 1);
-    document.setOpeningState(1);
+    document.setOpeningState(LGROpeningState::Open);
 
     struct Case {
         int32_t mode;
