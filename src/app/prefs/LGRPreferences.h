@@ -114,8 +114,8 @@ public:
     // Upper bound of scheduleLookAhead for the current scheduleLookAheadType.
     int32_t scheduleLookAheadMax() const;
 
-    // One getter and one setter per key of LGRPreferenceTable.h, named after it ("version" has no setter). Setters store the value, except:
-    // setBackupInterval ignores 0 or less; a null font name or sort key is ignored; a null export date pattern
+    // One getter and one setter per key of LGRPreferenceTable.h, named after it ("version" has no setter). Setters
+    // store the value, except: setBackupInterval ignores 0 or less; a null font name or sort key is ignored; a null export date pattern
     // clears it (it is then not written); a null separator becomes ""; an empty uniqueID becomes a new UUID; an empty
     // accountsFileLocation becomes the application's folder; empty bookmark or print settings clear them; empty
     // alternating row colours become the defaults; scheduleLookAhead is bounded to 0...scheduleLookAheadMax and a
