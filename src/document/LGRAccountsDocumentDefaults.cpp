@@ -4,12 +4,12 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntryType.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"
 #include "model/recurring/LGRFilterConditionGroup.h"
 #include "platform/LWClock.h"
-#include "model/LGRFilterCodes.h"
 
 #include <QCoreApplication>
 

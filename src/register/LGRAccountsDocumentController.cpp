@@ -22,15 +22,15 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccount.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWClock.h"
 #include "platform/LWNotificationCenter.h"
 #include "platform/LWUserDefaults.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
-#include "register/sheets/LGRBalanceScoop.h"
-#include "model/LGRFilterCodes.h"
 #include "register/LGRRegisterMode.h"
+#include "register/sheets/LGRBalanceScoop.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,8 +9,8 @@
 #include "register/LGRMenuValidation.h"
 #include "register/LGRMenuValidator.h"
 #include "register/LGRRegisterColumn.h"
-#include "register/LGRRegisterSearch.h"
 #include "register/LGRRegisterMode.h"
+#include "register/LGRRegisterSearch.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -9,15 +9,15 @@
 #include "interface/controls/QKSegmentedControl.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterMode.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
-#include "model/LGRFilterCodes.h"
-#include "register/LGRRegisterMode.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

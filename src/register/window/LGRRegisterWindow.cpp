@@ -42,8 +42,8 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "register/sheets/LGRSheetSupport.h"
-#include "sync/LGRDocumentSaving.h"
 #include "register/LGRRegisterMode.h"
+#include "sync/LGRDocumentSaving.h"
 
 #include <QAbstractButton>
 #include <algorithm>
@@ -208,7 +208,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     m_entrySheets->scheduleSheetOpening = [this] {
         // The schedule sheets open over the schedules tab.
         if (m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::schedules)
-            m_controller->accountModeControlSelected(2);
+            m_controller->accountModeControlSelected(LGRRegisterMode::schedules);
     };
     m_controller->scheduleTabEnter = [this] {
         scheduleTableReload();
