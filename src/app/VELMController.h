@@ -82,8 +82,10 @@ public:
     void resetAccountPreferences();
 
     // ---- Menus ----
-    // A menu bar for a window, sharing the application's menus.
-    QMenuBar* makeMenuBar(QWidget* window);
+    // A menu bar for a window, sharing the application's menus. The launch window's leaves off the menus that act
+    // only on an open document (Account, Entry, Schedule, Summary), so that the rest fit beside its card and none is
+    // pushed out of sight.
+    QMenuBar* makeMenuBar(QWidget* window, bool withDocumentMenus = true);
     QMenu* menuNamed(const QString& name) const { return m_menus.value(name); }
     QAction* actionNamed(const QString& name) const;
     // Enables, checks and titles the items of a menu as they should be now.

@@ -220,11 +220,14 @@ void VELMController::buildMenus()
     rebuildOpenRecentMenu();
 }
 
-QMenuBar* VELMController::makeMenuBar(QWidget* window)
+QMenuBar* VELMController::makeMenuBar(QWidget* window, bool withDocumentMenus)
 {
+    static const QStringList documentMenus { QStringLiteral("account_Menu"), QStringLiteral("entryMenu"),
+        QStringLiteral("scheduleMenu"), QStringLiteral("summaryMenu") };
     auto* bar = new QMenuBar(window);
     for (QMenu* menu : std::as_const(m_topMenus))
-        bar->addMenu(menu);
+        if (withDocumentMenus || !documentMenus.contains(menu->objectName()))
+            bar->addMenu(menu);
     return bar;
 }
 

@@ -174,6 +174,9 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
     const bool options = tag == ImportQIF || tag == ImportText;
     std::optional<QString> path = givenPath;
     bool panelUsed = false;
+    // The person changed the panel's encoding for this file: it is read in that encoding, even when its bytes would
+    // also read as UTF-8.
+    bool encodingChosen = false;
     if (!path || (options && optionHeld)) {
         const QString folder = path ? QFileInfo(*path).absolutePath() : QString();
         std::unique_ptr<ImportPanelAccessory> accessory;
@@ -188,6 +191,8 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
             return finish();
         // Only a confirmed panel changes the account's settings, and they stay even when the import is cancelled.
         if (accessory) {
+            encodingChosen = accessory->encoding()
+                != (tag == ImportQIF ? account->QIFImportEncoding() : account->textImportEncoding());
             if (tag == ImportQIF) {
                 account->setQIFImportEncoding(accessory->encoding());
             } else {
@@ -242,7 +247,7 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
         controller.setEncoding(account->QIFImportEncoding());
-        if (controller.ImportOptions_InitWithFileEncoding(*path, account->QIFImportEncoding())) {
+        if (controller.ImportOptions_InitWithFileEncoding(*path, account->QIFImportEncoding(), encodingChosen)) {
             LGRQIFImportOptionsWindow window(controller, m_window);
             runController(controller, window);
         } else if (QKErrors::hasActualErrors()) {
@@ -260,7 +265,8 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         if (!borrow(controller))
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
-        if (controller.ImportOptions_InitWithFileDataFormatEncoding(*path, format, account->textImportEncoding())) {
+        if (controller.ImportOptions_InitWithFileDataFormatEncoding(
+                *path, format, account->textImportEncoding(), encodingChosen)) {
             LGRTextImportOptionsWindow window(controller, m_window);
             runController(controller, window);
         } else if (QKErrors::hasActualErrors()) {

@@ -1039,7 +1039,9 @@ void LGRAccountsDocumentController::currentOutlineViewController_DoubleClick()
         m_currentList->selectEntry(item.entry);
     else
         m_currentList->selectEntry(item.entry);
+    m_editingFromDoubleClick = true;
     Entry_Edit();
+    m_editingFromDoubleClick = false;
 }
 
 // ---- Accounts drawer ------------------------------------------------------------------------------------------------

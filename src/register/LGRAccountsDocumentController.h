@@ -347,6 +347,8 @@ private:
     std::shared_ptr<LGRAccountPreferences> m_currentPreferences;
     bool m_showHiddenAccounts = false;
     bool m_accountPreferencesChanged = false;
+    // True while the list's double-click runs Entry_Edit: only then does the clicked column choose the first field.
+    bool m_editingFromDoubleClick = false;
     bool m_saveAccountPreferences = false;
 
     LGRAccountEntryOutlineViewController* m_entryList = nullptr;

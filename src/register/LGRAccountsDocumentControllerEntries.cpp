@@ -238,11 +238,13 @@ void LGRAccountsDocumentController::Entry_Edit()
         lowerGate();
         return;
     }
+    // The list remembers its last click: the clicked split line counts while it is still what is selected, and the
+    // clicked column only for the double-click that asked (the Edit button and menu start where the preferences say).
     const int clicked = view ? view->clickedRow() : -1;
     const LGRRegisterItem clickedItem = clicked >= 0 ? m_currentList->itemAtRow(clicked) : LGRRegisterItem();
-    QString column = view ? view->clickedColumnIdentifier() : QString();
+    QString column = view && m_editingFromDoubleClick ? view->clickedColumnIdentifier() : QString();
     std::shared_ptr<LGRAccountEntry> entry;
-    if (selection.size() == 1 && clickedItem.splitLine) {
+    if (selection.size() == 1 && clickedItem.splitLine && clickedItem.entry == selection.first()) {
         entry = clickedItem.entry;
         m_editSplitLineItemIndex = static_cast<int32_t>(entry->splitLineItems().indexOf(clickedItem.splitLine));
         static const QStringList lineColumns = { "description", "toFrom", "category", "amount" };

@@ -77,11 +77,14 @@ std::optional<int> mergeIfNecessary(
         results.workingDatabaseTempFilePath, other, options);
     if (merged == LGRMergeResult::Completed)
         return necessity;
-    results.error = MergeFailed;
-    results.errors = QKErrors::errors();
-    if (merged == LGRMergeResult::Cancelled)
+    if (merged == LGRMergeResult::Cancelled) {
+        results.error = MergeCancelled;
         QKLog(QStringLiteral("Merge cancelled for sync %1: another save or sync has been initiated since it began.")
                   .arg(results.saveOrSyncID));
+        return std::nullopt;
+    }
+    results.error = MergeFailed;
+    results.errors = QKErrors::errors();
     return std::nullopt;
 }
 

@@ -48,6 +48,9 @@ enum : int32_t {
     NewerDataVersion = 2,
     NewerConflictCopy = 3,
     CopyFailed = 4,
+    // A newer edit or save made the run's id stale while it merged: nothing failed, nothing was collected, and the
+    // run that follows merges again with everything.
+    MergeCancelled = 5,
 };
 
 // The necessity test between two files (the first is the working side). A side whose stamps cannot be read counts

@@ -367,12 +367,14 @@ bool LGRDocumentSaving::save()
                     return;
                 gate->setSaveOrSyncID(results->saveOrSyncID);
                 LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(*results, package, gate);
-                if (results->error != 0) {
+                if (results->error != 0 && results->error != LGRBackgroundMerge::MergeCancelled) {
                     state->failedMerge = *results;
                     LGRBackgroundMerge::removeTemporaryFiles(*results);
                     return;
                 }
-                if (!gate->saveOrSyncShouldContinue(results->saveOrSyncID)) {
+                // A save asked for is not done when another run replaced its merge: that is said, not left blank.
+                if (results->error == LGRBackgroundMerge::MergeCancelled
+                    || !gate->saveOrSyncShouldContinue(results->saveOrSyncID)) {
                     QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveNewerSyncInProgress"),
                         QStringLiteral("%1:  %2").arg(trSaving("Document"), package));
                     LGRBackgroundMerge::removeTemporaryFiles(*results);
@@ -660,6 +662,9 @@ void LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& result
         askUserAboutDatabaseModifiedByNewerVersion(trSaving(
             "A version of the document \"%1\" waiting to sync has been modified by a newer version of %2 and can't "
             "be synced.  The document will be closed."));
+        break;
+    case LGRBackgroundMerge::MergeCancelled:
+        // The newer run that replaced this one saves what it would have; there is nothing to show.
         break;
     case LGRBackgroundMerge::CopyFailed: {
         QKErrors::removeAllErrors();

@@ -21,9 +21,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -320,6 +322,24 @@ void prepareProcess()
 
 namespace {
 std::unique_ptr<VELMApplication> application;
+
+// Counts the mouse presses the program is given, whoever sends them.
+class MousePressCounter : public QObject {
+public:
+    std::atomic<int> presses { 0 };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A press may reach its window and its widgets in turn, each counted: none counted means none given.
+        (void)watched;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            ++presses;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+MousePressCounter* mousePressCounter = nullptr;
 }
 
 VELMApplication* makeApplication(int& argc, char** argv)
@@ -431,6 +451,13 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
         ADD_FAILURE() << "the journeys' main makes no VELMApplication";
         return;
     }
+    MousePressCounter counter;
+    application->installEventFilter(&counter);
+    mousePressCounter = &counter;
+    const auto stopCounting = qScopeGuard([&] {
+        application->removeEventFilter(&counter);
+        mousePressCounter = nullptr;
+    });
     LGRApplicationAssembly assembly(*application);
     if (const std::optional<int> status = assembly.assemble(launch.paths)) {
         ADD_FAILURE() << "the program ended while starting, with status " << *status;
@@ -471,6 +498,8 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
     driver.join();
 }
 
+int Journey::mousePresses() const { return mousePressCounter ? mousePressCounter->presses.load() : 0; }
+
 bool Journey::running() const
 {
     std::lock_guard lock(m_program->mutex);
@@ -490,6 +519,12 @@ bool Journey::tryOnProgramThread(const std::function<void()>& f)
 {
     if (m_sessionToRun < 0)
         failStep(QStringLiteral("a step outside a session: the program runs only inside j.session(...)"));
+    // A look asked from the program's own thread (a waitUntil condition that reads what is shown) runs at once:
+    // queued, it would wait for the very turn of the loop that waits for it.
+    if (QThread::currentThread() == qApp->thread()) {
+        f();
+        return true;
+    }
     struct Call {
         bool started = false;
         bool finished = false;
@@ -705,6 +740,80 @@ void Journey::menu(const QStringList& path)
     }
 }
 
+void Journey::menuByKeys(const QStringList& path)
+{
+    if (path.size() < 2)
+        failStep(QStringLiteral("a menu path needs a menu and an item"));
+    const QString named = path.join(QStringLiteral(" > "));
+    // What is highlighted now: the open menu deepest down and its active item, else the menu bar's active title.
+    struct Highlight {
+        QPointer<QMenu> menu;
+        QString title;
+        bool enabled = false;
+        bool inBar = false;
+        QStringList there;
+    };
+    const auto highlighted = [this] {
+        Highlight now;
+        runOnProgramThread([&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                now.menu = menu;
+                if (QAction* item = menu->activeAction()) {
+                    now.title = readable(item->text());
+                    now.enabled = item->isEnabled();
+                }
+                now.there = titlesOf(menu->actions());
+                return;
+            }
+            if (QMenuBar* bar = menuBarOf(frontWindow())) {
+                now.inBar = true;
+                if (QAction* item = bar->activeAction())
+                    now.title = readable(item->text());
+                now.there = titlesOf(bar->actions());
+            }
+        });
+        return now;
+    };
+    const auto leave = [this] {
+        runOnProgramThread([] {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        press(Qt::Key_Escape);
+    };
+    press(Qt::Key_Alt);
+    for (qsizetype level = 0; level < path.size(); ++level) {
+        const QString& wanted = path[level];
+        // Along the bar with Right, down a menu with Down, a bounded number of steps.
+        Highlight now = highlighted();
+        for (int step = 0; !sameTitle(now.title, wanted); ++step) {
+            if (step > 60 || (level == 0 && !now.inBar) || (level > 0 && !now.menu)) {
+                leave();
+                failStep(QStringLiteral("%1: no \"%2\" reached by the arrow keys (%3 has: %4)")
+                             .arg(named, wanted, level == 0 ? QStringLiteral("the menu bar") : path[level - 1],
+                                 now.there.join(QStringLiteral(", "))));
+            }
+            press(level == 0 ? Qt::Key_Right : Qt::Key_Down);
+            now = highlighted();
+        }
+        if (level + 1 == path.size()) {
+            if (!now.enabled) {
+                leave();
+                failStep(QStringLiteral("%1: the item \"%2\" is disabled").arg(named, wanted));
+            }
+            press(Qt::Key_Return);
+            return;
+        }
+        // Down opens a menu of the bar, Right a submenu; the menu opens with nothing or its first item highlighted.
+        QPointer<QMenu> parent = now.menu;
+        press(level == 0 ? Qt::Key_Down : Qt::Key_Right);
+        waitUntil([parent] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return open && open != parent;
+        }, QStringLiteral("the menu \"%1\" to open").arg(wanted));
+    }
+}
+
 QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
 {
     QList<QPair<QString, bool>> items;
@@ -848,9 +957,11 @@ void Journey::button(const QString& title)
             auto* candidate = qobject_cast<QAbstractButton*>(widget);
             if (!candidate)
                 continue;
-            if (!candidate->text().isEmpty())
-                there << readable(candidate->text()) + (candidate->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
-            if (!found && sameTitle(candidate->text(), title) && candidate->isEnabled())
+            // A button showing a picture is known by the name it gives to a screen reader.
+            const QString shownTitle = candidate->text().isEmpty() ? candidate->accessibleName() : candidate->text();
+            if (!shownTitle.isEmpty())
+                there << readable(shownTitle) + (candidate->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+            if (!found && sameTitle(shownTitle, title) && candidate->isEnabled())
                 found = candidate;
         }
     });
@@ -864,7 +975,7 @@ void Journey::button(const QString& title)
 
 namespace {
 
-void clickText(Journey& j, const QString& text, bool twice,
+void clickText(Journey& j, const QString& text, bool twice, Qt::KeyboardModifiers modifiers,
     const std::function<void(std::function<void()>, QPointer<QWidget>)>& input)
 {
     QPointer<QWidget> target;
@@ -895,28 +1006,35 @@ void clickText(Journey& j, const QString& text, bool twice,
     });
     if (!target)
         failStep(QStringLiteral("nothing shows \"%1\" in \"%2\" (it shows: %3)").arg(text, window, there.join(QStringLiteral(", "))));
-    input([target, point, twice] {
+    input([target, point, twice, modifiers] {
         if (!target)
             return;
-        if (twice)
-            QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, point);
-        else
-            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+        if (twice) {
+            // What a person's double-click delivers: a click, then the second press as a double-click and its
+            // release (the test library's double-click alone has no press before it, which lists take as no
+            // double-click on the row).
+            QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
+            if (target)
+                QTest::mouseDClick(target, Qt::LeftButton, modifiers, point);
+            if (target)
+                QTest::mouseRelease(target, Qt::LeftButton, modifiers, point);
+        } else
+            QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
     }, target);
 }
 
 } // namespace
 
-void Journey::click(const QString& text)
+void Journey::click(const QString& text, Qt::KeyboardModifiers modifiers)
 {
-    clickText(*this, text, false, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+    clickText(*this, text, false, modifiers, [this, text](std::function<void()> f, QPointer<QWidget> target) {
         input(QStringLiteral("clicking \"%1\"").arg(text), std::move(f), target);
     });
 }
 
 void Journey::doubleClick(const QString& text)
 {
-    clickText(*this, text, true, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+    clickText(*this, text, true, Qt::NoModifier, [this, text](std::function<void()> f, QPointer<QWidget> target) {
         input(QStringLiteral("double-clicking \"%1\"").arg(text), std::move(f), target);
     });
 }

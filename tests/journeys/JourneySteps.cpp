@@ -1,5 +1,11 @@
 #include "journeys/JourneySteps.h"
 
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+
 namespace journey {
 
 void makeDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance)
@@ -44,6 +50,35 @@ void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QStr
         j.type(text);
     }
     j.button("OK");
+}
+
+void showAccount(Journey& j, const QString& document, const QString& account)
+{
+    j.menu({ "Account", "Show", account });
+    j.waitForWindow(QStringLiteral("%1:  %2").arg(document, account));
+}
+
+void makeFolder(Journey& j, const QString& name)
+{
+    j.menu({ "Account", "New Folder..." });
+    j.waitForWindow("Folder Name:");
+    if (!name.isEmpty()) {
+        j.field("Folder Name:");
+        j.type(name);
+    }
+    j.button("OK");
+    j.waitForWindowToClose("Folder Name:");
+}
+
+int selectedRegisterRows(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
+                if (list->isVisible() && list->selectionModel())
+                    return int(list->selectionModel()->selectedRows().size());
+        return -1;
+    });
 }
 
 } // namespace journey

@@ -19,5 +19,13 @@ void addAccount(Journey& j, const QString& name, const QString& startingBalance 
 // An entry through an Entry menu item's sheet ("New Deposit...", "New Debit...", "New Transfer Out...", ...): each
 // field clicked beside its label and typed into, in the order given, then OK.
 void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QString>>& fields);
+// Account > Show > the account, and the window then titled "document:  account".
+void showAccount(Journey& j, const QString& document, const QString& account);
+// Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.
+void makeFolder(Journey& j, const QString& name = QString());
+
+// The rows selected in the register's entry list on screen (its entries, reconcile or all-accounts list), -1 with none
+// shown.
+int selectedRegisterRows(Journey& j);
 
 } // namespace journey

@@ -258,6 +258,8 @@ TEST_F(DocumentSaving, AnEditMadeWhileTheMergeRunsSurvives)
     waitForBackground();
     EXPECT_TRUE(accountNames(working()).contains("During")) << "the stale result must not replace the edit";
     EXPECT_FALSE(accountNames(actual()).contains("During"));
+    EXPECT_TRUE(shownErrors.isEmpty()) << "a merge that an edit replaced is no failure to show: "
+                                       << shownErrors.join(",").toStdString();
 
     // The working copy changed since it was last saved: the next tick merges again, with everything.
     saving->saveTimer();

@@ -233,6 +233,24 @@ void LGRScheduleTableModel::clickedTableColumn(int column)
     sortByDescending(sortKey == 0 ? 1 : sortKey, descending);
     restoreSelectionFromPreferences();
     redraw();
+    storeSortInDocument();
+}
+
+void LGRScheduleTableModel::storeSortInDocument()
+{
+    if (!m_document || !m_account)
+        return;
+    // The record this model holds was read when its account was shown; only the sort it owns goes onto the
+    // document's record as that stands now, so the keys other writers stored since are kept.
+    QVariantMap& stored = m_document->accountPreferencesForAccountWithIdee(m_account->idee());
+    LGRAccountPreferences current;
+    current.setDictionary(stored);
+    current.setSelectedColumnIdentifierForTableIdentifier(
+        m_preferences->selectedColumnIdentifierForTableIdentifier(m_tableIdentifier), m_tableIdentifier);
+    current.setSortDescendingForTableIdentifier(
+        m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier), m_tableIdentifier);
+    current.storeOwnedValues(stored, {}, { m_tableIdentifier });
+    Q_EMIT sortStored();
 }
 
 void LGRScheduleTableModel::sortByColumnIdentifierDescending(const QString& identifier, bool descending)

@@ -63,9 +63,11 @@ void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control)
     if (!control)
         return;
     control->setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(0, sheet, [sheet, control] {
-        if (control && sheet->isVisible())
-            control->setFocus(Qt::OtherFocusReason);
+    // The member outlives the timer, whose context is the sheet that holds it.
+    const QPointer<QWidget>* chosen = &control;
+    QTimer::singleShot(0, sheet, [sheet, chosen] {
+        if (*chosen && sheet->isVisible())
+            (*chosen)->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -32,7 +32,9 @@ QKSegmentedControl* LGRAddSheetModeControl(
     QWidget* sheet, QBoxLayout* into, const QList<std::pair<QString, int>>& segments);
 
 // From a sheet's showEvent: the window system gives a new window's focus to its first control; the sheet starts where
-// the user types, now and once more after the window is up.
+// the user types, now and once more after the window is up. `control` is the sheet's own member naming its first
+// field: the second time it is read again, so a field chosen after the sheet showed (the one a command asked for)
+// keeps the focus.
 void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control);
 
 // A stored preference colour as the screen's colour.

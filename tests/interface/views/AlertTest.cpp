@@ -62,6 +62,15 @@ TEST(Alert, ButtonsFromTheRightAnswerTheirTags)
     EXPECT_EQ(none->buttonAtIndex(0)->text(), "OK");
 }
 
+// An alert whose caller named no keys still answers Return with its first button (once a refusal alert could only be
+// answered by the mouse).
+TEST(Alert, ReturnAnswersTheFirstButtonUnlessToldOtherwise)
+{
+    auto alert = QKAlert::alertWithTitle("", "Refused", "Use another name.", QImage(), "OK", "Other");
+    whenUp(*alert, [&] { QTest::keyClick(alert->window(), Qt::Key_Return); });
+    EXPECT_EQ(alert->runModal(), 0);
+}
+
 TEST(Alert, CountdownShowsEachSecondAtFullWidth)
 {
     QKAlert alert("Restore", "Replace the document?", "", QImage(), { "OK", "Cancel" });
