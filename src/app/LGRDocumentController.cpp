@@ -118,7 +118,7 @@ bool LGRDocumentController::isIdle() const
         return false;
     if (!m_document)
         return true;
-    return m_document->canSaveOrSync() && m_document->openingState() == 1 && !(m_window && m_window->hasAttachedSheet());
+    return m_document->canSaveOrSync() && m_document->openingState() == LGROpeningState::Open && !(m_window && m_window->hasAttachedSheet());
 }
 
 void LGRDocumentController::cancelPendingTermination() { LWDelayedCalls::cancel(terminateKey, this); }

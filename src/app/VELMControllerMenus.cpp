@@ -265,7 +265,7 @@ void VELMController::validateMenu(QMenu* menu)
 bool VELMController::validateMenuItem(QAction* item)
 {
     LGRAccountsDocument* open = document();
-    if (open && open->openingState() != 1)
+    if (open && open->openingState() != LGROpeningState::Open)
         return false;
     LGRDocumentWindow* window = m_documentController->window();
     const bool sheet = window && window->hasAttachedSheet();

@@ -242,8 +242,7 @@ bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& des
 bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                             "_copyActualDatabaseToWorkingDatabase]"));
+        QKLog(QStringLiteral("Copying the package's database to the working copy."));
     const QString package = document.fileURLPath();
     const QString working = document.workingDatabasePath();
     bool result = false;
@@ -274,7 +273,7 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
         notePackageMatch(document, before);
         result = true;
     };
-    if (document.openingState() == 1 && !package.isEmpty()) {
+    if (document.openingState() == LGROpeningState::Open && !package.isEmpty()) {
         QKError error;
         if (!LGRFileCoordination::coordinateReadingItemAtPath(package, copy, &error)) {
             if (!error.isNull())
@@ -313,11 +312,9 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
         if (result)
             notePackageMatch(document);
     };
-    if (coordinate && document.openingState() == 1 && !package.isEmpty()) {
+    if (coordinate && document.openingState() == LGROpeningState::Open && !package.isEmpty()) {
         if (LGRLoggingMode >= LGRLogging::All)
-            QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                                 "_copyWorkingDatabaseToActualDatabaseWithCoordination:]_block_invoke began "
-                                 "coordinated writing"));
+            QKLog(QStringLiteral("Began the coordinated write of the working copy into the package."));
         QKError error;
         if (!LGRFileCoordination::coordinateWritingItemAtPath(package, copy, &error)) {
             if (!error.isNull())

@@ -756,7 +756,7 @@ void closeConnection(sqlite3*& db)
     db = nullptr;
 }
 
-// Runs the steps on the copy; YES when the copy is complete at the current version and closed.
+// Runs the steps on the copy; true when the copy is complete at the current version and closed.
 bool upgradeCopy(const QString& copy, int32_t version, const QString& shownPath)
 {
     sqlite3* db = nullptr;

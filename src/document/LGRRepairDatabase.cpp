@@ -72,7 +72,7 @@ int replayAuthorizer(void* context, int action, const char* first, const char* s
     }
 }
 
-// Copies the definitions of our own tables and indexes from source into destination. NO when the source's schema
+// Copies the definitions of our own tables and indexes from source into destination. false when the source's schema
 // could not be read to its end.
 bool replayOwnSchema(sqlite3* source, sqlite3* destination)
 {

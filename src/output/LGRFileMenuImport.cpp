@@ -127,9 +127,9 @@ void LGRFileMenuCommands::importMenu(int tag)
 
 bool LGRFileMenuCommands::acceptFileDrop(const QStringList& paths)
 {
-    QKLog(QStringLiteral("%1:  isMainThread:  %2")
-              .arg(QLatin1String("-[LGRAccountsDocumentController acceptFileDrop:]"),
-                  QThread::currentThread() == qApp->thread() ? QStringLiteral("YES") : QStringLiteral("NO")));
+    QKLog(QStringLiteral("A file was dropped on the document window (%1).")
+              .arg(QThread::currentThread() == qApp->thread() ? QStringLiteral("on the main thread")
+                                                              : QStringLiteral("on a worker thread")));
     if ((m_hooks.sheetIsUp && m_hooks.sheetIsUp()) || QApplication::activeModalWidget() || paths.size() != 1)
         return false;
     const int tag = importTagForPath(paths.first());

@@ -23,12 +23,14 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccount.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWClock.h"
 #include "platform/LWNotificationCenter.h"
 #include "platform/LWUserDefaults.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterMode.h"
 #include "register/sheets/LGRBalanceScoop.h"
 
 #include <QApplication>
@@ -393,10 +395,10 @@ void LGRAccountsDocumentController::buildWindow()
         toolbar->addWidget(button);
     toolbar->addStretch(1);
     m_modeControl = new QKSegmentedControl;
-    m_modeControl->addSegment(tr("Entries"), 0);
-    m_modeControl->addSegment(tr("Reconcile"), 1);
-    m_modeControl->addSegment(tr("Schedules"), 2);
-    m_modeControl->addSegment(tr("Summary"), 3);
+    m_modeControl->addSegment(tr("Entries"), LGRRegisterMode::entries);
+    m_modeControl->addSegment(tr("Reconcile"), LGRRegisterMode::reconcile);
+    m_modeControl->addSegment(tr("Schedules"), LGRRegisterMode::schedules);
+    m_modeControl->addSegment(tr("Summary"), LGRRegisterMode::summary);
     m_modeControl->selectSegmentWithTag(0);
     toolbar->addWidget(m_modeControl);
     layout->addLayout(toolbar);
@@ -512,7 +514,7 @@ void LGRAccountsDocumentController::buildDrawer()
     m_drawer->hide();
 
     connect(m_accountsOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_document || m_document->accounts().isEmpty() || m_document->openingState() != 1)
+        if (!m_document || m_document->accounts().isEmpty() || m_document->openingState() != LGROpeningState::Open)
             return;
         const QModelIndexList rows = m_accountsOutline->selectionModel()->selectedRows();
         if (rows.isEmpty())
@@ -533,7 +535,7 @@ void LGRAccountsDocumentController::buildDrawer()
         const auto account = m_accountsModel->accountAtRow(index.row());
         const LGRAccount::SubAccount sub = currentSubAccount();
         if (account && account == m_currentAccount && (sub.folder || sub.smartFolder) && m_document
-            && m_document->openingState() == 1)
+            && m_document->openingState() == LGROpeningState::Open)
             selectWholeAccount(account);
     });
     connect(m_accountsOutline->header(), &QHeaderView::sectionClicked, this,
@@ -594,7 +596,7 @@ void LGRAccountsDocumentController::postLoad()
         postLoadHooks.updateDockTile();
     if (postLoadHooks.noteNewRecentDocument)
         postLoadHooks.noteNewRecentDocument(m_document->fileURLPath());
-    m_document->setOpeningState(1);
+    m_document->setOpeningState(LGROpeningState::Open);
     updateMainWindowTitle();
     if (postLoadHooks.resolveDuplicateCategories)
         postLoadHooks.resolveDuplicateCategories();
@@ -698,22 +700,22 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     m_currentAccount = account;
     m_document->setCurrentAccountIdee(account->idee());
     account->cacheRunningBalances();
-    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && m_document->openingState() != 2) {
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && m_document->openingState() != LGROpeningState::Reloading) {
         const int32_t today = todayDateNumber();
         account->setEntryFilterType(0);
         account->setEntryFilterData(QString(""));
-        account->setEntryDateFilterType(60);
-        account->setEntryResolvedFilterType(82);
-        account->setEntryTaxDeductibleFilterType(92);
-        account->setEntryReconciledFilterType(102);
+        account->setEntryDateFilterType(LGRFilterCode::allDates);
+        account->setEntryResolvedFilterType(LGRFilterCode::resolvedOrNot);
+        account->setEntryTaxDeductibleFilterType(LGRFilterCode::taxDeductibleOrNot);
+        account->setEntryReconciledFilterType(LGRFilterCode::reconciledOrNot);
         account->setEntryDateFilterStartDate(today);
         account->setEntryDateFilterEndDate(today);
         account->setReconcileFilterType(0);
         account->setReconcileFilterData(QString(""));
-        account->setReconcileDateFilterType(60);
-        account->setReconcileResolvedFilterType(82);
-        account->setReconcileTaxDeductibleFilterType(92);
-        account->setReconcileReconciledFilterType(102);
+        account->setReconcileDateFilterType(LGRFilterCode::allDates);
+        account->setReconcileResolvedFilterType(LGRFilterCode::resolvedOrNot);
+        account->setReconcileTaxDeductibleFilterType(LGRFilterCode::taxDeductibleOrNot);
+        account->setReconcileReconciledFilterType(LGRFilterCode::reconciledOrNot);
         account->setReconcileDateFilterStartDate(today);
         account->setReconcileDateFilterEndDate(today);
     }
@@ -820,7 +822,7 @@ void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlin
         return;
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
-    const bool opened = m_document && m_document->openingState() == 1;
+    const bool opened = m_document && m_document->openingState() == LGROpeningState::Open;
     const int speech = LGRPreferences::sharedPreferences()->speakEntriesStyle();
     if (speech == 1 || (speech == 2 && list == m_reconcileList)) {
         m_speechTimer->stop();

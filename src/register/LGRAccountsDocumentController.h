@@ -296,7 +296,7 @@ public:
     // ---- Clipboard ----
     static bool validatePasteboardData(const QMimeData* data);
     static bool validateFilenamesPasteboardData(const QMimeData* data);
-    // Pastes into the account (none: the current account and its selected folder); YES when entries were added.
+    // Pastes into the account (none: the current account and its selected folder); true when entries were added.
     bool pasteFromPasteboard(const QMimeData* data, std::shared_ptr<LGRAccount> account = nullptr,
         std::shared_ptr<LGRAccountFolder> folder = nullptr);
 

@@ -16,6 +16,7 @@
 #include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRRegisterMode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -899,7 +900,7 @@ namespace {
 bool listsEntries(const LGRAccountsDocumentController& controller)
 {
     const int mode = controller.accountModeControl()->selectedSegmentTag();
-    return (mode == 0 || mode == 1) && controller.window() && controller.window()->isVisible();
+    return (mode == LGRRegisterMode::entries || mode == LGRRegisterMode::reconcile) && controller.window() && controller.window()->isVisible();
 }
 
 } // namespace

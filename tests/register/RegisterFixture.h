@@ -98,7 +98,7 @@ protected:
     // The register window of the document, shown, with the account current.
     LGRAccountsDocumentController& showRegister(const std::shared_ptr<LGRAccount>& account)
     {
-        document->setOpeningState(1);
+        document->setOpeningState(LGROpeningState::Open);
         controller = std::make_unique<LGRAccountsDocumentController>(document.get());
         controller->window()->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(controller->window()));

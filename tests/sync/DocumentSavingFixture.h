@@ -61,7 +61,7 @@ protected:
         document->setUserInterface(userInterface);
         const int opened = document->readFromURL(package);
         if (opened == 1) {
-            document->setOpeningState(1);
+            document->setOpeningState(LGROpeningState::Open);
             saving = std::make_unique<LGRDocumentSaving>(*document);
         }
         return opened;

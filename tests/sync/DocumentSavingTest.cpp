@@ -338,7 +338,7 @@ TEST_F(DocumentSaving, TheDocumentFollowsItsPackageAndASaveRemakesADeletedOne)
 }
 
 // The merge command's save: the caller is never held up, the worker touches only files, and only a run that put the
-// working copy's data into the package answers YES.
+// working copy's data into the package answers true.
 TEST_F(DocumentSaving, WorkingDatabaseSyncMergesOnAWorkerAndAnswersOnTheMainThread)
 {
     editHere(5001, "Here");
@@ -436,7 +436,7 @@ TEST_F(DocumentSaving, WorkingDatabaseSyncThatAnEditMakesStaleIsNoSuccessAndLose
             << names.join(",").toStdString();
     }
 
-    // A document that was never saved has no package to write into: a clear error, and NO.
+    // A document that was never saved has no package to write into: a clear error, and false.
     saved.reset();
     document->setFileURLPath(QString());
     LGRMergeCommands::workingDatabaseSync(*saving, [&](bool result) { saved = result; });

@@ -94,7 +94,7 @@ private:
     void openSettingsSheet();
     void closeSettingsSheet();
     void closeAuthenticationSheet();
-    // Asks whether the amounts follow the new currency; YES for OK.
+    // Asks whether the amounts follow the new currency; true for OK.
     bool askToScaleAmounts();
 
     LGRAccountsDocumentController& m_window;

@@ -9,9 +9,11 @@
 #include "interface/controls/QKSegmentedControl.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterMode.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
@@ -53,8 +55,8 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
 {
     m_modeControl = new QKSegmentedControl;
     m_modeControl->setObjectName(QStringLiteral("allAccountsModeControl"));
-    m_modeControl->addSegment(tr("Entries"), 10);
-    m_modeControl->addSegment(tr("Summary"), 11);
+    m_modeControl->addSegment(tr("Entries"), LGRRegisterMode::allAccountsEntries);
+    m_modeControl->addSegment(tr("Summary"), LGRRegisterMode::allAccountsSummary);
     m_modeControl->selectSegmentWithTag(10);
     m_modeControl->hide();
     QKSegmentedControl* accountControl = m_window.accountModeControl();
@@ -129,7 +131,7 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
         return;
     doc->setCurrentAccountIdee(LGRNewRandomIdee());
     if (m_shown) {
-        if (doc->openingState() != 2)
+        if (doc->openingState() != LGROpeningState::Reloading)
             storeAllAccountsPreferences();
         m_window.setAccountPreferencesChanged(false);
     } else {
@@ -145,13 +147,13 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     doc->resetAllAccountsEntries();
 
     // An in-place reopen keeps the filter the register had: the reopen puts its values back into the document.
-    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != 2) {
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != LGROpeningState::Reloading) {
         doc->allAccountsFilterType = 0;
         doc->allAccountsFilterData = QStringLiteral("");
-        doc->allAccountsDateFilterType = 60;
-        doc->allAccountsResolvedFilterType = 82;
-        doc->allAccountsTaxDeductibleFilterType = 92;
-        doc->allAccountsReconciledFilterType = 102;
+        doc->allAccountsDateFilterType = LGRFilterCode::allDates;
+        doc->allAccountsResolvedFilterType = LGRFilterCode::resolvedOrNot;
+        doc->allAccountsTaxDeductibleFilterType = LGRFilterCode::taxDeductibleOrNot;
+        doc->allAccountsReconciledFilterType = LGRFilterCode::reconciledOrNot;
         doc->allAccountsDateFilterStartDate = todayNumber();
         doc->allAccountsDateFilterEndDate = todayNumber();
     }
@@ -211,7 +213,7 @@ void LGRAllAccountsRegister::documentOptionsDidChange()
 {
     if (!m_shown)
         return;
-    if (m_modeControl->selectedSegmentTag() == 11)
+    if (m_modeControl->selectedSegmentTag() == LGRRegisterMode::allAccountsSummary)
         allAccounts_Summary_Enter();
     else
         allAccounts_AccountBalance_Field_Update();
@@ -234,8 +236,8 @@ void LGRAllAccountsRegister::documentDidReopenInPlace()
     // The register is entered afresh (the reopen may have selected an account or none meanwhile), as part of the
     // reopen, so its filter is not reset.
     m_shown = false;
-    const int32_t state = doc->openingState();
-    doc->setOpeningState(2);
+    const LGROpeningState state = doc->openingState();
+    doc->setOpeningState(LGROpeningState::Reloading);
     selectAllAccountsWithSubAccount(smartFolder);
     doc->setOpeningState(state);
 }
@@ -253,7 +255,7 @@ void LGRAllAccountsRegister::accounts_Enter()
 {
     if (!m_shown)
         return;
-    if (document() && document()->openingState() != 2)
+    if (document() && document()->openingState() != LGROpeningState::Reloading)
         storeAllAccountsPreferences();
     m_shown = false;
     m_modeControl->hide();
@@ -264,9 +266,9 @@ void LGRAllAccountsRegister::accounts_Enter()
 
 void LGRAllAccountsRegister::allAccountsModeControlAction(int tag)
 {
-    if (tag == 11)
+    if (tag == LGRRegisterMode::allAccountsSummary)
         allAccounts_Summary_Enter();
-    else if (tag == 10)
+    else if (tag == LGRRegisterMode::allAccountsEntries)
         allAccounts_Entries_Enter();
 }
 

@@ -107,7 +107,7 @@ std::optional<QByteArray> dataValue(const QVariant& value, qsizetype length)
     return value.toByteArray();
 }
 
-// Copies each key the given dictionary has through its check; NO when a value fails it.
+// Copies each key the given dictionary has through its check; false when a value fails it.
 template <typename Check>
 bool takeKeys(const QVariantMap& given, QVariantMap& checked, std::initializer_list<const char*> keys, Check check)
 {

@@ -43,7 +43,7 @@ public:
     // The caller has closed the save/sync gate.
     void open();
     void populate();
-    // Answers whether the sheet closed (NO: the commit failed and the sheet stays).
+    // Answers whether the sheet closed (false: the commit failed and the sheet stays).
     bool ok();
     void cancel();
     void commitSelected();

@@ -42,6 +42,7 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "register/sheets/LGRSheetSupport.h"
+#include "register/LGRRegisterMode.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QAbstractButton>
@@ -206,8 +207,8 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     };
     m_entrySheets->scheduleSheetOpening = [this] {
         // The schedule sheets open over the schedules tab.
-        if (m_controller->accountModeControl()->selectedSegmentTag() != 2)
-            m_controller->accountModeControlSelected(2);
+        if (m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::schedules)
+            m_controller->accountModeControlSelected(LGRRegisterMode::schedules);
     };
     m_controller->scheduleTabEnter = [this] {
         scheduleTableReload();
@@ -223,7 +224,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         Schedule_SyncInterface();
         if (m_summaries) {
             m_summaries->syncInterface();
-            if (m_controller->accountModeControl()->selectedSegmentTag() == 3)
+            if (m_controller->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary)
                 m_summaries->enter();
         }
         if (m_timing)
@@ -236,7 +237,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         }
         if (m_scheduleModel && m_scheduleTable)
             state.scheduleSelectedRowCount = static_cast<int>(m_scheduleModel->selectedSchedules().size());
-        if (state.mode == 3 || state.mode == 11) {
+        if (state.mode == LGRRegisterMode::summary || state.mode == LGRRegisterMode::allAccountsSummary) {
             LGRSummariesTab* tab = state.view == LGRRegisterView::allAccounts ? allAccountsSummariesTab() : m_summaries.data();
             state.hasSelectedSummary = tab && tab->selectedSummary() != nullptr;
         }
@@ -451,7 +452,7 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
     }
     // A window resized once the document is open changes what the lists show: the view state is to be saved.
     if (watched == m_window && event->type() == QEvent::Resize && m_controller && m_document
-        && m_document->openingState() == 1)
+        && m_document->openingState() == LGROpeningState::Open)
         m_controller->setAccountPreferencesChanged(true);
     return QObject::eventFilter(watched, event);
 }
@@ -477,7 +478,7 @@ void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)
 {
     VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
     const QModelIndex index = outline->indexAt(at);
-    if (!index.isValid() || !m_document || m_document->openingState() != 1)
+    if (!index.isValid() || !m_document || m_document->openingState() != LGROpeningState::Open)
         return;
     const auto account = m_controller->accountsListModel()->accountAtRow(index.row());
     if (!account)
@@ -571,7 +572,7 @@ void LGRRegisterWindow::preferencesWindowDidClose()
         m_controller->AccountsList_Redraw();
         m_controller->entryMenu_Types_Menu_Populate();
         updateAccountButtonImages();
-        if (m_summaries && m_controller->accountModeControl()->selectedSegmentTag() == 3)
+        if (m_summaries && m_controller->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary)
             m_summaries->update();
     }
     if (m_preferencesWindowHoldsGate && m_document) {
@@ -709,7 +710,7 @@ std::shared_ptr<LGRAccount> LGRRegisterWindow::reminderCurrentAccount()
 bool LGRRegisterWindow::reminderWindowIsFree()
 {
     return m_window && !m_window->hasAttachedSheet() && !(m_reminderSheet && m_reminderSheet->isVisible())
-        && m_document && m_document->openingState() == 1;
+        && m_document && m_document->openingState() == LGROpeningState::Open;
 }
 
 bool LGRRegisterWindow::reminderModalWindowIsUp()

@@ -175,7 +175,7 @@ public:
     std::function<void(const std::shared_ptr<LGRAccount>& account)> editAccount;
     // Runs after the post-load step finished (tests wait for it; the late parts hook in here).
     std::function<void()> postLoadDidFinish;
-    // The application became active (YES) or stopped being the active one (NO).
+    // The application became active (true) or stopped being the active one (false).
     std::function<void(bool active)> applicationActivationChanged;
 
 protected:

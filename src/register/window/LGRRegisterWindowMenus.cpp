@@ -36,6 +36,7 @@
 #include "foundation/QKErrorController.h"
 #include "sync/LGRSyncReload.h"
 #include "sync/windows/LGRSyncWindows.h"
+#include "register/LGRRegisterMode.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -220,7 +221,7 @@ void LGRRegisterWindow::buildMenus()
     addMenuItem(summary, LGRMenu::summary, QStringLiteral("summary_New_MenuItem"), tr("New Summary..."), 0,
         [this, summaryTab] {
             // A new summary is made in the summary mode, where its report shows.
-            if (summaryTab() == m_summaries && m_controller->accountModeControl()->selectedSegmentTag() != 3)
+            if (summaryTab() == m_summaries && m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::summary)
                 m_controller->accountModeControlSelected(3);
             if (LGRSummariesTab* tab = summaryTab())
                 tab->newSummary();
@@ -298,11 +299,11 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         LGRAccountEntryOutlineViewController* list = c->currentOutlineViewController();
         const int mode = c->accountModeControl()->selectedSegmentTag();
         const bool all = list == c->allAccountsOutlineViewController();
-        if (!list || !list->outlineView() || (!all && mode != 0 && mode != 1))
+        if (!list || !list->outlineView() || (!all && mode != LGRRegisterMode::entries && mode != LGRRegisterMode::reconcile))
             return std::nullopt;
         LGRFileMenuEntryList shown;
         shown.kind = all ? LGRFileMenuEntryList::AllAccounts
-            : mode == 1  ? LGRFileMenuEntryList::Reconcile
+            : mode == LGRRegisterMode::reconcile ? LGRFileMenuEntryList::Reconcile
                          : LGRFileMenuEntryList::Register;
         shown.entries = list->entries();
         shown.tableFont = LGRAccountsDocumentController::regularTableFont();
@@ -324,13 +325,13 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         }
         if (const auto account = c->currentAccount(); account && !all) {
             shown.smartFolder = account->smartFolder();
-            shown.listFilter = mode == 1 ? account->reconcileFilter() : account->entryFilter();
+            shown.listFilter = mode == LGRRegisterMode::reconcile ? account->reconcileFilter() : account->entryFilter();
         }
         shown.filteredBalance = c->FilteredBalance();
         return shown;
     };
     hooks.summaryInFront = [this, c] {
-        return c->accountModeControl()->selectedSegmentTag() == 3 && c->mainTabView()->currentWidget() == m_summaries;
+        return c->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary && c->mainTabView()->currentWidget() == m_summaries;
     };
     hooks.printSummary = [this] {
         if (m_summaries)

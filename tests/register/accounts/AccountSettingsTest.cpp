@@ -202,7 +202,7 @@ TEST_F(AccountSettingsTest, AllAccountsResolvedTotalFollowsTheRate)
 
     const auto reopened = reopenCopy();
     ASSERT_TRUE(reopened);
-    reopened->setOpeningState(1);
+    reopened->setOpeningState(LGROpeningState::Open);
     {
         LGRAccountsDocumentController other(reopened.get());
         EXPECT_DOUBLE_EQ(

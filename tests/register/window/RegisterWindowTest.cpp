@@ -40,12 +40,12 @@ TEST_F(RegisterWindowTest, AHiddenCurrentAccountOpensListedAndSelectedWithTheDra
     LGRRegisterWindow* window = registerWindow();
     ASSERT_TRUE(window);
     // The window is up, the register not yet filled: nothing in the menus can act meanwhile.
-    EXPECT_EQ(document()->openingState(), 0);
+    EXPECT_EQ(document()->openingState(), LGROpeningState::Opening);
     EXPECT_FALSE(window->validateCommand("depositEntry_MenuItem").value());
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->controller()->postLoadDone(); }, 3000));
 
     LGRAccountsDocumentController* register_ = window->controller();
-    EXPECT_EQ(document()->openingState(), 1);
+    EXPECT_EQ(document()->openingState(), LGROpeningState::Open);
     EXPECT_TRUE(register_->showHiddenAccounts());
     ASSERT_TRUE(register_->currentAccount());
     EXPECT_EQ(register_->currentAccount()->name(), QStringLiteral("Savings"));
@@ -228,9 +228,9 @@ TEST_F(RegisterWindowMenus, ItemsFollowTheWindowsState)
             "depositEntry_MenuItem", false, "" },
         { "no account: no scheduled entries", [register_] { register_->Account_Deselect(); }, "scheduleMenu",
             "schedule_ScheduledEntries_MenuItem", false, "" },
-        { "reopening after a sync", [this] { document()->setOpeningState(2); }, "file_Menu", "sync_MenuItem", false,
+        { "reopening after a sync", [this] { document()->setOpeningState(LGROpeningState::Reloading); }, "file_Menu", "sync_MenuItem", false,
             "" },
-        { "reopening after a sync", [this] { document()->setOpeningState(2); }, "windowMenu",
+        { "reopening after a sync", [this] { document()->setOpeningState(LGROpeningState::Reloading); }, "windowMenu",
             "toggleAccountsDrawer_MenuItem", false, "" },
         // Reconciling needs the resolved balance to meet the statement to the cent.
         { "reconcile at a difference of 0.00", [this] { resolveCheckingAgainst(70.0); }, "account_Menu",
@@ -248,7 +248,7 @@ TEST_F(RegisterWindowMenus, ItemsFollowTheWindowsState)
         SCOPED_TRACE(c.what);
         register_->accountModeControlSelected(0);
         register_->selectAccount(account("Checking"));
-        document()->setOpeningState(1);
+        document()->setOpeningState(LGROpeningState::Open);
         register_->entryOutlineViewController()->selectEntries({ register_->entryOutlineViewController()->entries().first() });
         if (c.state)
             c.state();
@@ -261,7 +261,7 @@ TEST_F(RegisterWindowMenus, ItemsFollowTheWindowsState)
         }
         Q_EMIT menu->aboutToHide();
     }
-    document()->setOpeningState(1);
+    document()->setOpeningState(LGROpeningState::Open);
 }
 
 // Ctrl+"+" is the hidden key of a new deposit: without a current account it does nothing at all; with one, a deposit
