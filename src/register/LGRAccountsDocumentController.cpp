@@ -21,6 +21,7 @@
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccount.h"
 #include "model/LGRFilterCodes.h"
@@ -285,7 +286,7 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(
     buildWindow();
     m_accountBalanceMode = LGRPreferences::sharedPreferences()->balanceMode();
     AccountBalance_PopUp_Populate();
-    AccountBalance_PopUp(m_balancePopUp->findData(m_accountBalanceMode) >= 0 ? m_accountBalanceMode : 0);
+    AccountBalance_PopUp(m_balancePopUp->itemWithTag(m_accountBalanceMode) ? m_accountBalanceMode : 0);
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRAccountsDocumentWillCloseNotification"),
         m_document, [this](const LWNotification&) { close(); });
     // The entry-detail boxes follow the preferences on every change.
@@ -415,7 +416,10 @@ void LGRAccountsDocumentController::buildWindow()
     entryLayout->addWidget(m_entryListView, 1);
     auto* balanceRow = new QHBoxLayout;
     balanceRow->addStretch(1);
-    m_balancePopUp = new QComboBox;
+    m_balancePopUp = new VELMChiseledTextPopUpButton;
+    // Made outside any window: its height is the title's, not that of a widget never sized.
+    m_balancePopUp->setSizeHeightToFit(true);
+    m_balancePopUp->setObjectName(QStringLiteral("accountBalance_PopUp"));
     m_balanceField = new QLabel;
     m_balanceField->setMinimumWidth(120);
     m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -444,8 +448,8 @@ void LGRAccountsDocumentController::buildWindow()
     connect(accountsButton, &QPushButton::clicked, this,
         [this] { accounts_Button(QApplication::keyboardModifiers() & Qt::AltModifier); });
     connect(m_modeControl, &QKSegmentedControl::action, this, [this](int tag) { accountModeControlSelected(tag); });
-    connect(m_balancePopUp, qOverload<int>(&QComboBox::activated), this,
-        [this](int index) { AccountBalance_PopUp(m_balancePopUp->itemData(index).toInt()); });
+    connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
+        [this](QAction* item) { AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
     buildDrawer();
     Entry_SyncInterface();
 }
@@ -463,7 +467,6 @@ void LGRAccountsDocumentController::buildDrawer()
     m_accountsOutline->setItemDelegate(new LGRAccountsListDelegate(m_accountsOutline));
     m_accountsOutline->setRootIsDecorated(false);
     m_accountsOutline->setHighlightFollowsIndentation(false);
-    m_accountsOutline->setIconSize(QSize(40, 20));
     m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
     m_accountsOutline->header()->setStretchLastSection(false);
     m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -1194,21 +1197,20 @@ void LGRAccountsDocumentController::accounts_Button(bool optionHeld)
 
 void LGRAccountsDocumentController::AccountBalance_PopUp_Populate()
 {
-    m_balancePopUp->clear();
+    m_balancePopUp->removeAllItems();
     const QList<std::pair<int, QString>> items
         = { { 0, tr("Balance") }, { 1, tr("Today's Balance") }, { 2, tr("Search Total") }, { 9, tr("Selection Total") },
               { 8, tr("Running Balance") }, { 4, tr("Resolved Total") }, { 3, tr("Unresolved Total") },
               { 6, tr("Deposits Total") }, { 5, tr("Debits Total") } };
     for (const auto& [tag, title] : items)
-        m_balancePopUp->addItem(title, tag);
+        VELMPopUpButton::setTagOfItem(m_balancePopUp->addItemWithTitle(title), tag);
 }
 
 void LGRAccountsDocumentController::AccountBalance_PopUp(int tag)
 {
     m_accountBalanceMode = tag;
-    const int index = m_balancePopUp->findData(tag);
-    if (index >= 0)
-        m_balancePopUp->setCurrentIndex(index);
+    if (m_balancePopUp->itemWithTag(tag))
+        m_balancePopUp->selectItemWithTag(tag);
     AccountBalance_Field_Update();
 }
 

@@ -21,6 +21,7 @@
 class LGRAccount;
 class LGRAccountEntryOutlineView;
 class LGRAccountFolder;
+class VELMChiseledTextPopUpButton;
 class LGRAccountPreferences;
 class LGRAccountsDocument;
 class LGRCurrency;
@@ -155,7 +156,7 @@ public:
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
     QLabel* accountsDrawer_Accounts_Balance_Field() const { return m_accountsTotalField; }
     QLabel* accountBalance_Field() const { return m_balanceField; }
-    QComboBox* accountBalance_PopUp() const { return m_balancePopUp; }
+    VELMChiseledTextPopUpButton* accountBalance_PopUp() const { return m_balancePopUp; }
     QPushButton* depositEntry_Button() const { return m_depositButton; }
     QPushButton* debitEntry_Button() const { return m_debitButton; }
     QPushButton* transferEntry_Button() const { return m_transferButton; }
@@ -369,7 +370,7 @@ private:
     QLabel* m_accountsTotalLabel = nullptr;
     QLabel* m_accountsTotalField = nullptr;
     QLabel* m_balanceField = nullptr;
-    QComboBox* m_balancePopUp = nullptr;
+    VELMChiseledTextPopUpButton* m_balancePopUp = nullptr;
     QPushButton* m_depositButton = nullptr;
     QPushButton* m_debitButton = nullptr;
     QPushButton* m_transferButton = nullptr;

@@ -269,9 +269,9 @@ LGRScheduleSheet* LGRScheduleSheetsController::makeSheet(LGRScheduleSheet::Side 
     connect(sheet->Mode_Control, &QKSegmentedControl::action, this, [this, sheet] { modeControl(*sheet); });
     // The transfer switch: the entry sheets controller swaps the account area with the To/From box in place; the
     // schedule follows at once, so the recurrence page and OK see the link.
-    connect(controls->Label_Button, &QComboBox::activated, this, [this, sheet](int index) {
+    connect(controls->Label_Button->itemMenu(), &QMenu::triggered, this, [this, sheet](QAction* item) {
         if (editSheet() == sheet)
-            labelButton(*sheet, sheet->controls->Label_Button->itemData(index, Qt::UserRole + 1).toInt());
+            labelButton(*sheet, VELMPopUpButton::tagOfItem(item));
     });
     connect(sheet->RepeatInterval_Preset_Button, &QRadioButton::clicked, this,
         [this, sheet] { RepeatInterval_Preset_Button(*sheet); });

@@ -57,9 +57,12 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     grid->addWidget(Type_Button, row, 3);
     ++row;
     if (debit) {
-        CheckNumber_Button = new QCheckBox(tr("Check #:"), Main_Tab);
+        CheckNumber_Button = new QKEnableControlsButton(tr("Check #:"), Main_Tab);
+        CheckNumber_Button->setObjectName(QStringLiteral("CheckNumber_Button"));
         CheckNumber_Field = new QLineEdit(Main_Tab);
         CheckNumber_Field->setObjectName(QStringLiteral("CheckNumber_Field"));
+        // The number can be typed only while the entry is a check.
+        CheckNumber_Button->setControlsToEnableWhenOn({ CheckNumber_Field });
         grid->addWidget(CheckNumber_Button, row, 2, Qt::AlignRight);
         grid->addWidget(CheckNumber_Field, row, 3);
     }
@@ -70,10 +73,10 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     grid->addWidget(Amount_Field, row, 1);
     ++row;
 
-    Label_Button = new QKPopUpButton(Main_Tab);
+    Label_Button = new VELMChiseledTextPopUpButton(Main_Tab);
     Label_Button->setObjectName(QStringLiteral("Label_Button"));
-    Label_Button->addItemWithTag(debit ? tr("To:") : tr("From:"), 0);
-    Label_Button->addItemWithTag(debit ? tr("To Account:") : tr("From Account:"), 1);
+    VELMPopUpButton::setTagOfItem(Label_Button->addItemWithTitle(debit ? tr("To:") : tr("From:")), 0);
+    VELMPopUpButton::setTagOfItem(Label_Button->addItemWithTitle(debit ? tr("To Account:") : tr("From Account:")), 1);
     Label_Field = new QLabel(debit ? tr("To:") : tr("From:"), Main_Tab);
     auto* labelBox = new QHBoxLayout;
     labelBox->addStretch();
@@ -221,8 +224,8 @@ void LGREntrySheet::wireControls()
     for (int tag = 0; tag < 3; ++tag)
         Mode_Control->setKeyEquivalentForSegmentWithTag(QString::number(tag + 1), Qt::ControlModifier, tag);
 
-    Label_Button->setFont(QKNSFontAdditions::systemFontOfSize(13));
-    Label_Button->setCurrentIndex(0);
+    Label_Button->setTitleFont(QKNSFontAdditions::systemFontOfSize(13));
+    Label_Button->selectItemAtIndex(0);
 
     // The figures of the amount are what is spoken as it is typed (whether it speaks is the user's preference,
     // applied when the sheet is filled).

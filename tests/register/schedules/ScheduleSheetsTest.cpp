@@ -347,8 +347,8 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
             } },
         { "the label pop-up: 13-point system font, first item",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
-                EXPECT_EQ(sheet.controls->Label_Button->font(), QKNSFontAdditions::systemFontOfSize(13));
-                EXPECT_EQ(sheet.controls->Label_Button->currentIndex(), 0);
+                EXPECT_EQ(sheet.controls->Label_Button->titleField().font(), QKNSFontAdditions::systemFontOfSize(13));
+                EXPECT_EQ(sheet.controls->Label_Button->selectedTag(), 0);
             } },
         { "the split table: grid lines and alternating rows in the user's colours",
             [&](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {

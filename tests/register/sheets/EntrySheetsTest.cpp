@@ -10,6 +10,7 @@
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccountEntryType.h"
+#include "support/KitPopUps.h"
 #include "model/LGRCategory.h"
 #include "register/sheets/LGRCurrencyExchangeHelper.h"
 #include "register/sheets/LGRSplitTableModel.h"
@@ -246,6 +247,12 @@ TEST_F(SheetsTest, DebitSignAndCheckNumbers)
     waitForSheet(sheet);
     sheet->Amount_Field->setText(QStringLiteral("1.00"));
     EXPECT_FALSE(sheet->CheckNumber_Button->isChecked());
+    EXPECT_FALSE(sheet->CheckNumber_Field->isEnabled()) << "the number follows the check box";
+    QTest::mouseClick(sheet->CheckNumber_Button, Qt::LeftButton);
+    EXPECT_TRUE(sheet->CheckNumber_Field->isEnabled());
+    EXPECT_EQ(sheet->focusWidget(), sheet->CheckNumber_Field) << "the number is typed next";
+    QTest::mouseClick(sheet->CheckNumber_Button, Qt::LeftButton);
+    EXPECT_FALSE(sheet->CheckNumber_Field->isEnabled());
     ASSERT_TRUE(sheets->DebitSheet_OK());
     EXPECT_EQ(integer("SELECT checkNumber FROM entries" + entryWhere(*host.stored.last())), -1);
 }
@@ -324,7 +331,11 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
     const UIID secondPartner = partner->idee();
     sheets->beginEditingEntry(entry, false);
     waitForSheet(sheet);
-    sheets->Label_Button(*sheet, 0);
+    // The person picks the party item of the embossed label's menu.
+    EXPECT_EQ(sheet->Label_Button->title(), sheet->Label_Button->itemWithTag(1)->text());
+    EXPECT_TRUE(lwtest::chooseTagFromKitPopUp(sheet->Label_Button, 0));
+    EXPECT_EQ(sheet->Label_Button->title(), sheet->Label_Button->itemWithTag(0)->text());
+    EXPECT_TRUE(sheet->Party_Box->isVisible());
     sheet->Party_Box->setText(QStringLiteral("Bank"));
     ASSERT_TRUE(sheets->DebitSheet_OK());
     EXPECT_FALSE(entry->isLinked());
@@ -564,7 +575,9 @@ TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
     EXPECT_FALSE(model->setData(model->index(0, amountColumn), QStringLiteral("9")));
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -8.0);
     EXPECT_FALSE(sheet->Split_AddLineItem_Button->isEnabled());
-    EXPECT_FALSE(sheet->Label_Button->isEnabled());
+    EXPECT_FALSE(sheet->Label_Button->isButtonEnabled());
+    EXPECT_FALSE(lwtest::chooseTagFromKitPopUp(sheet->Label_Button, 0)) << "a disabled label shows no menu";
+    EXPECT_TRUE(sheets->editEntryDictionary->linked);
     EXPECT_TRUE(sheet->Split_Table->isEditableAtColumnRow(model->columnOfIdentifier("description"), 0));
     sheets->DebitSheet_Cancel();
 }
