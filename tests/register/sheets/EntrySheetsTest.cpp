@@ -26,12 +26,6 @@ using namespace sheetstest;
 
 namespace {
 
-void waitForSheet(LGREntrySheet* sheet)
-{
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    QTest::qWait(50);
-}
-
 void activate(QWidget* window)
 {
     window->activateWindow();
@@ -52,7 +46,7 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
     host.startNewEntry(true);
     LGREntrySheet* sheet = sheets->depositSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     // The date typed section by section in the field's own order, Tab moving on where a section does not.
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2026, 3, 16));
@@ -114,7 +108,7 @@ TEST_F(SheetsTest, DebitSignAndCheckNumbers)
 
     host.startNewEntry(false);
     LGREntrySheet* sheet = sheets->debitSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     host.current = savings; // the register shows another account meanwhile
     sheet->Amount_Field->setText(QStringLiteral("12.34"));
     int checkType = -1;
@@ -140,7 +134,7 @@ TEST_F(SheetsTest, DebitSignAndCheckNumbers)
     // A debit that is no check is stored with check number -1.
     host.current = checking;
     host.startNewEntry(false);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Amount_Field->setText(QStringLiteral("1.00"));
     EXPECT_FALSE(sheet->CheckNumber_Button->isChecked());
     ASSERT_TRUE(sheets->DebitSheet_OK());
@@ -153,7 +147,7 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
 {
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     ASSERT_TRUE(sheets->editEntryDictionary->linked);
     const int savingsItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Savings"));
     ASSERT_GT(savingsItem, 0);
@@ -180,7 +174,7 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
 
     // To the euro account: the old partner goes (with its tombstone), a new one is made at the exchanged amount.
     sheets->beginEditingEntry(entry, false);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
     sheet->Account_Accounts_Button->setCurrentIndex(euroItem);
     Q_EMIT sheet->Account_Accounts_Button->activated(euroItem);
@@ -220,7 +214,7 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
     // Back to a party: the partner and its row go; the entry keeps its own amount as the exchanged one.
     const UIID secondPartner = partner->idee();
     sheets->beginEditingEntry(entry, false);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheets->Label_Button(*sheet, 0);
     sheet->Party_Box->setText(QStringLiteral("Bank"));
     ASSERT_TRUE(sheets->DebitSheet_OK());
@@ -242,7 +236,7 @@ TEST_F(SheetsTest, TransferWithoutAnotherAccountIsRefused)
 {
     LGREntrySheet* sheet = sheets->depositSheet;
     sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheets->editEntryDictionary->linkedAccount = checking;
     sheet->Amount_Field->setText(QStringLiteral("5.00"));
     answerNextAlert(QStringLiteral("OK"));
@@ -262,7 +256,7 @@ TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
         SCOPED_TRACE(automaticDecimals);
         LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([automaticDecimals] { return automaticDecimals; });
         sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         activate(sheet->window());
         const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
         ASSERT_GT(euroItem, 0);
@@ -317,7 +311,7 @@ TEST_F(SheetsTest, FailedWriteKeepsRowsMemoryAndSheet)
     auto entry = addStoredEntry(checking, -20.0, QStringLiteral("Grocer"));
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(entry, false, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Amount_Field->setText(QStringLiteral("30.00"));
     {
         lwtest::TemporaryTriggerOnOpenedConnections refuse(QStringLiteral(
@@ -400,7 +394,7 @@ TEST_F(SheetsTest, SplitAmountsAreCheckedAndATotalBelowZeroIsRefused)
 {
     LGREntrySheet* sheet = sheets->depositSheet;
     host.startNewEntry(true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Mode_Control->selectSegmentWithTag(1);
     sheets->depositSheet_Mode_Control();
     sheets->Split_AddLineItem(*sheet);
@@ -442,7 +436,7 @@ TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
 {
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheets->Split_AddLineItem(*sheet);
     auto* model = sheets->splitModel(*sheet);
     ASSERT_TRUE(model->setData(model->index(0, model->columnOfIdentifier("amount")), QStringLiteral("8")));
@@ -453,7 +447,7 @@ TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
     partner->setReconciled(true);
 
     sheets->beginEditingEntry(entry, false, 0);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     EXPECT_EQ(sheet->TabView->currentIndex(), 1) << "opened from a split line";
     model = sheets->splitModel(*sheet);
     const int amountColumn = model->columnOfIdentifier("amount");
@@ -501,7 +495,7 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
 {
     LGREntrySheet* debitSheet = sheets->debitSheet;
     host.startNewEntry(false);
-    waitForSheet(debitSheet);
+    lwtest::waitForSheet(debitSheet);
     auto* debitModel = sheets->splitModel(*debitSheet);
     for (const char* typed : { "20", "5" }) {
         sheets->Split_AddLineItem(*debitSheet);
@@ -517,7 +511,7 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
 
     LGREntrySheet* depositSheet = sheets->depositSheet;
     host.startNewEntry(true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     sheets->pasteSplitLinesFrom(*depositSheet, &copied);
     ASSERT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 2);
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -20.0);
@@ -555,17 +549,17 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
     onClipboard->setData(LGREntrySheetsController::splitLineItemDataType, copied.data(LGREntrySheetsController::splitLineItemDataType));
     QApplication::clipboard()->setMimeData(onClipboard);
     sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     depositSheet->Amount_Field->setText(QStringLiteral("9.00"));
     ASSERT_TRUE(sheets->DepositSheet_OK());
     sheets->beginEditingEntry(host.stored.last(), false);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     EXPECT_FALSE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
     host.startNewEntry(true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     EXPECT_TRUE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
@@ -582,7 +576,7 @@ TEST_F(SheetsTest, ReplaceOfferSpreadsTheTypedSpelling)
     LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
     host.startNewEntry(true);
     LGREntrySheet* sheet = sheets->depositSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Party_Box->setFocus();
     QTest::keyClicks(sheet->Party_Box, QStringLiteral("Acme Corp"));
     sheet->Party_Box->setSelection(0, 0);
@@ -619,7 +613,7 @@ TEST_F(SheetsTest, CategoryFromThePayer)
              Case { Qt::Key_Tab, "Gifts", "Gifts" } }) {
         host.startNewEntry(true);
         LGREntrySheet* sheet = sheets->depositSheet;
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         sheet->Amount_Field->setText(QStringLiteral("1.00"));
         sheet->Category_Box->setText(QString::fromLatin1(c.category));
         sheet->Party_Box->setFocus();
@@ -644,7 +638,7 @@ TEST_F(SheetsTest, DoubleClickBelowTheLinesAddsOne)
         entry->setReconciled(reconciled);
         sheets->beginEditingEntry(entry, false, -1, QStringLiteral("notes"));
         LGREntrySheet* sheet = sheets->debitSheet;
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         EXPECT_EQ(sheet->TabView->currentIndex(), 2) << "opened from the notes column";
         sheet->Mode_Control->selectSegmentWithTag(1);
         sheets->debitSheet_Mode_Control();
