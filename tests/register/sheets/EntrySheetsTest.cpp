@@ -28,12 +28,6 @@ using namespace sheetstest;
 
 namespace {
 
-void waitForSheet(LGREntrySheet* sheet)
-{
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    QTest::qWait(50);
-}
-
 void activate(QWidget* window)
 {
     window->activateWindow();
@@ -54,7 +48,7 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
     host.startNewEntry(true);
     LGREntrySheet* sheet = sheets->depositSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     // The date typed section by section in the field's own order, Tab moving on where a section does not.
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2026, 3, 16));
@@ -117,7 +111,7 @@ TEST_F(SheetsTest, EscapeInABoxRestoresItsTextOrCancelsTheSheet)
         SCOPED_TRACE(boxName);
         host.startNewEntry(true);
         LGREntrySheet* sheet = sheets->depositSheet;
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         activate(sheet);
         sheet->Amount_Field->setText(QStringLiteral("5.00"));
         auto* box = sheet->findChild<QKComboBoxCell*>(QString::fromLatin1(boxName));
@@ -147,7 +141,7 @@ TEST_F(SheetsTest, TheSplitPageTakesItsStoredSizeWithoutHoldingTheFirstPage)
     preferences->setEntrySplitSectionSize(QSizeF(stored));
     host.startNewEntry(true);
     LGREntrySheet* sheet = sheets->depositSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     activate(sheet);
     EXPECT_LT(sheet->minimumSizeHint().height(), stored.height()) << "the first page keeps its own size";
     QTest::keyClick(sheet, Qt::Key_2, Qt::ControlModifier);
@@ -172,7 +166,7 @@ TEST_F(SheetsTest, TabWalksTheFirstPageInTheOrderItIsLaidOut)
         SCOPED_TRACE(deposit ? "deposit" : "debit");
         host.startNewEntry(deposit);
         LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         activate(sheet);
         // Tab walks the date's sections first; from the last one it leaves the field.
         VELMDatePicker* date = sheet->DatePicker->datePicker();
@@ -218,7 +212,7 @@ TEST_F(SheetsTest, DebitSignAndCheckNumbers)
 
     host.startNewEntry(false);
     LGREntrySheet* sheet = sheets->debitSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     host.current = savings; // the register shows another account meanwhile
     sheet->Amount_Field->setText(QStringLiteral("12.34"));
     int checkType = -1;
@@ -244,7 +238,7 @@ TEST_F(SheetsTest, DebitSignAndCheckNumbers)
     // A debit that is no check is stored with check number -1.
     host.current = checking;
     host.startNewEntry(false);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Amount_Field->setText(QStringLiteral("1.00"));
     EXPECT_FALSE(sheet->CheckNumber_Button->isChecked());
     EXPECT_FALSE(sheet->CheckNumber_Field->isEnabled()) << "the number follows the check box";
@@ -263,7 +257,7 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
 {
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     ASSERT_TRUE(sheets->editEntryDictionary->linked);
     const int savingsItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Savings"));
     ASSERT_GT(savingsItem, 0);
@@ -290,7 +284,7 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
 
     // To the euro account: the old partner goes (with its tombstone), a new one is made at the exchanged amount.
     sheets->beginEditingEntry(entry, false);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
     sheet->Account_Accounts_Button->setCurrentIndex(euroItem);
     Q_EMIT sheet->Account_Accounts_Button->activated(euroItem);
@@ -330,7 +324,7 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
     // Back to a party: the partner and its row go; the entry keeps its own amount as the exchanged one.
     const UIID secondPartner = partner->idee();
     sheets->beginEditingEntry(entry, false);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     // The person picks the party item of the embossed label's menu.
     EXPECT_EQ(sheet->Label_Button->title(), sheet->Label_Button->itemWithTag(1)->text());
     EXPECT_TRUE(lwtest::chooseTagFromKitPopUp(sheet->Label_Button, 0));
@@ -356,7 +350,7 @@ TEST_F(SheetsTest, TransferWithoutAnotherAccountIsRefused)
 {
     LGREntrySheet* sheet = sheets->depositSheet;
     sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheets->editEntryDictionary->linkedAccount = checking;
     sheet->Amount_Field->setText(QStringLiteral("5.00"));
     answerNextAlert(QStringLiteral("OK"));
@@ -376,7 +370,7 @@ TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
         SCOPED_TRACE(automaticDecimals);
         LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([automaticDecimals] { return automaticDecimals; });
         sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         activate(sheet->window());
         const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
         ASSERT_GT(euroItem, 0);
@@ -431,7 +425,7 @@ TEST_F(SheetsTest, FailedWriteKeepsRowsMemoryAndSheet)
     auto entry = addStoredEntry(checking, -20.0, QStringLiteral("Grocer"));
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(entry, false, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Amount_Field->setText(QStringLiteral("30.00"));
     {
         lwtest::TemporaryTriggerOnOpenedConnections refuse(QStringLiteral(
@@ -514,7 +508,7 @@ TEST_F(SheetsTest, SplitAmountsAreCheckedAndATotalBelowZeroIsRefused)
 {
     LGREntrySheet* sheet = sheets->depositSheet;
     host.startNewEntry(true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Mode_Control->selectSegmentWithTag(1);
     sheets->depositSheet_Mode_Control();
     sheets->Split_AddLineItem(*sheet);
@@ -556,7 +550,7 @@ TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
 {
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheets->Split_AddLineItem(*sheet);
     auto* model = sheets->splitModel(*sheet);
     ASSERT_TRUE(model->setData(model->index(0, model->columnOfIdentifier("amount")), QStringLiteral("8")));
@@ -567,7 +561,7 @@ TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
     partner->setReconciled(true);
 
     sheets->beginEditingEntry(entry, false, 0);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     EXPECT_EQ(sheet->TabView->currentIndex(), 1) << "opened from a split line";
     model = sheets->splitModel(*sheet);
     const int amountColumn = model->columnOfIdentifier("amount");
@@ -617,7 +611,7 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
 {
     LGREntrySheet* debitSheet = sheets->debitSheet;
     host.startNewEntry(false);
-    waitForSheet(debitSheet);
+    lwtest::waitForSheet(debitSheet);
     auto* debitModel = sheets->splitModel(*debitSheet);
     for (const char* typed : { "20", "5" }) {
         sheets->Split_AddLineItem(*debitSheet);
@@ -633,7 +627,7 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
 
     LGREntrySheet* depositSheet = sheets->depositSheet;
     host.startNewEntry(true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     sheets->pasteSplitLinesFrom(*depositSheet, &copied);
     ASSERT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 2);
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -20.0);
@@ -671,17 +665,17 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
     onClipboard->setData(LGREntrySheetsController::splitLineItemDataType, copied.data(LGREntrySheetsController::splitLineItemDataType));
     QApplication::clipboard()->setMimeData(onClipboard);
     sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     depositSheet->Amount_Field->setText(QStringLiteral("9.00"));
     ASSERT_TRUE(sheets->DepositSheet_OK());
     sheets->beginEditingEntry(host.stored.last(), false);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     EXPECT_FALSE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
     host.startNewEntry(true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     EXPECT_TRUE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
@@ -698,7 +692,7 @@ TEST_F(SheetsTest, ReplaceOfferSpreadsTheTypedSpelling)
     LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
     host.startNewEntry(true);
     LGREntrySheet* sheet = sheets->depositSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Party_Box->setFocus();
     QTest::keyClicks(sheet->Party_Box, QStringLiteral("Acme Corp"));
     sheet->Party_Box->setSelection(0, 0);
@@ -735,7 +729,7 @@ TEST_F(SheetsTest, CategoryFromThePayer)
              Case { Qt::Key_Tab, "Gifts", "Gifts" } }) {
         host.startNewEntry(true);
         LGREntrySheet* sheet = sheets->depositSheet;
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         sheet->Amount_Field->setText(QStringLiteral("1.00"));
         sheet->Category_Box->setText(QString::fromLatin1(c.category));
         sheet->Party_Box->setFocus();
@@ -760,7 +754,7 @@ TEST_F(SheetsTest, DoubleClickBelowTheLinesAddsOne)
         entry->setReconciled(reconciled);
         sheets->beginEditingEntry(entry, false, -1, QStringLiteral("notes"));
         LGREntrySheet* sheet = sheets->debitSheet;
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         EXPECT_EQ(sheet->TabView->currentIndex(), 2) << "opened from the notes column";
         sheet->Mode_Control->selectSegmentWithTag(1);
         sheets->debitSheet_Mode_Control();
