@@ -1,5 +1,9 @@
 #include "journeys/JourneySteps.h"
 
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
 namespace journey {
 
 void makeDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance)
@@ -44,6 +48,42 @@ void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QStr
         j.type(text);
     }
     j.button("OK");
+}
+
+QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes)
+{
+    const QString folder = j.home() + QStringLiteral("/Downloads");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "the fixture " << path.toStdString() << " could not be written";
+    return path;
+}
+
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
+{
+    j.menu({ "File", "Import", item });
+    j.waitForWindow("Import");
+    j.type(path);
+    j.press(Qt::Key_Return);
+    // The first Return may only take the panel's completion of the typed path.
+    if (j.frontWindowTitle() == QStringLiteral("Import"))
+        j.press(Qt::Key_Return);
+    j.waitForWindow(optionsWindow);
+    j.button("OK");
+}
+
+void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked)
+{
+    const QString title = QStringLiteral("Importing From:  ") + fileName;
+    j.waitForWindow(title);
+    j.button("OK");
+    if (anyMarked) {
+        j.waitForWindow("Import the marked Entries?");
+        j.button("OK");
+    }
+    j.waitForWindowToClose(title);
 }
 
 } // namespace journey

@@ -20,4 +20,12 @@ void addAccount(Journey& j, const QString& name, const QString& startingBalance 
 // field clicked beside its label and typed into, in the order given, then OK.
 void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QString>>& fields);
 
+// A file of the journey's own in its home's Downloads folder, as a bank's statement arrives; gives its path.
+QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes);
+// File > Import > the item, the path typed into the open panel, the format's options window confirmed with OK.
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
+// The preview of the file's import confirmed with OK, and the question about the marked entries answered OK when
+// there are any.
+void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
+
 } // namespace journey
