@@ -15,11 +15,7 @@ namespace {
 void openDocument(Journey& j, const QString& package)
 {
     j.menu({ "File", "Open..." });
-    j.waitForWindow("Open");
-    j.type(package);
-    j.press(Qt::Key_Return);
-    if (j.frontWindowTitle() == QStringLiteral("Open"))
-        j.press(Qt::Key_Return);
+    choosePath(j, "Open", package);
 }
 
 QByteArray sha1(const QByteArray& text) { return QCryptographicHash::hash(text, QCryptographicHash::Sha1); }
@@ -37,9 +33,7 @@ TEST(BackupLockJourney, BackupOpensAsADocumentAndALockedDocumentOpensOnlyWithIts
         enterEntry(j, "New Deposit...", { { "Amount:", "75.25" }, { "From:", "Lodger" } });
 
         j.menu({ "File", "Backup..." });
-        j.waitForWindow("Backup...");
-        j.type(backup);
-        j.press(Qt::Key_Return);
+        choosePath(j, "Backup...", backup);
         j.waitForWindowToClose("Backup...");
 
         // The backup opens in place of the document, with what the document held.

@@ -41,11 +41,7 @@ void importStatements(Journey& j, const QString& qif, const QString& ofx, const 
     commitImportPreview(j, "february.ofx", anyNew);
 
     j.menu({ "File", "Import", "Delimited Text File..." });
-    j.waitForWindow("Import");
-    j.type(csv);
-    j.press(Qt::Key_Return);
-    if (j.frontWindowTitle() == QStringLiteral("Import"))
-        j.press(Qt::Key_Return);
+    choosePath(j, "Import", csv);
     j.waitForWindow("Text Import Options");
     j.field("Rows to skip:");
     j.type("1");

@@ -61,15 +61,20 @@ QString writeDownload(const Journey& j, const QString& name, const QByteArray& b
     return path;
 }
 
-void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
+void choosePath(Journey& j, const QString& panel, const QString& path)
 {
-    j.menu({ "File", "Import", item });
-    j.waitForWindow("Import");
+    j.waitForWindow(panel);
     j.type(path);
     j.press(Qt::Key_Return);
     // The first Return may only take the panel's completion of the typed path.
-    if (j.frontWindowTitle() == QStringLiteral("Import"))
+    if (j.frontWindowTitle() == panel)
         j.press(Qt::Key_Return);
+}
+
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
+{
+    j.menu({ "File", "Import", item });
+    choosePath(j, "Import", path);
     j.waitForWindow(optionsWindow);
     j.button("OK");
 }
