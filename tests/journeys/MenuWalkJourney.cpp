@@ -137,6 +137,15 @@ struct Walk {
     QStringList walked;           // the items chosen
 };
 
+// Whether the item at the end of the path shows a check mark once its menu is opened.
+bool itemChecked(Journey& j, const QStringList& path)
+{
+    for (const Journey::MenuEntry& item : j.menuEntries(path.mid(0, path.size() - 1)))
+        if (item.title == path.last())
+            return item.checked;
+    return false;
+}
+
 // Answers every window the item opened with Cancel (else Escape; an alert with one answer, with it) until the walk's
 // window is the front one again.
 void answerCancel(Journey& j, Walk& walk, const QString& item)
@@ -200,9 +209,7 @@ void walkMenu(Journey& j, Walk& walk, const QStringList& menu)
         }
         // A check mark the item put on or took off is seen the next time its menu opens.
         if (!changed)
-            for (const Journey::MenuEntry& after : j.menuEntries(menu))
-                if (after.title == item.title)
-                    changed = after.checked != item.checked;
+            changed = itemChecked(j, path) != item.checked;
         if (!changed)
             walk.idle << path.join(" > ");
         answerCancel(j, walk, path.join(" > "));
@@ -265,6 +272,14 @@ void showRegister(Journey& j, const QString& home)
     j.click("Landlord");
 }
 
+// The walk's document with the item chosen and its window up: the state a walk starts from.
+void enterState(Journey& j, const QStringList& item, const QString& window)
+{
+    makeWalkDocument(j);
+    j.menu(item);
+    j.waitForWindow(window);
+}
+
 } // namespace
 
 TEST(MenuWalkJourney, EveryEnabledItemWithNoDocumentDoesSomethingVisible)
@@ -289,15 +304,13 @@ TEST(MenuWalkJourney, EveryEnabledItemOfADocumentDoesSomethingVisible)
     });
 }
 
-// Not finished: the walk does not yet reach the menu bar of the window behind a sheet (the steps find no menu bar
-// from the sheet in front), so no item of this state is chosen.
+// Not finished: a sheet here is a dialog modal to its window, so the window behind it, menu bar and all, takes no
+// input while it is up; the steps find no menu bar from the sheet in front and no item of this state is chosen.
 TEST(MenuWalkJourney, DISABLED_EveryEnabledItemWithASheetOpenDoesSomethingVisible)
 {
     Journey j;
     j.session([&] {
-        makeWalkDocument(j);
-        j.menu({ "Entry", "New Debit..." });
-        j.waitForWindow("Debit");
+        enterState(j, { "Entry", "New Debit..." }, "Debit");
         Walk walk;
         walk.reset = [&] {
             if (j.frontWindowKey() != walk.home) {
@@ -331,10 +344,8 @@ TEST(MenuWalkJourney, DISABLED_MarkingAnEntryTaxDeductibleShowsTheMark)
     j.session([&] {
         makeWalkDocument(j);
         j.menu({ "Entry", "Mark", "As Tax-Deductible" });
-        bool marked = false;
-        for (const Journey::MenuEntry& item : j.menuEntries({ "Entry", "Mark" }))
-            marked = marked || (item.title == "As Tax-Deductible" && item.checked);
-        EXPECT_TRUE(marked || j.showsText("\u2713")) << j.visibleTexts().join(" | ").toStdString();
+        EXPECT_TRUE(itemChecked(j, { "Entry", "Mark", "As Tax-Deductible" }) || j.showsText("\u2713"))
+            << j.visibleTexts().join(" | ").toStdString();
     });
 }
 
@@ -345,10 +356,7 @@ TEST(MenuWalkJourney, DISABLED_TheNotesColumnComesWhenChosen)
     j.session([&] {
         makeWalkDocument(j);
         j.menu({ "View", "Columns", "Notes" });
-        bool shown = false;
-        for (const Journey::MenuEntry& item : j.menuEntries({ "View", "Columns" }))
-            shown = shown || (item.title == "Notes" && item.checked);
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(itemChecked(j, { "View", "Columns", "Notes" }));
     });
 }
 
@@ -371,14 +379,12 @@ TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfTheAllAccountsRegisterDoesSomet
     });
 }
 
-// Not finished, as with a sheet: the lock is a sheet, and the walk does not yet reach the menu bar behind it.
+// Not finished, as with a sheet: the lock is a sheet, and no menu bar is reached from it.
 TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfALockedDocumentDoesSomethingVisible)
 {
     Journey j;
     j.session([&] {
-        makeWalkDocument(j);
-        j.menu({ "Account", "Lock Document" });
-        j.waitForWindow("This document is locked.");
+        enterState(j, { "Account", "Lock Document" }, "This document is locked.");
         Walk walk;
         walkAll(j, walk);
         // The document has no password: an empty one opens it.
