@@ -174,6 +174,8 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     m_window.AccountsList_Redraw();
     m_window.accountsDrawer_Accounts_Outline()->clearSelection();
     doc->writeSelectedAccountToSQLite3(doc->database());
+    // Deselecting the account above titled the window for no account: the register shown now is every account's.
+    m_window.updateMainWindowTitle();
 }
 
 void LGRAllAccountsRegister::allAccounts_Enter()
