@@ -135,9 +135,7 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
 }
 
 // The register list's Delete key asks to remove the selected entry, and Return answers the alert's OK.
-// Disabled: a person meets neither yet (the open keyboard items of the windows' issue): Delete in the register list
-// does nothing, and the removal alert's OK answers no key, so the person must Tab to it and press Space.
-TEST(KeyboardJourney, DISABLED_DeleteInTheRegisterAndReturnInTheAlertRemoveAnEntry)
+TEST(KeyboardJourney, DeleteInTheRegisterAndReturnInTheAlertRemoveAnEntry)
 {
     Journey j;
     j.session([&] {
