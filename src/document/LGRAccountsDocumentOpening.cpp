@@ -310,9 +310,7 @@ bool LGRAccountsDocument::copyWorkingDatabaseToActualDatabase()
     if (!error.isNull())
         QKLog(error.description());
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-        QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-            .arg(trOpening("Source"), m_workingDatabasePath, trOpening("Destination"), actual,
-                error.localizedDescription));
+        QKErrorController::detailsForCopyItemAt(m_workingDatabasePath, actual, error.localizedDescription));
     return false;
 }
 
@@ -354,8 +352,8 @@ void LGRAccountsDocument::makeAutomaticBackup(const QString& appVersion)
     request.copyPackage = [](const QString& package, const QString& destination) {
         return QKNSFileManagerAdditions::copyItemAtPathToPath(package, destination);
     };
-    // The package is copied now, as it is before the opening changes anything; the copy is zipped on a worker, so
-    // the document opens and takes edits meanwhile.
+    // The package is copied now, as it is before the opening changes anything; the copy is zipped on a worker once
+    // the opening is over (readFromURL holds it), so the document opens at full speed and takes edits meanwhile.
     const std::optional<LGRBackups::TakenBackup> taken = LGRBackups::takeBackup(request);
     if (!taken)
         return;
@@ -521,8 +519,7 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
         || !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, rolled + QStringLiteral("-journal"), &error)
         || !QKNSFileManagerAdditions::copyItemAtPathToPath(actual, plain, &error)) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                .arg(trOpening("Source"), journal, trOpening("Destination"), folder, error.localizedDescription));
+            QKErrorController::detailsForCopyItemAt(journal, folder, error.localizedDescription));
         return false;
     }
     const bool rolledBackWhole = conflictCopyIsReadable(rolled, nullptr) && fileIsDocumentDatabase(rolled)
@@ -544,8 +541,7 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
                                                QStringLiteral("Journal"), QStringLiteral(".db-journal"));
     if (kept.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, kept, &error)) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                .arg(trOpening("Source"), journal, trOpening("Destination"), kept, error.localizedDescription));
+            QKErrorController::detailsForCopyItemAt(journal, kept, error.localizedDescription));
         return false;
     }
 
@@ -582,6 +578,7 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     QKErrors::beginErrorScopeDetails(QStringLiteral("readingDocument"),
         QStringLiteral("%1:  %2").arg(trOpening("Document"), QDir::toNativeSeparators(packagePath)));
     GateHolder gate(*this);
+    const LGRBackups::BackgroundHold zipAfterOpening;
     setFileURLPath(packagePath);
 
     bool cancelled = false;
@@ -657,9 +654,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         // The working copy lives in the private temporary folder, which nothing keeps after a crash.
         if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(actual, m_workingDatabasePath, &error)) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-                QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                    .arg(trOpening("Source"), actual, trOpening("Destination"), m_workingDatabasePath,
-                        error.localizedDescription));
+                QKErrorController::detailsForCopyItemAt(actual, m_workingDatabasePath, error.localizedDescription));
             return false;
         }
         LGRDatabaseCopies::notePackageMatch(*this, before);

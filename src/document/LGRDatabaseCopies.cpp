@@ -58,8 +58,7 @@ void addCopyError(const QString& source, const QString& destination, const QKErr
 
 QString copyDetails(const QString& source, const QString& destination, const QString& errorDescription)
 {
-    return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-        .arg(trCopies("Source"), source, trCopies("Destination"), destination, errorDescription);
+    return QKErrorController::detailsForCopyItemAt(source, destination, errorDescription);
 }
 
 QString fileDetails(const QString& path)

@@ -135,8 +135,7 @@ bool execAndAddNamedError(sqlite3* db, const QByteArray& sql)
 
 QString copyDetails(const QString& source, const QString& destination, const QString& reason)
 {
-    return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-        .arg(word("Source"), source, word("Destination"), destination, reason);
+    return QKErrorController::detailsForCopyItemAt(source, destination, reason);
 }
 
 void closeIfOpen(sqlite3*& db)

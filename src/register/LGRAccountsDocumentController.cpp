@@ -1,6 +1,7 @@
 // The register window: its creation and closing, the class-wide fonts and colours, the current account, the modes,
 // the accounts drawer, the entry buttons and the balance field.
 #include "register/LGRAccountsDocumentController.h"
+#include "interface/views/LGRMoneyColumns.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -20,6 +21,7 @@
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccount.h"
 #include "model/LGRFilterCodes.h"
@@ -284,7 +286,7 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(
     buildWindow();
     m_accountBalanceMode = LGRPreferences::sharedPreferences()->balanceMode();
     AccountBalance_PopUp_Populate();
-    AccountBalance_PopUp(m_balancePopUp->findData(m_accountBalanceMode) >= 0 ? m_accountBalanceMode : 0);
+    AccountBalance_PopUp(m_balancePopUp->itemWithTag(m_accountBalanceMode) ? m_accountBalanceMode : 0);
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRAccountsDocumentWillCloseNotification"),
         m_document, [this](const LWNotification&) { close(); });
     // The entry-detail boxes follow the preferences on every change.
@@ -331,6 +333,13 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
         if (identifier == QLatin1String("description"))
             view->header()->setSectionResizeMode(c, QHeaderView::Stretch);
     }
+    LGRMoneyColumns::fit(view, view->header(), [list] {
+        QList<int> money;
+        for (const char* identifier : { "amount", "deposit", "debit", "balance" })
+            if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
+                money.append(c);
+        return money;
+    });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {
@@ -407,7 +416,10 @@ void LGRAccountsDocumentController::buildWindow()
     entryLayout->addWidget(m_entryListView, 1);
     auto* balanceRow = new QHBoxLayout;
     balanceRow->addStretch(1);
-    m_balancePopUp = new QComboBox;
+    m_balancePopUp = new VELMChiseledTextPopUpButton;
+    // Made outside any window: its height is the title's, not that of a widget never sized.
+    m_balancePopUp->setSizeHeightToFit(true);
+    m_balancePopUp->setObjectName(QStringLiteral("accountBalance_PopUp"));
     m_balanceField = new QLabel;
     m_balanceField->setMinimumWidth(120);
     m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -436,8 +448,8 @@ void LGRAccountsDocumentController::buildWindow()
     connect(accountsButton, &QPushButton::clicked, this,
         [this] { accounts_Button(QApplication::keyboardModifiers() & Qt::AltModifier); });
     connect(m_modeControl, &QKSegmentedControl::action, this, [this](int tag) { accountModeControlSelected(tag); });
-    connect(m_balancePopUp, qOverload<int>(&QComboBox::activated), this,
-        [this](int index) { AccountBalance_PopUp(m_balancePopUp->itemData(index).toInt()); });
+    connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
+        [this](QAction* item) { AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
     buildDrawer();
     Entry_SyncInterface();
 }
@@ -455,10 +467,18 @@ void LGRAccountsDocumentController::buildDrawer()
     m_accountsOutline->setItemDelegate(new LGRAccountsListDelegate(m_accountsOutline));
     m_accountsOutline->setRootIsDecorated(false);
     m_accountsOutline->setHighlightFollowsIndentation(false);
-    m_accountsOutline->setIconSize(QSize(40, 20));
     m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
     m_accountsOutline->header()->setStretchLastSection(false);
     m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The balances keep their room and the names give way, down to room for the picture and a name like
+    // "Checking" beside a due badge.
+    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this](int logical) {
+        if (logical == 1)
+            m_accountsOutline->setMinimumWidth(m_accountsOutline->iconSize().width()
+                + QFontMetrics(accountsListFont()).horizontalAdvance(QStringLiteral("  Checking")) + 24
+                + m_accountsOutline->header()->sectionSize(1));
+    });
+    LGRMoneyColumns::fit(m_accountsOutline, m_accountsOutline->header(), [] { return QList<int> { 1 }; });
     m_accountsOutline->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(m_accountsOutline, 1);
     auto* totalRow = new QHBoxLayout;
@@ -1118,11 +1138,14 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const int edge = preferences->accountsDrawerEdge();
     const bool screenshotMode = LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("screenshotMode"));
+    // A maximised or full-screen window keeps its frame: the drawer takes its room inside it (setting a frame would
+    // leave the maximised state, as unlocking a document that opens its drawer did).
+    const bool keepsFrame = screenshotMode || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     const Qt::DockWidgetArea area = edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
     if (accountsDrawerIsOpen() && m_window->dockWidgetArea(m_drawer) == area) {
         m_drawer->hide();
         preferences->setShowAccountsDrawer(false);
-        if (m_noDrawerFrame && !screenshotMode)
+        if (m_noDrawerFrame && !keepsFrame)
             m_window->setGeometry(*m_noDrawerFrame);
         m_noDrawerFrame.reset();
         return;
@@ -1132,10 +1155,9 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumWidth()) + 2;
     m_noDrawerFrame.reset();
     QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
-    if (screen) {
+    if (screen && !keepsFrame) {
         if (const auto moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge)) {
-            if (!screenshotMode)
-                m_window->setGeometry(*moved);
+            m_window->setGeometry(*moved);
             m_noDrawerFrame = frame;
         }
     }
@@ -1162,21 +1184,20 @@ void LGRAccountsDocumentController::accounts_Button(bool optionHeld)
 
 void LGRAccountsDocumentController::AccountBalance_PopUp_Populate()
 {
-    m_balancePopUp->clear();
+    m_balancePopUp->removeAllItems();
     const QList<std::pair<int, QString>> items
         = { { 0, tr("Balance") }, { 1, tr("Today's Balance") }, { 2, tr("Search Total") }, { 9, tr("Selection Total") },
               { 8, tr("Running Balance") }, { 4, tr("Resolved Total") }, { 3, tr("Unresolved Total") },
               { 6, tr("Deposits Total") }, { 5, tr("Debits Total") } };
     for (const auto& [tag, title] : items)
-        m_balancePopUp->addItem(title, tag);
+        VELMPopUpButton::setTagOfItem(m_balancePopUp->addItemWithTitle(title), tag);
 }
 
 void LGRAccountsDocumentController::AccountBalance_PopUp(int tag)
 {
     m_accountBalanceMode = tag;
-    const int index = m_balancePopUp->findData(tag);
-    if (index >= 0)
-        m_balancePopUp->setCurrentIndex(index);
+    if (m_balancePopUp->itemWithTag(tag))
+        m_balancePopUp->selectItemWithTag(tag);
     AccountBalance_Field_Update();
 }
 

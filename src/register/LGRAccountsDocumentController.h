@@ -22,6 +22,7 @@ class LGRAccount;
 class LGRAccountActions;
 class LGRAccountEntryOutlineView;
 class LGRAccountFolder;
+class VELMChiseledTextPopUpButton;
 class LGRAccountPreferences;
 class LGRAccountsDocument;
 class LGRCurrency;
@@ -142,7 +143,7 @@ public:
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
     QLabel* accountsDrawer_Accounts_Balance_Field() const { return m_accountsTotalField; }
     QLabel* accountBalance_Field() const { return m_balanceField; }
-    QComboBox* accountBalance_PopUp() const { return m_balancePopUp; }
+    VELMChiseledTextPopUpButton* accountBalance_PopUp() const { return m_balancePopUp; }
     QPushButton* depositEntry_Button() const { return m_depositButton; }
     QPushButton* debitEntry_Button() const { return m_debitButton; }
     QPushButton* transferEntry_Button() const { return m_transferButton; }
@@ -229,6 +230,9 @@ public:
     void Entry_Debit(bool transfer);
     void Entry_Edit();
     void Entry_Delete();
+    // The Delete key in a register list: the Entry menu's Remove item when the menu would enable it, with its
+    // confirmation. False when the item is off and the key is left to the list.
+    bool Entry_DeleteByKey();
     void Entry_Duplicate();
     void Entry_Void();
     void Entry_TaxDeductibleToggle();
@@ -364,7 +368,7 @@ private:
     QLabel* m_accountsTotalLabel = nullptr;
     QLabel* m_accountsTotalField = nullptr;
     QLabel* m_balanceField = nullptr;
-    QComboBox* m_balancePopUp = nullptr;
+    VELMChiseledTextPopUpButton* m_balancePopUp = nullptr;
     QPushButton* m_depositButton = nullptr;
     QPushButton* m_debitButton = nullptr;
     QPushButton* m_transferButton = nullptr;

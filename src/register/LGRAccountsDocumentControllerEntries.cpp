@@ -332,6 +332,15 @@ void LGRAccountsDocumentController::selectFirstEntryWithTodaysDate()
 
 // ---- Removal --------------------------------------------------------------------------------------------------------
 
+bool LGRAccountsDocumentController::Entry_DeleteByKey()
+{
+    constexpr int removeEntryTag = 11;
+    if (!LGRValidateMenuItem(LGRMenu::entry, removeEntryTag, QString(), menuValidationState()).enabled)
+        return false;
+    Entry_Delete();
+    return true;
+}
+
 void LGRAccountsDocumentController::Entry_Delete()
 {
     raiseGate();

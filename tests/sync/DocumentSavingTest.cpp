@@ -73,8 +73,11 @@ TEST_F(DocumentSaving, AutosaveSavesOnlyAChangedWorkingCopyAndWaitsForTheGateAnd
 
 TEST_F(DocumentSaving, AFailedCopyIntoThePackageIsReportedAndRetriedByTheNextTick)
 {
-    // A change of the working copy that moves no stamp takes the plain copy into the package.
+    // A change of the working copy that moves no stamp takes the plain copy into the package. The working copy
+    // differs from the package, so the save cannot find them alike and skip the copy.
     const double recorded = document->workingDatabaseModifiedDateBeforeUserInteraction();
+    document->closeDatabase();
+    Doc(working()).exec("UPDATE general SET databaseChecksum=databaseChecksum||'.'");
     ASSERT_TRUE(LGRDatabaseCopies::setFileModificationDateAtPath(
         working(), LGRDatabaseCopies::fileModificationDateAtPath(working()).value() + 5));
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::PlainCopy | QKFileCopyFaults::DataCopy

@@ -7,6 +7,7 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRFilterCodes.h"
@@ -79,7 +80,9 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     auto* bottom = new QHBoxLayout;
     m_editButton = new QPushButton(tr("Edit"));
     m_deleteButton = new QPushButton(tr("Delete"));
-    m_balancePopUp = new QComboBox;
+    m_balancePopUp = new VELMChiseledTextPopUpButton;
+    // Made outside any window: its height is the title's, not that of a widget never sized.
+    m_balancePopUp->setSizeHeightToFit(true);
     m_balancePopUp->setObjectName(QStringLiteral("allAccounts_AccountBalance_PopUp"));
     m_balanceField = new QLabel;
     m_balanceField->setObjectName(QStringLiteral("allAccounts_AccountBalance_Field"));
@@ -102,8 +105,8 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
         m_window.Entry_Delete();
         AllAccountsEntries_SyncInterface();
     });
-    connect(m_balancePopUp, qOverload<int>(&QComboBox::activated), this,
-        [this](int index) { allAccounts_AccountBalance_PopUp(m_balancePopUp->itemData(index).toInt()); });
+    connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
+        [this](QAction* item) { allAccounts_AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
     if (auto* view = m_window.allAccountsList_Outline())
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
             AllAccountsEntries_SyncInterface();
@@ -171,6 +174,8 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     m_window.AccountsList_Redraw();
     m_window.accountsDrawer_Accounts_Outline()->clearSelection();
     doc->writeSelectedAccountToSQLite3(doc->database());
+    // Deselecting the account above titled the window for no account: the register shown now is every account's.
+    m_window.updateMainWindowTitle();
 }
 
 void LGRAllAccountsRegister::allAccounts_Enter()
@@ -310,20 +315,20 @@ void LGRAllAccountsRegister::AllAccountsEntries_SyncInterface()
 
 void LGRAllAccountsRegister::allAccounts_AccountBalance_PopUp_Populate()
 {
-    m_balancePopUp->clear();
+    m_balancePopUp->removeAllItems();
     const QList<std::pair<QString, int>> items = { { tr("Balance"), Balance }, { tr("Today's Balance"), TodaysBalance },
         { tr("Search Total"), SearchTotal }, { tr("Selection Total"), SelectionTotal },
         { tr("Resolved Total"), ResolvedTotal }, { tr("Unresolved Total"), UnresolvedTotal },
         { tr("Deposits Total"), DepositsTotal }, { tr("Debits Total"), DebitsTotal } };
     for (const auto& [title, tag] : items)
-        m_balancePopUp->addItem(title, tag);
-    m_balancePopUp->setCurrentIndex(m_balancePopUp->findData(m_balanceMode));
+        VELMPopUpButton::setTagOfItem(m_balancePopUp->addItemWithTitle(title), tag);
+    m_balancePopUp->selectItemWithTag(m_balanceMode);
 }
 
 void LGRAllAccountsRegister::allAccounts_AccountBalance_PopUp(int mode)
 {
     m_balanceMode = mode;
-    m_balancePopUp->setCurrentIndex(m_balancePopUp->findData(mode));
+    m_balancePopUp->selectItemWithTag(mode);
     allAccounts_AccountBalance_Field_Update();
 }
 

@@ -171,15 +171,15 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     connect(copy, &QShortcut::activated, this, [this, sheet] { copySplitLines(*sheet); });
     auto* paste = new QShortcut(QKeySequence::Paste, sheet->Split_Table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(paste, &QShortcut::activated, this, [this, sheet] { pasteSplitLines(*sheet); });
-    connect(sheet->Label_Button, &QComboBox::activated, this,
-        [this, sheet](int index) { Label_Button(*sheet, sheet->Label_Button->itemData(index, Qt::UserRole + 1).toInt()); });
+    connect(sheet->Label_Button->itemMenu(), &QMenu::triggered, this,
+        [this, sheet](QAction* item) { Label_Button(*sheet, VELMPopUpButton::tagOfItem(item)); });
     connect(sheet->Account_Accounts_Button, &QComboBox::activated, this,
         [this, sheet] { Account_Accounts_Button(*sheet); });
     connect(sheet->Account_ExchangeHelper_Button, &QPushButton::clicked, this,
         [this, sheet] { Account_ExchangeHelper_Button(*sheet); });
     connect(sheet->Type_Button, &QComboBox::activated, this, [this, sheet] { Type_Button(*sheet); });
     if (sheet->CheckNumber_Button)
-        connect(sheet->CheckNumber_Button, &QCheckBox::clicked, this, [this, sheet] { CheckNumber_Button(*sheet); });
+        connect(sheet->CheckNumber_Button, &QAbstractButton::clicked, this, [this, sheet] { CheckNumber_Button(*sheet); });
     return sheet;
 }
 
@@ -331,8 +331,7 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
     if (sheet.CheckNumber_Field) {
         sheet.CheckNumber_Field->setValidator(nullptr);
         sheet.CheckNumber_Field->setText(entry.isCheck() ? QString::number(entry.checkNumber()) : QString());
-        sheet.CheckNumber_Field->setEnabled(entry.isCheck());
-        sheet.CheckNumber_Button->setChecked(entry.isCheck());
+        sheet.CheckNumber_Button->setState(entry.isCheck() ? 1 : 0);
     }
     const auto positive = account.currency() ? account.currency()->positiveFormatter() : nullptr;
     sheet.Amount_Field->setText(positive ? positive->stringFromNumber(entry.amount() * sign)
@@ -391,9 +390,6 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
     }
     Split_SyncUI(sheet);
 
-    const QSizeF splitSize = LGRPreferences::sharedPreferences()->entrySplitSectionSize();
-    if (splitSize.isValid() && !splitSize.isEmpty())
-        sheet.Split_View->setMinimumSize(splitSize.toSize().boundedTo(QSize(1200, 900)));
     int segment = 0;
     if (editSplitLineItemIndex >= 0)
         segment = 1;

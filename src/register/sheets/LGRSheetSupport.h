@@ -57,3 +57,6 @@ inline constexpr QSize LGRSheetMaximumResizableSize { 10000, 10000 };
 // A resizable page gives the sheet the size grip and the bounds above; any other page keeps the sheet at the size it
 // is shown at, never below what its controls need.
 void LGRSetSheetResizable(QDialog* sheet, bool resizable);
+// A resizable page entered: the sheet grows or shrinks so that the page's section takes the size the person last
+// left it at, within the resizable bounds and the screen; with none stored the sheet keeps its size.
+void LGRGiveSectionStoredSize(QDialog* sheet, QWidget* section, const QSizeF& stored);

@@ -144,7 +144,7 @@ LGRRegisterWindow::~LGRRegisterWindow()
     // The tabs call back into this object; they go first.
     delete m_reminderSheet.data();
     delete m_summaries.data();
-    delete m_savingIndicator.data();
+    m_savingIndicator.reset();
 }
 
 QString LGRRegisterWindow::frameKey()
@@ -658,22 +658,23 @@ void LGRRegisterWindow::showSavingDocument()
     if (!m_window)
         return;
     if (!m_savingIndicator) {
-        m_savingIndicator = new VELMProgressWindow(m_window);
-        m_savingIndicator->setObjectName(QStringLiteral("savingIndicator"));
-        m_savingIndicator->titleField()->setText(tr("Saving Document"));
-        m_savingIndicator->setCancelHidden(true);
-        m_savingIndicator->progressIndicator()->setRange(0, 0);
+        m_savingIndicator = std::make_unique<LGRFloatingProgressController>();
+        m_savingIndicator->window()->setObjectName(QStringLiteral("savingIndicator"));
+        m_savingIndicator->setMessage(tr("Saving Document"));
+        m_savingIndicator->setParentWindow(m_window);
     }
+    // Centred on the register window each time: the window may have moved since the last save.
     const QRect frame = m_window->frameGeometry();
-    const QSize size = m_savingIndicator->sizeHint();
-    m_savingIndicator->move(frame.topLeft() + QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2));
-    m_savingIndicator->show();
+    const QSize size = m_savingIndicator->window()->size();
+    m_savingIndicator->setWindowOrigin(
+        frame.topLeft() + QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2));
+    m_savingIndicator->start();
 }
 
 void LGRRegisterWindow::hideSavingDocument()
 {
     if (m_savingIndicator)
-        m_savingIndicator->hide();
+        m_savingIndicator->stop();
 }
 
 void LGRRegisterWindow::accountsListRedraw()

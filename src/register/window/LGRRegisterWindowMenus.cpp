@@ -426,6 +426,10 @@ void LGRRegisterWindow::buildViewMenu()
     }
     QAction* separator = view->addSeparator();
     m_addedItems.append(separator);
+    // The lent mode items are shown in the application's View menu, never in their own: their check marks follow the
+    // mode each time that menu opens.
+    if (LGRRegisterViewMenu* lent = m_controller->registerViewMenu())
+        connect(view, &QMenu::aboutToShow, lent, [lent] { lent->menuNeedsUpdate(lent->menu()); });
     // The application's View menu has its own Accounts List (balances and the hidden accounts): the register's is not
     // lent beside it, and the application's hidden-accounts item takes the register's title.
     QMenu* shellAccountsList = m_services.menuNamed(QStringLiteral("view_AccountsList_Menu"));

@@ -122,6 +122,31 @@ TEST_F(RegisterWindowTest, ALockedDocumentShowsNothingUntilItsPasswordIsGiven)
     }
 }
 
+// A window the user maximised while the document was locked stays maximised when unlocking opens the accounts
+// drawer: the drawer takes its room inside the window.
+TEST_F(RegisterWindowTest, UnlockingKeepsTheMaximisedWindow)
+{
+    const QString package = makeFixture("Maximised", twoAccounts, "Checking", "secret");
+    LGRPreferences::sharedPreferences()->setShowAccountsDrawer(true);
+    ASSERT_TRUE(documentController().openDocumentAtPath(package));
+    LGRRegisterWindow* window = registerWindow();
+    ASSERT_TRUE(window);
+    LGRDocumentLock* lock = window->documentLock();
+    ASSERT_TRUE(QTest::qWaitFor([lock] { return lock->sheetIsOpen(); }, 3000));
+    QMainWindow* shown = window->controller()->window();
+    shown->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->isMaximized(); }, 2000));
+    QTest::keyClicks(lock->authenticationSheet_Password_Field(), QStringLiteral("secret"));
+    QTest::keyClick(lock->authenticationSheet_Password_Field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->controller()->postLoadDone(); }, 3000));
+    EXPECT_TRUE(window->controller()->accountsDrawerIsOpen());
+    settle(80);
+    EXPECT_TRUE(shown->isMaximized());
+    // The document window serves the next tests too.
+    shown->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isMaximized(); }, 2000));
+}
+
 // Closing the window shows the launch window a moment later, or quits when the preference says so; the frame the
 // window had comes back with the next document.
 TEST_F(RegisterWindowTest, ClosingShowsTheLaunchWindowOrQuitsAndTheFrameComesBack)
@@ -268,8 +293,12 @@ TEST_F(RegisterWindowTest, KeyboardOnlyDepositThroughTheHiddenKey)
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2024, 3, 18));
     keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
+    keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Em"));
