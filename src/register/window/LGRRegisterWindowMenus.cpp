@@ -387,7 +387,8 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         }
     }
     // A file dropped on the lists is imported into the account shown.
-    c->importDroppedFile = [commands](const QString& path) { commands->acceptFileDrop({ path }); };
+    connect(c, &LGRAccountsDocumentController::importFileDropped, this,
+        [commands](const QString& path) { commands->acceptFileDrop({ path }); });
     LGRShellServices::shared().backupDocument = [commands] { commands->backup(); };
 }
 
@@ -631,7 +632,7 @@ LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
     hooks.willReload = [this] {
         // The lists let go of the entries of the model that is about to go; the all-accounts register notes its
         // smart folder so it can come back on the reloaded document.
-        m_controller->accountCommands().documentWillReopenInPlace();
+        LGRAccountCommands::of(*m_controller).documentWillReopenInPlace();
         m_controller->closeAccountsFile();
         m_controller->Account_Deselect();
     };
@@ -639,7 +640,7 @@ LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
         m_controller->AccountsList_Redraw();
         m_controller->entryMenu_Categories_Menu_Populate();
         m_controller->selectAccount(account);
-        m_controller->accountCommands().documentDidReopenInPlace();
+        LGRAccountCommands::of(*m_controller).documentDidReopenInPlace();
         refreshAfterSchedulesChanged();
     };
     return hooks;
