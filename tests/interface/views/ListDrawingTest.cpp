@@ -157,7 +157,9 @@ TEST(ListDrawing, StripedOutlineRowsKeepTheirSelectionBand)
     for (int r : { 1, 2 })
         rows.select(model.index(r, 0), model.index(r, 1));
     outline.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
-    const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
+    const auto gradient = VELMListViewSupport::selectionGradientColors();
+    const QColor top = gradient.first;
+    const QColor bottom = gradient.second;
     const int x = outline.viewport()->width() - 40;
     const auto onBand = [&](const QImage& image, int row, bool active) {
         const QColor colour = lwtest::pixelAt(image, x, outline.visualRect(model.index(row, 0)).center().y());
