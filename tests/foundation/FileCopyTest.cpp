@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <cerrno>
+#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -330,12 +332,19 @@ TEST_F(FileCopyTest, AsynchronousCopyReportsSuccessMissingItemsFailuresAndCancel
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     Canceller handler;
     std::thread writer([&] {
+        // The copy may have closed its end by the time the last bytes go: that write fails instead of ending the
+        // program with a broken-pipe signal.
+        sigset_t broken;
+        sigemptyset(&broken);
+        sigaddset(&broken, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &broken, nullptr);
         const int descriptor = ::open(pipe.constData(), O_WRONLY);
         ASSERT_GE(descriptor, 0);
         EXPECT_EQ(::write(descriptor, "first", 5), 5);
         while (!handler.cancelled)
             QThread::msleep(1);
-        EXPECT_EQ(::write(descriptor, "last", 4), 4);
+        const ssize_t last = ::write(descriptor, "last", 4);
+        EXPECT_TRUE(last == 4 || (last < 0 && errno == EPIPE)) << last;
         ::close(descriptor);
     });
     setAsyncCopyStatusIntervalMilliseconds(5);
