@@ -414,7 +414,10 @@ TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
              Case { "resized", {}, { 0, 20 } } }) {
         if (register_->accountsDrawerIsOpen())
             register_->toggleAccountsDrawer();
-        shown->setGeometry(QRect(screen.left() + 20, screen.top() + 20, screen.width() - 40, screen.height() - 80));
+        const QRect start(screen.left() + 20, screen.top() + 20, screen.width() - 40, screen.height() - 80);
+        shown->setGeometry(start);
+        // A slow build takes longer than a moment to settle the frame it was given.
+        QTest::qWaitFor([&] { return shown->geometry().topLeft() == start.topLeft(); }, 2000);
         QTest::qWait(50);
         const QRect before = shown->geometry();
         register_->toggleAccountsDrawer();
@@ -431,8 +434,9 @@ TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
             ASSERT_EQ(shown->geometry(), user) << c.name;
         }
         register_->toggleAccountsDrawer();
-        QTest::qWait(50);
-        EXPECT_EQ(shown->geometry(), user == placed ? before : user) << c.name;
+        const QRect expected = user == placed ? before : user;
+        QTest::qWaitFor([&] { return shown->geometry() == expected; }, 2000);
+        EXPECT_EQ(shown->geometry(), expected) << c.name;
     }
 }
 
