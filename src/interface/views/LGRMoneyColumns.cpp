@@ -1,9 +1,11 @@
 #include "interface/views/LGRMoneyColumns.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QFontMetrics>
-#include <algorithm>
+#include <QHash>
 #include <QHeaderView>
+#include <algorithm>
 #include <QPointer>
 #include <QTimer>
 
@@ -50,6 +52,85 @@ void fitNow(QAbstractItemView* view, QHeaderView* header, const QList<int>& colu
     }
 }
 
+// Keeps the widths the name columns were given and narrows them while the list is too narrow for its columns.
+class NamesGivingWay : public QObject {
+public:
+    NamesGivingWay(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> names)
+        : QObject(header)
+        , view(view)
+        , header(header)
+        , names(std::move(names))
+    {
+        pending.setSingleShot(true);
+        pending.setInterval(0);
+        connect(&pending, &QTimer::timeout, this, &NamesGivingWay::fitNames);
+        view->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (adjusting)
+                return;
+            // A name the person (or the program) sized is the width it comes back to, and stands as given until
+            // the list's width changes; a figure's column that widened makes the names give way now.
+            if (this->names().contains(logical))
+                given.insert(logical, size);
+            else
+                pending.start();
+        });
+        pending.start();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            pending.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fitNames()
+    {
+        if (!view)
+            return;
+        adjusting = true;
+        QList<int> giving;
+        for (int column : names()) {
+            if (column < 0 || column >= header->count() || header->isSectionHidden(column)
+                || header->sectionResizeMode(column) == QHeaderView::Stretch)
+                continue;
+            giving.append(column);
+            const int size = given.value(column, header->sectionSize(column));
+            given.insert(column, size);
+            if (header->sectionSize(column) != size)
+                header->resizeSection(column, size);
+        }
+        const int floor = std::max(header->minimumSectionSize(), QFontMetrics(view->font()).averageCharWidth() * 6);
+        int excess = header->length() - view->viewport()->width();
+        int room = 0;
+        for (int column : giving)
+            room += std::max(0, header->sectionSize(column) - floor);
+        if (excess > 0 && room > 0) {
+            const int taken = std::min(excess, room);
+            int left = taken;
+            for (qsizetype i = 0; i < giving.size(); ++i) {
+                const int column = giving.at(i);
+                const int own = std::max(0, header->sectionSize(column) - floor);
+                // The last name takes what rounding left over.
+                const int share = i + 1 == giving.size() ? std::min(left, own) : own * taken / room;
+                header->resizeSection(column, header->sectionSize(column) - share);
+                left -= share;
+            }
+        }
+        adjusting = false;
+    }
+
+    QPointer<QAbstractItemView> view;
+    QHeaderView* header;
+    std::function<QList<int>()> names;
+    QHash<int, int> given;
+    QTimer pending;
+    bool adjusting = false;
+};
+
 } // namespace
 
 namespace LGRMoneyColumns {
@@ -94,6 +175,12 @@ void fit(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>(
     QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, again);
     QObject::connect(model, &QAbstractItemModel::dataChanged, pending, again);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, pending, again);
+}
+
+void namesGiveWay(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> names)
+{
+    if (view && header && names)
+        new NamesGivingWay(view, header, std::move(names));
 }
 
 } // namespace LGRMoneyColumns

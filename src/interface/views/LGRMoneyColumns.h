@@ -19,5 +19,9 @@ int widthForFigures(const QFont& font, const QStringList& figures);
 // Widens each money column (logical indexes of the view's model, asked afresh each time, read over its top-level
 // rows) that is narrower than its figures need, now and whenever the model's rows change; never makes one narrower.
 void fit(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> columns);
+// Lets the name columns (logical indexes, asked afresh each time) give way when the list is narrower than its
+// columns, so that the figures stay in view: each is narrowed in proportion to its room, down to a few characters,
+// and widens again up to the width it was given as the list widens. Stretched columns are the header's to size.
+void namesGiveWay(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> names);
 
 } // namespace LGRMoneyColumns
