@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMenu>
 
 namespace shelltest {
@@ -340,6 +341,9 @@ TEST_F(RecentDocuments, EachRowShowsItsPictureInItsBoxWithTheSelectionUnderIt)
     ASSERT_TRUE(table->item(0)->isSelected());
 
     const QRect row = table->visualItemRect(table->item(0));
+    // The row fits the list: nothing of it is scrolled out of view.
+    EXPECT_LE(row.right(), table->viewport()->rect().right());
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     const QImage shot = table->viewport()->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
     const auto pixel = [&](int x, int y) { return shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio))); };

@@ -117,6 +117,9 @@ void VELMImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 QSize VELMImageAndTextCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // A row given its size keeps it: the picture is drawn inside it, not beside it.
+    if (const QVariant given = index.data(Qt::SizeHintRole); given.isValid())
+        return given.toSize();
     // The text alone (initStyleOption leaves the picture out), widened by the picture's own width.
     QSize size = VELMListItemDelegate::sizeHint(option, index);
     const QImage picture = pictureOf(index);
