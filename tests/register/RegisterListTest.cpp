@@ -1,6 +1,7 @@
 #include "RegisterFixture.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
+#include "interface/views/LGRMoneyColumns.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
@@ -317,8 +318,24 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
     const QList<int> money { static_cast<int>(columns.indexOf("amount")), static_cast<int>(columns.indexOf("balance")) };
     expectDrawnWhole(register_, money, "in the register with the window at its smallest");
+    // The names give way together: the description is not squeezed to nothing first.
+    const int description = register_->header()->sectionSize(static_cast<int>(columns.indexOf("description")));
+    for (const char* name : { "toFrom", "category" })
+        EXPECT_GE(description + 4, register_->header()->sectionSize(static_cast<int>(columns.indexOf(name)))) << name;
+    // What the list stores is the width the person gave, not the narrowed one.
+    const int toFrom = static_cast<int>(columns.indexOf("toFrom"));
+    const int givenToFrom = LGRMoneyColumns::givenSectionSize(register_->header(), toFrom);
+    EXPECT_LT(register_->header()->sectionSize(toFrom), givenToFrom);
+    const QList<LGRViewColumn> stored = window.entryOutlineViewController()->viewSnapshot().shown;
+    const auto storedToFrom = std::find_if(
+        stored.begin(), stored.end(), [](const LGRViewColumn& column) { return column.identifier == "toFrom"; });
+    ASSERT_NE(storedToFrom, stored.end());
+    EXPECT_EQ(storedToFrom->width, double(givenToFrom));
     window.window()->resize(900, 500);
     expectDrawnWhole(register_, money, "in the register at 900 points");
+    window.window()->resize(1600, 500);
+    QTest::qWait(20);
+    EXPECT_EQ(register_->header()->sectionSize(toFrom), givenToFrom) << "widening gives the name its width back";
 }
 
 // The drawer moves the window to make room on the screen, and narrows it only when both are wider than the screen.
