@@ -2,6 +2,7 @@
 
 #include "app/LGRRecentDocuments.h"
 #include "foundation/LGRSharedDateFormatters.h"
+#include "interface/views/VELMImageAndTextCell.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 
@@ -88,7 +89,11 @@ LGRLaunchWindow::LGRLaunchWindow(LGRRecentDocuments& recentDocuments, QWidget* p
     m_table = new QListWidget(this);
     m_table->setObjectName(QStringLiteral("launchWindow_RecentDocuments_Table"));
     m_table->setGeometry(panelLeft + 8, top + 40, panelWidth - 16, cardHeight - 52);
-    m_table->setIconSize(QSize(48, 48));
+    m_table->setIconSize(QSize(documentPictureSide, documentPictureSide));
+    // Each document's picture in a 48 x 48 box at the row's left, its three lines beside it.
+    auto* cell = new VELMImageAndTextCell(m_table);
+    cell->setImageSize(QSizeF(documentPictureSide, documentPictureSide));
+    m_table->setItemDelegate(cell);
     m_table->setUniformItemSizes(true);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setFrameShape(QFrame::NoFrame);
@@ -145,10 +150,13 @@ void LGRLaunchWindow::reload()
 {
     const int selected = m_table->currentRow();
     m_table->clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    // The picture as an image: the image-and-text cell draws it in its box, fitted and on whole pixels.
+    const QPixmap picture = style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(
+        QSize(documentPictureSide, documentPictureSide), m_table->devicePixelRatioF());
     for (const LGRRecentDocuments::Record& record : m_recentDocuments.records()) {
         const QStringList lines = rowLines(record.path, record.lastOpened);
-        auto* item = new QListWidgetItem(icon, lines.join(QLatin1Char('\n')), m_table);
+        auto* item = new QListWidgetItem(lines.join(QLatin1Char('\n')), m_table);
+        item->setData(Qt::DecorationRole, picture);
         item->setToolTip(lines.join(QLatin1Char('\n')));
         item->setSizeHint(QSize(m_table->width() - 8, 60));
     }

@@ -23,6 +23,8 @@ public:
     static constexpr int cardHeight = 440;
     static constexpr int panelWidth = 296;
     static constexpr int shadowMargin = 28;
+    // The side of the square box each recent document's picture is fitted into.
+    static constexpr int documentPictureSide = 48;
 
     // Reloads the table, selects the first row when there is one and gives it the keyboard focus.
     void reload();

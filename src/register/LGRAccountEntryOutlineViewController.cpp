@@ -9,6 +9,7 @@
 #include "foundation/QKDateFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKUIIDAdditions.h"
+#include "interface/views/LGRMoneyColumns.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
 #include "model/LGRImportEntry.h"
@@ -539,7 +540,7 @@ LGRViewTableSnapshot LGRAccountEntryOutlineViewController::viewSnapshot() const
         return snapshot;
     const QHeaderView* header = m_outlineView->header();
     for (const QString& identifier : shownColumnIdentifiers())
-        snapshot.shown.append({ identifier, double(header->sectionSize(columnForIdentifier(identifier))) });
+        snapshot.shown.append({ identifier, double(LGRMoneyColumns::givenSectionSize(header, columnForIdentifier(identifier))) });
     for (const QString& identifier : hiddenColumnIdentifiers()) {
         const double kept = m_hiddenWidths.value(identifier, 0);
         snapshot.hidden.append(

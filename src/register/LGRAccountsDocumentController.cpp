@@ -340,6 +340,14 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
                 money.append(c);
         return money;
     });
+    // As the window narrows the names give way before a figure leaves the view.
+    LGRMoneyColumns::namesGiveWay(view, view->header(), [list] {
+        QList<int> names;
+        for (const char* identifier : { "toFrom", "category", "account", "description" })
+            if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
+                names.append(c);
+        return names;
+    });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {
@@ -464,19 +472,23 @@ void LGRAccountsDocumentController::buildDrawer()
     m_accountsOutline = new VELMOutlineView;
     m_accountsOutline->setObjectName("accountsDrawer_Accounts_Outline");
     m_accountsOutline->setModel(m_accountsModel);
-    m_accountsOutline->setItemDelegate(new LGRAccountsListDelegate(m_accountsOutline));
+    auto* accountsCell = new LGRAccountsListDelegate(m_accountsOutline);
+    m_accountsOutline->setItemDelegate(accountsCell);
     m_accountsOutline->setRootIsDecorated(false);
     m_accountsOutline->setHighlightFollowsIndentation(false);
     m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
     m_accountsOutline->header()->setStretchLastSection(false);
     m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // The balances keep their room and the names give way, down to room for the picture and a name like
-    // "Checking" beside a due badge.
-    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this](int logical) {
-        if (logical == 1)
-            m_accountsOutline->setMinimumWidth(m_accountsOutline->iconSize().width()
-                + QFontMetrics(accountsListFont()).horizontalAdvance(QStringLiteral("  Checking")) + 24
-                + m_accountsOutline->header()->sectionSize(1));
+    // The balances keep their room and the names give way, down to room for the picture's box (the due badge is
+    // drawn in it) and a name like "Checking", in bold as a selected row draws it.
+    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this, accountsCell](int logical) {
+        if (logical != 1)
+            return;
+        QFont bold = accountsListFont();
+        bold.setBold(true);
+        m_accountsOutline->setMinimumWidth(static_cast<int>(std::ceil(accountsCell->imageSize().width()))
+            + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking"))
+            + 24 + m_accountsOutline->header()->sectionSize(1));
     });
     LGRMoneyColumns::fit(m_accountsOutline, m_accountsOutline->header(), [] { return QList<int> { 1 }; });
     m_accountsOutline->setFocusPolicy(Qt::ClickFocus);

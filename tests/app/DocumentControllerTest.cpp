@@ -1,10 +1,12 @@
 #include "ShellFixture.h"
 
 #include "document/AccountsDocumentFixture.h"
+#include "interface/views/VELMImageAndTextCell.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMenu>
 
 namespace shelltest {
@@ -320,6 +322,50 @@ TEST_F(RecentDocuments, ReturnInTheLaunchWindowOpensTheSelectedRowAndAMissingOne
     EXPECT_EQ(ui.alerts.last().statement,
         QStringLiteral("The document \"Second.lwaccounts\" can't be opened because it can't be found."));
     EXPECT_TRUE(window->isVisible());
+}
+
+// Each recent document shows its picture in a 48 x 48 box at the row's left with its lines beside it, and a
+// selected row is selected under the picture too, not only under the text.
+TEST_F(RecentDocuments, EachRowShowsItsPictureInItsBoxWithTheSelectionUnderIt)
+{
+    ASSERT_NE(open(makePackage(QStringLiteral("First"))), nullptr);
+    ASSERT_TRUE(documentController().closeDocument());
+    controller->launchWindow_Open();
+    LGRLaunchWindow* window = controller->launchWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QListWidget* table = window->recentDocumentsTable();
+    ASSERT_EQ(table->count(), 1);
+    auto* cell = qobject_cast<VELMImageAndTextCell*>(table->itemDelegate());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->imageSize(), QSizeF(48, 48));
+    ASSERT_TRUE(table->item(0)->isSelected());
+
+    const QRect row = table->visualItemRect(table->item(0));
+    // The row fits the list: nothing of it is scrolled out of view.
+    EXPECT_LE(row.right(), table->viewport()->rect().right());
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    const QImage shot = table->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio))); };
+    const QColor highlight = table->palette().color(
+        table->isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    // The band reaches the row's left edge, beside the picture's box.
+    EXPECT_EQ(pixel(row.left() + 1, row.center().y()), highlight);
+    // The picture is drawn inside its box, and the text starts right of it.
+    const QRect box(row.left() + 2, row.top() + (row.height() - 48 + 1) / 2, 48, 48);
+    int pictureRight = -1;
+    int textLeft = -1;
+    for (int x = row.left() + 1; x < row.right(); ++x)
+        for (int y = row.top() + 1; y < row.bottom(); ++y) {
+            if (pixel(x, y) == highlight)
+                continue;
+            if (box.contains(x, y))
+                pictureRight = x;
+            else if (textLeft < 0)
+                textLeft = x;
+        }
+    EXPECT_GT(pictureRight, box.left());
+    EXPECT_GT(textLeft, box.right());
 }
 
 using Menus = DocumentCommands;

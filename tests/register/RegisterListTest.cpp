@@ -1,13 +1,18 @@
 #include "RegisterFixture.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
+#include "interface/views/LGRMoneyColumns.h"
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
+#include "support/RecordingPaintDevice.h"
 
 #include <QHeaderView>
 #include <QLabel>
 
+using lwtest::RecordingPaintDevice;
 using lwtest::RegisterFixture;
 
 namespace {
@@ -247,6 +252,90 @@ TEST_F(RegisterList, MoneyColumnsShowTheLargestFigureWhole)
     wholeIn(drawer, 1, 0, "drawer balance");
     EXPECT_GE(drawer->width(), drawer->header()->sectionSize(1) + drawer->iconSize().width()
             + QFontMetrics(LGRAccountsDocumentController::accountsListFont()).horizontalAdvance(" Checking"));
+}
+
+namespace {
+
+// Every row's text in the columns is drawn whole (not cut short), inside its cell and in view.
+void expectDrawnWhole(QTreeView* view, const QList<int>& columns, const char* when)
+{
+    QTest::qWait(20);
+    QWidget* viewport = view->viewport();
+    RecordingPaintDevice device(viewport->width(), viewport->height());
+    viewport->render(&device);
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column : columns) {
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+            if (text.isEmpty())
+                continue;
+            const QRect cell = view->visualRect(index);
+            int drawn = 0;
+            for (const RecordingPaintDevice::Text& t : device.texts()) {
+                if (t.origin.y() < cell.top() || t.origin.y() > cell.bottom() || t.origin.x() < cell.left()
+                    || t.origin.x() > cell.right())
+                    continue;
+                ++drawn;
+                EXPECT_EQ(t.text.trimmed().toStdString(), text.toStdString()) << when << ", row " << row << ": cut";
+                const int right = qCeil(t.origin.x()) + QFontMetrics(t.font).horizontalAdvance(t.text);
+                EXPECT_LE(right, std::min(cell.right(), viewport->width()) + 1) << when << ": " << text.toStdString();
+            }
+            EXPECT_GE(drawn, 1) << when << ": " << text.toStdString() << " not drawn in view";
+        }
+}
+
+} // namespace
+
+// The drawer draws every balance whole ("$ 1,908.14", not "$ 1,908"), and a name like "Checking" whole beside its
+// picture, at its default width and with the window at its smallest; the register's figures stay whole and in view as
+// the window narrows. What is read is what the lists draw, not the widths they were given.
+TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
+{
+    auto checking = addAccount(*document, "Checking");
+    addEntry(*checking, 20260301, 1236476.03);
+    addEntry(*checking, 20260302, -1234567.89);
+    checking->cacheRunningBalances();
+    checking->setIcon(VELMAccountIconImages::flattenedIconData(
+        VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("accounticon_car_blue"))));
+    auto savings = addAccount(*document, "Savings");
+    addEntry(*savings, 20260301, -1234567.89);
+    savings->cacheRunningBalances();
+    auto& window = showRegister(checking);
+    if (!window.accountsDrawerIsOpen())
+        window.toggleAccountsDrawer();
+    VELMOutlineView* drawer = window.accountsDrawer_Accounts_Outline();
+    const QAbstractItemModel* model = drawer->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    drawer->setCurrentIndex(model->index(0, 0));
+
+    expectDrawnWhole(drawer, { 0, 1 }, "at the drawer's default width");
+    window.window()->resize(200, 200);
+    expectDrawnWhole(drawer, { 0, 1 }, "with the window at its smallest");
+
+    // The register's figures stay in view and whole as the window narrows: the names give way.
+    LGRAccountEntryOutlineView* register_ = window.entryList_Outline();
+    const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
+    const QList<int> money { static_cast<int>(columns.indexOf("amount")), static_cast<int>(columns.indexOf("balance")) };
+    expectDrawnWhole(register_, money, "in the register with the window at its smallest");
+    // The names give way together: the description is not squeezed to nothing first.
+    const int description = register_->header()->sectionSize(static_cast<int>(columns.indexOf("description")));
+    for (const char* name : { "toFrom", "category" })
+        EXPECT_GE(description + 4, register_->header()->sectionSize(static_cast<int>(columns.indexOf(name)))) << name;
+    // What the list stores is the width the person gave, not the narrowed one.
+    const int toFrom = static_cast<int>(columns.indexOf("toFrom"));
+    const int givenToFrom = LGRMoneyColumns::givenSectionSize(register_->header(), toFrom);
+    EXPECT_LT(register_->header()->sectionSize(toFrom), givenToFrom);
+    const QList<LGRViewColumn> stored = window.entryOutlineViewController()->viewSnapshot().shown;
+    const auto storedToFrom = std::find_if(
+        stored.begin(), stored.end(), [](const LGRViewColumn& column) { return column.identifier == "toFrom"; });
+    ASSERT_NE(storedToFrom, stored.end());
+    EXPECT_EQ(storedToFrom->width, double(givenToFrom));
+    window.window()->resize(900, 500);
+    expectDrawnWhole(register_, money, "in the register at 900 points");
+    window.window()->resize(1600, 500);
+    QTest::qWait(20);
+    EXPECT_EQ(register_->header()->sectionSize(toFrom), givenToFrom) << "widening gives the name its width back";
 }
 
 // The drawer moves the window to make room on the screen, and narrows it only when both are wider than the screen.

@@ -1,5 +1,5 @@
 #include "support/QtPrinters.h"
-#include "RecordingPaintDevice.h"
+#include "support/RecordingPaintDevice.h"
 #include "core/StoredDocumentReportFixture.h"
 
 #include "foundation/LGRSharedDateFormatters.h"
@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace reportstest;
+using lwtest::RecordingPaintDevice;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "support/QtPrinters.h"
-#include "RecordingPaintDevice.h"
+#include "support/RecordingPaintDevice.h"
 #include "bench/BenchSummaryDocument.h"
 #include "core/StoredDocumentReportFixture.h"
 
@@ -25,6 +25,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 using namespace reportstest;
+using lwtest::RecordingPaintDevice;
 
 namespace {
 

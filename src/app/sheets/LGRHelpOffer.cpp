@@ -2,6 +2,7 @@
 
 #include "app/prefs/LGRApplicationFolders.h"
 #include "document/LGRAccountsDocument.h"
+#include "interface/controls/VELMTextAttachmentCell.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
@@ -15,6 +16,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,6 +41,35 @@ std::unique_ptr<QKAlert> richAlert(const QString& statement, const QString& html
     return alert;
 }
 
+const QString helpMenuPictureSource = QStringLiteral(":/images/helpmenu.png");
+
+// The Help menu's picture stands in the message as a text attachment, on the baseline of its own centred line. The
+// label lays its rich text out in a document of its own; should that document not be found, the markup's image shows
+// the same picture.
+void attachHelpMenuPicture(QLabel* message)
+{
+    message->heightForWidth(std::max(1, message->width()));
+    auto* document = message->findChild<QTextDocument*>();
+    const QImage picture = VELMNSImageAdditions::imageNamed(QStringLiteral("helpmenu"));
+    if (!document || picture.isNull())
+        return;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()
+                || fragment.charFormat().toImageFormat().name() != helpMenuPictureSource)
+                continue;
+            VELMTextAttachmentCell::registerWithDocument(document);
+            QTextCharFormat attachment = VELMTextAttachmentCell::attachmentFormat(picture);
+            VELMTextAttachmentCell::velmSetCenterCellBaselineOffset(attachment, true);
+            QTextCursor cursor(document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), attachment);
+            return;
+        }
+}
+
 QString mailLink(const QString& address, bool bold)
 {
     const QString escaped = address.toHtmlEscaped();
@@ -55,7 +88,7 @@ std::unique_ptr<QKAlert> LGRHelpOffer::helpOfferAlert()
 {
     const QString name = LWBundle::bundleName().toHtmlEscaped();
     const QString item = QStringLiteral("&bull;&nbsp;&nbsp;<b>%1:</b>&nbsp;&nbsp;%2");
-    const QString html = QStringLiteral("<p>%1</p><p align=\"center\"><img src=\":/images/helpmenu.png\"></p>"
+    const QString html = QStringLiteral("<p>%1</p><p align=\"center\"><img src=\"%8\"></p>"
                                         "<p>%2<br>%3<br>%4</p>"
                                         "<p>%5 %6%7</p>")
                              .arg(tr("We hope you're enjoying %1!&nbsp; While you learn your way around, check out the "
@@ -68,9 +101,12 @@ std::unique_ptr<QKAlert> LGRHelpOffer::helpOfferAlert()
                                  tr("And if you're looking for a particular feature or have ideas to share please feel "
                                     "free to get in touch with us at"),
                                  mailLink(supportAddress(), true),
-                                 tr(".&nbsp; We appreciate your questions and feedback!"));
-    return richAlert(tr("Good help isn't so hard to come by."), html, QStringLiteral("alert_icon"),
+                                 tr(".&nbsp; We appreciate your questions and feedback!"), helpMenuPictureSource);
+    auto alert = richAlert(tr("Good help isn't so hard to come by."), html, QStringLiteral("alert_icon"),
         { tr("OK"), tr("Send us a message...") });
+    attachHelpMenuPicture(alert->messageView());
+    alert->layoutSubviews();
+    return alert;
 }
 
 std::unique_ptr<QKAlert> LGRHelpOffer::ratingPleaAlert()

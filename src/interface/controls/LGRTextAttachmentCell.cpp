@@ -34,10 +34,15 @@ QPointF LGRTextAttachmentCell::cellBaselineOffset(const QTextFormat& format)
     return format.property(BaselineOffsetProperty).toPointF();
 }
 
-QSizeF LGRTextAttachmentCell::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
+QSizeF LGRTextAttachmentCell::imageSize(const QTextFormat& format)
 {
     const QImage picture = image(format);
     return picture.isNull() ? QSizeF(0, 0) : picture.deviceIndependentSize();
+}
+
+QSizeF LGRTextAttachmentCell::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
+{
+    return imageSize(format);
 }
 
 void LGRTextAttachmentCell::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format)

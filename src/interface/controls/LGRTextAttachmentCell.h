@@ -27,6 +27,8 @@ public:
     // The format of one attachment; insert it with QTextCursor::insertText(QChar::ObjectReplacementCharacter, format).
     static QTextCharFormat attachmentFormat(const QImage& image, const QPointF& cellBaselineOffset = QPointF());
     static QImage image(const QTextFormat& format);
+    // The image's own size in points; nothing without an image.
+    static QSizeF imageSize(const QTextFormat& format);
     static QPointF cellBaselineOffset(const QTextFormat& format);
 
     // The image's size in points; it stands on the baseline before the offset moves it.

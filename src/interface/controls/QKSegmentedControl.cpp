@@ -186,6 +186,12 @@ void QKMatrix::addCell(QAbstractButton* cell, int tag)
         cell->hide();
 }
 
+void QKMatrix::setIntercellSpacing(const QSize& spacing)
+{
+    grid->setHorizontalSpacing(spacing.width());
+    grid->setVerticalSpacing(spacing.height());
+}
+
 void QKMatrix::setCellTransparent(QAbstractButton* cell, bool flag)
 {
     if (!cell)
@@ -298,6 +304,7 @@ void QKMatrix::paintEvent(QPaintEvent*)
     QStylePainter painter(this);
     QStyleOptionFocusRect option;
     option.initFrom(this);
-    option.rect = key->geometry().adjusted(-2, -2, 2, 2);
+    // Kept inside the matrix: a matrix laid out without margins still shows the ring whole.
+    option.rect = key->geometry().adjusted(-2, -2, 2, 2).intersected(rect().adjusted(0, 0, -1, -1));
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }

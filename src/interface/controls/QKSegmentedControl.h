@@ -72,6 +72,8 @@ public:
     QAbstractButton* cellAt(int index) const { return cells.value(index); }
     int cellCount() const { return static_cast<int>(cells.size()); }
     int columns() const { return columnCount; }
+    // The room between neighbouring cells, across and down.
+    void setIntercellSpacing(const QSize& spacing);
     // A transparent cell is neither drawn nor ever the key cell.
     static void setCellTransparent(QAbstractButton* cell, bool flag);
     static bool isCellTransparent(const QAbstractButton* cell);

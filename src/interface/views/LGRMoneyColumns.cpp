@@ -1,9 +1,11 @@
 #include "interface/views/LGRMoneyColumns.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QFontMetrics>
-#include <algorithm>
+#include <QHash>
 #include <QHeaderView>
+#include <algorithm>
 #include <QPointer>
 #include <QTimer>
 
@@ -50,6 +52,105 @@ void fitNow(QAbstractItemView* view, QHeaderView* header, const QList<int>& colu
     }
 }
 
+const char* const givenSizesProperty = "LGRGivenSectionSizes";
+
+// Keeps the widths the name columns were given and narrows them while the list is too narrow for its columns.
+class NamesGivingWay : public QObject {
+public:
+    NamesGivingWay(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> names)
+        : QObject(header)
+        , view(view)
+        , header(header)
+        , names(std::move(names))
+    {
+        pending.setSingleShot(true);
+        pending.setInterval(0);
+        connect(&pending, &QTimer::timeout, this, &NamesGivingWay::fitNames);
+        view->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (adjusting)
+                return;
+            // A name the person (or the program) sized is the width it comes back to, and stands as given until
+            // the list's width changes; a figure's column that widened makes the names give way now.
+            if (this->names().contains(logical))
+                setGiven(logical, size);
+            else
+                pending.start();
+        });
+        pending.start();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            pending.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fitNames()
+    {
+        if (!view)
+            return;
+        adjusting = true;
+        QList<int> giving;
+        QList<int> stretched;
+        for (int column : names()) {
+            if (column < 0 || column >= header->count() || header->isSectionHidden(column))
+                continue;
+            if (header->sectionResizeMode(column) == QHeaderView::Stretch) {
+                stretched.append(column);
+                continue;
+            }
+            giving.append(column);
+            const int size = given.value(column, header->sectionSize(column));
+            setGiven(column, size);
+            if (header->sectionSize(column) != size)
+                header->resizeSection(column, size);
+        }
+        const int floor = std::max(header->minimumSectionSize(), QFontMetrics(view->font()).averageCharWidth() * 6);
+        // A stretched name is counted as wide as the widest other name, so that it gives way with them rather than
+        // being squeezed to nothing first; the header gives it what the others leave.
+        int stretchedWant = floor * 3;
+        for (int column : giving)
+            stretchedWant = std::max(stretchedWant, header->sectionSize(column));
+        // Summed here rather than read from the header, which sizes its stretched sections later.
+        int length = static_cast<int>(stretched.size()) * stretchedWant;
+        for (int column = 0; column < header->count(); ++column)
+            if (!header->isSectionHidden(column) && !stretched.contains(column))
+                length += header->sectionSize(column);
+        const int excess = length - view->viewport()->width();
+        int room = static_cast<int>(stretched.size()) * std::max(0, stretchedWant - floor);
+        for (int column : giving)
+            room += std::max(0, header->sectionSize(column) - floor);
+        if (excess > 0 && room > 0) {
+            const int taken = std::min(excess, room);
+            for (int column : giving) {
+                const int own = std::max(0, header->sectionSize(column) - floor);
+                header->resizeSection(column, header->sectionSize(column) - own * taken / room);
+            }
+        }
+        adjusting = false;
+    }
+
+    // Kept on the header as well, where the widths a list stores are read.
+    void setGiven(int column, int size)
+    {
+        given.insert(column, size);
+        QVariantMap sizes = header->property(givenSizesProperty).toMap();
+        sizes.insert(QString::number(column), size);
+        header->setProperty(givenSizesProperty, sizes);
+    }
+
+    QPointer<QAbstractItemView> view;
+    QHeaderView* header;
+    std::function<QList<int>()> names;
+    QHash<int, int> given;
+    QTimer pending;
+    bool adjusting = false;
+};
+
 } // namespace
 
 namespace LGRMoneyColumns {
@@ -94,6 +195,20 @@ void fit(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>(
     QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, again);
     QObject::connect(model, &QAbstractItemModel::dataChanged, pending, again);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, pending, again);
+}
+
+int givenSectionSize(const QHeaderView* header, int logical)
+{
+    if (!header)
+        return 0;
+    const QVariant given = header->property(givenSizesProperty).toMap().value(QString::number(logical));
+    return given.isValid() ? given.toInt() : header->sectionSize(logical);
+}
+
+void namesGiveWay(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> names)
+{
+    if (view && header && names)
+        new NamesGivingWay(view, header, std::move(names));
 }
 
 } // namespace LGRMoneyColumns

@@ -19,5 +19,12 @@ int widthForFigures(const QFont& font, const QStringList& figures);
 // Widens each money column (logical indexes of the view's model, asked afresh each time, read over its top-level
 // rows) that is narrower than its figures need, now and whenever the model's rows change; never makes one narrower.
 void fit(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> columns);
+// Lets the name columns (logical indexes, asked afresh each time) give way when the list is narrower than its
+// columns, so that the figures stay in view: each is narrowed in proportion to its room, down to a few characters,
+// and widens again up to the width it was given as the list widens. A stretched name shares the narrowing as if it
+// were as wide as the widest other name; the header gives it what is left.
+void namesGiveWay(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> names);
+// The width a column was given, which a name giving way comes back to: what a list stores as the person's width.
+int givenSectionSize(const QHeaderView* header, int logical);
 
 } // namespace LGRMoneyColumns

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QWidget>
 #include <cmath>
 
@@ -101,12 +102,24 @@ void VELMImageAndTextCell::drawText(QPainter* painter, const QStyleOptionViewIte
 
 void VELMImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // A list that leaves the selection to its cells gets it under the picture as well, not only under the text.
+    const QWidget* view = option.widget;
+    const bool kitSelection = view && (view->property("VELMHighlightStyle").toUInt() & VELMHighlightKitSelection);
+    if (!kitSelection && !pictureOf(index).isNull()) {
+        QStyleOptionViewItem row = option;
+        row.features &= ~QStyleOptionViewItem::HasDecoration;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &row, painter, view);
+    }
     drawText(painter, option, index);
     drawImage(painter, option.rect, pictureOf(index));
 }
 
 QSize VELMImageAndTextCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // A row given its size keeps it: the picture is drawn inside it, not beside it.
+    if (const QVariant given = index.data(Qt::SizeHintRole); given.isValid())
+        return given.toSize();
     // The text alone (initStyleOption leaves the picture out), widened by the picture's own width.
     QSize size = VELMListItemDelegate::sizeHint(option, index);
     const QImage picture = pictureOf(index);

@@ -33,6 +33,7 @@
 #include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGRSplitTableModel.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -45,11 +46,44 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace LGRSplitLineKeys;
 
 // ---- The sheet --------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The space between the rows of the schedule page, and between the cells of its matrices, so that a cell stands
+// level with the controls beside it.
+constexpr int matrixRowSpacing = 6;
+
+struct MatrixRow {
+    QAbstractButton* cell;
+    int tag;
+    QList<QWidget*> beside;
+};
+
+// A one-column matrix spanning as many rows of the grid as it has cells, from `row` in `column`; each cell is as
+// tall as the row it stands in, so it lines up with the controls placed beside it.
+void addMatrixBesideRows(QGridLayout* grid, int row, int column, QKMatrix* matrix, const QList<MatrixRow>& rows)
+{
+    matrix->layout()->setContentsMargins(3, 0, 3, 0);
+    matrix->setIntercellSpacing(QSize(0, matrixRowSpacing));
+    for (const MatrixRow& line : rows) {
+        int height = line.cell->sizeHint().height();
+        for (QWidget* widget : line.beside)
+            height = std::max(height, widget->sizeHint().height());
+        line.cell->setFixedHeight(height);
+        for (QWidget* widget : line.beside)
+            widget->setMinimumHeight(height);
+        matrix->addCell(line.cell, line.tag);
+    }
+    grid->addWidget(matrix, row, column, static_cast<int>(rows.size()), 1, Qt::AlignTop);
+}
+
+} // namespace
 
 LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWidget* parent)
     : QDialog(parent)
@@ -79,8 +113,10 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     Schedule_Tab = new QWidget;
     auto* grid = new QGridLayout(Schedule_Tab);
     int row = 0;
-    RepeatInterval_Matrix = new QButtonGroup(Schedule_Tab);
-    RepeatInterval_Preset_Button = new QRadioButton(tr("Repeat:"), Schedule_Tab);
+    grid->setVerticalSpacing(matrixRowSpacing);
+    RepeatInterval_Matrix = new QKMatrix(1, Schedule_Tab);
+    RepeatInterval_Matrix->setObjectName(QStringLiteral("RepeatInterval_Matrix"));
+    RepeatInterval_Preset_Button = new QRadioButton(tr("Repeat:"));
     RepeatInterval_Preset_PopUp = new QKPopUpButton(Schedule_Tab);
     RepeatInterval_Preset_PopUp->setObjectName(QStringLiteral("RepeatInterval_Preset_PopUp"));
     const QList<std::pair<QString, int>> presets { { tr("Daily"), 1 }, { tr("Weekly"), 2 },
@@ -89,10 +125,8 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
         { tr("On the Last Day of Each Quarter"), 11 } };
     for (const auto& [title, tag] : presets)
         RepeatInterval_Preset_PopUp->addItemWithTag(title, tag);
-    grid->addWidget(RepeatInterval_Preset_Button, row, 0);
     grid->addWidget(RepeatInterval_Preset_PopUp, row, 1, 1, 2);
-    ++row;
-    RepeatInterval_Custom_Button = new QRadioButton(tr("Every:"), Schedule_Tab);
+    RepeatInterval_Custom_Button = new QRadioButton(tr("Every:"));
     RepeatInterval_Custom_Field = new QLineEdit(Schedule_Tab);
     RepeatInterval_Custom_Field->setObjectName(QStringLiteral("RepeatInterval_Custom_Field"));
     RepeatInterval_Custom_Field->setValidator(new QIntValidator(0, 9999, RepeatInterval_Custom_Field));
@@ -102,12 +136,12 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
         { tr("Quarters"), 24 }, { tr("Years"), 23 } };
     for (const auto& [title, tag] : everyN)
         RepeatInterval_Custom_PopUp->addItemWithTag(title, tag);
-    grid->addWidget(RepeatInterval_Custom_Button, row, 0);
-    grid->addWidget(RepeatInterval_Custom_Field, row, 1);
-    grid->addWidget(RepeatInterval_Custom_PopUp, row, 2);
-    RepeatInterval_Matrix->addButton(RepeatInterval_Preset_Button, 0);
-    RepeatInterval_Matrix->addButton(RepeatInterval_Custom_Button, 1);
-    ++row;
+    grid->addWidget(RepeatInterval_Custom_Field, row + 1, 1);
+    grid->addWidget(RepeatInterval_Custom_PopUp, row + 1, 2);
+    addMatrixBesideRows(grid, row, 0, RepeatInterval_Matrix,
+        { { RepeatInterval_Preset_Button, 0, { RepeatInterval_Preset_PopUp } },
+            { RepeatInterval_Custom_Button, 1, { RepeatInterval_Custom_Field, RepeatInterval_Custom_PopUp } } });
+    row += 2;
     CustomizeSchedule_Button = new QPushButton(tr("Customize..."), Schedule_Tab);
     ScheduleDescription_Field = new QLabel(Schedule_Tab);
     ScheduleDescription_Field->setObjectName(QStringLiteral("ScheduleDescription_Field"));
@@ -116,26 +150,23 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     grid->addWidget(ScheduleDescription_Field, row, 1, 1, 2);
     ++row;
 
-    RepeatUntil_Matrix = new QButtonGroup(Schedule_Tab);
-    RepeatUntil_Forever_Button = new QRadioButton(tr("Forever"), Schedule_Tab);
-    RepeatUntil_Count_Button = new QRadioButton(tr("Number of times:"), Schedule_Tab);
-    RepeatUntil_Date_Button = new QRadioButton(tr("Until:"), Schedule_Tab);
-    RepeatUntil_Matrix->addButton(RepeatUntil_Forever_Button, 1);
-    RepeatUntil_Matrix->addButton(RepeatUntil_Count_Button, 2);
-    RepeatUntil_Matrix->addButton(RepeatUntil_Date_Button, 3);
+    RepeatUntil_Matrix = new QKMatrix(1, Schedule_Tab);
+    RepeatUntil_Matrix->setObjectName(QStringLiteral("RepeatUntil_Matrix"));
+    RepeatUntil_Forever_Button = new QRadioButton(tr("Forever"));
+    RepeatUntil_Count_Button = new QRadioButton(tr("Number of times:"));
+    RepeatUntil_Date_Button = new QRadioButton(tr("Until:"));
     RepeatUntil_Count_Field = new QLineEdit(Schedule_Tab);
     RepeatUntil_Count_Field->setObjectName(QStringLiteral("RepeatUntil_Count_Field"));
     RepeatUntil_Count_Field->setValidator(new QIntValidator(1, 99999, RepeatUntil_Count_Field));
     RepeatUntil_DatePicker = new VELMTextDatePicker(Schedule_Tab);
-    grid->addWidget(new QLabel(tr("Repeat until:"), Schedule_Tab), row, 0);
-    grid->addWidget(RepeatUntil_Forever_Button, row, 1);
-    ++row;
-    grid->addWidget(RepeatUntil_Count_Button, row, 1);
-    grid->addWidget(RepeatUntil_Count_Field, row, 2);
-    ++row;
-    grid->addWidget(RepeatUntil_Date_Button, row, 1);
-    grid->addWidget(RepeatUntil_DatePicker, row, 2);
-    ++row;
+    auto* untilLabel = new QLabel(tr("Repeat until:"), Schedule_Tab);
+    grid->addWidget(untilLabel, row, 0);
+    grid->addWidget(RepeatUntil_Count_Field, row + 1, 2);
+    grid->addWidget(RepeatUntil_DatePicker, row + 2, 2);
+    addMatrixBesideRows(grid, row, 1, RepeatUntil_Matrix,
+        { { RepeatUntil_Forever_Button, 1, { untilLabel } }, { RepeatUntil_Count_Button, 2, { RepeatUntil_Count_Field } },
+            { RepeatUntil_Date_Button, 3, { RepeatUntil_DatePicker } } });
+    row += 3;
     AlternateDayStyle_Button = new QCheckBox(tr("If on a weekend:"), Schedule_Tab);
     AlternateDayStyle_PopUp = new QKPopUpButton(Schedule_Tab);
     AlternateDayStyle_PopUp->addItemWithTag(tr("Use the Friday before"), 1);
@@ -171,11 +202,15 @@ void LGRScheduleSheet::wireControls()
     // sheet they come from; the repeat-until date is this sheet's.
     LGRSetUpSheetDateField(RepeatUntil_DatePicker);
     // The lent first page keeps the entry sheet's reading order (the start date, its calendar, the type, the
-    // amount, …); the repeat-until choice leads to its date, then to the weekend adjustment.
-    setTabOrder(RepeatUntil_Forever_Button, RepeatUntil_Count_Button);
-    setTabOrder(RepeatUntil_Count_Button, RepeatUntil_Count_Field);
-    setTabOrder(RepeatUntil_Count_Field, RepeatUntil_Date_Button);
-    setTabOrder(RepeatUntil_Date_Button, RepeatUntil_DatePicker->datePicker());
+    // amount, …); on the schedule page the reading order runs row by row, the repeat-until date leading to the
+    // weekend adjustment. Each matrix takes the focus once and Tab walks its cells before leaving it.
+    setTabOrder(RepeatInterval_Matrix, RepeatInterval_Preset_PopUp);
+    setTabOrder(RepeatInterval_Preset_PopUp, RepeatInterval_Custom_Field);
+    setTabOrder(RepeatInterval_Custom_Field, RepeatInterval_Custom_PopUp);
+    setTabOrder(RepeatInterval_Custom_PopUp, CustomizeSchedule_Button);
+    setTabOrder(CustomizeSchedule_Button, RepeatUntil_Matrix);
+    setTabOrder(RepeatUntil_Matrix, RepeatUntil_Count_Field);
+    setTabOrder(RepeatUntil_Count_Field, RepeatUntil_DatePicker->datePicker());
     setTabOrder(RepeatUntil_DatePicker->datePicker(), AlternateDayStyle_Button);
 }
 
@@ -283,7 +318,8 @@ LGRScheduleSheet* LGRScheduleSheetsController::makeSheet(LGRScheduleSheet::Side 
         [this, sheet] { RepeatInterval_Custom_PopUp(*sheet); });
     connect(sheet->RepeatInterval_Custom_Field, &QLineEdit::editingFinished, this,
         [this, sheet] { RepeatInterval_Custom_Field(*sheet); });
-    connect(sheet->RepeatUntil_Matrix, &QButtonGroup::idClicked, this, [this, sheet] { RepeatUntil_Button(*sheet); });
+    connect(sheet->RepeatUntil_Matrix->cellGroup(), &QButtonGroup::idClicked, this,
+        [this, sheet] { RepeatUntil_Button(*sheet); });
     connect(sheet->AlternateDayStyle_Button, &QCheckBox::clicked, this,
         [this, sheet] { AlternateDayStyle_Button(*sheet); });
     connect(sheet->CustomizeSchedule_Button, &QPushButton::clicked, this,

@@ -14,8 +14,8 @@ class LGREntrySheet;
 class LGREntrySheetHost;
 class LGREntrySheetsController;
 class LGRSplitTotalScoop;
-class QButtonGroup;
 class QCheckBox;
+class QKMatrix;
 class QKPopUpButton;
 class QKSegmentedControl;
 class QLabel;
@@ -50,7 +50,7 @@ public:
     QStackedWidget* TabView = nullptr;
     QWidget* Schedule_Tab = nullptr;
 
-    QButtonGroup* RepeatInterval_Matrix = nullptr;
+    QKMatrix* RepeatInterval_Matrix = nullptr; // cells tagged 0 preset, 1 every-N
     QRadioButton* RepeatInterval_Preset_Button = nullptr;
     QRadioButton* RepeatInterval_Custom_Button = nullptr;
     QKPopUpButton* RepeatInterval_Preset_PopUp = nullptr; // tags 1-6, 10, 11
@@ -58,7 +58,7 @@ public:
     QLineEdit* RepeatInterval_Custom_Field = nullptr;
     QPushButton* CustomizeSchedule_Button = nullptr;
     QLabel* ScheduleDescription_Field = nullptr;
-    QButtonGroup* RepeatUntil_Matrix = nullptr;
+    QKMatrix* RepeatUntil_Matrix = nullptr; // cells tagged by the repeat-until code
     QRadioButton* RepeatUntil_Forever_Button = nullptr;
     QRadioButton* RepeatUntil_Count_Button = nullptr;
     QRadioButton* RepeatUntil_Date_Button = nullptr;

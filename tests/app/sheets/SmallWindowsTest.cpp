@@ -13,6 +13,7 @@
 #include "app/sheets/QKRestrictedTextBrowser.h"
 #include "document/AccountsDocumentFixture.h"
 #include "foundation/LGREditingCurrency.h"
+#include "interface/controls/VELMTextAttachmentCell.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
@@ -30,6 +31,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -403,6 +407,48 @@ TEST_F(SmallWindowsTest, HelpOfferAndRatingPleaConditions)
     ASSERT_EQ(openedLinks.size(), 1);
     EXPECT_TRUE(openedLinks.first().startsWith(QStringLiteral("https://")));
     EXPECT_EQ(LWUserDefaults::standardUserDefaults().integerForKey(QStringLiteral("showedRatingPlea")), 1);
+}
+
+// The help offer shows the Help menu's picture as a text attachment on a centred line of its own, and draws it.
+TEST_F(SmallWindowsTest, TheHelpOfferShowsTheHelpMenuPictureInItsMessage)
+{
+    const auto alert = LGRHelpOffer::helpOfferAlert();
+    QLabel* message = alert->messageView();
+    auto* document = message->findChild<QTextDocument*>();
+    ASSERT_NE(document, nullptr);
+    const QImage picture = VELMNSImageAdditions::imageNamed(QStringLiteral("helpmenu"));
+    ASSERT_FALSE(picture.isNull());
+    QTextBlock holding;
+    int attachments = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            EXPECT_FALSE(format.isImageFormat()) << "the picture is shown once, as the attachment";
+            if (format.objectType() != VELMTextAttachmentCell::objectType)
+                continue;
+            ++attachments;
+            holding = block;
+            EXPECT_EQ(VELMTextAttachmentCell::image(format), picture);
+            EXPECT_EQ(VELMTextAttachmentCell::cellBaselineOffset(format), QPointF());
+        }
+    ASSERT_EQ(attachments, 1);
+    EXPECT_EQ(holding.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(holding.text().trimmed(), QString(QChar::ObjectReplacementCharacter));
+
+    // Drawn where its line is: the line's middle row holds the picture's colours, not only the panel's.
+    alert->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert->window()));
+    const QImage shot = message->grab().toImage();
+    const QRectF line = document->documentLayout()->blockBoundingRect(holding);
+    const QColor panel = shot.pixelColor(1, 1);
+    const qreal ratio = shot.devicePixelRatio();
+    const int y = qRound((line.center().y() + message->contentsRect().top()) * ratio);
+    int painted = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixelColor(x, y) != panel)
+            ++painted;
+    EXPECT_GT(painted, qRound(picture.deviceIndependentSize().width() * ratio) / 2);
+    alert->window()->hide();
 }
 
 TEST_F(SmallWindowsTest, TheAboutWindowShowsVersionAndTagLine)

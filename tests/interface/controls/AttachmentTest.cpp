@@ -1,7 +1,10 @@
 #include "interface/controls/QKPopUpButtonTextAttachmentCell.h"
+#include "interface/controls/VELMTextAttachmentCell.h"
 #include "platform/LWPropertyList.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -129,4 +132,38 @@ TEST(TextAttachmentCell, TheBaselineOffsetMovesTheImageUpOrDown)
     QTextCharFormat format = LGRTextAttachmentCell::attachmentFormat(QImage(), QPointF(0, -1));
     LGRTextAttachmentCell cell;
     EXPECT_EQ(cell.intrinsicSize(nullptr, 0, format), QSizeF(0, 0)) << "no image takes no room";
+}
+
+// A picture in a message stands on the baseline, moved up by its offset unless it is centred, which keeps it on the
+// baseline whatever offset it holds.
+TEST(TextAttachment, ThePictureMovesByItsOffsetUnlessCentred)
+{
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const auto topOfRed = [&red](const QPointF& offset, bool centred) {
+        QTextDocument document;
+        VELMTextAttachmentCell::registerWithDocument(&document);
+        QTextCursor cursor(&document);
+        cursor.insertText(QStringLiteral("Help "));
+        QTextCharFormat format = VELMTextAttachmentCell::attachmentFormat(red);
+        VELMTextAttachmentCell::velmSetCellBaselineOffset(format, offset);
+        VELMTextAttachmentCell::velmSetCenterCellBaselineOffset(format, centred);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+        QImage canvas(200, 60, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        document.drawContents(&painter);
+        painter.end();
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (canvas.pixelColor(x, y) == QColor(Qt::red))
+                    return y;
+        return -1;
+    };
+    const int onBaseline = topOfRed(QPointF(), false);
+    ASSERT_GE(onBaseline, 0);
+    EXPECT_EQ(topOfRed(QPointF(0, 5), false), onBaseline - 5);
+    EXPECT_EQ(topOfRed(QPointF(0, -3), false), onBaseline + 3);
+    EXPECT_EQ(topOfRed(QPointF(0, 5), true), onBaseline);
+    EXPECT_EQ(VELMTextAttachmentCell::cellBaselineOffset(VELMTextAttachmentCell::attachmentFormat(red)), QPointF());
 }

@@ -408,11 +408,59 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
                     return next;
                 };
                 VELMDatePicker* until = sheet.RepeatUntil_DatePicker->datePicker();
-                EXPECT_EQ(nextTabStop(sheet.RepeatUntil_Date_Button), until);
+                EXPECT_EQ(nextTabStop(sheet.RepeatUntil_Matrix), sheet.RepeatUntil_Count_Field);
+                EXPECT_EQ(nextTabStop(sheet.RepeatUntil_Count_Field), until);
                 QWidget* after = nextTabStop(until);
                 while (after && sheet.RepeatUntil_DatePicker->isAncestorOf(after))
                     after = nextTabStop(after);
                 EXPECT_EQ(after, sheet.AlternateDayStyle_Button);
+            } },
+        { "the repeat choices are matrices: arrows and the space bar choose, Tab walks the cells and then leaves",
+            [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, Qt::ControlModifier);
+                ASSERT_EQ(sheet.TabView->currentWidget(), sheet.Schedule_Tab);
+                ASSERT_TRUE(sheet.RepeatUntil_Forever_Button->isChecked());
+                // The interval: the first cell takes the keys; the arrow moves to the other, the space bar chooses it
+                // and Tab leaves for the field it enabled.
+                sheet.RepeatInterval_Matrix->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), sheet.RepeatInterval_Matrix);
+                EXPECT_EQ(sheet.RepeatInterval_Matrix->keyCell(), sheet.RepeatInterval_Preset_Button);
+                QTest::keyClick(sheet.RepeatInterval_Matrix, Qt::Key_Down);
+                QTest::keyClick(sheet.RepeatInterval_Matrix, Qt::Key_Space);
+                EXPECT_TRUE(sheet.RepeatInterval_Custom_Button->isChecked());
+                EXPECT_FALSE(sheet.RepeatInterval_Preset_Button->isChecked());
+                EXPECT_TRUE(sheet.RepeatInterval_Custom_Field->isEnabled());
+                EXPECT_FALSE(sheet.RepeatInterval_Preset_PopUp->isEnabled());
+                QTest::keyClick(sheet.RepeatInterval_Matrix, Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), sheet.RepeatInterval_Custom_Field);
+
+                // Repeat until: Tab walks the cells, then leaves for the count field the space bar enabled.
+                sheet.RepeatUntil_Matrix->setFocus(Qt::TabFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), sheet.RepeatUntil_Matrix);
+                EXPECT_EQ(sheet.RepeatUntil_Matrix->keyCell(), sheet.RepeatUntil_Forever_Button);
+                QTest::keyClick(sheet.RepeatUntil_Matrix, Qt::Key_Tab);
+                EXPECT_EQ(sheet.RepeatUntil_Matrix->keyCell(), sheet.RepeatUntil_Count_Button);
+                QTest::keyClick(sheet.RepeatUntil_Matrix, Qt::Key_Space);
+                EXPECT_TRUE(sheet.RepeatUntil_Count_Button->isChecked());
+                EXPECT_TRUE(sheet.RepeatUntil_Count_Field->isEnabled());
+                EXPECT_FALSE(sheet.RepeatUntil_DatePicker->isEnabled());
+                QTest::keyClick(sheet.RepeatUntil_Matrix, Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), sheet.RepeatUntil_Matrix);
+                EXPECT_EQ(sheet.RepeatUntil_Matrix->keyCell(), sheet.RepeatUntil_Date_Button);
+                QTest::keyClick(sheet.RepeatUntil_Matrix, Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), sheet.RepeatUntil_Count_Field);
+                // Shift-Tab from the field goes back into the matrix.
+                QTest::keyClick(sheet.RepeatUntil_Count_Field, Qt::Key_Backtab);
+                EXPECT_EQ(QApplication::focusWidget(), sheet.RepeatUntil_Matrix);
+
+                // Each cell stands level with the controls of its row.
+                const auto middle = [&sheet](QWidget* widget) {
+                    return widget->mapTo(sheet.Schedule_Tab, widget->rect().center()).y();
+                };
+                EXPECT_NEAR(middle(sheet.RepeatInterval_Custom_Button), middle(sheet.RepeatInterval_Custom_Field), 1);
+                EXPECT_NEAR(middle(sheet.RepeatUntil_Date_Button), middle(sheet.RepeatUntil_DatePicker), 1);
+                EXPECT_NEAR(middle(sheet.RepeatUntil_Count_Button), middle(sheet.RepeatUntil_Count_Field), 1);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
             } },
         { "four pages, the first shown",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -7,16 +8,17 @@
 #include <QString>
 #include <QTransform>
 
-namespace reportstest {
+namespace lwtest {
 
 // A paint device that draws nothing and keeps every text drawn on it with the point (in device coordinates) where
-// its baseline starts, so a test can read what a view drew and where.
+// its baseline starts and its font, so a test can read what a view drew, where and how wide.
 class RecordingPaintDevice : public QPaintDevice {
 public:
     struct Text {
         QPointF origin;
         QString text;
         QTransform transform;
+        QFont font;
     };
 
     RecordingPaintDevice(int width, int height)
@@ -66,7 +68,7 @@ private:
         void drawTextItem(const QPointF& point, const QTextItem& item) override
         {
             const QTransform transform = state ? state->transform() : QTransform();
-            texts.append({ transform.map(point), item.text(), transform });
+            texts.append({ transform.map(point), item.text(), transform, item.font() });
         }
         Type type() const override { return User; }
         QList<Text> texts;
@@ -76,4 +78,4 @@ private:
     int m_height;
 };
 
-} // namespace reportstest
+} // namespace lwtest
