@@ -213,9 +213,9 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
 
     auto* model = new LGRImportPreviewSplitModel(this, sheet);
     (side == LGREntrySheet::Debit ? m_debitModel : m_depositModel) = model;
-    sheet->Split_Table->setModel(model);
-    // The register's cell editors: completing boxes served by the preview, amounts by the shared amount editor; a
-    // payee stored by the user fills the line's empty category unless the sheet is changing tabs or closing.
+    // The register's row controls (the table is view-based): completing boxes served by the preview, amounts by the
+    // shared amount editor; a payee stored by the user fills the line's empty category unless the sheet is changing
+    // tabs or closing.
     sheet->Split_Table->setItemDelegate(new LGRSplitLineItemDelegate(
         LGRSplitLineCellHooks { this, this, this,
             [](int column) { return LGRImportPreviewSplitModel::columnIdentifiers().value(column); },
@@ -228,7 +228,8 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
         sheet->Split_Table));
     LGRAmountFieldEditor::sharedEditor()->editField(sheet->Amount_Field, [this] { return accountFormatter(true); });
     sheet->Amount_Field->setSpeakableCharacters(QStringLiteral("0123456789.,"));
-    sheet->Split_Table->setTableDelegate(this);
+    sheet->Split_Table->setTableDelegate(&m_splitTableProxy);
+    sheet->Split_Table->setModel(model);
     sheet->Split_Table->setEmptyString(tr("Double-click to add a line item"));
     sheet->Split_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sheet->Split_Table->setColumnWidth(0, 150);
@@ -728,6 +729,12 @@ void LGRImportPreviewSheets::clearSplit(LGREntrySheet& sheet)
     splitModel(sheet)->reload();
     sheet.Amount_Field->setText(amountText(0.0, true));
     splitSyncUI(sheet);
+}
+
+QWidget* LGRImportPreviewSheets::viewBasedTableViewViewForTableColumnRow(
+    VELMViewBasedTableView* table, int, const QModelIndex& index)
+{
+    return LGRSplitLineItemDelegate::rowControlForTable(table, index);
 }
 
 void LGRImportPreviewSheets::tableViewWillTabToColumnToRow(
