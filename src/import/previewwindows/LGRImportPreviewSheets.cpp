@@ -858,10 +858,10 @@ void LGRImportPreviewSheets::resetLists()
 
 QVariantMap* LGRImportPreviewSheets::splitLineOfCell(const QKComboBoxCell* cell)
 {
-    const QVariant row = cell ? cell->property("splitRow") : QVariant();
-    if (!row.isValid() || !m_lines || row.toInt() < 0 || row.toInt() >= m_lines->size())
+    const int row = LGRSplitLines::lineOfControl(cell);
+    if (!m_lines || row < 0 || row >= m_lines->size())
         return nullptr;
-    return &(*m_lines)[row.toInt()];
+    return &(*m_lines)[row];
 }
 
 QStringList LGRImportPreviewSheets::listFor(QKComboBoxCell* cell, const QString* text)

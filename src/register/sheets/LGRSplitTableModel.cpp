@@ -315,14 +315,24 @@ QWidget* LGRSplitLineItemDelegate::rowControlForTable(VELMViewBasedTableView* ta
     return lines ? lines->createRowControl(table->viewport(), index) : nullptr;
 }
 
+int LGRSplitLines::lineOfControl(const QWidget* box)
+{
+    if (!box || !box->property("splitRow").isValid())
+        return -1;
+    // The row the box's cell has now; the row it was made in only while it lies in no table.
+    const auto* table = dynamic_cast<const VELMViewBasedTableView*>(VELMRowControlHost::enclosingHost(box));
+    const auto* control = dynamic_cast<const VELMRowControl*>(box);
+    if (!table || !control)
+        return box->property("splitRow").toInt();
+    const QModelIndex index = table->indexOfRowControl(control);
+    return index.isValid() ? index.row() : -1;
+}
+
 void LGRSplitLineItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* field = qobject_cast<QLineEdit*>(editor);
     if (!field)
         return;
-    // A line's box knows the line it lies in now: lines above it come and go.
-    if (qobject_cast<QKComboBoxCell*>(editor))
-        editor->setProperty("splitRow", index.row());
     // A control of the row shows the value as the list reads; typing in it, its amount in the editing form.
     const bool shown = dynamic_cast<VELMRowControl*>(editor) && !editor->hasFocus();
     field->setText(index.data(shown ? Qt::DisplayRole : Qt::EditRole).toString());

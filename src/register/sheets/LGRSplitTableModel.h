@@ -63,6 +63,8 @@ QList<QVariantMap> withoutEmptyLines(const QList<QVariantMap>& lines);
 // The category a line's payee names from the sheet itself: the last other line with that payee (ignoring case) and a
 // category, else the sheet's own category when the sheet's payee is that one; empty when neither holds.
 QString categoryForPayee(const QList<QVariantMap>& lines, int row, const QString& payee, const LGREntrySheet& sheet);
+// The line a box of a split table lies in now, as lines above it come and go; -1 for a box of no line.
+int lineOfControl(const QWidget* box);
 } // namespace LGRSplitLines
 
 // What a split table's cell editors ask of the sheet they serve: the register's entry sheets and the import

@@ -1,6 +1,7 @@
 #include "SheetsFixture.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/QKTableRowControls.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 #include "register/sheets/LGRSplitTableModel.h"
@@ -78,6 +79,8 @@ TEST_F(SheetsTest, SplitLinesAreRowsOfControls)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(rowControl(sheet, 0, "toFrom")->text(), "Chemist");
     EXPECT_EQ(rowControl(sheet, 0, "description")->text(), "");
+    EXPECT_EQ(sheets->splitLineOfComboBoxCell(qobject_cast<QKComboBoxCell*>(rowControl(sheet, 0, "toFrom"))), 0)
+        << "the box lists for the line it lies in now";
     sheet->Split_Table->selectRow(0);
     ASSERT_TRUE(sheet->Split_Table->editRowControl(sheets->splitModel(*sheet)->index(0, 2)));
     QTest::keyClicks(QApplication::focusWidget(), "Soap");
