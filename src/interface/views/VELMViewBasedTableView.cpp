@@ -171,10 +171,11 @@ bool VELMViewBasedTableView::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* control = dynamic_cast<VELMRowControl*>(watched);
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A control's own list taking the focus, or its window going to the back, ends no editing.
         const QVariant stored = widget ? widget->property(storedTextProperty) : QVariant();
         if (widget)
             widget->setProperty(storedTextProperty, QVariant());
+        // A control's own list taking the focus, or its window going to the back, ends no editing; nor does the
+        // focus leaving a control whose text Return, Tab or Backtab stored already.
         if (widget && control && reason != Qt::PopupFocusReason && QApplication::focusWidget() != widget
             && !(stored.isValid() && stored.toString() == rowControlText(widget))) {
             const QModelIndex index = indexOfRowControl(control);
@@ -194,9 +195,18 @@ void VELMViewBasedTableView::drawRowsUnderCells(const QRect& area)
         return;
     QPainter painter(viewport());
     painter.setClipRect(area);
+    const int rows = model()->rowCount(rootIndex());
+    // Below the last row the bands go on as the table's own background.
+    if (usesAlternatingRowBackgroundColors()) {
+        const auto [even, odd] = alternatingRowBackgroundColors();
+        const int below = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+        if (below < area.bottom())
+            VELMListViewSupport::drawRowBands(painter, QRect(area.left(), below, area.width(), area.bottom() - below + 1),
+                below, verticalHeader()->defaultSectionSize(), rows % 2, even, odd);
+    }
     const int first = std::max(0, rowAt(area.top()));
     const int lastAt = rowAt(area.bottom());
-    const int last = lastAt >= 0 ? lastAt : model()->rowCount(rootIndex()) - 1;
+    const int last = lastAt >= 0 ? lastAt : rows - 1;
     const int width = std::min(viewport()->width(), horizontalHeader()->length() - horizontalOffset());
     for (int row = first; row <= last; ++row) {
         if (isRowHidden(row))

@@ -128,6 +128,9 @@ TEST(ViewBasedTable, RowViewsDrawBandsAndTheSelectionByTheWindowsState)
     };
     EXPECT_EQ(inkAt(1), QColor(200, 230, 200));
     EXPECT_EQ(inkAt(2), QColor(250, 250, 250));
+    const QRect last = t.table.visualRect(t.model.index(2, 2));
+    EXPECT_EQ(t.table.viewport()->grab().toImage().pixelColor(last.right() - 3, last.bottom() + 6), QColor(200, 230, 200))
+        << "the bands go on below the last row";
 
     t.table.selectRow(1);
     const QColor active = inkAt(1);
