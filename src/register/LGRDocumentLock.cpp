@@ -6,6 +6,7 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
 #include "interface/controls/LGRButtonImages.h"
+#include "interface/views/VELMImageView.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
@@ -66,7 +67,7 @@ void LGRDocumentLock::buildSheet()
     m_sheet = new QDialog(m_controller.window());
     m_sheet->setObjectName(QStringLiteral("authenticationSheet"));
     auto* layout = new QHBoxLayout(m_sheet);
-    m_icon = new QLabel;
+    m_icon = new VELMImageView;
     m_icon->setFixedSize(64, 64);
     layout->addWidget(m_icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
@@ -152,8 +153,8 @@ void LGRDocumentLock::authenticationSheet_Open()
         window->activateWindow();
     }
     m_rememberedFocus = QApplication::focusWidget();
-    m_icon->setPixmap(QPixmap::fromImage(LGRAlertIconWithBadge(VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")),
-        VELMNSImageAdditions::imageNamed(QStringLiteral("lock")))));
+    m_icon->setImage(LGRAlertIconWithBadge(VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon")),
+        VELMNSImageAdditions::imageNamed(QStringLiteral("lock"))));
     m_password->clear();
     m_alert->clear();
     m_ok->setEnabled(true);

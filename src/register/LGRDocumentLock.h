@@ -10,6 +10,7 @@
 class LGRAccountsDocument;
 class LGRAccountsDocumentController;
 class QLabel;
+class VELMImageView;
 class QLineEdit;
 class QPushButton;
 
@@ -62,7 +63,7 @@ public:
     bool isLocked() const;
 
     QDialog* authenticationSheet() const { return m_sheet; }
-    QLabel* authenticationSheet_Icon_View() const { return m_icon; }
+    VELMImageView* authenticationSheet_Icon_View() const { return m_icon; }
     QLineEdit* authenticationSheet_Password_Field() const { return m_password; }
     QLabel* authenticationSheet_Alert_Field() const { return m_alert; }
     QPushButton* authenticationSheet_OK_Button() const { return m_ok; }
@@ -79,7 +80,7 @@ private:
     LGRAccountsDocumentController& m_controller;
     Hooks m_hooks;
     QPointer<QDialog> m_sheet;
-    QLabel* m_icon = nullptr;
+    VELMImageView* m_icon = nullptr;
     QLineEdit* m_password = nullptr;
     QLabel* m_alert = nullptr;
     QPushButton* m_ok = nullptr;

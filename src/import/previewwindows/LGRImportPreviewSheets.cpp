@@ -213,9 +213,9 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
 
     auto* model = new LGRImportPreviewSplitModel(this, sheet);
     (side == LGREntrySheet::Debit ? m_debitModel : m_depositModel) = model;
-    sheet->Split_Table->setModel(model);
-    // The register's cell editors: completing boxes served by the preview, amounts by the shared amount editor; a
-    // payee stored by the user fills the line's empty category unless the sheet is changing tabs or closing.
+    // The register's row controls (the table is view-based): completing boxes served by the preview, amounts by the
+    // shared amount editor; a payee stored by the user fills the line's empty category unless the sheet is changing
+    // tabs or closing.
     sheet->Split_Table->setItemDelegate(new LGRSplitLineItemDelegate(
         LGRSplitLineCellHooks { this, this, this,
             [](int column) { return LGRImportPreviewSplitModel::columnIdentifiers().value(column); },
@@ -228,7 +228,8 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
         sheet->Split_Table));
     LGRAmountFieldEditor::sharedEditor()->editField(sheet->Amount_Field, [this] { return accountFormatter(true); });
     sheet->Amount_Field->setSpeakableCharacters(QStringLiteral("0123456789.,"));
-    sheet->Split_Table->setTableDelegate(this);
+    sheet->Split_Table->setTableDelegate(&m_splitTableProxy);
+    sheet->Split_Table->setModel(model);
     sheet->Split_Table->setEmptyString(tr("Double-click to add a line item"));
     sheet->Split_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sheet->Split_Table->setColumnWidth(0, 150);
@@ -730,6 +731,12 @@ void LGRImportPreviewSheets::clearSplit(LGREntrySheet& sheet)
     splitSyncUI(sheet);
 }
 
+QWidget* LGRImportPreviewSheets::viewBasedTableViewViewForTableColumnRow(
+    VELMViewBasedTableView* table, int, const QModelIndex& index)
+{
+    return LGRSplitLineItemDelegate::rowControlForTable(table, index);
+}
+
 void LGRImportPreviewSheets::tableViewWillTabToColumnToRow(
     QAbstractItemView* view, int& column, int& row, int fromColumn, int fromRow)
 {
@@ -851,10 +858,10 @@ void LGRImportPreviewSheets::resetLists()
 
 QVariantMap* LGRImportPreviewSheets::splitLineOfCell(const QKComboBoxCell* cell)
 {
-    const QVariant row = cell ? cell->property("splitRow") : QVariant();
-    if (!row.isValid() || !m_lines || row.toInt() < 0 || row.toInt() >= m_lines->size())
+    const int row = LGRSplitLines::lineOfControl(cell);
+    if (!m_lines || row < 0 || row >= m_lines->size())
         return nullptr;
-    return &(*m_lines)[row.toInt()];
+    return &(*m_lines)[row];
 }
 
 QStringList LGRImportPreviewSheets::listFor(QKComboBoxCell* cell, const QString* text)

@@ -2,6 +2,7 @@
 
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/views/VELMListViewSupport.h"
+#include "interface/views/VELMTableViewDelegateProxy.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 #include "register/sheets/LGREntrySheet.h"
 
@@ -57,7 +58,7 @@ private:
 class LGRImportPreviewSheets : public QObject,
                                public QKComboBoxCellDataSource,
                                public QKComboBoxCellDelegate,
-                               public VELMTableViewDelegate,
+                               public VELMTableViewDelegateProxyTarget,
                                public LGREntryDetailComboBoxCellEditingDelegate {
     Q_OBJECT
 public:
@@ -132,6 +133,7 @@ public:
 
     // ---- Split table delegate ----
     void tableViewWillTabToColumnToRow(QAbstractItemView* view, int& column, int& row, int fromColumn, int fromRow) override;
+    QWidget* viewBasedTableViewViewForTableColumnRow(VELMViewBasedTableView* table, int column, const QModelIndex& index) override;
 
     // ---- Replace offer ----
     std::optional<bool> shouldPresentReplaceOptionForString(const QString& text, LGREntryDetailComboBoxCell* cell) override;
@@ -156,6 +158,8 @@ private:
     LGRImportPreviewSheetsHost& m_host;
     QPointer<LGREntrySheet> m_debit;
     QPointer<LGREntrySheet> m_deposit;
+    // The split tables' delegate: it makes them view-based, the sheets answering through it.
+    VELMTableViewDelegateProxy m_splitTableProxy { this };
     LGRImportPreviewSplitModel* m_debitModel = nullptr;
     LGRImportPreviewSplitModel* m_depositModel = nullptr;
     std::shared_ptr<LGRImportEntry> m_editEntry;

@@ -76,14 +76,20 @@ public:
     explicit QKTableRowViewTextField(QWidget* parent = nullptr) : QKTableRowControl(parent) { }
 };
 
-class QKTableRowViewComboBox : public QKTableRowControl<QKComboBox> {
-    Q_OBJECT
+// A combo box of the kit (or one made from it) made a row control.
+template <typename Box> class QKTableRowComboControl : public QKTableRowControl<Box> {
 public:
-    explicit QKTableRowViewComboBox(QWidget* parent = nullptr) : QKTableRowControl(parent) { }
+    explicit QKTableRowComboControl(QWidget* parent) : QKTableRowControl<Box>(parent) { }
     // Closes the list and takes the chosen item's spelling.
-    void finishRowControlEditing() override { endEditing(); }
+    void finishRowControlEditing() override { this->endEditing(); }
 
 protected:
     // With its list open, Return chooses the item and editing stays.
-    bool listIsOpen() const override { return editorListIsShowing(); }
+    bool listIsOpen() const override { return this->editorListIsShowing(); }
+};
+
+class QKTableRowViewComboBox : public QKTableRowComboControl<QKComboBox> {
+    Q_OBJECT
+public:
+    explicit QKTableRowViewComboBox(QWidget* parent = nullptr) : QKTableRowComboControl(parent) { }
 };

@@ -1,6 +1,7 @@
 #include "interface/views/QKAlert.h"
 
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMImageView.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWUserDefaults.h"
@@ -74,7 +75,7 @@ void QKAlertButton::updateCountdown()
 QKAlert::QKAlert(const QString& title, const QString& statement, const QString& message, const QImage& icon,
     const QStringList& buttonTitles)
     : panel(new QDialog)
-    , iconLabel(new QLabel(panel))
+    , iconLabel(new VELMImageViewNoAccessibility(panel))
     , statementLabel(new QLabel(panel))
     , messageLabel(new QLabel)
     , messageScroll(new QScrollArea(panel))

@@ -6,6 +6,8 @@
 #include "interface/views/VELMGeometry.h"
 #include "interface/views/VELMUtilities.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
@@ -198,4 +200,40 @@ bool VELMImageView::event(QEvent* event)
     if (event->type() == QEvent::ScreenChangeInternal)
         update();
     return QWidget::event(event);
+}
+
+namespace {
+
+// What the accessibility system learns of a decorative image: nothing to show or to read.
+class VELMIgnoredImageAccessible : public QAccessibleWidget {
+public:
+    explicit VELMIgnoredImageAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) { }
+    QAccessible::State state() const override
+    {
+        QAccessible::State ignored = QAccessibleWidget::state();
+        ignored.invisible = true;
+        ignored.focusable = false;
+        return ignored;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+QAccessibleInterface* ignoredImageFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("VELMImageViewNoAccessibility") && object && object->isWidgetType())
+        return new VELMIgnoredImageAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+VELMImageViewNoAccessibility::VELMImageViewNoAccessibility(QWidget* parent)
+    : QLabel(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ignoredImageFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setFocusPolicy(Qt::NoFocus);
 }

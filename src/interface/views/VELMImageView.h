@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
@@ -50,4 +51,13 @@ private:
     QImage setDefault;
     QString defaultText;
     QTextDocument* defaultAttributed = nullptr;
+};
+
+// A decorative image (an alert's icon, a status mark beside a text): the platform's image label, passed over by the
+// accessibility system, which neither lists it nor reads it out.
+class VELMImageViewNoAccessibility : public QLabel {
+    Q_OBJECT
+public:
+    explicit VELMImageViewNoAccessibility(QWidget* parent = nullptr);
+    bool accessibilityIsIgnored() const { return true; }
 };

@@ -466,6 +466,10 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 {
     QStyleOptionViewItem cell = option;
     const QWidget* view = option.widget;
+    // In a view-based table a cell's control shows its value: drawn here too, the text would show twice.
+    if (const auto* list = qobject_cast<const QAbstractItemView*>(view);
+        list && list->property("VELMViewBased").toBool() && list->indexWidget(index))
+        return;
     if (view)
         cell.rect = VELMListViewSupport::insetCellRect(cell.rect, view->property("VELMCellInset").toSizeF());
     const uint32_t style = view ? view->property("VELMHighlightStyle").toUInt() : 0;

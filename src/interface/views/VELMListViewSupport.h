@@ -53,6 +53,10 @@ public:
     {
         return std::nullopt;
     }
+    // The control a view-based table puts in a cell (a text field, a pop-up button, a combo box of the row, made with
+    // the table's viewport as parent); none leaves the cell drawn by the table. Only a delegate proxy answers it, so
+    // only the tables the proxy serves are view-based.
+    virtual QWidget* tableViewViewForTableColumnRow(QAbstractItemView*, int /*column*/, const QModelIndex&) { return nullptr; }
     // An image drawn as the row's selection instead of the kit's.
     virtual std::optional<QImage> tableViewCustomHighlightImageForRow(QAbstractItemView*, int /*row*/) { return std::nullopt; }
     // A drag of rows started, at a point of the screen.

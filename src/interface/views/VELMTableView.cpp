@@ -83,15 +83,26 @@ void VELMTableView::initViewItemOption(QStyleOptionViewItem* option) const
 
 void VELMTableView::paintEvent(QPaintEvent* event)
 {
-    willDrawRect(event->rect());
+    drawRowsUnderCells(event->rect());
+    paintWithoutDropIndicator(event);
+    QPainter painter(viewport());
+    if (model() && model()->rowCount() == 0)
+        drawEmptyText(painter);
+    drawDropHighlight(painter);
+}
+
+void VELMTableView::drawRowsUnderCells(const QRect& area)
+{
+    willDrawRect(area);
     {
         QPainter painter(viewport());
+        const QRect rect = area;
         const int bandHeight = verticalHeader()->defaultSectionSize();
         const int firstRow = rowAt(0);
         if (alternating) {
             const int top = firstRow >= 0 ? rowViewportPosition(firstRow)
                                           : (model() && model()->rowCount() > 0 ? rowViewportPosition(0) : 0);
-            VELMListViewSupport::drawRowBands(painter, event->rect(), top, bandHeight, firstRow >= 0 ? firstRow % 2 : 0,
+            VELMListViewSupport::drawRowBands(painter, rect, top, bandHeight, firstRow >= 0 ? firstRow % 2 : 0,
                 evenColour, oddColour);
         }
         if ((style & VELMHighlightKitSelection) && selectionModel() && model()) {
@@ -109,11 +120,6 @@ void VELMTableView::paintEvent(QPaintEvent* event)
             }
         }
     }
-    paintWithoutDropIndicator(event);
-    QPainter painter(viewport());
-    if (model() && model()->rowCount() == 0)
-        drawEmptyText(painter);
-    drawDropHighlight(painter);
 }
 
 QRect VELMTableView::frameOfCellAtColumnRow(int column, int row) const

@@ -35,6 +35,8 @@ protected:
     QString keyDownNotificationName() const override { return QStringLiteral("VELMTableViewKeyDownNotification"); }
     void userSelectionChanged() override;
     void paintEvent(QPaintEvent* event) override;
+    // What lies under the cells in the area of the viewport: the bands and the kit's selection.
+    virtual void drawRowsUnderCells(const QRect& area);
     void initViewItemOption(QStyleOptionViewItem* option) const override;
 
 private:

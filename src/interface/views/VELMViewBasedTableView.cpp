@@ -1,8 +1,32 @@
 #include "interface/views/VELMViewBasedTableView.h"
 
+#include "interface/views/QKTableRowView.h"
+
+#include <QFocusEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 using namespace VELMListViewSupport;
+
+namespace {
+
+// The text a control's editing ended with when Return, Tab or Backtab stored it.
+const char* const storedTextProperty = "VELMRowControlStoredText";
+// Set on the controls the table made through its delegate: only their values go to and from the model.
+const char* const placedProperty = "VELMRowControlPlaced";
+
+bool isPlaced(const QWidget* control)
+{
+    return control && control->property(placedProperty).toBool();
+}
+
+QString rowControlText(const QWidget* control)
+{
+    const auto* line = qobject_cast<const QLineEdit*>(control);
+    return line ? line->text() : QString();
+}
+
+} // namespace
 
 VELMRowControlHost* VELMRowControlHost::enclosingHost(const QWidget* control)
 {
@@ -35,6 +59,171 @@ VELMViewBasedTableView::VELMViewBasedTableView(QWidget* parent)
 {
     // The controls edit; the table itself never opens an editor over them.
     setEditTriggers(NoEditTriggers);
+    // The item delegate leaves cells covered by a control to the control.
+    setProperty("VELMViewBased", true);
+}
+
+void VELMViewBasedTableView::setModel(QAbstractItemModel* newModel)
+{
+    if (model())
+        disconnect(model(), nullptr, this, nullptr);
+    VELMTableView::setModel(newModel);
+    if (!newModel)
+        return;
+    // After the base view has moved its editors along: columns shown or hidden and rows sorted anew may leave
+    // cells without a control.
+    connect(newModel, &QAbstractItemModel::columnsInserted, this, &VELMViewBasedTableView::placeRowControls);
+    connect(newModel, &QAbstractItemModel::columnsRemoved, this, &VELMViewBasedTableView::placeRowControls);
+    connect(newModel, &QAbstractItemModel::layoutChanged, this, &VELMViewBasedTableView::placeRowControls);
+    placeRowControls();
+}
+
+void VELMViewBasedTableView::reset()
+{
+    {
+        const QScopedValueRollback hold(storingHeld, true);
+        VELMTableView::reset();
+    }
+    placeRowControls();
+}
+
+void VELMViewBasedTableView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    VELMTableView::rowsInserted(parent, start, end);
+    placeRowControls();
+}
+
+void VELMViewBasedTableView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    const QScopedValueRollback hold(storingHeld, true);
+    VELMTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void VELMViewBasedTableView::placeRowControls()
+{
+    if (!hooks || !model())
+        return;
+    const int rows = model()->rowCount(rootIndex());
+    const int columns = model()->columnCount(rootIndex());
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            if (indexWidget(index))
+                continue;
+            QWidget* control = hooks->tableViewViewForTableColumnRow(this, column, index);
+            if (!control)
+                continue;
+            control->setProperty(placedProperty, true);
+            setIndexWidget(index, control);
+            control->installEventFilter(this);
+            showValueInRowControl(index);
+        }
+    }
+}
+
+void VELMViewBasedTableView::showValueInRowControl(const QModelIndex& index)
+{
+    QWidget* control = indexWidget(index);
+    if (!isPlaced(control) || !dynamic_cast<VELMRowControl*>(control))
+        return;
+    if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
+        delegate->setEditorData(control, index);
+    const QVariant ink = index.data(Qt::ForegroundRole);
+    if (ink.canConvert<QColor>() && ink.value<QColor>().isValid()) {
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Text, ink.value<QColor>());
+        control->setPalette(palette);
+    }
+    control->update();
+}
+
+bool VELMViewBasedTableView::storeRowControl(VELMRowControl* control)
+{
+    const QModelIndex index = indexOfRowControl(control);
+    QWidget* widget = control->rowControlWidget();
+    if (storingHeld || !index.isValid() || !model() || !isPlaced(widget))
+        return false;
+    if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
+        delegate->setModelData(widget, model(), index);
+    return true;
+}
+
+void VELMViewBasedTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    VELMTableView::dataChanged(topLeft, bottomRight, roles);
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent() != rootIndex())
+        return;
+    // A change of the one cell being typed in shows in its control, as an open editor takes it (else the focus
+    // leaving would store the text from before); a wider change leaves that control's text to its editing.
+    const bool oneCell = topLeft == bottomRight;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            if (QWidget* control = indexWidget(index); control && (oneCell || !control->hasFocus()))
+                showValueInRowControl(index);
+        }
+    }
+}
+
+bool VELMViewBasedTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* control = dynamic_cast<VELMRowControl*>(watched);
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const QVariant stored = widget ? widget->property(storedTextProperty) : QVariant();
+        if (widget)
+            widget->setProperty(storedTextProperty, QVariant());
+        // A control's own list taking the focus, or its window going to the back, ends no editing; nor does the
+        // focus leaving a control whose text Return, Tab or Backtab stored already.
+        if (widget && control && reason != Qt::PopupFocusReason && QApplication::focusWidget() != widget
+            && !(stored.isValid() && stored.toString() == rowControlText(widget))) {
+            const QModelIndex index = indexOfRowControl(control);
+            if (storeRowControl(control) && indexWidget(index) == widget)
+                QMetaObject::invokeMethod(this, [this, index = QPersistentModelIndex(index), widget = QPointer(widget)] {
+                    if (index.isValid() && widget && indexWidget(index) == widget && !widget->hasFocus())
+                        showValueInRowControl(index);
+                }, Qt::QueuedConnection);
+        }
+    }
+    return VELMTableView::eventFilter(watched, event);
+}
+
+void VELMViewBasedTableView::drawRowsUnderCells(const QRect& area)
+{
+    if (!model())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    const int rows = model()->rowCount(rootIndex());
+    // Below the last row the bands go on as the table's own background.
+    if (usesAlternatingRowBackgroundColors()) {
+        const auto [even, odd] = alternatingRowBackgroundColors();
+        const int below = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+        if (below < area.bottom())
+            VELMListViewSupport::drawRowBands(painter, QRect(area.left(), below, area.width(), area.bottom() - below + 1),
+                below, verticalHeader()->defaultSectionSize(), rows % 2, even, odd);
+    }
+    const int first = std::max(0, rowAt(area.top()));
+    const int lastAt = rowAt(area.bottom());
+    const int last = lastAt >= 0 ? lastAt : rows - 1;
+    const int width = std::min(viewport()->width(), horizontalHeader()->length() - horizontalOffset());
+    for (int row = first; row <= last; ++row) {
+        if (isRowHidden(row))
+            continue;
+        QKTableRowView rowView(QRect(0, rowViewportPosition(row), width, rowHeight(row)));
+        rowView.setTableView(this);
+        rowView.drawBackgroundInRect(painter, rowView.frame());
+        if (rowView.isSelected())
+            rowView.drawSelectionInRect(painter, rowView.frame());
+    }
+}
+
+void VELMViewBasedTableView::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    VELMTableView::initViewItemOption(option);
+    // The row views drew the selection.
+    option->palette.setBrush(QPalette::Highlight, Qt::transparent);
 }
 
 QModelIndex VELMViewBasedTableView::indexOfRowControl(const VELMRowControl* control) const
@@ -93,7 +282,13 @@ bool VELMViewBasedTableView::rowControlIsInSelectedRow(const VELMRowControl* con
     return index.isValid() && selectionModel() && VELMListViewSupport::rowHasSelection(selectionModel(), index.row(), index.parent());
 }
 
-bool VELMViewBasedTableView::rowControlShouldDrawActive() const { return selectionShouldDrawActive(this); }
+bool VELMViewBasedTableView::rowControlShouldDrawActive() const
+{
+    // As the row views draw it: the selection is active while the window is, wherever the focus is in it.
+    QKTableRowView rowView;
+    rowView.setTableView(const_cast<VELMViewBasedTableView*>(this));
+    return rowView.selectionShouldDrawActive();
+}
 
 void VELMViewBasedTableView::selectRowOfControl(VELMRowControl* control)
 {
@@ -115,6 +310,10 @@ void VELMViewBasedTableView::rowControlDidEndEditing(VELMRowControl* control, in
         target = navigationTarget(grid, movement, edited.column(), edited.row());
     }
     control->finishRowControlEditing();
+    // What was typed is stored before editing moves on: the next cell may depend on it (a new line after the last).
+    // The focus leaving the control then stores nothing more unless its text changed since.
+    if (storeRowControl(control))
+        control->rowControlWidget()->setProperty(storedTextProperty, rowControlText(control->rowControlWidget()));
     if (!target) {
         // No cell to go to: the control ends its editing and the table takes the focus back.
         postEndOfEditing(this, movement, false);

@@ -61,6 +61,32 @@ public:
     using VELMTableView::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
+    // With a delegate that answers tableViewViewForTableColumnRow (a delegate proxy), the table fills every cell
+    // with the control the delegate makes, as rows come and go; the item delegate shows each cell's value in its
+    // control (setEditorData) and stores what the person typed (setModelData) when the control's editing ends: the
+    // focus leaving it, or Return, Tab or Backtab moving on. Without such a delegate the controls are the caller's.
+    void setModel(QAbstractItemModel* model) override;
+    void reset() override;
+    // Makes the controls of cells that have none yet.
+    void placeRowControls();
+    // Stores the control's text into its cell now; false when it lies in no cell of the table or the table did not
+    // make it.
+    bool storeRowControl(VELMRowControl* control);
+    // Shows the cell's value in its control (its text colour too).
+    void showValueInRowControl(const QModelIndex& index);
+
 protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = QList<int>()) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The row views: each row's background and the kit's selection, under the controls.
+    void drawRowsUnderCells(const QRect& area) override;
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
+
+private:
+    // While the model takes rows away or starts afresh, a control losing the focus stores nothing: its cell may
+    // already hold another line.
+    bool storingHeld = false;
 };

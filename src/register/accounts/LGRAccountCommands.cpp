@@ -59,9 +59,8 @@ LGRAccountAuthenticationSheet::LGRAccountAuthenticationSheet(QWidget* parent)
     setWindowTitle(tr("Password"));
     VELMWindow::attach(this);
     auto* outer = new QHBoxLayout(this);
-    Icon_View = new QLabel(this);
+    Icon_View = new VELMImageView(this);
     Icon_View->setFixedSize(64, 64);
-    Icon_View->setAlignment(Qt::AlignCenter);
     outer->addWidget(Icon_View, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     Title_Field = new QLabel(this);
@@ -267,9 +266,7 @@ void LGRAccountCommands::Account_Authenticate(const std::shared_ptr<LGRAccount>&
         icon = VELMNSImageAdditions::imageNamed(QStringLiteral("alert_icon"));
     const QImage lock = VELMNSImageAdditions::imageNamed(QStringLiteral("lock"));
     const QImage shown = lock.isNull() ? icon : VELMImageByStackingImages({ icon, lock });
-    sheet->Icon_View->setPixmap(shown.isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(shown.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    sheet->Icon_View->setImage(shown);
     sheet->Title_Field->setText(tr("The Account \"%1\" is protected by a password.").arg(account->name()));
     sheet->Password_Field->clear();
     sheet->PasswordAlert_Field->clear();

@@ -2,6 +2,8 @@
 
 #include "register/LGRAccountActions.h"
 
+#include "interface/views/VELMImageView.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
@@ -24,7 +26,8 @@ class LGRAccountAuthenticationSheet : public QDialog {
     Q_OBJECT
 public:
     explicit LGRAccountAuthenticationSheet(QWidget* parent = nullptr);
-    QLabel* Icon_View = nullptr;
+    // The account's picture with the lock over it, dimmed while the sheet's window is in the back.
+    VELMImageView* Icon_View = nullptr;
     QLabel* Title_Field = nullptr;
     QLineEdit* Password_Field = nullptr;
     QLabel* PasswordAlert_Field = nullptr;

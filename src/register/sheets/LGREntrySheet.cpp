@@ -136,12 +136,11 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Split_View = new QWidget(Split_Tab);
     auto* splitLayout = new QVBoxLayout(Split_View);
     splitLayout->setContentsMargins(0, 0, 0, 0);
-    Split_Table = new VELMTableView(Split_View);
+    // Each cell of a line is a control of its row; a click selects the row, a second click edits.
+    Split_Table = new VELMViewBasedTableView(Split_View);
     Split_Table->setObjectName(QStringLiteral("Split_Table"));
     Split_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Split_Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Split_Table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-        | QAbstractItemView::EditKeyPressed);
     Split_Table->verticalHeader()->hide();
     Split_Table->horizontalHeader()->setStretchLastSection(true);
     splitLayout->addWidget(Split_Table, 1);

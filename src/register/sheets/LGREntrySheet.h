@@ -7,6 +7,7 @@
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/VELMViewBasedTableView.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 
 #include <QCheckBox>
@@ -30,7 +31,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class VELMSpeakingTextField;
-class VELMTableView;
 class VELMTextDatePicker;
 
 // One of the two entry sheets, built in code: the first tab (date, type, check number on the debit sheet, amount,
@@ -86,7 +86,7 @@ public:
     QCheckBox* TaxDeductible_Button = nullptr;
 
     QWidget* Split_View = nullptr;
-    VELMTableView* Split_Table = nullptr;
+    VELMViewBasedTableView* Split_Table = nullptr;
     QLabel* Split_Total_Field = nullptr;
     QPushButton* ClearSplit_Button = nullptr;
     QPushButton* Split_AddLineItem_Button = nullptr;

@@ -211,10 +211,7 @@ int LGREntrySheetsController::splitLineOfComboBoxCell(QKComboBoxCell* cell) cons
 {
     if (!cell || !editEntryDictionary)
         return -1;
-    const QVariant row = cell->property("splitRow");
-    if (!row.isValid())
-        return -1;
-    const int index = row.toInt();
+    const int index = LGRSplitLines::lineOfControl(cell);
     return index >= 0 && index < editEntryDictionary->splitLineItems.size() ? index : -1;
 }
 

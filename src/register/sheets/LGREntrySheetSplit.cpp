@@ -268,6 +268,12 @@ void LGREntrySheetsController::tableViewWillTabToColumnToRow(
     row = model->rowCount() - 1;
 }
 
+QWidget* LGREntrySheetsController::viewBasedTableViewViewForTableColumnRow(
+    VELMViewBasedTableView* table, int, const QModelIndex& index)
+{
+    return LGRSplitLineItemDelegate::rowControlForTable(table, index);
+}
+
 void LGREntrySheetsController::tableViewUserDidChangeSelection(QAbstractItemView* view)
 {
     if (LGREntrySheet* sheet = editSheet(); sheet && view == sheet->Split_Table)

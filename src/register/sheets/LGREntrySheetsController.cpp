@@ -113,9 +113,9 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     auto* sheet = new LGREntrySheet(side, sheetHost ? sheetHost->registerWindow() : nullptr);
     auto* model = new LGRSplitTableModel(this, sheet);
     (side == LGREntrySheet::Debit ? debitModel : depositModel) = model;
-    sheet->Split_Table->setModel(model);
     sheet->Split_Table->setItemDelegate(new LGRSplitLineItemDelegate(this, model, sheet));
-    sheet->Split_Table->setTableDelegate(this);
+    sheet->Split_Table->setTableDelegate(&splitTableProxy);
+    sheet->Split_Table->setModel(model);
     sheet->Split_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sheet->Split_Table->setColumnWidth(0, 140);
     sheet->Split_Table->setColumnWidth(1, 120);

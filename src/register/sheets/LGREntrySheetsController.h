@@ -3,6 +3,7 @@
 #include "foundation/UIID.h"
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/views/VELMListViewSupport.h"
+#include "interface/views/VELMTableViewDelegateProxy.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetCompletion.h"
@@ -34,7 +35,7 @@ struct sqlite3;
 class LGREntrySheetsController : public QObject,
                                  public QKComboBoxCellDataSource,
                                  public QKComboBoxCellDelegate,
-                                 public VELMTableViewDelegate,
+                                 public VELMTableViewDelegateProxyTarget,
                                  public LGREntryDetailComboBoxCellEditingDelegate {
     Q_OBJECT
 public:
@@ -173,6 +174,7 @@ public:
     void comboBoxTextEdited(QKComboBoxCell* cell);
 
     // ---- Split table delegate ----
+    QWidget* viewBasedTableViewViewForTableColumnRow(VELMViewBasedTableView* table, int column, const QModelIndex& index) override;
     std::optional<bool> tableViewShouldEditTableColumnRow(QAbstractItemView* view, int column, const QModelIndex& index) override;
     void tableViewWillTabToColumnToRow(QAbstractItemView* view, int& column, int& row, int fromColumn, int fromRow) override;
     void tableViewUserDidChangeSelection(QAbstractItemView* view) override;
@@ -245,6 +247,8 @@ private:
     // The sheets live as children of the register window; whichever goes first takes them along.
     QPointer<LGREntrySheet> ownedDebitSheet;
     QPointer<LGREntrySheet> ownedDepositSheet;
+    // The split tables' delegate: it makes them view-based, the controller answering through it.
+    VELMTableViewDelegateProxy splitTableProxy { this };
     LGRSplitTableModel* debitModel = nullptr;
     LGRSplitTableModel* depositModel = nullptr;
 };

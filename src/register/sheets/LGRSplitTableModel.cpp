@@ -4,6 +4,7 @@
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/LGRAmountFieldEditor.h"
+#include "interface/controls/QKTableRowControls.h"
 #include "interface/controls/QKTextField.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 #include "register/sheets/LGREntrySheet.h"
@@ -258,13 +259,28 @@ LGRSplitLineItemDelegate::LGRSplitLineItemDelegate(
 {
 }
 
+namespace {
+
+// The to/from and description box of a split line: the entry-detail box made a row control.
+class LGRSplitDetailRowComboBox : public QKTableRowComboControl<LGREntryDetailComboBoxCell> {
+public:
+    explicit LGRSplitDetailRowComboBox(QWidget* parent) : QKTableRowComboControl(parent) { }
+};
+
+} // namespace
+
 QWidget* LGRSplitLineItemDelegate::createEditor(
     QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     Q_UNUSED(option);
+    return createRowControl(parent, index);
+}
+
+QWidget* LGRSplitLineItemDelegate::createRowControl(QWidget* parent, const QModelIndex& index) const
+{
     const QString column = hooks.identifierOfColumn ? hooks.identifierOfColumn(index.column()) : QString();
     if (column == amount || column == exchangedAmount) {
-        auto* field = new QLineEdit(parent);
+        auto* field = new QKTableRowViewTextField(parent);
         field->setAlignment(Qt::AlignRight);
         LGRAmountFieldEditor::sharedEditor()->editField(field, [formatter = hooks.amountFormatter, column] {
             return formatter ? formatter(column) : nullptr;
@@ -273,10 +289,10 @@ QWidget* LGRSplitLineItemDelegate::createEditor(
     }
     QKComboBox* box = nullptr;
     if (column == category) {
-        box = new QKComboBox(parent);
+        box = new QKTableRowViewComboBox(parent);
         box->setProperty("tag", 102);
     } else {
-        auto* cell = new LGREntryDetailComboBoxCell(parent);
+        auto* cell = new LGRSplitDetailRowComboBox(parent);
         cell->setProperty("tag", column == toFrom ? 100 : 101);
         cell->setEditingDelegate(hooks.editingDelegate);
         box = cell;
@@ -293,10 +309,33 @@ QWidget* LGRSplitLineItemDelegate::createEditor(
     return box;
 }
 
+QWidget* LGRSplitLineItemDelegate::rowControlForTable(VELMViewBasedTableView* table, const QModelIndex& index)
+{
+    const auto* lines = table ? qobject_cast<const LGRSplitLineItemDelegate*>(table->itemDelegateForIndex(index)) : nullptr;
+    return lines ? lines->createRowControl(table->viewport(), index) : nullptr;
+}
+
+int LGRSplitLines::lineOfControl(const QWidget* box)
+{
+    if (!box || !box->property("splitRow").isValid())
+        return -1;
+    // The row the box's cell has now; the row it was made in only while it lies in no table.
+    const auto* table = dynamic_cast<const VELMViewBasedTableView*>(VELMRowControlHost::enclosingHost(box));
+    const auto* control = dynamic_cast<const VELMRowControl*>(box);
+    if (!table || !control)
+        return box->property("splitRow").toInt();
+    const QModelIndex index = table->indexOfRowControl(control);
+    return index.isValid() ? index.row() : -1;
+}
+
 void LGRSplitLineItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* field = qobject_cast<QLineEdit*>(editor))
-        field->setText(index.data(Qt::EditRole).toString());
+    auto* field = qobject_cast<QLineEdit*>(editor);
+    if (!field)
+        return;
+    // A control of the row shows the value as the list reads; typing in it, its amount in the editing form.
+    const bool shown = dynamic_cast<VELMRowControl*>(editor) && !editor->hasFocus();
+    field->setText(index.data(shown ? Qt::DisplayRole : Qt::EditRole).toString());
 }
 
 void LGRSplitLineItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* target, const QModelIndex& index) const
@@ -310,18 +349,4 @@ void LGRSplitLineItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*
     target->setData(index, field->text(), Qt::EditRole);
     if (hooks.didStore && hooks.identifierOfColumn)
         hooks.didStore(index.row(), hooks.identifierOfColumn(index.column()), field->text());
-}
-
-bool LGRSplitLineItemDelegate::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (auto* box = qobject_cast<QKComboBoxCell*>(watched); box && box->editorListIsShowing()) {
-                box->endEditing();
-                box->closeList();
-            }
-        }
-    }
-    return VELMListItemDelegate::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include "interface/views/VELMListViewSupport.h"
+#include "interface/views/VELMViewBasedTableView.h"
 
 #include <QStyledItemDelegate>
 #include <functional>
@@ -62,6 +63,8 @@ QList<QVariantMap> withoutEmptyLines(const QList<QVariantMap>& lines);
 // The category a line's payee names from the sheet itself: the last other line with that payee (ignoring case) and a
 // category, else the sheet's own category when the sheet's payee is that one; empty when neither holds.
 QString categoryForPayee(const QList<QVariantMap>& lines, int row, const QString& payee, const LGREntrySheet& sheet);
+// The line a box of a split table lies in now, as lines above it come and go; -1 for a box of no line.
+int lineOfControl(const QWidget* box);
 } // namespace LGRSplitLines
 
 // What a split table's cell editors ask of the sheet they serve: the register's entry sheets and the import
@@ -81,11 +84,16 @@ struct LGRSplitLineCellHooks {
     std::function<void(int row, const QString& column, const QString& text)> didStore;
 };
 
-// The editors of a split table's cells: completing boxes for the category (tag 102), to/from (100) and description
-// (101), and the shared amount editor for the amounts. The box of a line knows its row ("splitRow").
+// The controls of a split table's cells (the table is view-based): completing boxes for the category (tag 102),
+// to/from (100) and description (101), and text fields edited by the shared amount editor for the amounts. The box of
+// a line knows its row ("splitRow").
 class LGRSplitLineItemDelegate : public VELMListItemDelegate {
     Q_OBJECT
 public:
+    // The control of a cell of a table whose item delegate is a split line delegate; none for any other table.
+    static QWidget* rowControlForTable(VELMViewBasedTableView* table, const QModelIndex& index);
+    QWidget* createRowControl(QWidget* parent, const QModelIndex& index) const;
+
     LGRSplitLineItemDelegate(LGRSplitLineCellHooks hooks, QObject* parent);
     // The register's entry sheets: the sheets' controller serves the boxes, the model names the columns, and a
     // to/from stored fills the line's empty category unless the sheet is changing tabs or closing.
@@ -94,10 +102,6 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-protected:
-    // Tab, Backtab and Return leave a cell whose completion list is open only after the list closed, so the list's
-    // window handing the focus back cannot end the next cell's edit.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LGRSplitLineCellHooks hooks;

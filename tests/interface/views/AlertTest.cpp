@@ -110,6 +110,13 @@ TEST(Alert, ReadableByAccessibilityAndLaidOutBeforeShowing)
     EXPECT_EQ(name(alert.buttonAtIndex(1)), "Open Folder");
     EXPECT_EQ(name(alert.window()), "Backups");
     EXPECT_EQ(alert.message(), "Older backups were kept.\nNothing was removed.");
+    // The icon is decoration: shown, but passed over by the accessibility system.
+    EXPECT_FALSE(alert.iconView()->pixmap().isNull());
+    QAccessibleInterface* icon = QAccessible::queryAccessibleInterface(alert.iconView());
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->state().invisible);
+    EXPECT_EQ(icon->role(), QAccessible::NoRole);
+    EXPECT_TRUE(icon->text(QAccessible::Name).isEmpty());
 
     const int shortHeight = alert.window()->height();
     alert.setMessage(QString("A long message that wraps over many lines. ").repeated(20));

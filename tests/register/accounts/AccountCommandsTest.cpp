@@ -176,6 +176,22 @@ TEST_F(AccountCommandsTest, PasswordIsStoredAsDigestAndGuardsTheAccount)
     ASSERT_TRUE(waitFor([&] { return prompt->isVisible(); }));
     EXPECT_EQ(controller->currentAccount(), savings) << "the previous account stays until the password is given";
     EXPECT_EQ(document->canSaveOrSyncCount(), 1);
+    // The prompt's picture (the account's icon under the lock) is an image view: drawn whole inside its 64-point
+    // square, and dimmed while another window is the active one.
+    ASSERT_FALSE(prompt->Icon_View->image().isNull());
+    EXPECT_TRUE(QRectF(prompt->Icon_View->rect()).contains(prompt->Icon_View->imageDestination()));
+    ASSERT_TRUE(waitFor([&] { return prompt->isActiveWindow(); }));
+    EXPECT_DOUBLE_EQ(prompt->Icon_View->drawingFraction(), 1.0);
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_DOUBLE_EQ(prompt->Icon_View->drawingFraction(), 0.7);
+    }
+    prompt->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return prompt->isActiveWindow(); }));
+    EXPECT_DOUBLE_EQ(prompt->Icon_View->drawingFraction(), 1.0);
     typeInto(prompt->Password_Field, QStringLiteral("wrong"));
     prompt->OK_Button->click();
     EXPECT_TRUE(prompt->isVisible());

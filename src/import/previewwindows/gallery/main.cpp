@@ -120,7 +120,7 @@ void openEntry(LGRImportPreviewWindow& window, double amount)
     ++gallery::failures();
 }
 
-// A split line's payee cell completing a typed "ha" from the sheet's payee, in the shared cell editors.
+// A split line's payee box completing a typed "ha" from the sheet's payee, in the shared row controls.
 void shootSplitCompletion(LGRImportPreviewWindow& window)
 {
     openEntry(window, -120.0);
@@ -131,10 +131,8 @@ void shootSplitCompletion(LGRImportPreviewWindow& window)
     const QModelIndex cell = model->index(0, static_cast<int>(LGRImportPreviewSplitModel::columnIdentifiers().indexOf("toFrom")));
     sheet.Split_Table->setCurrentIndex(cell);
     sheet.Split_Table->edit(cell);
-    QKComboBoxCell* box = nullptr;
-    for (QKComboBoxCell* editor : sheet.Split_Table->findChildren<QKComboBoxCell*>())
-        if (editor->isVisible())
-            box = editor;
+    // The cell's own control of the row: every cell of a line holds one.
+    auto* box = qobject_cast<QKComboBoxCell*>(sheet.Split_Table->indexWidget(cell));
     if (!box) {
         std::fprintf(stderr, "the split line's payee cell did not open\n");
         ++gallery::failures();
