@@ -13,6 +13,7 @@
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSColorAdditions.h"
+#include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWUserDefaults.h"
 
@@ -59,6 +60,17 @@ public:
                               "xdg-open ~/Desktop");
     }
 };
+
+// The desktop's usual key for a command, and the platform's own where it has one: some platforms' themes bind no key
+// to quitting or to preferences.
+QList<QKeySequence> usualKeysAnd(const QKeySequence& usual, QKeySequence::StandardKey platformOwn)
+{
+    QList<QKeySequence> keys { usual };
+    for (const QKeySequence& key : QKeySequence::keyBindings(platformOwn))
+        if (!keys.contains(key))
+            keys << key;
+    return keys;
+}
 
 } // namespace
 
@@ -121,14 +133,12 @@ void VELMController::buildMenus()
     application->addSeparator();
     QAction* preferences = addItem(application, QStringLiteral("preferences_MenuItem"), tr("Preferences…"), 100,
         [] { LGRShellServices::call(LGRShellServices::shared().showPreferences); });
-    // The desktop's usual key for preferences, and the platform's own where it has one.
-    QList<QKeySequence> preferencesKeys { QKeySequence(Qt::CTRL | Qt::Key_Comma) };
-    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Preferences))
-        if (!preferencesKeys.contains(key))
-            preferencesKeys << key;
-    preferences->setShortcuts(preferencesKeys);
+    preferences->setShortcuts(usualKeysAnd(QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence::Preferences));
     application->addSeparator();
-    addItem(application, QStringLiteral("quit"), tr("Quit Ledgerwick"), 4, [this] { quit(); }, QKeySequence::Quit);
+    QAction* quitItem = addItem(application, QStringLiteral("quit"), tr("Quit Ledgerwick"), 4, [this] { quit(); });
+    quitItem->setShortcuts(usualKeysAnd(QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence::Quit));
+    // The menu bar under a sheet takes no input: its key still quits from the sheet.
+    VELMSheetService::addCommandForSheets(quitItem);
 
     // File menu. Move To... sits at index 7, as the other platform's menu had it.
     QMenu* file = makeMenu(QStringLiteral("file_Menu"), tr("File"));

@@ -84,6 +84,9 @@ Result accountMenu(int tag, const State& s)
         return enabledIf(keyAccount && s.accountReconciledDate != 0);
     case 60:
         return enabledIf(keyAccount && s.accountHasPassword);
+    case 70:
+        // All Accounts is where the window is already unless a smart folder of it is shown.
+        return enabledIf(s.key && !(allView(s) && s.subAccount == LGRSubAccountKind::none));
     default:
         return enabledIf(s.key);
     }

@@ -2,6 +2,8 @@
 
 #include "journeys/JourneySteps.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <gtest/gtest.h>
 
 using namespace journey;
@@ -52,3 +54,56 @@ INSTANTIATE_TEST_SUITE_P(NumericFormats, DatesJourney,
     ::testing::Values(TypedDate { "en_US.UTF-8", "4/3/2026" }, TypedDate { "en_GB.UTF-8", "03/04/2026" },
         TypedDate { "de_DE.UTF-8", "03.04.2026" }),
     localeName);
+
+namespace {
+
+struct TabbedDate {
+    const char* locale;
+    const char* beforeYear; // the 3rd of April as a person of the locale types it, the year still to come
+};
+
+class DateTabJourney : public ::testing::TestWithParam<TabbedDate> { };
+
+std::string tabbedLocaleName(const ::testing::TestParamInfo<TabbedDate>& info)
+{
+    const std::string name = info.param.locale;
+    return name.substr(0, name.find('.'));
+}
+
+// Whether the keyboard focus is in a date field.
+bool dateFieldHasFocus(Journey& j)
+{
+    return j.gui([] { return qobject_cast<QDateEdit*>(QApplication::focusWidget()) != nullptr; });
+}
+
+} // namespace
+
+// In the entry sheet, Tab goes from the date's element to the next and leaves the field only after the last one (the
+// year, in each of these orders), so a date typed in parts is finished before the keyboard moves on.
+TEST_P(DateTabJourney, TabLeavesTheDateFieldAfterItsLastElement)
+{
+    const TabbedDate date = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", date.locale }, { "LANG", date.locale } };
+    j.session([&] {
+        makeDocument(j, "Dates", "Checking");
+        j.menu({ "Entry", "New Deposit..." });
+        j.waitForWindow("Deposit");
+        j.type(date.beforeYear);
+        j.press(Qt::Key_Tab);
+        EXPECT_TRUE(dateFieldHasFocus(j)) << "Tab left the date before its year";
+        j.type("2026");
+        j.press(Qt::Key_Tab);
+        EXPECT_FALSE(dateFieldHasFocus(j)) << "Tab stayed in the date after its year";
+        j.field("Amount:");
+        j.type("12.00");
+        j.field("From:");
+        j.type("Aunt");
+        j.button("OK");
+    }, launch);
+    EXPECT_EQ(j.db().value("SELECT date FROM entries WHERE toFrom = 'Aunt'").toLongLong(), 20260403);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayOrders, DateTabJourney,
+    ::testing::Values(TabbedDate { "en_US.UTF-8", "4/3" }, TabbedDate { "en_GB.UTF-8", "03/04" }), tabbedLocaleName);
