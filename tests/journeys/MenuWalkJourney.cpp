@@ -28,12 +28,13 @@ namespace {
 
 // Items a walk leaves alone: ending the program or the document, making or opening another one, what reaches outside
 // the program (the help pages, updates, the file manager), speech (it is heard, not seen), and locking the document
-// (its lock sheet answered Cancel closes the document by design: the locked state is walked on its own).
+// (its lock sheet answered Cancel closes the document by design: the locked state is walked on its own), and copying
+// (it is seen once pasted; the Edit menu's own journey pastes).
 bool leftAlone(const QStringList& path)
 {
     static const QStringList menus { "Help" };
     static const QStringList items { "Quit Ledgerwick", "Check for Updates", "Close", "Open", "Show in File Manager",
-        "Speak Entry", "Speak Entries", "Speak All Entries", "Lock Document" };
+        "Speak Entry", "Speak Entries", "Speak All Entries", "Lock Document", "Copy" };
     static const QStringList submenus { "New", "Open Recent", "Speak" };
     return menus.contains(path.first()) || (items.contains(path.last()) && path.value(1) != "Search Options")
         || (path.size() > 1 && submenus.contains(path[1]));
