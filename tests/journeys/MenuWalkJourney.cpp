@@ -430,9 +430,12 @@ TEST(MenuWalkJourney, TheNotesColumnComesWhenChosen)
     Journey j;
     j.session([&] {
         makeWalkDocument(j);
+        // A list sorts only by a column it shows.
+        EXPECT_FALSE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
         j.menu({ "View", "Columns", "Notes" });
         EXPECT_TRUE(itemChecked(j, { "View", "Columns", "Notes" }));
         EXPECT_TRUE(selectedCell(j, "Notes").has_value()) << "no Notes column in the list";
+        EXPECT_TRUE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
     });
 }
 
