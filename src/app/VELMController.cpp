@@ -21,6 +21,7 @@
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSColorAdditions.h"
 #include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMTableView.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWBundle.h"
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -43,6 +45,8 @@
 #include <QScreen>
 #include <QUrl>
 #include <sqlite3.h>
+
+#include <utility>
 
 namespace {
 
@@ -302,6 +306,23 @@ void VELMController::applicationWillTerminate()
 
 void VELMController::quit()
 {
+    QList<QDialog*> sheets;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* sheet = qobject_cast<QDialog*>(window); sheet && sheet->isVisible()
+            && (sheet->windowModality() == Qt::WindowModal || VELMSheetService::sheets().contains(sheet)))
+            sheets.append(sheet);
+    if (!sheets.isEmpty()) {
+        if (std::exchange(m_quittingPastSheets, true)) {
+            m_quittingPastSheets = false;
+            return;
+        }
+        for (auto it = sheets.rbegin(); it != sheets.rend(); ++it)
+            if (*it)
+                (*it)->reject();
+        QTimer::singleShot(0, this, [this] { quit(); });
+        return;
+    }
+    m_quittingPastSheets = false;
     if (VELMApplication* application = VELMApplication::sharedApplication()) {
         application->terminate();
         return;

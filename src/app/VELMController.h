@@ -60,7 +60,8 @@ public:
     bool applicationShouldTerminate();
     // Keeps the user defaults, the register's view state, the preferences file and ends the recent-list presenters.
     void applicationWillTerminate();
-    // The Quit command.
+    // The Quit command. A sheet up is answered first as its Cancel answers it (what it held was never taken), and the
+    // quitting goes on once its wait has ended; a sheet that stays keeps the program running.
     void quit();
 
     // ---- Paths handed in (command line before launch finished, the desktop, a second start) ----
@@ -128,6 +129,8 @@ private:
     QString m_pendingOpenFilePath;
     int m_initState = 0;
     bool m_firstRun = false;
+    // Set while a quit waits for the sheets it answered to go.
+    bool m_quittingPastSheets = false;
     // What the last Internationalize applied: the date format preference, the separators and the locale's patterns.
     QStringList m_localeFormats;
 };

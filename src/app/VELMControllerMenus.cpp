@@ -13,6 +13,7 @@
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSColorAdditions.h"
+#include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWUserDefaults.h"
 
@@ -22,9 +23,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -59,6 +66,104 @@ public:
                               "xdg-open ~/Desktop");
     }
 };
+
+// The desktop's usual key for a command, and the platform's own where it has one: some platforms' themes bind no key
+// to quitting or to preferences.
+QList<QKeySequence> usualKeysAnd(const QKeySequence& usual, QKeySequence::StandardKey platformOwn)
+{
+    QList<QKeySequence> keys { usual };
+    for (const QKeySequence& key : QKeySequence::keyBindings(platformOwn))
+        if (!keys.contains(key))
+            keys << key;
+    return keys;
+}
+
+// The widget the keys went to before the menu bar took them (it does while a person walks it by keys).
+QPointer<QWidget>& lastFocus()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+QWidget* editTarget()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !qobject_cast<QMenuBar*>(focus) && !qobject_cast<QMenu*>(focus))
+        return focus;
+    return lastFocus();
+}
+
+bool isTextWidget(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// Whether the widget with the keyboard focus can carry out the Edit menu's command now: a text field by its text, its
+// selection and the pasteboard; any other widget (the register's lists) answers for itself when it knows the command.
+bool focusedWidgetCanEdit(const QString& command)
+{
+    QWidget* focus = editTarget();
+    if (!focus)
+        return false;
+    const bool pasteboardText = !QApplication::clipboard()->text().isEmpty();
+    if (auto* field = qobject_cast<QLineEdit*>(focus)) {
+        const bool readable = field->echoMode() == QLineEdit::Normal;
+        const QHash<QString, bool> can { { QStringLiteral("undo"), field->isUndoAvailable() },
+            { QStringLiteral("redo"), field->isRedoAvailable() },
+            { QStringLiteral("cut"), readable && !field->isReadOnly() && field->hasSelectedText() },
+            { QStringLiteral("copy"), readable && field->hasSelectedText() },
+            { QStringLiteral("paste"), !field->isReadOnly() && pasteboardText },
+            { QStringLiteral("selectAll"), !field->text().isEmpty() } };
+        return can.value(command);
+    }
+    QTextDocument* document = nullptr;
+    bool readOnly = true;
+    bool selection = false;
+    if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        document = text->document();
+        readOnly = text->isReadOnly();
+        selection = text->textCursor().hasSelection();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        document = plain->document();
+        readOnly = plain->isReadOnly();
+        selection = plain->textCursor().hasSelection();
+    }
+    if (document) {
+        const QHash<QString, bool> can { { QStringLiteral("undo"), !readOnly && document->isUndoAvailable() },
+            { QStringLiteral("redo"), !readOnly && document->isRedoAvailable() },
+            { QStringLiteral("cut"), !readOnly && selection }, { QStringLiteral("copy"), selection },
+            { QStringLiteral("paste"), !readOnly && pasteboardText },
+            { QStringLiteral("selectAll"), !document->isEmpty() } };
+        return can.value(command);
+    }
+    bool answer = false;
+    if (focus->metaObject()->indexOfMethod("validateCommand(QString,int)") >= 0)
+        QMetaObject::invokeMethod(focus, "validateCommand", Qt::DirectConnection, Q_RETURN_ARG(bool, answer),
+            Q_ARG(QString, command), Q_ARG(int, -1));
+    return answer;
+}
+
+// Carries out the Edit menu's command in the focused widget: a text field's own command, else the command's key as
+// the widget would have it typed.
+void editFocusedWidget(const QString& command, QKeySequence::StandardKey key)
+{
+    QWidget* focus = editTarget();
+    if (!focus)
+        return;
+    if (isTextWidget(focus)) {
+        QMetaObject::invokeMethod(focus, command.toLatin1().constData(), Qt::DirectConnection);
+        return;
+    }
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty() || keys.first().isEmpty())
+        return;
+    const QKeyCombination typed = keys.first()[0];
+    QKeyEvent press(QEvent::KeyPress, typed.key(), typed.keyboardModifiers());
+    QKeyEvent release(QEvent::KeyRelease, typed.key(), typed.keyboardModifiers());
+    QCoreApplication::sendEvent(focus, &press);
+    QCoreApplication::sendEvent(focus, &release);
+}
 
 } // namespace
 
@@ -121,14 +226,12 @@ void VELMController::buildMenus()
     application->addSeparator();
     QAction* preferences = addItem(application, QStringLiteral("preferences_MenuItem"), tr("Preferences…"), 100,
         [] { LGRShellServices::call(LGRShellServices::shared().showPreferences); });
-    // The desktop's usual key for preferences, and the platform's own where it has one.
-    QList<QKeySequence> preferencesKeys { QKeySequence(Qt::CTRL | Qt::Key_Comma) };
-    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Preferences))
-        if (!preferencesKeys.contains(key))
-            preferencesKeys << key;
-    preferences->setShortcuts(preferencesKeys);
+    preferences->setShortcuts(usualKeysAnd(QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence::Preferences));
     application->addSeparator();
-    addItem(application, QStringLiteral("quit"), tr("Quit Ledgerwick"), 4, [this] { quit(); }, QKeySequence::Quit);
+    QAction* quitItem = addItem(application, QStringLiteral("quit"), tr("Quit Ledgerwick"), 4, [this] { quit(); });
+    quitItem->setShortcuts(usualKeysAnd(QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence::Quit));
+    // The menu bar under a sheet takes no input: its key still quits from the sheet.
+    VELMSheetService::addCommandForSheets(quitItem);
 
     // File menu. Move To... sits at index 7, as the other platform's menu had it.
     QMenu* file = makeMenu(QStringLiteral("file_Menu"), tr("File"));
@@ -172,8 +275,30 @@ void VELMController::buildMenus()
         [] { LGRShellServices::call(LGRShellServices::shared().backupDocument); });
     backup->setProperty(targetProperty, false);
 
-    // Edit menu: the text fields' own commands reach the focused field through the shortcuts.
+    // Edit menu: each command goes to the widget with the keyboard focus. The keys are shown beside the items but
+    // left to the widgets themselves, which answer them as before (a field its text commands, a list its entries).
     QMenu* edit = makeMenu(QStringLiteral("edit_Menu"), tr("Edit"));
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+        if (now && !qobject_cast<QMenuBar*>(now) && !qobject_cast<QMenu*>(now))
+            lastFocus() = now;
+    });
+    const std::pair<const char*, QKeySequence::StandardKey> editCommands[] = { { "undo", QKeySequence::Undo },
+        { "redo", QKeySequence::Redo }, { nullptr, QKeySequence::UnknownKey }, { "cut", QKeySequence::Cut },
+        { "copy", QKeySequence::Copy }, { "paste", QKeySequence::Paste }, { "selectAll", QKeySequence::SelectAll } };
+    const QHash<QString, QString> editTitles { { QStringLiteral("undo"), tr("Undo") }, { QStringLiteral("redo"), tr("Redo") },
+        { QStringLiteral("cut"), tr("Cut") }, { QStringLiteral("copy"), tr("Copy") }, { QStringLiteral("paste"), tr("Paste") },
+        { QStringLiteral("selectAll"), tr("Select All") } };
+    for (const auto& [command, key] : editCommands) {
+        if (!command) {
+            edit->addSeparator();
+            continue;
+        }
+        const QString name = QString::fromLatin1(command);
+        QAction* item = addItem(edit, name, editTitles.value(name), 0, [name, key] { editFocusedWidget(name, key); },
+            QKeySequence(key));
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
+    edit->addSeparator();
     makeMenu(QStringLiteral("find_Menu"), tr("Find"), edit);
 
     // View menu.
@@ -290,6 +415,8 @@ bool VELMController::validateMenuItem(QAction* item)
         item->setText(tr("Preferences…"));
         return !sheet;
     }
+    if (menu == QLatin1String("edit_Menu") && !item->menu())
+        return focusedWidgetCanEdit(name);
     if (menu == QLatin1String("ledgerwickMenu"))
         return tag == 100 ? !blocked : true;
     if (name == QLatin1String("moveDocument") || name == QLatin1String("renameDocument"))

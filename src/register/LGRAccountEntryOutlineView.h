@@ -66,7 +66,8 @@ public:
 
     // Whether an edit command applies here: "copy", "paste", "selectAll", or the item of tag 33 (only while no
     // sheet or modal window is up); anything else never.
-    bool validateCommand(const QString& command, int tag = -1) const;
+    // The application's Edit menu asks the focused list through this.
+    Q_INVOKABLE bool validateCommand(const QString& command, int tag = -1) const;
     void copySelectedEntries();
     void pasteEntries();
     bool validatePasteboardData() const;

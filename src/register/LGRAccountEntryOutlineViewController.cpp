@@ -207,6 +207,10 @@ void LGRAccountEntryOutlineViewController::setOutlineView(LGRAccountEntryOutline
             m_sortedExpandedValid = false;
         }
     });
+    // Reset Columns goes back to the list as it first showed: without the columns hidden until chosen.
+    for (const QString& identifier : std::as_const(m_hiddenUntilChosen))
+        if (const int logical = columnForIdentifier(identifier); logical >= 0)
+            view->setColumnHidden(logical, true);
     view->saveDefaultTableColumns();
     if (m_preferences)
         addVirtualTableColumns();
@@ -581,8 +585,10 @@ void LGRAccountEntryOutlineViewController::addVirtualTableColumns()
     if (!m_preferences)
         return;
     QVariantList stored = m_preferences->columnsForTableIdentifier(m_tableIdentifier).value_or(QVariantList());
-    for (const QString& identifier : virtualColumns) {
+    for (const QString& identifier : virtualColumns + m_hiddenUntilChosen) {
         const int logical = columnForIdentifier(identifier);
+        if (logical < 0)
+            continue;
         auto found = std::find_if(stored.begin(), stored.end(),
             [&](const QVariant& value) { return value.toMap().value("identifier").toString() == identifier; });
         if (found == stored.end()) {

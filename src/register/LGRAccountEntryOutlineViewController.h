@@ -56,6 +56,8 @@ public:
     // be among them, as the virtual columns are copies of them.
     void setColumnIdentifiers(const QStringList& identifiers);
     QStringList columnIdentifiers() const { return m_columns; }
+    // Columns of the set that start hidden, as the virtual ones do, until the person shows them (View > Columns).
+    void setColumnsHiddenUntilChosen(const QStringList& identifiers) { m_hiddenUntilChosen = identifiers; }
     int columnForIdentifier(const QString& identifier) const { return static_cast<int>(m_columns.indexOf(identifier)); }
     static QString titleForColumnIdentifier(const QString& identifier);
     // The sort code of a column identifier; 0 for one the table does not know.
@@ -198,6 +200,7 @@ private:
     std::optional<QList<LGRRegisterItem>> m_preFilterSelectedItems;
     QFont m_font;
     QStringList m_columns;
+    QStringList m_hiddenUntilChosen;
     bool m_redrawing = false;
     // While the view is set up from the preferences, its changes are not the user's and are not stored back.
     bool m_applyingPreferences = false;

@@ -313,9 +313,14 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     list->setDocument(m_document);
     list->setDocumentController(this);
     list->setTableIdentifier(table);
+    // The Tax and Notes columns are there for View > Columns to show; a new list starts without them.
     if (table == QLatin1String("allAccounts"))
-        list->setColumnIdentifiers(
-            { "date", "cleared", "account", "type", "toFrom", "description", "category", "amount", "balance" });
+        list->setColumnIdentifiers({ "date", "cleared", "account", "type", "toFrom", "description", "category", "amount",
+            "balance", "taxDeductible", "notes" });
+    else
+        list->setColumnIdentifiers({ "date", "cleared", "check", "type", "toFrom", "description", "category", "amount",
+            "balance", "taxDeductible", "notes" });
+    list->setColumnsHiddenUntilChosen({ "taxDeductible", "notes" });
     list->setOutlineView(view);
     view->setDocumentController(this);
     view->setCanCopy(true);

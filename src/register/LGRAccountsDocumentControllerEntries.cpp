@@ -676,7 +676,8 @@ LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() cons
             state.selectedVoidCount += entry->isVoid() ? 1 : 0;
             state.selectedReconciledCount += entry->reconciled() ? 1 : 0;
         }
-        state.listColumnIdentifiers = m_currentList->columnIdentifiers();
+        // A hidden column is not in the list: sorting by it would change nothing a person sees.
+        state.listColumnIdentifiers = m_currentList->shownColumnIdentifiers();
     }
     Q_EMIT menuValidationStateRequested(state);
     return state;

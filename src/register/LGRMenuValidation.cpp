@@ -84,6 +84,9 @@ Result accountMenu(int tag, const State& s)
         return enabledIf(keyAccount && s.accountReconciledDate != 0);
     case 60:
         return enabledIf(keyAccount && s.accountHasPassword);
+    case 70:
+        // All Accounts is where the window is already unless a smart folder of it is shown.
+        return enabledIf(s.key && !(allView(s) && s.subAccount == LGRSubAccountKind::none));
     default:
         return enabledIf(s.key);
     }
@@ -332,7 +335,8 @@ LGRMenuItemValidation LGRValidateMenuItem(LGRMenu menu, int tag, const QString& 
     case LGRMenu::viewSortBy:
         return sortByMenu(tag, s);
     case LGRMenu::viewSearchOptions:
-        return enabledIf(s.key && listState(s));
+        // The quick filters belong to an account's register: the all-accounts register has none to set.
+        return enabledIf(s.key && listState(s) && !allView(s));
     case LGRMenu::entryTypes:
         return enabledIf(s.key && s.account && singleView(s) && (s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile));
     case LGRMenu::entryCategories:

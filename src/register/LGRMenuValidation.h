@@ -74,7 +74,7 @@ struct LGRMenuValidationState {
     int selectedTaxDeductibleCount = 0;
     int selectedVoidCount = 0;
     int selectedReconciledCount = 0;
-    QStringList listColumnIdentifiers; // of the list's outline view, shown or hidden
+    QStringList listColumnIdentifiers; // the columns the list's outline view shows
 
     int scheduleSelectedRowCount = 0; // the schedules table's
 

@@ -2,6 +2,8 @@
 
 #include "journeys/JourneySteps.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <gtest/gtest.h>
 
 using namespace journey;
@@ -52,3 +54,66 @@ INSTANTIATE_TEST_SUITE_P(NumericFormats, DatesJourney,
     ::testing::Values(TypedDate { "en_US.UTF-8", "4/3/2026" }, TypedDate { "en_GB.UTF-8", "03/04/2026" },
         TypedDate { "de_DE.UTF-8", "03.04.2026" }),
     localeName);
+
+namespace {
+
+struct TabbedDate {
+    const char* locale;
+    const char* typed; // the 3rd of April as a person of the locale types it before pressing Tab
+    const char* rest;  // typed after that Tab while the field still has the keys (nothing when Tab left it)
+};
+
+class DateTabJourney : public ::testing::TestWithParam<TabbedDate> { };
+
+std::string tabbedLocaleName(const ::testing::TestParamInfo<TabbedDate>& info)
+{
+    const std::string name = info.param.locale;
+    return name.substr(0, name.find('.')) + (*info.param.rest ? "_TabOnTheDay" : "_TabOnTheYear");
+}
+
+// Whether the keyboard focus is in a date field.
+bool dateFieldHasFocus(Journey& j)
+{
+    return j.gui([] { return qobject_cast<QDateEdit*>(QApplication::focusWidget()) != nullptr; });
+}
+
+} // namespace
+
+// In the entry sheet, Tab goes from the date's element being typed to the next one and leaves the field from its last
+// element: a month typed in full has moved on to the year, so Tab then leaves; a day that could take another digit
+// has not, so Tab goes on to the year.
+TEST_P(DateTabJourney, TabLeavesTheDateFieldFromItsLastElement)
+{
+    const TabbedDate date = GetParam();
+    const bool inParts = *date.rest;
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", date.locale }, { "LANG", date.locale } };
+    j.session([&] {
+        makeDocument(j, "Dates", "Checking");
+        j.menu({ "Entry", "New Deposit..." });
+        j.waitForWindow("Deposit");
+        j.type(date.typed);
+        j.press(Qt::Key_Tab);
+        EXPECT_EQ(dateFieldHasFocus(j), inParts) << "after " << date.typed;
+        if (inParts) {
+            j.type(date.rest);
+            j.press(Qt::Key_Tab);
+            EXPECT_FALSE(dateFieldHasFocus(j)) << "Tab stayed in the date after its year";
+        }
+        j.field("Amount:");
+        j.type("12.00");
+        j.field("From:");
+        j.type("Aunt");
+        j.button("OK");
+    }, launch);
+    const qint64 stored = j.db().value("SELECT date FROM entries WHERE toFrom = 'Aunt'").toLongLong();
+    EXPECT_EQ(stored % 10000, 403) << stored;
+    if (inParts)
+        EXPECT_EQ(stored, 20260403);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayOrders, DateTabJourney,
+    ::testing::Values(TabbedDate { "en_US.UTF-8", "4/3", "2026" }, TabbedDate { "en_US.UTF-8", "4/3/2026", "" },
+        TabbedDate { "en_GB.UTF-8", "03/04", "" }),
+    tabbedLocaleName);

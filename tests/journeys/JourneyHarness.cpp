@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -289,7 +290,13 @@ QMenuBar* menuBarOf(QWidget* window)
 {
     if (QMenuBar* bar = ownMenuBar(window))
         return bar;
-    if (!window || !VELMSheetService::sheets().contains(window))
+    if (!window)
+        return nullptr;
+    // The window's sheet, modal to it.
+    if (const auto* dialog = qobject_cast<QDialog*>(window);
+        dialog && dialog->windowModality() == Qt::WindowModal && dialog->parentWidget())
+        return ownMenuBar(dialog->parentWidget()->window());
+    if (!VELMSheetService::sheets().contains(window))
         return nullptr;
     for (QWidget* candidate : visibleWindows())
         if (const VELMWindow* kit = VELMWindow::forWindow(candidate); kit && kit->attachedSheet() == window)
@@ -669,6 +676,11 @@ void Journey::waitUntil(const std::function<bool()>& condition, const QString& w
 void Journey::quit()
 {
     menu({ QStringLiteral("Ledgerwick"), QStringLiteral("Quit Ledgerwick") });
+    waitForQuit();
+}
+
+void Journey::waitForQuit()
+{
     std::unique_lock lock(m_program->mutex);
     if (!m_program->changed.wait_for(
             lock, std::chrono::milliseconds(waitMilliseconds()), [this] { return !m_program->running; })) {
@@ -713,7 +725,7 @@ void Journey::menu(const QStringList& path)
         if (!top || !top->isVisible())
             problem = QStringLiteral("the menu bar has no menu \"%1\" (it has: %2)")
                           .arg(path[0], titlesOf(bar->actions()).join(QStringLiteral(", ")));
-        else if (!top->isEnabled())
+        else if (!top->isEnabled() || !bar->isEnabled())
             problem = QStringLiteral("the menu \"%1\" is disabled").arg(path[0]);
     });
     if (!problem.isEmpty())
@@ -852,7 +864,7 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
         top = bar ? itemTitled(bar->actions(), path.value(0)) : nullptr;
         if (!bar)
             problem = QStringLiteral("the window \"%1\" has no menu bar").arg(windowName(window));
-        else if (!top || !top->isVisible() || !top->isEnabled())
+        else if (!top || !top->isVisible() || !top->isEnabled() || !bar->isEnabled())
             problem = QStringLiteral("no enabled menu \"%1\" in the menu bar").arg(path.value(0));
     });
     if (!problem.isEmpty())
@@ -928,6 +940,18 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
     if (!problem.isEmpty())
         failStep(named + QStringLiteral(": ") + problem);
     return items;
+}
+
+QList<Journey::MenuEntry> Journey::menuBarEntries()
+{
+    return gui([] {
+        QList<MenuEntry> menus;
+        if (QMenuBar* bar = menuBarOf(frontWindow()))
+            for (QAction* action : bar->actions())
+                if (!action->isSeparator() && action->isVisible())
+                    menus.append({ readable(action->text()), bar->isEnabled() && action->isEnabled(), true, false });
+        return menus;
+    });
 }
 
 QStringList Journey::menuBarTitles()

@@ -110,6 +110,8 @@ public:
     QString documents() const;
     // Quits through the application menu's Quit item and waits until the program has ended.
     void quit();
+    // Waits until the program has ended (quit by its key, or by a command that quits).
+    void waitForQuit();
     // Whether the program of this session is still running.
     bool running() const;
 
@@ -134,6 +136,8 @@ public:
     QList<MenuEntry> menuEntries(const QStringList& path);
     // The visible titles of the menus of the front window's menu bar (for a sheet, of the window it is attached to).
     QStringList menuBarTitles();
+    // The same menus with whether each takes a click (its bar and itself enabled).
+    QList<MenuEntry> menuBarEntries();
     // Whether the item exists, is shown and enabled once its menu is opened; the menus are closed again with Escape.
     bool menuItemEnabled(const QStringList& path);
     // The visible titles of the items of a menu (separators left out) after opening it, with whether each is enabled.

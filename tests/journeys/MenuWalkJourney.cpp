@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace journey;
@@ -27,15 +28,13 @@ namespace {
 
 // Items a walk leaves alone: ending the program or the document, making or opening another one, what reaches outside
 // the program (the help pages, updates, the file manager), speech (it is heard, not seen), and locking the document
-// (its lock sheet answered Cancel closes the document by design: the locked state is walked on its own).
+// (its lock sheet answered Cancel closes the document by design: the locked state is walked on its own), and copying
+// (it is seen once pasted; the Edit menu's own journey pastes).
 bool leftAlone(const QStringList& path)
 {
     static const QStringList menus { "Help" };
     static const QStringList items { "Quit Ledgerwick", "Check for Updates", "Close", "Open", "Show in File Manager",
-        "Speak Entry", "Speak Entries", "Speak All Entries", "Lock Document",
-        // Not mended, each held by a DISABLED_ test below: marking an entry tax-deductible shows nothing while the Tax
-        // column is hidden; the Notes column does not come.
-        "As Tax-Deductible", "Notes" };
+        "Speak Entry", "Speak Entries", "Speak All Entries", "Lock Document", "Copy" };
     static const QStringList submenus { "New", "Open Recent", "Speak" };
     return menus.contains(path.first()) || (items.contains(path.last()) && path.value(1) != "Search Options")
         || (path.size() > 1 && submenus.contains(path[1]));
@@ -127,6 +126,41 @@ bool speechless(Journey& j)
     });
 }
 
+// The windows on screen, each told apart from another of the same title.
+QStringList windowsShown(Journey& j)
+{
+    return j.gui([] {
+        QStringList windows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() != Qt::ToolTip)
+                windows << window->windowTitle() + QLatin1Char('#') + QString::number(quintptr(window));
+        windows.sort();
+        return windows;
+    });
+}
+
+// Waits until no window comes or goes for a quiet spell: an item may raise its alert a moment after it ran (a delayed
+// call, or a machine under load), and the walk must not take the moment before for the item's whole answer. Bounded.
+void settle(Journey& j)
+{
+    constexpr int quietSpell = 300;
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    QStringList last = windowsShown(j);
+    while (clock.elapsed() < 4000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        const QStringList now = windowsShown(j);
+        if (now != last) {
+            last = now;
+            quiet.restart();
+        } else if (quiet.elapsed() >= quietSpell) {
+            return;
+        }
+    }
+}
+
 struct Walk {
     QString home;                 // the front window of the state (its title and identity)
     Seen homeLook;                // what the state shows
@@ -135,6 +169,7 @@ struct Walk {
     QStringList speechless;       // items that brought up an alert saying nothing
     QStringList answered;         // the windows answered, for the failure messages
     QStringList walked;           // the items chosen
+    QStringList disabledMenus;    // the menus of the bar shown disabled, none of their items reachable
 };
 
 // Whether the item at the end of the path shows a check mark once its menu is opened.
@@ -148,14 +183,12 @@ bool itemChecked(Journey& j, const QStringList& path)
 
 // Answers every window the item opened with Cancel (else Escape; an alert with one answer, with it) until the walk's
 // window is the front one again.
-void answerCancel(Journey& j, Walk& walk, const QString& item)
+void answerCancel(Journey& j, Walk& walk, const QString& item, bool settled = false)
 {
     for (int round = 0; round < 8; ++round) {
-        // A window may follow the answer a moment later (an alert after a cancelled question): looked for a while.
-        QElapsedTimer clock;
-        clock.start();
-        while (j.frontWindowKey() == walk.home && clock.elapsed() < (round == 0 ? 100 : 600))
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        // A window may follow the answer a moment later (an alert after a cancelled question).
+        if (round > 0 || !settled)
+            settle(j);
         if (j.frontWindowKey() == walk.home)
             return;
         const QString front = j.frontWindowKey();
@@ -183,7 +216,9 @@ void answerCancel(Journey& j, Walk& walk, const QString& item)
 // Walks the items of a menu, depth first.
 void walkMenu(Journey& j, Walk& walk, const QStringList& menu)
 {
-    for (const Journey::MenuEntry& item : j.menuEntries(menu)) {
+    const QList<Journey::MenuEntry> entries = j.menuEntries(menu);
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const Journey::MenuEntry& item = entries[index];
         const QStringList path = menu + QStringList { item.title };
         // A checked item is in effect already: choosing it again leaves everything as it is.
         if (!item.enabled || item.checked || leftAlone(path))
@@ -198,7 +233,9 @@ void walkMenu(Journey& j, Walk& walk, const QStringList& menu)
         walk.walked << path.join(" > ");
         const Seen before = look(j);
         j.menu(path);
-        // Some items answer a moment later (an alert after the document was asked): the walk looks again for a while.
+        // Some items answer a moment later (an alert after the document was asked): the walk looks once the windows
+        // have settled, and again for a while.
+        settle(j);
         bool changed = false;
         for (QElapsedTimer clock; !changed && (!clock.isValid() || clock.elapsed() < 1000);) {
             if (!clock.isValid())
@@ -207,12 +244,15 @@ void walkMenu(Journey& j, Walk& walk, const QStringList& menu)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             changed = !(look(j) == before);
         }
-        // A check mark the item put on or took off is seen the next time its menu opens.
-        if (!changed)
-            changed = itemChecked(j, path) != item.checked;
+        // A check mark the item put on or took off, or a title that now offers the opposite ("As Taxable"), is seen the
+        // next time its menu opens.
+        if (!changed && j.frontWindowKey() == walk.home) {
+            const Journey::MenuEntry now = j.menuEntries(menu).value(index);
+            changed = now.title != item.title || now.checked != item.checked;
+        }
         if (!changed)
             walk.idle << path.join(" > ");
-        answerCancel(j, walk, path.join(" > "));
+        answerCancel(j, walk, path.join(" > "), true);
         if (changed && walk.reset && !(look(j) == walk.homeLook)) {
             if (j.frontWindowKey() != walk.home)
                 answerCancel(j, walk, path.join(" > "));
@@ -227,11 +267,14 @@ void walkAll(Journey& j, Walk& walk)
 {
     walk.home = j.frontWindowKey();
     walk.homeLook = look(j);
-    const QStringList menus = j.menuBarTitles();
+    const QList<Journey::MenuEntry> menus = j.menuBarEntries();
     ASSERT_FALSE(menus.isEmpty()) << "no menu bar is reached from " << j.frontWindowTitle().toStdString();
-    for (const QString& menu : menus)
-        if (!leftAlone({ menu }))
-            walkMenu(j, walk, { menu });
+    for (const Journey::MenuEntry& menu : menus) {
+        if (!menu.enabled)
+            walk.disabledMenus << menu.title;
+        else if (!leftAlone({ menu.title }))
+            walkMenu(j, walk, { menu.title });
+    }
     SCOPED_TRACE(("windows answered: " + walk.answered.join(" | ")).toStdString());
     SCOPED_TRACE(("items chosen: " + walk.walked.join(" | ")).toStdString());
     EXPECT_TRUE(walk.idle.isEmpty()) << "items that did nothing visible: " << walk.idle.join(", ").toStdString();
@@ -293,10 +336,7 @@ TEST(MenuWalkJourney, EveryEnabledItemWithNoDocumentDoesSomethingVisible)
     });
 }
 
-// Disabled while the walk races the alerts some items raise late: on a loaded machine an alert ("Unable to remove the
-// Account", "reset this view's columns?") comes up after the walk has looked for it, and the next item then finds no
-// menu bar. It passed in a quiet cold run; the walk must wait for a late alert before it moves on.
-TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfADocumentDoesSomethingVisible)
+TEST(MenuWalkJourney, EveryEnabledItemOfADocumentDoesSomethingVisible)
 {
     Journey j;
     j.session([&] {
@@ -307,23 +347,23 @@ TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfADocumentDoesSomethingVisible)
     });
 }
 
-// Not finished: a sheet here is a dialog modal to its window, so the window behind it, menu bar and all, takes no
-// input while it is up; the steps find no menu bar from the sheet in front and no item of this state is chosen.
-TEST(MenuWalkJourney, DISABLED_EveryEnabledItemWithASheetOpenDoesSomethingVisible)
+// A sheet is modal to its window: the window's menu bar shows disabled while it is up, and Quit is reached from the
+// sheet by its key. The sheet is answered as Cancel answers it, so what was typed into it is not stored.
+TEST(MenuWalkJourney, EveryEnabledItemWithASheetOpenDoesSomethingVisible)
 {
     Journey j;
     j.session([&] {
         enterState(j, { "Entry", "New Debit..." }, "Debit");
         Walk walk;
-        walk.reset = [&] {
-            if (j.frontWindowKey() != walk.home) {
-                j.menu({ "Entry", "New Debit..." });
-                j.waitForWindow("Debit");
-            }
-        };
         walkAll(j, walk);
-        j.button("Cancel");
+        EXPECT_EQ(walk.disabledMenus, j.menuBarTitles()) << "a menu of the window under the sheet looks usable";
+        j.field("To:");
+        j.type("Typed Before Quitting");
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        j.waitForQuit();
     });
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Typed Before Quitting'").toInt(), 0);
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Landlord'").toInt(), 1);
 }
 
 TEST(MenuWalkJourney, TheAllAccountsRegisterIsTitledForTheDocument)
@@ -339,33 +379,67 @@ TEST(MenuWalkJourney, TheAllAccountsRegisterIsTitledForTheDocument)
     });
 }
 
-// Not mended: a person marks an entry As Tax-Deductible in a new account's register and sees nothing, neither in the
-// list (its Tax column is hidden until chosen in View > Columns) nor in the menu (the item shows no check mark).
-TEST(MenuWalkJourney, DISABLED_MarkingAnEntryTaxDeductibleShowsTheMark)
+namespace {
+
+// The text of the selected row's cell under the column with this title in the register's list, or nothing when the
+// list shows no such column.
+std::optional<QString> selectedCell(Journey& j, const QString& column)
+{
+    return j.gui([column]() -> std::optional<QString> {
+        QWidget* front = QApplication::activeWindow();
+        if (!front)
+            return std::nullopt;
+        for (auto* tree : front->findChildren<QTreeView*>()) {
+            if (!tree->isVisible() || !tree->model() || !tree->selectionModel())
+                continue;
+            for (int section = 0; section < tree->header()->count(); ++section) {
+                if (tree->header()->isSectionHidden(section)
+                    || tree->model()->headerData(section, Qt::Horizontal).toString() != column)
+                    continue;
+                const QModelIndexList rows = tree->selectionModel()->selectedRows();
+                if (rows.isEmpty())
+                    return QString();
+                return tree->model()->index(rows.first().row(), section, rows.first().parent()).data().toString();
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+} // namespace
+
+// Marking an entry tax-deductible shows: the Mark menu offers the opposite for it, and its Tax column, once chosen,
+// carries the mark.
+TEST(MenuWalkJourney, MarkingAnEntryTaxDeductibleShowsTheMark)
 {
     Journey j;
     j.session([&] {
         makeWalkDocument(j);
         j.menu({ "Entry", "Mark", "As Tax-Deductible" });
-        EXPECT_TRUE(itemChecked(j, { "Entry", "Mark", "As Tax-Deductible" }) || j.showsText("\u2713"))
-            << j.visibleTexts().join(" | ").toStdString();
+        EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Mark", "As Taxable" }));
+        j.menu({ "View", "Columns", "Tax" });
+        EXPECT_EQ(selectedCell(j, "Tax"), QStringLiteral("\u2713"));
+        j.menu({ "Entry", "Mark", "As Taxable" });
+        EXPECT_EQ(selectedCell(j, "Tax"), QString());
+        EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Mark", "As Tax-Deductible" }));
     });
 }
 
-// Not mended: a person chooses View > Columns > Notes in an account's register and no Notes column comes.
-TEST(MenuWalkJourney, DISABLED_TheNotesColumnComesWhenChosen)
+TEST(MenuWalkJourney, TheNotesColumnComesWhenChosen)
 {
     Journey j;
     j.session([&] {
         makeWalkDocument(j);
+        // A list sorts only by a column it shows.
+        EXPECT_FALSE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
         j.menu({ "View", "Columns", "Notes" });
         EXPECT_TRUE(itemChecked(j, { "View", "Columns", "Notes" }));
+        EXPECT_TRUE(selectedCell(j, "Notes").has_value()) << "no Notes column in the list";
+        EXPECT_TRUE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
     });
 }
 
-// Not mended: in the all-accounts register, View > Sort By > Deposit and Date Created, Account > All Accounts and
-// Entry > Select Today's Entry change nothing a person can see.
-TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfTheAllAccountsRegisterDoesSomethingVisible)
+TEST(MenuWalkJourney, EveryEnabledItemOfTheAllAccountsRegisterDoesSomethingVisible)
 {
     Journey j;
     j.session([&] {
@@ -373,25 +447,30 @@ TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfTheAllAccountsRegisterDoesSomet
         addAccount(j, "Savings", "50");
         j.menu({ "Account", "All Accounts" });
         j.waitForWindow("Walk");
+        // An entry of last year selected, as in the account's walk: Select Today's Entry has somewhere to go.
+        j.click("Landlord");
         Walk walk;
         walk.reset = [&] {
-            j.menu({ "Account", "All Accounts" });
+            // All Accounts is disabled while the window shows it already.
+            if (j.menuItemEnabled({ "Account", "All Accounts" }))
+                j.menu({ "Account", "All Accounts" });
             j.click("Entries");
+            j.click("Landlord");
         };
         walkAll(j, walk);
     });
 }
 
-// Not finished, as with a sheet: the lock is a sheet, and no menu bar is reached from it.
-TEST(MenuWalkJourney, DISABLED_EveryEnabledItemOfALockedDocumentDoesSomethingVisible)
+// The lock is a sheet: the menu bar shows disabled under it, and Quit is reached from it by its key.
+TEST(MenuWalkJourney, EveryEnabledItemOfALockedDocumentDoesSomethingVisible)
 {
     Journey j;
     j.session([&] {
         enterState(j, { "Account", "Lock Document" }, "This document is locked.");
         Walk walk;
         walkAll(j, walk);
-        // The document has no password: an empty one opens it.
-        j.button("OK");
-        j.waitForWindowToClose("This document is locked.");
+        EXPECT_EQ(walk.disabledMenus, j.menuBarTitles()) << "a menu of the locked window looks usable";
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+        j.waitForQuit();
     });
 }

@@ -7,6 +7,7 @@
 #include "app/sheets/LGRPreferencesSheet.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using journey::Journey;
@@ -99,4 +100,44 @@ TEST(ReachJourney, AllAccountsFoldersAndResolvingInTurn)
     });
     EXPECT_EQ(j.db().value("SELECT (entryFlags & 256) != 0 FROM entries").toInt(), 1) << "resolved three times";
     EXPECT_EQ(j.db().value("SELECT count(*) FROM folders").toInt(), 1);
+}
+
+namespace {
+
+// The text of the field with the keyboard focus (its placeholder left out).
+QString focusedFieldText(Journey& j)
+{
+    return j.gui([] {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field ? field->text() : QStringLiteral("(no field has the focus)");
+    });
+}
+
+} // namespace
+
+// The Edit menu carries out its commands where the keyboard focus is: the search field's text cut and pasted back,
+// and an entry of the list copied and pasted as a second one.
+TEST(ReachJourney, TheEditMenuActsWhereTheFocusIs)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Edit", "Checking", "100");
+        journey::enterEntry(j, "New Deposit...", { { "Amount:", "10.00" }, { "From:", "Walker" } });
+        j.click("Search");
+        j.type("Walk");
+        EXPECT_FALSE(j.menuItemEnabled({ "Edit", "Cut" })) << "nothing is selected to cut";
+        j.menu({ "Edit", "Select All" });
+        j.menu({ "Edit", "Cut" });
+        EXPECT_EQ(focusedFieldText(j), QString());
+        j.menu({ "Edit", "Paste" });
+        EXPECT_EQ(focusedFieldText(j), QStringLiteral("Walk"));
+        j.menu({ "Edit", "Undo" });
+        EXPECT_EQ(focusedFieldText(j), QString());
+
+        j.click("Walker");
+        EXPECT_FALSE(j.menuItemEnabled({ "Edit", "Undo" })) << "the list has nothing to undo";
+        j.menu({ "Edit", "Copy" });
+        j.menu({ "Edit", "Paste" });
+    });
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Walker'").toInt(), 2);
 }

@@ -145,6 +145,15 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuValidationTable,
         Case { "ColumnsBalanceAllAccounts", { allAccounts() }, LGRMenu::viewColumns, 7, false },
         Case { "ColumnsBalanceAccount", {}, LGRMenu::viewColumns, 7, true },
         Case { "ViewReconcileModeAllAccounts", { allAccounts() }, LGRMenu::view, 2, false },
+        // The all-accounts register has no quick filter, and All Accounts is where it already is (unless a smart
+        // folder of it is shown).
+        Case { "SearchOptionsAllAccounts", { allAccounts() }, LGRMenu::viewSearchOptions, 84, false },
+        Case { "SearchOptionsAccount", {}, LGRMenu::viewSearchOptions, 84, true },
+        Case { "AllAccountsInAllAccounts", { allAccounts() }, LGRMenu::account, 70, false },
+        Case { "AllAccountsInItsSmartFolder",
+            { allAccounts(), [](State& s) { s.subAccount = LGRSubAccountKind::smartFolder; } }, LGRMenu::account, 70,
+            true },
+        Case { "AllAccountsFromAnAccount", {}, LGRMenu::account, 70, true },
         // Printing goes by mode.
         Case { "PrintInSchedulesMode", { [](State& s) { s.mode = 2; } }, LGRMenu::file, 21, false },
         Case { "PrintInSummaryMode", { [](State& s) {

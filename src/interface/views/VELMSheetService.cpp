@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -73,6 +74,71 @@ public:
     Transition& operator=(const Transition&) = delete;
 };
 
+QList<QPointer<QAction>>& sheetCommands()
+{
+    static QList<QPointer<QAction>> commands;
+    return commands;
+}
+
+// How many sheets a menu bar waits for; it is enabled again when the last has gone.
+const char* sheetsOverProperty = "lwSheetsOver";
+
+// Keeps the menu bars of the window under a sheet disabled for as long as the sheet is up. The window takes no input
+// meanwhile, so its menus could not open: disabled, they say so.
+class MenuBarCover : public QObject {
+public:
+    static void cover(QWidget* sheet, QWidget* parent)
+    {
+        for (const QObject* child : sheet->children())
+            if (const auto* cover = dynamic_cast<const MenuBarCover*>(child); cover && cover->covering)
+                return;
+        new MenuBarCover(sheet, parent);
+    }
+
+    ~MenuBarCover() override { uncover(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A sheet hidden with its minimised window comes back with it; one hidden by its answer has gone.
+        if (event->type() == QEvent::Hide && !event->spontaneous()) {
+            uncover();
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MenuBarCover(QWidget* sheet, QWidget* parent)
+        : QObject(sheet)
+    {
+        for (QMenuBar* bar : parent->findChildren<QMenuBar*>()) {
+            if (bar->window() != parent)
+                continue;
+            bar->setProperty(sheetsOverProperty, bar->property(sheetsOverProperty).toInt() + 1);
+            bar->setEnabled(false);
+            bars.append(bar);
+        }
+        sheet->installEventFilter(this);
+    }
+
+    void uncover()
+    {
+        covering = false;
+        for (const QPointer<QMenuBar>& bar : std::as_const(bars)) {
+            if (!bar)
+                continue;
+            const int over = bar->property(sheetsOverProperty).toInt() - 1;
+            bar->setProperty(sheetsOverProperty, std::max(over, 0));
+            if (over <= 0)
+                bar->setEnabled(true);
+        }
+        bars.clear();
+    }
+
+    QList<QPointer<QMenuBar>> bars;
+    bool covering = true;
+};
+
 QPropertyAnimation* animate(QObject* target, const char* property, const QVariant& end, QObject* parent)
 {
     auto* animation = new QPropertyAnimation(target, property, parent);
@@ -115,11 +181,21 @@ QList<QWidget*> VELMSheetService::sheets()
     return list;
 }
 
+void VELMSheetService::addCommandForSheets(QAction* command)
+{
+    if (command && !sheetCommands().contains(command))
+        sheetCommands().append(command);
+}
+
 void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
 {
     if (!sheet || !parent)
         return;
     parent = parent->window();
+    MenuBarCover::cover(sheet, parent);
+    for (const QPointer<QAction>& command : std::as_const(sheetCommands()))
+        if (command && !sheet->actions().contains(command))
+            sheet->addAction(command);
     if (!showsKitSheet(sheet)) {
         sheet->setParent(parent, sheet->windowFlags() | Qt::Dialog);
         sheet->setWindowModality(Qt::WindowModal);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +13,10 @@
 // Beginning and ending wait for their animations with the event loop running; every wait is bounded and ends when a
 // window goes away. A begin or end asked for during another's animation waits its turn: it is queued and runs, in
 // order, when that animation has ended.
+//
+// While a sheet is up, the menu bars of its window take no input (the window waits for the sheet's answer): they show
+// disabled until the sheet goes. The commands handed to addCommandForSheets (quitting) are reached from every sheet by
+// their shortcuts instead.
 class VELMSheetService {
 public:
     static constexpr int animationDuration = 200; // milliseconds
@@ -25,4 +30,6 @@ public:
     static QList<QWidget*> sheets();
     // Whether a sheet is sliding in or out now.
     static bool isAnimating();
+    // A command whose shortcut works in every sheet begun from now on, as it does in the window the sheet covers.
+    static void addCommandForSheets(QAction* command);
 };

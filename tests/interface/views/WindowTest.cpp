@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -190,6 +193,53 @@ TEST(Window, PlatformSheetIsAWindowModalDialog)
     EXPECT_EQ(dialog->parentWidget(), &parent);
     VELMSheetService::endSheet(dialog);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// The window under a sheet takes no input: its menu bar shows disabled until the last of its sheets has gone, also
+// for a sheet answered by its own button (hidden without the service) and one begun again.
+TEST(Window, TheMenuBarUnderASheetShowsDisabledUntilTheLastSheetGoes)
+{
+    QMainWindow parent;
+    QMenuBar* bar = parent.menuBar();
+    bar->addMenu(QStringLiteral("File"));
+    parent.show();
+    auto* first = new QDialog;
+    auto* second = new QDialog;
+    VELMSheetService::beginSheet(first, &parent);
+    EXPECT_FALSE(bar->isEnabled());
+    VELMSheetService::beginSheet(second, &parent);
+    first->accept();
+    EXPECT_FALSE(bar->isEnabled()) << "a sheet is still up";
+    VELMSheetService::endSheet(second);
+    EXPECT_TRUE(bar->isEnabled());
+    VELMSheetService::beginSheet(first, &parent);
+    EXPECT_FALSE(bar->isEnabled()) << "a sheet shown again";
+    delete first;
+    EXPECT_TRUE(bar->isEnabled());
+}
+
+// A command handed to the sheets answers its key in every sheet, where the window's own shortcut cannot reach.
+TEST(Window, ACommandForSheetsAnswersItsKeyInASheet)
+{
+    QMainWindow parent;
+    QMenu* menu = parent.menuBar()->addMenu(QStringLiteral("File"));
+    QAction* command = menu->addAction(QStringLiteral("Quit"));
+    command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    int triggered = 0;
+    QObject::connect(command, &QAction::triggered, [&] { ++triggered; });
+    VELMSheetService::addCommandForSheets(command);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    auto* sheet = new QDialog;
+    sheet->setParent(&parent, Qt::Dialog);
+    auto* field = new QLineEdit(sheet);
+    VELMSheetService::beginSheet(sheet, &parent);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }, 2000));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
+    VELMSheetService::endSheet(sheet);
 }
 
 TEST(Window, BackgroundSlicesTheTileAndVeilsWhileInactive)
