@@ -54,7 +54,7 @@ std::unique_ptr<LGRAccountsDocument> openDocument()
     document->currencies_Load();
     document->accounts_Load();
     document->setAuthenticated(true);
-    document->setOpeningState(1);
+    document->setOpeningState(LGROpeningState::Open);
     return document;
 }
 
