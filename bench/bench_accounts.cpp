@@ -79,7 +79,7 @@ void BM_AllAccountsShown(benchmark::State& state)
         auto controller = std::make_unique<LGRAccountsDocumentController>(document.get());
         controller->window()->resize(1000, 700);
         controller->window()->show();
-        LGRAllAccountsRegister& all = controller->accountCommands().allAccounts();
+        LGRAllAccountsRegister& all = LGRAccountCommands::of(*controller).allAccounts();
         QApplication::processEvents();
         state.ResumeTiming();
         controller->selectAllAccountsWithSubAccount(nullptr);

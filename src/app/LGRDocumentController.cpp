@@ -412,6 +412,9 @@ void LGRDocumentController::openDocument()
         return;
     cancelPendingLaunchWindowOpen();
     cancelPendingTermination();
+    // The look for a document after an earlier Open panel closed is this panel's to make now: left pending, it would
+    // find the document just closed gone and bring the launch window up over this panel.
+    LWDelayedCalls::cancel(checkAfterOpenPanelKey, this);
     m_openingViaOpenDocument = true;
     m_openedViaOpenDocument = false;
     m_openingDocument = nullptr;

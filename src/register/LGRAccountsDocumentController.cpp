@@ -358,11 +358,11 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     // The resolved column is a check box: a click on an entry's mark toggles it.
     connect(view, &QAbstractItemView::clicked, this, [this, view] {
         if (view != (m_currentList ? m_currentList->outlineView() : nullptr) || view->clickedRow() < 0
-            || view->clickedColumnIdentifier() != QLatin1String("cleared") || !reconcileToggleEntry)
+            || view->clickedColumnIdentifier() != QLatin1String("cleared"))
             return;
         const LGRRegisterItem item = m_currentList->itemAtRow(view->clickedRow());
         if (item.isEntry() && item.entry)
-            reconcileToggleEntry(item.entry);
+            Q_EMIT reconcileToggleRequested(item.entry);
     });
     connect(
         view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
@@ -526,7 +526,7 @@ void LGRAccountsDocumentController::buildDrawer()
         if (account && account != m_currentAccount) {
             // An account chosen in the drawer shows whole, whatever folder it showed last time.
             account->clearSubAccount();
-            selectAccountChosenInDrawer ? selectAccountChosenInDrawer(account) : selectWholeAccount(account);
+            selectAccountAsking(account);
         }
     });
     connect(m_accountsOutline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -576,8 +576,7 @@ void LGRAccountsDocumentController::postLoad()
     if (account && account->hidden() && !m_showHiddenAccounts)
         toggleHiddenAccounts();
     AccountsList_Redraw();
-    if (postLoadHooks.setContextMenus)
-        postLoadHooks.setContextMenus();
+    Q_EMIT contextMenusNeeded();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Populate();
     if (!m_document->accounts().isEmpty()) {
@@ -585,24 +584,20 @@ void LGRAccountsDocumentController::postLoad()
         // Opening state 1 lets the drawer's selection select; the selection below is made directly all the same.
         selectAccount(account);
         m_entryListView->setFocus();
-    } else if (postLoadHooks.addFirstAccount) {
-        postLoadHooks.addFirstAccount();
+    } else {
+        Account_Add();
     }
     AccountBalance_Field_Update();
-    if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    Q_EMIT reconcileBalancesNeedUpdate();
     if (LGRPreferences::sharedPreferences()->showAccountsDrawer() && !accountsDrawerIsOpen())
         toggleAccountsDrawer();
     if (m_accountsOutline->currentIndex().isValid())
         m_accountsOutline->scrollTo(m_accountsOutline->currentIndex(), QAbstractItemView::PositionAtCenter);
-    if (postLoadHooks.updateDockTile)
-        postLoadHooks.updateDockTile();
-    if (postLoadHooks.noteNewRecentDocument)
-        postLoadHooks.noteNewRecentDocument(m_document->fileURLPath());
+    Q_EMIT dockTileNeedsUpdate();
+    Q_EMIT recentDocumentOpened(m_document->fileURLPath());
     m_document->setOpeningState(LGROpeningState::Open);
     updateMainWindowTitle();
-    if (postLoadHooks.resolveDuplicateCategories)
-        postLoadHooks.resolveDuplicateCategories();
+    Q_EMIT documentDidOpen();
     m_postLoadDone = true;
 }
 
@@ -610,8 +605,7 @@ void LGRAccountsDocumentController::closeAccountsFile()
 {
     m_categoriesMenu->clear();
     entryMenu_Types_Menu_Clear();
-    if (postLoadHooks.closeAccountsFile)
-        postLoadHooks.closeAccountsFile();
+    Q_EMIT accountsFileClosing();
 }
 
 void LGRAccountsDocumentController::savePreferences()
@@ -620,7 +614,7 @@ void LGRAccountsDocumentController::savePreferences()
     preferences->setBalanceMode(m_accountBalanceMode);
     if (m_drawer)
         preferences->setAccountsDrawerWidth(static_cast<float>(m_drawer->width()));
-    preferences->setSummaryListWidth(postLoadHooks.summaryListWidth ? postLoadHooks.summaryListWidth() : 0);
+    preferences->setSummaryListWidth(summaryListWidth ? summaryListWidth() : 0);
 }
 
 QString LGRAccountsDocumentController::mainWindowTitle() const
@@ -736,11 +730,10 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     m_entryList->setPreFilterSelectedItems(std::nullopt);
     if (m_currentList == m_entryList || m_currentList == m_allAccountsList)
         AccountBalance_Field_Update();
-    else if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    else
+        Q_EMIT reconcileBalancesNeedUpdate();
     Entry_SyncInterface();
-    if (reconcileSyncInterface)
-        reconcileSyncInterface();
+    Q_EMIT reconcileNeedsSync();
     const int row = m_accountsModel->rowOfAccount(account.get());
     if (row >= 0 && m_accountsOutline->currentIndex().row() != row)
         m_accountsOutline->setCurrentIndex(m_accountsModel->index(row, 0));
@@ -749,8 +742,7 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     enableDrawerAccountButtons(m_drawer, true);
     m_document->writeSelectedAccountToSQLite3(m_document->database());
     updateMainWindowTitle();
-    if (currentAccountDidChange)
-        currentAccountDidChange();
+    Q_EMIT currentAccountChanged();
 }
 
 void LGRAccountsDocumentController::selectWholeAccount(const std::shared_ptr<LGRAccount>& account)
@@ -803,8 +795,7 @@ void LGRAccountsDocumentController::Account_Deselect()
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
     updateMainWindowTitle();
-    if (currentAccountDidChange)
-        currentAccountDidChange();
+    Q_EMIT currentAccountChanged();
 }
 
 void LGRAccountsDocumentController::toggleHiddenAccounts()
@@ -840,8 +831,8 @@ void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlin
     if (list == m_entryList) {
         AccountBalance_Field_Update();
         Entry_SyncInterface();
-    } else if (list == m_reconcileList && reconcileSyncInterface) {
-        reconcileSyncInterface();
+    } else if (list == m_reconcileList) {
+        Q_EMIT reconcileNeedsSync();
     }
     if (opened && list->accountPreferences()) {
         QList<UIID> idees;
@@ -947,8 +938,7 @@ bool LGRAccountsDocumentController::validateFileDrop(const QMimeData* data) cons
 void LGRAccountsDocumentController::acceptFileDrop(const QString& path)
 {
     QTimer::singleShot(500, this, [this, path] {
-        if (importDroppedFile)
-            importDroppedFile(path);
+        Q_EMIT importFileDropped(path);
     });
 }
 
@@ -969,8 +959,7 @@ void LGRAccountsDocumentController::accountModeControlSelected(int tag)
     case 3:
         m_mainTabView->setCurrentIndex(3);
         m_modeControl->selectSegmentWithTag(3);
-        if (summaryTabEnter)
-            summaryTabEnter();
+        Q_EMIT summaryTabEntered();
         break;
     default:
         break;
@@ -1002,8 +991,7 @@ void LGRAccountsDocumentController::Reconcile_Enter()
 {
     m_mainTabView->setCurrentIndex(1);
     m_modeControl->selectSegmentWithTag(1);
-    if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    Q_EMIT reconcileBalancesNeedUpdate();
     m_currentList = m_reconcileList;
     if (m_reconcileListStale)
         fillReconcileList();
@@ -1016,8 +1004,7 @@ void LGRAccountsDocumentController::ScheduleTab_Enter()
 {
     m_mainTabView->setCurrentIndex(2);
     m_modeControl->selectSegmentWithTag(2);
-    if (scheduleTabEnter)
-        scheduleTabEnter();
+    Q_EMIT scheduleTabEntered();
 }
 
 void LGRAccountsDocumentController::Entry_SyncInterface()

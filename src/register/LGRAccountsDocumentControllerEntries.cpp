@@ -122,8 +122,8 @@ void LGRAccountsDocumentController::refreshListAfterEntriesChanged(const LGRAcco
     list->setEntries(mode == 0 ? m_currentAccount->entryFilteredEntries() : m_currentAccount->reconcileFilteredEntries());
     if (mode == 0)
         Entry_SyncInterface();
-    else if (reconcileSyncInterface)
-        reconcileSyncInterface();
+    else
+        Q_EMIT reconcileNeedsSync();
     entryMenu_Categories_Menu_Populate();
     entryMenu_Types_Menu_Populate();
     list->selectEntries(select);
@@ -146,8 +146,7 @@ void LGRAccountsDocumentController::entriesDidChange(const LGRAccountEntryList& 
 {
     refreshListAfterEntriesChanged(select);
     AccountBalance_Field_Update();
-    if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    Q_EMIT reconcileBalancesNeedUpdate();
     AccountsList_Redraw();
     noteDocumentChanged();
 }
@@ -430,10 +429,8 @@ void LGRAccountsDocumentController::Entry_Delete()
         m_entryList->removeEntries(selection);
         AccountBalance_Field_Update();
     } else if (m_currentList == m_reconcileList) {
-        if (reconcileUpdateBalances)
-            reconcileUpdateBalances();
-        if (reconcileSyncInterface)
-            reconcileSyncInterface();
+        Q_EMIT reconcileBalancesNeedUpdate();
+        Q_EMIT reconcileNeedsSync();
         m_reconcileList->removeEntries(selection);
     } else {
         m_currentList->removeEntries(toRemove);
@@ -446,8 +443,7 @@ void LGRAccountsDocumentController::Entry_Delete()
     }
     AccountsList_Redraw();
     Entry_SyncInterface();
-    if (reconcileSyncInterface)
-        reconcileSyncInterface();
+    Q_EMIT reconcileNeedsSync();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
     noteDocumentChanged();
@@ -551,8 +547,8 @@ void LGRAccountsDocumentController::refreshAfterQuickEdit()
         m_currentList->outlineView()->viewport()->update();
     if (m_currentList == m_entryList)
         AccountBalance_Field_Update();
-    else if (m_currentList == m_reconcileList && reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    else if (m_currentList == m_reconcileList)
+        Q_EMIT reconcileBalancesNeedUpdate();
     AccountsList_Redraw();
     noteDocumentChanged();
 }
@@ -682,8 +678,7 @@ LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() cons
         }
         state.listColumnIdentifiers = m_currentList->columnIdentifiers();
     }
-    if (completeMenuValidationState)
-        completeMenuValidationState(state);
+    Q_EMIT menuValidationStateRequested(state);
     return state;
 }
 

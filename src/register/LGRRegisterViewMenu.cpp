@@ -103,7 +103,9 @@ void LGRRegisterViewMenu::populate(QMenu* menu)
 
 int LGRRegisterViewMenu::modeTag() const
 {
-    if (m_controller.currentOutlineViewController() == m_controller.allAccountsOutlineViewController())
+    // No list shown at all (the schedules or a summary) is no all-accounts list, even before that list was ever made.
+    const auto* current = m_controller.currentOutlineViewController();
+    if (current && current == m_controller.allAccountsOutlineViewController())
         return -1;
     return m_controller.mainTabView() ? m_controller.mainTabView()->currentIndex() : 0;
 }

@@ -3,6 +3,7 @@
 #include "app/LGRApplicationAssembly.h"
 #include "app/VELMApplication.h"
 #include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -272,13 +274,26 @@ bool windowShows(QWidget* window, const QString& titleOrText)
     return false;
 }
 
-QMenuBar* menuBarOf(QWidget* window)
+QMenuBar* ownMenuBar(QWidget* window)
 {
     if (!window)
         return nullptr;
     for (QMenuBar* bar : window->findChildren<QMenuBar*>())
         if (bar->window() == window)
             return bar;
+    return nullptr;
+}
+
+// The menu bar a person reaches from the window: its own, or for a sheet, the one of the window it is attached to.
+QMenuBar* menuBarOf(QWidget* window)
+{
+    if (QMenuBar* bar = ownMenuBar(window))
+        return bar;
+    if (!window || !VELMSheetService::sheets().contains(window))
+        return nullptr;
+    for (QWidget* candidate : visibleWindows())
+        if (const VELMWindow* kit = VELMWindow::forWindow(candidate); kit && kit->attachedSheet() == window)
+            return ownMenuBar(candidate);
     return nullptr;
 }
 
@@ -825,7 +840,7 @@ QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
 QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
 {
     QList<MenuEntry> items;
-    // A submenu on the way that is disabled now has no items to show.
+    // A submenu on the way that is disabled now (or a menu of the bar that is empty) has no items to show.
     bool closedSubmenu = false;
     const QString named = path.join(QStringLiteral(" > "));
     QString problem;
@@ -849,6 +864,23 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
     QPointer<QMenu> menu;
     runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });
     for (qsizetype i = 1; i <= path.size(); ++i) {
+        // A menu of the bar with no item to show does not open: it has nothing to list.
+        if (i == 1) {
+            QElapsedTimer clock;
+            clock.start();
+            bool open = false;
+            while (!open && !closedSubmenu && clock.elapsed() < 500) {
+                runOnProgramThread([&] {
+                    open = menu && menu->isVisible();
+                    closedSubmenu = !open && clock.elapsed() >= 250 && menu
+                        && std::none_of(menu->actions().begin(), menu->actions().end(),
+                            [](QAction* action) { return !action->isSeparator() && action->isVisible(); });
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (closedSubmenu)
+                break;
+        }
         waitUntil([menu] { return menu && menu->isVisible(); }, QStringLiteral("the menu \"%1\" to open").arg(path[i - 1]));
         if (i == path.size())
             break;
@@ -875,7 +907,8 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
         if (menu && problem.isEmpty() && !closedSubmenu)
             for (QAction* action : menu->actions())
                 if (!action->isSeparator() && action->isVisible())
-                    items.append({ readable(action->text()), action->isEnabled(), action->menu() != nullptr });
+                    items.append({ readable(action->text()), action->isEnabled(), action->menu() != nullptr,
+                        action->isCheckable() && action->isChecked() });
     });
     // Escape closes each open menu, as a person leaves a menu without choosing.
     for (int open = 0; open < 8; ++open) {
@@ -895,6 +928,18 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
     if (!problem.isEmpty())
         failStep(named + QStringLiteral(": ") + problem);
     return items;
+}
+
+QStringList Journey::menuBarTitles()
+{
+    return gui([] {
+        QStringList titles;
+        if (QMenuBar* bar = menuBarOf(frontWindow()))
+            for (QAction* action : bar->actions())
+                if (!action->isSeparator() && action->isVisible())
+                    titles << readable(action->text());
+        return titles;
+    });
 }
 
 bool Journey::menuItemEnabled(const QStringList& path)
@@ -1177,6 +1222,14 @@ void Journey::waitForWindowToClose(const QString& titleOrText)
 QString Journey::frontWindowTitle()
 {
     return gui([] { return windowName(frontWindow()); });
+}
+
+QString Journey::frontWindowKey()
+{
+    return gui([] {
+        QWidget* front = frontWindow();
+        return windowName(front) + QLatin1Char('#') + QString::number(quintptr(front));
+    });
 }
 
 namespace {

@@ -4,7 +4,10 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
+#include <gtest/gtest.h>
 
 namespace journey {
 
@@ -79,6 +82,47 @@ int selectedRegisterRows(Journey& j)
                     return int(list->selectionModel()->selectedRows().size());
         return -1;
     });
+}
+
+QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes)
+{
+    const QString folder = j.home() + QStringLiteral("/Downloads");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "the fixture " << path.toStdString() << " could not be written";
+    return path;
+}
+
+void choosePath(Journey& j, const QString& panel, const QString& path)
+{
+    j.waitForWindow(panel);
+    j.type(path);
+    j.press(Qt::Key_Return);
+    // The first Return may only take the panel's completion of the typed path.
+    if (j.frontWindowTitle() == panel)
+        j.press(Qt::Key_Return);
+}
+
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
+{
+    j.menu({ "File", "Import", item });
+    choosePath(j, "Import", path);
+    j.waitForWindow(optionsWindow);
+    j.button("OK");
+}
+
+void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked)
+{
+    const QString title = QStringLiteral("Importing From:  ") + fileName;
+    j.waitForWindow(title);
+    j.button("OK");
+    if (anyMarked) {
+        j.waitForWindow("Import the marked Entries?");
+        j.button("OK");
+    }
+    j.waitForWindowToClose(title);
 }
 
 } // namespace journey

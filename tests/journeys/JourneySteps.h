@@ -28,4 +28,14 @@ void makeFolder(Journey& j, const QString& name = QString());
 // shown.
 int selectedRegisterRows(Journey& j);
 
+// A file of the journey's own in its home's Downloads folder, as a bank's statement arrives; gives its path.
+QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes);
+// A file panel (Import, Open) with this title answered with a path typed into it and Return.
+void choosePath(Journey& j, const QString& panel, const QString& path);
+// File > Import > the item, the path typed into the open panel, the format's options window confirmed with OK.
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
+// The preview of the file's import confirmed with OK, and the question about the marked entries answered OK when
+// there are any.
+void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
+
 } // namespace journey

@@ -11,10 +11,11 @@ using namespace journey;
 
 namespace {
 
-// The entry sheets open with the date ready for typing; its day, month and year are three stops of Tab.
-void tabPastTheDate(Journey& j)
+// The entry sheets open with the date ready for typing; its day, month and year are three stops of Tab, the entry's
+// type the next, then the amount.
+void tabToTheAmount(Journey& j)
 {
-    for (int stop = 0; stop < 3; ++stop)
+    for (int stop = 0; stop < 4; ++stop)
         j.press(Qt::Key_Tab);
 }
 
@@ -72,8 +73,9 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
 
         j.menuByKeys({ "Entry", "New Deposit..." });
         j.waitForWindow("Deposit");
-        tabPastTheDate(j);
+        tabToTheAmount(j);
         typeAndTab(j, "2500.00");
+        j.press(Qt::Key_Tab); // past the From label's pop-up
         typeAndTab(j, "Employer");
         typeAndTab(j, "Salary");
         typeAndTab(j, "Wages");
@@ -81,31 +83,36 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
 
         j.menuByKeys({ "Entry", "New Debit..." });
         j.waitForWindow("Debit");
-        tabPastTheDate(j);
+        tabToTheAmount(j);
         typeAndTab(j, "45.50");
-        typeAndTab(j, "Grocer");
-        j.press(Qt::Key_Tab);
-        typeAndTab(j, "Food");
-        j.press(Qt::Key_Tab);
-        // The check box ticked with Space puts the next number in its field, the focus with it; 101 is typed over it.
+        // The check box beside the amount, ticked with Space, puts the next number in its field, the focus with it;
+        // 101 is typed over it.
         j.press(Qt::Key_Space);
         j.press(Qt::Key_A, Qt::ControlModifier);
-        j.type("101");
+        typeAndTab(j, "101");
+        j.press(Qt::Key_Tab); // past the To label's pop-up
+        typeAndTab(j, "Grocer");
+        j.press(Qt::Key_Tab);
+        j.type("Food");
         confirmSheet(j);
 
         // The payee typed again is completed, its category with it.
         j.menuByKeys({ "Entry", "New Debit..." });
         j.waitForWindow("Debit");
-        tabPastTheDate(j);
+        tabToTheAmount(j);
         typeAndTab(j, "30.25");
+        j.press(Qt::Key_Tab); // past the check box
+        j.press(Qt::Key_Tab); // past the To label's pop-up
         typeAndTab(j, "Gro");
         confirmSheet(j);
 
         j.menuByKeys({ "Entry", "New Transfer Out..." });
         j.waitForWindow("Debit");
-        tabPastTheDate(j);
+        tabToTheAmount(j);
         typeAndTab(j, "200.00");
-        j.press(Qt::Key_Tab);
+        j.press(Qt::Key_Tab); // past the check box
+        j.press(Qt::Key_Tab); // past the To label's pop-up
+        j.press(Qt::Key_Tab); // past the account the transfer goes to
         typeAndTab(j, "Rainy day");
         confirmSheet(j);
 
@@ -114,7 +121,8 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
         j.press(Qt::Key_Down);
         j.menuByKeys({ "Entry", "Change Entry..." });
         j.waitForWindow("Debit");
-        tabPastTheDate(j);
+        // A change opens in the amount, as the preferences ask by default.
+        j.press(Qt::Key_A, Qt::ControlModifier);
         j.type("47.50");
         confirmSheet(j);
         j.press(Qt::Key_Down);
@@ -135,17 +143,16 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
 }
 
 // The register list's Delete key asks to remove the selected entry, and Return answers the alert's OK.
-// Disabled: a person meets neither yet (the open keyboard items of the windows' issue): Delete in the register list
-// does nothing, and the removal alert's OK answers no key, so the person must Tab to it and press Space.
-TEST(KeyboardJourney, DISABLED_DeleteInTheRegisterAndReturnInTheAlertRemoveAnEntry)
+TEST(KeyboardJourney, DeleteInTheRegisterAndReturnInTheAlertRemoveAnEntry)
 {
     Journey j;
     j.session([&] {
         makeDocument(j, "Removal", "Checking");
         j.menuByKeys({ "Entry", "New Deposit..." });
         j.waitForWindow("Deposit");
-        tabPastTheDate(j);
+        tabToTheAmount(j);
         typeAndTab(j, "12.00");
+        j.press(Qt::Key_Tab); // past the From label's pop-up
         j.type("Aunt");
         j.press(Qt::Key_Return);
         j.menuByKeys({ "Entry", "Select Today's Entry" });

@@ -232,9 +232,6 @@ void QKAlert::setButtonTitles(const QStringList& titles)
         auto* button = new QKAlertButton(QString(used[i]).replace(QLatin1Char('&'), QStringLiteral("&&")), panel);
         button->setAutoDefault(false);
         button->setAccessibleName(used[i]);
-        // Return answers the first button unless a caller gives the key to another (as the desktop's alerts do).
-        if (i == 0)
-            button->setKeyEquivalent(QStringLiteral("\r"));
         button->adjustSize();
         button->resize(button->width() + 14, button->height());
         connect(button, &QPushButton::clicked, this, [this, button] { pressed(button); });

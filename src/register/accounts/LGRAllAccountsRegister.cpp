@@ -68,7 +68,7 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
 
     // The entries tab: the window's all-accounts list with the register's own buttons and balance.
     QStackedWidget* tabs = m_window.mainTabView();
-    QWidget* list = m_window.m_allAccountsListView;
+    QWidget* list = m_window.allAccountsList_Outline();
     m_entriesPage = new QWidget;
     m_entriesPage->setObjectName(QStringLiteral("allaccountsentries"));
     const int listIndex = tabs->indexOf(list);
@@ -107,7 +107,7 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     });
     connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
         [this](QAction* item) { allAccounts_AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
-    if (auto* view = m_window.m_allAccountsListView)
+    if (auto* view = m_window.allAccountsList_Outline())
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
             AllAccountsEntries_SyncInterface();
             allAccounts_AccountBalance_Field_Update();
@@ -174,6 +174,8 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     m_window.AccountsList_Redraw();
     m_window.accountsDrawer_Accounts_Outline()->clearSelection();
     doc->writeSelectedAccountToSQLite3(doc->database());
+    // Deselecting the account above titled the window for no account: the register shown now is every account's.
+    m_window.updateMainWindowTitle();
 }
 
 void LGRAllAccountsRegister::allAccounts_Enter()
@@ -279,8 +281,8 @@ void LGRAllAccountsRegister::allAccounts_Entries_Enter()
 {
     m_window.mainTabView()->setCurrentIndex(m_entriesIndex);
     m_modeControl->selectSegmentWithTag(10);
-    m_window.m_currentList = m_window.allAccountsOutlineViewController();
-    if (auto* view = m_window.m_allAccountsListView)
+    m_window.makeAllAccountsListCurrent();
+    if (auto* view = m_window.allAccountsList_Outline())
         view->setFocus(Qt::OtherFocusReason);
 }
 

@@ -192,33 +192,38 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     m_scheduleSheets = new LGRScheduleSheetsController(m_entrySheets, this);
     m_timing = new LGRReminderTiming(this, this);
 
-    m_controller->reconcileUpdateBalances = [this] { m_reconcile->Reconcile_UpdateBalances(); };
-    m_controller->reconcileSyncInterface = [this] { m_reconcile->Reconcile_SyncInterface(); };
-    m_controller->reconcileToggleEntry
-        = [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); };
+    // The account commands serve the account menus, the drawer's choice and the first account of an empty document.
+    LGRAccountCommands::of(*m_controller);
+    connect(m_controller, &LGRAccountsDocumentController::reconcileBalancesNeedUpdate, m_reconcile,
+        &LGRReconcileTabController::Reconcile_UpdateBalances);
+    connect(m_controller, &LGRAccountsDocumentController::reconcileNeedsSync, m_reconcile,
+        &LGRReconcileTabController::Reconcile_SyncInterface);
+    connect(m_controller, &LGRAccountsDocumentController::reconcileToggleRequested, m_reconcile,
+        [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); });
     m_controller->setScheduleSheetOpener([this](LGRAccountsDocumentController& controller, LGREntrySheetKind) {
         // The entry command has closed the gate already.
         m_scheduleSheets->beginEditingSchedule(controller.editSchedule(), true, false, true);
     });
-    m_entrySheets->scheduleDidStore = [this](const std::shared_ptr<LGRAccountSchedule>& schedule) {
-        refreshAfterSchedulesChanged();
-        if (schedule)
-            m_scheduleModel->selectSchedule(schedule);
-    };
-    m_entrySheets->scheduleSheetOpening = [this] {
+    connect(m_entrySheets, &LGRRegisterEntrySheets::scheduleDidStore, this,
+        [this](const std::shared_ptr<LGRAccountSchedule>& schedule) {
+            refreshAfterSchedulesChanged();
+            if (schedule)
+                m_scheduleModel->selectSchedule(schedule);
+        });
+    connect(m_entrySheets, &LGRRegisterEntrySheets::scheduleSheetOpening, this, [this] {
         // The schedule sheets open over the schedules tab.
         if (m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::schedules)
             m_controller->accountModeControlSelected(LGRRegisterMode::schedules);
-    };
-    m_controller->scheduleTabEnter = [this] {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::scheduleTabEntered, this, [this] {
         scheduleTableReload();
         Schedule_SyncInterface();
-    };
-    m_controller->summaryTabEnter = [this] {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::summaryTabEntered, this, [this] {
         if (m_summaries)
             m_summaries->enter();
-    };
-    m_controller->currentAccountDidChange = [this] {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::currentAccountChanged, this, [this] {
         updateAccountButtonImages();
         scheduleTableReload();
         Schedule_SyncInterface();
@@ -229,8 +234,9 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         }
         if (m_timing)
             m_timing->scheduleScheduleReminderTimer();
-    };
-    m_controller->completeMenuValidationState = [this](LGRMenuValidationState& state) {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::menuValidationStateRequested, this,
+        [this](LGRMenuValidationState& state) {
         if (m_window) {
             state.key = m_window->isActiveWindow();
             state.sheet = state.sheet || m_window->hasAttachedSheet();
@@ -243,28 +249,25 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         }
         if (m_reminderSheet && m_reminderSheet->isVisible())
             state.keyIsReminderSheet = m_reminderSheet->isActiveWindow();
-    };
-    LGRAccountsDocumentController::PostLoadHooks& hooks = m_controller->postLoadHooks;
-    hooks.setContextMenus = [this] { setContextMenus(); };
-    hooks.updateDockTile = [this] {
+    }, Qt::DirectConnection);
+    connect(m_controller, &LGRAccountsDocumentController::contextMenusNeeded, this, [this] { setContextMenus(); });
+    connect(m_controller, &LGRAccountsDocumentController::dockTileNeedsUpdate, this, [this] {
         if (m_services.updateDockTile)
             m_services.updateDockTile();
-    };
-    hooks.noteNewRecentDocument = [this](const QString& path) {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::recentDocumentOpened, this, [this](const QString& path) {
         if (m_noteNewRecentDocument)
             m_noteNewRecentDocument(path);
-    };
-    hooks.resolveDuplicateCategories = [this] { resolveDuplicateCategories(); };
-    hooks.addFirstAccount = [this] { m_controller->Account_Add(); };
-    m_controller->selectAccountChosenInDrawer
-        = [this](const std::shared_ptr<LGRAccount>& account) { m_controller->selectAccountAsking(account); };
-    hooks.closeAccountsFile = [this] {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::documentDidOpen, this,
+        [this] { resolveDuplicateCategories(); });
+    connect(m_controller, &LGRAccountsDocumentController::accountsFileClosing, this, [this] {
         if (m_timing) {
             m_timing->cancelReminderTimer();
             m_timing->stopDayChangeWatch();
         }
-    };
-    hooks.summaryListWidth = [this] {
+    });
+    m_controller->summaryListWidth = [this] {
         if (!m_summaries || !m_summaries->summariesTable())
             return 0;
         return m_summaries->summariesTable()->width();
@@ -690,7 +693,7 @@ void LGRRegisterWindow::toggleHiddenAccounts()
 
 LGRSummariesTab* LGRRegisterWindow::allAccountsSummariesTab() const
 {
-    return m_controller ? m_controller->accountCommands().allAccounts().summariesTab() : nullptr;
+    return m_controller ? LGRAccountCommands::of(*m_controller).allAccounts().summariesTab() : nullptr;
 }
 
 LGRAccount* LGRRegisterWindow::currentAccount()

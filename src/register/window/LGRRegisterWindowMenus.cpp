@@ -387,7 +387,8 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         }
     }
     // A file dropped on the lists is imported into the account shown.
-    c->importDroppedFile = [commands](const QString& path) { commands->acceptFileDrop({ path }); };
+    connect(c, &LGRAccountsDocumentController::importFileDropped, this,
+        [commands](const QString& path) { commands->acceptFileDrop({ path }); });
     LGRShellServices::shared().backupDocument = [commands] { commands->backup(); };
 }
 
@@ -425,6 +426,10 @@ void LGRRegisterWindow::buildViewMenu()
     }
     QAction* separator = view->addSeparator();
     m_addedItems.append(separator);
+    // The lent mode items are shown in the application's View menu, never in their own: their check marks follow the
+    // mode each time that menu opens.
+    if (LGRRegisterViewMenu* lent = m_controller->registerViewMenu())
+        connect(view, &QMenu::aboutToShow, lent, [lent] { lent->menuNeedsUpdate(lent->menu()); });
     // The application's View menu has its own Accounts List (balances and the hidden accounts): the register's is not
     // lent beside it, and the application's hidden-accounts item takes the register's title.
     QMenu* shellAccountsList = m_services.menuNamed(QStringLiteral("view_AccountsList_Menu"));
@@ -627,7 +632,7 @@ LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
     hooks.willReload = [this] {
         // The lists let go of the entries of the model that is about to go; the all-accounts register notes its
         // smart folder so it can come back on the reloaded document.
-        m_controller->accountCommands().documentWillReopenInPlace();
+        LGRAccountCommands::of(*m_controller).documentWillReopenInPlace();
         m_controller->closeAccountsFile();
         m_controller->Account_Deselect();
     };
@@ -635,7 +640,7 @@ LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
         m_controller->AccountsList_Redraw();
         m_controller->entryMenu_Categories_Menu_Populate();
         m_controller->selectAccount(account);
-        m_controller->accountCommands().documentDidReopenInPlace();
+        LGRAccountCommands::of(*m_controller).documentDidReopenInPlace();
         refreshAfterSchedulesChanged();
     };
     return hooks;

@@ -160,7 +160,7 @@ TEST(ListDrawing, StripedOutlineRowsKeepTheirSelectionBand)
     const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
     const int x = outline.viewport()->width() - 40;
     const auto onBand = [&](const QImage& image, int row, bool active) {
-        const QColor colour = at(image, x, outline.visualRect(model.index(row, 0)).center().y());
+        const QColor colour = lwtest::pixelAt(image, x, outline.visualRect(model.index(row, 0)).center().y());
         return active ? near(colour, top, 40) || near(colour, bottom, 40)
                       : near(colour, QColor::fromRgbF(0.7f, 0.7f, 0.7f), 2);
     };
@@ -168,7 +168,7 @@ TEST(ListDrawing, StripedOutlineRowsKeepTheirSelectionBand)
         const QImage image = rendered(outline, ratio);
         EXPECT_TRUE(onBand(image, 1, true)) << "the odd row, at " << ratio;
         EXPECT_TRUE(onBand(image, 2, true)) << "the even row, at " << ratio;
-        EXPECT_EQ(at(image, x, outline.visualRect(model.index(3, 0)).center().y()), QColor(235, 235, 235))
+        EXPECT_EQ(lwtest::pixelAt(image, x, outline.visualRect(model.index(3, 0)).center().y()), QColor(235, 235, 235))
             << "an unselected odd row keeps its stripe";
     }
     other.show();

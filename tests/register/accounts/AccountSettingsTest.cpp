@@ -232,7 +232,7 @@ TEST_F(AccountSettingsTest, AllAccountsResolvedTotalFollowsTheRate)
     {
         LGRAccountsDocumentController other(reopened.get());
         EXPECT_DOUBLE_EQ(
-            other.accountCommands().allAccounts().balanceForMode(LGRAllAccountsRegister::ResolvedTotal), 125.0);
+            LGRAccountCommands::of(other).allAccounts().balanceForMode(LGRAllAccountsRegister::ResolvedTotal), 125.0);
         other.close();
     }
 

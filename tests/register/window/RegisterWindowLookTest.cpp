@@ -351,7 +351,7 @@ TEST_F(RegisterWindowTest, TheBalanceBackdropTakesTheColourOfTheFigure)
     register_->AccountBalance_Field_Update();
     EXPECT_PRED1(red, backdropColour(scoop));
 
-    LGRAllAccountsRegister& all = register_->accountCommands().allAccounts();
+    LGRAllAccountsRegister& all = LGRAccountCommands::of(*register_).allAccounts();
     all.allAccounts_Enter();
     LGRBalanceScoop* allScoop = LGRBalanceScoop::of(all.allAccounts_AccountBalance_Field());
     ASSERT_TRUE(allScoop);

@@ -80,7 +80,7 @@ TEST_F(RegisterWindowTest, ALockedAccountChosenInTheDrawerAsksForItsPassword)
     ASSERT_GE(row, 0);
     QTest::mouseClick(drawer->viewport(), Qt::LeftButton, {},
         drawer->visualRect(register_->accountsListModel()->index(row, 0)).center());
-    LGRAccountAuthenticationSheet* prompt = register_->accountCommands().authenticationSheet();
+    LGRAccountAuthenticationSheet* prompt = LGRAccountCommands::of(*register_).authenticationSheet();
     ASSERT_TRUE(QTest::qWaitFor([prompt] { return prompt->isVisible(); }, 3000));
     EXPECT_EQ(register_->currentAccount()->name(), QStringLiteral("Checking"));
     prompt->Cancel_Button->click();

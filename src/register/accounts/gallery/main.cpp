@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         window.window()->resize(900, 560);
         window.window()->show();
         window.selectAccount(checking);
-        LGRAccountCommands& commands = window.accountCommands();
+        LGRAccountCommands& commands = LGRAccountCommands::of(window);
 
         // The settings sheet on each tab.
         window.Account_Edit();
