@@ -198,18 +198,20 @@ struct KeptStatement {
 
 std::mutex keptStatementsMutex;
 
+// Never destroyed: a connection may be closed while the program ends, by an object destroyed after a table made
+// later would be, and must still find its statements.
 std::unordered_map<sqlite3*, std::unordered_map<std::string, KeptStatement>>& keptStatements()
 {
-    static std::unordered_map<sqlite3*, std::unordered_map<std::string, KeptStatement>> kept;
-    return kept;
+    static auto* kept = new std::unordered_map<sqlite3*, std::unordered_map<std::string, KeptStatement>>();
+    return *kept;
 }
 
 // Statements still lent when their connection was closed: the close fails as it would for any statement not
-// finalized, and the statement is finalized when it is given back.
+// finalized, and the statement is finalized when it is given back. Never destroyed, like the table above.
 std::vector<sqlite3_stmt*>& orphanedStatements()
 {
-    static std::vector<sqlite3_stmt*> orphaned;
-    return orphaned;
+    static auto* orphaned = new std::vector<sqlite3_stmt*>();
+    return *orphaned;
 }
 
 // The kept statement of this text, now lent; none when it is lent already or not prepared yet.

@@ -4,6 +4,7 @@
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -357,6 +358,34 @@ TEST(SQLite3KeptStatements, AreLentOnceAtATimeAndEndWithTheirConnection)
     EXPECT_EQ(QKsqlite3_close(db), SQLITE_BUSY);
     held.reset();
     EXPECT_EQ(QKsqlite3_close(db), SQLITE_OK);
+}
+
+// A connection closed as the program ends, by an object made before any statement was kept (a document held by a
+// static), still finds its kept statements to finalize: the close succeeds, with no table of them gone before it.
+TEST(SQLite3KeptStatementsDeathTest, AConnectionClosedAsTheProgramEndsStillClosesCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct ClosedAtExit {
+                sqlite3* db = nullptr;
+                ~ClosedAtExit()
+                {
+                    if (db && QKsqlite3_close(db) != SQLITE_OK)
+                        std::_Exit(3);
+                }
+            };
+            static ClosedAtExit holder;
+            if (QKsqlite3_open_v2(":memory:", &holder.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
+                std::_Exit(2);
+            {
+                QKStatement kept;
+                if (!kept.prepareKept(holder.db, "SELECT 1") || kept.step() != SQLITE_ROW)
+                    std::_Exit(2);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
