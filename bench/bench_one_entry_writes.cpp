@@ -3,6 +3,9 @@
 // working copy in the same run:
 //   - marking 1,000 entries of an account resolved (as the reconcile list does) and reconciling them: 2,000 rows;
 //   - editing one entry's amount (the entry written whole, as its sheet does): 1 row.
+// The floor of the first writes the same rows with the same flags; the same UPDATEs writing back values the rows
+// hold already are shown beside it, as that floor costs less: the database overwrites a row that keeps its size in
+// place, where a changed flag may widen the stored number and the row is written anew.
 // Each is also taken on a working copy without the identity indexes, as every document was before them: that is the
 // figure before the indexes, measured beside the figure after.
 
@@ -73,6 +76,25 @@ int64_t rowidOf(sqlite3* db, const LGRAccountEntry& entry)
     return rowid;
 }
 
+// The account of a run: its entries made neither resolved nor reconciled, in memory and stored; the first 1,000 of
+// them are the run's.
+LGRAccountEntryList unresolvedEntriesOfRun(LGRAccountsDocument& doc, int run)
+{
+    const std::shared_ptr<LGRAccount> account = doc.accounts().at(run % doc.accounts().size());
+    const LGRAccountEntryList all = account->allEntries();
+    for (const auto& entry : all) {
+        entry->setCleared(false);
+        entry->setReconciled(false);
+    }
+    exec(doc.database(),
+        QStringLiteral("UPDATE entries SET entryFlags=entryFlags & ~%1 WHERE accountCreator=%2 AND accountNumber=%3")
+            .arg(LGREntryFlags::Cleared | LGREntryFlags::Reconciled)
+            .arg(account->idee().creator)
+            .arg(account->idee().number)
+            .toUtf8());
+    return all.mid(0, marked);
+}
+
 // Each run takes the next account: its entries are made neither resolved nor reconciled (untimed), then 1,000 of
 // them are marked resolved and the account is reconciled.
 void BM_MarkResolvedAndReconcile(benchmark::State& state)
@@ -82,20 +104,8 @@ void BM_MarkResolvedAndReconcile(benchmark::State& state)
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::shared_ptr<LGRAccount> account = doc.accounts().at(run++ % doc.accounts().size());
-        const LGRAccountEntryList all = account->allEntries();
-        for (const auto& entry : all) {
-            entry->setCleared(false);
-            entry->setReconciled(false);
-        }
-        exec(db,
-            QStringLiteral(
-                "UPDATE entries SET entryFlags=entryFlags & ~%1 WHERE accountCreator=%2 AND accountNumber=%3")
-                .arg(LGREntryFlags::Cleared | LGREntryFlags::Reconciled)
-                .arg(account->idee().creator)
-                .arg(account->idee().number)
-                .toUtf8());
-        const LGRAccountEntryList chosen = all.mid(0, marked);
+        const std::shared_ptr<LGRAccount> account = doc.accounts().at(run % doc.accounts().size());
+        const LGRAccountEntryList chosen = unresolvedEntriesOfRun(doc, run++);
         state.ResumeTiming();
 
         const double now = LWClock::timeIntervalSinceReferenceDate();
@@ -109,23 +119,33 @@ void BM_MarkResolvedAndReconcile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * marked);
 }
 
-// The floor: as many bare UPDATEs by rowid, in two transactions like the two writes above.
+// The floor: as many bare UPDATEs by rowid, in two transactions like the two writes above. With the argument 1, each
+// run takes the rows the marking run of the same number takes, as unresolved, and writes the flags the marking and
+// then the reconciling store; with 0, the first account's rows are written the flags they hold already.
 void BM_BareUpdatesByRowid(benchmark::State& state)
 {
+    const bool sameFlags = state.range(0) == 1;
     LGRAccountsDocument& doc = document(true);
     sqlite3* db = doc.database();
-    const LGRAccountEntryList entries = doc.accounts().first()->allEntries().mid(0, marked);
-    std::vector<int64_t> rowids;
-    for (const auto& entry : entries)
-        rowids.push_back(rowidOf(db, *entry));
     sqlite3_stmt* update = nullptr;
     sqlite3_prepare_v2(db, "UPDATE entries SET entryFlags=?,modifiedDate=? WHERE rowid=?", -1, &update, nullptr);
+    int run = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const LGRAccountEntryList entries
+            = sameFlags ? unresolvedEntriesOfRun(doc, run++) : doc.accounts().first()->allEntries().mid(0, marked);
+        std::vector<int64_t> rowids;
+        for (const auto& entry : entries)
+            rowids.push_back(rowidOf(db, *entry));
+        state.ResumeTiming();
         const double now = LWClock::timeIntervalSinceReferenceDate();
         for (int pass = 0; pass < 2; ++pass) {
+            const uint32_t marks
+                = sameFlags ? (pass == 0 ? LGREntryFlags::Cleared : LGREntryFlags::Cleared | LGREntryFlags::Reconciled)
+                            : 0;
             exec(db, "BEGIN");
             for (size_t i = 0; i < rowids.size(); ++i) {
-                sqlite3_bind_int64(update, 1, entries.at(qsizetype(i))->entryFlags());
+                sqlite3_bind_int64(update, 1, entries.at(qsizetype(i))->entryFlags() | marks);
                 sqlite3_bind_double(update, 2, now);
                 sqlite3_bind_int64(update, 3, rowids[i]);
                 if (sqlite3_step(update) != SQLITE_DONE)
@@ -186,7 +206,7 @@ void BM_BareUpdateByRowid(benchmark::State& state)
     sqlite3_finalize(update);
 }
 
-BENCHMARK(BM_BareUpdatesByRowid)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareUpdatesByRowid)->Arg(1)->Arg(0)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MarkResolvedAndReconcile)->Arg(1)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MarkResolvedAndReconcile)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareUpdateByRowid)->Iterations(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -212,7 +232,8 @@ public:
         std::printf("\nOne-entry writes in %d entries (%d accounts), against bare UPDATEs by rowid (target at most "
                     "2x):\n",
             entryCount, accountCount);
-        const double bareMany = figure("BM_BareUpdatesByRowid");
+        const double bareMany = figure("BM_BareUpdatesByRowid/1");
+        const double bareRewrites = figure("BM_BareUpdatesByRowid/0");
         const double bareOne = figure("BM_BareUpdateByRowid");
         const struct {
             const char* label;
@@ -222,6 +243,7 @@ public:
         } rows[] = {
             { "mark 1,000 resolved + reconcile", "BM_MarkResolvedAndReconcile/1", bareMany, "ms" },
             { "  the same without the indexes", "BM_MarkResolvedAndReconcile/0", bareMany, "ms" },
+            { "  against rewrites of held values", "BM_MarkResolvedAndReconcile/1", bareRewrites, "ms" },
             { "edit one entry's amount", "BM_EditOneAmount/1", bareOne, "us" },
             { "  the same without the indexes", "BM_EditOneAmount/0", bareOne, "us" },
         };

@@ -96,19 +96,26 @@ public:
         return keys;
     }
 
+    // Whether the table has the schema's identity index, through which a statement naming one identity finds its
+    // rows without reading the table.
+    static bool hasIdentityIndex(sqlite3* db, const char* table)
+    {
+        for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes()) {
+            if (index.table != QLatin1String(table))
+                continue;
+            QKStatement present(db, "SELECT 1 FROM main.sqlite_master WHERE type='index' AND name=?");
+            if (present.isValid() && present.bindText(1, index.name) && present.step() == SQLITE_ROW)
+                return true;
+        }
+        return false;
+    }
+
 private:
     // Whether the table has the schema's identity index and holds many more rows than the batch wants (its largest
     // rowid stands for its size).
     static bool looksUpFewerRowsThanItReads(sqlite3* db, const char* table, qsizetype wanted)
     {
-        bool indexed = false;
-        for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes()) {
-            if (index.table != QLatin1String(table))
-                continue;
-            QKStatement present(db, "SELECT 1 FROM main.sqlite_master WHERE type='index' AND name=?");
-            indexed = indexed || (present.isValid() && present.bindText(1, index.name) && present.step() == SQLITE_ROW);
-        }
-        if (!indexed)
+        if (!hasIdentityIndex(db, table))
             return false;
         QKStatement largest(db, (QByteArray("SELECT max(rowid) FROM ") + table).constData());
         return largest.isValid() && largest.step() == SQLITE_ROW && largest.columnInt(0) > 16 * qint64(wanted);
@@ -274,9 +281,84 @@ bool insertSplitLines(const LGRAccountEntry& entry, QKStatement& insert)
     return true;
 }
 
-// One entry's split lines: the stored ones go, the current ones are inserted.
-bool writeSplitLines(const LGRAccountEntry& entry, QKStatement& remove, QKStatement& insert)
+// A split line's stored values, reached by its entry's identity (in row order) or by its rowid.
+constexpr const char* selectSplitLinesSQL
+    = "SELECT categoryCreator,categoryNumber,toFrom,description,amount,exchangedAmount FROM splitlineitems WHERE "
+      "entryNumber=? AND entryCreator=? ORDER BY rowid";
+constexpr const char* selectSplitLineRowSQL
+    = "SELECT categoryCreator,categoryNumber,toFrom,description,amount,exchangedAmount FROM splitlineitems WHERE "
+      "rowid=?";
+
+// Whether the row the statement stands on holds exactly the values the line is written with (a text as written: an
+// absent one as empty text).
+bool rowHoldsLine(sqlite3_stmt* row, const LGRAccountEntrySplitLineItem& line)
 {
+    const auto sameInteger = [row](int column, int64_t value) {
+        return sqlite3_column_type(row, column) == SQLITE_INTEGER && sqlite3_column_int64(row, column) == value;
+    };
+    const auto sameReal = [row](int column, double value) {
+        return sqlite3_column_type(row, column) == SQLITE_FLOAT && sqlite3_column_double(row, column) == value;
+    };
+    const auto sameText = [row](int column, const QString& value) {
+        if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+            return false;
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+        return QByteArrayView(text, sqlite3_column_bytes(row, column)) == value.toUtf8();
+    };
+    return sameInteger(0, line.category().creator) && sameInteger(1, line.category().number)
+        && sameText(2, line.toFrom()) && sameText(3, line.description()) && sameReal(4, line.amount())
+        && sameReal(5, line.exchangedAmount());
+}
+
+// Whether the entry's stored lines, found by its identity, are in row order exactly its current lines as written.
+// Sets `same`; false when the lines could not be read.
+bool storedSplitLinesAreCurrent(const LGRAccountEntry& entry, QKStatement& select, bool& same)
+{
+    select.reset();
+    if (!select.bindInt(1, entry.idee().number) || !select.bindInt(2, entry.idee().creator))
+        return false;
+    const auto& lines = entry.splitLineItems();
+    qsizetype stored = 0;
+    int result = SQLITE_ROW;
+    same = true;
+    while (same && (result = select.step()) == SQLITE_ROW)
+        same = stored < lines.size() && rowHoldsLine(select.get(), *lines.at(stored++));
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        return false;
+    same = same && stored == lines.size();
+    select.reset();
+    return true;
+}
+
+// The same, for lines whose rows are known.
+bool splitLineRowsAreCurrent(
+    const LGRAccountEntry& entry, const QList<sqlite3_int64>& rows, QKStatement& selectRow, bool& same)
+{
+    const auto& lines = entry.splitLineItems();
+    same = rows.size() == lines.size();
+    for (qsizetype i = 0; same && i < rows.size(); ++i) {
+        selectRow.reset();
+        if (!selectRow.bindInt(1, rows.at(i)))
+            return false;
+        const int result = selectRow.step();
+        if (result != SQLITE_ROW && result != SQLITE_DONE)
+            return false;
+        same = result == SQLITE_ROW && rowHoldsLine(selectRow.get(), *lines.at(i));
+    }
+    selectRow.reset();
+    return true;
+}
+
+// One entry's split lines: the stored ones go, the current ones are inserted. Lines already stored as they are now
+// stay untouched: rewriting them would change nothing but dirty their pages, which every write pays for again at its
+// commit.
+bool writeSplitLines(const LGRAccountEntry& entry, QKStatement& select, QKStatement& remove, QKStatement& insert)
+{
+    bool same = false;
+    if (!storedSplitLinesAreCurrent(entry, select, same))
+        return false;
+    if (same)
+        return true;
     remove.reset();
     if (!remove.bindInt(1, entry.idee().number) || !remove.bindInt(2, entry.idee().creator) || !remove.stepDone())
         return false;
@@ -323,8 +405,9 @@ bool LGRAccountsDocument::writeEntryRows(const LGREntryList& entries, sqlite3* d
         }
         QKStatement exists(db, "SELECT rowid FROM entries WHERE creator=? AND number=?");
         QKStatement update(db, updateEntrySQL);
+        QKStatement selectLines(db, selectSplitLinesSQL);
         QKStatement removeLines(db, deleteSplitLinesSQL);
-        if (!exists.isValid() || !update.isValid() || !removeLines.isValid())
+        if (!exists.isValid() || !update.isValid() || !selectLines.isValid() || !removeLines.isValid())
             return false;
         for (const auto& entry : entries) {
             // An entry that is already stored is rewritten, never stored a second time under the same identity.
@@ -345,7 +428,7 @@ bool LGRAccountsDocument::writeEntryRows(const LGREntryList& entries, sqlite3* d
             } else if (!insertEntry(*entry)) {
                 return false;
             }
-            if (!writeSplitLines(*entry, removeLines, insertLine))
+            if (!writeSplitLines(*entry, selectLines, removeLines, insertLine))
                 return false;
         }
         return true;
@@ -360,20 +443,25 @@ bool LGRAccountsDocument::updateEntriesSQLite3(const LGREntryList& entries, sqli
     const double time = LWClock::timeIntervalSinceReferenceDate();
     return QKWithSavepoint(db, "updateEntriesSQLite3", [&] {
         QKStatement update(db, updateEntrySQL);
+        QKStatement selectLines(db, selectSplitLinesSQL);
         QKStatement removeLines(db, deleteSplitLinesSQL);
         QKStatement insertLine(db, insertSplitLineSQL);
-        if (!update.isValid() || !removeLines.isValid() || !insertLine.isValid())
+        if (!update.isValid() || !selectLines.isValid() || !removeLines.isValid() || !insertLine.isValid())
             return false;
-        // A large batch finds its rows in one pass over each table (read inside the savepoint, so nothing moves them).
-        const bool located = entries.size() >= RowLocator::kSmallestBatch;
+        // Where both tables have their identity index, each statement by identity finds its rows through it, which
+        // costs no more than locating them first. Without the indexes, a large batch finds its rows in one pass over
+        // each table (read inside the savepoint, so nothing moves them) instead of a pass per entry.
+        const bool located = entries.size() >= RowLocator::kSmallestBatch
+            && !(RowLocator::hasIdentityIndex(db, "entries") && RowLocator::hasIdentityIndex(db, "splitlineitems"));
         const QSet<QPair<qint64, qint64>> wanted
             = located ? RowLocator::keysOf(entries) : QSet<QPair<qint64, qint64>>();
         RowLocator entryRows;
         RowLocator lineRows;
         QKStatement updateRow(db, located ? updateEntryByRowSQL.constData() : "SELECT 1");
         QKStatement removeLine(db, "DELETE FROM splitlineitems WHERE rowid=?");
+        QKStatement selectLineRow(db, located ? selectSplitLineRowSQL : "SELECT 1");
         if (located
-            && (!updateRow.isValid() || !removeLine.isValid()
+            && (!updateRow.isValid() || !removeLine.isValid() || !selectLineRow.isValid()
                 || !entryRows.read(db, "entries", "creator", "number", &wanted)
                 || !lineRows.read(db, "splitlineitems", "entryCreator", "entryNumber", &wanted)))
             return false;
@@ -397,12 +485,16 @@ bool LGRAccountsDocument::updateEntriesSQLite3(const LGREntryList& entries, sqli
                 bind.integer(rows.first());
                 if (!bind.ok() || updateRow.step() != SQLITE_DONE || sqlite3_changes(db) != 1)
                     return failStep(updateRow, db);
-                for (const sqlite3_int64 line : lineRows.rowsOf(entry->idee())) {
+                const QList<sqlite3_int64> lines = lineRows.rowsOf(entry->idee());
+                bool sameLines = false;
+                if (!splitLineRowsAreCurrent(*entry, lines, selectLineRow, sameLines))
+                    return false;
+                for (const sqlite3_int64 line : sameLines ? QList<sqlite3_int64>() : lines) {
                     removeLine.reset();
                     if (!removeLine.bindInt(1, line) || !removeLine.stepDone())
                         return failStep(removeLine, db);
                 }
-                if (!insertSplitLines(*entry, insertLine))
+                if (!sameLines && !insertSplitLines(*entry, insertLine))
                     return false;
                 written.insert(entry->idee());
                 continue;
@@ -417,7 +509,7 @@ bool LGRAccountsDocument::updateEntriesSQLite3(const LGREntryList& entries, sqli
             // An entry without a row was changed nowhere: that is a failure the caller must hear of.
             if (sqlite3_changes(db) != 1)
                 return failStep(update, db);
-            if (!writeSplitLines(*entry, removeLines, insertLine))
+            if (!writeSplitLines(*entry, selectLines, removeLines, insertLine))
                 return false;
         }
         return true;

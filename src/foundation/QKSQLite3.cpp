@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
+#include <vector>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -181,8 +185,104 @@ int QKsqlite3_exec_andAddError(sqlite3* db, const char* sql)
     return result;
 }
 
+namespace {
+
+// Statements kept prepared for each open connection, by their SQL text, so a writer called once per record does not
+// prepare the same text again each time. A statement lent to one QKStatement is not lent again until it is given
+// back (a nested writer with the same text prepares its own). The connection's statements are finalized before it
+// closes: none outlives its connection.
+struct KeptStatement {
+    sqlite3_stmt* stmt = nullptr;
+    bool lent = false;
+};
+
+std::mutex keptStatementsMutex;
+
+// Never destroyed: a connection may be closed while the program ends, by an object destroyed after a table made
+// later would be, and must still find its statements.
+std::unordered_map<sqlite3*, std::unordered_map<std::string, KeptStatement>>& keptStatements()
+{
+    static auto* kept = new std::unordered_map<sqlite3*, std::unordered_map<std::string, KeptStatement>>();
+    return *kept;
+}
+
+// Statements still lent when their connection was closed: the close fails as it would for any statement not
+// finalized, and the statement is finalized when it is given back. Never destroyed, like the table above.
+std::vector<sqlite3_stmt*>& orphanedStatements()
+{
+    static auto* orphaned = new std::vector<sqlite3_stmt*>();
+    return *orphaned;
+}
+
+// The kept statement of this text, now lent; none when it is lent already or not prepared yet.
+sqlite3_stmt* borrowKeptStatement(sqlite3* db, const char* sql)
+{
+    std::lock_guard lock(keptStatementsMutex);
+    const auto connection = keptStatements().find(db);
+    if (connection == keptStatements().end())
+        return nullptr;
+    const auto found = connection->second.find(sql);
+    if (found == connection->second.end() || found->second.lent)
+        return nullptr;
+    found->second.lent = true;
+    return found->second.stmt;
+}
+
+// Keeps a freshly prepared statement, lent at once; false when the text is kept already (the caller owns its copy).
+bool keepStatement(sqlite3* db, const char* sql, sqlite3_stmt* stmt)
+{
+    std::lock_guard lock(keptStatementsMutex);
+    auto& connection = keptStatements()[db];
+    if (connection.contains(sql))
+        return false;
+    connection.emplace(sql, KeptStatement { stmt, true });
+    return true;
+}
+
+// Resets a lent statement and lends it again later. A statement whose connection was closed meanwhile was finalized
+// with it and is not touched.
+void giveBackKeptStatement(sqlite3* db, sqlite3_stmt* stmt)
+{
+    std::lock_guard lock(keptStatementsMutex);
+    const auto orphan = std::find(orphanedStatements().begin(), orphanedStatements().end(), stmt);
+    if (orphan != orphanedStatements().end()) {
+        orphanedStatements().erase(orphan);
+        sqlite3_finalize(stmt);
+        return;
+    }
+    const auto connection = keptStatements().find(db);
+    if (connection == keptStatements().end())
+        return;
+    for (auto& [sql, kept] : connection->second) {
+        if (kept.stmt == stmt) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            kept.lent = false;
+            return;
+        }
+    }
+}
+
+void finalizeKeptStatements(sqlite3* db)
+{
+    std::lock_guard lock(keptStatementsMutex);
+    const auto connection = keptStatements().find(db);
+    if (connection == keptStatements().end())
+        return;
+    for (auto& [sql, kept] : connection->second) {
+        if (kept.lent)
+            orphanedStatements().push_back(kept.stmt);
+        else
+            sqlite3_finalize(kept.stmt);
+    }
+    keptStatements().erase(connection);
+}
+
+} // namespace
+
 int QKsqlite3_close(sqlite3* db)
 {
+    finalizeKeptStatements(db);
     QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_close"), text(sqlite3_db_filename(db, nullptr))));
     const int result = sqlite3_close(db);
     if (result != SQLITE_OK)
@@ -192,6 +292,7 @@ int QKsqlite3_close(sqlite3* db)
 
 int QKsqlite3_close_andAddError(sqlite3* db)
 {
+    finalizeKeptStatements(db);
     const QString fileName = text(sqlite3_db_filename(db, nullptr));
     QKLog(QStringLiteral("%1:  %2").arg(QStringLiteral("QKsqlite3_close_andAddError"), fileName));
     const int result = sqlite3_close(db);
@@ -391,11 +492,13 @@ void QKsqlite3_addErrorNamed(const char* errorName, sqlite3* db, const char* sql
 QKStatement::QKStatement(QKStatement&& other) noexcept
     : m_db(other.m_db)
     , m_stmt(other.m_stmt)
+    , m_kept(other.m_kept)
     , m_bindFailure(other.m_bindFailure)
     , m_bindFailureMessage(std::move(other.m_bindFailureMessage))
 {
     other.m_db = nullptr;
     other.m_stmt = nullptr;
+    other.m_kept = false;
     other.m_bindFailure = SQLITE_OK;
 }
 
@@ -405,10 +508,12 @@ QKStatement& QKStatement::operator=(QKStatement&& other) noexcept
         finalize();
         m_db = other.m_db;
         m_stmt = other.m_stmt;
+        m_kept = other.m_kept;
         m_bindFailure = other.m_bindFailure;
         m_bindFailureMessage = std::move(other.m_bindFailureMessage);
         other.m_db = nullptr;
         other.m_stmt = nullptr;
+        other.m_kept = false;
         other.m_bindFailure = SQLITE_OK;
     }
     return *this;
@@ -486,11 +591,31 @@ void QKStatement::reset()
     m_bindFailureMessage.clear();
 }
 
+bool QKStatement::prepareKept(sqlite3* db, const char* sql)
+{
+    finalize();
+    if (db) {
+        if (sqlite3_stmt* kept = borrowKeptStatement(db, sql)) {
+            m_db = db;
+            m_stmt = kept;
+            m_kept = true;
+            return true;
+        }
+    }
+    if (!prepare(db, sql))
+        return false;
+    m_kept = keepStatement(db, sql, m_stmt);
+    return true;
+}
+
 void QKStatement::finalize()
 {
-    if (m_stmt)
+    if (m_stmt && m_kept)
+        giveBackKeptStatement(m_db, m_stmt);
+    else if (m_stmt)
         sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
+    m_kept = false;
     m_bindFailure = SQLITE_OK;
     m_bindFailureMessage.clear();
 }

@@ -106,6 +106,10 @@ public:
     QKStatement& operator=(QKStatement&& other) noexcept;
 
     bool prepare(sqlite3* db, const char* sql);
+    // Like prepare(), from the statements kept prepared for the connection: a writer run once per record prepares its
+    // text once per connection. finalize() (and the destructor) resets it and gives it back; QKsqlite3_close
+    // finalizes it. Only for a connection closed through QKsqlite3_close or QKsqlite3_close_andAddError.
+    bool prepareKept(sqlite3* db, const char* sql);
     bool isValid() const { return m_stmt != nullptr; }
     sqlite3_stmt* get() const { return m_stmt; }
     operator sqlite3_stmt*() const { return m_stmt; }
@@ -136,6 +140,7 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_kept = false; // lent from the connection's kept statements: given back, never finalized here
     int m_bindFailure = SQLITE_OK;
     QString m_bindFailureMessage;
 };

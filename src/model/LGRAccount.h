@@ -14,6 +14,9 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class LGRAccountEntry;
 class LGRAccountEntryType;
@@ -508,6 +511,13 @@ private:
     QList<int32_t> m_textImportDataLayout;
     QList<std::shared_ptr<LGRFilter>> m_smartFolders;
     QList<std::shared_ptr<LGRAccountFolder>> m_folders;
+    // Which folder holds each entry, learnt in one pass over the folders' lists: an entry written one at a time
+    // finds its folder without a pass of its own. Valid while the folders and their list generations are as listed.
+    struct FolderOfEntry {
+        std::vector<std::pair<const LGRAccountFolder*, uint64_t>> generations;
+        std::unordered_map<const LGRAccountEntry*, qsizetype> folderIndex;
+    };
+    mutable FolderOfEntry m_folderOfEntry;
     std::weak_ptr<LGRAccountFolder> m_subAccountFolder;
     std::weak_ptr<LGRFilter> m_subAccountSmartFolder;
     uint64_t m_instanceNumber = 0;

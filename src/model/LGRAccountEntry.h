@@ -283,6 +283,10 @@ protected:
     virtual QString speakableTypePiece() const;
 
 private:
+    // The split line rows without a savepoint of their own, for a caller that holds one.
+    bool replaceSplitLineRows(sqlite3* db);
+    bool removeSplitLineRows(sqlite3* db);
+
     // The identity of the folder of the account that holds the entry, or a null identity.
     UIID folderIdee() const;
 

@@ -178,31 +178,31 @@ bool LGRAccountEntry::writeToSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
+    // One savepoint holds the row and its split lines: a failure anywhere leaves neither changed.
     return QKWithSavepoint(db, "writeToSQLite3", [&] {
-        const int found
-            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM entries WHERE creator=? AND number=?", m_idee);
-        if (found != SQLITE_ROW && found != SQLITE_DONE)
-            return false;
-
         const UIID account = m_account ? m_account->idee() : LGRMakeIdee(QKNullCreator, 0);
         const UIID folder = folderIdee();
-        QKStatement write;
-        if (found == SQLITE_ROW) {
-            if (!write.prepare(db,
-                    "UPDATE entries SET accountCreator=?,accountNumber=?,date=?,amount=?,checkNumber=?,entryFlags=?,"
-                    "categoryCreator=?,categoryNumber=?,typeCreator=?,typeNumber=?,description=?,toFrom=?,notes=?,"
-                    "scheduleCreator=?,scheduleNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,"
-                    "linkedAccountCreator=?,linkedAccountNumber=?,linkedExchangedAmount=?,folderCreator=?,"
-                    "folderNumber=?,modifiedDate=?,userModifiedDate=?,checkAddressCreator=?,checkAddressNumber=?,"
-                    "createdDate=?,importIdentificationDataVersion=?,importIdentificationDataImportedDate=?,"
-                    "importIdentificationDataOriginalDate=?,importIdentificationDataOriginalAmount=?,"
-                    "importIdentificationDataOriginalDataHash=? WHERE creator=? AND number=?"))
-                return false;
-            if (!LGRModelSupport::bindIdee(write, 1, account) || !bindColumnsAfterIdentity(write, 3, *this, folder)
-                || !LGRModelSupport::bindIdee(write, 33, m_idee))
-                return reportUnboundValue(db, write);
-        } else {
-            if (!write.prepare(db,
+        // The UPDATE by identity tells whether the row exists (the identity index finds it); only a new entry is
+        // inserted.
+        QKStatement update;
+        if (!update.prepareKept(db,
+                "UPDATE entries SET accountCreator=?,accountNumber=?,date=?,amount=?,checkNumber=?,entryFlags=?,"
+                "categoryCreator=?,categoryNumber=?,typeCreator=?,typeNumber=?,description=?,toFrom=?,notes=?,"
+                "scheduleCreator=?,scheduleNumber=?,linkedEntryCreator=?,linkedEntryNumber=?,"
+                "linkedAccountCreator=?,linkedAccountNumber=?,linkedExchangedAmount=?,folderCreator=?,"
+                "folderNumber=?,modifiedDate=?,userModifiedDate=?,checkAddressCreator=?,checkAddressNumber=?,"
+                "createdDate=?,importIdentificationDataVersion=?,importIdentificationDataImportedDate=?,"
+                "importIdentificationDataOriginalDate=?,importIdentificationDataOriginalAmount=?,"
+                "importIdentificationDataOriginalDataHash=? WHERE creator=? AND number=?"))
+            return false;
+        if (!LGRModelSupport::bindIdee(update, 1, account) || !bindColumnsAfterIdentity(update, 3, *this, folder)
+            || !LGRModelSupport::bindIdee(update, 33, m_idee))
+            return reportUnboundValue(db, update);
+        if (!update.stepDone())
+            return false;
+        if (sqlite3_changes(db) == 0) {
+            QKStatement insert;
+            if (!insert.prepareKept(db,
                     "INSERT into entries (accountCreator,accountNumber,creator,number,date,amount,checkNumber,"
                     "entryFlags,categoryCreator,categoryNumber,typeCreator,typeNumber,description,toFrom,notes,"
                     "scheduleCreator,scheduleNumber,linkedEntryCreator,linkedEntryNumber,linkedAccountCreator,"
@@ -213,13 +213,13 @@ bool LGRAccountEntry::writeToSQLite3(sqlite3* db)
                     "importIdentificationDataOriginalDataHash) VALUES "
                     "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"))
                 return false;
-            if (!LGRModelSupport::bindIdee(write, 1, account) || !LGRModelSupport::bindIdee(write, 3, m_idee)
-                || !bindColumnsAfterIdentity(write, 5, *this, folder))
-                return reportUnboundValue(db, write);
+            if (!LGRModelSupport::bindIdee(insert, 1, account) || !LGRModelSupport::bindIdee(insert, 3, m_idee)
+                || !bindColumnsAfterIdentity(insert, 5, *this, folder))
+                return reportUnboundValue(db, insert);
+            if (!insert.stepDone())
+                return false;
         }
-        if (!write.stepDone())
-            return false;
-        return writeSplitLineItemsToSQLite3(db);
+        return replaceSplitLineRows(db);
     });
 }
 
@@ -266,28 +266,33 @@ bool LGRAccountEntry::writeSplitLineItemsToSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
-    return QKWithSavepoint(db, "writeSplitLineItemsToSQLite3", [&] {
-        if (!removeSplitLineItemsFromSQLite3(db))
-            return false;
-        QKStatement insert(db,
-            "INSERT into splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,"
-            "amount,exchangedAmount) VALUES (?,?,?,?,?,?,?,?)");
-        if (!insert.isValid())
-            return false;
-        for (const auto& line : m_splitLineItems) {
-            const bool bound = LGRModelSupport::bindIdee(insert, 1, m_idee)
-                && LGRModelSupport::bindIdee(insert, 3, line->category())
-                && insert.bindText(5, LGRModelSupport::nonNull(line->toFrom()))
-                && insert.bindText(6, LGRModelSupport::nonNull(line->description()))
-                && insert.bindDouble(7, line->amount()) && insert.bindDouble(8, line->exchangedAmount());
-            if (!bound)
-                return reportUnboundValue(db, insert);
-            if (!insert.stepDone())
-                return false;
-            insert.reset();
-        }
+    return QKWithSavepoint(db, "writeSplitLineItemsToSQLite3", [&] { return replaceSplitLineRows(db); });
+}
+
+bool LGRAccountEntry::replaceSplitLineRows(sqlite3* db)
+{
+    if (!removeSplitLineRows(db))
+        return false;
+    if (m_splitLineItems.isEmpty())
         return true;
-    });
+    QKStatement insert;
+    if (!insert.prepareKept(db,
+            "INSERT into splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,"
+            "amount,exchangedAmount) VALUES (?,?,?,?,?,?,?,?)"))
+        return false;
+    for (const auto& line : m_splitLineItems) {
+        const bool bound = LGRModelSupport::bindIdee(insert, 1, m_idee)
+            && LGRModelSupport::bindIdee(insert, 3, line->category())
+            && insert.bindText(5, LGRModelSupport::nonNull(line->toFrom()))
+            && insert.bindText(6, LGRModelSupport::nonNull(line->description()))
+            && insert.bindDouble(7, line->amount()) && insert.bindDouble(8, line->exchangedAmount());
+        if (!bound)
+            return reportUnboundValue(db, insert);
+        if (!insert.stepDone())
+            return false;
+        insert.reset();
+    }
+    return true;
 }
 
 bool LGRAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3* db)
@@ -295,11 +300,14 @@ bool LGRAccountEntry::removeSplitLineItemsFromSQLite3(sqlite3* db)
     if (!db)
         return false;
     QKInvisibleErrorScope scope;
-    return QKWithSavepoint(db, "removeSplitLineItemsFromSQLite3", [&] {
-        QKStatement remove(db, "DELETE FROM splitlineitems WHERE entryCreator=? AND entryNumber=?");
-        if (!remove.isValid())
-            return false;
-        LGRModelSupport::bindIdee(remove, 1, m_idee);
-        return remove.stepDone();
-    });
+    return QKWithSavepoint(db, "removeSplitLineItemsFromSQLite3", [&] { return removeSplitLineRows(db); });
+}
+
+bool LGRAccountEntry::removeSplitLineRows(sqlite3* db)
+{
+    QKStatement remove;
+    if (!remove.prepareKept(db, "DELETE FROM splitlineitems WHERE entryCreator=? AND entryNumber=?"))
+        return false;
+    LGRModelSupport::bindIdee(remove, 1, m_idee);
+    return remove.stepDone();
 }

@@ -11,6 +11,8 @@
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRModelSupport.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 
 using namespace LGRModelSupport;
@@ -102,14 +104,22 @@ std::optional<QList<std::shared_ptr<LGRAccountEntry>>> LGRAccountFolder::initEnt
     return entries;
 }
 
+void LGRAccountFolder::entriesMayChange()
+{
+    static std::atomic<uint64_t> generations { 0 };
+    m_entriesGeneration = ++generations;
+}
+
 void LGRAccountFolder::setEntries(const QList<std::shared_ptr<LGRAccountEntry>>& entries)
 {
+    entriesMayChange();
     m_entries = entries;
     m_entriesLoadedCompletely = true;
 }
 
 QList<std::shared_ptr<LGRAccountEntry>>& LGRAccountFolder::entries()
 {
+    entriesMayChange();
     if (!m_entries)
         loadEntries();
     return *m_entries;
@@ -117,6 +127,7 @@ QList<std::shared_ptr<LGRAccountEntry>>& LGRAccountFolder::entries()
 
 void LGRAccountFolder::loadEntries()
 {
+    entriesMayChange();
     m_entries = QList<std::shared_ptr<LGRAccountEntry>>();
     m_entriesLoadedCompletely = false;
     LGRAccountsDocumentInterface* document = m_account ? m_account->accountsController() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/UIID.h"
 
+#include <cstdint>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -28,9 +29,15 @@ public:
     // when the value is not a list.
     std::optional<QList<std::shared_ptr<LGRAccountEntry>>> initEntries(const QVariant& array);
     void setEntries(const QList<std::shared_ptr<LGRAccountEntry>>& entries);
-    // Loaded from the database of the account's document on first request.
+    // Loaded from the database of the account's document on first request. The list may be changed through the
+    // reference, so each call takes a new entriesGeneration().
     QList<std::shared_ptr<LGRAccountEntry>>& entries();
     bool entriesAreLoaded() const { return m_entries.has_value(); }
+    // The loaded list, read without loading it or counting as a change; none when not loaded.
+    const QList<std::shared_ptr<LGRAccountEntry>>* loadedEntries() const { return m_entries ? &*m_entries : nullptr; }
+    // A number no other folder's list had: it changes whenever the list may have changed, so what was learnt from the
+    // list holds while the number stays.
+    uint64_t entriesGeneration() const { return m_entriesGeneration; }
     // false when the last load stopped on a database failure.
     bool entriesLoadedCompletely() const { return m_entriesLoadedCompletely; }
 
@@ -48,6 +55,7 @@ public:
 
 private:
     void loadEntries();
+    void entriesMayChange();
 
     QString m_name;
     UIID m_idee;
@@ -55,4 +63,5 @@ private:
     bool m_entriesLoadedCompletely = true;
     LGRAccount* m_account = nullptr;
     double m_modifiedDate = 0.0;
+    uint64_t m_entriesGeneration = 0;
 };

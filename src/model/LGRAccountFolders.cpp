@@ -20,16 +20,32 @@ std::shared_ptr<LGRAccountFolder> LGRAccount::folderWithIdee(const UIID& idee) c
 
 std::shared_ptr<LGRAccountFolder> LGRAccount::folderWithEntry(const LGRAccountEntry* entry) const
 {
-    if (!entry)
+    if (!entry || m_folders.isEmpty())
         return nullptr;
-    for (const auto& folder : m_folders) {
-        if (!folder->entriesAreLoaded())
-            continue;
-        for (const auto& held : folder->entries())
-            if (held.get() == entry)
-                return folder;
+    FolderOfEntry& known = m_folderOfEntry;
+    const auto current = [this, &known] {
+        if (known.generations.size() != size_t(m_folders.size()))
+            return false;
+        for (qsizetype i = 0; i < m_folders.size(); ++i)
+            if (known.generations[size_t(i)].first != m_folders.at(i).get()
+                || known.generations[size_t(i)].second != m_folders.at(i)->entriesGeneration())
+                return false;
+        return true;
+    };
+    if (!current()) {
+        known.generations.clear();
+        known.folderIndex.clear();
+        for (qsizetype i = 0; i < m_folders.size(); ++i) {
+            const LGRAccountFolder& folder = *m_folders.at(i);
+            known.generations.emplace_back(&folder, folder.entriesGeneration());
+            // An unloaded folder holds nothing yet; the first folder listing an entry is its folder.
+            if (const auto* held = folder.loadedEntries())
+                for (const auto& member : *held)
+                    known.folderIndex.try_emplace(member.get(), i);
+        }
     }
-    return nullptr;
+    const auto found = known.folderIndex.find(entry);
+    return found == known.folderIndex.end() ? nullptr : m_folders.at(found->second);
 }
 
 void LGRAccount::addFolder(const std::shared_ptr<LGRAccountFolder>& folder)

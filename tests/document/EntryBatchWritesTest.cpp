@@ -11,6 +11,8 @@
 #include "model/LGRImportIdentificationData.h"
 #include "platform/LWClock.h"
 
+#include <functional>
+
 // Writing many entries that were never stored: the insert-only write must leave exactly the rows the looking-up
 // write leaves, and all or nothing of them.
 namespace documenttest {
@@ -166,22 +168,113 @@ TEST_F(EntryBatchWritesTest, RowsNameTheFolderHoldingTheirEntry)
     EXPECT_EQ(folders(), expected);
 }
 
+// The updating writers leave a split entry's stored lines in place when they hold what its lines are written with,
+// and rewrite them on any difference: a changed value, a line more or fewer, a stored NULL where the text written
+// is empty.
+TEST_F(EntryBatchWritesTest, SplitLinesAreRewrittenExactlyWhenTheyDiffer)
+{
+    openDocument();
+    sqlite3* db = document->database();
+    const auto change = [](LGRAccountEntry& entry, int line) { return entry.splitLineItems().at(line); };
+    const struct {
+        const char* label;
+        std::function<void(LGRAccountEntry&)> apply;
+        const char* storedChange;
+        bool rewritten;
+    } cases[] = {
+        { "nothing changed", [](LGRAccountEntry&) {}, nullptr, false },
+        { "a description", [&](LGRAccountEntry& e) { change(e, 1)->setDescription(QStringLiteral("Other")); },
+            nullptr, true },
+        { "a to or from", [&](LGRAccountEntry& e) { change(e, 0)->setToFrom(QStringLiteral("Market")); }, nullptr,
+            true },
+        { "an amount", [&](LGRAccountEntry& e) { change(e, 1)->setAmount(-5.67); }, nullptr, true },
+        { "an exchanged amount", [&](LGRAccountEntry& e) { change(e, 0)->setExchangedAmount(-20.5); }, nullptr,
+            true },
+        { "a category", [&](LGRAccountEntry& e) { change(e, 1)->setCategory(LGRMakeIdee(7, 99)); }, nullptr, true },
+        { "a line fewer", [](LGRAccountEntry& e) { e.removeSplitLineItemAtIndex(1); }, nullptr, true },
+        { "a line more",
+            [](LGRAccountEntry& e) {
+                e.addSplitLineItemWithCategoryDescriptionToFromAmount(
+                    LGRMakeIdee(7, 3), QStringLiteral("Part three"), QString(), -1.0);
+            },
+            nullptr, true },
+        { "a stored NULL for the empty text", [](LGRAccountEntry&) {}, "UPDATE splitlineitems SET toFrom=NULL WHERE toFrom=''",
+            true },
+        { "a stored line too many", [](LGRAccountEntry&) {},
+            "INSERT INTO splitlineitems (entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,"
+            "amount,exchangedAmount) SELECT entryCreator,entryNumber,categoryCreator,categoryNumber,toFrom,description,"
+            "amount,exchangedAmount FROM splitlineitems",
+            true },
+    };
+    // Each line's values as stored (with each value's kind), for one entry in row order; or the lines' rowids.
+    const auto stored = [db](const LGRAccountEntry& entry, const char* what) {
+        const QByteArray sql = QByteArray("SELECT ") + what + " FROM splitlineitems WHERE entryCreator="
+            + QByteArray::number(entry.idee().creator) + " AND entryNumber=" + QByteArray::number(entry.idee().number)
+            + " ORDER BY rowid";
+        return lwtest::queryRows(db, sql.constData());
+    };
+    const char* values = "categoryCreator,categoryNumber,toFrom,description,amount,exchangedAmount";
+    for (const bool update : { true, false }) {
+        SCOPED_TRACE(update ? "updateEntriesSQLite3" : "writeEntriesToSQLite3");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            ASSERT_EQ(sqlite3_exec(db, "DELETE FROM entries; DELETE FROM splitlineitems", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            const LGREntryList entries = makeEntries();
+            ASSERT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
+            if (c.storedChange)
+                ASSERT_EQ(sqlite3_exec(db, c.storedChange, nullptr, nullptr, nullptr), SQLITE_OK);
+            LGRAccountEntry& split = *entries[2];
+            ASSERT_TRUE(split.isSplit());
+            c.apply(split);
+            // What every entry's lines hold once rewritten whole, as the entry's own writer rewrites them.
+            ASSERT_EQ(sqlite3_exec(db, "SAVEPOINT whole", nullptr, nullptr, nullptr), SQLITE_OK);
+            QList<QStringList> rewritten;
+            for (const auto& entry : entries) {
+                ASSERT_TRUE(entry->writeSplitLineItemsToSQLite3(db));
+                rewritten.append(stored(*entry, values));
+            }
+            ASSERT_EQ(sqlite3_exec(db, "ROLLBACK TO whole; RELEASE whole", nullptr, nullptr, nullptr), SQLITE_OK);
+
+            const QStringList rowidsBefore = stored(split, "rowid");
+            ASSERT_TRUE(update ? document->updateEntriesSQLite3(entries, db)
+                               : document->writeEntriesToSQLite3(entries, db));
+            for (qsizetype i = 0; i < entries.size(); ++i)
+                EXPECT_EQ(stored(*entries[i], values), rewritten[i]) << "entry " << i;
+            EXPECT_EQ(stored(split, "rowid") != rowidsBefore, c.rewritten);
+        }
+    }
+}
+
 } // namespace
-// A large batch of updates locates its rows first: through one pass over each table when the batch is about the
-// table's size, through the identity index row by row when the table holds many more rows. Either way it must leave
-// exactly the rows that the same updates written a few at a time leave (lines replaced, an entry listed twice written
-// twice), and refuse a batch holding an entry that has no row.
+// A large batch of updates reaches its rows through the tables' identity indexes, or, in a document without them,
+// locates them first in one pass over each table. Either way it must leave exactly the rows that the same updates
+// written a few at a time leave (lines replaced, an entry listed twice written twice), and refuse a batch holding an
+// entry that has no row.
 TEST_F(EntryBatchWritesTest, ALargeUpdateLeavesTheRowsSmallUpdatesLeave)
 {
     LWClock::setFixedNow(QDateTime(QDate(2026, 5, 1), QTime(12, 0)));
-    for (const bool manyMoreRows : { false, true }) {
-        SCOPED_TRACE(manyMoreRows ? "a table of many more rows" : "a table of the batch's size");
+    const struct {
+        const char* label;
+        bool manyMoreRows;
+        bool indexed;
+    } tables[] = {
+        { "a table of the batch's size", false, true },
+        { "a table of many more rows", true, true },
+        { "tables without their identity indexes", false, false },
+    };
+    for (const auto& [label, manyMoreRows, indexed] : tables) {
+        SCOPED_TRACE(label);
         openDocument();
         LGREntryList entries;
         for (int round = 0; round < 15; ++round)
             entries += makeEntries();
         sqlite3* db = document->database();
         ASSERT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
+        if (!indexed)
+            ASSERT_EQ(sqlite3_exec(db, "DROP INDEX entriesIdee; DROP INDEX splitLineItemsEntryIdee", nullptr, nullptr,
+                          nullptr),
+                SQLITE_OK);
         if (manyMoreRows)
             ASSERT_EQ(sqlite3_exec(db,
                           "INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,entryFlags) WITH "

@@ -4,6 +4,8 @@
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -306,3 +308,84 @@ TEST_F(SQLite3Test, TheUntrustedOpenerRunsNoTriggerOrViewOfTheFileOrOfAnAttached
     sqlite3_close(untrusted);
     EXPECT_FALSE(QKErrors::hasActualErrors());
 }
+
+namespace {
+
+// Statements kept prepared for a connection: lent again once given back, never to two holders at once, and finalized
+// when the connection closes, so the close succeeds and nothing outlives the connection.
+TEST(SQLite3KeptStatements, AreLentOnceAtATimeAndEndWithTheirConnection)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray path = (dir.path() + "/kept.db").toUtf8();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(QKsqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE items (amount REAL)", nullptr, nullptr, nullptr), SQLITE_OK);
+    const char* insert = "INSERT INTO items VALUES (?)";
+
+    sqlite3_stmt* first = nullptr;
+    {
+        QKStatement statement;
+        ASSERT_TRUE(statement.prepareKept(db, insert));
+        first = statement.get();
+        // The same text while the first is lent is a statement of its own, with its own bindings.
+        QKStatement nested;
+        ASSERT_TRUE(nested.prepareKept(db, insert));
+        EXPECT_NE(nested.get(), first);
+        ASSERT_TRUE(statement.bindDouble(1, 1.5));
+        ASSERT_TRUE(nested.bindDouble(1, 2.5));
+        EXPECT_TRUE(nested.stepDone());
+        EXPECT_TRUE(statement.stepDone());
+    }
+    {
+        // Given back reset, with no binding left over: the next holder binds nothing and stores NULL.
+        QKStatement again;
+        ASSERT_TRUE(again.prepareKept(db, insert));
+        EXPECT_EQ(again.get(), first);
+        EXPECT_TRUE(again.stepDone());
+    }
+    QKStatement count(db, "SELECT count(*), count(amount), sum(amount) FROM items");
+    ASSERT_EQ(count.step(), SQLITE_ROW);
+    EXPECT_EQ(count.columnInt(0), 3);
+    EXPECT_EQ(count.columnInt(1), 2);
+    EXPECT_DOUBLE_EQ(count.columnDouble(2), 4.0);
+    count.finalize();
+
+    // A statement still held when its connection closes keeps the connection open, as any unfinished statement
+    // does; given back, it is finalized, and the connection closes.
+    auto held = std::make_unique<QKStatement>();
+    ASSERT_TRUE(held->prepareKept(db, insert));
+    EXPECT_EQ(QKsqlite3_close(db), SQLITE_BUSY);
+    held.reset();
+    EXPECT_EQ(QKsqlite3_close(db), SQLITE_OK);
+}
+
+// A connection closed as the program ends, by an object made before any statement was kept (a document held by a
+// static), still finds its kept statements to finalize: the close succeeds, with no table of them gone before it.
+TEST(SQLite3KeptStatementsDeathTest, AConnectionClosedAsTheProgramEndsStillClosesCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct ClosedAtExit {
+                sqlite3* db = nullptr;
+                ~ClosedAtExit()
+                {
+                    if (db && QKsqlite3_close(db) != SQLITE_OK)
+                        std::_Exit(3);
+                }
+            };
+            static ClosedAtExit holder;
+            if (QKsqlite3_open_v2(":memory:", &holder.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
+                std::_Exit(2);
+            {
+                QKStatement kept;
+                if (!kept.prepareKept(holder.db, "SELECT 1") || kept.step() != SQLITE_ROW)
+                    std::_Exit(2);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -225,3 +225,41 @@ TEST_F(EntryFolderColumns, EntriesAreWrittenWithTheFolderThatHoldsThem)
     EXPECT_EQ(
         countFromSecondConnection("SELECT count(*) FROM entries WHERE number=11 AND folderCreator=2147483647"), 1);
 }
+
+// What the account learnt of its folders for one write must not outlive a change to them: an entry added to a folder,
+// put in another entry's place, or left by its folder's removal is written with the folder that holds it now.
+TEST_F(EntryFolderColumns, EachWriteTakesTheFolderThatHoldsTheEntryThen)
+{
+    auto checking = account(1, "Checking");
+    auto folder = std::make_shared<LGRAccountFolder>();
+    folder->setIdee(LGRMakeIdee(0, 600));
+    auto held = LGRAccountEntry::entry();
+    held->setIdee(LGRMakeIdee(0, 10));
+    folder->setEntries({ held });
+    checking->addFolder(folder);
+    auto joining = LGRAccountEntry::entry();
+    joining->setIdee(LGRMakeIdee(0, 11));
+    joining->setAccount(checking.get());
+    const auto inFolder = [this](int number) {
+        return countFromSecondConnection(
+            QByteArray("SELECT count(*) FROM entries WHERE folderCreator=0 AND folderNumber=600 AND number=")
+                .append(QByteArray::number(number))
+                .constData());
+    };
+
+    ASSERT_TRUE(held->writeToSQLite3(db));
+    ASSERT_TRUE(joining->writeToSQLite3(db));
+    EXPECT_EQ(inFolder(10), 1);
+    EXPECT_EQ(inFolder(11), 0);
+
+    // The folder's list changed in place: the replacement is held, the replaced entry no longer.
+    folder->entries()[0] = joining;
+    ASSERT_TRUE(joining->writeToSQLite3(db));
+    ASSERT_TRUE(held->writeToSQLite3(db));
+    EXPECT_EQ(inFolder(11), 1);
+    EXPECT_EQ(inFolder(10), 0);
+
+    checking->removeFolder(folder);
+    ASSERT_TRUE(joining->writeToSQLite3(db));
+    EXPECT_EQ(inFolder(11), 0);
+}
