@@ -3,6 +3,7 @@
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRBackups.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDatabasePages.h"
 #include "document/LGRDatabaseOpening.h"
 #include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentRepair.h"
@@ -663,6 +664,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
             return false;
         }
         LGRDatabaseCopies::notePackageMatch(*this, before);
+        LGRDatabasePages::rememberPagesOf(actual);
     }
     if (services.shiftKeyIsDown && services.shiftKeyIsDown()) {
         // The user's way to rebuild a working copy whose optional tables keep the document from opening.

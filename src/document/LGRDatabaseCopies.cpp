@@ -1,6 +1,7 @@
 #include "document/LGRDatabaseCopies.h"
 
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRDatabasePages.h"
 #include "document/LGRFileCoordination.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
@@ -116,6 +117,18 @@ bool setFileModificationDateAtPath(const QString& path, double seconds)
 bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source)
 {
     QKError error;
+    // A save after a few edits differs from the package in a few pages: those are written under a journal.
+    switch (LGRDatabasePages::writeChangedPages(source, destination, &error)) {
+    case LGRDatabasePages::Outcome::Written:
+        QKNSFileManagerAdditions::touchParentPackageOfItemAtPath(destination);
+        removeLeftoversBesideDatabaseAtPath(destination);
+        return true;
+    case LGRDatabasePages::Outcome::Failed:
+        addCopyError(source, destination, error);
+        return false;
+    case LGRDatabasePages::Outcome::NotApplicable:
+        break;
+    }
     if (!QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error)) {
         addCopyError(source, destination, error);
         return false;

@@ -45,7 +45,8 @@ struct LGRPackageMatch {
 
 // Moving the document's database between its package and its private working copy, and the file steps that every
 // save and merge shares. Nothing here deletes a file before its replacement is in place: each copy is written
-// beside its destination and renamed over it, and whatever is replaced stays until the new one is complete.
+// beside its destination and renamed over it, or its changed pages written under a journal, and whatever is replaced
+// stays until the new one is complete.
 namespace LGRDatabaseCopies {
 
 // The details of a failed copy or move: "Source:  …\nDestination:  …\n\n<error>".
@@ -65,8 +66,9 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document);
 bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& document, bool coordinate);
 bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 
-// The file step of the copy above: the database at source replaces the package database at destination through a
-// complete copy beside it and a rename. YES on success; errors collected ("unableToCopyFile"). A success also
+// The file step of the copy above: the database at source replaces the package database at destination. Where the
+// two differ in a few pages (the package holds an earlier state of the working copy), those pages are written under
+// a rollback journal (LGRDatabasePages); otherwise through a complete copy beside it and a rename. YES on success; errors collected ("unableToCopyFile"). A success also
 // removes the hidden copies that earlier replacements, cut short, left beside the destination.
 //
 // Where the copy falls back to moving the old file aside before renaming the new one in (volumes that refuse a rename

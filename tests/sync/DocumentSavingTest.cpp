@@ -73,12 +73,15 @@ TEST_F(DocumentSaving, AutosaveSavesOnlyAChangedWorkingCopyAndWaitsForTheGateAnd
 
 TEST_F(DocumentSaving, AFailedCopyIntoThePackageIsReportedAndRetriedByTheNextTick)
 {
-    // A change of the working copy that moves no stamp takes the plain copy into the package.
+    // A change of the working copy that moves no stamp takes the plain copy into the package (its changed pages).
     const double recorded = document->workingDatabaseModifiedDateBeforeUserInteraction();
+    document->closeDatabase();
+    Doc(working()).exec("UPDATE general SET databaseChecksum=databaseChecksum||'.'");
     ASSERT_TRUE(LGRDatabaseCopies::setFileModificationDateAtPath(
         working(), LGRDatabaseCopies::fileModificationDateAtPath(working()).value() + 5));
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::PlainCopy | QKFileCopyFaults::DataCopy
-        | QKFileCopyFaults::Rename | QKFileCopyFaults::SystemCopy | QKFileCopyFaults::ObjectCopy);
+        | QKFileCopyFaults::Rename | QKFileCopyFaults::SystemCopy | QKFileCopyFaults::ObjectCopy
+        | QKFileCopyFaults::PageWrite);
     saving->saveTimer();
     EXPECT_FALSE(saving->savingOrSyncingInBackground());
     EXPECT_TRUE(shownErrors.contains("unableToCopyFile")) << shownErrors.join(",").toStdString();
