@@ -30,6 +30,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -169,6 +170,13 @@ bool editOneEntry(LGRAccountsDocument& document, LGRDocumentSaving& saving)
     return false;
 }
 
+void flushFile(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        ::fsync(file.handle());
+}
+
 // Every opening registers a creator, and the explicit save compacts the file when the count of creators comes round
 // to it (one save in six) and the file has free pages. Untimed, the count is moved to where the run wants it: past
 // that turn, or onto it with some free pages to give back.
@@ -210,6 +218,9 @@ void BM_Save(benchmark::State& state)
             state.SkipWithError("editing failed");
         if (kind == 2)
             touchPackageDatabaseInPlace();
+        // The working copy the opening just made is a scratch copy the system writes to the disk on its own schedule,
+        // within seconds; a save this soon after the opening would otherwise pay for that in its first flush.
+        flushFile(document->workingDatabasePath());
         state.ResumeTiming();
         if (!saving->save())
             state.SkipWithError("saving failed");
@@ -238,9 +249,19 @@ void BM_BareCopy(benchmark::State& state)
     QFile::remove(copy);
 }
 
+// One entry's amount changed in a closed working copy, as an edit changes it.
+void changeOneRow(const QString& working)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(working).constData(), &db);
+    sqlite3_exec(db, "UPDATE entries SET amount=amount-0.01 WHERE rowid=1000", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 // Where a save's time goes, each step timed alone on the opened document's files: 0 the stamps compared (both
 // files' modification records), 1 the working copy put into the package after one row of it changed (its changed
-// pages written under a journal, both flushed), 2 the merge of the package into a scratch copy of the working copy (integrity checks
+// pages written under a journal, both flushed; 6 the same as the whole copy beside it, flushed and renamed over it,
+// which every save made before), 2 the merge of the package into a scratch copy of the working copy (integrity checks
 // included), 3 the compaction's check of the creators count, 4 the same at a sixth opening of a file without free
 // pages (nothing to give back, so no compaction), 5 the document's reload of its lists (which a merge that brought
 // changes in is followed by).
@@ -262,10 +283,7 @@ void BM_SaveStep(benchmark::State& state)
             break;
         case 1: {
             state.PauseTiming();
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(working).constData(), &db);
-            sqlite3_exec(db, "UPDATE entries SET amount=amount-0.01 WHERE rowid=1000", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
+            changeOneRow(working);
             state.ResumeTiming();
             if (!LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, working))
                 state.SkipWithError("copy failed");
@@ -301,6 +319,15 @@ void BM_SaveStep(benchmark::State& state)
             state.ResumeTiming();
             if (!LGRAccountsDocument::vacuumDatabaseAtFilePath(scratch))
                 state.SkipWithError("compaction failed");
+            break;
+        }
+        case 6: {
+            state.PauseTiming();
+            changeOneRow(working);
+            state.ResumeTiming();
+            QKError error;
+            if (!QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(working, actual, &error))
+                state.SkipWithError("copy failed");
             break;
         }
         case 5:
@@ -353,7 +380,7 @@ BENCHMARK(BM_OpenWithBackup)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMi
 BENCHMARK(BM_CopyAndZipPackage)->Arg(9)->Arg(6)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareCopy)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save)->DenseRange(0, 3)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SaveStep)->DenseRange(0, 5)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveStep)->DenseRange(0, 6)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the runs as usual and then opening and each save against the floor, in the order the issue asks them.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -430,6 +457,7 @@ public:
         const std::pair<const char*, const char*> steps[] = {
             { "BM_SaveStep/0", "stamps compared" },
             { "BM_SaveStep/1", "one row's pages into the package" },
+            { "BM_SaveStep/6", "  the same as a whole copy (before)" },
             { "BM_SaveStep/2", "merge (with its checks)" },
             { "BM_SaveStep/3", "compaction check" },
             { "BM_SaveStep/4", "compaction, sixth opening, no free pages" },

@@ -355,8 +355,8 @@ void LGRAccountsDocument::makeAutomaticBackup(const QString& appVersion)
     request.copyPackage = [](const QString& package, const QString& destination) {
         return QKNSFileManagerAdditions::copyItemAtPathToPath(package, destination);
     };
-    // The package is copied now, as it is before the opening changes anything; the copy is zipped on a worker, so
-    // the document opens and takes edits meanwhile.
+    // The package is copied now, as it is before the opening changes anything; the copy is zipped on a worker once
+    // the opening is over (readFromURL holds it), so the document opens at full speed and takes edits meanwhile.
     const std::optional<LGRBackups::TakenBackup> taken = LGRBackups::takeBackup(request);
     if (!taken)
         return;
@@ -583,6 +583,7 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     QKErrors::beginErrorScopeDetails(QStringLiteral("readingDocument"),
         QStringLiteral("%1:  %2").arg(trOpening("Document"), QDir::toNativeSeparators(packagePath)));
     GateHolder gate(*this);
+    const LGRBackups::BackgroundHold zipAfterOpening;
     setFileURLPath(packagePath);
 
     bool cancelled = false;

@@ -67,6 +67,8 @@ QDateTime newestBackupDate(const QString& folder, const QStringList& entries)
 std::mutex backgroundMutex;
 struct Workers {
     std::vector<std::thread> threads;
+    std::vector<LGRBackups::TakenBackup> held; // waiting for the holds to go
+    int holds = 0;
     ~Workers()
     {
         for (std::thread& thread : threads)
@@ -243,15 +245,35 @@ QString backup(const BackupRequest& request)
     return taken ? finishBackup(*taken) : QString();
 }
 
-void finishBackupInBackground(const TakenBackup& taken)
+namespace {
+
+// With backgroundMutex held.
+void startBackup(const TakenBackup& taken)
 {
-    std::lock_guard lock(backgroundMutex);
     workers().threads.emplace_back([taken] {
-        // The zip takes what the processor has to spare: the document opening meanwhile, and the person using it,
-        // come first.
+        // The zip takes what the processor has to spare: the person using the document comes first.
         ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
         finishBackup(taken);
     });
+}
+
+void startHeldBackups()
+{
+    std::vector<TakenBackup> held;
+    held.swap(workers().held);
+    for (const TakenBackup& taken : held)
+        startBackup(taken);
+}
+
+} // namespace
+
+void finishBackupInBackground(const TakenBackup& taken)
+{
+    std::lock_guard lock(backgroundMutex);
+    if (workers().holds > 0)
+        workers().held.push_back(taken);
+    else
+        startBackup(taken);
 }
 
 void waitForBackupsInProgress()
@@ -259,10 +281,24 @@ void waitForBackupsInProgress()
     std::vector<std::thread> running;
     {
         std::lock_guard lock(backgroundMutex);
+        startHeldBackups();
         running.swap(workers().threads);
     }
     for (std::thread& thread : running)
         thread.join();
+}
+
+BackgroundHold::BackgroundHold()
+{
+    std::lock_guard lock(backgroundMutex);
+    ++workers().holds;
+}
+
+BackgroundHold::~BackgroundHold()
+{
+    std::lock_guard lock(backgroundMutex);
+    if (--workers().holds == 0)
+        startHeldBackups();
 }
 
 void setWillZipHookForTesting(std::function<void()> hook)

@@ -63,6 +63,17 @@ QString finishBackup(const TakenBackup& taken);
 void finishBackupInBackground(const TakenBackup& taken);
 void waitForBackupsInProgress();
 
+// While one is alive, backups handed to finishBackupInBackground wait to be zipped, and the last one to go starts
+// them: a document's opening holds them, so that the zip takes nothing from the rest of the opening.
+// waitForBackupsInProgress starts waiting ones at once.
+class BackgroundHold {
+public:
+    BackgroundHold();
+    ~BackgroundHold();
+    BackgroundHold(const BackgroundHold&) = delete;
+    BackgroundHold& operator=(const BackgroundHold&) = delete;
+};
+
 // Called on the worker before it zips (tests hold a backup there to change the document meanwhile).
 void setWillZipHookForTesting(std::function<void()> hook);
 

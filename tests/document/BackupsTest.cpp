@@ -7,6 +7,9 @@
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace lwtest;
@@ -116,6 +119,34 @@ TEST_F(BackupsTest, TheIntervalAndTheBeforeBackup)
     LWClock::advance(qint64(2) * 24 * 3600 * 1000 + 60000);
     EXPECT_TRUE(LGRBackups::backup(request("2.5", 3)).isEmpty());
     EXPECT_FALSE(LGRBackups::backup(request("2.5", 2)).isEmpty());
+}
+
+// A document's opening holds its backup's zip until the opening is over; whoever waits for the backups meanwhile
+// (the list of backups) gets them zipped at once.
+TEST_F(BackupsTest, AHeldBackupIsZippedWhenTheHoldGoesOrWhenItIsWaitedFor)
+{
+    std::atomic<int> zips = 0;
+    LGRBackups::setWillZipHookForTesting([&] { ++zips; });
+    {
+        const LGRBackups::BackgroundHold opening;
+        const std::optional<LGRBackups::TakenBackup> taken = LGRBackups::takeBackup(request("2.5", 0));
+        ASSERT_TRUE(taken.has_value());
+        LGRBackups::finishBackupInBackground(*taken);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(zips.load(), 0) << "zipped while the opening holds it";
+    }
+    LGRBackups::waitForBackupsInProgress();
+    EXPECT_EQ(zips.load(), 1);
+    {
+        const LGRBackups::BackgroundHold opening;
+        const std::optional<LGRBackups::TakenBackup> taken = LGRBackups::takeBackup(request("2.5", 0));
+        ASSERT_TRUE(taken.has_value());
+        LGRBackups::finishBackupInBackground(*taken);
+        LGRBackups::waitForBackupsInProgress();
+        EXPECT_EQ(zips.load(), 2);
+    }
+    LGRBackups::setWillZipHookForTesting(nullptr);
+    EXPECT_EQ(backupNames(folder()).size(), 2);
 }
 
 TEST_F(BackupsTest, TheFolderFollowsTheDocumentAndAFileInItsPlaceStopsBackups)
