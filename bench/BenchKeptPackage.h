@@ -32,7 +32,7 @@ inline void makeKeptPackage(const QString& package, const Shape& shape,
     LGRAccountsDocument document;
     if (document.readFromURL(package) != 1)
         qFatal("first opening failed");
-    document.setOpeningState(1);
+    document.setOpeningState(LGROpeningState::Open);
     if (beforeSave)
         beforeSave(document);
     LGRDocumentSaving saving(document);

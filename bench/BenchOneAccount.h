@@ -38,7 +38,7 @@ struct OneAccount {
         document->setDatabasePath(path);
         document->accounts_Load();
         document->setAuthenticated(true);
-        document->setOpeningState(1);
+        document->setOpeningState(LGROpeningState::Open);
         if (document->accounts().size() != 1 || document->accounts().first()->entryCount() != entries)
             qFatal("the benchmark account could not be read");
         return document;

@@ -54,7 +54,7 @@ std::unique_ptr<LGRAccountsDocument> openDocument()
     document->currencies_Load();
     document->accounts_Load();
     document->setAuthenticated(true);
-    document->setOpeningState(1);
+    document->setOpeningState(LGROpeningState::Open);
     return document;
 }
 
@@ -79,7 +79,7 @@ void BM_AllAccountsShown(benchmark::State& state)
         auto controller = std::make_unique<LGRAccountsDocumentController>(document.get());
         controller->window()->resize(1000, 700);
         controller->window()->show();
-        LGRAllAccountsRegister& all = controller->accountCommands().allAccounts();
+        LGRAllAccountsRegister& all = LGRAccountCommands::of(*controller).allAccounts();
         QApplication::processEvents();
         state.ResumeTiming();
         controller->selectAllAccountsWithSubAccount(nullptr);

@@ -67,7 +67,7 @@ std::unique_ptr<LGRAccountsDocument> openCopy(const QString& path)
     if (!document->loadAccountsData() || document->accounts().size() != kAccounts)
         qFatal("the benchmark document could not be read");
     document->setAuthenticated(true);
-    document->setOpeningState(1);
+    document->setOpeningState(LGROpeningState::Open);
     return document;
 }
 

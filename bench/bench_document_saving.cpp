@@ -67,7 +67,7 @@ bool openDocument(LGRAccountsDocument& document, int entryCount = largest)
 {
     if (document.readFromURL(fixture(entryCount).package) != 1)
         return false;
-    document.setOpeningState(1);
+    document.setOpeningState(LGROpeningState::Open);
     return true;
 }
 

@@ -82,7 +82,7 @@ double timeDocumentOpening()
     LGRAccountsDocument document;
     if (document.readFromURL(fixture().package) != 1)
         qFatal("opening failed");
-    document.setOpeningState(1);
+    document.setOpeningState(LGROpeningState::Open);
     const double elapsed = timer.nsecsElapsed() / 1e6;
     document.closeDatabase();
     QFile::remove(document.workingDatabasePath());

@@ -50,7 +50,7 @@ LGRAccountsDocument& document(bool indexes)
         document = std::make_unique<LGRAccountsDocument>();
         if (document->readFromURL(fixture().package) != 1)
             qFatal("opening failed");
-        document->setOpeningState(1);
+        document->setOpeningState(LGROpeningState::Open);
         document->setAuthenticated(true);
         if (!indexes)
             for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes())

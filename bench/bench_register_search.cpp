@@ -70,7 +70,7 @@ std::unique_ptr<LGRAccountsDocument> openDocument()
     document->setDatabasePath(fixture().path);
     document->accounts_Load();
     document->setAuthenticated(true);
-    document->setOpeningState(1);
+    document->setOpeningState(LGROpeningState::Open);
     return document;
 }
 

@@ -36,8 +36,13 @@ endif()
 # A file that cannot share a batch (it defines a macro or a name another file of its target also defines) is fixed;
 # where that is not possible, set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) beside it,
 # with the reason.
+# Most of a batch's cost that does not grow with its sources is the kernel's: mapping and faulting in the compiler's
+# memory for the headers. Measured on one core, two test batches of 8 took 31.6 s and the same 16 files in one batch
+# 18.4 s; two library batches (-O2) 45.0 s against 38.8 s. Test programs are built at -O0, where that cost is most of
+# the batch, so they take larger batches than the libraries.
 option(LW_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(LW_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(LW_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or program")
+set(LW_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a test program, its support or a gallery")
 if(LW_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${LW_UNITY_BATCH_SIZE})
@@ -186,6 +191,52 @@ function(lw_pch_kind target out)
   endif()
 endfunction()
 
+# lw_moc_without_pch(<target> <folder>): the file that gathers a target's moc output is compiled without the precompiled
+# header. The moc code includes what it uses, and measured that way it compiles as fast as with the header (13.2 s
+# against 12.4 s for the largest); an empty one (its classes' moc included where they are defined) then takes 0.1 s
+# instead of the seconds it takes to load a header of 150-220 MB.
+function(lw_moc_without_pch target dir)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+  if(NOT autogen_dir)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(autogen_dir ${binary_dir}/${target}_autogen)
+  endif()
+  set_source_files_properties(${autogen_dir}/mocs_compilation.cpp DIRECTORY ${dir}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# lw_automoc_only_where_needed(<target>): moc runs for a target only when one of its sources, or the header beside
+# one, declares a class moc must see. Most targets have none, and each would still pay a scan of its files and the
+# compilation of an empty file.
+function(lw_automoc_only_where_needed target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${source_dir}/${source}")
+    endif()
+    get_filename_component(folder "${source}" DIRECTORY)
+    get_filename_component(stem "${source}" NAME_WLE)
+    foreach(file IN ITEMS "${source}" "${folder}/${stem}.h")
+      if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+        file(STRINGS "${file}" declared REGEX "Q_(OBJECT|GADGET|NAMESPACE|PLUGIN_METADATA)" LIMIT_COUNT 1)
+        if(declared)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # lw_tune_targets(<folder>): gives every target below <folder> its light flags and its precompiled header.
 function(lw_tune_targets dir)
   if(dir STREQUAL CMAKE_SOURCE_DIR AND LW_PRECOMPILED_HEADERS)
@@ -203,14 +254,19 @@ function(lw_tune_targets dir)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
+    lw_automoc_only_where_needed(${target})
     lw_is_test_target(${target} is_test)
     if(is_test AND LW_TEST_COMPILE_OPTIONS)
       target_compile_options(${target} PRIVATE ${LW_TEST_COMPILE_OPTIONS})
+    endif()
+    if(is_test AND LW_UNITY_BUILD)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${LW_TEST_UNITY_BATCH_SIZE})
     endif()
     if(LW_PRECOMPILED_HEADERS)
       lw_pch_kind(${target} kind)
       if(kind)
         target_precompile_headers(${target} REUSE_FROM ${kind})
+        lw_moc_without_pch(${target} ${dir})
       endif()
     endif()
   endforeach()

@@ -118,7 +118,7 @@ bool LGRDocumentController::isIdle() const
         return false;
     if (!m_document)
         return true;
-    return m_document->canSaveOrSync() && m_document->openingState() == 1 && !(m_window && m_window->hasAttachedSheet());
+    return m_document->canSaveOrSync() && m_document->openingState() == LGROpeningState::Open && !(m_window && m_window->hasAttachedSheet());
 }
 
 void LGRDocumentController::cancelPendingTermination() { LWDelayedCalls::cancel(terminateKey, this); }
@@ -321,8 +321,7 @@ std::optional<QString> LGRDocumentController::confirmVolumeOfDocument(const QStr
         if (!moved) {
             QKLog(QStringLiteral("%1").arg(error.description()));
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-                tr("From:  %1\nTo:  %2\n%3").arg(QDir::toNativeSeparators(place), QDir::toNativeSeparators(target),
-                    error.description()));
+                QKErrorController::detailsForMoveItemAt(place, target, &error));
         }
         QKErrors::endErrorScope(scope);
         if (!moved) {
@@ -413,6 +412,9 @@ void LGRDocumentController::openDocument()
         return;
     cancelPendingLaunchWindowOpen();
     cancelPendingTermination();
+    // The look for a document after an earlier Open panel closed is this panel's to make now: left pending, it would
+    // find the document just closed gone and bring the launch window up over this panel.
+    LWDelayedCalls::cancel(checkAfterOpenPanelKey, this);
     m_openingViaOpenDocument = true;
     m_openedViaOpenDocument = false;
     m_openingDocument = nullptr;
@@ -658,8 +660,7 @@ bool LGRDocumentController::moveDocumentToPath(const QString& destination)
     } else {
         QKLog(QStringLiteral("%1").arg(error.description()));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-            tr("From:  %1\nTo:  %2\n%3").arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
-                error.description()));
+            QKErrorController::detailsForMoveItemAt(source, target, &error));
     }
     if (m_saving)
         m_saving->startPresenting();

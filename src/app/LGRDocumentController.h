@@ -68,7 +68,7 @@ public:
     static QString defaultSavePanelFileName();
     static void setDefaultSavePanelFileName(const QString& name);
 
-    // Asks the open document whether it may close (it saves) and closes it. YES when no document is open after.
+    // Asks the open document whether it may close (it saves) and closes it. true when no document is open after.
     bool closeDocument();
     // The opening of a path: the checks of its place, then the document's own opening. None when nothing opened
     // (the launch window is back, or a delayed opening was queued while the Open command runs).

@@ -53,7 +53,7 @@ void LGRDocumentWindow::postLoad(const std::function<void(const QString&)>& note
         return;
     if (noteNewRecentDocument)
         noteNewRecentDocument(m_document.fileURLPath());
-    m_document.setOpeningState(1);
+    m_document.setOpeningState(LGROpeningState::Open);
 }
 
 bool LGRDocumentWindow::hasAttachedSheet() const

@@ -15,13 +15,13 @@ class QLabel;
 class LGRDocumentWindowContent {
 public:
     virtual ~LGRDocumentWindowContent() = default;
-    // The register builds itself into the document's window (its middle, drawer, keys and menus); NO leaves the
+    // The register builds itself into the document's window (its middle, drawer, keys and menus); false leaves the
     // window to makeCentralWidget.
     virtual bool installInWindow(LGRDocumentWindow& window) { (void)window; return false; }
     // The register's view of the document, put in the window's middle once.
     virtual QWidget* makeCentralWidget(LGRAccountsDocument& document) { (void)document; return nullptr; }
-    // Once the window is shown: YES when the register runs its own post-load step (which notes the recent document
-    // and marks the opening finished); NO lets the window do the least one at once.
+    // Once the window is shown: true when the register runs its own post-load step (which notes the recent document
+    // and marks the opening finished); false lets the window do the least one at once.
     virtual bool postLoad(const std::function<void(const QString& packagePath)>& noteNewRecentDocument)
     {
         (void)noteNewRecentDocument;
@@ -33,7 +33,7 @@ public:
     virtual QString mainWindowTitle() { return QString(); }
     // Stores the register's view state (per-account view preferences) of the document.
     virtual void savePreferences() { }
-    // Writes the view-preference records when the view state changed; NO when that write failed.
+    // Writes the view-preference records when the view state changed; false when that write failed.
     virtual bool accountPreferencesSaveIfNecessary() { return true; }
     // After a merge brought changes into the working copy: reloads the document together with what the window shows
     // of it; false when the content has nothing of its own to reload, and the document reloads alone.
@@ -67,7 +67,7 @@ public:
     // A sheet (a window-modal dialog or a kit sheet) is attached now.
     bool hasAttachedSheet() const;
 
-    // Asked when the user closes the window: YES lets it close (the document was closed).
+    // Asked when the user closes the window: true lets it close (the document was closed).
     std::function<bool()> shouldClose;
     // Closing without asking, once the document has already been closed by its controller.
     void closeWithoutAsking();

@@ -33,7 +33,7 @@ public:
     // Reloads from the user defaults. With no stored list, the open documents' paths (without a last-opened time)
     // start it.
     void refresh(const QStringList& openDocumentPaths = {});
-    // Puts the document at the top with the current time; NO (nothing changed) when no bookmark can be made of it.
+    // Puts the document at the top with the current time; false (nothing changed) when no bookmark can be made of it.
     bool add(const QString& path);
     // Drops later records that name the same file as an earlier one, so the newest record of a document wins.
     void dedupe();

@@ -17,9 +17,9 @@ public:
 
     // The socket's path: "<runtime folder>/com.orlix.ledgerwick.socket".
     static QString socketPath();
-    // Hands the paths to a running application. YES when one took them (this process should then end).
+    // Hands the paths to a running application. true when one took them (this process should then end).
     static bool handOver(const QStringList& paths, int timeoutMilliseconds = 2000);
-    // Starts listening (a socket left by an ended run is replaced). NO when that failed; the application then runs
+    // Starts listening (a socket left by an ended run is replaced). false when that failed; the application then runs
     // on its own.
     bool listen();
     bool isListening() const;

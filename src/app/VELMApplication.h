@@ -28,7 +28,7 @@ public:
     void requestUserAttention(QWidget* window);
 
     // The Quit path: ends editing in the document window, posts
-    // "QKApplicationWillMaybeKindaSortaTerminateButYeahItsGonnaTerminate", then asks shouldTerminate; YES quits after
+    // "QKApplicationWillMaybeKindaSortaTerminateButYeahItsGonnaTerminate", then asks shouldTerminate; true quits after
     // willTerminate.
     void terminate();
     std::function<QWidget*()> currentDocumentWindow;

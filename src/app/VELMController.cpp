@@ -102,7 +102,7 @@ VELMController::VELMController(LGRDocumentUserInterface* userInterface, QObject*
         [this] { populateHelpMenu(QGuiApplication::queryKeyboardModifiers()); });
     buildMenus();
     // With no document open, the launch window is where the menus are.
-    m_launchWindow->setMenuBar(makeMenuBar(m_launchWindow));
+    m_launchWindow->setMenuBar(makeMenuBar(m_launchWindow, false));
     // A changed date format, or a locale changed while the application was in the background, shows at once.
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
         nullptr, [this](const LWNotification&) { Internationalize(); });

@@ -44,18 +44,18 @@ public:
     LGRAccountsDocument* document() const;
 
     // ---- Launch and quit ----
-    // YES when no readable preferences file exists (before the preferences are loaded).
+    // true when no readable preferences file exists (before the preferences are loaded).
     static bool isFirstRun();
     // The launch sequence; the folders exist already (the process made them before).
     void applicationDidFinishLaunching();
     int initState() const { return m_initState; }
     // Applies the locale's separators and date formats with the date format preference: the shared date formatters
-    // are made again and "LGRLanguageAndRegionSettingsDidChangeNotification" is posted. NO, doing nothing, when
+    // are made again and "LGRLanguageAndRegionSettingsDidChangeNotification" is posted. false, doing nothing, when
     // neither the preference nor the locale's formats changed since the last call. Runs at launch, whenever the
     // application becomes active after launching, and after each change of the preferences.
     bool Internationalize();
     bool firstRun() const { return m_firstRun; }
-    // Asks the open document to close (it saves); NO cancels the quit, with the collected errors shown unless the
+    // Asks the open document to close (it saves); false cancels the quit, with the collected errors shown unless the
     // document's volume went away.
     bool applicationShouldTerminate();
     // Keeps the user defaults, the register's view state, the preferences file and ends the recent-list presenters.
@@ -82,8 +82,10 @@ public:
     void resetAccountPreferences();
 
     // ---- Menus ----
-    // A menu bar for a window, sharing the application's menus.
-    QMenuBar* makeMenuBar(QWidget* window);
+    // A menu bar for a window, sharing the application's menus. The launch window's leaves off the menus that act
+    // only on an open document (Account, Entry, Schedule, Summary), so that the rest fit beside its card and none is
+    // pushed out of sight.
+    QMenuBar* makeMenuBar(QWidget* window, bool withDocumentMenus = true);
     QMenu* menuNamed(const QString& name) const { return m_menus.value(name); }
     QAction* actionNamed(const QString& name) const;
     // Enables, checks and titles the items of a menu as they should be now.

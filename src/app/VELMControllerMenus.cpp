@@ -220,11 +220,14 @@ void VELMController::buildMenus()
     rebuildOpenRecentMenu();
 }
 
-QMenuBar* VELMController::makeMenuBar(QWidget* window)
+QMenuBar* VELMController::makeMenuBar(QWidget* window, bool withDocumentMenus)
 {
+    static const QStringList documentMenus { QStringLiteral("account_Menu"), QStringLiteral("entryMenu"),
+        QStringLiteral("scheduleMenu"), QStringLiteral("summaryMenu") };
     auto* bar = new QMenuBar(window);
     for (QMenu* menu : std::as_const(m_topMenus))
-        bar->addMenu(menu);
+        if (withDocumentMenus || !documentMenus.contains(menu->objectName()))
+            bar->addMenu(menu);
     return bar;
 }
 
@@ -262,7 +265,7 @@ void VELMController::validateMenu(QMenu* menu)
 bool VELMController::validateMenuItem(QAction* item)
 {
     LGRAccountsDocument* open = document();
-    if (open && open->openingState() != 1)
+    if (open && open->openingState() != LGROpeningState::Open)
         return false;
     LGRDocumentWindow* window = m_documentController->window();
     const bool sheet = window && window->hasAttachedSheet();

@@ -76,11 +76,11 @@ LGRAccountsDocument::~LGRAccountsDocument()
     LGRBackups::waitForBackupsInProgress();
 }
 
-void LGRAccountsDocument::setOpeningState(int32_t state)
+void LGRAccountsDocument::setOpeningState(LGROpeningState state)
 {
     m_openingState = state;
     if (LGRLoggingMode >= LGRLogging::All)
-        QKLog(QStringLiteral("openingState:  %1").arg(state));
+        QKLog(QStringLiteral("openingState:  %1").arg(static_cast<int32_t>(state)));
 }
 
 QString LGRAccountsDocument::displayName() const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "document/LGROpeningState.h"
 #include "foundation/QKUIIDCreatorsController.h"
 #include "foundation/QKUIIDGenerator.h"
 #include "model/LGRAccountRegisters.h"
 #include "model/LGRAccountsDocumentInterface.h"
+#include "model/LGRFilterCodes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -48,8 +50,8 @@ public:
     LGRAccountsDocument& operator=(const LGRAccountsDocument&) = delete;
 
     // ---- Object ----------------------------------------------------------------------------------------------
-    int32_t openingState() const { return m_openingState; }
-    void setOpeningState(int32_t state);
+    LGROpeningState openingState() const { return m_openingState; }
+    void setOpeningState(LGROpeningState state);
     // The package folder ("*.lwaccounts") the document stands for; empty for a document that has none yet.
     QString fileURLPath() const { return m_packagePath; }
     void setFileURLPath(const QString& packagePath) { m_packagePath = packagePath; }
@@ -68,16 +70,16 @@ public:
         return m_workingDatabaseModifiedDateBeforeUserInteraction;
     }
 
-    // The save/sync gate: open at 0. NO raises it (an agent holds it), YES lowers it again.
+    // The save/sync gate: open at 0. false raises it (an agent holds it), true lowers it again.
     void setCanSaveOrSync(bool canSaveOrSync);
     bool canSaveOrSync() const;
     int64_t canSaveOrSyncCount() const;
 
     // ---- Package and working database ---------------------------------------------------------------------------
-    // A package folder holding "Accounts.db" (copied from the template when the folder is new). YES when the
+    // A package folder holding "Accounts.db" (copied from the template when the folder is new). true when the
     // folder holds the database afterwards.
     static bool createAccountsPackageAtPath(const QString& packagePath);
-    // Linux has no package flag: the ".lwaccounts" name is what makes a folder one document. Answers YES for an
+    // Linux has no package flag: the ".lwaccounts" name is what makes a folder one document. Answers true for an
     // existing folder.
     static bool setPackageBitForDocumentAtPath(const QString& packagePath);
     static QString packageDatabasePath(const QString& packagePath);
@@ -106,7 +108,7 @@ public:
     QString databasePath() const { return m_workingDatabasePath; }
     // The open connection to the working copy, opened first when needed; none when it cannot be opened.
     sqlite3* database() override;
-    // YES when there is no connection or it was closed; a failed close keeps the connection and answers NO.
+    // true when there is no connection or it was closed; a failed close keeps the connection and answers false.
     bool closeDatabase();
     int64_t databaseDataVersion();
     QString databaseAppVersion();
@@ -128,7 +130,7 @@ public:
     // Loads a package whose working copy is ready (new lists, no password, every table), or converts the legacy file
     // at path. 1 loaded, 0 failed, -1 the user declined the conversion.
     int openAccountsFileAtPath(const QString& path);
-    // Registers this opening's creator in the working copy, all in one savepoint. NO (errors collected) when any
+    // Registers this opening's creator in the working copy, all in one savepoint. false (errors collected) when any
     // part failed; the generator then keeps handing out nothing new under an unregistered creator.
     bool initIdeeGenerator();
     void newAccountsFileSetup();
@@ -137,7 +139,7 @@ public:
     // "LGRAccountsDocumentWillCloseNotification" with the document as sender.
     void removeWindowController();
     // Ends the document's life: the connection to the working copy is closed (the working copy itself stays in the
-    // temporary folder until the application ends). NO when the connection could not be closed.
+    // temporary folder until the application ends). false when the connection could not be closed.
     bool close();
     // The close check; the save itself comes from the saving code through setSaveHandler. A save refused because the
     // package's volume went away asks the user, who may close without saving.
@@ -157,7 +159,7 @@ public:
     QKUIIDCreatorsController& creatorsController() { return *m_creatorsController; }
     // Reads the creators table again after a merge renumbered it, and goes on handing out identities under this
     // opening's creator, found again by its UUID. When the file no longer lists it, nothing is handed out until a new
-    // creator is registered. NO when the table cannot be read (the list in memory then stays).
+    // creator is registered. false when the table cannot be read (the list in memory then stays).
     bool reloadCreatorsFromDatabase();
     QKUIIDGenerator& ideeGenerator() { return m_ideeGenerator; }
     // The next identity of this document's creator; a null identity (with an error collected) when the counter ran
@@ -345,10 +347,10 @@ public:
 
     int32_t allAccountsFilterType = 0;
     QString allAccountsFilterData = QStringLiteral("");
-    int32_t allAccountsResolvedFilterType = 82;
-    int32_t allAccountsTaxDeductibleFilterType = 92;
-    int32_t allAccountsReconciledFilterType = 102;
-    int32_t allAccountsDateFilterType = 60;
+    int32_t allAccountsResolvedFilterType = LGRFilterCode::resolvedOrNot;
+    int32_t allAccountsTaxDeductibleFilterType = LGRFilterCode::taxDeductibleOrNot;
+    int32_t allAccountsReconciledFilterType = LGRFilterCode::reconciledOrNot;
+    int32_t allAccountsDateFilterType = LGRFilterCode::allDates;
     int32_t allAccountsDateFilterStartDate = 0;
     int32_t allAccountsDateFilterEndDate = 0;
 
@@ -370,7 +372,7 @@ private:
     struct LGRDamagedDocument damagedDocument() const;
     void makeAutomaticBackup(const QString& appVersion);
 
-    int32_t m_openingState = 0;
+    LGROpeningState m_openingState = LGROpeningState::Opening;
     // The creators table of the working copy; none when it cannot be read (errors collected).
     std::unique_ptr<QKUIIDCreatorsController> storedCreators();
     std::unique_ptr<QKUIIDCreatorsController> m_creatorsController;

@@ -4,6 +4,7 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntryType.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
 #include "model/recurring/LGRFilterCondition.h"
@@ -167,11 +168,11 @@ std::shared_ptr<LGRFilter> LGRAccountsDocument::allAccountsFilter()
         range = namedRange(type - 40 + 2);
     } else if (type >= 50 && type <= 53) {
         range = namedRange(type - 50 + 10);
-    } else if (type == 60) {
+    } else if (type == LGRFilterCode::allDates) {
         auto first = allAccountsFirstEntry();
         auto last = allAccountsLastEntry();
         range = std::make_pair(first ? first->date() : today, last ? last->date() : today);
-    } else if (type == 61) {
+    } else if (type == LGRFilterCode::customDates) {
         range = std::make_pair(allAccountsDateFilterStartDate, allAccountsDateFilterEndDate);
     }
     if (range) {
@@ -183,9 +184,9 @@ std::shared_ptr<LGRFilter> LGRAccountsDocument::allAccountsFilter()
         if (value == yes || value == no)
             group->addConditionWithCategoryLogicQualifierData(90, value == yes ? 1 : 0, qualifier, QStringLiteral(""));
     };
-    flag(allAccountsResolvedFilterType, 80, 81, 130);
-    flag(allAccountsTaxDeductibleFilterType, 90, 91, 160);
-    flag(allAccountsReconciledFilterType, 100, 101, 140);
+    flag(allAccountsResolvedFilterType, LGRFilterCode::resolved, LGRFilterCode::unresolved, 130);
+    flag(allAccountsTaxDeductibleFilterType, LGRFilterCode::taxDeductible, LGRFilterCode::notTaxDeductible, 160);
+    flag(allAccountsReconciledFilterType, LGRFilterCode::reconciled, LGRFilterCode::unreconciled, 140);
     filter->addConditionGroup(group);
     return filter;
 }

@@ -311,9 +311,7 @@ bool LGRAccountsDocument::copyWorkingDatabaseToActualDatabase()
     if (!error.isNull())
         QKLog(error.description());
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-        QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-            .arg(trOpening("Source"), m_workingDatabasePath, trOpening("Destination"), actual,
-                error.localizedDescription));
+        QKErrorController::detailsForCopyItemAt(m_workingDatabasePath, actual, error.localizedDescription));
     return false;
 }
 
@@ -522,8 +520,7 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
         || !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, rolled + QStringLiteral("-journal"), &error)
         || !QKNSFileManagerAdditions::copyItemAtPathToPath(actual, plain, &error)) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                .arg(trOpening("Source"), journal, trOpening("Destination"), folder, error.localizedDescription));
+            QKErrorController::detailsForCopyItemAt(journal, folder, error.localizedDescription));
         return false;
     }
     const bool rolledBackWhole = conflictCopyIsReadable(rolled, nullptr) && fileIsDocumentDatabase(rolled)
@@ -545,8 +542,7 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
                                                QStringLiteral("Journal"), QStringLiteral(".db-journal"));
     if (kept.isEmpty() || !QKNSFileManagerAdditions::copyItemAtPathToPath(journal, kept, &error)) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                .arg(trOpening("Source"), journal, trOpening("Destination"), kept, error.localizedDescription));
+            QKErrorController::detailsForCopyItemAt(journal, kept, error.localizedDescription));
         return false;
     }
 
@@ -659,9 +655,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         // The working copy lives in the private temporary folder, which nothing keeps after a crash.
         if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(actual, m_workingDatabasePath, &error)) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-                QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                    .arg(trOpening("Source"), actual, trOpening("Destination"), m_workingDatabasePath,
-                        error.localizedDescription));
+                QKErrorController::detailsForCopyItemAt(actual, m_workingDatabasePath, error.localizedDescription));
             return false;
         }
         LGRDatabaseCopies::notePackageMatch(*this, before);

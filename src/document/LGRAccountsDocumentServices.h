@@ -32,12 +32,12 @@ struct LGRAccountsDocumentServices {
     // Not installed: any readable document database counts as needing a merge, which is always safe.
     std::function<int(const QString& workingPath, const QString& otherPath)> syncIsNecessary;
 
-    // Salvages the database at path in place, the named tables being optional; YES when it succeeded. Set to the
+    // Salvages the database at path in place, the named tables being optional; true when it succeeded. Set to the
     // document library's own salvage; tests may replace it.
     std::function<bool(const QString& path, const QStringList& optionalTables)> repairDatabase;
 
     // Whether the user holds the Shift key down at this moment: the opening then salvages the working copy first.
-    // Not installed: NO.
+    // Not installed: false.
     std::function<bool()> shiftKeyIsDown;
 
     // ---- Backups and recent documents (the application) ----------------------------------------------------------
@@ -59,7 +59,7 @@ struct LGRAccountsDocumentServices {
     // This installation's unique identifier (the owner of its view-preference rows and modification stamps).
     // Not installed: only the shared view-preference rows are read and written.
     std::function<QString()> installationUniqueID;
-    // Whether the All Accounts filter settings are restored at loading. Not installed: NO.
+    // Whether the All Accounts filter settings are restored at loading. Not installed: false.
     std::function<bool()> saveFilterSettings;
     // The view-preference record's stored form: decode answers none for data that is not a dictionary.
     // Not installed: a strict property list (dictionaries, arrays, strings, numbers, data, dates) in XML form.

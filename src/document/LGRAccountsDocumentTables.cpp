@@ -39,7 +39,7 @@ template <typename List> bool writeEachToSQLite3(const List& records, sqlite3* d
     return true;
 }
 
-// Appends the record each row of the query makes; rows that make none are passed over. NO when the query could
+// Appends the record each row of the query makes; rows that make none are passed over. false when the query could
 // not be read to its end.
 template <typename List, typename Make> bool appendRecordOfEachRow(sqlite3* db, const char* sql, List& list, Make make)
 {

@@ -59,8 +59,7 @@ void addCopyError(const QString& source, const QString& destination, const QKErr
 
 QString copyDetails(const QString& source, const QString& destination, const QString& errorDescription)
 {
-    return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-        .arg(trCopies("Source"), source, trCopies("Destination"), destination, errorDescription);
+    return QKErrorController::detailsForCopyItemAt(source, destination, errorDescription);
 }
 
 QString fileDetails(const QString& path)
@@ -256,8 +255,7 @@ bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& des
 bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                             "_copyActualDatabaseToWorkingDatabase]"));
+        QKLog(QStringLiteral("Copying the package's database to the working copy."));
     const QString package = document.fileURLPath();
     const QString working = document.workingDatabasePath();
     bool result = false;
@@ -288,7 +286,7 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
         notePackageMatch(document, before);
         result = true;
     };
-    if (document.openingState() == 1 && !package.isEmpty()) {
+    if (document.openingState() == LGROpeningState::Open && !package.isEmpty()) {
         QKError error;
         if (!LGRFileCoordination::coordinateReadingItemAtPath(package, copy, &error)) {
             if (!error.isNull())
@@ -327,11 +325,9 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
         if (result)
             notePackageMatch(document);
     };
-    if (coordinate && document.openingState() == 1 && !package.isEmpty()) {
+    if (coordinate && document.openingState() == LGROpeningState::Open && !package.isEmpty()) {
         if (LGRLoggingMode >= LGRLogging::All)
-            QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                                 "_copyWorkingDatabaseToActualDatabaseWithCoordination:]_block_invoke began "
-                                 "coordinated writing"));
+            QKLog(QStringLiteral("Began the coordinated write of the working copy into the package."));
         QKError error;
         if (!LGRFileCoordination::coordinateWritingItemAtPath(package, copy, &error)) {
             if (!error.isNull())

@@ -68,14 +68,15 @@ bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 
 // The file step of the copy above: the database at source replaces the package database at destination. Where the
 // two differ in a few pages (the package holds an earlier state of the working copy), those pages are written under
-// a rollback journal (LGRDatabasePages); otherwise through a complete copy beside it and a rename. YES on success; errors collected ("unableToCopyFile"). A success also
+// a rollback journal (LGRDatabasePages); otherwise through a complete copy beside it and a rename. true on success;
+// errors collected ("unableToCopyFile"). A success also
 // removes the hidden copies that earlier replacements, cut short, left beside the destination.
 //
 // Where the copy falls back to moving the old file aside before renaming the new one in (volumes that refuse a rename
 // over a file), a save killed between the two renames leaves no database at all, only hidden copies beside its
 // name; recoverInterruptedReplacementOfDatabaseAtPath puts the newest whole one back (one that opens as a document
 // database and passes the quick check) inside a coordinated write of its package, and leaves the others for the
-// next successful save to remove. NO when the database is still missing; nothing happens while it is there.
+// next successful save to remove. false when the database is still missing; nothing happens while it is there.
 bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source);
 // Removes the hidden copies that replacements cut short left beside a database that is whole in its place.
 void removeLeftoversBesideDatabaseAtPath(const QString& databasePath);
@@ -87,7 +88,7 @@ bool copyFileToScratchPathAndAddError(const QString& source, const QString& dest
 
 // Puts the finished file at source in the place of destination in one step (a rename; across volumes a complete
 // copy beside the destination and a rename). The source is removed only once the destination holds it; on failure
-// both stay as they were. YES on success; errors collected ("unableToCopyFile").
+// both stay as they were. true on success; errors collected ("unableToCopyFile").
 bool installFileAtPathAsFileAtPath(const QString& source, const QString& destination);
 
 // Moves source to destination, replacing what is there: the existing item is moved aside first, the source moved
@@ -105,7 +106,7 @@ void notePackageMatch(const LGRAccountsDocument& document, const std::optional<L
 
 // The modification time of a file in seconds since 2001-01-01, to the nanosecond; none when it cannot be read.
 std::optional<double> fileModificationDateAtPath(const QString& path);
-// Sets it; NO when it cannot be set.
+// Sets it; false when it cannot be set.
 bool setFileModificationDateAtPath(const QString& path, double seconds);
 
 } // namespace LGRDatabaseCopies

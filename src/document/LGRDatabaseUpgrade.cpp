@@ -756,7 +756,7 @@ void closeConnection(sqlite3*& db)
     db = nullptr;
 }
 
-// Runs the steps on the copy; YES when the copy is complete at the current version and closed.
+// Runs the steps on the copy; true when the copy is complete at the current version and closed.
 bool upgradeCopy(const QString& copy, int32_t version, const QString& shownPath)
 {
     sqlite3* db = nullptr;
@@ -796,9 +796,7 @@ bool copyDatabase(const QString& source, const QString& destination)
             sqlite3_backup_finish(backup);
         if (!ok) {
             QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-                QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                    .arg(upgradeWord("Source"), source, upgradeWord("Destination"), destination,
-                        QString::fromUtf8(sqlite3_errmsg(to))));
+                QKErrorController::detailsForCopyItemAt(source, destination, QString::fromUtf8(sqlite3_errmsg(to))));
         }
         ok = ok && QKsqlite3_exec_andAddError(to, "PRAGMA journal_mode=DELETE") == SQLITE_OK;
     }
@@ -956,8 +954,7 @@ bool upgradeInScope(const QString& path, bool askBeforeUpgrading, LGRDocumentUse
             return true;
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-            QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-                .arg(upgradeWord("Source"), copy, upgradeWord("Destination"), path, reason));
+            QKErrorController::detailsForCopyItemAt(copy, path, reason));
     }
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral("-journal"));

@@ -23,22 +23,22 @@ constexpr int32_t oldestUpgradableDataVersion = 9;
 // runs, in their order. The table rebuilds of the steps for 12 and 22 are not among them.
 QStringList schemaStatementsOfStep(int32_t fromVersion);
 
-// The question before an upgrade; YES to go ahead. A version above the last step answers YES at once; without an
-// interface to ask, NO.
+// The question before an upgrade; true to go ahead. A version above the last step answers true at once; without an
+// interface to ask, false.
 bool handleWillBeUpgradedByLedgerwick(int32_t version, LGRDocumentUserInterface* userInterface);
 
 // Called once the user agreed and before anything is changed, with the path and the version found: the document
 // makes its automatic backup here.
 using BackupBeforeUpgrading = std::function<void(const QString& path, int32_t fromVersion)>;
 
-// YES when the database is at the current data version afterwards (also when it already was); NO when the user
+// true when the database is at the current data version afterwards (also when it already was); false when the user
 // declined, the version cannot be upgraded, or a step failed. Failures are collected inside the scope
 // "upgradingDatabase" and shown through the error window (QKErrors::displayErrorsForParentWindow).
 bool upgradeAskBeforeUpgrading(const QString& path, bool askBeforeUpgrading,
     LGRDocumentUserInterface* userInterface = nullptr, const BackupBeforeUpgrading& backup = {});
 
 // The upgrade for a file the user never sees by itself (the merge's private copies): no question, nothing shown.
-// YES when the file is at the current data version afterwards; failures are collected inside the scope
+// true when the file is at the current data version afterwards; failures are collected inside the scope
 // "upgradingDatabase" of the caller's error collector, for the caller to carry or show.
 bool upgradeWithoutAsking(const QString& path);
 

@@ -49,8 +49,7 @@ QString packageDatabasePath(const LGRDamagedDocument& document)
 
 QString repairCopyDetails(const QString& source, const QString& destination, const QKError& error)
 {
-    return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-        .arg(trRepair("Source"), source, trRepair("Destination"), destination, error.localizedDescription);
+    return QKErrorController::detailsForCopyItemAt(source, destination, error.localizedDescription);
 }
 
 QString repairUniqueString()

@@ -44,8 +44,8 @@ int32_t restoreRecentAutomaticBackup(const LGRDamagedDocument& document);
 QString keepDamagedDatabase(const LGRDamagedDocument& document);
 
 // The alert of a package whose volume went away before a save. As the save's note it has one "OK". As the close
-// check's question (closing YES) it offers "Cancel", which keeps the document open so that it is saved once the
-// volume is back, and "Close", which closes it without saving; YES when the user chose Close. With no interface
+// check's question (closing true) it offers "Cancel", which keeps the document open so that it is saved once the
+// volume is back, and "Close", which closes it without saving; true when the user chose Close. With no interface
 // nothing is asked and the document stays open.
 bool presentDocumentVolumeNoLongerAvailable(LGRDocumentUserInterface* userInterface, const QString& documentPath,
     const QString& volumePath, bool closing = false);

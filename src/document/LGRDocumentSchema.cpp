@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -458,8 +460,9 @@ bool createDatabaseAtPath(const QString& path)
         ok = false;
     // rename(2) would replace a file that appeared meanwhile; link(2) refuses, so nothing is overwritten.
     if (ok && ::link(temporaryPath.constData(), QFile::encodeName(path).constData()) != 0) {
-        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-            QStringLiteral("%1:  %2\n%3:  %4").arg(schemaWord("Source"), temporary, schemaWord("Destination"), path));
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QKErrors::addErrorNamedDetails(
+            QStringLiteral("unableToMoveFile"), QKErrorController::detailsForCopyItemAt(temporary, path, reason));
         ok = false;
     }
     std::remove(temporaryPath.constData());

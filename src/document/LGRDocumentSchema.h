@@ -71,14 +71,14 @@ const QList<LGRDocumentSchemaIndex>& indexes();
 QStringList optionalTableNames();
 
 // Creates every table and index and the one row of `general` inside the savepoint "createInSQLite3". The database
-// must hold none of our tables yet. YES on success; on failure nothing is left behind and the errors are collected.
+// must hold none of our tables yet. true on success; on failure nothing is left behind and the errors are collected.
 bool createInSQLite3(sqlite3* db);
 
 // Inserts the row of `general` that a new document starts with (see the .cpp); part of createInSQLite3.
 bool insertNewGeneralRowInSQLite3(sqlite3* db);
 
 // Makes a new database file with the whole schema at path: written to a temporary file beside it (journal mode
-// DELETE) and renamed over path only once complete. YES on success; errors are collected.
+// DELETE) and renamed over path only once complete. true on success; errors are collected.
 bool createDatabaseAtPath(const QString& path);
 
 } // namespace LGRDocumentSchema

@@ -55,7 +55,7 @@ public:
     virtual void openURL(const QString& url) { (void)url; }
     // How far a long task of the storage has come while it runs on a worker thread and the main thread waits for
     // it: called on the main thread about ten times a second with what is being done and the part done (0 to 1,
-    // negative when it cannot be told), and once more with finished = YES when the task has ended. The interface
+    // negative when it cannot be told), and once more with finished = true when the task has ended. The interface
     // shows it (a sheet with a progress bar) and repaints; it must not run other queued work meanwhile.
     virtual void showProgress(const QString& statement, double fraction, bool finished)
     {

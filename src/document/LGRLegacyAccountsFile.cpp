@@ -68,7 +68,7 @@ std::optional<int32_t> int32Value(const QVariant& value)
     return static_cast<int32_t>(*integer);
 }
 
-bool isNumber(const QVariant& value)
+bool isFiniteNumber(const QVariant& value)
 {
     if (value.typeId() == QMetaType::Double)
         return std::isfinite(value.toDouble());
@@ -132,7 +132,7 @@ public:
     void number(const QVariantMap& map, const char* key, const QString& where)
     {
         const auto found = map.constFind(QLatin1String(key));
-        if (found != map.constEnd() && !isNumber(*found))
+        if (found != map.constEnd() && !isFiniteNumber(*found))
             fail(at(where, key), "a number");
     }
     void boolean(const QVariantMap& map, const char* key, const QString& where)

@@ -38,7 +38,7 @@ int openLegacyAccountsFileAtPath(
 
 // Fills the document's lists from a converted dictionary (LGRLegacyAccountsFile::preDatabaseDictionary) whose
 // identities the document's generator drew, on top of a new document's defaults. `legacyPreferences` is the part of
-// the legacy preferences that the conversion updated. NO (errors collected) when part of it cannot be made.
+// the legacy preferences that the conversion updated. false (errors collected) when part of it cannot be made.
 bool load_PreDatabase(
     LGRAccountsDocument& document, const QVariantMap& converted, const QVariantMap& legacyPreferences);
 

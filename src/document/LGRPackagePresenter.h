@@ -15,7 +15,7 @@ class QFileSystemWatcher;
 class LGRPackagePresenter : public QObject {
     Q_OBJECT
 public:
-    // subitem: YES when something other than the package database changed inside the package.
+    // subitem: true when something other than the package database changed inside the package.
     using ChangeHandler = std::function<void(bool subitem)>;
 
     explicit LGRPackagePresenter(const QString& packagePath, ChangeHandler handler, QObject* parent = nullptr);

@@ -15,7 +15,7 @@ namespace LGRRemovalRecords {
 // against the schema's own names, anything else is refused) inside the savepoint
 // "addEntitiestoRemovedTableNamedinSQLite3". Every record carries the time of the removal (the clock's now unless
 // one is given): a record stamped with the removed row's own modification time would lose against that very row
-// on the other copy, and the removal would never reach it. YES on success; errors are collected.
+// on the other copy, and the removal would never reach it. true on success; errors are collected.
 bool addIdeesToRemovedTableNamedInSQLite3(const QList<UIID>& idees, const QString& removedTableName, sqlite3* db,
     std::optional<double> removedDate = std::nullopt);
 

@@ -72,7 +72,7 @@ int replayAuthorizer(void* context, int action, const char* first, const char* s
     }
 }
 
-// Copies the definitions of our own tables and indexes from source into destination. NO when the source's schema
+// Copies the definitions of our own tables and indexes from source into destination. false when the source's schema
 // could not be read to its end.
 bool replayOwnSchema(sqlite3* source, sqlite3* destination)
 {
@@ -135,8 +135,7 @@ bool execAndAddNamedError(sqlite3* db, const QByteArray& sql)
 
 QString copyDetails(const QString& source, const QString& destination, const QString& reason)
 {
-    return QStringLiteral("%1:  %2\n%3:  %4\n\n%5")
-        .arg(word("Source"), source, word("Destination"), destination, reason);
+    return QKErrorController::detailsForCopyItemAt(source, destination, reason);
 }
 
 void closeIfOpen(sqlite3*& db)

@@ -37,7 +37,7 @@ public:
     QVariantMap asDictionary() const;
 
     // Updates the row whose code equals this one's (ignoring the case of ASCII letters), else inserts one. Uses no
-    // savepoint of its own: the document's list save wraps it. NO after an error, which is added to the collector.
+    // savepoint of its own: the document's list save wraps it. false after an error, which is added to the collector.
     bool writeToSQLite3(sqlite3* db) const;
     // Deletes the row whose code equals this one's (ignoring the case of ASCII letters).
     bool removeFromSQLite3(sqlite3* db) const;
@@ -87,7 +87,7 @@ public:
     const QString& decimalSeparator() const { return m_decimalSeparator; }
     void setDecimalSeparator(const QString& separator);
     double rate() const { return m_rate; }
-    // Refuses (answers NO and keeps the rate it had) a rate of 0 or less, NaN or an infinity.
+    // Refuses (answers false and keeps the rate it had) a rate of 0 or less, NaN or an infinity.
     bool setRate(double rate);
     int32_t lastUpdate() const { return m_lastUpdate; }
     void setLastUpdate(int32_t lastUpdate) { m_lastUpdate = lastUpdate; }

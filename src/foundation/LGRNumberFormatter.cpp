@@ -2,6 +2,7 @@
 
 #include "foundation/QKArithmeticStringEvaluator.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
+#include "platform/LWPropertyList.h"
 
 #include <charconv>
 #include <cmath>
@@ -128,24 +129,6 @@ QString quotedAffix(const QString& affix)
     return result;
 }
 
-bool isNumberVariant(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -690,7 +673,7 @@ bool LGRNumberFormatter::getObjectValueForStringErrorDescription(
 
 QString LGRNumberFormatter::stringForObjectValue(const QVariant& object) const
 {
-    if (!isNumberVariant(object))
+    if (!LWPropertyList::isNumber(object))
         return QString();
     const double value = object.toDouble();
     if (value == 0 && !m_zeroSymbol.isNull())

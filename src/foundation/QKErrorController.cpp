@@ -1,5 +1,7 @@
 #include "foundation/QKErrorController.h"
 
+#include "foundation/QKError.h"
+#include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "platform/LWBundle.h"
 
@@ -7,6 +9,11 @@
 #include "platform/LWPropertyList.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+#include <fcntl.h>
 #include <QThread>
 #include <map>
 #include <mutex>
@@ -561,3 +568,68 @@ void displayErrorsForParentWindow(void* parentWindow)
 }
 
 } // namespace QKErrors
+
+namespace {
+
+QString errorTextOf(const QKError* error)
+{
+    return error ? QKNSErrorAdditions::localizedDescriptionAndFailureReason(*error) : QString();
+}
+
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString QKErrorController::permissionLettersOfItemAt(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // r and w as the process may use the item (its effective user); a for the real user's read access.
+    const bool readable = !path.isEmpty() && ::faccessat(AT_FDCWD, native.constData(), R_OK, AT_EACCESS) == 0;
+    const bool writable = !path.isEmpty() && ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
+    const bool accessible = !path.isEmpty() && ::access(native.constData(), R_OK) == 0;
+    return QStringLiteral("%1%2%3").arg(readable ? QStringLiteral("r") : QStringLiteral("-"),
+        writable ? QStringLiteral("w") : QStringLiteral("-"), accessible ? QStringLiteral("a") : QStringLiteral("-"));
+}
+
+QString QKErrorController::detailsForItemAt(const QString& path, const QString& errorText)
+{
+    // Put together piece by piece: a path may itself hold "%1".
+    return QCoreApplication::translate("OrlixKit", "File") + QStringLiteral(":  ") + shownPath(path)
+        + QStringLiteral(" (") + QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(path)
+        + QStringLiteral(")\n\n") + errorText;
+}
+
+QString QKErrorController::detailsForCopyItemAt(
+    const QString& source, const QString& destination, const QString& errorText)
+{
+    const QString folder = QFileInfo(destination).absolutePath();
+    const auto place = [](const QString& word, const QString& path) {
+        return word + QStringLiteral(":  ") + shownPath(path) + QStringLiteral(" (")
+            + QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(path) + QStringLiteral(")");
+    };
+    const auto letters = [](const QString& path) {
+        return QStringLiteral(" (") + permissionLettersOfItemAt(path) + QStringLiteral(")");
+    };
+    return place(QCoreApplication::translate("OrlixKit", "Source"), source) + QStringLiteral("\n\n")
+        + place(QCoreApplication::translate("OrlixKit", "Destination"), destination) + letters(destination)
+        + QStringLiteral("\n\n") + place(QCoreApplication::translate("OrlixKit", "Destination Folder"), folder)
+        + letters(folder) + QStringLiteral("\n\n") + errorText;
+}
+
+QString QKErrorController::detailsForItemAt(const QString& path, const QKError* error)
+{
+    return detailsForItemAt(path, errorTextOf(error));
+}
+
+QString QKErrorController::detailsForCopyItemAt(const QString& source, const QString& destination, const QKError* error)
+{
+    return detailsForCopyItemAt(source, destination, errorTextOf(error));
+}
+
+QString QKErrorController::detailsForMoveItemAt(const QString& source, const QString& destination, const QKError* error)
+{
+    return detailsForCopyItemAt(source, destination, errorTextOf(error));
+}

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QThread;
+struct QKError;
 
 // One collected item: an error record, or an error scope record holding items of its own. Items are shared because
 // an open scope sits both on the stack of open scopes and in its parent's list, and errors added later must show in
@@ -85,6 +86,18 @@ public:
     // The icon of the error window (an image, set by the interface kit).
     void setErrorIcon(const QVariant& icon) { m_errorIcon = icon; }
     QVariant errorIcon() const { return m_errorIcon; }
+
+    // The details of a failed file operation, for addErrorNamedDetails. Each path is followed by the kind of file
+    // system it lies on; a copy's or move's destination and its folder also by their permission letters ("r", "w",
+    // "a" for readable, writable and readable by the real user, "-" where not). The error's description and failure
+    // reason close the text; with no error that last paragraph is empty.
+    static QString detailsForItemAt(const QString& path, const QKError* error);
+    static QString detailsForCopyItemAt(const QString& source, const QString& destination, const QKError* error);
+    static QString detailsForMoveItemAt(const QString& source, const QString& destination, const QKError* error);
+    // The same, with the error already put into words (a null or empty text for none).
+    static QString detailsForItemAt(const QString& path, const QString& errorText);
+    static QString detailsForCopyItemAt(const QString& source, const QString& destination, const QString& errorText);
+    static QString permissionLettersOfItemAt(const QString& path);
 
     // The catalogue: re-read from the resources (tests point LEDGERWICK_RESOURCES elsewhere and call this).
     void reloadCatalogue();

@@ -21,7 +21,7 @@ struct UnpackLimits {
     // The most bytes it may write in all; 0 takes maximumUnpackedSize().
     qint64 maximumSize = 0;
     // Called from the unpacking thread as data is written, with the bytes written so far and the bytes expected
-    // (-1 when the format cannot tell beforehand). Answering NO stops the unpacking, which then fails.
+    // (-1 when the format cannot tell beforehand). Answering false stops the unpacking, which then fails.
     std::function<bool(qint64 written, qint64 expected)> progress;
 };
 

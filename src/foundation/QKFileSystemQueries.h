@@ -19,7 +19,7 @@ bool isAccessibleFileAtPathMode(const QString& path, int mode); // access(2) mod
 bool isDirectoryAtPath(const QString& path);
 QString permissionsDescriptionOfItemAtPath(const QString& path); // "rwa", "r-a", "---", ...
 // Makes a folder and every missing folder above it readable by its owner alone (0700), as every folder that holds
-// the user's data is made. Folders already there stay as they are. NO with the system's reason (the path that failed
+// the user's data is made. Folders already there stay as they are. false with the system's reason (the path that failed
 // and its error) when a folder cannot be made or a file is in the way.
 bool createPrivateDirectoryAtPath(const QString& path, QString* reason = nullptr);
 

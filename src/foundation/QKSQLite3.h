@@ -44,7 +44,7 @@ int QKsqlite3_exec_andAddError(sqlite3* db, const char* sql);
 int QKsqlite3_close(sqlite3* db);
 int QKsqlite3_close_andAddError(sqlite3* db);
 
-// YES when PRAGMA integrity_check (quick_check with quick) answers "ok" in its first row. The schema, when given, is
+// true when PRAGMA integrity_check (quick_check with quick) answers "ok" in its first row. The schema, when given, is
 // the name of an attached database.
 bool QKsqlite3_integrityCheck(sqlite3* db, const QString& schemaName = QString(), bool quick = false);
 bool QKsqlite3_integrityCheck_andAddError(sqlite3* db, const QString& schemaName = QString(), bool quick = false);
@@ -56,15 +56,15 @@ bool QKsqlite3_integrityCheckFile(const QString& path, bool quick = false);
 bool QKsqlite3_integrityCheckFile_andAddError(const QString& path, bool quick = false, int64_t mappedBytes = 0);
 
 // Runs every schema statement of the source on the destination; statements the destination refuses are logged and
-// skipped. YES when the source's schema was read to its end.
+// skipped. true when the source's schema was read to its end.
 bool QKsqlite3_copySchema(sqlite3* source, sqlite3* destination);
 
 // The version of a schema's content as this connection sees it: it moves with every write to the file, the
 // connection's own included (and whatever its journal or locking mode). None when the file cannot tell.
 std::optional<unsigned> QKsqlite3_dataVersion(sqlite3* db, const char* schemaName);
 
-// YES when each named column of the table (in the named schema) is declared with integer affinity, so that it equals
-// a bound integer exactly where it holds that integer as an integer. NO when a column or the table is missing, or its
+// true when each named column of the table (in the named schema) is declared with integer affinity, so that it equals
+// a bound integer exactly where it holds that integer as an integer. false when a column or the table is missing, or its
 // declaration cannot be read; nothing is reported.
 bool QKsqlite3_columnsHaveIntegerAffinity(
     sqlite3* db, const QString& schemaName, const QString& table, const QStringList& columns);
@@ -152,7 +152,7 @@ public:
 
     // Whether SAVEPOINT succeeded; when it did not, the error was reported and nothing may be written.
     bool isOpen() const { return m_open; }
-    // RELEASE; answers NO (and rolls back) when the release itself fails.
+    // RELEASE; answers false (and rolls back) when the release itself fails.
     bool release();
     void rollback();
     // release() when ok, else rollback(); answers the final outcome.
@@ -165,5 +165,5 @@ private:
     bool m_outermost = false; // the savepoint began the connection's transaction
 };
 
-// Runs work inside a savepoint; answers YES only when the work answered YES and the savepoint was released.
+// Runs work inside a savepoint; answers true only when the work answered true and the savepoint was released.
 bool QKWithSavepoint(sqlite3* db, const char* name, const std::function<bool()>& work);

@@ -1,6 +1,7 @@
 #include "foundation/QKTimeIntervalFormatter.h"
 
 #include "foundation/QKNSStringAdditions.h"
+#include "platform/LWPropertyList.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -52,24 +53,6 @@ qint64 wholeUnits(double value, int32_t component)
     return static_cast<qint64>(std::clamp(units, -limit, limit));
 }
 
-bool isNumberValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString twoDigits(qint64 value)
 {
@@ -161,7 +144,7 @@ bool QKTimeIntervalFormatter::getObjectValueForStringErrorDescription(
 
 QString QKTimeIntervalFormatter::stringForObjectValue(const QVariant& objectValue) const
 {
-    if (!isNumberValue(objectValue))
+    if (!LWPropertyList::isNumber(objectValue))
         return QStringLiteral("0");
     double value = objectValue.toDouble();
     if (std::isnan(value))

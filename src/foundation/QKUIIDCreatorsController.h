@@ -20,10 +20,10 @@ public:
     // calling thread's error collector).
     static std::unique_ptr<QKUIIDCreatorsController> initWithSQLite3(sqlite3* db);
 
-    // Adds the table's creators in ascending "number" order; a UUID listed twice is kept once. NO when the table
+    // Adds the table's creators in ascending "number" order; a UUID listed twice is kept once. false when the table
     // cannot be read or holds a creator that is not 16 bytes; the creators read before the failure stay listed.
     bool addCreatorsFromSQLite3(sqlite3* db);
-    // Replaces the table's rows with the list (numbers 0 to n-1) inside the savepoint "writeToSQLite3". NO after a
+    // Replaces the table's rows with the list (numbers 0 to n-1) inside the savepoint "writeToSQLite3". false after a
     // failure, with the table's earlier rows in place.
     bool writeToSQLite3(sqlite3* db);
 

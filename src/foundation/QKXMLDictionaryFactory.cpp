@@ -133,7 +133,7 @@ void QKXMLDictionaryFactory::parserDidEndElement()
 
 void QKXMLDictionaryFactory::parserDidEndDocument()
 {
-    QKLog(QStringLiteral("%1 DONE").arg(QStringLiteral("-[QKXMLDictionaryFactory parserDidEndDocument:]")));
+    QKLog(QStringLiteral("Finished reading the XML document."));
 }
 
 void QKXMLDictionaryFactory::store(QVariantMap& parent, const QString& name, const QVariant& value)

@@ -62,7 +62,7 @@ QKEncodedUIID LGRMakeIdeeData(const QKUUIDBytes& creator, int32_t number);
 QKEncodedUIID LGRNewRandomIdeeData();
 // The number is not looked at.
 bool QKIdeeDataIsNull(const QKEncodedUIID& idee);
-// YES when the UUIDs and the numbers are equal.
+// true when the UUIDs and the numbers are equal.
 bool LGRCompareIdeeData(const QKEncodedUIID& a, const QKEncodedUIID& b);
 
 inline size_t qHash(const UIID& idee, size_t seed = 0)

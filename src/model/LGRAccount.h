@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/UIID.h"
+#include "model/LGRFilterCodes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -81,10 +82,10 @@ public:
     // "SELECT <the 90 columns> FROM accounts"
     static QByteArray accountSelectSQL();
     static QStringList accountColumnNames();
-    // ok (when given) is NO when the reading stopped on a failure: the dictionary then holds what was read before it.
+    // ok (when given) is false when the reading stopped on a failure: the dictionary then holds what was read before it.
     static QVariantMap SQLite3ToAccountDictionary(
         sqlite3_stmt* statement, LGRAccountsDocumentInterface* document, bool* ok = nullptr);
-    // NO for an account built from a row whose child rows could not all be read: it is never written back whole.
+    // false for an account built from a row whose child rows could not all be read: it is never written back whole.
     bool childRecordsReadCompletely() const { return m_childRecordsReadCompletely; }
     bool writeToSQLite3(sqlite3* db);
     bool writePostEntryEditDataToSQLite3(sqlite3* db);
@@ -113,7 +114,7 @@ public:
     void setEntries(const std::optional<LGRAccountEntryList>& entries);
     void uncacheEntries() { setEntries(std::nullopt); }
     bool entriesAreLoaded() const { return m_entries.has_value(); }
-    // NO after a load that failed part-way: the list then holds only what was read, so the stored balance is kept
+    // false after a load that failed part-way: the list then holds only what was read, so the stored balance is kept
     // and no post-edit balance is written until a later load succeeds.
     bool entriesLoadedCompletely() const { return m_entriesLoadedCompletely; }
     LGRAccountEntryList allEntries();
@@ -201,7 +202,7 @@ public:
     int32_t highestCheckNumber();
     int32_t nextAvailableCheckNumber();
     QSet<int32_t> checkNumbers();
-    // Excludes every check from automatic numbering and stores the flags; NO (marks taken back) when not stored.
+    // Excludes every check from automatic numbering and stores the flags; false (marks taken back) when not stored.
     bool archiveCheckNumbers();
 
     // ---- Entry types --------------------------------------------------------------------------------------------
@@ -393,17 +394,17 @@ public:
     LGR_ACCOUNT_FIELD(int32_t, toFromStyle, setToFromStyle, 1)
     LGR_ACCOUNT_FIELD(int32_t, toFromSomeSelectionCount, setToFromSomeSelectionCount, 50)
     LGR_ACCOUNT_FIELD(int32_t, entryFilterType, setEntryFilterType, 0)
-    LGR_ACCOUNT_FIELD(int32_t, entryResolvedFilterType, setEntryResolvedFilterType, 82)
-    LGR_ACCOUNT_FIELD(int32_t, entryTaxDeductibleFilterType, setEntryTaxDeductibleFilterType, 92)
-    LGR_ACCOUNT_FIELD(int32_t, entryReconciledFilterType, setEntryReconciledFilterType, 102)
-    LGR_ACCOUNT_FIELD(int32_t, entryDateFilterType, setEntryDateFilterType, 60)
+    LGR_ACCOUNT_FIELD(int32_t, entryResolvedFilterType, setEntryResolvedFilterType, LGRFilterCode::resolvedOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, entryTaxDeductibleFilterType, setEntryTaxDeductibleFilterType, LGRFilterCode::taxDeductibleOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, entryReconciledFilterType, setEntryReconciledFilterType, LGRFilterCode::reconciledOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, entryDateFilterType, setEntryDateFilterType, LGRFilterCode::allDates)
     LGR_ACCOUNT_FIELD(int32_t, entryDateFilterStartDate, setEntryDateFilterStartDate, 0)
     LGR_ACCOUNT_FIELD(int32_t, entryDateFilterEndDate, setEntryDateFilterEndDate, 0)
     LGR_ACCOUNT_FIELD(int32_t, reconcileFilterType, setReconcileFilterType, 0)
-    LGR_ACCOUNT_FIELD(int32_t, reconcileResolvedFilterType, setReconcileResolvedFilterType, 82)
-    LGR_ACCOUNT_FIELD(int32_t, reconcileTaxDeductibleFilterType, setReconcileTaxDeductibleFilterType, 92)
-    LGR_ACCOUNT_FIELD(int32_t, reconcileReconciledFilterType, setReconcileReconciledFilterType, 102)
-    LGR_ACCOUNT_FIELD(int32_t, reconcileDateFilterType, setReconcileDateFilterType, 60)
+    LGR_ACCOUNT_FIELD(int32_t, reconcileResolvedFilterType, setReconcileResolvedFilterType, LGRFilterCode::resolvedOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, reconcileTaxDeductibleFilterType, setReconcileTaxDeductibleFilterType, LGRFilterCode::taxDeductibleOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, reconcileReconciledFilterType, setReconcileReconciledFilterType, LGRFilterCode::reconciledOrNot)
+    LGR_ACCOUNT_FIELD(int32_t, reconcileDateFilterType, setReconcileDateFilterType, LGRFilterCode::allDates)
     LGR_ACCOUNT_FIELD(int32_t, reconcileDateFilterStartDate, setReconcileDateFilterStartDate, 0)
     LGR_ACCOUNT_FIELD(int32_t, reconcileDateFilterEndDate, setReconcileDateFilterEndDate, 0)
     LGR_ACCOUNT_FIELD(bool, OFXImportZeroAmountsAsDeposits, setOFXImportZeroAmountsAsDeposits, false)

@@ -371,7 +371,7 @@ void LGRAccount::initWithDictionary(QVariantMap& dictionary, LGRAccountsDocument
                 found = m_accountsController->currency();
             setCurrency(found);
         } else {
-            QKLog(QStringLiteral("Currency is in the wrong format in -[LGRAccount initWithDictionary:]"));
+            QKLog(QStringLiteral("An account's currency is in the wrong format; the document's currency is used."));
             setCurrency(m_accountsController ? m_accountsController->currency() : nullptr);
         }
     } else {

@@ -7,6 +7,7 @@
 #include "model/LGRAccountsDocumentInterface.h"
 #include "model/LGRCategory.h"
 #include "model/LGRModelSupport.h"
+#include "platform/LWPropertyList.h"
 
 #include <QCoreApplication>
 
@@ -34,14 +35,14 @@ const QString kImportIdentificationData = QStringLiteral("importIdentificationDa
 
 void logMissing(const char* key)
 {
-    QKLog(QStringLiteral("No %1 defined for theDictionary in -[LGRAccountEntry initWithDictionary:]")
+    QKLog(QStringLiteral("An entry read from a dictionary has no %1.")
               .arg(QLatin1String(key)));
 }
 
 void logWrongKind(const char* key)
 {
     QKLog(
-        QStringLiteral("%1 is in the wrong format in -[LGRAccountEntry initWithDictionary:]").arg(QLatin1String(key)));
+        QStringLiteral("An entry read from a dictionary has its %1 in the wrong format.").arg(QLatin1String(key)));
 }
 
 enum class Kind { Number, Text, Data };
@@ -50,7 +51,7 @@ bool hasKind(const QVariant& value, Kind kind)
 {
     switch (kind) {
     case Kind::Number:
-        return LGRModelSupport::isNumber(value);
+        return LWPropertyList::isNumberOrBoolean(value);
     case Kind::Text:
         return LGRModelSupport::isText(value);
     case Kind::Data:
@@ -177,7 +178,7 @@ void LGRAccountEntry::initWithDictionary(const QVariantMap& dictionary)
         if (LGRModelSupport::isText(dictionary.value(kNotes)))
             setNotes(dictionary.value(kNotes).toString());
         else
-            QKLog(QStringLiteral("notes are in the wrong format in -[LGRAccountEntry initWithDictionary:]"));
+            QKLog(QStringLiteral("An entry read from a dictionary has its notes in the wrong format."));
     }
     if (dictionary.contains(kCheckAddress))
         m_checkAddress = LGRModelSupport::asUIID(dictionary.value(kCheckAddress));

@@ -122,7 +122,7 @@ public:
     bool isDeposit() const { return entryFlag(LGREntryFlags::Deposit); }
     void setIsDeposit(bool value);
     bool isLinked() const { return entryFlag(LGREntryFlags::Linked); }
-    void setIsLinked(bool value); // NO also forgets the other half
+    void setIsLinked(bool value); // false also forgets the other half
     bool isCheck() const { return entryFlag(LGREntryFlags::Check); }
     void setIsCheck(bool value) { setEntryFlagToValue(LGREntryFlags::Check, value); }
     bool isScheduled() const { return entryFlag(LGREntryFlags::Scheduled); }
@@ -186,7 +186,7 @@ public:
     // once when given, else from the entry's own query.
     static std::shared_ptr<LGRAccountEntry> entryWithSQLite3(
         sqlite3_stmt* statement, const LGRSplitLineRows* splitLines = nullptr);
-    // Fills a newly made entry from such a row; NO when its split lines could not be read completely.
+    // Fills a newly made entry from such a row; false when its split lines could not be read completely.
     bool initWithSQLite3(sqlite3_stmt* statement, const LGRSplitLineRows* splitLines = nullptr);
     // Inserts or updates the row and rewrites the split lines, in one savepoint. The account must be set.
     bool writeToSQLite3(sqlite3* db);

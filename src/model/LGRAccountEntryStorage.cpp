@@ -230,20 +230,8 @@ bool LGRAccountEntry::updateModifiedDateWithSQLite3(sqlite3* db)
     QKInvisibleErrorScope scope;
     m_modifiedDate = LGRModelSupport::now();
     return QKWithSavepoint(db, "updateModifiedDateWithSQLite3", [&] {
-        const int found
-            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM entries WHERE creator=? AND number=?", m_idee);
-        // An entry without a row is written whole, and a write that failed is answered as failed: the caller must
-        // not take an entry that is not in the file for a stored one.
-        if (found == SQLITE_DONE)
-            return writeToSQLite3(db);
-        if (found != SQLITE_ROW)
-            return false;
-        QKStatement update(db, "UPDATE entries SET modifiedDate=? WHERE creator=? AND number=?");
-        if (!update.isValid())
-            return false;
-        update.bindDouble(1, m_modifiedDate);
-        LGRModelSupport::bindIdee(update, 2, m_idee);
-        return update.stepDone();
+        return LGRModelSupport::updateModifiedDateOfRow(
+            db, "entries", m_idee, m_modifiedDate, [&] { return writeToSQLite3(db); });
     });
 }
 

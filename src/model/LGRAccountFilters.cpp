@@ -118,11 +118,11 @@ std::shared_ptr<LGRFilter> LGRAccount::filterForViewType(int32_t viewType)
     if (dateType == 20) {
         const auto first = firstEntry();
         period = first ? std::pair { first->date(), today } : rangeOfStyle(0);
-    } else if (dateType == 60) {
+    } else if (dateType == LGRFilterCode::allDates) {
         const auto first = firstEntry();
         const auto last = lastEntry();
         period = first && last ? std::pair { first->date(), last->date() } : std::pair { today, today };
-    } else if (dateType == 61) {
+    } else if (dateType == LGRFilterCode::customDates) {
         period = std::pair { customStart, customEnd };
     } else if (const auto style = relativeStyleOfDateType(dateType)) {
         period = rangeOfStyle(*style);
@@ -131,12 +131,12 @@ std::shared_ptr<LGRFilter> LGRAccount::filterForViewType(int32_t viewType)
         addCondition(1, 1, 2, QString::number(period->first - 1));
         addCondition(1, 1, 0, QString::number(period->second + 1));
     }
-    if (resolved == 80 || resolved == 81)
-        addCondition(90, resolved == 80 ? 1 : 0, 130, QStringLiteral(""));
-    if (taxDeductible == 90 || taxDeductible == 91)
-        addCondition(90, taxDeductible == 90 ? 1 : 0, 160, QStringLiteral(""));
-    if (reconciled == 100 || reconciled == 101)
-        addCondition(90, reconciled == 100 ? 1 : 0, 140, QStringLiteral(""));
+    if (resolved == LGRFilterCode::resolved || resolved == LGRFilterCode::unresolved)
+        addCondition(90, resolved == LGRFilterCode::resolved ? 1 : 0, 130, QStringLiteral(""));
+    if (taxDeductible == LGRFilterCode::taxDeductible || taxDeductible == LGRFilterCode::notTaxDeductible)
+        addCondition(90, taxDeductible == LGRFilterCode::taxDeductible ? 1 : 0, 160, QStringLiteral(""));
+    if (reconciled == LGRFilterCode::reconciled || reconciled == LGRFilterCode::unreconciled)
+        addCondition(90, reconciled == LGRFilterCode::reconciled ? 1 : 0, 140, QStringLiteral(""));
     records->addFilterConditionGroup(*filter, group);
     return filter;
 }

@@ -86,13 +86,13 @@ std::optional<QList<std::shared_ptr<LGRAccountEntry>>> LGRAccountFolder::initEnt
     if (!array.isValid())
         return std::nullopt;
     if (!isList(array)) {
-        QKLog(QStringLiteral("Invalid theArray supplied to -[LGRAccountFolder initEntries]"));
+        QKLog(QStringLiteral("A folder's entries are not a list; the folder is read without them."));
         return std::nullopt;
     }
     QList<std::shared_ptr<LGRAccountEntry>> entries;
     for (const QVariant& value : array.toList()) {
         if (!isDictionary(value)) {
-            QKLog(QStringLiteral("Invalid theValue encountered in -[LGRAccountFolder initEntries]"));
+            QKLog(QStringLiteral("An entry of a folder is not a dictionary; it is passed over."));
             continue;
         }
         if (auto entry = LGRAccountEntry::entryWithDictionary(value.toMap()))

@@ -31,7 +31,7 @@ public:
     // Loaded from the database of the account's document on first request.
     QList<std::shared_ptr<LGRAccountEntry>>& entries();
     bool entriesAreLoaded() const { return m_entries.has_value(); }
-    // NO when the last load stopped on a database failure.
+    // false when the last load stopped on a database failure.
     bool entriesLoadedCompletely() const { return m_entriesLoadedCompletely; }
 
     const QString& name() const { return m_name; }

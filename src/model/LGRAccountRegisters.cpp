@@ -34,8 +34,8 @@ bool onePassStandsInForQueriesOn(sqlite3* db, const char* table, const QStringLi
         db, QStringLiteral("main"), QString::fromLatin1(table), identityColumns);
 }
 
-// Runs a pass that reports nothing: what it meets, each record's own read meets again and reports. NO when the pass
-// answered NO or met an error.
+// Runs a pass that reports nothing: what it meets, each record's own read meets again and reports. false when the pass
+// answered false or met an error.
 template <typename Pass> bool readQuietly(Pass&& pass)
 {
     const QKErrorItem scope = QKErrors::beginInvisibleErrorScope();

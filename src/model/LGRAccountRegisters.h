@@ -61,7 +61,7 @@ public:
     const LGRSplitLineRows* splitLines(sqlite3* db, SplitLinesOf owners) const;
 
     // Appends one register's entries, each given the account: from the pass when the document made one, else
-    // through the register's own query. NO when they could not all be read (reported), also when a row's own records
+    // through the register's own query. false when they could not all be read (reported), also when a row's own records
     // (its split lines) could not: the entries read are still appended.
     static bool readRegister(LGRAccountsDocumentInterface& document, sqlite3* db, LGRAccount* account,
         const std::optional<UIID>& folder, Entries& into);
@@ -76,7 +76,7 @@ private:
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
     static std::optional<Stamp> stampOf(sqlite3* db);
-    // The pass over the entries; NO (and no register filled) when it cannot stand in for the registers' queries.
+    // The pass over the entries; false (and no register filled) when it cannot stand in for the registers' queries.
     bool readEntries(sqlite3* db);
 
     Stamp m_stamp;

@@ -13,7 +13,7 @@ using namespace LGRModelSupport;
 
 namespace {
 
-// The identities of an account's rows of one table; NO after a failure (reported).
+// The identities of an account's rows of one table; false after a failure (reported).
 bool collectIdees(sqlite3* db, const char* table, const UIID& account, std::vector<UIID>& idees)
 {
     idees.clear();

@@ -68,7 +68,7 @@ QVariant columnValue(sqlite3_stmt* statement, int index, Kind kind)
     return QVariant();
 }
 
-// The rows of one query, each handed to the reader; NO after a failed prepare or step (reported).
+// The rows of one query, each handed to the reader; false after a failed prepare or step (reported).
 template <typename Reader> bool forEachRow(sqlite3* db, const QByteArray& sql, const UIID& account, Reader reader)
 {
     QKStatement statement(db, sql.constData());
@@ -468,11 +468,8 @@ bool LGRAccount::updateModifiedDateWithSQLite3(sqlite3* db)
         return false;
     m_modifiedDate = LGRModelSupport::now();
     QKInvisibleErrorScope scope;
-    return updateStoredRowOrWriteWhole(db, [&] {
-        QKStatement update(db, "UPDATE accounts SET modifiedDate=? WHERE creator=? AND number=?");
-        return update.isValid() && update.bindDouble(1, m_modifiedDate) && bindIdee(update, 2, m_idee)
-            && update.stepDone();
-    });
+    return LGRModelSupport::updateModifiedDateOfRow(
+        db, "accounts", m_idee, m_modifiedDate, [&] { return writeToSQLite3(db); });
 }
 
 bool LGRAccount::writeSelectedSummaryToSQLite3(sqlite3* db)

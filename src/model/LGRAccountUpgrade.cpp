@@ -26,22 +26,6 @@ const QString kSchedules = QStringLiteral("schedules");
 const QString kNumber = QStringLiteral("number");
 const QString kUpgradeEntryFlags = QStringLiteral("entryFlags");
 
-bool isUpgradeNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isUpgradeList(const QVariant& value)
 {
     return value.typeId() == QMetaType::QVariantList;
@@ -64,8 +48,8 @@ bool entriesOf(const QVariantMap& dictionary, QVariantList& entries, const char*
     return true;
 }
 
-const char* const kNoEntries = "Account does not have entries in -[LGRAccount initWithDictionary:]";
-const char* const kEntriesWrongFormat = "Account entries are in the wrong format in -[LGRAccount initWithDictionary:]";
+const char* const kNoEntries = "An account read from a dictionary has no entries.";
+const char* const kEntriesWrongFormat = "An account read from a dictionary has its entries in the wrong format.";
 
 // A double rounded in decimal to two places, halves away from zero, starting from the shortest decimal text that
 // reads back as the same double (so 2.675 rounds to 2.68, as a person reading the amount expects).
@@ -111,7 +95,7 @@ QVariant legacyDateToDateNumber(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDateTime)
         return LGRAccountDates::dateNumberFromDate(value.toDateTime().toLocalTime().date());
-    if (isUpgradeNumber(value))
+    if (LWPropertyList::isNumberOrBoolean(value))
         return LGRAccountDates::dateNumberFromSecondsSince1970(static_cast<int64_t>(std::floor(value.toDouble())));
     return value;
 }
@@ -165,8 +149,8 @@ void upgradeTypesAndFlags(QVariantMap& dictionary)
     }
     QVariantList entries;
     if (!entriesOf(dictionary, entries,
-            "Account does not have entries in -[LGRAccount updateAccountDictionary:fromVersion]",
-            "Account entries are in the wrong format in -[LGRAccount updateAccountDictionary:fromVersion]")) {
+            "An account being upgraded has no entries.",
+            "An account being upgraded has its entries in the wrong format.")) {
         dictionary[QStringLiteral("numberCount")] = 0;
         return;
     }
@@ -215,21 +199,21 @@ void makeUnlinkedNumbersUnique(QVariantMap& dictionary)
 void roundAmountsToCents(QVariantMap& dictionary)
 {
     const QString startingBalance = QStringLiteral("startingBalance");
-    if (isUpgradeNumber(dictionary.value(startingBalance)))
+    if (LWPropertyList::isNumberOrBoolean(dictionary.value(startingBalance)))
         dictionary[startingBalance] = roundedInDecimalToCents(dictionary.value(startingBalance).toDouble());
     QVariantList entries;
     if (!entriesOf(dictionary, entries, kNoEntries, kEntriesWrongFormat))
         return;
     for (QVariant& value : entries) {
         QVariantMap entry = value.toMap();
-        if (isUpgradeNumber(entry.value(QStringLiteral("amount"))))
+        if (LWPropertyList::isNumberOrBoolean(entry.value(QStringLiteral("amount"))))
             entry[QStringLiteral("amount")] = roundedInDecimalToCents(entry.value(QStringLiteral("amount")).toDouble());
         if (entry.value(QStringLiteral("split")).typeId() == QMetaType::QVariantMap) {
             QVariantMap split = entry.value(QStringLiteral("split")).toMap();
             if (isUpgradeList(split.value(QStringLiteral("amounts")))) {
                 QVariantList amounts = split.value(QStringLiteral("amounts")).toList();
                 for (QVariant& amount : amounts)
-                    if (isUpgradeNumber(amount))
+                    if (LWPropertyList::isNumberOrBoolean(amount))
                         amount = roundedInDecimalToCents(amount.toDouble());
                 split[QStringLiteral("amounts")] = amounts;
                 entry[QStringLiteral("split")] = split;
@@ -246,7 +230,7 @@ bool repeatUntilHoldsMoment(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDateTime)
         return true;
-    return isUpgradeNumber(value) && value.typeId() != QMetaType::Bool && value.toDouble() > 99991231.0;
+    return LWPropertyList::isNumberOrBoolean(value) && value.typeId() != QMetaType::Bool && value.toDouble() > 99991231.0;
 }
 
 // Step 5: dates to date numbers.
@@ -264,7 +248,7 @@ void convertDates(QVariantMap& dictionary)
     }
     if (dictionary.contains(kSchedules)) {
         if (!isUpgradeList(dictionary.value(kSchedules))) {
-            QKLog(QStringLiteral("Account schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
+            QKLog(QStringLiteral("An account read from a dictionary has its schedules in the wrong format."));
         } else {
             QVariantList schedules = dictionary.value(kSchedules).toList();
             for (QVariant& value : schedules) {
@@ -288,7 +272,7 @@ void convertDates(QVariantMap& dictionary)
     const QString summariesKey = QStringLiteral("accountSummaries");
     if (dictionary.contains(summariesKey)) {
         if (!isUpgradeList(dictionary.value(summariesKey))) {
-            QKLog(QStringLiteral("Account Summaries are in the wrong format in -[LGRAccount initWithDictionary:]"));
+            QKLog(QStringLiteral("An account read from a dictionary has its summaries in the wrong format."));
         } else {
             QVariantList summaries = dictionary.value(summariesKey).toList();
             for (QVariant& value : summaries) {
@@ -334,7 +318,7 @@ void upgradeTransferAndSplit(QVariantMap& record, bool isEntry)
         if (i < toFroms.size() && toFroms[i].typeId() == QMetaType::QString && !toFroms[i].toString().isEmpty())
             line[QStringLiteral("toFrom")] = toFroms[i].toString();
         double amount = 0.0;
-        if (i < amounts.size() && isUpgradeNumber(amounts[i])) {
+        if (i < amounts.size() && LWPropertyList::isNumberOrBoolean(amounts[i])) {
             amount = amounts[i].toDouble();
             if (flags & 0x1)
                 amount = -std::fabs(amount);
@@ -361,7 +345,7 @@ void upgradeTransfersAndSplits(QVariantMap& dictionary)
     if (!dictionary.contains(kSchedules))
         return;
     if (!isUpgradeList(dictionary.value(kSchedules))) {
-        QKLog(QStringLiteral("Schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
+        QKLog(QStringLiteral("An account read from a dictionary has a schedule in the wrong format."));
         return;
     }
     QVariantList schedules = dictionary.value(kSchedules).toList();
@@ -379,7 +363,7 @@ void upgradeScheduleRecurrences(QVariantMap& dictionary)
     if (!dictionary.contains(kSchedules))
         return;
     if (!isUpgradeList(dictionary.value(kSchedules))) {
-        QKLog(QStringLiteral("Schedules are in the wrong format in -[LGRAccount initWithDictionary:]"));
+        QKLog(QStringLiteral("An account read from a dictionary has a schedule in the wrong format."));
         return;
     }
     QVariantList schedules = dictionary.value(kSchedules).toList();

@@ -74,7 +74,7 @@ public:
         return nullptr;
     }
 
-    // Bulk entry writes, each in its own savepoint; NO after any failure (everything rolled back).
+    // Bulk entry writes, each in its own savepoint; false after any failure (everything rolled back).
     virtual bool writeEntriesToSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db) = 0;
     virtual bool updateEntriesSQLite3(const QList<std::shared_ptr<LGRAccountEntry>>& entries, sqlite3* db) = 0;
     virtual bool updateEntryFlagsInEntries(const QList<std::shared_ptr<LGRAccountEntry>>& entries) = 0;

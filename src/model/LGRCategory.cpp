@@ -367,18 +367,8 @@ bool LGRCategory::updateModifiedDateWithSQLite3(sqlite3* db)
     QKInvisibleErrorScope scope;
     m_modifiedDate = LGRModelSupport::now();
     return QKWithSavepoint(db, "updateModifiedDateWithSQLite3", [&] {
-        const int found
-            = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM categories WHERE creator=? AND number=?", m_idee);
-        if (found == SQLITE_DONE)
-            return writeToSQLite3(db);
-        if (found != SQLITE_ROW)
-            return false;
-        QKStatement update(db, "UPDATE categories SET modifiedDate=? WHERE creator=? AND number=?");
-        if (!update.isValid())
-            return false;
-        update.bindDouble(1, m_modifiedDate);
-        LGRModelSupport::bindIdee(update, 2, m_idee);
-        return update.stepDone();
+        return LGRModelSupport::updateModifiedDateOfRow(
+            db, "categories", m_idee, m_modifiedDate, [&] { return writeToSQLite3(db); });
     });
 }
 

@@ -74,7 +74,7 @@ public:
     // "name,creator,number,modifiedDate,parentCreator,parentNumber"
     static const char* categoryColumnList();
     // The dictionary of the category on the statement's row (name, creator, number, modifiedDate first) with its
-    // whole subtree read from the statement's database. ok is NO when the subtree could not be read completely
+    // whole subtree read from the statement's database. ok is false when the subtree could not be read completely
     // (errors reported); the caller must then not treat the tree as whole.
     static QVariantMap SQLite3ToEntryCategoryDictionary(sqlite3_stmt* statement, bool* ok = nullptr);
     // The category and its subtree; none for no statement or a subtree that could not be read completely.

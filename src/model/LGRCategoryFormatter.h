@@ -18,7 +18,7 @@ public:
     QString stringForObjectValue(const QVariant& value) const;
     QString stringForCategory(const std::shared_ptr<LGRCategory>& category) const;
 
-    // The first category of the list whose own name equals the text exactly (case counts). NO, with the value left
+    // The first category of the list whose own name equals the text exactly (case counts). false, with the value left
     // untouched, when there is none or no list. Never gives an error description.
     bool getObjectValueForStringErrorDescription(
         std::shared_ptr<LGRCategory>* value, const QString& text, QString* errorDescription = nullptr) const;

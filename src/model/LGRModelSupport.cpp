@@ -33,29 +33,6 @@ UIID asUIID(const QVariant& value)
     return LGRNewRandomIdee();
 }
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isText(const QVariant& value)
 {
     return value.metaType().id() == QMetaType::QString;
@@ -92,6 +69,21 @@ int lookUpRowOfIdee(sqlite3* db, const char* sql, const UIID& idee)
     if (!lookUp.isValid() || !bindIdee(lookUp, 1, idee))
         return SQLITE_ERROR;
     return lookUp.step();
+}
+
+bool updateModifiedDateOfRow(
+    sqlite3* db, const char* table, const UIID& idee, double modifiedDate, const std::function<bool()>& writeWhole)
+{
+    const QByteArray name(table);
+    const QByteArray lookUp = "SELECT rowid FROM " + name + " WHERE creator=? AND number=?";
+    const int found = lookUpRowOfIdee(db, lookUp.constData(), idee);
+    if (found == SQLITE_DONE)
+        return writeWhole();
+    if (found != SQLITE_ROW)
+        return false;
+    const QByteArray stamp = "UPDATE " + name + " SET modifiedDate=? WHERE creator=? AND number=?";
+    QKStatement update(db, stamp.constData());
+    return update.isValid() && update.bindDouble(1, modifiedDate) && bindIdee(update, 2, idee) && update.stepDone();
 }
 
 QString columnTextOrNull(sqlite3_stmt* statement, int index)

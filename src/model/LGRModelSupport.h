@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // Small helpers the records of the account model share: the text order people read, the 8-byte identity form of the
 // dictionaries, kind tests of dictionary values and the binding of identities.
@@ -36,7 +37,6 @@ UIID asUIID(const QByteArray& data);
 // A dictionary value: data as above, a text in its "creator-number" form, anything else a fresh placeholder.
 UIID asUIID(const QVariant& value);
 
-bool isNumber(const QVariant& value);
 bool isText(const QVariant& value);
 bool isData(const QVariant& value);
 bool isList(const QVariant& value);
@@ -57,7 +57,13 @@ bool bindIdee(QKStatement& statement, int firstIndex, const UIID& idee);
 // SQLITE_DONE when there is none, anything else after a failure (reported).
 int lookUpRowOfIdee(sqlite3* db, const char* sql, const UIID& idee);
 
-// Steps a prepared and bound statement to its end, handing each row to the reader; NO after a failed step (reported).
+// Stamps a record's row of one of our own tables ("accounts", "entries", ...) with its new modified date. A record
+// that has no row yet is written whole by writeWhole, whose answer is the answer: a record missing from the file is
+// never taken for a stored one. False after a failed look-up or update (reported by the statement).
+bool updateModifiedDateOfRow(
+    sqlite3* db, const char* table, const UIID& idee, double modifiedDate, const std::function<bool()>& writeWhole);
+
+// Steps a prepared and bound statement to its end, handing each row to the reader; false after a failed step (reported).
 template <typename Reader> bool forEachRow(QKStatement& statement, Reader reader)
 {
     for (;;) {

@@ -35,7 +35,7 @@ class LGRSplitLineRows;
 //     "SELECT " + scheduleColumnList(true) + " FROM schedules WHERE accountCreator=? AND accountNumber=?", each
 //     row through SQLite3ToScheduleDictionary; "SELECT " + summaryColumnList() + " FROM summaries WHERE ...",
 //     each row through SQLite3ToSummaryOptionsDictionary; "SELECT " + filterColumnList() + " FROM filters WHERE
-//     ...", each row through SQLite3ToFilterDictionary. A NO from a reader means the row's child rows were not
+//     ...", each row through SQLite3ToFilterDictionary. A false from a reader means the row's child rows were not
 //     read whole: the account is then not complete and must not be written back.
 //   Dictionary form (LGRAccount::initWithDictionary, LGRAccount::asDictionary):
 //     scheduleWithDictionary / scheduleAsDictionary ("schedules"), summaryWithOptionsDictionaryEntries /
@@ -77,7 +77,7 @@ public:
     // ---- Schedules ------------------------------------------------------------------------------------------
     // The 28 columns of the schedules table in order, plain or each prefixed by "schedules.".
     virtual QByteArray scheduleColumnList(bool prefixed) const = 0;
-    // The schedule dictionary of a row of those columns with its committed occurrences and split lines; ok NO
+    // The schedule dictionary of a row of those columns with its committed occurrences and split lines; ok false
     // (and the errors reported) when they could not all be read. The split lines come from the lines read at once
     // when given.
     virtual QVariantMap SQLite3ToScheduleDictionary(
@@ -93,9 +93,9 @@ public:
     // The uncommitted occurrence dates in the window.
     virtual QList<int32_t> scheduleEntryDatesFromDateToDate(
         const LGRAccountSchedule& schedule, int32_t fromDate, int32_t toDate) const = 0;
-    // Under the schedule's account (set it first); NO after an error (reported, rolled back).
+    // Under the schedule's account (set it first); false after an error (reported, rolled back).
     virtual bool writeScheduleToSQLite3(LGRAccountSchedule& schedule, sqlite3* db) const = 0;
-    // Deletes its rows and records its tombstone; NO after an error (reported, rolled back).
+    // Deletes its rows and records its tombstone; false after an error (reported, rolled back).
     virtual bool removeScheduleFromSQLite3(LGRAccountSchedule& schedule, sqlite3* db) const = 0;
 
     // ---- Summaries ------------------------------------------------------------------------------------------
@@ -118,7 +118,7 @@ public:
     // ---- Filters and smart folders ----------------------------------------------------------------------------
     // "name,creator,number,accountCreator,accountNumber,modifiedDate"
     virtual QByteArray filterColumnList() const = 0;
-    // ok NO (errors reported) when its groups and conditions could not all be read.
+    // ok false (errors reported) when its groups and conditions could not all be read.
     virtual QVariantMap SQLite3ToFilterDictionary(sqlite3_stmt* statement, bool* ok) const = 0;
     virtual std::shared_ptr<LGRFilter> filterWithDictionary(const QVariantMap& dictionary) const = 0;
     virtual QVariantMap filterAsDictionary(const LGRFilter& filter) const = 0;
@@ -133,7 +133,7 @@ public:
     virtual void setFilterName(LGRFilter& filter, const QString& name) const = 0;
     // An empty group: placeholder identity, logic 0, qualifier 1.
     virtual std::shared_ptr<LGRFilterConditionGroup> newFilterConditionGroup() const = 0;
-    // Appends a condition (field code, logic, qualifier, data); NO and nothing added for null data.
+    // Appends a condition (field code, logic, qualifier, data); false and nothing added for null data.
     virtual bool addConditionWithCategoryLogicQualifierData(LGRFilterConditionGroup& group, int32_t category,
         int32_t logic, int32_t qualifier, const QString& data) const = 0;
     // Appends the group unless it is already in the filter; none is ignored.

@@ -13,6 +13,7 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "model/LGRAccount.h"
 #include "platform/LWClock.h"
+#include "register/LGRRegisterColumn.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -260,60 +261,69 @@ QFont LGRAccountEntryPrintView::rowFont() const
 
 QString LGRAccountEntryPrintView::cellText(const LGRPrintRow& row, const QString& identifier) const
 {
-    if (!row.entry)
+    const std::optional<LGRRegisterColumn> column = LGRRegisterColumnOf(identifier);
+    if (!row.entry || !column)
         return QString();
     const LGRAccountEntry& entry = *row.entry;
+    using Column = LGRRegisterColumn;
     if (row.isSplit()) {
         const LGRAccountEntrySplitLineItem& line = *row.split;
-        if (identifier == QLatin1String("description"))
-            return line.description();
-        if (identifier == QLatin1String("toFrom"))
-            return line.toFrom();
-        if (identifier == QLatin1String("category"))
-            return line.categoryName();
         const double amount = line.amount();
-        if (identifier == QLatin1String("amount"))
+        switch (*column) {
+        case Column::description:
+            return line.description();
+        case Column::toFrom:
+            return line.toFrom();
+        case Column::category:
+            return line.categoryName();
+        case Column::amount:
             return formattedAmount(entry, amount);
-        if (identifier == QLatin1String("deposit") && (amount > 0 || (amount == 0 && entry.isDeposit())))
-            return formattedAmount(entry, amount);
-        if (identifier == QLatin1String("debit") && (amount < 0 || (amount == 0 && entry.isDebit())))
-            return formattedAmount(entry, amount);
-        return QString();
+        case Column::deposit:
+            return amount > 0 || (amount == 0 && entry.isDeposit()) ? formattedAmount(entry, amount) : QString();
+        case Column::debit:
+            return amount < 0 || (amount == 0 && entry.isDebit()) ? formattedAmount(entry, amount) : QString();
+        default:
+            return QString();
+        }
     }
-    if (identifier == QLatin1String("date"))
+    switch (*column) {
+    case Column::date:
         return entry.date() ? QKNSDateAdditions::descriptionWithFormat(
                                   QKNSDateAdditions::dateWithDateNumber(entry.date()), dateFormat())
                             : QString();
-    if (identifier == QLatin1String("account"))
+    case Column::account:
         return entry.account() ? entry.account()->name() : QString();
-    if (identifier == QLatin1String("check"))
+    case Column::check:
         return entry.isCheck() ? QString::number(entry.checkNumber()) : QString();
-    if (identifier == QLatin1String("type"))
+    case Column::type:
         return entry.typeName();
-    if (identifier == QLatin1String("description"))
+    case Column::description:
         return entry.description();
-    if (identifier == QLatin1String("toFrom"))
+    case Column::toFrom:
         return entry.toFrom();
-    if (identifier == QLatin1String("category"))
+    case Column::category:
         return entry.categoryName();
-    if (identifier == QLatin1String("notes"))
+    case Column::notes:
         return entry.notes();
-    if (identifier == QLatin1String("amount"))
+    case Column::amount:
         return formattedAmount(entry, entry.amount());
-    if (identifier == QLatin1String("deposit"))
+    case Column::deposit:
         return entry.isDeposit() ? formattedAmount(entry, entry.amount()) : QString();
-    if (identifier == QLatin1String("debit"))
+    case Column::debit:
         return entry.isDebit() ? formattedAmount(entry, entry.amount()) : QString();
-    if (identifier == QLatin1String("balance"))
+    case Column::balance:
         return formattedAmount(entry, entry.cachedRunningBalance());
-    if (identifier == QLatin1String("cleared"))
+    case Column::cleared:
         return entry.cleared() ? checkMark : QString();
-    if (identifier == QLatin1String("taxDeductible"))
+    case Column::taxDeductible:
         return entry.isTaxDeductible() ? checkMark : QString();
-    if (identifier == QLatin1String("dateCreated"))
+    case Column::dateCreated:
         return formattedTimeStamp(entry.createdDate());
-    if (identifier == QLatin1String("dateModified"))
+    case Column::dateModified:
         return formattedTimeStamp(entry.modifiedDate());
+    case Column::imported:
+        return QString(); // a printed register has no import column
+    }
     return QString();
 }
 

@@ -127,9 +127,9 @@ void LGRFileMenuCommands::importMenu(int tag)
 
 bool LGRFileMenuCommands::acceptFileDrop(const QStringList& paths)
 {
-    QKLog(QStringLiteral("%1:  isMainThread:  %2")
-              .arg(QLatin1String("-[LGRAccountsDocumentController acceptFileDrop:]"),
-                  QThread::currentThread() == qApp->thread() ? QStringLiteral("YES") : QStringLiteral("NO")));
+    QKLog(QStringLiteral("A file was dropped on the document window (%1).")
+              .arg(QThread::currentThread() == qApp->thread() ? QStringLiteral("on the main thread")
+                                                              : QStringLiteral("on a worker thread")));
     if ((m_hooks.sheetIsUp && m_hooks.sheetIsUp()) || QApplication::activeModalWidget() || paths.size() != 1)
         return false;
     const int tag = importTagForPath(paths.first());
@@ -174,6 +174,9 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
     const bool options = tag == ImportQIF || tag == ImportText;
     std::optional<QString> path = givenPath;
     bool panelUsed = false;
+    // The person changed the panel's encoding for this file: it is read in that encoding, even when its bytes would
+    // also read as UTF-8.
+    bool encodingChosen = false;
     if (!path || (options && optionHeld)) {
         const QString folder = path ? QFileInfo(*path).absolutePath() : QString();
         std::unique_ptr<ImportPanelAccessory> accessory;
@@ -188,6 +191,8 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
             return finish();
         // Only a confirmed panel changes the account's settings, and they stay even when the import is cancelled.
         if (accessory) {
+            encodingChosen = accessory->encoding()
+                != (tag == ImportQIF ? account->QIFImportEncoding() : account->textImportEncoding());
             if (tag == ImportQIF) {
                 account->setQIFImportEncoding(accessory->encoding());
             } else {
@@ -242,7 +247,7 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
         controller.setEncoding(account->QIFImportEncoding());
-        if (controller.ImportOptions_InitWithFileEncoding(*path, account->QIFImportEncoding())) {
+        if (controller.ImportOptions_InitWithFileEncoding(*path, account->QIFImportEncoding(), encodingChosen)) {
             LGRQIFImportOptionsWindow window(controller, m_window);
             runController(controller, window);
         } else if (QKErrors::hasActualErrors()) {
@@ -260,7 +265,8 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         if (!borrow(controller))
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
-        if (controller.ImportOptions_InitWithFileDataFormatEncoding(*path, format, account->textImportEncoding())) {
+        if (controller.ImportOptions_InitWithFileDataFormatEncoding(
+                *path, format, account->textImportEncoding(), encodingChosen)) {
             LGRTextImportOptionsWindow window(controller, m_window);
             runController(controller, window);
         } else if (QKErrors::hasActualErrors()) {

@@ -94,6 +94,33 @@ bool isPropertyListValue(const QVariant& value, Options options)
     return LWPropertyListPrivate::writeXML(value, options, nullptr).has_value();
 }
 
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumberOrBoolean(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Bool || isNumber(value);
+}
+
 bool writeXMLFile(const QVariant& value, const QString& path, Options options, QString* errorMessage)
 {
     QString why;

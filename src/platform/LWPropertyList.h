@@ -63,6 +63,12 @@ bool writeXMLFile(
 // Whether a value is one that a property list can hold under the options (checked the way toXMLData checks).
 bool isPropertyListValue(const QVariant& value, Options options = NoOptions);
 
+// Whether a value holds a number of any width or kind, integer or real, as a property list's numbers are read into.
+// A boolean is no number here: a list keeps its flags apart.
+bool isNumber(const QVariant& value);
+// The same, with booleans taken as numbers: for stored forms whose flags were written as 0/1 and whose numbers as flags.
+bool isNumberOrBoolean(const QVariant& value);
+
 } // namespace LWPropertyList
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LWPropertyList::Options)

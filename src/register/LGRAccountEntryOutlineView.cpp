@@ -345,6 +345,12 @@ void LGRAccountEntryOutlineView::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+        const bool plain = (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && plain && m_documentController
+            && m_documentController->Entry_DeleteByKey()) {
+            event->accept();
+            return;
+        }
         if (event->matches(QKeySequence::Copy)) {
             if (m_canCopy)
                 copySelectedEntries();

@@ -17,6 +17,7 @@
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterColumn.h"
 
 #include <QHeaderView>
 #include <QScopedValueRollback>
@@ -28,7 +29,11 @@
 namespace {
 
 const QStringList virtualColumns = { "deposit", "debit", "dateCreated", "dateModified" };
-const QStringList amountColumns = { "amount", "deposit", "debit", "balance" };
+bool isAmountColumn(const QString& identifier)
+{
+    const std::optional<LGRRegisterColumn> column = LGRRegisterColumnOf(identifier);
+    return column && LGRIsAmountColumn(*column);
+}
 
 // Rows of split lines carry the position of their entry + 1 as the index's id; entry rows carry 0.
 constexpr quintptr entryRowId = 0;
@@ -1066,70 +1071,80 @@ QVariant LGRAccountEntryOutlineViewController::headerData(int section, Qt::Orien
         return titleForColumnIdentifier(m_columns[section]);
     if (role == LGRRegisterRoles::ColumnIdentifier)
         return m_columns[section];
-    if (role == Qt::TextAlignmentRole && amountColumns.contains(m_columns[section]))
+    if (role == Qt::TextAlignmentRole && isAmountColumn(m_columns[section]))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
-QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem& item, const QString& column) const
+QString LGRAccountEntryOutlineViewController::textForItem(const LGRRegisterItem& item, const QString& identifier) const
 {
+    const std::optional<LGRRegisterColumn> column = LGRRegisterColumnOf(identifier);
+    if (!column)
+        return QString();
     const LGRAccountEntry& entry = *item.entry;
+    const auto categoryName = [&entry](const UIID& idee) {
+        const auto category = entry.account() ? entry.account()->categoryWithIdee(idee) : nullptr;
+        return category ? category->fullName() : QString("");
+    };
+    using Column = LGRRegisterColumn;
     if (item.splitLine) {
         const LGRAccountEntrySplitLineItem& line = *item.splitLine;
-        if (column == QLatin1String("description"))
+        switch (*column) {
+        case Column::description:
             return line.description();
-        if (column == QLatin1String("toFrom"))
+        case Column::toFrom:
             return line.toFrom();
-        if (column == QLatin1String("amount"))
+        case Column::amount:
             return amountText(entry, line.amount());
-        if (column == QLatin1String("deposit"))
+        case Column::deposit:
             return line.amount() > 0 || (line.amount() == 0 && entry.isDeposit()) ? amountText(entry, line.amount())
                                                                                   : QString("");
-        if (column == QLatin1String("debit"))
+        case Column::debit:
             return line.amount() < 0 || (line.amount() == 0 && entry.isDebit()) ? amountText(entry, line.amount())
                                                                                 : QString("");
-        if (column == QLatin1String("category")) {
-            const auto category = entry.account() ? entry.account()->categoryWithIdee(line.category()) : nullptr;
-            return category ? category->fullName() : QString("");
+        case Column::category:
+            return categoryName(line.category());
+        default:
+            return QString();
         }
-        return QString();
     }
-    if (column == QLatin1String("check"))
+    switch (*column) {
+    case Column::check:
         return entry.isCheck() ? QString::number(entry.checkNumber()) : QString("");
-    if (column == QLatin1String("date"))
+    case Column::date:
         return LGRSharedDateFormatter()->stringFromDate(QKNSDateAdditions::dateWithDateNumber(entry.date()));
-    if (column == QLatin1String("type"))
+    case Column::type:
         return entry.typeName();
-    if (column == QLatin1String("description"))
+    case Column::description:
         return entry.description();
-    if (column == QLatin1String("amount"))
+    case Column::amount:
         return amountText(entry, entry.amount());
-    if (column == QLatin1String("deposit"))
+    case Column::deposit:
         return entry.isDeposit() ? amountText(entry, entry.amount()) : QString("");
-    if (column == QLatin1String("debit"))
+    case Column::debit:
         return entry.isDebit() ? amountText(entry, entry.amount()) : QString("");
-    if (column == QLatin1String("balance"))
+    case Column::balance:
         return amountText(entry, entry.cachedRunningBalance());
-    if (column == QLatin1String("cleared"))
+    case Column::cleared:
         return entry.cleared() ? QStringLiteral("\u2713") : QString();
-    if (column == QLatin1String("toFrom"))
+    case Column::toFrom:
         return entry.toFrom();
-    if (column == QLatin1String("category")) {
-        const auto category = entry.account() ? entry.account()->categoryWithIdee(entry.category()) : nullptr;
-        return category ? category->fullName() : QString("");
-    }
-    if (column == QLatin1String("account"))
+    case Column::category:
+        return categoryName(entry.category());
+    case Column::account:
         return entry.account() ? entry.account()->name() : QString("");
-    if (column == QLatin1String("import"))
+    case Column::imported:
         return entry.isImported() ? QStringLiteral("X") : QString();
-    if (column == QLatin1String("taxDeductible"))
+    case Column::taxDeductible:
         return entry.isTaxDeductible() ? QStringLiteral("\u2713") : QString();
-    if (column == QLatin1String("notes"))
+    case Column::notes:
         return entry.notes();
-    if (column == QLatin1String("dateCreated") || column == QLatin1String("dateModified")) {
-        const double stamp = column == QLatin1String("dateCreated") ? entry.createdDate() : entry.modifiedDate();
+    case Column::dateCreated:
+    case Column::dateModified: {
+        const double stamp = *column == Column::dateCreated ? entry.createdDate() : entry.modifiedDate();
         return LGRSharedDateTimeFormatter()->stringFromDate(
             LWClock::referenceDate().addMSecs(static_cast<qint64>(stamp * 1000.0)).toLocalTime());
+    }
     }
     return QString();
 }
@@ -1179,7 +1194,7 @@ QVariant LGRAccountEntryOutlineViewController::data(const QModelIndex& index, in
         return font;
     }
     case Qt::TextAlignmentRole:
-        if (amountColumns.contains(column))
+        if (isAmountColumn(column))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case LGRRegisterRoles::StrikeThrough:

@@ -1,6 +1,7 @@
 // The register window: its creation and closing, the class-wide fonts and colours, the current account, the modes,
 // the accounts drawer, the entry buttons and the balance field.
 #include "register/LGRAccountsDocumentController.h"
+#include "interface/views/LGRMoneyColumns.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -20,14 +21,17 @@
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccount.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWClock.h"
 #include "platform/LWNotificationCenter.h"
 #include "platform/LWUserDefaults.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterMode.h"
 #include "register/sheets/LGRBalanceScoop.h"
 
 #include <QApplication>
@@ -282,7 +286,7 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(
     buildWindow();
     m_accountBalanceMode = LGRPreferences::sharedPreferences()->balanceMode();
     AccountBalance_PopUp_Populate();
-    AccountBalance_PopUp(m_balancePopUp->findData(m_accountBalanceMode) >= 0 ? m_accountBalanceMode : 0);
+    AccountBalance_PopUp(m_balancePopUp->itemWithTag(m_accountBalanceMode) ? m_accountBalanceMode : 0);
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRAccountsDocumentWillCloseNotification"),
         m_document, [this](const LWNotification&) { close(); });
     // The entry-detail boxes follow the preferences on every change.
@@ -329,6 +333,13 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
         if (identifier == QLatin1String("description"))
             view->header()->setSectionResizeMode(c, QHeaderView::Stretch);
     }
+    LGRMoneyColumns::fit(view, view->header(), [list] {
+        QList<int> money;
+        for (const char* identifier : { "amount", "deposit", "debit", "balance" })
+            if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
+                money.append(c);
+        return money;
+    });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {
@@ -347,11 +358,11 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     // The resolved column is a check box: a click on an entry's mark toggles it.
     connect(view, &QAbstractItemView::clicked, this, [this, view] {
         if (view != (m_currentList ? m_currentList->outlineView() : nullptr) || view->clickedRow() < 0
-            || view->clickedColumnIdentifier() != QLatin1String("cleared") || !reconcileToggleEntry)
+            || view->clickedColumnIdentifier() != QLatin1String("cleared"))
             return;
         const LGRRegisterItem item = m_currentList->itemAtRow(view->clickedRow());
         if (item.isEntry() && item.entry)
-            reconcileToggleEntry(item.entry);
+            Q_EMIT reconcileToggleRequested(item.entry);
     });
     connect(
         view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
@@ -385,10 +396,10 @@ void LGRAccountsDocumentController::buildWindow()
         toolbar->addWidget(button);
     toolbar->addStretch(1);
     m_modeControl = new QKSegmentedControl;
-    m_modeControl->addSegment(tr("Entries"), 0);
-    m_modeControl->addSegment(tr("Reconcile"), 1);
-    m_modeControl->addSegment(tr("Schedules"), 2);
-    m_modeControl->addSegment(tr("Summary"), 3);
+    m_modeControl->addSegment(tr("Entries"), LGRRegisterMode::entries);
+    m_modeControl->addSegment(tr("Reconcile"), LGRRegisterMode::reconcile);
+    m_modeControl->addSegment(tr("Schedules"), LGRRegisterMode::schedules);
+    m_modeControl->addSegment(tr("Summary"), LGRRegisterMode::summary);
     m_modeControl->selectSegmentWithTag(0);
     toolbar->addWidget(m_modeControl);
     layout->addLayout(toolbar);
@@ -405,7 +416,10 @@ void LGRAccountsDocumentController::buildWindow()
     entryLayout->addWidget(m_entryListView, 1);
     auto* balanceRow = new QHBoxLayout;
     balanceRow->addStretch(1);
-    m_balancePopUp = new QComboBox;
+    m_balancePopUp = new VELMChiseledTextPopUpButton;
+    // Made outside any window: its height is the title's, not that of a widget never sized.
+    m_balancePopUp->setSizeHeightToFit(true);
+    m_balancePopUp->setObjectName(QStringLiteral("accountBalance_PopUp"));
     m_balanceField = new QLabel;
     m_balanceField->setMinimumWidth(120);
     m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -434,8 +448,8 @@ void LGRAccountsDocumentController::buildWindow()
     connect(accountsButton, &QPushButton::clicked, this,
         [this] { accounts_Button(QApplication::keyboardModifiers() & Qt::AltModifier); });
     connect(m_modeControl, &QKSegmentedControl::action, this, [this](int tag) { accountModeControlSelected(tag); });
-    connect(m_balancePopUp, qOverload<int>(&QComboBox::activated), this,
-        [this](int index) { AccountBalance_PopUp(m_balancePopUp->itemData(index).toInt()); });
+    connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
+        [this](QAction* item) { AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
     buildDrawer();
     Entry_SyncInterface();
 }
@@ -453,10 +467,18 @@ void LGRAccountsDocumentController::buildDrawer()
     m_accountsOutline->setItemDelegate(new LGRAccountsListDelegate(m_accountsOutline));
     m_accountsOutline->setRootIsDecorated(false);
     m_accountsOutline->setHighlightFollowsIndentation(false);
-    m_accountsOutline->setIconSize(QSize(40, 20));
     m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
     m_accountsOutline->header()->setStretchLastSection(false);
     m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The balances keep their room and the names give way, down to room for the picture and a name like
+    // "Checking" beside a due badge.
+    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this](int logical) {
+        if (logical == 1)
+            m_accountsOutline->setMinimumWidth(m_accountsOutline->iconSize().width()
+                + QFontMetrics(accountsListFont()).horizontalAdvance(QStringLiteral("  Checking")) + 24
+                + m_accountsOutline->header()->sectionSize(1));
+    });
+    LGRMoneyColumns::fit(m_accountsOutline, m_accountsOutline->header(), [] { return QList<int> { 1 }; });
     m_accountsOutline->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(m_accountsOutline, 1);
     auto* totalRow = new QHBoxLayout;
@@ -495,7 +517,7 @@ void LGRAccountsDocumentController::buildDrawer()
     m_drawer->hide();
 
     connect(m_accountsOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_document || m_document->accounts().isEmpty() || m_document->openingState() != 1)
+        if (!m_document || m_document->accounts().isEmpty() || m_document->openingState() != LGROpeningState::Open)
             return;
         const QModelIndexList rows = m_accountsOutline->selectionModel()->selectedRows();
         if (rows.isEmpty())
@@ -504,7 +526,7 @@ void LGRAccountsDocumentController::buildDrawer()
         if (account && account != m_currentAccount) {
             // An account chosen in the drawer shows whole, whatever folder it showed last time.
             account->clearSubAccount();
-            selectAccountChosenInDrawer ? selectAccountChosenInDrawer(account) : selectWholeAccount(account);
+            selectAccountAsking(account);
         }
     });
     connect(m_accountsOutline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -516,7 +538,7 @@ void LGRAccountsDocumentController::buildDrawer()
         const auto account = m_accountsModel->accountAtRow(index.row());
         const LGRAccount::SubAccount sub = currentSubAccount();
         if (account && account == m_currentAccount && (sub.folder || sub.smartFolder) && m_document
-            && m_document->openingState() == 1)
+            && m_document->openingState() == LGROpeningState::Open)
             selectWholeAccount(account);
     });
     connect(m_accountsOutline->header(), &QHeaderView::sectionClicked, this,
@@ -554,8 +576,7 @@ void LGRAccountsDocumentController::postLoad()
     if (account && account->hidden() && !m_showHiddenAccounts)
         toggleHiddenAccounts();
     AccountsList_Redraw();
-    if (postLoadHooks.setContextMenus)
-        postLoadHooks.setContextMenus();
+    Q_EMIT contextMenusNeeded();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Populate();
     if (!m_document->accounts().isEmpty()) {
@@ -563,24 +584,20 @@ void LGRAccountsDocumentController::postLoad()
         // Opening state 1 lets the drawer's selection select; the selection below is made directly all the same.
         selectAccount(account);
         m_entryListView->setFocus();
-    } else if (postLoadHooks.addFirstAccount) {
-        postLoadHooks.addFirstAccount();
+    } else {
+        Account_Add();
     }
     AccountBalance_Field_Update();
-    if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    Q_EMIT reconcileBalancesNeedUpdate();
     if (LGRPreferences::sharedPreferences()->showAccountsDrawer() && !accountsDrawerIsOpen())
         toggleAccountsDrawer();
     if (m_accountsOutline->currentIndex().isValid())
         m_accountsOutline->scrollTo(m_accountsOutline->currentIndex(), QAbstractItemView::PositionAtCenter);
-    if (postLoadHooks.updateDockTile)
-        postLoadHooks.updateDockTile();
-    if (postLoadHooks.noteNewRecentDocument)
-        postLoadHooks.noteNewRecentDocument(m_document->fileURLPath());
-    m_document->setOpeningState(1);
+    Q_EMIT dockTileNeedsUpdate();
+    Q_EMIT recentDocumentOpened(m_document->fileURLPath());
+    m_document->setOpeningState(LGROpeningState::Open);
     updateMainWindowTitle();
-    if (postLoadHooks.resolveDuplicateCategories)
-        postLoadHooks.resolveDuplicateCategories();
+    Q_EMIT documentDidOpen();
     m_postLoadDone = true;
 }
 
@@ -588,8 +605,7 @@ void LGRAccountsDocumentController::closeAccountsFile()
 {
     m_categoriesMenu->clear();
     entryMenu_Types_Menu_Clear();
-    if (postLoadHooks.closeAccountsFile)
-        postLoadHooks.closeAccountsFile();
+    Q_EMIT accountsFileClosing();
 }
 
 void LGRAccountsDocumentController::savePreferences()
@@ -598,7 +614,7 @@ void LGRAccountsDocumentController::savePreferences()
     preferences->setBalanceMode(m_accountBalanceMode);
     if (m_drawer)
         preferences->setAccountsDrawerWidth(static_cast<float>(m_drawer->width()));
-    preferences->setSummaryListWidth(postLoadHooks.summaryListWidth ? postLoadHooks.summaryListWidth() : 0);
+    preferences->setSummaryListWidth(summaryListWidth ? summaryListWidth() : 0);
 }
 
 QString LGRAccountsDocumentController::mainWindowTitle() const
@@ -681,22 +697,22 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     m_currentAccount = account;
     m_document->setCurrentAccountIdee(account->idee());
     account->cacheRunningBalances();
-    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && m_document->openingState() != 2) {
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && m_document->openingState() != LGROpeningState::Reloading) {
         const int32_t today = todayDateNumber();
         account->setEntryFilterType(0);
         account->setEntryFilterData(QString(""));
-        account->setEntryDateFilterType(60);
-        account->setEntryResolvedFilterType(82);
-        account->setEntryTaxDeductibleFilterType(92);
-        account->setEntryReconciledFilterType(102);
+        account->setEntryDateFilterType(LGRFilterCode::allDates);
+        account->setEntryResolvedFilterType(LGRFilterCode::resolvedOrNot);
+        account->setEntryTaxDeductibleFilterType(LGRFilterCode::taxDeductibleOrNot);
+        account->setEntryReconciledFilterType(LGRFilterCode::reconciledOrNot);
         account->setEntryDateFilterStartDate(today);
         account->setEntryDateFilterEndDate(today);
         account->setReconcileFilterType(0);
         account->setReconcileFilterData(QString(""));
-        account->setReconcileDateFilterType(60);
-        account->setReconcileResolvedFilterType(82);
-        account->setReconcileTaxDeductibleFilterType(92);
-        account->setReconcileReconciledFilterType(102);
+        account->setReconcileDateFilterType(LGRFilterCode::allDates);
+        account->setReconcileResolvedFilterType(LGRFilterCode::resolvedOrNot);
+        account->setReconcileTaxDeductibleFilterType(LGRFilterCode::taxDeductibleOrNot);
+        account->setReconcileReconciledFilterType(LGRFilterCode::reconciledOrNot);
         account->setReconcileDateFilterStartDate(today);
         account->setReconcileDateFilterEndDate(today);
     }
@@ -714,11 +730,10 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     m_entryList->setPreFilterSelectedItems(std::nullopt);
     if (m_currentList == m_entryList || m_currentList == m_allAccountsList)
         AccountBalance_Field_Update();
-    else if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    else
+        Q_EMIT reconcileBalancesNeedUpdate();
     Entry_SyncInterface();
-    if (reconcileSyncInterface)
-        reconcileSyncInterface();
+    Q_EMIT reconcileNeedsSync();
     const int row = m_accountsModel->rowOfAccount(account.get());
     if (row >= 0 && m_accountsOutline->currentIndex().row() != row)
         m_accountsOutline->setCurrentIndex(m_accountsModel->index(row, 0));
@@ -727,8 +742,7 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     enableDrawerAccountButtons(m_drawer, true);
     m_document->writeSelectedAccountToSQLite3(m_document->database());
     updateMainWindowTitle();
-    if (currentAccountDidChange)
-        currentAccountDidChange();
+    Q_EMIT currentAccountChanged();
 }
 
 void LGRAccountsDocumentController::selectWholeAccount(const std::shared_ptr<LGRAccount>& account)
@@ -781,8 +795,7 @@ void LGRAccountsDocumentController::Account_Deselect()
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
     updateMainWindowTitle();
-    if (currentAccountDidChange)
-        currentAccountDidChange();
+    Q_EMIT currentAccountChanged();
 }
 
 void LGRAccountsDocumentController::toggleHiddenAccounts()
@@ -803,7 +816,7 @@ void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlin
         return;
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
-    const bool opened = m_document && m_document->openingState() == 1;
+    const bool opened = m_document && m_document->openingState() == LGROpeningState::Open;
     const int speech = LGRPreferences::sharedPreferences()->speakEntriesStyle();
     if (speech == 1 || (speech == 2 && list == m_reconcileList)) {
         m_speechTimer->stop();
@@ -818,8 +831,8 @@ void LGRAccountsDocumentController::listSelectionDidChange(LGRAccountEntryOutlin
     if (list == m_entryList) {
         AccountBalance_Field_Update();
         Entry_SyncInterface();
-    } else if (list == m_reconcileList && reconcileSyncInterface) {
-        reconcileSyncInterface();
+    } else if (list == m_reconcileList) {
+        Q_EMIT reconcileNeedsSync();
     }
     if (opened && list->accountPreferences()) {
         QList<UIID> idees;
@@ -925,8 +938,7 @@ bool LGRAccountsDocumentController::validateFileDrop(const QMimeData* data) cons
 void LGRAccountsDocumentController::acceptFileDrop(const QString& path)
 {
     QTimer::singleShot(500, this, [this, path] {
-        if (importDroppedFile)
-            importDroppedFile(path);
+        Q_EMIT importFileDropped(path);
     });
 }
 
@@ -947,8 +959,7 @@ void LGRAccountsDocumentController::accountModeControlSelected(int tag)
     case 3:
         m_mainTabView->setCurrentIndex(3);
         m_modeControl->selectSegmentWithTag(3);
-        if (summaryTabEnter)
-            summaryTabEnter();
+        Q_EMIT summaryTabEntered();
         break;
     default:
         break;
@@ -980,8 +991,7 @@ void LGRAccountsDocumentController::Reconcile_Enter()
 {
     m_mainTabView->setCurrentIndex(1);
     m_modeControl->selectSegmentWithTag(1);
-    if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    Q_EMIT reconcileBalancesNeedUpdate();
     m_currentList = m_reconcileList;
     if (m_reconcileListStale)
         fillReconcileList();
@@ -994,8 +1004,7 @@ void LGRAccountsDocumentController::ScheduleTab_Enter()
 {
     m_mainTabView->setCurrentIndex(2);
     m_modeControl->selectSegmentWithTag(2);
-    if (scheduleTabEnter)
-        scheduleTabEnter();
+    Q_EMIT scheduleTabEntered();
 }
 
 void LGRAccountsDocumentController::Entry_SyncInterface()
@@ -1037,7 +1046,9 @@ void LGRAccountsDocumentController::currentOutlineViewController_DoubleClick()
         m_currentList->selectEntry(item.entry);
     else
         m_currentList->selectEntry(item.entry);
+    m_editingFromDoubleClick = true;
     Entry_Edit();
+    m_editingFromDoubleClick = false;
 }
 
 // ---- Accounts drawer ------------------------------------------------------------------------------------------------
@@ -1127,11 +1138,14 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const int edge = preferences->accountsDrawerEdge();
     const bool screenshotMode = LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("screenshotMode"));
+    // A maximised or full-screen window keeps its frame: the drawer takes its room inside it (setting a frame would
+    // leave the maximised state, as unlocking a document that opens its drawer did).
+    const bool keepsFrame = screenshotMode || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     const Qt::DockWidgetArea area = edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
     if (accountsDrawerIsOpen() && m_window->dockWidgetArea(m_drawer) == area) {
         m_drawer->hide();
         preferences->setShowAccountsDrawer(false);
-        if (m_noDrawerFrame && !screenshotMode)
+        if (m_noDrawerFrame && !keepsFrame)
             m_window->setGeometry(*m_noDrawerFrame);
         m_noDrawerFrame.reset();
         return;
@@ -1141,10 +1155,9 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumWidth()) + 2;
     m_noDrawerFrame.reset();
     QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
-    if (screen) {
+    if (screen && !keepsFrame) {
         if (const auto moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge)) {
-            if (!screenshotMode)
-                m_window->setGeometry(*moved);
+            m_window->setGeometry(*moved);
             m_noDrawerFrame = frame;
         }
     }
@@ -1171,21 +1184,20 @@ void LGRAccountsDocumentController::accounts_Button(bool optionHeld)
 
 void LGRAccountsDocumentController::AccountBalance_PopUp_Populate()
 {
-    m_balancePopUp->clear();
+    m_balancePopUp->removeAllItems();
     const QList<std::pair<int, QString>> items
         = { { 0, tr("Balance") }, { 1, tr("Today's Balance") }, { 2, tr("Search Total") }, { 9, tr("Selection Total") },
               { 8, tr("Running Balance") }, { 4, tr("Resolved Total") }, { 3, tr("Unresolved Total") },
               { 6, tr("Deposits Total") }, { 5, tr("Debits Total") } };
     for (const auto& [tag, title] : items)
-        m_balancePopUp->addItem(title, tag);
+        VELMPopUpButton::setTagOfItem(m_balancePopUp->addItemWithTitle(title), tag);
 }
 
 void LGRAccountsDocumentController::AccountBalance_PopUp(int tag)
 {
     m_accountBalanceMode = tag;
-    const int index = m_balancePopUp->findData(tag);
-    if (index >= 0)
-        m_balancePopUp->setCurrentIndex(index);
+    if (m_balancePopUp->itemWithTag(tag))
+        m_balancePopUp->selectItemWithTag(tag);
     AccountBalance_Field_Update();
 }
 

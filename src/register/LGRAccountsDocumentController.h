@@ -19,8 +19,10 @@
 #include <optional>
 
 class LGRAccount;
+class LGRAccountActions;
 class LGRAccountEntryOutlineView;
 class LGRAccountFolder;
+class VELMChiseledTextPopUpButton;
 class LGRAccountPreferences;
 class LGRAccountsDocument;
 class LGRCurrency;
@@ -119,28 +121,14 @@ public:
     QString mainWindowTitle() const;
     bool postLoadDone() const { return m_postLoadDone; }
 
-    // What the window's parts beyond the register add to these steps (the window assembly fills them).
-    struct PostLoadHooks {
-        std::function<void()> setContextMenus;
-        std::function<void()> addFirstAccount; // the document holds no account
-        std::function<void()> updateDockTile;
-        std::function<void(const QString& packagePath)> noteNewRecentDocument;
-        std::function<void()> resolveDuplicateCategories;
-        std::function<void()> closeAccountsFile;
-        std::function<int()> summaryListWidth;
-    };
-    PostLoadHooks postLoadHooks;
-    // How an account chosen in the drawer becomes current; the window assembly asks for a locked account's password
-    // here. Without it the account is selected directly (a locked one is then not selected).
-    std::function<void(const std::shared_ptr<LGRAccount>& account)> selectAccountChosenInDrawer;
+    // The summary list's width, which the preferences keep; the window assembly answers it (0 without one).
+    std::function<int()> summaryListWidth;
 
     // ---- Menu validation ----
     // The state menu validation reads, from this window's controls, lists and document.
     LGRMenuValidationState menuValidationState() const;
     // Whether the item (its tag is the kit's item tag) of that menu can act now; sets its title.
     bool validateMenuItem(LGRMenu menu, QAction* item) const;
-    // Adds what the window's other tabs know (schedules, summaries, reminder sheet) to the state.
-    std::function<void(LGRMenuValidationState& state)> completeMenuValidationState;
 
     LGRAccountEntryOutlineViewController* entryOutlineViewController() const { return m_entryList; }
     LGRAccountEntryOutlineViewController* reconcileOutlineViewController() const { return m_reconcileList; }
@@ -155,7 +143,7 @@ public:
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
     QLabel* accountsDrawer_Accounts_Balance_Field() const { return m_accountsTotalField; }
     QLabel* accountBalance_Field() const { return m_balanceField; }
-    QComboBox* accountBalance_PopUp() const { return m_balancePopUp; }
+    VELMChiseledTextPopUpButton* accountBalance_PopUp() const { return m_balancePopUp; }
     QPushButton* depositEntry_Button() const { return m_depositButton; }
     QPushButton* debitEntry_Button() const { return m_debitButton; }
     QPushButton* transferEntry_Button() const { return m_transferButton; }
@@ -242,6 +230,9 @@ public:
     void Entry_Debit(bool transfer);
     void Entry_Edit();
     void Entry_Delete();
+    // The Delete key in a register list: the Entry menu's Remove item when the menu would enable it, with its
+    // confirmation. False when the item is off and the key is left to the list.
+    bool Entry_DeleteByKey();
     void Entry_Duplicate();
     void Entry_Void();
     void Entry_TaxDeductibleToggle();
@@ -293,7 +284,7 @@ public:
     // ---- Clipboard ----
     static bool validatePasteboardData(const QMimeData* data);
     static bool validateFilenamesPasteboardData(const QMimeData* data);
-    // Pastes into the account (none: the current account and its selected folder); YES when entries were added.
+    // Pastes into the account (none: the current account and its selected folder); true when entries were added.
     bool pasteFromPasteboard(const QMimeData* data, std::shared_ptr<LGRAccount> account = nullptr,
         std::shared_ptr<LGRAccountFolder> folder = nullptr);
 
@@ -302,17 +293,31 @@ public:
     bool validateFileDrop(const QMimeData* data) const;
     // Hands the file to the importer half a second later.
     void acceptFileDrop(const QString& path);
-    std::function<void(const QString& path)> importDroppedFile;
 
-    // ---- Hooks the reconcile tab fills (its balances and controls) ----
-    std::function<void()> reconcileUpdateBalances;
-    std::function<void()> reconcileSyncInterface;
-    // Toggles the resolved mark of one entry, as a click in the list's resolved column does.
-    std::function<void(const std::shared_ptr<LGRAccountEntry>& entry)> reconcileToggleEntry;
-    // ---- Hooks the other tabs fill: entering the schedules and summary modes, a new current account ----
-    std::function<void()> scheduleTabEnter;
-    std::function<void()> summaryTabEnter;
-    std::function<void()> currentAccountDidChange;
+Q_SIGNALS:
+    // ---- What the controller announces; the window assembly connects the parts beyond the register ----
+    // While the document's opening finishes, in this order: the context menus may be set, the dock tile and the recent
+    // documents follow the document, and, the document open, its duplicate categories may be resolved.
+    void contextMenusNeeded();
+    void dockTileNeedsUpdate();
+    void recentDocumentOpened(const QString& packagePath);
+    void documentDidOpen();
+    // The window lets go of the document's menus and timers.
+    void accountsFileClosing();
+    // The state menu validation reads is gathered: the window's other tabs (schedules, summaries, reminder sheet) add
+    // what they know. Connect directly: the state is filled in place.
+    void menuValidationStateRequested(LGRMenuValidationState& state) const;
+    // An importable file was dropped on a list, half a second ago.
+    void importFileDropped(const QString& path);
+    // The reconcile tab's balances, and its controls, no longer show the account as it stands.
+    void reconcileBalancesNeedUpdate();
+    void reconcileNeedsSync();
+    // A click on an entry's resolved mark in the shown list.
+    void reconcileToggleRequested(const std::shared_ptr<LGRAccountEntry>& entry);
+    // The schedules or summary mode was entered; the current account changed.
+    void scheduleTabEntered();
+    void summaryTabEntered();
+    void currentAccountChanged();
 
 private:
     void buildWindow();
@@ -322,12 +327,9 @@ private:
     void fillReconcileList();
     // The list, the balance field and the accounts list after a change that writes at once.
     void refreshAfterQuickEdit();
-    void raiseGate();
-    void lowerGate();
     void cancelSaveOrSync();
     void noteDocumentChanged();
     void showCollectedErrors();
-    int runAlert(QKAlert& alert, bool asSheet);
     void startNewEntry(LGREntrySheetKind kind, bool transfer);
     void openEntrySheet(LGREntrySheetKind kind, const LGREntrySheetStart& start);
     bool allAccountsRegisterShown() const { return m_currentList == m_allAccountsList; }
@@ -347,6 +349,8 @@ private:
     std::shared_ptr<LGRAccountPreferences> m_currentPreferences;
     bool m_showHiddenAccounts = false;
     bool m_accountPreferencesChanged = false;
+    // True while the list's double-click runs Entry_Edit: only then does the clicked column choose the first field.
+    bool m_editingFromDoubleClick = false;
     bool m_saveAccountPreferences = false;
 
     LGRAccountEntryOutlineViewController* m_entryList = nullptr;
@@ -364,7 +368,7 @@ private:
     QLabel* m_accountsTotalLabel = nullptr;
     QLabel* m_accountsTotalField = nullptr;
     QLabel* m_balanceField = nullptr;
-    QComboBox* m_balancePopUp = nullptr;
+    VELMChiseledTextPopUpButton* m_balancePopUp = nullptr;
     QPushButton* m_depositButton = nullptr;
     QPushButton* m_debitButton = nullptr;
     QPushButton* m_transferButton = nullptr;
@@ -397,11 +401,12 @@ private:
     QVariantMap m_editEntryDictionary;
     std::shared_ptr<class LGRAccountSchedule> m_editSchedule;
 
-    // ---- Accounts: commands, password prompt, Show submenu, all-accounts register, settings sheet ----
-    // (bodies in accounts/LGRAccountsDocumentControllerAccounts.cpp, part of the account editing library; the work
-    // itself is LGRAccountCommands')
+    // ---- Accounts: commands, password prompt, Show submenu, all-accounts register ----
+    // (the work is done by the account commands installed with setAccountActions; see LGRAccountActions.h)
 public:
-    class LGRAccountCommands& accountCommands();
+    // The account commands of the account editing library, which install themselves here as the controller's children.
+    void setAccountActions(LGRAccountActions* actions);
+    LGRAccountActions* accountActions() const { return m_accountActions; }
     void Account_Add();
     void Account_Edit();
     void Account_Remove();
@@ -411,10 +416,17 @@ public:
     void Account_Menu_Show_Menu_Populate(QMenu* menu);
     void selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder);
 
+    // What the account commands and the all-accounts register use of the window: the save/sync gate a command holds
+    // while its sheet or alert is up, the window's alerts, and the all-accounts list.
+    void raiseGate();
+    void lowerGate();
+    int runAlert(QKAlert& alert, bool asSheet);
+    LGRAccountEntryOutlineView* allAccountsList_Outline() const { return m_allAccountsListView; }
+    // The all-accounts list becomes the one the entry commands act on.
+    void makeAllAccountsListCurrent() { m_currentList = m_allAccountsList; }
+
 private:
-    friend class LGRAccountCommands;
-    friend class LGRAllAccountsRegister;
-    class LGRAccountCommands* m_accountCommands = nullptr;
+    LGRAccountActions* m_accountActions = nullptr;
 
     // ---- View menu, search and per-account view preferences (bodies in LGRRegisterViewState.cpp) ----
 public:

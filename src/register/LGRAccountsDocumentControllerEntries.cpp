@@ -16,6 +16,7 @@
 #include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRRegisterMode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,8 +122,8 @@ void LGRAccountsDocumentController::refreshListAfterEntriesChanged(const LGRAcco
     list->setEntries(mode == 0 ? m_currentAccount->entryFilteredEntries() : m_currentAccount->reconcileFilteredEntries());
     if (mode == 0)
         Entry_SyncInterface();
-    else if (reconcileSyncInterface)
-        reconcileSyncInterface();
+    else
+        Q_EMIT reconcileNeedsSync();
     entryMenu_Categories_Menu_Populate();
     entryMenu_Types_Menu_Populate();
     list->selectEntries(select);
@@ -145,8 +146,7 @@ void LGRAccountsDocumentController::entriesDidChange(const LGRAccountEntryList& 
 {
     refreshListAfterEntriesChanged(select);
     AccountBalance_Field_Update();
-    if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    Q_EMIT reconcileBalancesNeedUpdate();
     AccountsList_Redraw();
     noteDocumentChanged();
 }
@@ -237,11 +237,13 @@ void LGRAccountsDocumentController::Entry_Edit()
         lowerGate();
         return;
     }
+    // The list remembers its last click: the clicked split line counts while it is still what is selected, and the
+    // clicked column only for the double-click that asked (the Edit button and menu start where the preferences say).
     const int clicked = view ? view->clickedRow() : -1;
     const LGRRegisterItem clickedItem = clicked >= 0 ? m_currentList->itemAtRow(clicked) : LGRRegisterItem();
-    QString column = view ? view->clickedColumnIdentifier() : QString();
+    QString column = view && m_editingFromDoubleClick ? view->clickedColumnIdentifier() : QString();
     std::shared_ptr<LGRAccountEntry> entry;
-    if (selection.size() == 1 && clickedItem.splitLine) {
+    if (selection.size() == 1 && clickedItem.splitLine && clickedItem.entry == selection.first()) {
         entry = clickedItem.entry;
         m_editSplitLineItemIndex = static_cast<int32_t>(entry->splitLineItems().indexOf(clickedItem.splitLine));
         static const QStringList lineColumns = { "description", "toFrom", "category", "amount" };
@@ -329,6 +331,15 @@ void LGRAccountsDocumentController::selectFirstEntryWithTodaysDate()
 }
 
 // ---- Removal --------------------------------------------------------------------------------------------------------
+
+bool LGRAccountsDocumentController::Entry_DeleteByKey()
+{
+    constexpr int removeEntryTag = 11;
+    if (!LGRValidateMenuItem(LGRMenu::entry, removeEntryTag, QString(), menuValidationState()).enabled)
+        return false;
+    Entry_Delete();
+    return true;
+}
 
 void LGRAccountsDocumentController::Entry_Delete()
 {
@@ -418,10 +429,8 @@ void LGRAccountsDocumentController::Entry_Delete()
         m_entryList->removeEntries(selection);
         AccountBalance_Field_Update();
     } else if (m_currentList == m_reconcileList) {
-        if (reconcileUpdateBalances)
-            reconcileUpdateBalances();
-        if (reconcileSyncInterface)
-            reconcileSyncInterface();
+        Q_EMIT reconcileBalancesNeedUpdate();
+        Q_EMIT reconcileNeedsSync();
         m_reconcileList->removeEntries(selection);
     } else {
         m_currentList->removeEntries(toRemove);
@@ -434,8 +443,7 @@ void LGRAccountsDocumentController::Entry_Delete()
     }
     AccountsList_Redraw();
     Entry_SyncInterface();
-    if (reconcileSyncInterface)
-        reconcileSyncInterface();
+    Q_EMIT reconcileNeedsSync();
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
     noteDocumentChanged();
@@ -539,8 +547,8 @@ void LGRAccountsDocumentController::refreshAfterQuickEdit()
         m_currentList->outlineView()->viewport()->update();
     if (m_currentList == m_entryList)
         AccountBalance_Field_Update();
-    else if (m_currentList == m_reconcileList && reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    else if (m_currentList == m_reconcileList)
+        Q_EMIT reconcileBalancesNeedUpdate();
     AccountsList_Redraw();
     noteDocumentChanged();
 }
@@ -670,8 +678,7 @@ LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() cons
         }
         state.listColumnIdentifiers = m_currentList->columnIdentifiers();
     }
-    if (completeMenuValidationState)
-        completeMenuValidationState(state);
+    Q_EMIT menuValidationStateRequested(state);
     return state;
 }
 
@@ -888,7 +895,7 @@ namespace {
 bool listsEntries(const LGRAccountsDocumentController& controller)
 {
     const int mode = controller.accountModeControl()->selectedSegmentTag();
-    return (mode == 0 || mode == 1) && controller.window() && controller.window()->isVisible();
+    return (mode == LGRRegisterMode::entries || mode == LGRRegisterMode::reconcile) && controller.window() && controller.window()->isVisible();
 }
 
 } // namespace

@@ -331,8 +331,7 @@ bool LGRAccountsDocumentController::pasteFromPasteboard(
     if (account == m_currentAccount && folder == m_currentAccount->folder())
         refreshListAfterEntriesChanged(pasted);
     AccountBalance_Field_Update();
-    if (reconcileUpdateBalances)
-        reconcileUpdateBalances();
+    Q_EMIT reconcileBalancesNeedUpdate();
     AccountsList_Redraw();
     return true;
 }

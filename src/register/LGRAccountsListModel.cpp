@@ -7,9 +7,16 @@
 #include "model/LGRAccount.h"
 #include "register/LGRAccountsDocumentController.h"
 
+#include "interface/controls/LGRTextAttachmentCell.h"
+#include "interface/views/VELMNSImageAdditions.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtMath>
+#include <cmath>
 
 LGRAccountsListModel::LGRAccountsListModel(
     LGRAccountsDocument* document, LGRAccountsDocumentController* controller, QObject* parent)
@@ -137,9 +144,12 @@ QVariant LGRAccountsListModel::data(const QModelIndex& index, int role) const
     }
     const double value = preferences->accountsListBalanceMode() != 0 ? account->todaysBalance() : account->balance();
     switch (role) {
+    case LockedRole:
+        return !account->authenticated();
     case Qt::DisplayRole:
+        // A locked account shows no amount: its cell draws the lock after the space.
         if (!account->authenticated())
-            return QStringLiteral(" \U0001F512");
+            return QStringLiteral(" ");
         return QStringLiteral(" %1").arg(account->currency() ? account->currency()->formatter()->stringFromNumber(value)
                                                              : QString::number(value, 'f', 2));
     case Qt::TextAlignmentRole:
@@ -176,15 +186,30 @@ int LGRAccountsListDelegate::baselineAdjustment(const QModelIndex& index) const
 
 QSize LGRAccountsListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QSize size = VELMListItemDelegate::sizeHint(option, index);
+    QSize size = VELMImageAndTextCell::sizeHint(option, index);
+    // The lock stands after the cell's space, where an amount would be.
+    if (index.data(LGRAccountsListModel::LockedRole).toBool())
+        size.rwidth() += qCeil(VELMNSImageAdditions::imageNamed(QStringLiteral("locksmall")).deviceIndependentSize().width());
     if (m_rowHeight > 0)
         size.setHeight(m_rowHeight);
     return size;
 }
 
+LGRAccountsListDelegate::LGRAccountsListDelegate(QObject* parent)
+    : VELMImageAndTextCell(parent)
+{
+    // Each account's picture, folder or smart folder image in a 40 x 20 box beside the name.
+    setImageSize(QSizeF(40, 20));
+}
+
+QPointF LGRAccountsListDelegate::lockBaselineOffset(int rowHeight, const QImage& lock)
+{
+    return QPointF(0, std::trunc((rowHeight - lock.deviceIndependentSize().height()) * -0.5) + 1);
+}
+
 void LGRAccountsListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
-    VELMListItemDelegate::initStyleOption(option, index);
+    VELMImageAndTextCell::initStyleOption(option, index);
     switch (m_pass) {
     case Pass::Whole:
         break;
@@ -192,29 +217,65 @@ void LGRAccountsListDelegate::initStyleOption(QStyleOptionViewItem* option, cons
         option->text.clear();
         break;
     case Pass::TextOnly:
-        // The icon's room is kept (so the text stays where it was) but nothing is drawn in it, nor behind the text.
-        option->icon = QIcon();
+        // Nothing is drawn behind the text: the first pass drew the row.
         option->backgroundBrush = Qt::NoBrush;
         option->displayAlignment = (option->displayAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         break;
     }
 }
 
+void LGRAccountsListDelegate::drawLock(QPainter* painter, const QRect& cell, int top, const QFont& font) const
+{
+    const QImage lock = VELMNSImageAdditions::imageNamed(QStringLiteral("locksmall"));
+    if (lock.isNull())
+        return;
+    QTextDocument text;
+    text.setDocumentMargin(0);
+    text.setDefaultFont(font);
+    QTextOption right(Qt::AlignRight);
+    right.setWrapMode(QTextOption::NoWrap);
+    text.setDefaultTextOption(right);
+    LGRTextAttachmentCell::registerWithDocument(&text);
+    QTextCursor cursor(&text);
+    QTextCharFormat black;
+    black.setForeground(Qt::black);
+    cursor.insertText(QStringLiteral(" "), black);
+    const int height = m_rowHeight > 0 ? m_rowHeight : cell.height();
+    QTextCharFormat attachment = LGRTextAttachmentCell::attachmentFormat(lock, lockBaselineOffset(height, lock));
+    attachment.setForeground(Qt::black);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), attachment);
+    text.setTextWidth(cell.width());
+    painter->save();
+    painter->setClipRect(cell);
+    painter->translate(cell.left(), top);
+    text.drawContents(painter);
+    painter->restore();
+}
+
 void LGRAccountsListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const bool locked = index.data(LGRAccountsListModel::LockedRole).toBool();
     if (m_rowHeight <= 0) {
-        VELMListItemDelegate::paint(painter, option, index);
+        VELMImageAndTextCell::paint(painter, option, index);
+        if (locked)
+            drawLock(painter, option.rect, option.rect.top(), option.font);
         return;
     }
     m_pass = Pass::AllButText;
-    VELMListItemDelegate::paint(painter, option, index);
+    VELMImageAndTextCell::paint(painter, option, index);
+    const QFont font = index.data(Qt::FontRole).canConvert<QFont>() ? index.data(Qt::FontRole).value<QFont>() : option.font;
+    if (locked) {
+        m_pass = Pass::Whole;
+        drawLock(painter, option.rect, option.rect.top() - baselineAdjustment(index), font);
+        return;
+    }
     m_pass = Pass::TextOnly;
     QStyleOptionViewItem text = option;
     text.rect.setTop(option.rect.top() - baselineAdjustment(index));
     text.state &= ~QStyle::State_HasFocus;
     painter->save();
     painter->setClipRect(option.rect);
-    VELMListItemDelegate::paint(painter, text, index);
+    drawText(painter, text, index);
     painter->restore();
     m_pass = Pass::Whole;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface/views/VELMListViewSupport.h"
+#include "interface/views/VELMImageAndTextCell.h"
 
 #include <QAbstractItemModel>
 #include <memory>
@@ -15,6 +15,9 @@ class LGRAccountsDocumentController;
 class LGRAccountsListModel : public QAbstractItemModel {
     Q_OBJECT
 public:
+    // True for the balance cell of a locked account, which shows the lock image in place of an amount.
+    static constexpr int LockedRole = Qt::UserRole + 30;
+
     LGRAccountsListModel(LGRAccountsDocument* document, LGRAccountsDocumentController* controller, QObject* parent);
 
     // The account of a row; none for the show/hide row and for rows outside the list.
@@ -39,12 +42,15 @@ private:
 
 // Draws the accounts drawer's rows at the height the window gives them, each row's text set below the row's top by
 // the baseline adjustment the window computed for the row's font (negated: the adjustment moves text up) rather than
-// centred by the style, so names and balances sit where the fonts' measured heights put them. Icons stay centred.
-// Until the window gives a height the rows draw as any list's.
-class LGRAccountsListDelegate : public VELMListItemDelegate {
+// centred by the style, so names and balances sit where the fonts' measured heights put them. Each account's picture
+// sits in a 40 x 20 box beside its name, centred in the row; a locked account's balance is the lock image, inline after
+// a space. Until the window gives a height the rows draw as any list's.
+class LGRAccountsListDelegate : public VELMImageAndTextCell {
     Q_OBJECT
 public:
-    using VELMListItemDelegate::VELMListItemDelegate;
+    explicit LGRAccountsListDelegate(QObject* parent = nullptr);
+    // Where the lock sits from the baseline for a row height: half the room the image leaves, below, less a point.
+    static QPointF lockBaselineOffset(int rowHeight, const QImage& lock);
 
     void setRowHeight(int height) { m_rowHeight = height; }
     int rowHeight() const { return m_rowHeight; }
@@ -63,6 +69,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    // The lock after a space, right-aligned in the cell, its line's top at `top`.
+    void drawLock(QPainter* painter, const QRect& cell, int top, const QFont& font) const;
     // A row is drawn twice once the window has sized the rows: everything but the text, then the text alone at its
     // offset.
     enum class Pass { Whole, AllButText, TextOnly };

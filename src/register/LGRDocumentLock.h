@@ -50,7 +50,7 @@ public:
     void resetPasswords_Button();
     void resetPasswords();
     // Clears every password of the document when the response is right for the challenge of
-    // passwordResetChallengeDate: YES when it was, NO (nothing changed) otherwise.
+    // passwordResetChallengeDate: true when it was, false (nothing changed) otherwise.
     bool resetPasswords(const QString& response);
     void setPasswordResetChallengeDate(int32_t date) { m_challengeDate = date; }
     int32_t passwordResetChallengeDate() const { return m_challengeDate; }

@@ -19,7 +19,7 @@ struct LGRDuplicateCategoryResult {
     int groupsFound = 0; // collision groups of either kind
     int categoriesMerged = 0; // members merged away (their identities now stand for the survivors')
     bool asked = false; // the question was put to the user
-    bool stored = true; // NO: the write failed, memory and database are as before the run
+    bool stored = true; // false: the write failed, memory and database are as before the run
 };
 
 // The whole run on the document, between raising and lowering its save/sync gate. Every re-pointed entry, split line

@@ -83,12 +83,6 @@ std::optional<QString> text(const QVariant& value, int limit)
     return string;
 }
 
-// A number as a property list holds one; a boolean is not an amount.
-bool isNumber(const QVariant& value)
-{
-    return LGRModelSupport::isNumber(value) && value.metaType().id() != QMetaType::Bool;
-}
-
 bool isInteger(const QVariant& value)
 {
     switch (value.metaType().id()) {
@@ -104,7 +98,7 @@ bool isInteger(const QVariant& value)
 
 std::optional<double> amount(const QVariant& value)
 {
-    if (!isNumber(value))
+    if (!LWPropertyList::isNumber(value))
         return std::nullopt;
     const double number = value.toDouble();
     if (!std::isfinite(number) || std::fabs(number) > maximumAmount)

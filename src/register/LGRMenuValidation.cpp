@@ -1,6 +1,8 @@
 #include "register/LGRMenuValidation.h"
 
 #include "foundation/QKRounding.h"
+#include "register/LGRRegisterColumn.h"
+#include "register/LGRRegisterMode.h"
 
 #include <QCoreApplication>
 #include <array>
@@ -38,7 +40,7 @@ bool allView(const State& s)
 // A register list is shown: entries or reconcile of an account, or the all-accounts entries.
 bool listState(const State& s)
 {
-    return (singleView(s) && (s.mode == 0 || s.mode == 1)) || (allView(s) && s.mode == 10);
+    return (singleView(s) && (s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile)) || (allView(s) && s.mode == LGRRegisterMode::allAccountsEntries);
 }
 
 // The title of a Mark item: the opposite of the flag when every selected entry carries it.
@@ -121,7 +123,7 @@ Result entryMenu(int tag, const State& s)
     case 33:
         return enabledIf(s.key && list);
     case 34:
-        return enabledIf(s.key && selected == 1 && singleView(s) && (s.mode == 0 || s.mode == 1));
+        return enabledIf(s.key && selected == 1 && singleView(s) && (s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile));
     case 41:
         return Result { s.key && selected >= 1 && list && someUnreconciled,
             markTitle(s, s.selectedResolvedCount, "As Unresolved", "As Resolved") };
@@ -164,9 +166,9 @@ Result columnsMenu(int tag, const State& s)
     if (!s.key)
         return enabledIf(false);
     if (singleView(s))
-        return enabledIf((s.mode == 0 || s.mode == 1) && s.account);
+        return enabledIf((s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile) && s.account);
     if (allView(s))
-        return enabledIf(s.mode == 10 && tag != 7); // the all-accounts list has no running balance
+        return enabledIf(s.mode == LGRRegisterMode::allAccountsEntries && tag != 7); // the all-accounts list has no running balance
     return enabledIf(false);
 }
 
@@ -176,9 +178,9 @@ Result sortByMenu(int tag, const State& s)
         return enabledIf(false);
     bool viewOk = false;
     if (singleView(s))
-        viewOk = (s.mode == 0 || s.mode == 1) && s.account;
+        viewOk = (s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile) && s.account;
     else if (allView(s))
-        viewOk = s.mode == 10;
+        viewOk = s.mode == LGRRegisterMode::allAccountsEntries;
     const QString identifier = LGRMenuColumnIdentifierForTag(tag);
     return enabledIf(viewOk && !identifier.isEmpty() && s.listColumnIdentifiers.contains(identifier));
 }
@@ -197,14 +199,14 @@ Result fileMenu(int tag, const State& s)
         return enabledIf(true);
     case 21:
         if (singleView(s)) {
-            if (!s.account || s.mode == 2)
+            if (!s.account || s.mode == LGRRegisterMode::schedules)
                 return enabledIf(false);
-            if ((s.mode == 0 || s.mode == 1) && s.listEntryCount < 1)
+            if ((s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile) && s.listEntryCount < 1)
                 return enabledIf(false);
             return enabledIf(s.key);
         }
         if (allView(s)) {
-            if (s.mode == 10 && s.listEntryCount < 1)
+            if (s.mode == LGRRegisterMode::allAccountsEntries && s.listEntryCount < 1)
                 return enabledIf(false);
             return enabledIf(s.key);
         }
@@ -212,7 +214,7 @@ Result fileMenu(int tag, const State& s)
     case 22:
         return enabledIf(!s.modal && singleView(s) && s.account && s.key && s.canPrintChecks);
     case 23:
-        return enabledIf(!s.modal && singleView(s) && (s.mode == 0 || s.mode == 1) && s.account && s.key
+        return enabledIf(!s.modal && singleView(s) && (s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile) && s.account && s.key
             && s.canPrintChecksFromSelection);
     case 30:
     case 40:
@@ -246,7 +248,7 @@ Result reconcileMenu(const QString& title, const State& s)
 
 Result scheduleMenu(int tag, const State& s)
 {
-    const bool scheduleList = s.account && singleView(s) && s.mode == 2 && s.accountScheduleCount > 0 && s.key;
+    const bool scheduleList = s.account && singleView(s) && s.mode == LGRRegisterMode::schedules && s.accountScheduleCount > 0 && s.key;
     switch (tag) {
     case 0:
     case 1:
@@ -284,12 +286,12 @@ Result summaryMenu(int tag, const State& s)
     if (singleView(s)) {
         if (tag == 0)
             return enabledIf(s.key && s.account);
-        return enabledIf(s.key && s.account && s.mode == 3 && s.hasSelectedSummary);
+        return enabledIf(s.key && s.account && s.mode == LGRRegisterMode::summary && s.hasSelectedSummary);
     }
     if (allView(s)) {
         if (tag == 0)
             return enabledIf(s.key);
-        return enabledIf(s.key && s.mode == 11 && s.hasSelectedSummary);
+        return enabledIf(s.key && s.mode == LGRRegisterMode::allAccountsSummary && s.hasSelectedSummary);
     }
     return enabledIf(false);
 }
@@ -298,17 +300,14 @@ Result summaryMenu(int tag, const State& s)
 
 QString LGRMenuColumnIdentifierForTag(int tag)
 {
-    static const std::array<const char*, 15> identifiers { "date", "check", "type", "description", "toFrom", "cleared",
-        "amount", "balance", "category", "taxDeductible", "notes", "deposit", "debit", "dateCreated", "dateModified" };
-    if (tag < 0 || tag >= int(identifiers.size()))
-        return QString();
-    return QString::fromLatin1(identifiers[size_t(tag)]);
+    const std::optional<LGRRegisterColumn> column = LGRRegisterColumnOfMenuTag(tag);
+    return column ? LGRRegisterColumnIdentifier(*column) : QString();
 }
 
 LGRMenuItemValidation LGRValidateMenuItem(LGRMenu menu, int tag, const QString& title, const LGRMenuValidationState& s)
 {
     // While the document loads or is reopened after a sync nothing may act on it, not even the Window and dock menus.
-    if (s.openingState != 1)
+    if (s.openingState != LGROpeningState::Open)
         return enabledIf(false);
     switch (menu) {
     case LGRMenu::window:
@@ -335,7 +334,7 @@ LGRMenuItemValidation LGRValidateMenuItem(LGRMenu menu, int tag, const QString& 
     case LGRMenu::viewSearchOptions:
         return enabledIf(s.key && listState(s));
     case LGRMenu::entryTypes:
-        return enabledIf(s.key && s.account && singleView(s) && (s.mode == 0 || s.mode == 1));
+        return enabledIf(s.key && s.account && singleView(s) && (s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile));
     case LGRMenu::entryCategories:
         return enabledIf(s.key && listState(s) && (!singleView(s) || s.account) && s.listSelectionCount > 0);
     case LGRMenu::file:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/LGROpeningState.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -44,7 +46,7 @@ enum class LGRDrawerState { closed, opening, open, closing };
 // Everything menu validation reads. The window fills it from its controls, lists and document each time a menu opens
 // or a shortcut is about to fire; validation never changes it.
 struct LGRMenuValidationState {
-    int32_t openingState = 0; // the document's: 1 is loaded and ready, anything else disables every item
+    LGROpeningState openingState = LGROpeningState::Opening; // anything but Open disables every item
     bool key = false; // the register window is the application's active window
     bool modal = false; // an application-modal window is up
     bool sheet = false; // a sheet is attached to the register window
@@ -62,7 +64,7 @@ struct LGRMenuValidationState {
     bool hasSelectedSummary = false; // the account's in the account's register, the document's in all accounts
 
     LGRRegisterView view = LGRRegisterView::none;
-    int mode = -1; // the selected segment's tag: 0 to 3 for an account, 10 or 11 for all accounts
+    int mode = -1; // the selected segment's tag (LGRRegisterMode)
 
     // The current register list.
     int listEntryCount = 0; // entries it shows

@@ -138,12 +138,10 @@ void LGRRegisterEntrySheets::reconcileDidChangeEntries(bool)
 
 void LGRRegisterEntrySheets::scheduleSheetWillOpen()
 {
-    if (scheduleSheetOpening)
-        scheduleSheetOpening();
+    Q_EMIT scheduleSheetOpening();
 }
 
 void LGRRegisterEntrySheets::scheduleSheetDidStoreSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule)
 {
-    if (scheduleDidStore)
-        scheduleDidStore(schedule);
+    Q_EMIT scheduleDidStore(schedule);
 }

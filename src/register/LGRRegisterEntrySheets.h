@@ -36,9 +36,10 @@ public:
     void scheduleSheetWillOpen() override;
     void scheduleSheetDidStoreSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule) override;
 
-    // What the window adds when a schedule sheet opens and when one stored its schedule.
-    std::function<void()> scheduleSheetOpening;
-    std::function<void(const std::shared_ptr<LGRAccountSchedule>& schedule)> scheduleDidStore;
+Q_SIGNALS:
+    // A schedule sheet is about to open, or one stored its schedule: the window shows the schedules tab and its list.
+    void scheduleSheetOpening();
+    void scheduleDidStore(const std::shared_ptr<LGRAccountSchedule>& schedule);
 
 private:
     // Gives the focus to the sheet's field the command asked for: a column's identifier ("date", "amount", "type",

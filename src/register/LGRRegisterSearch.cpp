@@ -483,8 +483,7 @@ void LGRRegisterSearch::searchWith(const std::shared_ptr<LGRFilter>& filter)
     keepPreFilterSelection();
     list->setEntries(filteredWith(*m_controller.currentAccount(), filter.get()));
     m_controller.Entry_SyncInterface();
-    if (m_controller.reconcileSyncInterface)
-        m_controller.reconcileSyncInterface();
+    Q_EMIT m_controller.reconcileNeedsSync();
     if (isEntryList(list))
         m_controller.AccountBalance_Field_Update();
     writeFilterSettings();

@@ -6,7 +6,10 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRMenuValidation.h"
 #include "register/LGRMenuValidator.h"
+#include "register/LGRRegisterColumn.h"
+#include "register/LGRRegisterMode.h"
 #include "register/LGRRegisterSearch.h"
 
 #include <QAction>
@@ -16,9 +19,6 @@
 #include <QStackedWidget>
 
 namespace {
-
-const QStringList columnTags = { "date", "check", "type", "description", "toFrom", "cleared", "amount", "balance",
-    "category", "taxDeductible", "notes", "deposit", "debit", "dateCreated", "dateModified" };
 
 // The order in which the Sort By submenu looks the sorted column up.
 const QStringList sortOrder = { "date", "check", "cleared", "type", "description", "toFrom", "amount", "debit",
@@ -44,7 +44,7 @@ LGRRegisterViewMenu::LGRRegisterViewMenu(LGRAccountsDocumentController& controll
 
 QString LGRRegisterViewMenu::identifierOfTag(int tag)
 {
-    return tag >= 0 && tag < columnTags.size() ? columnTags[tag] : QString();
+    return LGRMenuColumnIdentifierForTag(tag);
 }
 
 void LGRRegisterViewMenu::populate(QMenu* menu)
@@ -60,8 +60,8 @@ void LGRRegisterViewMenu::populate(QMenu* menu)
     menu->addSeparator();
     m_columns = menu->addMenu(tr("Columns"));
     m_sortBy = menu->addMenu(tr("Sort By"));
-    for (int tag = 0; tag < columnTags.size(); ++tag) {
-        const QString title = LGRAccountEntryOutlineViewController::titleForColumnIdentifier(columnTags[tag]);
+    for (int tag = 0; LGRRegisterColumnOfMenuTag(tag); ++tag) {
+        const QString title = LGRAccountEntryOutlineViewController::titleForColumnIdentifier(identifierOfTag(tag));
         act(addItem(m_columns, title, tag, true), &LGRRegisterViewMenu::viewMenu_Columns);
         act(addItem(m_sortBy, title, tag, true), &LGRRegisterViewMenu::viewMenu_SortBy);
     }
@@ -103,7 +103,9 @@ void LGRRegisterViewMenu::populate(QMenu* menu)
 
 int LGRRegisterViewMenu::modeTag() const
 {
-    if (m_controller.currentOutlineViewController() == m_controller.allAccountsOutlineViewController())
+    // No list shown at all (the schedules or a summary) is no all-accounts list, even before that list was ever made.
+    const auto* current = m_controller.currentOutlineViewController();
+    if (current && current == m_controller.allAccountsOutlineViewController())
         return -1;
     return m_controller.mainTabView() ? m_controller.mainTabView()->currentIndex() : 0;
 }
@@ -200,7 +202,7 @@ void LGRRegisterViewMenu::ViewMenu_Columns_Populate()
     for (QAction* item : m_columns->actions()) {
         if (!item->isCheckable())
             continue;
-        const bool registerList = mode == -1 || mode == 0 || mode == 1;
+        const bool registerList = mode == -1 || mode == LGRRegisterMode::entries || mode == LGRRegisterMode::reconcile;
         item->setChecked(registerList && list && list->showsColumn(identifierOfTag(item->data().toInt())));
     }
 }
@@ -212,11 +214,12 @@ void LGRRegisterViewMenu::ViewMenu_SortBy_Populate()
     for (QAction* item : m_sortBy->actions())
         item->setChecked(false);
     const int mode = modeTag();
-    if (mode != 0 && mode != 1)
+    if (mode != LGRRegisterMode::entries && mode != LGRRegisterMode::reconcile)
         return;
     LGRAccountEntryOutlineViewController* list = m_controller.currentOutlineViewController();
     const QString sorted = list ? list->highlightedColumnIdentifier() : QString();
-    const int tag = sortOrder.contains(sorted) ? int(columnTags.indexOf(sorted)) : 14;
+    const int tag = sortOrder.contains(sorted) ? static_cast<int>(*LGRRegisterColumnOf(sorted))
+                                               : static_cast<int>(LGRRegisterColumn::dateModified);
     for (QAction* item : m_sortBy->actions())
         if (item->data().toInt() == tag)
             item->setChecked(true);
@@ -255,9 +258,9 @@ void LGRRegisterViewMenu::setExpandedForEntries(bool expand)
     const int mode = modeTag();
     if (mode == -1)
         list = m_controller.allAccountsOutlineViewController();
-    else if (mode == 0)
+    else if (mode == LGRRegisterMode::entries)
         list = m_controller.entryOutlineViewController();
-    else if (mode == 1)
+    else if (mode == LGRRegisterMode::reconcile)
         list = m_controller.reconcileOutlineViewController();
     LGRAccountEntryOutlineView* view = list ? list->outlineView() : nullptr;
     if (!view)

@@ -139,7 +139,7 @@ void LGRRegisterViewState::storeAllAccountsPreferences()
 {
     LGRAccountEntryOutlineViewController* list = m_controller.allAccountsOutlineViewController();
     LGRAccountsDocument* document = m_controller.document();
-    if (!list || !document || document->openingState() != 1)
+    if (!list || !document || document->openingState() != LGROpeningState::Open)
         return;
     // The sort the user chose lives in the list's own record; the document's copy is brought up to it first.
     if (const auto live = list->accountPreferences())

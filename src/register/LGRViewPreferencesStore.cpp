@@ -93,7 +93,7 @@ bool LGRViewPreferencesStore::saveIfNecessary()
 
 void LGRViewPreferencesStore::storeAccountPreferences(const UIID& account, const LGRAccountViewSnapshot& view)
 {
-    if (document.openingState() != 1)
+    if (document.openingState() != LGROpeningState::Open)
         return;
     LGRAccountPreferences record = inMemoryRecord(document, account);
     storeEntryTable(record, kEntry, view.entry, LGRViewColumnWidths::real);
@@ -112,7 +112,7 @@ void LGRViewPreferencesStore::storeAccountPreferences(const UIID& account, const
 
 void LGRViewPreferencesStore::storeAllAccountsPreferences(const LGRViewTableSnapshot& allAccounts, bool displayExpanded)
 {
-    if (document.openingState() != 1)
+    if (document.openingState() != LGROpeningState::Open)
         return;
     const UIID allAccountsIdee { 0, 0 };
     LGRAccountPreferences record = inMemoryRecord(document, allAccountsIdee);

@@ -38,10 +38,10 @@ QString tr(const char* text)
 
 QString threadDescription()
 {
-    return QStringLiteral("%1 (%2)")
+    return QStringLiteral("(thread %1, %2)")
         .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16)
-        .arg(QThread::currentThread() == QCoreApplication::instance()->thread() ? QStringLiteral("YES")
-                                                                                : QStringLiteral("NO"));
+        .arg(QThread::currentThread() == QCoreApplication::instance()->thread() ? QStringLiteral("the main thread")
+                                                                                : QStringLiteral("a worker thread"));
 }
 
 QString newMergeTemporaryPath()
@@ -77,11 +77,14 @@ std::optional<int> mergeIfNecessary(
         results.workingDatabaseTempFilePath, other, options);
     if (merged == LGRMergeResult::Completed)
         return necessity;
-    results.error = MergeFailed;
-    results.errors = QKErrors::errors();
-    if (merged == LGRMergeResult::Cancelled)
+    if (merged == LGRMergeResult::Cancelled) {
+        results.error = MergeCancelled;
         QKLog(QStringLiteral("Merge cancelled for sync %1: another save or sync has been initiated since it began.")
                   .arg(results.saveOrSyncID));
+        return std::nullopt;
+    }
+    results.error = MergeFailed;
+    results.errors = QKErrors::errors();
     return std::nullopt;
 }
 
@@ -154,8 +157,7 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
     const QString& packagePath, const QString& workingPath, LGRSaveSyncGate& gate)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                             "_preSyncActualDatabaseWithWorkingDatabase] %1")
+        QKLog(QStringLiteral("Preparing the package's database for a background save %1")
                   .arg(threadDescription()));
     QKInvisibleErrorScope scope; // also closes the scope below on every way out
     QKErrors::beginErrorScopeDetails(QStringLiteral("presyncingAccountsDocument"));
@@ -199,8 +201,7 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
     results.workingDatabaseFileModificationDate = *after;
     results.saveOrSyncID = gate.nextSaveOrSyncID();
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("finished -[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                             "_preSyncActualDatabaseWithWorkingDatabase]"));
+        QKLog(QStringLiteral("Finished preparing the package's database for a background save"));
     return results;
 }
 
@@ -208,8 +209,7 @@ void syncActualDatabaseWithWorkingDatabase(
     LGRAccountsDocumentSyncResults& results, const QString& packagePath, std::shared_ptr<LGRSaveSyncGate> gate)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                             "_syncActualDatabaseWithWorkingDatabase:] %1")
+        QKLog(QStringLiteral("Merging the working copy into the package's database %1")
                   .arg(threadDescription()));
     {
         std::function<void()> hook;
@@ -276,8 +276,7 @@ void syncActualDatabaseWithWorkingDatabase(
         return;
     results.reopenDocument = reopen || (*necessity & LGRModificationRecords::SyncDatabaseModified);
     if (LGRLoggingMode >= LGRLogging::All)
-        QKLog(QStringLiteral("finished -[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                             "_syncActualDatabaseWithWorkingDatabase:]"));
+        QKLog(QStringLiteral("Finished merging the working copy into the package's database"));
 }
 
 bool placeResultsAndResolveConflicts(const LGRAccountsDocumentSyncResults& results, const QString& packagePath,

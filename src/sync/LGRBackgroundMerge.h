@@ -48,6 +48,9 @@ enum : int32_t {
     NewerDataVersion = 2,
     NewerConflictCopy = 3,
     CopyFailed = 4,
+    // A newer edit or save made the run's id stale while it merged: nothing failed, nothing was collected, and the
+    // run that follows merges again with everything.
+    MergeCancelled = 5,
 };
 
 // The necessity test between two files (the first is the working side). A side whose stamps cannot be read counts
@@ -83,7 +86,7 @@ void syncActualDatabaseWithWorkingDatabase(
 
 // The last staleness checks and the installation: the merged copy is renamed over the working copy in one step, the
 // working copy then replaces the package database, and the conflict copies folded in are deleted when they are
-// unchanged. The caller has closed its connection to the working copy. YES when installed; on NO the reason is
+// unchanged. The caller has closed its connection to the working copy. true when installed; on false the reason is
 // collected. keepTemporaryCopy tells whether the merged copy must be kept because the working copy may need it.
 bool placeResultsAndResolveConflicts(const LGRAccountsDocumentSyncResults& results, const QString& packagePath,
     const QString& workingPath, const LGRSaveSyncGate& gate, bool& keepTemporaryCopy);

@@ -27,7 +27,7 @@ using LGRSelectedIdeesRewrite = std::function<std::optional<QByteArray>(
 struct LGRMergeOptions {
     // The run's save-or-sync id; 1 or more makes the run cancellable through saveOrSyncShouldContinue.
     int32_t saveOrSyncID = -1;
-    // Asked with the id at the run's checkpoints; NO cancels the run.
+    // Asked with the id at the run's checkpoints; false cancels the run.
     std::function<bool(int32_t saveOrSyncID)> saveOrSyncShouldContinue;
     // Both paths are scratch copies that the caller made for this run and throws away unless it completed: the run
     // then merges into the target and rewrites the source where they are, without private copies of its own. A
@@ -65,7 +65,7 @@ LGRMergeResult syncDatabaseAtPathWithDatabaseAtPathOptions(
 sqlite3* openDatabaseAtPathAndAttachDatabaseAtPathWithAttachedDatabaseName(
     const QString& path, const QString& attachedPath, const char* schemaName);
 
-// Detaches the schema and closes the connection; YES only when both succeeded. The connection is closed in either
+// Detaches the schema and closes the connection; true only when both succeeded. The connection is closed in either
 // case (statements still open on it are finalized first).
 bool detachDatabaseNamedAndCloseDatabase(const char* schemaName, sqlite3* db);
 

@@ -44,10 +44,10 @@ QString trSaving(const char* text)
 QString threadTrace(const char* operation)
 {
     const bool main = QThread::currentThread() == QCoreApplication::instance()->thread();
-    return QStringLiteral("%1 %2 (%3)")
+    return QStringLiteral("%1 (thread %2, %3)")
         .arg(QLatin1String(operation))
         .arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16)
-        .arg(main ? QStringLiteral("YES") : QStringLiteral("NO"));
+        .arg(main ? QStringLiteral("the main thread") : QStringLiteral("a worker thread"));
 }
 
 void addCoordinationError(const QString& packagePath, const QKError& error)
@@ -174,7 +174,7 @@ double LGRDocumentSaving::workingDatabaseModifiedDate(bool& known) const
 void LGRDocumentSaving::saveTimer()
 {
     if (LGRLoggingMode >= LGRLogging::All)
-        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) saveTimer]"));
+        QKLog(threadTrace("The autosave timer fired"));
     disarmAutosave();
     if (!canSaveNow()) {
         if (LGRLoggingMode >= LGRLogging::All)
@@ -225,7 +225,7 @@ void LGRDocumentSaving::updateLastModifiedDate()
 bool LGRDocumentSaving::savePrep()
 {
     if (LGRLoggingMode >= LGRLogging::All)
-        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) savePrep]"));
+        QKLog(threadTrace("Preparing a save"));
     const QString package = m_document.fileURLPath();
     if (package.isEmpty()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("fileDoesNotExist"), LGRDatabaseCopies::fileDetails(package));
@@ -262,7 +262,7 @@ bool LGRDocumentSaving::savePrep()
 void LGRDocumentSaving::saveInBackground()
 {
     if (LGRLoggingMode >= LGRLogging::All)
-        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) saveInBackground]"));
+        QKLog(threadTrace("Starting a save in the background"));
     // The explicit save is never cancelled from here: its worker finishes first.
     if (m_savingThreaded) {
         LWDelayedCalls::perform(
@@ -324,7 +324,7 @@ void LGRDocumentSaving::saveInBackground()
 bool LGRDocumentSaving::save()
 {
     if (LGRLoggingMode >= LGRLogging::All)
-        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) save]"));
+        QKLog(threadTrace("Saving"));
     QKErrors::removeAllErrors();
     QKInvisibleErrorScope scope;
     QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
@@ -367,12 +367,14 @@ bool LGRDocumentSaving::save()
                     return;
                 gate->setSaveOrSyncID(results->saveOrSyncID);
                 LGRBackgroundMerge::syncActualDatabaseWithWorkingDatabase(*results, package, gate);
-                if (results->error != 0) {
+                if (results->error != 0 && results->error != LGRBackgroundMerge::MergeCancelled) {
                     state->failedMerge = *results;
                     LGRBackgroundMerge::removeTemporaryFiles(*results);
                     return;
                 }
-                if (!gate->saveOrSyncShouldContinue(results->saveOrSyncID)) {
+                // A save asked for is not done when another run replaced its merge: that is said, not left blank.
+                if (results->error == LGRBackgroundMerge::MergeCancelled
+                    || !gate->saveOrSyncShouldContinue(results->saveOrSyncID)) {
                     QKErrors::addErrorNamedDetails(QStringLiteral("unableToSaveNewerSyncInProgress"),
                         QStringLiteral("%1:  %2").arg(trSaving("Document"), package));
                     LGRBackgroundMerge::removeTemporaryFiles(*results);
@@ -430,7 +432,7 @@ bool LGRDocumentSaving::save()
             reloadDocumentInPlace();
     }
     if (LGRLoggingMode >= LGRLogging::All)
-        QKLog(threadTrace("finished -[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) save]"));
+        QKLog(threadTrace("Finished saving"));
     return state->result;
 }
 
@@ -477,8 +479,7 @@ void LGRDocumentSaving::completedInBackground(
 bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGRAccountsDocumentSyncResults& results)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(threadTrace("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) "
-                          "_syncActualDatabaseWithWorkingDatabaseCompletedWorker:]"));
+        QKLog(threadTrace("Installing the results of a background save"));
     if (results.error != 0) {
         LGRBackgroundMerge::removeTemporaryFiles(results);
         handleError(results);
@@ -499,7 +500,7 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
         if (installed)
             match = LGRPackageMatch::now(LGRAccountsDocument::packageDatabasePath(package), working);
     };
-    if (m_document.openingState() == 1) {
+    if (m_document.openingState() == LGROpeningState::Open) {
         QKError error;
         if (!LGRFileCoordination::coordinateWritingItemAtPath(package, place, &error))
             addCoordinationError(package, error);
@@ -529,11 +530,11 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
 
 void LGRDocumentSaving::reloadDocumentInPlace()
 {
-    const int32_t state = m_document.openingState();
-    m_document.setOpeningState(2);
+    const LGROpeningState state = m_document.openingState();
+    m_document.setOpeningState(LGROpeningState::Reloading);
     if (!m_document.loadAccountsData())
         QKErrors::displayErrorsForParentWindow(nullptr);
-    m_document.setOpeningState(state == 2 ? 1 : state);
+    m_document.setOpeningState(state == LGROpeningState::Reloading ? LGROpeningState::Open : state);
 }
 
 void LGRDocumentSaving::syncInBackground()
@@ -547,7 +548,7 @@ void LGRDocumentSaving::syncInBackground()
         return;
     }
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("-[LGRAccountsDocument(LGRAccountsDocumentSharedAdditions) _syncInBackground]"));
+        QKLog(QStringLiteral("Starting a background sync of the working copy into the package."));
     QKErrors::removeAllErrors();
     bool completed = false;
     {
@@ -661,6 +662,9 @@ void LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& result
         askUserAboutDatabaseModifiedByNewerVersion(trSaving(
             "A version of the document \"%1\" waiting to sync has been modified by a newer version of %2 and can't "
             "be synced.  The document will be closed."));
+        break;
+    case LGRBackgroundMerge::MergeCancelled:
+        // The newer run that replaced this one saves what it would have; there is nothing to show.
         break;
     case LGRBackgroundMerge::CopyFailed: {
         QKErrors::removeAllErrors();

@@ -92,12 +92,12 @@ public:
     void stopPresenting();
     bool isDeleting() const { return m_isDeleting; }
     void syncInBackground();
-    // The completion run at once on the calling thread (the synchronous routes). YES when the results were installed.
+    // The completion run at once on the calling thread (the synchronous routes). true when the results were installed.
     bool syncActualDatabaseWithWorkingDatabaseCompleted(const LGRAccountsDocumentSyncResults& results);
     bool isClosingAbnormally() const { return m_isClosingAbnormally; }
 
     // ---- The platform's save to a location ----
-    // Makes a package at the path, takes it as the document's location and brings the working copy into it. NO when
+    // Makes a package at the path, takes it as the document's location and brings the working copy into it. false when
     // the location cannot be written (permission alert), the package cannot be made, it holds a database of a newer
     // version (alert), or the merge into it failed.
     bool writeToPath(const QString& packagePath);
@@ -105,8 +105,8 @@ public:
     // (the checks and alerts, the stamp, closing its connection, the scratch copies) happens here before the worker
     // starts; the worker gets paths only and opens its own connections; the results come back to this thread through
     // the event loop and are installed once the gate is open. While an edit holds the gate or another save or merge
-    // runs, it waits its turn. finished, when given, is called on this thread once it is over: YES only when the
-    // document's database is in the package; NO for a failure, and for a run that an edit or a newer save made stale.
+    // runs, it waits its turn. finished, when given, is called on this thread once it is over: true only when the
+    // document's database is in the package; false for a failure, and for a run that an edit or a newer save made stale.
     void writeToPathInBackground(const QString& packagePath, std::function<void(bool saved)> finished = {});
 
     // The default reopen after a merge brought changes in: the document reloads its lists from the working copy.

@@ -109,7 +109,7 @@ bool syncWithDocumentAtPath(
 void workingDatabaseSync(LGRDocumentSaving& saving, std::function<void(bool saved)> finished)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("-[LGRAccountsDocumentController workingDatabaseSync:]"));
+        QKLog(QStringLiteral("Syncing the working copy with the package."));
     const QString package = saving.document().fileURLPath();
     if (package.isEmpty()) {
         // A document never saved has no package to bring its working copy into; choosing one is the Save command's.

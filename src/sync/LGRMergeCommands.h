@@ -12,7 +12,7 @@ class LGRDocumentUserInterface;
 // when the merge completed. None of these reloads the document: callers that need the merged data in memory reload.
 namespace LGRMergeCommands {
 
-// Merges the database at path into the document's working copy (`syncWithDatabaseAtPath:`). YES on success; NO
+// Merges the database at path into the document's working copy (`syncWithDatabaseAtPath:`). true on success; false
 // with the errors collected, the working copy then untouched (closed; it reopens on its next use).
 bool syncWithDatabaseAtPath(LGRAccountsDocument& document, const QString& path);
 
@@ -25,7 +25,7 @@ bool syncWithDatabaseAtPathReopenDocument(
 bool syncWithSelf(LGRAccountsDocument& document, const std::function<void()>& reopenDocument);
 
 // Merges another accounts document the user chooses in an open panel into this one (`syncWithDocument`), then
-// reloads through reopenDocument (the register window's reload, which also closes and reopens its window). NO when
+// reloads through reopenDocument (the register window's reload, which also closes and reopens its window). false when
 // the user cancels, when the chosen package holds no "Accounts.db" (no message), or when the merge failed (errors
 // collected). Before the merge the document's location is remembered as the last document, so that the reload, and
 // the next start, find it.
@@ -39,8 +39,8 @@ bool syncWithDocumentAtPath(
 // Brings the working copy into the document's own package without holding up the caller (`workingDatabaseSync:`):
 // the steps on the document run now, the copy or merge on a worker thread, the installation back on this thread
 // (see LGRDocumentSaving::writeToPathInBackground). Answers at once; finished, when given, is called on this thread
-// with YES only when the package holds the working copy's data. Failures are shown as every background save shows
-// them; a run made stale by an edit or a newer save is not shown (that save brings everything in) but answers NO.
+// with true only when the package holds the working copy's data. Failures are shown as every background save shows
+// them; a run made stale by an edit or a newer save is not shown (that save brings everything in) but answers false.
 void workingDatabaseSync(LGRDocumentSaving& saving, std::function<void(bool saved)> finished = {});
 
 } // namespace LGRMergeCommands

@@ -83,7 +83,7 @@ public:
     sqlite3* db() const { return m_db; }
     const LGRMergeOptions& options() const { return m_options; }
 
-    // Asks whether the run may go on; the first NO marks it cancelled for good.
+    // Asks whether the run may go on; the first false marks it cancelled for good.
     bool shouldContinue();
     bool isCancelled() const { return m_cancelled; }
 

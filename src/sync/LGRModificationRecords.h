@@ -31,7 +31,7 @@ std::optional<LGRModificationData> loadModificationDataFromDatabaseAtPath(const 
 
 // Replaces this installation's stamp (rows of the same client in any letter case go) inside the savepoint
 // "writeModificationData". A lastModifiedDate of 0 means "not edited since opening": nothing is written and the
-// answer is YES. NO on failure (errors collected; the caller may repair the file and try again).
+// answer is true. false on failure (errors collected; the caller may repair the file and try again).
 bool writeModificationDataToSQLite3(sqlite3* db, const QString& uniqueID, double lastModifiedDate);
 
 // The necessity test on two lists: 0 when no merge is needed, else the bits above. Logs why a merge is needed.

@@ -29,7 +29,7 @@ bool makePeerDatabase(const QString& mergedCopyPath, const QString& peerDatabase
 // Listening peer. The received final data replaces the working copy only when it is a whole document database of
 // this program's data version that is still this document (its `general.documentID` is ownDocumentID) and still
 // knows this opening's creator (ownCreator, 16 bytes; empty skips that check), and only by a rename. The received
-// file is consumed on success. NO with errors collected otherwise; the working copy is then untouched.
+// file is consumed on success. false with errors collected otherwise; the working copy is then untouched.
 bool installFinalData(const QString& receivedPath, const QString& workingCopyPath, const QString& ownDocumentID,
     const QByteArray& ownCreator);
 

@@ -34,7 +34,7 @@ public:
     explicit LGRSyncDevices(QObject* parent = nullptr);
     ~LGRSyncDevices() override;
 
-    // Reads the open document's synced documents and data version. NO (errors collected) when a statement failed;
+    // Reads the open document's synced documents and data version. false (errors collected) when a statement failed;
     // what was read stays.
     bool setDatabase(sqlite3* db);
     void setDataVersion(int32_t version) { m_dataVersion = version; }
@@ -45,7 +45,7 @@ public:
     void setComputer(const QString& name, const QByteArray& iconPNG = QByteArray());
     static QByteArray shippedComputerIcon();
 
-    // Starts finding computers and publishing this one's picture; NO when the discovery daemon cannot be reached.
+    // Starts finding computers and publishing this one's picture; false when the discovery daemon cannot be reached.
     bool start();
     void stop();
     bool isBrowsing() const { return m_browsing; }

@@ -80,7 +80,7 @@ struct Watched {
             DNSServiceRefDeallocate(ref);
         ref = nullptr;
     }
-    // Watches the request made into `ref`; NO (and nothing held) when the request failed.
+    // Watches the request made into `ref`; false (and nothing held) when the request failed.
     bool watch(DNSServiceErrorType error, QObject* owner)
     {
         if (error != kDNSServiceErr_NoError || !ref) {

@@ -42,7 +42,7 @@ public:
     explicit LGRServicePublication(QObject* parent = nullptr);
     ~LGRServicePublication() override;
 
-    // Starts publishing; NO when the daemon cannot be reached (nothing is published then).
+    // Starts publishing; false when the daemon cannot be reached (nothing is published then).
     bool publish(const QString& name, const QString& type, int32_t port,
         const LGRSyncDiscovery::TXTRecord& txt = {});
     void stop();

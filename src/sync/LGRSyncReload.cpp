@@ -86,7 +86,7 @@ bool reopenDocumentInline(LGRAccountsDocument& document, const Hooks& hooks)
         return false;
     QKLog(QStringLiteral("reopening"));
     document.setCanSaveOrSync(false);
-    document.setOpeningState(2);
+    document.setOpeningState(LGROpeningState::Reloading);
     QKErrors::removeAllErrors();
 
     const bool documentAuthenticated = document.authenticated();
@@ -129,7 +129,7 @@ bool reopenDocumentInline(LGRAccountsDocument& document, const Hooks& hooks)
         hooks.didReload(reloadedCurrent);
 
     document.setCanSaveOrSync(true);
-    document.setOpeningState(1);
+    document.setOpeningState(LGROpeningState::Open);
     document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
     return loaded;
 }

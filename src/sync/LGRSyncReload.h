@@ -22,7 +22,7 @@ struct Hooks {
     std::function<void(const std::shared_ptr<LGRAccount>& currentAccount)> didReload;
 };
 
-// Reloads now. NO when the save/sync gate is closed (nothing done) or the model did not load (errors collected; the
+// Reloads now. false when the save/sync gate is closed (nothing done) or the model did not load (errors collected; the
 // document then shows what loaded).
 bool reopenDocumentInline(LGRAccountsDocument& document, const Hooks& hooks = {});
 

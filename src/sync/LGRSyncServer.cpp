@@ -1,10 +1,10 @@
 #include "sync/LGRSyncServer.h"
 
-#include "app/prefs/LWKeyedArchiver.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "platform/LWDelayedCalls.h"
+#include "platform/LWKeyedArchiver.h"
 #include "sync/LGRSpake2.h"
 #include "sync/LGRSyncRecords.h"
 #include "sync/QKServer.h"

@@ -47,9 +47,9 @@ public:
         std::function<void(int32_t state, float progress)> progress;
         // Another computer connected while the device window is up: the window closes, this computer listens.
         std::function<void()> connectionReceived;
-        // The other computer cancelled (YES) or failed (NO); the sync then ends as failed.
+        // The other computer cancelled (true) or failed (false); the sync then ends as failed.
         std::function<void(bool canceled)> otherComputerStopped;
-        // The sync is over and the document reloaded; YES when both documents hold the merged data.
+        // The sync is over and the document reloaded; true when both documents hold the merged data.
         std::function<void(bool succeeded)> finished;
         LGRSyncReload::Hooks reload;
     };
@@ -63,11 +63,11 @@ public:
     LGRAccountsDocument& document() const { return m_document; }
 
     // The register window's Sync command: start(), the device window, then connecting to the chosen computer or
-    // waiting for the one that connected. NO when saving or connecting failed (the errors were shown).
+    // waiting for the one that connected. false when saving or connecting failed (the errors were shown).
     bool sync();
 
     // Saves, closes the document's connection, raises the gate, draws the passcode and starts the peer listening.
-    // NO (nothing changed, errors shown) when the save failed or the peer cannot listen.
+    // false (nothing changed, errors shown) when the save failed or the peer cannot listen.
     bool start();
     // The passcode this computer shows for this sync (empty before start()).
     QString passcode() const { return m_passcode; }

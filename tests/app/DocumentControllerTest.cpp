@@ -366,9 +366,9 @@ TEST_F(Menus, ItemsAreDisabledWhileASheetIsUp)
     EXPECT_FALSE(controller->validateMenuItem(newItem));
     sheet.close();
     // A document still opening disables everything.
-    document()->setOpeningState(0);
+    document()->setOpeningState(LGROpeningState::Opening);
     EXPECT_FALSE(controller->validateMenuItem(controller->actionNamed(QStringLiteral("about"))));
-    document()->setOpeningState(1);
+    document()->setOpeningState(LGROpeningState::Open);
 }
 
 } // namespace

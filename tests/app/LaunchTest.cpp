@@ -39,7 +39,7 @@ TEST_F(Launch, ARememberedPackageOpensAndTheLaunchIsCounted)
     app.applicationDidFinishLaunching();
     ASSERT_NE(document(), nullptr);
     EXPECT_EQ(document()->fileURLPath(), package);
-    EXPECT_EQ(document()->openingState(), 1);
+    EXPECT_EQ(document()->openingState(), LGROpeningState::Open);
     EXPECT_FALSE(launchWindowShown());
     ASSERT_NE(documentController().window(), nullptr);
     EXPECT_EQ(documentController().window()->windowTitle(), QStringLiteral("Household"));

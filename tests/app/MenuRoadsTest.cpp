@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 namespace shelltest {
 namespace {
@@ -121,6 +122,13 @@ TEST_F(MenuRoads, TheLaunchWindowOffersTheApplicationsMenus)
             menus << title->menu()->objectName();
     for (const char* name : { "ledgerwickMenu", "file_Menu", "edit_Menu", "view_Menu", "windowMenu", "helpMenu" })
         EXPECT_TRUE(menus.contains(QLatin1String(name))) << name;
+    // Every title is in sight on the bar: the bar shows no overflow button ("»") that would hide some behind it.
+    for (QAction* title : bar->actions()) {
+        const QRect shown = bar->actionGeometry(title);
+        EXPECT_TRUE(!shown.isEmpty() && bar->rect().contains(shown)) << title->text().toStdString();
+    }
+    for (QToolButton* overflow : bar->findChildren<QToolButton*>())
+        EXPECT_FALSE(overflow->isVisible()) << "the menu bar overflows";
 
     QList<LGRDocumentController::ImportKind> imported;
     for (const auto kind : { LGRDocumentController::ImportKind::QIF, LGRDocumentController::ImportKind::Quicken,

@@ -219,7 +219,7 @@ TEST(DocumentFiles, CopiesBetweenPackageAndWorkingCopyReplaceOnlyWithCompleteFil
     ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
     LGRAccountsDocument document;
     ASSERT_EQ(document.readFromURL(package), 1);
-    document.setOpeningState(1);
+    document.setOpeningState(LGROpeningState::Open);
     const QString actual = LGRAccountsDocument::packageDatabasePath(package);
     const QString working = document.workingDatabasePath();
 
@@ -450,7 +450,7 @@ TEST(DocumentFiles, StorageTracesFollowTheLoggingMode)
     ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
     LGRAccountsDocument document;
     ASSERT_EQ(document.readFromURL(package), 1);
-    document.setOpeningState(1);
+    document.setOpeningState(LGROpeningState::Open);
 
     struct Case {
         int32_t mode;
@@ -470,7 +470,7 @@ TEST(DocumentFiles, StorageTracesFollowTheLoggingMode)
         ASSERT_TRUE(LGRDatabaseCopies::copyActualDatabaseToWorkingDatabase(document));
         ASSERT_TRUE(LGRDatabaseCopies::copyWorkingDatabaseToActualDatabase(document));
         const auto logged = [&](const char* text) { return !lines.filter(QLatin1String(text)).isEmpty(); };
-        EXPECT_EQ(logged("_copyActualDatabaseToWorkingDatabase]"), c.copyTraced) << c.mode;
+        EXPECT_EQ(logged("Copying the package's database to the working copy."), c.copyTraced) << c.mode;
         EXPECT_EQ(logged("Time to copy working database to actual database:"), c.saveTraced) << c.mode;
     }
     LGRLoggingMode = LGRLogging::None;

@@ -217,7 +217,7 @@ TEST_F(ArchiveTest, UnpackingStopsAtItsLimitWhileStreaming)
     EXPECT_GT(calls, 0);
     EXPECT_LE(mostWritten, limits.maximumSize);
 
-    // Within the limit it unpacks whole; a progress that answers NO stops it.
+    // Within the limit it unpacks whole; a progress that answers false stops it.
     limits.maximumSize = 8 * 1024 * 1024;
     mostWritten = 0;
     const QString unpacked = QKArchives::uncompressFileAtPath(bomb, &error, limits);

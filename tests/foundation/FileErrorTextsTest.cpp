@@ -1,4 +1,10 @@
 #include "foundation/QKError.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKFileSystemQueries.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <unistd.h>
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -65,3 +71,33 @@ TEST(FileErrorTextsTest, ErrorPlaces)
 }
 
 } // namespace
+
+// The details of a failed copy or move name each place with its kind of file system, the destination and its folder
+// with their permission letters, then the error; a missing item has none of the letters.
+TEST(FileErrorTextsTest, CopyAndMoveDetailsNameTheFileSystemsAndPermissions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath("Accounts.db");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString destination = dir.filePath("Missing/Accounts.db");
+    // The temporary folder's kind of file system, as the system names it ("Linux ext4", "Overlay", …).
+    const QString kind = QKNSFileManagerAdditions::fileSystemFormatDescriptionOfItemAtPath(dir.path());
+    ASSERT_FALSE(kind.isEmpty());
+    const QKError failure = error(1, "Couldn't copy.", "The disk is full.");
+
+    const QString expected = QStringLiteral("Source:  %1 (%4)\n\nDestination:  %2 (%4) (---)\n\n"
+                                            "Destination Folder:  %3 (%4) (---)\n\nCouldn't copy.\n\nThe disk is full.")
+                                 .arg(source, destination, dir.filePath("Missing"), kind);
+    EXPECT_EQ(QKErrorController::detailsForCopyItemAt(source, destination, &failure), expected);
+    EXPECT_EQ(QKErrorController::detailsForMoveItemAt(source, destination, &failure), expected);
+    EXPECT_EQ(QKErrorController::detailsForItemAt(source, nullptr), QStringLiteral("File:  %1 (%2)\n\n").arg(source, kind));
+
+    // Letters: readable and accessible always for a file the process made; writable unless the file is read-only
+    // to this user (root writes anyway).
+    EXPECT_EQ(QKErrorController::permissionLettersOfItemAt(dir.path()), "rwa");
+    ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::ReadOwner));
+    EXPECT_EQ(QKErrorController::permissionLettersOfItemAt(source), ::geteuid() == 0 ? "rwa" : "r-a");
+}

@@ -49,7 +49,7 @@ TEST_F(XMLDictionaryFactory, ElementsBecomeTextsDictionariesAndLists)
     EXPECT_EQ(root.value("escaped"), "a & b");
     EXPECT_EQ(root.value("cdata"), QVariantMap());
     EXPECT_FALSE(root.contains("version"));
-    EXPECT_EQ(logged, QStringList { "-[QKXMLDictionaryFactory parserDidEndDocument:] DONE" });
+    EXPECT_EQ(logged, QStringList { "Finished reading the XML document." });
 }
 
 TEST_F(XMLDictionaryFactory, OFXStatusesCanBeReadByKeyPath)
@@ -150,7 +150,7 @@ TEST_F(XMLDictionaryFactory, DeepAndLongDocumentsAreHandled)
         = depthOf(QKXMLDictionaryFactory::dictionaryWithData(nested(QKXMLDictionaryFactory::maximumDepth, true)));
     EXPECT_EQ(depth, QKXMLDictionaryFactory::maximumDepth);
     EXPECT_EQ(leaf, "x");
-    EXPECT_TRUE(logged.last().endsWith("DONE"));
+    EXPECT_EQ(logged.last(), "Finished reading the XML document.");
 
     // Hostile nesting ends as a broken document, with what was built up to the limit.
     for (bool closed : { true, false }) {

@@ -28,8 +28,8 @@ void enterCheck(Journey& j, const QString& amount, const QString& payee, const Q
 
 } // namespace
 
-// Waits for the next check number to survive a restart (today the sheet offers 1 after the program is started again).
-TEST(EntriesJourney, DISABLED_CheckNumbersGoOnAfterARestart)
+// The next check number survives a restart (once the sheet offered 1 after the program was started again).
+TEST(EntriesJourney, CheckNumbersGoOnAfterARestart)
 {
     Journey j;
     j.session([&] {

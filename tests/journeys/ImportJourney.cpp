@@ -3,52 +3,12 @@
 
 #include "journeys/JourneySteps.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using journey::Journey;
-using journey::makeDocument;
+using namespace journey;
 
 namespace {
-
-QString writeFixture(const Journey& j, const QString& name, const QByteArray& bytes)
-{
-    const QString folder = j.home() + QStringLiteral("/Downloads");
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-    return path;
-}
-
-// The Import submenu's item, the file typed into the open panel, the format's options window confirmed.
-void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
-{
-    j.menu({ "File", "Import", item });
-    j.waitForWindow("Import");
-    j.type(path);
-    j.press(Qt::Key_Return);
-    // The first Return may only take the panel's completion of the typed path.
-    if (j.frontWindowTitle() == QStringLiteral("Import"))
-        j.press(Qt::Key_Return);
-    j.waitForWindow(optionsWindow);
-    j.button("OK");
-}
-
-// The preview's OK, and the question about the marked entries answered OK when there are any.
-void commitPreview(Journey& j, const QString& file, bool anyMarked)
-{
-    const QString title = QStringLiteral("Importing From:  ") + file;
-    j.waitForWindow(title);
-    j.button("OK");
-    if (anyMarked) {
-        j.waitForWindow("Import the marked Entries?");
-        j.button("OK");
-    }
-    j.waitForWindowToClose(title);
-}
 
 const QByteArray statementQIF = "!Type:Bank\n"
                                 "D11/02/2009\nPCaf\xC3\xA9 M\xC3\xBCller\nT-12.50\nLD\xC3\xA9penses\n^\n"
@@ -72,22 +32,22 @@ QByteArray cardStatement()
 TEST(ImportJourney, AccentsStayTheSameStatementAddsNothingAndAnUnclosedListKeepsItsEntries)
 {
     Journey j;
-    const QString lf = writeFixture(j, QStringLiteral("statement.qif"), statementQIF);
+    const QString lf = writeDownload(j, QStringLiteral("statement.qif"), statementQIF);
     QByteArray crlfBytes = statementQIF;
     crlfBytes.replace("\n", "\r\n");
-    const QString crlf = writeFixture(j, QStringLiteral("statement-copy.qif"), crlfBytes);
-    const QString card = writeFixture(j, QStringLiteral("card.ofx"), cardStatement());
+    const QString crlf = writeDownload(j, QStringLiteral("statement-copy.qif"), crlfBytes);
+    const QString card = writeDownload(j, QStringLiteral("card.ofx"), cardStatement());
 
     j.session([&] {
         makeDocument(j, "Household", "Checking");
         j.click("Checking");
         chooseImport(j, "QIF File...", lf, "QIF Import Options");
-        commitPreview(j, "statement.qif", true);
+        commitImportPreview(j, "statement.qif", true);
         // The same statement saved with other line ends: every entry is known already.
         chooseImport(j, "QIF File...", crlf, "QIF Import Options");
-        commitPreview(j, "statement-copy.qif", false);
+        commitImportPreview(j, "statement-copy.qif", false);
         chooseImport(j, "OFX File...", card, "OFX Import Options");
-        commitPreview(j, "card.ofx", true);
+        commitImportPreview(j, "card.ofx", true);
     });
 
     const journey::Database db = j.db();

@@ -3,6 +3,7 @@
 #include "app/LGRApplicationAssembly.h"
 #include "app/VELMApplication.h"
 #include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -21,15 +22,18 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -270,13 +274,26 @@ bool windowShows(QWidget* window, const QString& titleOrText)
     return false;
 }
 
-QMenuBar* menuBarOf(QWidget* window)
+QMenuBar* ownMenuBar(QWidget* window)
 {
     if (!window)
         return nullptr;
     for (QMenuBar* bar : window->findChildren<QMenuBar*>())
         if (bar->window() == window)
             return bar;
+    return nullptr;
+}
+
+// The menu bar a person reaches from the window: its own, or for a sheet, the one of the window it is attached to.
+QMenuBar* menuBarOf(QWidget* window)
+{
+    if (QMenuBar* bar = ownMenuBar(window))
+        return bar;
+    if (!window || !VELMSheetService::sheets().contains(window))
+        return nullptr;
+    for (QWidget* candidate : visibleWindows())
+        if (const VELMWindow* kit = VELMWindow::forWindow(candidate); kit && kit->attachedSheet() == window)
+            return ownMenuBar(candidate);
     return nullptr;
 }
 
@@ -320,6 +337,24 @@ void prepareProcess()
 
 namespace {
 std::unique_ptr<VELMApplication> application;
+
+// Counts the mouse presses the program is given, whoever sends them.
+class MousePressCounter : public QObject {
+public:
+    std::atomic<int> presses { 0 };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A press may reach its window and its widgets in turn, each counted: none counted means none given.
+        (void)watched;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            ++presses;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+MousePressCounter* mousePressCounter = nullptr;
 }
 
 VELMApplication* makeApplication(int& argc, char** argv)
@@ -431,6 +466,13 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
         ADD_FAILURE() << "the journeys' main makes no VELMApplication";
         return;
     }
+    MousePressCounter counter;
+    application->installEventFilter(&counter);
+    mousePressCounter = &counter;
+    const auto stopCounting = qScopeGuard([&] {
+        application->removeEventFilter(&counter);
+        mousePressCounter = nullptr;
+    });
     LGRApplicationAssembly assembly(*application);
     if (const std::optional<int> status = assembly.assemble(launch.paths)) {
         ADD_FAILURE() << "the program ended while starting, with status " << *status;
@@ -471,6 +513,8 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
     driver.join();
 }
 
+int Journey::mousePresses() const { return mousePressCounter ? mousePressCounter->presses.load() : 0; }
+
 bool Journey::running() const
 {
     std::lock_guard lock(m_program->mutex);
@@ -490,6 +534,12 @@ bool Journey::tryOnProgramThread(const std::function<void()>& f)
 {
     if (m_sessionToRun < 0)
         failStep(QStringLiteral("a step outside a session: the program runs only inside j.session(...)"));
+    // A look asked from the program's own thread (a waitUntil condition that reads what is shown) runs at once:
+    // queued, it would wait for the very turn of the loop that waits for it.
+    if (QThread::currentThread() == qApp->thread()) {
+        f();
+        return true;
+    }
     struct Call {
         bool started = false;
         bool finished = false;
@@ -705,6 +755,80 @@ void Journey::menu(const QStringList& path)
     }
 }
 
+void Journey::menuByKeys(const QStringList& path)
+{
+    if (path.size() < 2)
+        failStep(QStringLiteral("a menu path needs a menu and an item"));
+    const QString named = path.join(QStringLiteral(" > "));
+    // What is highlighted now: the open menu deepest down and its active item, else the menu bar's active title.
+    struct Highlight {
+        QPointer<QMenu> menu;
+        QString title;
+        bool enabled = false;
+        bool inBar = false;
+        QStringList there;
+    };
+    const auto highlighted = [this] {
+        Highlight now;
+        runOnProgramThread([&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                now.menu = menu;
+                if (QAction* item = menu->activeAction()) {
+                    now.title = readable(item->text());
+                    now.enabled = item->isEnabled();
+                }
+                now.there = titlesOf(menu->actions());
+                return;
+            }
+            if (QMenuBar* bar = menuBarOf(frontWindow())) {
+                now.inBar = true;
+                if (QAction* item = bar->activeAction())
+                    now.title = readable(item->text());
+                now.there = titlesOf(bar->actions());
+            }
+        });
+        return now;
+    };
+    const auto leave = [this] {
+        runOnProgramThread([] {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        press(Qt::Key_Escape);
+    };
+    press(Qt::Key_Alt);
+    for (qsizetype level = 0; level < path.size(); ++level) {
+        const QString& wanted = path[level];
+        // Along the bar with Right, down a menu with Down, a bounded number of steps.
+        Highlight now = highlighted();
+        for (int step = 0; !sameTitle(now.title, wanted); ++step) {
+            if (step > 60 || (level == 0 && !now.inBar) || (level > 0 && !now.menu)) {
+                leave();
+                failStep(QStringLiteral("%1: no \"%2\" reached by the arrow keys (%3 has: %4)")
+                             .arg(named, wanted, level == 0 ? QStringLiteral("the menu bar") : path[level - 1],
+                                 now.there.join(QStringLiteral(", "))));
+            }
+            press(level == 0 ? Qt::Key_Right : Qt::Key_Down);
+            now = highlighted();
+        }
+        if (level + 1 == path.size()) {
+            if (!now.enabled) {
+                leave();
+                failStep(QStringLiteral("%1: the item \"%2\" is disabled").arg(named, wanted));
+            }
+            press(Qt::Key_Return);
+            return;
+        }
+        // Down opens a menu of the bar, Right a submenu; the menu opens with nothing or its first item highlighted.
+        QPointer<QMenu> parent = now.menu;
+        press(level == 0 ? Qt::Key_Down : Qt::Key_Right);
+        waitUntil([parent] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return open && open != parent;
+        }, QStringLiteral("the menu \"%1\" to open").arg(wanted));
+    }
+}
+
 QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
 {
     QList<QPair<QString, bool>> items;
@@ -716,7 +840,7 @@ QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
 QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
 {
     QList<MenuEntry> items;
-    // A submenu on the way that is disabled now has no items to show.
+    // A submenu on the way that is disabled now (or a menu of the bar that is empty) has no items to show.
     bool closedSubmenu = false;
     const QString named = path.join(QStringLiteral(" > "));
     QString problem;
@@ -740,6 +864,23 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
     QPointer<QMenu> menu;
     runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });
     for (qsizetype i = 1; i <= path.size(); ++i) {
+        // A menu of the bar with no item to show does not open: it has nothing to list.
+        if (i == 1) {
+            QElapsedTimer clock;
+            clock.start();
+            bool open = false;
+            while (!open && !closedSubmenu && clock.elapsed() < 500) {
+                runOnProgramThread([&] {
+                    open = menu && menu->isVisible();
+                    closedSubmenu = !open && clock.elapsed() >= 250 && menu
+                        && std::none_of(menu->actions().begin(), menu->actions().end(),
+                            [](QAction* action) { return !action->isSeparator() && action->isVisible(); });
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (closedSubmenu)
+                break;
+        }
         waitUntil([menu] { return menu && menu->isVisible(); }, QStringLiteral("the menu \"%1\" to open").arg(path[i - 1]));
         if (i == path.size())
             break;
@@ -766,7 +907,8 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
         if (menu && problem.isEmpty() && !closedSubmenu)
             for (QAction* action : menu->actions())
                 if (!action->isSeparator() && action->isVisible())
-                    items.append({ readable(action->text()), action->isEnabled(), action->menu() != nullptr });
+                    items.append({ readable(action->text()), action->isEnabled(), action->menu() != nullptr,
+                        action->isCheckable() && action->isChecked() });
     });
     // Escape closes each open menu, as a person leaves a menu without choosing.
     for (int open = 0; open < 8; ++open) {
@@ -786,6 +928,18 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
     if (!problem.isEmpty())
         failStep(named + QStringLiteral(": ") + problem);
     return items;
+}
+
+QStringList Journey::menuBarTitles()
+{
+    return gui([] {
+        QStringList titles;
+        if (QMenuBar* bar = menuBarOf(frontWindow()))
+            for (QAction* action : bar->actions())
+                if (!action->isSeparator() && action->isVisible())
+                    titles << readable(action->text());
+        return titles;
+    });
 }
 
 bool Journey::menuItemEnabled(const QStringList& path)
@@ -848,9 +1002,11 @@ void Journey::button(const QString& title)
             auto* candidate = qobject_cast<QAbstractButton*>(widget);
             if (!candidate)
                 continue;
-            if (!candidate->text().isEmpty())
-                there << readable(candidate->text()) + (candidate->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
-            if (!found && sameTitle(candidate->text(), title) && candidate->isEnabled())
+            // A button showing a picture is known by the name it gives to a screen reader.
+            const QString shownTitle = candidate->text().isEmpty() ? candidate->accessibleName() : candidate->text();
+            if (!shownTitle.isEmpty())
+                there << readable(shownTitle) + (candidate->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+            if (!found && sameTitle(shownTitle, title) && candidate->isEnabled())
                 found = candidate;
         }
     });
@@ -864,7 +1020,7 @@ void Journey::button(const QString& title)
 
 namespace {
 
-void clickText(Journey& j, const QString& text, bool twice,
+void clickText(Journey& j, const QString& text, bool twice, Qt::KeyboardModifiers modifiers,
     const std::function<void(std::function<void()>, QPointer<QWidget>)>& input)
 {
     QPointer<QWidget> target;
@@ -895,28 +1051,35 @@ void clickText(Journey& j, const QString& text, bool twice,
     });
     if (!target)
         failStep(QStringLiteral("nothing shows \"%1\" in \"%2\" (it shows: %3)").arg(text, window, there.join(QStringLiteral(", "))));
-    input([target, point, twice] {
+    input([target, point, twice, modifiers] {
         if (!target)
             return;
-        if (twice)
-            QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, point);
-        else
-            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+        if (twice) {
+            // What a person's double-click delivers: a click, then the second press as a double-click and its
+            // release (the test library's double-click alone has no press before it, which lists take as no
+            // double-click on the row).
+            QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
+            if (target)
+                QTest::mouseDClick(target, Qt::LeftButton, modifiers, point);
+            if (target)
+                QTest::mouseRelease(target, Qt::LeftButton, modifiers, point);
+        } else
+            QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
     }, target);
 }
 
 } // namespace
 
-void Journey::click(const QString& text)
+void Journey::click(const QString& text, Qt::KeyboardModifiers modifiers)
 {
-    clickText(*this, text, false, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+    clickText(*this, text, false, modifiers, [this, text](std::function<void()> f, QPointer<QWidget> target) {
         input(QStringLiteral("clicking \"%1\"").arg(text), std::move(f), target);
     });
 }
 
 void Journey::doubleClick(const QString& text)
 {
-    clickText(*this, text, true, [this, text](std::function<void()> f, QPointer<QWidget> target) {
+    clickText(*this, text, true, Qt::NoModifier, [this, text](std::function<void()> f, QPointer<QWidget> target) {
         input(QStringLiteral("double-clicking \"%1\"").arg(text), std::move(f), target);
     });
 }
@@ -1059,6 +1222,14 @@ void Journey::waitForWindowToClose(const QString& titleOrText)
 QString Journey::frontWindowTitle()
 {
     return gui([] { return windowName(frontWindow()); });
+}
+
+QString Journey::frontWindowKey()
+{
+    return gui([] {
+        QWidget* front = frontWindow();
+        return windowName(front) + QLatin1Char('#') + QString::number(quintptr(front));
+    });
 }
 
 namespace {

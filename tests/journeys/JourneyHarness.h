@@ -114,18 +114,26 @@ public:
     bool running() const;
 
     // ---- Menus ----
-    // Opens the menu of the front window's menu bar by its title and activates the item at the end of the path
-    // ("File", "New", "New Accounts Document..."), each found by its visible title ("&" marks and a trailing "..." or
-    // "…" are not told apart). Fails when a menu or item is missing, hidden or disabled.
+    // Opens the menu of the front window's menu bar (for a sheet, of the window it is attached to) by its title and
+    // activates the item at the end of the path ("File", "New", "New Accounts Document..."), each found by its
+    // visible title ("&" marks and a trailing "..." or "…" are not told apart). Fails when a menu or item is missing,
+    // hidden or disabled.
     void menu(const QStringList& path);
-    // The visible items of a menu (separators left out) after opening it: title, whether enabled, whether a submenu;
-    // none when a submenu on the path is disabled by the time it is reached.
+    // The same by keys alone, as a person without a mouse goes: Alt puts the menu bar in reach, the arrows move along
+    // it and down the menus (Right into a submenu) to the item, each step taken by what is highlighted, and Return
+    // activates it. Fails as menu() does.
+    void menuByKeys(const QStringList& path);
+    // The visible items of a menu (separators left out) after opening it: title, whether enabled, whether a submenu,
+    // whether it shows a check mark; none when a submenu on the path is disabled by the time it is reached.
     struct MenuEntry {
         QString title;
         bool enabled = false;
         bool submenu = false;
+        bool checked = false;
     };
     QList<MenuEntry> menuEntries(const QStringList& path);
+    // The visible titles of the menus of the front window's menu bar (for a sheet, of the window it is attached to).
+    QStringList menuBarTitles();
     // Whether the item exists, is shown and enabled once its menu is opened; the menus are closed again with Escape.
     bool menuItemEnabled(const QStringList& path);
     // The visible titles of the items of a menu (separators left out) after opening it, with whether each is enabled.
@@ -140,10 +148,12 @@ public:
 
     // ---- Mouse ----
     // Clicks the visible, enabled button with this title in the front window (an alert, a panel, a sheet or the
-    // window). Fails with the titles that are there when it is missing.
+    // window); a button showing a picture by the name it gives a screen reader. Fails with the titles that are there
+    // when it is missing.
     void button(const QString& title);
-    // Clicks what shows this text in the front window: a button, a row of a list or table, a label or a field.
-    void click(const QString& text);
+    // Clicks what shows this text in the front window: a button, a row of a list or table, a label or a field; with
+    // Ctrl held a row joins the list's selection, with Shift the rows up to it do.
+    void click(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void doubleClick(const QString& text);
     // Clicks into the field a label names ("Name:" or "Name"), as a person clicks beside the label: the field then
     // has the keyboard focus and its text is selected, so typing replaces it.
@@ -161,10 +171,14 @@ public:
     void close(const QString& title);
     // Waits until no visible window has this title or text.
     void waitForWindowToClose(const QString& titleOrText);
-    // Waits until the condition, asked on the program's thread, holds; `what` names it in the failure.
+    // Waits until the condition, asked on the program's thread, holds; `what` names it in the failure. The condition
+    // may look with the steps below (showsText, visibleTexts, gui), never act.
     void waitUntil(const std::function<bool()>& condition, const QString& what);
     // The title (or text of an untitled alert) of the window keys and clicks go to now.
     QString frontWindowTitle();
+    // The front window told apart from another of the same title (the About window and the launch window share the
+    // program's name): its title and identity.
+    QString frontWindowKey();
     // Whether a visible widget of the front window shows this text.
     bool showsText(const QString& text);
     // Every text the front window shows (buttons, labels, fields, rows), for failure messages and checks.
@@ -186,6 +200,10 @@ public:
             return result ? std::move(*result) : Result {};
         }
     }
+
+    // How often a mouse press reached the program's windows and widgets in this session (a journey by keys alone
+    // expects none).
+    int mousePresses() const;
 
     // ---- The stored file ----
     // The document packages ("*.lwaccounts") under the home folder.

@@ -1,5 +1,14 @@
 #include "journeys/JourneySteps.h"
 
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <gtest/gtest.h>
+
 namespace journey {
 
 void makeDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance)
@@ -44,6 +53,76 @@ void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QStr
         j.type(text);
     }
     j.button("OK");
+}
+
+void showAccount(Journey& j, const QString& document, const QString& account)
+{
+    j.menu({ "Account", "Show", account });
+    j.waitForWindow(QStringLiteral("%1:  %2").arg(document, account));
+}
+
+void makeFolder(Journey& j, const QString& name)
+{
+    j.menu({ "Account", "New Folder..." });
+    j.waitForWindow("Folder Name:");
+    if (!name.isEmpty()) {
+        j.field("Folder Name:");
+        j.type(name);
+    }
+    j.button("OK");
+    j.waitForWindowToClose("Folder Name:");
+}
+
+int selectedRegisterRows(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
+                if (list->isVisible() && list->selectionModel())
+                    return int(list->selectionModel()->selectedRows().size());
+        return -1;
+    });
+}
+
+QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes)
+{
+    const QString folder = j.home() + QStringLiteral("/Downloads");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "the fixture " << path.toStdString() << " could not be written";
+    return path;
+}
+
+void choosePath(Journey& j, const QString& panel, const QString& path)
+{
+    j.waitForWindow(panel);
+    j.type(path);
+    j.press(Qt::Key_Return);
+    // The first Return may only take the panel's completion of the typed path.
+    if (j.frontWindowTitle() == panel)
+        j.press(Qt::Key_Return);
+}
+
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
+{
+    j.menu({ "File", "Import", item });
+    choosePath(j, "Import", path);
+    j.waitForWindow(optionsWindow);
+    j.button("OK");
+}
+
+void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked)
+{
+    const QString title = QStringLiteral("Importing From:  ") + fileName;
+    j.waitForWindow(title);
+    j.button("OK");
+    if (anyMarked) {
+        j.waitForWindow("Import the marked Entries?");
+        j.button("OK");
+    }
+    j.waitForWindowToClose(title);
 }
 
 } // namespace journey

@@ -19,5 +19,23 @@ void addAccount(Journey& j, const QString& name, const QString& startingBalance 
 // An entry through an Entry menu item's sheet ("New Deposit...", "New Debit...", "New Transfer Out...", ...): each
 // field clicked beside its label and typed into, in the order given, then OK.
 void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QString>>& fields);
+// Account > Show > the account, and the window then titled "document:  account".
+void showAccount(Journey& j, const QString& document, const QString& account);
+// Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.
+void makeFolder(Journey& j, const QString& name = QString());
+
+// The rows selected in the register's entry list on screen (its entries, reconcile or all-accounts list), -1 with none
+// shown.
+int selectedRegisterRows(Journey& j);
+
+// A file of the journey's own in its home's Downloads folder, as a bank's statement arrives; gives its path.
+QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes);
+// A file panel (Import, Open) with this title answered with a path typed into it and Return.
+void choosePath(Journey& j, const QString& panel, const QString& path);
+// File > Import > the item, the path typed into the open panel, the format's options window confirmed with OK.
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
+// The preview of the file's import confirmed with OK, and the question about the marked entries answered OK when
+// there are any.
+void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
 
 } // namespace journey

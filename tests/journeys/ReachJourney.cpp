@@ -5,29 +5,15 @@
 #include "journeys/JourneySteps.h"
 
 #include "app/sheets/LGRPreferencesSheet.h"
-#include "register/LGRAccountEntryOutlineView.h"
-#include "register/LGRAccountEntryOutlineViewController.h"
 
 #include <QApplication>
-#include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
 using journey::Journey;
 using journey::makeDocument;
+using journey::selectedRegisterRows;
 
 namespace {
-
-// The rows selected in the register list on screen.
-int selectedRegisterRows(Journey& j)
-{
-    return j.gui([] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
-                if (list->isVisible() && list->selectionModel())
-                    return int(list->selectionModel()->selectedRows().size());
-        return -1;
-    });
-}
 
 // Which tabs the preferences window offers, General to Currencies.
 QList<bool> preferencesTabs(Journey& j)
@@ -78,8 +64,7 @@ TEST(ReachJourney, TheLaunchWindowsMenusAndKeysWithNoDocument)
 
 // The all-accounts register from the Account menu; a folder made, left for the whole account and chosen again by
 // name, with its Edit item back; and Resolve marking entries in turn, the selection kept.
-// Disabled: the program stops answering after the all-accounts register is entered in this journey (open item).
-TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
+TEST(ReachJourney, AllAccountsFoldersAndResolvingInTurn)
 {
     Journey j;
     j.session([&] {
@@ -94,13 +79,9 @@ TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
 
         j.menu({ "Account", "All Accounts" });
         j.waitUntil([&] { return j.showsText("Employer"); }, "the all-accounts register lists the deposit");
-        j.click("Checking");
-        j.menu({ "Account", "New Folder..." });
-        j.waitForWindow("Folder Name:");
-        j.field("Folder Name:");
-        j.type("Bills");
-        j.button("OK");
-        j.waitForWindowToClose("Folder Name:");
+        // The all-accounts rows name their account too, so the account is chosen by its menu, not by its name.
+        j.menu({ "Account", "Show", "Checking" });
+        journey::makeFolder(j, "Bills");
         EXPECT_TRUE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
         j.click("Checking");
         EXPECT_FALSE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
@@ -116,6 +97,6 @@ TEST(ReachJourney, DISABLED_AllAccountsFoldersAndResolvingInTurn)
         j.button("Resolve");
         j.button("Resolve");
     });
-    EXPECT_EQ(j.db().value("SELECT cleared FROM entries").toInt(), 1);
+    EXPECT_EQ(j.db().value("SELECT (entryFlags & 256) != 0 FROM entries").toInt(), 1) << "resolved three times";
     EXPECT_EQ(j.db().value("SELECT count(*) FROM folders").toInt(), 1);
 }

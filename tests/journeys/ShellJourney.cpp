@@ -23,9 +23,9 @@ TEST(ShellJourney, PreferencesOpenFromTheLaunchWindowWithNoDocument)
     EXPECT_TRUE(j.packages().isEmpty());
 }
 
-// Waits for the category outline to refuse ":" once and take the keys after it (today the alert comes back at every
-// key typed after the ":" and at Return, so the name can never be finished).
-TEST(ShellJourney, DISABLED_CategoryNamesWithAColonAreRefusedWithoutACrash)
+// The category outline refuses ":" once and takes the keys after it (once the alert ended the name's edit, so the
+// keys after it were lost and the name could never be finished).
+TEST(ShellJourney, CategoryNamesWithAColonAreRefusedWithoutACrash)
 {
     Journey j;
     j.session([&] {
@@ -42,6 +42,7 @@ TEST(ShellJourney, DISABLED_CategoryNamesWithAColonAreRefusedWithoutACrash)
                     EXPECT_EQ(key, QChar(':'));
                     EXPECT_TRUE(j.showsText("The ':' character is reserved and cannot be used in Category names."));
                     j.button("OK");
+                    j.waitForWindowToClose("The ':' character is reserved and cannot be used in Category names.");
                 }
             }
             j.press(Qt::Key_Return);

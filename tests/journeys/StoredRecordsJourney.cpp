@@ -9,9 +9,7 @@ using namespace journey;
 
 // Check 101 written, another account made and Checking chosen again, the program quit: started again, the debit
 // sheet offers check 102, and the stored view preferences keep 101 as the last check number.
-// Not yet passing through the assembled program: the steps stop before the restart (the window test of the
-// preference writers holds the stored check number meanwhile).
-TEST(StoredRecordsJourney, DISABLED_TheNextCheckNumberFollowsTheLastOneAfterARestart)
+TEST(StoredRecordsJourney, TheNextCheckNumberFollowsTheLastOneAfterARestart)
 {
     Journey j;
     j.session([&] {
@@ -24,7 +22,9 @@ TEST(StoredRecordsJourney, DISABLED_TheNextCheckNumberFollowsTheLastOneAfterARes
         j.field("Amount:");
         j.type("45.50");
         j.button("OK");
-        j.waitForWindowToClose("Debit");
+        // The register itself shows "Debit" (its button), so the sheet's end is the register coming to the front (its
+        // title names no account while it has only one).
+        j.waitUntil([&] { return j.frontWindowTitle() == "Records"; }, "the debit sheet closed");
         addAccount(j, "Savings");
         j.click("Checking");
         j.waitForWindow("Records:  Checking");
@@ -37,15 +37,14 @@ TEST(StoredRecordsJourney, DISABLED_TheNextCheckNumberFollowsTheLastOneAfterARes
         j.field("Check #:");
         EXPECT_EQ(j.focusedText(), QStringLiteral("102"));
         j.button("Cancel");
-        j.waitForWindowToClose("Debit");
+        j.waitUntil([&] { return j.frontWindowTitle() == "Records:  Checking"; }, "the debit sheet closed");
     });
     EXPECT_EQ(j.db().value("SELECT checkNumber FROM entries WHERE amount = -45.5").toInt(), 101);
 }
 
 // Preferences > Categories: a ':' typed into a category's name is refused with the alert, which OK ends; the program
 // goes on, and the name kept has no ':'.
-// Not yet passing through the assembled program (the preferences sheet test answers the real alert meanwhile).
-TEST(StoredRecordsJourney, DISABLED_AColonInACategoryNameIsRefusedWithoutEndingTheProgram)
+TEST(StoredRecordsJourney, AColonInACategoryNameIsRefusedWithoutEndingTheProgram)
 {
     Journey j;
     j.session([&] {

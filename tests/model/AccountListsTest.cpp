@@ -26,7 +26,7 @@ std::shared_ptr<LGRAccountEntry> entry(
     return made;
 }
 
-std::shared_ptr<LGRAccountEntryType> type(int32_t number, const QString& name, bool deposit)
+std::shared_ptr<LGRAccountEntryType> listEntryType(int32_t number, const QString& name, bool deposit)
 {
     auto made = std::make_shared<LGRAccountEntryType>();
     made->setIdee(LGRMakeIdee(0, number));
@@ -146,12 +146,12 @@ TEST(AccountListsTest, EachStylesListIsOfferedOnItsOwn)
 TEST(AccountListsTest, ImportsFromAnotherAccount)
 {
     LGRAccount source;
-    source.setTypes({ type(1, QStringLiteral("ATM"), false), type(2, QStringLiteral("Check"), false),
-        type(3, QStringLiteral("check"), true) });
+    source.setTypes({ listEntryType(1, QStringLiteral("ATM"), false), listEntryType(2, QStringLiteral("Check"), false),
+        listEntryType(3, QStringLiteral("check"), true) });
     source.setDescriptionsStyle(2);
     source.setPreferredDebitDescriptions({ QStringLiteral("Rent"), QStringLiteral("Food") });
     LGRAccount target;
-    target.setTypes({ type(10, QStringLiteral("check"), false) });
+    target.setTypes({ listEntryType(10, QStringLiteral("check"), false) });
     target.setPreferredDebitDescriptions({ QStringLiteral("food") });
 
     target.importTypesFromAccount(&source);
@@ -166,7 +166,7 @@ TEST(AccountListsTest, ImportsFromAnotherAccount)
     EXPECT_EQ(target.debitDescriptions_Specific(), (QStringList { QStringLiteral("food"), QStringLiteral("Rent") }));
 
     LGRAccount locked;
-    locked.setTypes({ type(20, QStringLiteral("Wire"), false) });
+    locked.setTypes({ listEntryType(20, QStringLiteral("Wire"), false) });
     locked.setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
     locked.authenticate(std::nullopt);
     target.importTypesFromAccount(&locked);

@@ -157,6 +157,7 @@ TEST_F(AccountRegistersTest, EachOwnerGetsTheSplitLinesItsOwnQueryReads)
                          .toUtf8()
                          .constData());
         // Each owner gets what its own query reads, in the table's order.
+        const QLatin1String tableName(table); // clang 14 refuses a lambda that captures a structured binding
         const auto expectOwnQueries = [&](const LGRSplitLineRows& lines) {
             for (const UIID& owner : { LGRMakeIdee(0, 1), LGRMakeIdee(0, 2), LGRMakeIdee(0, 3), LGRMakeIdee(1, 1),
                      LGRMakeIdee(0, 4), LGRMakeIdee(0, 0) }) {
@@ -167,7 +168,7 @@ TEST_F(AccountRegistersTest, EachOwnerGetsTheSplitLinesItsOwnQueryReads)
                 QKStatement select(db(),
                     QStringLiteral(
                         "SELECT description,amount FROM %1 WHERE entryCreator=? AND entryNumber=? ORDER BY rowid")
-                        .arg(QLatin1String(table))
+                        .arg(tableName)
                         .toUtf8()
                         .constData());
                 select.bindInt(1, owner.creator);

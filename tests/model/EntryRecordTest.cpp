@@ -198,7 +198,7 @@ TEST(EntryRecord, MalformedDictionaryKeysAreLoggedAndKeepTheirDefaults)
         withoutDate.remove("date");
         EXPECT_EQ(LGRAccountEntry::entryWithDictionary(withoutDate)->date(), 0);
         EXPECT_EQ(
-            log.lines, QStringList { "No date defined for theDictionary in -[LGRAccountEntry initWithDictionary:]" });
+            log.lines, QStringList { "An entry read from a dictionary has no date." });
     }
     {
         LogCapture log;
@@ -209,8 +209,8 @@ TEST(EntryRecord, MalformedDictionaryKeysAreLoggedAndKeepTheirDefaults)
         EXPECT_EQ(entry->date(), 0);
         EXPECT_TRUE(entry->notes().isEmpty());
         EXPECT_EQ(log.lines,
-            (QStringList { "date is in the wrong format in -[LGRAccountEntry initWithDictionary:]",
-                "notes are in the wrong format in -[LGRAccountEntry initWithDictionary:]" }));
+            (QStringList { "An entry read from a dictionary has its date in the wrong format.",
+                "An entry read from a dictionary has its notes in the wrong format." }));
     }
     // Linked identities are read only when the flags just read say the entry is linked.
     dictionary.insert("entryFlags", 0x1);

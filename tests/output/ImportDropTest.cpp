@@ -156,6 +156,24 @@ TEST_F(ImportDropTest, ConfirmedPanelStoresItsChoicesInTheAccount)
     EXPECT_EQ(checking->textImportEncoding(), uint64_t(QKWindowsCP1252StringEncoding));
     EXPECT_EQ(optionsShown, QStringList { "2 columns 3" });
     EXPECT_EQ(gate(), 0);
+
+    // Text that is also valid UTF-8: the encoding the panel only offered gives way to UTF-8; one the person changed
+    // the pop-up to for this file holds.
+    const QString utf8 = write(QStringLiteral("utf8.txt"), "1/4/2026\tCaf\xC3\xA9\t-5.00\n");
+    QList<uint64_t> used;
+    commands->panels().runOptionsWindow = [&](int, LGRImportOptionsController& controller) {
+        used << static_cast<LGRTextImportController&>(controller).usedEncoding();
+        return int32_t(0);
+    };
+    for (const uint64_t picked : { uint64_t(QKWindowsCP1252StringEncoding), uint64_t(QKMacOSRomanStringEncoding) }) {
+        answerPanel = [&](QWidget* accessory) -> std::optional<QString> {
+            auto* box = accessory->findChildren<QComboBox*>().value(0);
+            box->setCurrentIndex(box->findData(QVariant::fromValue<qulonglong>(picked)));
+            return utf8;
+        };
+        commands->importMenu(LGRFileMenuCommands::ImportText);
+    }
+    EXPECT_EQ(used, (QList<uint64_t> { QKUTF8StringEncoding, QKMacOSRomanStringEncoding }));
 }
 
 TEST_F(ImportDropTest, NoCurrentAccountImportsNothing)

@@ -367,3 +367,30 @@ TEST(PropertyList, WritingAFileReplacesItWholeOrLeavesItAlone)
     EXPECT_FALSE(LWPropertyList::writeXMLFile(first, dir.filePath("no such folder/x.plist"), {}, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// Every width a number is read into counts; a flag counts only when asked, and texts or data never do.
+TEST(PropertyList, NumbersOfEveryWidthAndFlagsOnlyWhenAsked)
+{
+    struct Case {
+        const char* name;
+        QVariant value;
+        bool number;
+        bool numberOrBoolean;
+    };
+    const Case cases[] = {
+        { "int", QVariant(int(3)), true, true },
+        { "qint64", QVariant(qint64(1) << 40), true, true },
+        { "quint64", QVariant(std::numeric_limits<quint64>::max()), true, true },
+        { "short", QVariant::fromValue<short>(2), true, true },
+        { "double", QVariant(2.5), true, true },
+        { "float", QVariant(1.5f), true, true },
+        { "bool", QVariant(true), false, true },
+        { "text of digits", QVariant(QStringLiteral("12")), false, false },
+        { "data", QVariant(QByteArray("1")), false, false },
+        { "none", QVariant(), false, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LWPropertyList::isNumber(c.value), c.number) << c.name;
+        EXPECT_EQ(LWPropertyList::isNumberOrBoolean(c.value), c.numberOrBoolean) << c.name;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "support/ConnectionFaults.h"
 
+#include "app/prefs/LGRPreferences.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 using lwtest::RegisterFixture;
 
@@ -82,6 +84,58 @@ TEST_F(EntryCommands, RemoveTransferTable)
         controller->close();
         controller.reset();
     }
+}
+
+// The Delete key in the register removes the selected entries as the menu does: its confirmation answers Escape by
+// keeping them and Return (its default button) by removing them; with nothing selected the key does nothing.
+TEST_F(EntryCommands, DeleteKeyRemovesTheSelectionThroughTheMenusConfirmation)
+{
+    auto a = addAccount(*document, "Checking");
+    auto one = addEntry(*a, 20260301, -1.0);
+    auto two = addEntry(*a, 20260302, -2.0);
+    auto& window = showRegister(a);
+    window.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.window()->isActiveWindow(); }, 3000));
+    LGRPreferences::sharedPreferences()->setEntryRemoveConfirm(true);
+    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    window.entryOutlineViewController()->selectEntries({ one });
+    view->setFocus();
+    QStringList statements;
+    const auto answerWithKey = [&](Qt::Key key) {
+        QTimer::singleShot(0, [&, key] {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QKAlert* alert = controller->presentedAlert();
+                return alert && alert->window()->isVisible();
+            }, 3000));
+            QKAlert* alert = controller->presentedAlert();
+            statements.append(alert->statement());
+            QTest::keyClick(alert->window(), key);
+        });
+    };
+    // The list has the keys again once an alert is answered.
+    const auto focusList = [&] {
+        window.window()->activateWindow();
+        view->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.window()->isActiveWindow() && view->hasFocus(); }, 3000));
+    };
+    answerWithKey(Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(entryRows(one->idee()), 1) << "Escape keeps the entry";
+    focusList();
+    answerWithKey(Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(statements, QStringList(2, "Are you sure you want to permanently remove this Entry?"));
+    EXPECT_EQ(entryRows(one->idee()), 0);
+    EXPECT_EQ(entryRows(two->idee()), 1);
+    EXPECT_EQ(window.entryOutlineViewController()->entries(), (LGRAccountEntryList { two }));
+
+    focusList();
+    window.entryOutlineViewController()->selectEntries({});
+    const int presented = controller->alertsPresented();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(controller->alertsPresented(), presented);
+    EXPECT_EQ(entryRows(two->idee()), 1);
+    LGRPreferences::sharedPreferences()->setEntryRemoveConfirm(false);
 }
 
 // Reconciled entries in two accounts: one alert naming both, whose Continue counts down 5 seconds first.

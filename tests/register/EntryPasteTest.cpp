@@ -69,7 +69,7 @@ TEST_F(EntryPaste, BetweenTwoDocuments)
     ASSERT_TRUE(openDocument(dir.filePath("Other.lwaccounts"), second));
     auto target = addAccount(*second, "Target");
     const int64_t creatorsBefore = creators(*second);
-    second->setOpeningState(1);
+    second->setOpeningState(LGROpeningState::Open);
     LGRAccountsDocumentController other(second.get());
     other.window()->show();
     other.selectAccount(target);

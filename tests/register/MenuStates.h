@@ -9,7 +9,7 @@ namespace menutest {
 inline LGRMenuValidationState ready()
 {
     LGRMenuValidationState s;
-    s.openingState = 1;
+    s.openingState = LGROpeningState::Open;
     s.key = true;
     s.account = true;
     s.view = LGRRegisterView::singleAccount;

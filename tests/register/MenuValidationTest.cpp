@@ -66,7 +66,7 @@ TEST_P(MenuValidationTable, EnablesAndTitlesTheItem)
     }
 }
 
-const auto reopening = [](State& s) { s.openingState = 2; };
+const auto reopening = [](State& s) { s.openingState = LGROpeningState::Reloading; };
 const auto notKey = [](State& s) { s.key = false; };
 const auto sheetUp = [](State& s) { s.sheet = true; };
 const auto confirmRemove = [](State& s) { s.entryRemoveConfirm = true; };

@@ -123,7 +123,7 @@ TEST_F(MenuValidatorTest, ShortcutsFireOnlyWhenTheirItemCould)
     state.modal = false;
 
     // While the document reopens after a sync nothing fires.
-    state.openingState = 2;
+    state.openingState = LGROpeningState::Reloading;
     QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(hidden.count(), 2);
 }

@@ -95,11 +95,15 @@ protected:
         EXPECT_TRUE(b->writeToSQLite3(document->database()));
     }
 
+    // What a fixture adds to the register window as soon as it exists (the account commands, say).
+    virtual void controllerMade(LGRAccountsDocumentController& made) { (void)made; }
+
     // The register window of the document, shown, with the account current.
     LGRAccountsDocumentController& showRegister(const std::shared_ptr<LGRAccount>& account)
     {
-        document->setOpeningState(1);
+        document->setOpeningState(LGROpeningState::Open);
         controller = std::make_unique<LGRAccountsDocumentController>(document.get());
+        controllerMade(*controller);
         controller->window()->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
         controller->selectAccount(account);

@@ -214,6 +214,41 @@ TEST_F(RegisterList, BalanceFieldAndTotals)
     EXPECT_DOUBLE_EQ(LGRAccountsDocumentController::totalOfEntries({ a, b }, nullptr, nullptr), 70.0);
 }
 
+// Amounts in the millions show whole in the register's money columns and the drawer's balances, even with the window
+// at its smallest, and the drawer keeps room for a name beside a due badge: the names give way, not the figures.
+TEST_F(RegisterList, MoneyColumnsShowTheLargestFigureWhole)
+{
+    auto account = addAccount(*document, "Checking");
+    addEntry(*account, 20260301, 1234567.89);
+    addEntry(*account, 20260302, -2345678.91);
+    auto& window = showRegister(account);
+    window.window()->resize(400, 300);
+    if (!window.accountsDrawerIsOpen())
+        window.toggleAccountsDrawer();
+    QTest::qWait(20);
+    const auto wholeIn = [](QTreeView* view, int column, int row, const char* name) {
+        const QModelIndex index = view->model()->index(row, column);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QFont font = view->font();
+        if (const QVariant own = index.data(Qt::FontRole); own.canConvert<QFont>())
+            font = own.value<QFont>();
+        const int needed = std::max(QFontMetrics(font).horizontalAdvance(text),
+            QFontMetrics(font).horizontalAdvance(QStringLiteral("-$ 1,234,567.89")));
+        EXPECT_FALSE(text.isEmpty()) << name;
+        EXPECT_GE(view->header()->sectionSize(column), needed + 8) << name << ": " << text.toStdString();
+    };
+    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
+    for (int row = 0; row < 2; ++row) {
+        wholeIn(view, static_cast<int>(columns.indexOf("amount")), row, "amount");
+        wholeIn(view, static_cast<int>(columns.indexOf("balance")), row, "balance");
+    }
+    VELMOutlineView* drawer = window.accountsDrawer_Accounts_Outline();
+    wholeIn(drawer, 1, 0, "drawer balance");
+    EXPECT_GE(drawer->width(), drawer->header()->sectionSize(1) + drawer->iconSize().width()
+            + QFontMetrics(LGRAccountsDocumentController::accountsListFont()).horizontalAdvance(" Checking"));
+}
+
 // The drawer moves the window to make room on the screen, and narrows it only when both are wider than the screen.
 TEST(RegisterDrawer, WindowArithmetic)
 {

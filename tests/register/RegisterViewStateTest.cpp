@@ -113,7 +113,7 @@ TEST_F(RegisterViewStateTest, ViewStateSurvivesSwitchingAccountsAndReopening)
 // The lists start with a copy of the default: what they change before an account is shown never reaches it.
 TEST_F(RegisterViewStateTest, ListsStartFromACopyOfTheDefault)
 {
-    document->setOpeningState(1);
+    document->setOpeningState(LGROpeningState::Open);
     controller = std::make_unique<LGRAccountsDocumentController>(document.get());
     viewMenu = std::make_unique<QMenu>();
     controller->attachViewParts(viewMenu.get());

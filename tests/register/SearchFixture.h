@@ -43,7 +43,7 @@ protected:
 
     LGRAccountsDocumentController& openWindow(const std::shared_ptr<LGRAccount>& account)
     {
-        document->setOpeningState(1);
+        document->setOpeningState(LGROpeningState::Open);
         controller = std::make_unique<LGRAccountsDocumentController>(document.get());
         viewMenu = std::make_unique<QMenu>();
         controller->attachViewParts(viewMenu.get());

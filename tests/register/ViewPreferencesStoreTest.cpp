@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
         document = std::make_unique<LGRAccountsDocument>();
         ASSERT_EQ(document->readFromURL(package), 1);
-        document->setOpeningState(1);
+        document->setOpeningState(LGROpeningState::Open);
         checking = std::make_shared<LGRAccount>();
         checking->setName(QStringLiteral("Checking"));
         checking->setIdee(document->nextIdee());
@@ -143,7 +143,7 @@ TEST_F(ViewPreferencesStoreTest, ChangesAreCopiedAndWrittenOnceAtTheNextSave)
 
 TEST_F(ViewPreferencesStoreTest, WhileReopeningNothingIsCopiedButWaitingRecordsAreWritten)
 {
-    document->setOpeningState(2);
+    document->setOpeningState(LGROpeningState::Reloading);
     store->setAccountPreferencesChanged(true);
     EXPECT_TRUE(store->saveIfNecessary());
     EXPECT_FALSE(store->accountPreferencesChanged());

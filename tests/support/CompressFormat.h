@@ -13,7 +13,7 @@ public:
         : m_out("\x1f\x9d\x90", 3)
     {
     }
-    // One code; a clear code every so often keeps every code 9 bits wide. YES when a clear code followed it.
+    // One code; a clear code every so often keeps every code 9 bits wide. true when a clear code followed it.
     bool code(int value)
     {
         put(value);

@@ -6,6 +6,13 @@
 
 namespace lwtest {
 
+// The colour of the image at a point given in device-independent pixels.
+inline QColor pixelAt(const QImage& image, double x, double y)
+{
+    const double ratio = image.devicePixelRatio();
+    return image.pixelColor(int(x * ratio), int(y * ratio));
+}
+
 // How many opaque pixels of the image are the colour, each channel within the tolerance: pictures tinted through a
 // mask show the colour itself where the mask shows through.
 inline int pixelsOfColour(const QImage& image, const QColor& colour, int tolerance = 6)

@@ -10,8 +10,16 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace lwtest {
+
+// Waits for a sheet to show, then a moment for its first layout and focus.
+inline void waitForSheet(QWidget* sheet)
+{
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    QTest::qWait(50);
+}
 
 // Types a date into a date edit section by section, in the edit's own order, Tab moving on where a section does not.
 // A month shown by name is typed by name; numbers in two digits, since a lone "1" waits for a second one.

@@ -19,10 +19,12 @@
 
 namespace mergetest {
 
-// What the error window would have shown.
+// What the error window would have shown; a window with no error in it shows as "(nothing)".
 inline QStringList shownErrors;
 inline void recordShownErrors(QKErrorController* controller, void*)
 {
+    if (controller->actualErrors().isEmpty())
+        shownErrors << QStringLiteral("(nothing)");
     for (const QKErrorItem& item : controller->actualErrors())
         shownErrors << item->name();
     controller->removeAllErrors();
@@ -59,7 +61,7 @@ protected:
         document->setUserInterface(userInterface);
         const int opened = document->readFromURL(package);
         if (opened == 1) {
-            document->setOpeningState(1);
+            document->setOpeningState(LGROpeningState::Open);
             saving = std::make_unique<LGRDocumentSaving>(*document);
         }
         return opened;

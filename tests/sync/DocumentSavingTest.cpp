@@ -74,6 +74,7 @@ TEST_F(DocumentSaving, AutosaveSavesOnlyAChangedWorkingCopyAndWaitsForTheGateAnd
 TEST_F(DocumentSaving, AFailedCopyIntoThePackageIsReportedAndRetriedByTheNextTick)
 {
     // A change of the working copy that moves no stamp takes the plain copy into the package (its changed pages).
+    // The working copy differs from the package, so the save cannot find them alike and skip the copy.
     const double recorded = document->workingDatabaseModifiedDateBeforeUserInteraction();
     document->closeDatabase();
     Doc(working()).exec("UPDATE general SET databaseChecksum=databaseChecksum||'.'");
@@ -261,6 +262,8 @@ TEST_F(DocumentSaving, AnEditMadeWhileTheMergeRunsSurvives)
     waitForBackground();
     EXPECT_TRUE(accountNames(working()).contains("During")) << "the stale result must not replace the edit";
     EXPECT_FALSE(accountNames(actual()).contains("During"));
+    EXPECT_TRUE(shownErrors.isEmpty()) << "a merge that an edit replaced is no failure to show: "
+                                       << shownErrors.join(",").toStdString();
 
     // The working copy changed since it was last saved: the next tick merges again, with everything.
     saving->saveTimer();
@@ -339,7 +342,7 @@ TEST_F(DocumentSaving, TheDocumentFollowsItsPackageAndASaveRemakesADeletedOne)
 }
 
 // The merge command's save: the caller is never held up, the worker touches only files, and only a run that put the
-// working copy's data into the package answers YES.
+// working copy's data into the package answers true.
 TEST_F(DocumentSaving, WorkingDatabaseSyncMergesOnAWorkerAndAnswersOnTheMainThread)
 {
     editHere(5001, "Here");
@@ -437,7 +440,7 @@ TEST_F(DocumentSaving, WorkingDatabaseSyncThatAnEditMakesStaleIsNoSuccessAndLose
             << names.join(",").toStdString();
     }
 
-    // A document that was never saved has no package to write into: a clear error, and NO.
+    // A document that was never saved has no package to write into: a clear error, and false.
     saved.reset();
     document->setFileURLPath(QString());
     LGRMergeCommands::workingDatabaseSync(*saving, [&](bool result) { saved = result; });

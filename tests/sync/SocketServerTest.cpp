@@ -24,7 +24,7 @@ struct Recorder : QKServerDelegate {
     QByteArray received;
     int emptyChunks = 0;
     QList<quint32> sentCounts;
-    int stopAfterAsks = -1; // answer NO on this ask (1-based)
+    int stopAfterAsks = -1; // answer false on this ask (1-based)
 
     void serverDidAcceptConnection(QKServer*, QTcpServer*, QTcpSocket*, const QString& address) override
     {
@@ -107,7 +107,7 @@ TEST(SocketServer, SendsInPiecesAndAsksTheDelegateBetweenThem)
         {0, -1, 0, {}},
         {50000, -1, 0, {50000}},
         {50001, -1, 0, {50000, 50001}},
-        {120000, 3, QKServer::StoppedByDelegate, {50000, 100000, 120000}}, // NO after the last piece still stops
+        {120000, 3, QKServer::StoppedByDelegate, {50000, 100000, 120000}}, // false after the last piece still stops
         {120000, 1, QKServer::StoppedByDelegate, {50000}},
     };
     int64_t expected = 0;

@@ -5,7 +5,7 @@
 #include "MergeTestSupport.h"
 #include "SyncNetworkTestSupport.h"
 
-#include "app/prefs/LWKeyedArchiver.h"
+#include "platform/LWKeyedArchiver.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"
@@ -231,7 +231,7 @@ TEST_F(MergeFixture, TheReloadKeepsThisOpeningsCreatorUnlockedAccountsAndTheCurr
     ASSERT_TRUE(LGRSyncReload::reopenDocumentInline(
         document, { {}, [&](const std::shared_ptr<LGRAccount>& account) { selected = account; } }));
     EXPECT_EQ(document.canSaveOrSyncCount(), 0);
-    EXPECT_EQ(document.openingState(), 1);
+    EXPECT_EQ(document.openingState(), LGROpeningState::Open);
     EXPECT_EQ(document.creatorsController().creatorAtIndex(document.ideeGenerator().creator()), ownCreator);
     const UIID savingsNow = LGRMakeIdee(2, 200), cashNow = LGRMakeIdee(2, 300);
     ASSERT_TRUE(selected);

@@ -3,8 +3,8 @@
 // the error or refusal frame and is turned away alone, the listening peer waiting on for the right one with its
 // document untouched.
 
-#include "app/prefs/LWKeyedArchiver.h"
 #include "foundation/QKLog.h"
+#include "platform/LWKeyedArchiver.h"
 #include "sync/LGRSpake2.h"
 #include "sync/LGRSyncServer.h"
 #include "sync/QKServer.h"

@@ -48,6 +48,33 @@ void starburst(QPainter& painter, const QSizeF& size)
     painter.drawPath(capsule);
 }
 
+// The small lock shown beside a locked account: a dark padlock, its shackle an arch over a rounded body with a
+// keyhole.
+void lockSmall(QPainter& painter, const QSizeF& size)
+{
+    const double w = size.width();
+    const double h = size.height();
+    const QRectF body(0.5, h * 0.45, w - 1.0, h * 0.55 - 0.5);
+    QPainterPath shackle;
+    const double inset = w * 0.22;
+    shackle.moveTo(inset, body.top());
+    shackle.lineTo(inset, h * 0.3);
+    shackle.arcTo(QRectF(inset, 1.0, w - 2 * inset, (h * 0.3 - 1.0) * 2), 180, -180);
+    shackle.lineTo(w - inset, body.top());
+    painter.setPen(QPen(QColor(70, 70, 70), w * 0.16, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shackle);
+    QPainterPath box;
+    box.addRoundedRect(body, 1.5, 1.5);
+    QLinearGradient fill(body.topLeft(), body.bottomLeft());
+    fill.setColorAt(0, QColor(90, 90, 90));
+    fill.setColorAt(1, QColor(40, 40, 40));
+    painter.fillPath(box, fill);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 220, 220));
+    painter.drawEllipse(QPointF(w / 2, body.center().y() - 0.3), w * 0.1, w * 0.1);
+}
+
 // The quick filter marks of the register's filter label: a light glyph (the image) over a silhouette (the tint mask)
 // that the label colours with its text colour.
 void roundedSilhouette(QPainter& painter, const QSizeF& size)
@@ -282,6 +309,7 @@ int main(int argc, char** argv)
              [](QPainter& painter, const QSizeF& size) { glyph(painter, size, QStringLiteral("R")); })
         && ok;
     ok = draw(folder, QStringLiteral("quickfilter_reconciled_tintmask"), mark, roundedSilhouette) && ok;
+    ok = draw(folder, QStringLiteral("locksmall"), QSizeF(9, 12), lockSmall) && ok;
     ok = draw(folder, QStringLiteral("taxrelated_pq"), QSizeF(16, 11), taxRelatedPrint) && ok;
     ok = draw(folder, QStringLiteral("taxrelated_12x11"), QSizeF(12, 11), taxRelatedPrint) && ok;
     const QSizeF scoop(48, 20);

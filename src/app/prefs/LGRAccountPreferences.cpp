@@ -5,6 +5,7 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"
+#include "platform/LWPropertyList.h"
 
 #include <algorithm>
 
@@ -39,21 +40,6 @@ std::shared_ptr<LGRAccountPreferences>& defaultAllAccountsRecord()
     return record;
 }
 
-bool isNumberValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 int32_t int32Value(const QVariant& number)
 {
@@ -200,7 +186,7 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
         QKLog(QStringLiteral("No Account defined for account preferences"));
 
     const QVariant accountNumber = dictionary.value(kAccountNumber);
-    if (isNumberValue(accountNumber))
+    if (LWPropertyList::isNumberOrBoolean(accountNumber))
         m_dictionary.insert(kAccountNumber, qint64(int32Value(accountNumber)));
 
     const QVariant storedTables = dictionary.value(kTables);
@@ -223,10 +209,10 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
                 QKLog(QStringLiteral("No columns defined for account preferences"));
 
             const QVariant row = table.value(kSelectedRow);
-            if (isNumberValue(row))
+            if (LWPropertyList::isNumberOrBoolean(row))
                 setSelectedRowForTableIdentifier(int32Value(row), identifier);
             const QVariant entryIndex = table.value(kSelectedEntryIndex);
-            if (isNumberValue(entryIndex))
+            if (LWPropertyList::isNumberOrBoolean(entryIndex))
                 setSelectedEntryIndexForTableIdentifier(int32Value(entryIndex), identifier);
             const QVariant idees = table.value(kSelectedIdees);
             if (idees.typeId() == QMetaType::QVariantList) {
@@ -247,7 +233,7 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
                 QKLog(QStringLiteral("No selectedColumn defined for account preferences"));
 
             const QVariant descending = table.value(kSortDescending);
-            if (isNumberValue(descending))
+            if (LWPropertyList::isNumberOrBoolean(descending))
                 setSortDescendingForTableIdentifier(descending.toDouble() != 0.0, identifier);
             else if (descending.isValid())
                 logWrongAccountFormat(kSortDescending);
@@ -257,18 +243,18 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
     }
 
     const QVariant expanded = dictionary.value(kDisplayExpanded);
-    if (isNumberValue(expanded))
+    if (LWPropertyList::isNumberOrBoolean(expanded))
         m_dictionary.insert(kDisplayExpanded, expanded.toDouble() != 0.0);
     for (const QString& key : { kLastEntryDate, kLastCheckNumber, kCheckPrintingStartingCheckNumber }) {
         const QVariant value = dictionary.value(key);
-        if (isNumberValue(value))
+        if (LWPropertyList::isNumberOrBoolean(value))
             m_dictionary.insert(key, qint64(int32Value(value)));
         else if (value.isValid())
             logWrongAccountFormat(key);
     }
 
     const QVariant style = dictionary.value(kScheduleReminderIntervalStyle);
-    if (isNumberValue(style)) {
+    if (LWPropertyList::isNumberOrBoolean(style)) {
         m_dictionary.insert(kScheduleReminderIntervalStyle, qint64(int32Value(style)));
     } else {
         // Records from before the per-account setting follow the application-wide interval.
@@ -289,7 +275,7 @@ void LGRAccountPreferences::readStoredDictionary(const QVariantMap& dictionary)
     }
 
     const QVariant lastReminder = dictionary.value(kScheduleReminderLastReminderDate);
-    if (isNumberValue(lastReminder))
+    if (LWPropertyList::isNumberOrBoolean(lastReminder))
         m_dictionary.insert(kScheduleReminderLastReminderDate, lastReminder.toDouble());
 }
 
@@ -419,7 +405,7 @@ int32_t LGRAccountPreferences::selectedRowForTableIdentifier(const QString& tabl
     if (tableIdentifier.isEmpty())
         return -1;
     const QVariant row = tableValue(tableIdentifier, kSelectedRow);
-    return isNumberValue(row) ? int32Value(row) : -1;
+    return LWPropertyList::isNumberOrBoolean(row) ? int32Value(row) : -1;
 }
 
 void LGRAccountPreferences::setSelectedRowForTableIdentifier(int32_t row, const QString& tableIdentifier)
@@ -434,7 +420,7 @@ int32_t LGRAccountPreferences::selectedEntryIndexForTableIdentifier(const QStrin
     if (tableIdentifier.isEmpty())
         return -1;
     const QVariant index = tableValue(tableIdentifier, kSelectedEntryIndex);
-    return isNumberValue(index) ? int32Value(index) : 0;
+    return LWPropertyList::isNumberOrBoolean(index) ? int32Value(index) : 0;
 }
 
 void LGRAccountPreferences::setSelectedEntryIndexForTableIdentifier(int32_t index, const QString& tableIdentifier)
@@ -507,7 +493,7 @@ void LGRAccountPreferences::setDisplayExpanded(bool expanded)
 int32_t LGRAccountPreferences::checkPrintingStartingCheckNumber() const
 {
     const QVariant number = m_dictionary.value(kCheckPrintingStartingCheckNumber);
-    return isNumberValue(number) ? int32Value(number) : 100;
+    return LWPropertyList::isNumberOrBoolean(number) ? int32Value(number) : 100;
 }
 
 void LGRAccountPreferences::setCheckPrintingStartingCheckNumber(int32_t number)
@@ -518,7 +504,7 @@ void LGRAccountPreferences::setCheckPrintingStartingCheckNumber(int32_t number)
 int32_t LGRAccountPreferences::scheduleReminderIntervalStyle() const
 {
     const QVariant style = m_dictionary.value(kScheduleReminderIntervalStyle);
-    return isNumberValue(style) ? int32Value(style) : 0;
+    return LWPropertyList::isNumberOrBoolean(style) ? int32Value(style) : 0;
 }
 
 void LGRAccountPreferences::setScheduleReminderIntervalStyle(int32_t style)
@@ -529,7 +515,7 @@ void LGRAccountPreferences::setScheduleReminderIntervalStyle(int32_t style)
 QDateTime LGRAccountPreferences::scheduleReminderLastReminderDate() const
 {
     const QVariant seconds = m_dictionary.value(kScheduleReminderLastReminderDate);
-    return LWClock::referenceDate().addMSecs(isNumberValue(seconds) ? qRound64(seconds.toDouble() * 1000.0) : 0);
+    return LWClock::referenceDate().addMSecs(LWPropertyList::isNumberOrBoolean(seconds) ? qRound64(seconds.toDouble() * 1000.0) : 0);
 }
 
 void LGRAccountPreferences::setScheduleReminderLastReminderDate(const QDateTime& date)

@@ -1,8 +1,8 @@
 #include "app/prefs/LGRAccountPreferencesStorage.h"
 
-#include "app/prefs/LWKeyedArchiver.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKUIIDAdditions.h"
+#include "platform/LWKeyedArchiver.h"
 
 namespace LGRAccountPreferencesStorage {
 

@@ -49,6 +49,6 @@ struct LGRFileStructureProblem {
 };
 
 // Makes the maker's folder, the application's folder and the Backups folder (each missing one with permissions
-// 0700, intermediate folders included). YES when all three are folders afterwards; NO with the problem filled in
+// 0700, intermediate folders included). true when all three are folders afterwards; false with the problem filled in
 // (and logged) otherwise. A file standing where a folder belongs is left as it is.
 bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem = nullptr);

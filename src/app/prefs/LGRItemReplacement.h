@@ -12,7 +12,7 @@ enum class LGRItemReplacementMethod {
     Copy, // the source stays
 };
 
-// YES when the source now stands at the destination. NO with "unableToMoveFile" or "unableToCopyFile" (and, when
+// true when the source now stands at the destination. false with "unableToMoveFile" or "unableToCopyFile" (and, when
 // the old item could not be put back, where it was left) added to the calling thread's error collector.
 bool LGRReplaceItemAtPathWithItemAtPath(const QString& destination, const QString& source,
     LGRItemReplacementMethod method = LGRItemReplacementMethod::Move);

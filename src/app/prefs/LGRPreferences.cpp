@@ -24,105 +24,6 @@ namespace {
 
 using ValueType = LGRPreferences::ValueType;
 using Key = LGRPreferences::Key;
-constexpr auto MissingQuiet = LGRPreferences::MissingQuiet;
-constexpr auto MissingLogged = LGRPreferences::MissingLogged;
-constexpr auto MissingLoggedShort = LGRPreferences::MissingLoggedShort;
-
-const QList<Key> keyTable = {
-    { "version", ValueType::Integer, MissingQuiet, false, false },
-    { "uniqueID", ValueType::String, MissingQuiet, false, false },
-    { "backupInterval", ValueType::Integer, MissingLogged, false, false },
-    { "dateFormat", ValueType::Integer, MissingLogged, false, false },
-    { "amountFormat", ValueType::Integer, MissingQuiet, false, false },
-    { "debitsColor", ValueType::Colour, MissingLoggedShort, false, false },
-    { "depositsColor", ValueType::Colour, MissingLoggedShort, false, false },
-    { "useColorsForAccountBalancesAndTotals", ValueType::Boolean, MissingQuiet, false, false },
-    { "useColorsForAccountSummaryBalancesAndTotals", ValueType::Boolean, MissingQuiet, false, false },
-    { "futureEntriesAlpha", ValueType::Real, MissingLoggedShort, false, false },
-    { "entryFont", ValueType::String, MissingQuiet, false, false },
-    { "entryFontSize", ValueType::Integer, MissingQuiet, false, false },
-    { "accountsFont", ValueType::String, MissingQuiet, false, false },
-    { "accountsFontSize", ValueType::Integer, MissingQuiet, false, false },
-    { "otherListsFont", ValueType::String, MissingQuiet, false, false },
-    { "otherListsFontSize", ValueType::Integer, MissingQuiet, false, false },
-    { "showAccountsDrawer", ValueType::Boolean, MissingLogged, false, false },
-    { "accountsDrawerEdge", ValueType::Integer, MissingQuiet, true, false },
-    { "accountsListBalanceMode", ValueType::Integer, MissingQuiet, true, false },
-    { "saveFilterSettings", ValueType::Boolean, MissingQuiet, false, false },
-    { "filterBehaviorAfterChangingEntries", ValueType::Integer, MissingQuiet, false, false },
-    { "checkForUpdates", ValueType::Boolean, MissingQuiet, false, false },
-    { "entryRemoveConfirm", ValueType::Boolean, MissingLogged, false, false },
-    { "italicizeFutureEntries", ValueType::Boolean, MissingLogged, false, false },
-    { "scheduleRemoveConfirm", ValueType::Boolean, MissingLogged, false, false },
-    { "numberChecksAutomatically", ValueType::Boolean, MissingLogged, false, false },
-    { "askToChangeCaseInEntryDetails", ValueType::Boolean, MissingQuiet, false, false },
-    { "automaticallyEnterDecimalSeparator", ValueType::Boolean, MissingQuiet, false, false },
-    { "showMatchingItemsInEntryDetailMenus", ValueType::Boolean, MissingQuiet, false, false },
-    { "automaticallyPopUpEntryDetailMenus", ValueType::Boolean, MissingQuiet, false, false },
-    { "expandEntriesAfterSplitting", ValueType::Boolean, MissingQuiet, false, false },
-    { "accountListSortDescending", ValueType::Boolean, MissingLogged, false, false },
-    { "accountListSortKey", ValueType::String, MissingLogged, false, false },
-    { "showCurrencySymbol", ValueType::Boolean, MissingLogged, false, false },
-    { "balanceMode", ValueType::Integer, MissingLogged, false, false },
-    { "selectWhichFieldFirstWhenAddingEntries", ValueType::Integer, MissingLogged, false, false },
-    { "selectWhichFieldFirstWhenChangingEntries", ValueType::Integer, MissingLogged, false, false },
-    { "defaultDateWhenAddingEntries", ValueType::Integer, MissingLogged, false, false },
-    { "scheduleReminderInterval", ValueType::Integer, MissingLogged, false, false },
-    { "speakEntriesStyle", ValueType::Integer, MissingLogged, false, false },
-    { "speakEntryAmounts", ValueType::Boolean, MissingLogged, false, false },
-    { "pauseBetweenSpokenEntries", ValueType::Real, MissingLogged, false, false },
-    { "accountsDrawerWidth", ValueType::Real, MissingLogged, false, false },
-    { "QIFExportDateFormat", ValueType::String, MissingLogged, false, true },
-    { "QIFExportAccount", ValueType::Integer64, MissingQuiet, false, false },
-    { "QIFExportEncoding", ValueType::Integer, MissingLogged, false, false },
-    { "textExportDataFormat", ValueType::Integer, MissingQuiet, false, false },
-    { "textExportDateFormat", ValueType::String, MissingQuiet, false, true },
-    { "textExportAccount", ValueType::Integer64, MissingQuiet, false, false },
-    { "textExportEncoding", ValueType::Integer, MissingQuiet, false, false },
-    { "textExportIncludeSplitLineItems", ValueType::Boolean, MissingQuiet, false, false },
-    { "textExportIncludeParentEntryAmounts", ValueType::Boolean, MissingQuiet, false, false },
-    { "QIFImportEncoding", ValueType::UnsignedInteger64, MissingQuiet, false, false },
-    { "QIFImportDateFormat", ValueType::Integer, MissingQuiet, false, false },
-    { "QIFImportDecimalSeparator", ValueType::String, MissingQuiet, false, false },
-    { "QIFImportThousandsSeparator", ValueType::String, MissingQuiet, false, false },
-    { "QIFImportZeroAmountsAsDeposits", ValueType::Boolean, MissingQuiet, false, false },
-    { "QIFImportAllCategories", ValueType::Boolean, MissingQuiet, false, false },
-    { "QIFImportSplitLineItems", ValueType::Boolean, MissingQuiet, false, false },
-    { "QIFImport_SwapOptions_ToFrom", ValueType::Integer, MissingQuiet, false, false },
-    { "QIFImport_SwapOptions_Category", ValueType::Integer, MissingQuiet, false, false },
-    { "QIFImport_SwapOptions_Description", ValueType::Integer, MissingQuiet, false, false },
-    { "scheduleLookAhead", ValueType::Integer, MissingQuiet, false, false },
-    { "scheduleLookAheadType", ValueType::Integer, MissingQuiet, false, false },
-    { "scheduleReminderBalanceMode", ValueType::Integer, MissingQuiet, false, false },
-    { "entrySplitSectionSize", ValueType::Size, MissingQuiet, false, false },
-    { "entryNotesSectionSize", ValueType::Size, MissingQuiet, false, false },
-    { "entrySplitExchangedColumnWidth", ValueType::Integer, MissingQuiet, false, false },
-    { "allAccountsCategoriesSectionSize", ValueType::Size, MissingQuiet, false, false },
-    { "preferencesCategoriesSectionSize", ValueType::Size, MissingQuiet, false, false },
-    { "preferencesCurrenciesSectionSize", ValueType::Size, MissingQuiet, false, false },
-    { "preferencesCategoriesColumnWidths", ValueType::Dictionary, MissingQuiet, false, false },
-    { "preferencesCurrenciesColumnWidths", ValueType::Dictionary, MissingQuiet, false, false },
-    { "accountsDrawerAmountsInBaseCurrency", ValueType::Boolean, MissingQuiet, false, false },
-    { "summaryListWidth", ValueType::Integer, MissingQuiet, false, false },
-    { "allAccountsBalanceMode", ValueType::Integer, MissingQuiet, false, false },
-    { "entryPrintLayoutMode", ValueType::Integer, MissingQuiet, false, false },
-    { "entryPrintFontSize", ValueType::Integer, MissingQuiet, false, false },
-    { "entryPrintUseShortestDateFormat", ValueType::Boolean, MissingQuiet, false, false },
-    { "entryPrintPrintSplitLineItems", ValueType::Boolean, MissingQuiet, false, false },
-    { "entryPrintPrintHorizontalGridLines", ValueType::Boolean, MissingQuiet, false, false },
-    { "entryPrintPrintVerticalGridLines", ValueType::Boolean, MissingQuiet, false, false },
-    { "autofillCategories", ValueType::Boolean, MissingQuiet, false, false },
-    { "accountsFileLocation", ValueType::String, MissingQuiet, false, false },
-    { "lastAccountsFileBookmark", ValueType::Data, MissingQuiet, false, true },
-    { "highestBundleVersion", ValueType::Integer, MissingQuiet, false, false },
-    { "listHighlightStyle", ValueType::UnsignedInteger32, MissingQuiet, false, false },
-    { "entryListsGridColor", ValueType::Colour, MissingQuiet, false, false },
-    { "nonEntryListsGridColor", ValueType::Colour, MissingQuiet, false, false },
-    { "alternatingRowColors", ValueType::Data, MissingQuiet, false, false },
-    { "printInfo", ValueType::Data, MissingQuiet, false, true },
-    { "dontShowScheduleMayNotRepeatAsExpected", ValueType::Boolean, MissingQuiet, false, false },
-    { "quitWhenDocumentIsClosed", ValueType::Boolean, MissingQuiet, false, false },
-};
 
 const QString kVersion = QStringLiteral("version");
 constexpr int32_t currentVersion = 7;
@@ -132,23 +33,6 @@ const QSizeF minimumEntrySplitSectionSize(492, 250);
 const QSizeF minimumEntryNotesSectionSize(492, 220);
 const QSizeF minimumAllAccountsCategoriesSectionSize(452, 252);
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A number as a whole number, the way the stored number's integer value reads: fractions cut off, values beyond
 // the range held at its ends.
@@ -233,11 +117,30 @@ QString newUUIDString()
     return QKUUIDString();
 }
 
+QString defaultFontName()
+{
+    return QStringLiteral("orlix-default");
+}
+
+QString defaultDatePattern()
+{
+    return QStringLiteral("M/d/yy");
+}
+
+// A default of the table: a value of the key's type, or QVariant() for none.
+template <typename T, typename V> QVariant preferenceDefault(const V& value)
+{
+    if constexpr (std::is_same_v<V, QVariant>)
+        return value;
+    else
+        return QVariant::fromValue<T>(T(value));
+}
+
 void logMissing(const Key& key)
 {
-    if (key.missing == MissingLogged)
+    if (key.missing == LGRPreferences::MissingLogged)
         QKLog(QStringLiteral("No %1 defined for LGRPreferences.").arg(QLatin1String(key.name)));
-    else if (key.missing == MissingLoggedShort)
+    else if (key.missing == LGRPreferences::MissingLoggedShort)
         QKLog(QStringLiteral("%1 not defined for LGRPreferences.").arg(QLatin1String(key.name)));
 }
 
@@ -257,7 +160,7 @@ bool hasKindOf(const Key& key, const QVariant& value)
     case ValueType::UnsignedInteger32:
     case ValueType::Boolean:
     case ValueType::Real:
-        return isNumber(value);
+        return LWPropertyList::isNumberOrBoolean(value);
     case ValueType::String:
     case ValueType::Colour:
     case ValueType::Size:
@@ -352,118 +255,54 @@ QVariant fileValue(const Key& key, const QVariant& value)
 
 } // namespace
 
-// Getters and plain setters: the value is kept in the map under the key's own name.
-#define LGR_PREFERENCE_GETTER(Type, getter)                                                                            \
+struct LGRPreferences::Row {
+    Key key;
+    int rules;
+    QVariant (*defaultValue)();
+    // Sets a value read from the file through the key's setter (none for a fixed key).
+    void (*read)(LGRPreferences&, const QVariant&);
+};
+
+// Getters, and setters that store what they are given: the value is kept in the map under the key's own name.
+#define LGR_DEFINE_PREFERENCE_GETTER(Type, getter, ...)                                                                \
     Type LGRPreferences::getter() const                                                                                \
     {                                                                                                                  \
         return valueForKey(#getter).value<Type>();                                                                     \
     }
-#define LGR_PREFERENCE(Type, getter, setter, Argument)                                                                 \
-    LGR_PREFERENCE_GETTER(Type, getter)                                                                                \
-    void LGRPreferences::setter(Argument value)                                                                        \
+#define LGR_DEFINE_PREFERENCE(Type, getter, setter, ...)                                                               \
+    LGR_DEFINE_PREFERENCE_GETTER(Type, getter)                                                                         \
+    void LGRPreferences::setter(LGRPreferenceArgument<Type> value)                                                     \
     {                                                                                                                  \
         storeValue(#getter, QVariant::fromValue<Type>(value));                                                         \
     }
+LGR_PREFERENCES(LGR_DEFINE_PREFERENCE, LGR_DEFINE_PREFERENCE_GETTER, LGR_DEFINE_PREFERENCE_GETTER)
+#undef LGR_DEFINE_PREFERENCE
+#undef LGR_DEFINE_PREFERENCE_GETTER
 
-LGR_PREFERENCE_GETTER(int32_t, version)
-LGR_PREFERENCE_GETTER(QString, uniqueID)
-LGR_PREFERENCE_GETTER(int32_t, backupInterval)
-LGR_PREFERENCE(int32_t, dateFormat, setDateFormat, int32_t)
-LGR_PREFERENCE(int32_t, amountFormat, setAmountFormat, int32_t)
-LGR_PREFERENCE(LGRRGBAColor, debitsColor, setDebitsColor, const LGRRGBAColor&)
-LGR_PREFERENCE(LGRRGBAColor, depositsColor, setDepositsColor, const LGRRGBAColor&)
-LGR_PREFERENCE(bool, useColorsForAccountBalancesAndTotals, setUseColorsForAccountBalancesAndTotals, bool)
-LGR_PREFERENCE(bool, useColorsForAccountSummaryBalancesAndTotals, setUseColorsForAccountSummaryBalancesAndTotals, bool)
-LGR_PREFERENCE(float, futureEntriesAlpha, setFutureEntriesAlpha, float)
-LGR_PREFERENCE_GETTER(QString, entryFont)
-LGR_PREFERENCE(int32_t, entryFontSize, setEntryFontSize, int32_t)
-LGR_PREFERENCE_GETTER(QString, accountsFont)
-LGR_PREFERENCE(int32_t, accountsFontSize, setAccountsFontSize, int32_t)
-LGR_PREFERENCE_GETTER(QString, otherListsFont)
-LGR_PREFERENCE(int32_t, otherListsFontSize, setOtherListsFontSize, int32_t)
-LGR_PREFERENCE(bool, showAccountsDrawer, setShowAccountsDrawer, bool)
-LGR_PREFERENCE(int32_t, accountsDrawerEdge, setAccountsDrawerEdge, int32_t)
-LGR_PREFERENCE(int32_t, accountsListBalanceMode, setAccountsListBalanceMode, int32_t)
-LGR_PREFERENCE(bool, saveFilterSettings, setSaveFilterSettings, bool)
-LGR_PREFERENCE(int32_t, filterBehaviorAfterChangingEntries, setFilterBehaviorAfterChangingEntries, int32_t)
-LGR_PREFERENCE(bool, checkForUpdates, setCheckForUpdates, bool)
-LGR_PREFERENCE(bool, entryRemoveConfirm, setEntryRemoveConfirm, bool)
-LGR_PREFERENCE(bool, italicizeFutureEntries, setItalicizeFutureEntries, bool)
-LGR_PREFERENCE(bool, scheduleRemoveConfirm, setScheduleRemoveConfirm, bool)
-LGR_PREFERENCE(bool, numberChecksAutomatically, setNumberChecksAutomatically, bool)
-LGR_PREFERENCE(bool, askToChangeCaseInEntryDetails, setAskToChangeCaseInEntryDetails, bool)
-LGR_PREFERENCE(bool, automaticallyEnterDecimalSeparator, setAutomaticallyEnterDecimalSeparator, bool)
-LGR_PREFERENCE(bool, showMatchingItemsInEntryDetailMenus, setShowMatchingItemsInEntryDetailMenus, bool)
-LGR_PREFERENCE(bool, automaticallyPopUpEntryDetailMenus, setAutomaticallyPopUpEntryDetailMenus, bool)
-LGR_PREFERENCE(bool, expandEntriesAfterSplitting, setExpandEntriesAfterSplitting, bool)
-LGR_PREFERENCE(bool, accountListSortDescending, setAccountListSortDescending, bool)
-LGR_PREFERENCE_GETTER(QString, accountListSortKey)
-LGR_PREFERENCE(bool, showCurrencySymbol, setShowCurrencySymbol, bool)
-LGR_PREFERENCE(int32_t, balanceMode, setBalanceMode, int32_t)
-LGR_PREFERENCE(int32_t, selectWhichFieldFirstWhenAddingEntries, setSelectWhichFieldFirstWhenAddingEntries, int32_t)
-LGR_PREFERENCE(int32_t, selectWhichFieldFirstWhenChangingEntries, setSelectWhichFieldFirstWhenChangingEntries, int32_t)
-LGR_PREFERENCE(int32_t, defaultDateWhenAddingEntries, setDefaultDateWhenAddingEntries, int32_t)
-LGR_PREFERENCE(int32_t, scheduleReminderInterval, setScheduleReminderInterval, int32_t)
-LGR_PREFERENCE(int32_t, speakEntriesStyle, setSpeakEntriesStyle, int32_t)
-LGR_PREFERENCE(bool, speakEntryAmounts, setSpeakEntryAmounts, bool)
-LGR_PREFERENCE(float, pauseBetweenSpokenEntries, setPauseBetweenSpokenEntries, float)
-LGR_PREFERENCE(float, accountsDrawerWidth, setAccountsDrawerWidth, float)
-LGR_PREFERENCE_GETTER(QString, QIFExportDateFormat)
-LGR_PREFERENCE(int64_t, QIFExportAccount, setQIFExportAccount, int64_t)
-LGR_PREFERENCE(int32_t, QIFExportEncoding, setQIFExportEncoding, int32_t)
-LGR_PREFERENCE(int32_t, textExportDataFormat, setTextExportDataFormat, int32_t)
-LGR_PREFERENCE_GETTER(QString, textExportDateFormat)
-LGR_PREFERENCE(int64_t, textExportAccount, setTextExportAccount, int64_t)
-LGR_PREFERENCE(int32_t, textExportEncoding, setTextExportEncoding, int32_t)
-LGR_PREFERENCE(bool, textExportIncludeSplitLineItems, setTextExportIncludeSplitLineItems, bool)
-LGR_PREFERENCE(bool, textExportIncludeParentEntryAmounts, setTextExportIncludeParentEntryAmounts, bool)
-LGR_PREFERENCE(uint64_t, QIFImportEncoding, setQIFImportEncoding, uint64_t)
-LGR_PREFERENCE(int32_t, QIFImportDateFormat, setQIFImportDateFormat, int32_t)
-LGR_PREFERENCE_GETTER(QString, QIFImportDecimalSeparator)
-LGR_PREFERENCE_GETTER(QString, QIFImportThousandsSeparator)
-LGR_PREFERENCE(bool, QIFImportZeroAmountsAsDeposits, setQIFImportZeroAmountsAsDeposits, bool)
-LGR_PREFERENCE(bool, QIFImportAllCategories, setQIFImportAllCategories, bool)
-LGR_PREFERENCE(bool, QIFImportSplitLineItems, setQIFImportSplitLineItems, bool)
-LGR_PREFERENCE(int32_t, QIFImport_SwapOptions_ToFrom, setQIFImport_SwapOptions_ToFrom, int32_t)
-LGR_PREFERENCE(int32_t, QIFImport_SwapOptions_Category, setQIFImport_SwapOptions_Category, int32_t)
-LGR_PREFERENCE(int32_t, QIFImport_SwapOptions_Description, setQIFImport_SwapOptions_Description, int32_t)
-LGR_PREFERENCE_GETTER(int32_t, scheduleLookAhead)
-LGR_PREFERENCE_GETTER(int32_t, scheduleLookAheadType)
-LGR_PREFERENCE(int32_t, scheduleReminderBalanceMode, setScheduleReminderBalanceMode, int32_t)
-LGR_PREFERENCE_GETTER(QSizeF, entrySplitSectionSize)
-LGR_PREFERENCE_GETTER(QSizeF, entryNotesSectionSize)
-LGR_PREFERENCE(int32_t, entrySplitExchangedColumnWidth, setEntrySplitExchangedColumnWidth, int32_t)
-LGR_PREFERENCE_GETTER(QSizeF, allAccountsCategoriesSectionSize)
-LGR_PREFERENCE_GETTER(QSizeF, preferencesCategoriesSectionSize)
-LGR_PREFERENCE_GETTER(QSizeF, preferencesCurrenciesSectionSize)
-LGR_PREFERENCE(QVariantMap, preferencesCategoriesColumnWidths, setPreferencesCategoriesColumnWidths, const QVariantMap&)
-LGR_PREFERENCE(QVariantMap, preferencesCurrenciesColumnWidths, setPreferencesCurrenciesColumnWidths, const QVariantMap&)
-LGR_PREFERENCE(bool, accountsDrawerAmountsInBaseCurrency, setAccountsDrawerAmountsInBaseCurrency, bool)
-LGR_PREFERENCE(int32_t, summaryListWidth, setSummaryListWidth, int32_t)
-LGR_PREFERENCE(int32_t, allAccountsBalanceMode, setAllAccountsBalanceMode, int32_t)
-LGR_PREFERENCE(int32_t, entryPrintLayoutMode, setEntryPrintLayoutMode, int32_t)
-LGR_PREFERENCE(int32_t, entryPrintFontSize, setEntryPrintFontSize, int32_t)
-LGR_PREFERENCE(bool, entryPrintUseShortestDateFormat, setEntryPrintUseShortestDateFormat, bool)
-LGR_PREFERENCE(bool, entryPrintPrintSplitLineItems, setEntryPrintPrintSplitLineItems, bool)
-LGR_PREFERENCE(bool, entryPrintPrintHorizontalGridLines, setEntryPrintPrintHorizontalGridLines, bool)
-LGR_PREFERENCE(bool, entryPrintPrintVerticalGridLines, setEntryPrintPrintVerticalGridLines, bool)
-LGR_PREFERENCE(bool, autofillCategories, setAutofillCategories, bool)
-LGR_PREFERENCE_GETTER(QString, accountsFileLocation)
-LGR_PREFERENCE_GETTER(QByteArray, lastAccountsFileBookmark)
-LGR_PREFERENCE(int32_t, highestBundleVersion, setHighestBundleVersion, int32_t)
-LGR_PREFERENCE(uint32_t, listHighlightStyle, setListHighlightStyle, uint32_t)
-LGR_PREFERENCE(LGRRGBAColor, entryListsGridColor, setEntryListsGridColor, const LGRRGBAColor&)
-LGR_PREFERENCE(LGRRGBAColor, nonEntryListsGridColor, setNonEntryListsGridColor, const LGRRGBAColor&)
-LGR_PREFERENCE_GETTER(QByteArray, alternatingRowColors)
-LGR_PREFERENCE_GETTER(QByteArray, printInfo)
-LGR_PREFERENCE(bool, dontShowScheduleMayNotRepeatAsExpected, setDontShowScheduleMayNotRepeatAsExpected, bool)
-LGR_PREFERENCE(bool, quitWhenDocumentIsClosed, setQuitWhenDocumentIsClosed, bool)
-#undef LGR_PREFERENCE
-#undef LGR_PREFERENCE_GETTER
+const QList<LGRPreferences::Row>& LGRPreferences::rows()
+{
+#define LGR_PREFERENCE_ROW(Type, getter, setter, kind, initial, missing, rules)                                          \
+    Row { { #getter, ValueType::kind, missing, ((rules) & Silent) != 0, ((rules) & WrittenOnlyWhenSet) != 0 }, rules,  \
+        [] { return preferenceDefault<Type>(initial); },                                                                 \
+        [](LGRPreferences& preferences, const QVariant& stored) { preferences.setter(stored.value<Type>()); } },
+#define LGR_FIXED_PREFERENCE_ROW(Type, getter, setter, kind, initial, missing, rules)                                    \
+    Row { { #getter, ValueType::kind, missing, ((rules) & Silent) != 0, ((rules) & WrittenOnlyWhenSet) != 0 },         \
+        (rules) | Fixed, [] { return preferenceDefault<Type>(initial); }, nullptr },
+    static const QList<Row> table = { LGR_PREFERENCES(LGR_PREFERENCE_ROW, LGR_PREFERENCE_ROW, LGR_FIXED_PREFERENCE_ROW) };
+#undef LGR_PREFERENCE_ROW
+#undef LGR_FIXED_PREFERENCE_ROW
+    return table;
+}
 
 const QList<LGRPreferences::Key>& LGRPreferences::keys()
 {
-    return keyTable;
+    static const QList<Key> keys = [] {
+        QList<Key> list;
+        for (const Row& row : rows())
+            list.append(row.key);
+        return list;
+    }();
+    return keys;
 }
 
 LGRPreferences* LGRPreferences::sharedPreferences()
@@ -548,112 +387,12 @@ void LGRPreferences::storeValue(const char* key, const QVariant& value)
 
 void LGRPreferences::init()
 {
-    const QLocale locale;
     QVariantMap values;
-    const auto set = [&values](const char* key, const QVariant& value) { values.insert(QLatin1String(key), value); };
-    const auto integer = [&set](const char* key, int32_t value) { set(key, QVariant::fromValue(value)); };
-    const auto real = [&set](const char* key, float value) { set(key, QVariant::fromValue(value)); };
-    const auto colour = [&set](const char* key, const LGRRGBAColor& value) { set(key, QVariant::fromValue(value)); };
-    const QString defaultFont = QStringLiteral("orlix-default");
-    const QString defaultDatePattern = QStringLiteral("M/d/yy");
-
-    integer("version", currentVersion);
-    set("uniqueID", newUUIDString());
-    integer("backupInterval", 7);
-    integer("dateFormat", 0);
-    integer("amountFormat", 0);
-    colour("debitsColor", defaultDebitsColor());
-    colour("depositsColor", defaultDepositsColor());
-    set("useColorsForAccountBalancesAndTotals", true);
-    set("useColorsForAccountSummaryBalancesAndTotals", true);
-    real("futureEntriesAlpha", 0.5f);
-    set("entryFont", defaultFont);
-    integer("entryFontSize", 12);
-    set("accountsFont", defaultFont);
-    integer("accountsFontSize", 12);
-    set("otherListsFont", defaultFont);
-    integer("otherListsFontSize", 12);
-    set("showAccountsDrawer", true);
-    integer("accountsDrawerEdge", 2);
-    integer("accountsListBalanceMode", 0);
-    set("saveFilterSettings", false);
-    integer("filterBehaviorAfterChangingEntries", 0);
-    set("checkForUpdates", true);
-    set("entryRemoveConfirm", true);
-    set("italicizeFutureEntries", true);
-    set("scheduleRemoveConfirm", true);
-    set("numberChecksAutomatically", true);
-    set("askToChangeCaseInEntryDetails", false);
-    set("automaticallyEnterDecimalSeparator", true);
-    set("showMatchingItemsInEntryDetailMenus", true);
-    set("automaticallyPopUpEntryDetailMenus", true);
-    set("expandEntriesAfterSplitting", false);
-    set("accountListSortDescending", false);
-    set("accountListSortKey", QStringLiteral("accounts"));
-    set("showCurrencySymbol", true);
-    integer("balanceMode", 0);
-    integer("selectWhichFieldFirstWhenAddingEntries", 0);
-    integer("selectWhichFieldFirstWhenChangingEntries", 1);
-    integer("defaultDateWhenAddingEntries", 0);
-    integer("scheduleReminderInterval", 900);
-    integer("speakEntriesStyle", 0);
-    set("speakEntryAmounts", false);
-    real("pauseBetweenSpokenEntries", 1.8f);
-    real("accountsDrawerWidth", -1.0f);
-    set("QIFExportDateFormat", defaultDatePattern);
-    set("QIFExportAccount", QVariant::fromValue<int64_t>(noRememberedExportAccount));
-    integer("QIFExportEncoding", 4);
-    integer("textExportDataFormat", 0);
-    set("textExportDateFormat", defaultDatePattern);
-    set("textExportAccount", QVariant::fromValue<int64_t>(noRememberedExportAccount));
-    integer("textExportEncoding", 4);
-    set("textExportIncludeSplitLineItems", true);
-    set("textExportIncludeParentEntryAmounts", true);
-    // The platform's default, as for an account's imports (LGRAccount::defaultCStringEncoding).
-    set("QIFImportEncoding", QVariant::fromValue<uint64_t>(QKUTF8StringEncoding));
-    integer("QIFImportDateFormat", 0);
-    set("QIFImportDecimalSeparator", locale.decimalPoint());
-    set("QIFImportThousandsSeparator", locale.groupSeparator());
-    set("QIFImportZeroAmountsAsDeposits", false);
-    set("QIFImportAllCategories", false);
-    set("QIFImportSplitLineItems", true);
-    integer("QIFImport_SwapOptions_ToFrom", 1);
-    integer("QIFImport_SwapOptions_Category", 0);
-    integer("QIFImport_SwapOptions_Description", 2);
-    integer("scheduleLookAhead", 1);
-    integer("scheduleLookAheadType", 0);
-    integer("scheduleReminderBalanceMode", 2);
-    set("entrySplitSectionSize", QSizeF(492, 242));
-    set("entryNotesSectionSize", QSizeF(492, 216));
-    integer("entrySplitExchangedColumnWidth", 103);
-    set("allAccountsCategoriesSectionSize", QSizeF(452, 252));
-    set("preferencesCategoriesSectionSize", QSizeF(467, 252));
-    set("preferencesCurrenciesSectionSize", QSizeF(467, 315));
-    set("preferencesCategoriesColumnWidths",
-        QVariantMap { { QStringLiteral("category"), qint64(367) }, { QStringLiteral("inUse"), qint64(40) } });
-    set("preferencesCurrenciesColumnWidths",
-        QVariantMap { { QStringLiteral("currency"), qint64(64) }, { QStringLiteral("description"), qint64(216) },
-            { QStringLiteral("inUse"), qint64(40) }, { QStringLiteral("basePerCurrency"), qint64(86) } });
-    set("accountsDrawerAmountsInBaseCurrency", true);
-    integer("summaryListWidth", 200);
-    integer("allAccountsBalanceMode", 0);
-    integer("entryPrintLayoutMode", 0);
-    integer("entryPrintFontSize", 10);
-    set("entryPrintUseShortestDateFormat", false);
-    set("entryPrintPrintSplitLineItems", true);
-    set("entryPrintPrintHorizontalGridLines", false);
-    set("entryPrintPrintVerticalGridLines", false);
-    set("autofillCategories", true);
-    set("accountsFileLocation", LGRApplicationSupportPath());
-    integer("highestBundleVersion", 0);
-    set("listHighlightStyle", QVariant::fromValue<uint32_t>(81));
-    colour("entryListsGridColor", defaultEntryListsGridColor());
-    colour("nonEntryListsGridColor", defaultNonEntryListsGridColor());
-    set("alternatingRowColors", defaultAlternatingRowColors());
-    set("dontShowScheduleMayNotRepeatAsExpected", false);
-    set("quitWhenDocumentIsClosed", true);
-    // No bookmark and no print settings until something sets them; the printing code supplies its own defaults.
-
+    for (const Row& row : rows()) {
+        const QVariant value = row.defaultValue();
+        if (value.isValid())
+            values.insert(QLatin1String(row.key.name), value);
+    }
     std::lock_guard lock(m_mutex);
     m_values = values;
     m_minPreferencesCategoriesSectionSize = QSizeF(467, 252);
@@ -846,9 +585,9 @@ void LGRPreferences::initWithDictionary(const std::optional<QVariantMap>& dictio
 
 void LGRPreferences::readDictionary(const QVariantMap& dictionary)
 {
-    for (const Key& key : keyTable) {
-        const QString name = QLatin1String(key.name);
-        const auto found = dictionary.constFind(name);
+    for (const Row& row : rows()) {
+        const Key& key = row.key;
+        const auto found = dictionary.constFind(QLatin1String(key.name));
         if (found == dictionary.constEnd()) {
             logMissing(key);
             continue;
@@ -858,56 +597,19 @@ void LGRPreferences::readDictionary(const QVariantMap& dictionary)
             continue;
         }
         const QVariant value = memoryValue(key, found.value());
-
-        // The value goes through the key's setter, so the setter's rules apply, except where noted.
-        if (name == kVersion) {
+        if (row.rules & Fixed) {
             // Always the current layout once read: the conversion has brought the values up to it.
-        } else if (name == QLatin1String("backupInterval") || name == QLatin1String("scheduleLookAhead")) {
-            // Taken as stored: a stored interval of 0 stands, and the look-ahead is bounded by the type read next.
+        } else if (row.rules & TakenAsStored) {
+            // A stored interval of 0 stands, and the look-ahead is bounded by the type read after it.
             storeValue(key.name, value);
-        } else if (name == QLatin1String("QIFExportAccount") || name == QLatin1String("textExportAccount")) {
+        } else if (row.rules & ExportAccount) {
             const int64_t account = value.value<int64_t>();
             storeValue(key.name,
                 QVariant::fromValue<int64_t>(account == -1 || account == -10 ? account : noRememberedExportAccount));
-        } else if (name == QLatin1String("accountsFileLocation")) {
-            setAccountsFileLocation(
-                QKNSStringAdditions::stringByExpandingTildeOrExclamationMarkInPath(value.toString()));
-        } else if (name == QLatin1String("uniqueID")) {
-            setUniqueID(value.toString());
-        } else if (name == QLatin1String("entryFont")) {
-            setEntryFont(value.toString());
-        } else if (name == QLatin1String("accountsFont")) {
-            setAccountsFont(value.toString());
-        } else if (name == QLatin1String("otherListsFont")) {
-            setOtherListsFont(value.toString());
-        } else if (name == QLatin1String("accountListSortKey")) {
-            setAccountListSortKey(value.toString());
-        } else if (name == QLatin1String("QIFImportDecimalSeparator")) {
-            setQIFImportDecimalSeparator(value.toString());
-        } else if (name == QLatin1String("QIFImportThousandsSeparator")) {
-            setQIFImportThousandsSeparator(value.toString());
-        } else if (name == QLatin1String("scheduleLookAheadType")) {
-            setScheduleLookAheadType(value.value<int32_t>());
-        } else if (name == QLatin1String("entrySplitSectionSize")) {
-            setEntrySplitSectionSize(value.toSizeF());
-        } else if (name == QLatin1String("entryNotesSectionSize")) {
-            setEntryNotesSectionSize(value.toSizeF());
-        } else if (name == QLatin1String("allAccountsCategoriesSectionSize")) {
-            setAllAccountsCategoriesSectionSize(value.toSizeF());
-        } else if (name == QLatin1String("preferencesCategoriesSectionSize")) {
-            setPreferencesCategoriesSectionSize(value.toSizeF());
-        } else if (name == QLatin1String("preferencesCurrenciesSectionSize")) {
-            setPreferencesCurrenciesSectionSize(value.toSizeF());
-        } else if (name == QLatin1String("lastAccountsFileBookmark")) {
-            setLastAccountsFileBookmark(value.toByteArray());
-        } else if (name == QLatin1String("alternatingRowColors")) {
-            setAlternatingRowColors(value.toByteArray());
-        } else if (name == QLatin1String("printInfo")) {
-            // Print settings are the printing code's own encoding; empty data sets nothing.
-            if (!value.toByteArray().isEmpty())
-                setPrintInfo(value.toByteArray());
+        } else if (row.rules & HomePath) {
+            row.read(*this, QKNSStringAdditions::stringByExpandingTildeOrExclamationMarkInPath(value.toString()));
         } else {
-            storeValue(key.name, value);
+            row.read(*this, value);
         }
     }
 }
@@ -920,11 +622,12 @@ QVariantMap LGRPreferences::asDictionary() const
         values = m_values;
     }
     QVariantMap dictionary;
-    for (const Key& key : keyTable) {
+    for (const Row& row : rows()) {
+        const Key& key = row.key;
         const QString name = QLatin1String(key.name);
         const QVariant value = values.value(name);
-        if (name == kVersion) {
-            dictionary.insert(name, qint64(currentVersion));
+        if (row.rules & Fixed) {
+            dictionary.insert(name, fileValue(key, row.defaultValue()));
             continue;
         }
         if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
@@ -932,7 +635,7 @@ QVariantMap LGRPreferences::asDictionary() const
                 QKLog(QStringLiteral("LGRPreferences has no value for %1.").arg(name));
             continue;
         }
-        if (name == QLatin1String("accountsFileLocation")) {
+        if (row.rules & HomePath) {
             dictionary.insert(
                 name, QKNSStringAdditions::stringByAbbreviatingWithTildeOrExclamationMarkInPath(value.toString()));
             continue;
@@ -947,7 +650,7 @@ QVariantMap LGRPreferences::updatePreferencesDictionary(const QVariantMap& dicti
     QVariantMap result = dictionary;
     const QVariant storedVersion = dictionary.value(kVersion);
     int64_t version = -1;
-    if (isNumber(storedVersion))
+    if (LWPropertyList::isNumberOrBoolean(storedVersion))
         version = integerValue(storedVersion);
     else if (storedVersion.isValid())
         QKLog(QStringLiteral("version is in wrong format for LGRPreferences."));
@@ -987,7 +690,7 @@ QVariantMap LGRPreferences::updatePreferencesDictionary(const QVariantMap& dicti
             int index = 0;
             for (const char* component : { "_Red", "_Green", "_Blue", "_Alpha" }) {
                 const QVariant part = dictionary.value(prefix + QLatin1String(component));
-                if (!isNumber(part))
+                if (!LWPropertyList::isNumberOrBoolean(part))
                     return std::nullopt;
                 parts[index++] = part.toDouble();
             }

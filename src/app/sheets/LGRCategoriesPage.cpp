@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -26,6 +27,9 @@ void alertAfterThisEvent(QObject* context, std::function<void()> alert)
     QMetaObject::invokeMethod(context, std::move(alert), Qt::QueuedConnection);
 }
 
+// Set on a name editor while the alert about a ':' typed into it is up.
+constexpr const char* refusingColon = "refusingColon";
+
 class CategoryNameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -42,12 +46,30 @@ public:
                 const int before = static_cast<int>(text.left(cursor).count(QLatin1Char(':')));
                 field->setText(QString(text).remove(QLatin1Char(':')));
                 field->setCursorPosition(cursor - before);
-                alertAfterThisEvent(page, [] {
+                field->setProperty(refusingColon, true);
+                alertAfterThisEvent(page, [guarded = QPointer<QLineEdit>(field)] {
                     LGRDocumentEditsPages::categoryNameRefused(LGRDocumentEdits::NameProblem::Reserved, QString());
+                    // Answered, the person types on in the name where they were.
+                    if (!guarded)
+                        return;
+                    guarded->setProperty(refusingColon, false);
+                    if (!guarded->isVisible())
+                        return;
+                    guarded->activateWindow();
+                    guarded->setFocus(Qt::OtherFocusReason);
                 });
             });
         }
         return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // The alert takes the focus from the editor; that ends no edit, or the name would be stored half typed.
+        if (event->type() == QEvent::FocusOut && object->property(refusingColon).toBool())
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 };
 

@@ -31,7 +31,7 @@ public:
     // In row order.
     QList<LGREditingCategoryPtr> selectedCategories() const;
 
-    // Ends a rename being typed, which runs its checks; NO when a refused name keeps the editor open.
+    // Ends a rename being typed, which runs its checks; false when a refused name keeps the editor open.
     bool endEditing();
     bool isEditing() const;
 

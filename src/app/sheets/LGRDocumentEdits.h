@@ -64,7 +64,7 @@ public:
     // Why a name cannot be given to the category: blank, a ":" anywhere (it separates the levels of a full name), or
     // a sibling already named so ignoring case.
     NameProblem nameProblem(const LGREditingCategoryPtr& category, const QString& name) const;
-    // Renames after the checks above; NO (nothing changed) when a check fails.
+    // Renames after the checks above; false (nothing changed) when a check fails.
     bool renameCategory(const LGREditingCategoryPtr& category, const QString& name);
 
     // The selection without the children of selected categories (a selected grandchild stays).
@@ -81,7 +81,7 @@ public:
 
     // Why the dragged categories cannot go under target (none: the top level).
     DropProblem dropProblem(const QList<LGREditingCategoryPtr>& dragged, const LGREditingCategoryPtr& target) const;
-    // Moves them (a dragged category whose ancestor is dragged too moves with it); NO and nothing moved when
+    // Moves them (a dragged category whose ancestor is dragged too moves with it); false and nothing moved when
     // dropProblem finds one.
     bool moveCategories(const QList<LGREditingCategoryPtr>& dragged, const LGREditingCategoryPtr& target);
     void sortCategories();
@@ -102,7 +102,7 @@ public:
     // ---- Password -----------------------------------------------------------------------------------------------
     PasswordChange passwordChange = PasswordChange::Unchanged;
     QByteArray passwordDigest; // with Set
-    // The choice the two fields make: empty text removes, the placeholder keeps, anything else sets its digest. NO
+    // The choice the two fields make: empty text removes, the placeholder keeps, anything else sets its digest. false
     // when the texts differ.
     bool setPasswordFields(const QString& password, const QString& confirm);
     static QString passwordPlaceholder();

@@ -16,7 +16,7 @@ void categoryNameRefused(LGRDocumentEdits::NameProblem problem, const QString& s
 void categoryDropRefused(int count);
 
 // Removes the categories selected (in row order) after asking: whether to remove every category, or which
-// categories take the place of those in use (the replacement window; NO cancels). Answers whether any went; select
+// categories take the place of those in use (the replacement window; false cancels). Answers whether any went; select
 // receives the category to select afterwards (the one now at the first selected row, else the last; none when the
 // tree is empty).
 bool removeCategories(LGRDocumentEdits& edits, const QList<LGREditingCategoryPtr>& actualSelection,

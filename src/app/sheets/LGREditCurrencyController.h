@@ -34,7 +34,7 @@ public:
     // Filling and storing, also run by editCurrencyWindow_Run.
     void editCurrencyWindow_Populate();
     void editCurrencyWindow_Save();
-    // The code check, with its alert; NO keeps the window open.
+    // The code check, with its alert; false keeps the window open.
     bool editCurrencyWindow_Code_Field_Validate();
     void editCurrencyWindow_OK_Button();
 

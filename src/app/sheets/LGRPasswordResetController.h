@@ -12,7 +12,7 @@ class QPushButton;
 // identity and the date; support answers with a response, 40 hexadecimal digits, that is the HMAC-SHA-1 of the
 // challenge under a key that only support and this installation know. The key is a deployment setting
 // ("passwordResetResponseKey"), never part of the program: without it no response is valid and the reset is not
-// offered (isAvailable answers NO).
+// offered (isAvailable answers false).
 class LGRPasswordResetController : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ public:
 
     static bool isAvailable();
     static QString challengeString(const QString& base, int32_t date);
-    // Whether the response (letters in either case) is the one made for the challenge. NO without a key.
+    // Whether the response (letters in either case) is the one made for the challenge. false without a key.
     static bool responseMatches(const QString& challenge, const QString& response);
     // Whether it matches the challenge of any day of the run from firstDate.
     static bool verifyResponse(const QString& base, int32_t firstDate, int days, const QString& response);

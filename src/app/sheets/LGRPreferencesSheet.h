@@ -49,12 +49,12 @@ public:
     // The steps of a run, for callers that show the sheet without a modal loop (tests, the gallery).
     void begin();
     void PreferencesSheet_Populate();
-    // NO when the sheet stays open: the current tab refused to be left, or a write failed (errors shown).
+    // false when the sheet stays open: the current tab refused to be left, or a write failed (errors shown).
     bool PreferencesSheet_OK();
     void PreferencesSheet_Cancel();
     bool isRunning() const { return m_running; }
 
-    // Tab switching; NO when the current tab refuses to be left (mismatched passwords).
+    // Tab switching; false when the current tab refuses to be left (mismatched passwords).
     bool selectTab(Tab tab);
     Tab currentTab() const;
     bool tabIsEnabled(Tab tab) const;

@@ -17,7 +17,7 @@ class LGRRemoveCategoryController : public QDialog {
 public:
     explicit LGRRemoveCategoryController(QWidget* parent = nullptr);
     static LGRRemoveCategoryController* sharedRemoveCategoryController();
-    // YES after OK (the request holds the choices); NO after Cancel, when the caller drops the request.
+    // true after OK (the request holds the choices); false after Cancel, when the caller drops the request.
     static bool runForCategories(LGRCategoryReplacementRequest& request);
 
     // Fills the window for a request; the choices can then be made through the pop-ups.

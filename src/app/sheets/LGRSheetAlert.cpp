@@ -27,9 +27,9 @@ int run(const QString& statement, const QString& message, const QStringList& but
     if (installed())
         return installed()(alert);
     const QImage icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(64, 64).toImage();
-    auto panel = QKAlert::alertWithTitle(QString(), alert.statement, alert.message, icon, alert.buttons.value(0),
-        alert.buttons.value(1), alert.buttons.value(2));
-    return panel->runModal();
+    // Return answers the first button and Escape a "Cancel" or "Don't …" one: the alert's own keys.
+    QKAlert panel(QString(), alert.statement, alert.message, icon, alert.buttons);
+    return panel.runModal();
 }
 
 void setRunner(Runner runner)

@@ -19,6 +19,6 @@ struct LGRSystemLanguageSettings {
     // Those of this session's desktop.
     static std::optional<LGRSystemLanguageSettings> current();
 
-    // Starts the settings program without waiting for it; NO when it could not be started.
+    // Starts the settings program without waiting for it; false when it could not be started.
     bool open() const;
 };

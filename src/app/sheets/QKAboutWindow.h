@@ -47,7 +47,10 @@ public:
     // Loads the page again and brings the window to the front.
     void showWhatsNew();
     QKRestrictedTextBrowser* webView() const { return m_view; }
+    QPushButton* closeButton() const { return m_close; }
 
 private:
     QKRestrictedTextBrowser* m_view;
+    // Without a window manager's title bar the window has to offer its own way out; Return and Escape press it.
+    QPushButton* m_close;
 };

@@ -275,7 +275,9 @@ std::optional<QString> LGRQIFImportAccountsController::chooseImportFile()
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     if (!m_encoding)
         m_encoding = preferences->QIFImportEncoding();
+    const uint64_t offered = m_encoding;
     const std::optional<QString> path = m_shell->chooseQIFFile(chooseFileMessage(), *this);
+    m_encodingChosen = path && m_encoding != offered;
     if (path && m_encoding)
         preferences->setQIFImportEncoding(m_encoding);
     return path;
@@ -285,7 +287,7 @@ std::unique_ptr<LGRImport> LGRQIFImportAccountsController::makeReader(const QStr
 {
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     preferences->setQIFImportEncoding(m_encoding ? m_encoding : preferences->QIFImportEncoding());
-    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(path, preferences->QIFImportEncoding());
+    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(path, preferences->QIFImportEncoding(), m_encodingChosen);
     if (reader)
         reader->setSourceName(QFileInfo(path).fileName());
     ImportOptions_Populate();

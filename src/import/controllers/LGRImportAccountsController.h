@@ -113,6 +113,8 @@ protected:
 private:
     Options m_options;
     uint64_t m_encoding = 0;
+    // The person changed the panel's encoding for the file it confirmed: the file is read in it and in no other.
+    bool m_encodingChosen = false;
 };
 
 class LGRQuickenImportAccountsController : public LGRImportAccountsController {

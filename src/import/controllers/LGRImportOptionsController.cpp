@@ -61,11 +61,12 @@ void LGRImportOptionsController::saveAccountSettings()
 
 // ---- QIF ----------------------------------------------------------------------------------------------------------
 
-bool LGRQIFImportController::ImportOptions_InitWithFileEncoding(const QString& path, uint64_t encoding)
+bool LGRQIFImportController::ImportOptions_InitWithFileEncoding(
+    const QString& path, uint64_t encoding, bool chosenForThisFile)
 {
     m_import.reset();
     m_accountNames.clear();
-    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(path, encoding);
+    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(path, encoding, chosenForThisFile);
     if (!reader)
         return false;
     m_accountNames = reader->accountNames();
@@ -75,16 +76,16 @@ bool LGRQIFImportController::ImportOptions_InitWithFileEncoding(const QString& p
     return true;
 }
 
-bool LGRQIFImportController::ImportOptions_InitWithChosenFile(const QString& path)
+bool LGRQIFImportController::ImportOptions_InitWithChosenFile(const QString& path, bool chosenForThisFile)
 {
     LGRAccount* a = account();
     if (!a)
-        return ImportOptions_InitWithFileEncoding(path, m_encoding);
+        return ImportOptions_InitWithFileEncoding(path, m_encoding, chosenForThisFile);
     // No item selected in the pop-up leaves the account's encoding as it was.
     if (m_encoding)
         a->setQIFImportEncoding(m_encoding);
     saveAccountSettings();
-    return ImportOptions_InitWithFileEncoding(path, a->QIFImportEncoding());
+    return ImportOptions_InitWithFileEncoding(path, a->QIFImportEncoding(), chosenForThisFile);
 }
 
 QStringList LGRQIFImportController::accountItems() const
@@ -362,11 +363,11 @@ bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, 
 }
 
 bool LGRTextImportController::ImportOptions_InitWithFileDataFormatEncoding(
-    const QString& path, int32_t dataFormat, uint64_t encoding)
+    const QString& path, int32_t dataFormat, uint64_t encoding, bool chosenForThisFile)
 {
     m_import.reset();
     m_columnCount = 0;
-    if (!readFile(path, dataFormat, encoding, false))
+    if (!readFile(path, dataFormat, encoding, chosenForThisFile))
         return false;
     ImportOptions_Populate();
     return true;

@@ -92,11 +92,13 @@ public:
         LGRImportDuplicateOptions duplicates;
     };
 
-    // Reads the file; false (with "unableToImport" naming it collected) when it cannot be read.
-    bool ImportOptions_InitWithFileEncoding(const QString& path, uint64_t encoding);
+    // Reads the file (in UTF-8 when its text is valid UTF-8 beyond ASCII, unless the person chose the encoding for
+    // this file); false (with "unableToImport" naming it collected) when it cannot be read.
+    bool ImportOptions_InitWithFileEncoding(const QString& path, uint64_t encoding, bool chosenForThisFile = false);
     // After the file chooser's OK: the encoding chosen in its pop-up becomes the account's and is written at once,
-    // so it is offered again next time even when the options window is then cancelled; the file is read in it.
-    bool ImportOptions_InitWithChosenFile(const QString& path);
+    // so it is offered again next time even when the options window is then cancelled; the file is read in it, and
+    // only in it when the person changed the pop-up for this file.
+    bool ImportOptions_InitWithChosenFile(const QString& path, bool chosenForThisFile = false);
     void ImportOptions_Populate();
     bool ImportOptions_OK() override;
     // The file chooser's encoding; the import command starts it at the account's.
@@ -188,9 +190,11 @@ public:
         LGRImportDuplicateOptions duplicates;
     };
 
-    // Reads the file, in UTF-8 when its text is valid UTF-8 beyond ASCII, else in the given encoding; false (with
-    // "unableToImport" collected) when it cannot be read or holds a quote that never closes, named by its line.
-    bool ImportOptions_InitWithFileDataFormatEncoding(const QString& path, int32_t dataFormat, uint64_t encoding);
+    // Reads the file, in UTF-8 when its text is valid UTF-8 beyond ASCII (unless the person chose the encoding for
+    // this file), else in the given encoding; false (with "unableToImport" collected) when it cannot be read or holds
+    // a quote that never closes, named by its line.
+    bool ImportOptions_InitWithFileDataFormatEncoding(
+        const QString& path, int32_t dataFormat, uint64_t encoding, bool chosenForThisFile = false);
     // The person chose another encoding for this file in the options window: the file is read again in it, keeping
     // the other choices of the window; OK then stores it as the account's. False (the file as it was read, the
     // errors collected) when the file cannot be read again.

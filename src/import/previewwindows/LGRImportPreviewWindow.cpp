@@ -1,4 +1,5 @@
 #include "import/previewwindows/LGRImportPreviewWindow.h"
+#include "interface/views/LGRMoneyColumns.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -146,6 +147,9 @@ void LGRImportPreviewWindow::build()
         if (identifier == QLatin1String("description"))
             m_list->header()->setSectionResizeMode(c, QHeaderView::Stretch);
     }
+    LGRMoneyColumns::fit(m_list, m_list->header(), [model = m_listModel] {
+        return QList<int> { static_cast<int>(model->columnIdentifiers().indexOf(QStringLiteral("amount"))) };
+    });
     if (LGRAccountsDocument* document = m_preview.document()) {
         m_viewPreferences
             = std::make_shared<LGRAccountPreferences>(document->_accountPreferencesForAccountWithIdee(sharedViewIdee()));

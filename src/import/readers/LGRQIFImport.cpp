@@ -75,10 +75,11 @@ LGRQIFImport::LGRQIFImport(const QString& text)
     setDataString(text);
 }
 
-std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(const QString& path, uint64_t encoding)
+std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(
+    const QString& path, uint64_t encoding, bool chosenForThisFile)
 {
     QString text;
-    if (!LGRImportSupport::readImportText(path, encoding, &text))
+    if (!LGRImportSupport::readImportText(path, encoding, &text, chosenForThisFile))
         return nullptr;
     return std::make_unique<LGRQIFImport>(text);
 }

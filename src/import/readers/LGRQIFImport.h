@@ -21,9 +21,11 @@ public:
     LGRQIFImport(); // no text
     explicit LGRQIFImport(const QString& text);
 
-    // The reader of a file decoded in the given encoding, or none (with "unableToImport" naming the file collected)
-    // when the file cannot be read.
-    static std::unique_ptr<LGRQIFImport> importWithContentsOfFileEncoding(const QString& path, uint64_t encoding);
+    // The reader of a file decoded in the given encoding (see LGRImportSupport::decodeImportData: unless the person
+    // chose the encoding for this very file, text valid as UTF-8 is read as UTF-8), or none (with "unableToImport"
+    // naming the file collected) when the file cannot be read.
+    static std::unique_ptr<LGRQIFImport> importWithContentsOfFileEncoding(
+        const QString& path, uint64_t encoding, bool chosenForThisFile = false);
 
     // The list types read as entries, in the order their lists are read.
     static const QStringList& validListTypes();

@@ -64,9 +64,10 @@ std::optional<QString> LGRQIFImportFileChooser::chooseAndReadFile(LGRQIFImportCo
 {
     if (LGRAccount* account = controller.account())
         controller.setEncoding(account->QIFImportEncoding());
+    const uint64_t offered = controller.encoding();
     const std::optional<QString> path = runDialog(makeDialog(
         controller.encoding(), [&controller](uint64_t encoding) { controller.setEncoding(encoding); }, parent));
-    if (!path || !controller.ImportOptions_InitWithChosenFile(*path))
+    if (!path || !controller.ImportOptions_InitWithChosenFile(*path, controller.encoding() != offered))
         return std::nullopt;
     return path;
 }

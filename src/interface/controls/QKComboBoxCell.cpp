@@ -188,6 +188,11 @@ QKComboBoxCell::QKComboBoxCell(QWidget* parent) : QLineEdit(parent)
     listTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     listTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // The list's window never becomes the active one: its highlighted row keeps the active colours.
+    QPalette colours = listTable->palette();
+    for (const QPalette::ColorRole role : { QPalette::Highlight, QPalette::HighlightedText })
+        colours.setBrush(QPalette::Inactive, role, colours.brush(QPalette::Active, role));
+    listTable->setPalette(colours);
     listModel = new QKComboBoxListModel(this);
     listTable->setModel(listModel);
     listTable->setItemDelegate(new QKComboBoxListDelegate(this));
@@ -312,10 +317,9 @@ void QKComboBoxCell::selectItemAtIndex(int index, SelectionCause cause)
     const QString saved = text();
     selectedIndex = index;
     setText(itemStringAtIndex(index));
-    {
-        const QSignalBlocker block(listTable->selectionModel());
-        listTable->selectRow(index);
-    }
+    // The view hears of the selection (it repaints the highlighted row); nothing else listens to the list's model.
+    listTable->selectionModel()->setCurrentIndex(
+        listModel->index(index, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (cause == SelectionCause::Typing)
         applyCaseKeeping(saved);
     if (cause == SelectionCause::ReturnKey)
@@ -568,11 +572,19 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const bool hadList = open && selectedIndex >= 0;
+        if (open) {
+            // Return in the open list takes the highlighted item and editing goes on: the window's default button
+            // answers only a Return given with the list closed.
+            const int taken = selectedIndex;
+            endEditing();
+            selectAll();
+            if (taken >= 0)
+                Q_EMIT itemSelected(taken);
+            event->accept();
+            return;
+        }
         endEditing();
         QLineEdit::keyPressEvent(event);
-        if (hadList)
-            selectAll();
         return;
     }
 

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -138,7 +141,7 @@ void QKErrorWindow::install()
 void QKErrorWindow::handOver(QKErrorController* controller, QWidget* parent)
 {
     // The collector belongs to the requesting thread: it is read and emptied here, and only the copy travels.
-    Request request {controller->errors(), controller->masterError(), parent};
+    Request request {controller->errors(), controller->masterError(), parent, controller->errorIcon()};
     controller->removeAllErrors();
     QKErrorWindow* target = instance();
     QMetaObject::invokeMethod(target, [target, request] { target->enqueue(request); }, Qt::QueuedConnection);
@@ -190,6 +193,26 @@ std::unique_ptr<QTextDocument> QKErrorWindow::errorsAsAttributedString(const QKE
     return document;
 }
 
+namespace {
+
+// The icon the collector was given, 64 points square; the caution sign when it was given none it can show.
+QPixmap errorIconPixmap(const QVariant& given, qreal ratio)
+{
+    const QSize side(64, 64);
+    QIcon icon;
+    if (given.canConvert<QIcon>() && given.typeId() == QMetaType::QIcon)
+        icon = given.value<QIcon>();
+    else if (given.typeId() == QMetaType::QImage && !given.value<QImage>().isNull())
+        icon = QIcon(QPixmap::fromImage(given.value<QImage>()));
+    else if (given.typeId() == QMetaType::QPixmap && !given.value<QPixmap>().isNull())
+        icon = QIcon(given.value<QPixmap>());
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    return icon.pixmap(side, ratio);
+}
+
+} // namespace
+
 void QKErrorWindow::build(const Request& request)
 {
     const bool single = isSingleErrorLayout(request);
@@ -203,7 +226,8 @@ void QKErrorWindow::build(const Request& request)
     window = dialog;
     auto* outer = new QHBoxLayout(dialog);
     auto* icon = new QLabel(dialog);
-    icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(64, 64));
+    iconLabel = icon;
+    icon->setPixmap(errorIconPixmap(request.icon, dialog->devicePixelRatioF()));
     icon->setAlignment(Qt::AlignTop);
     outer->addWidget(icon);
     auto* column = new QVBoxLayout;

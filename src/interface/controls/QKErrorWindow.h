@@ -23,6 +23,8 @@ public:
         QKErrorItems errors;
         QVariantMap masterError;
         QPointer<QWidget> parent;
+        // The collector's error icon (an image, pixmap or icon); none shows the caution sign.
+        QVariant icon;
     };
 
     // Installs the window as the collectors' display handler (once, at start-up).
@@ -44,6 +46,7 @@ public:
     QTextBrowser* errorList() const { return list; }
     QLabel* headingView() const { return heading; }
     QLabel* messageView() const { return messageLabel; }
+    QLabel* iconView() const { return iconLabel; }
 
 Q_SIGNALS:
     void windowClosed();
@@ -61,5 +64,6 @@ private:
     QTextBrowser* list = nullptr;
     QLabel* heading = nullptr;
     QLabel* messageLabel = nullptr;
+    QLabel* iconLabel = nullptr;
     QString reportText;
 };

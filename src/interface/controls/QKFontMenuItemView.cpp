@@ -83,8 +83,8 @@ void QKFontMenuItemTitleView::updateTitle(const QString& text, const QFont& font
 {
     QFont requested = font;
     if (!usable(requested)) {
-        QKLog(QStringLiteral("Couldn't complete %1 for title:%2 and font:%3.  Using system font.")
-                  .arg(QStringLiteral("-[QKFontMenuItemTitleView updateTitle:font:]"), text, requested.toString()));
+        QKLog(QStringLiteral("Couldn't show the font menu title %1 in the font %2.  Using the system font.")
+                  .arg(text, requested.toString()));
         requested = systemFontOfSize(13.0);
     }
     const double limit = std::trunc(height() - 4.0);

@@ -172,13 +172,13 @@ QKMatrix::QKMatrix(int columns, QWidget* parent) : QWidget(parent), grid(new QGr
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void QKMatrix::addCell(QAbstractButton* cell)
+void QKMatrix::addCell(QAbstractButton* cell, int tag)
 {
     if (!cell)
         return;
     const int index = cellCount();
     cells.append(cell);
-    group.addButton(cell, index);
+    group.addButton(cell, tag == -1 ? index : tag);
     // The matrix holds the focus and shows it around its key cell.
     cell->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(cell, index / columnCount, index % columnCount);

@@ -63,9 +63,12 @@ class QKMatrix : public QWidget {
 public:
     QKMatrix(int columns, QWidget* parent = nullptr);
 
-    // Adds the cell at the next place, row by row. An exclusive matrix keeps one checked cell, as radio buttons do.
-    void addCell(QAbstractButton* cell);
+    // Adds the cell at the next place, row by row, its tag its id in cellGroup() (its index when no tag is given).
+    // An exclusive matrix keeps one checked cell, as radio buttons do.
+    void addCell(QAbstractButton* cell, int tag = -1);
     void setExclusive(bool flag) { group.setExclusive(flag); }
+    // The cells by tag, and their clicked and toggled signals.
+    QButtonGroup* cellGroup() { return &group; }
     QAbstractButton* cellAt(int index) const { return cells.value(index); }
     int cellCount() const { return static_cast<int>(cells.size()); }
     int columns() const { return columnCount; }

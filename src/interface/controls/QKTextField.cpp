@@ -111,6 +111,15 @@ void QKFieldEditingState::cancelOperation(QLineEdit* field, int viewMode)
     }
 }
 
+bool QKFieldEditingState::handleEscape(QLineEdit* field, int viewMode, bool inTableMode)
+{
+    const bool nothingToRestore = !editing || savedStringValue.isNull() || field->text() == savedStringValue;
+    if (nothingToRestore && !inTableMode)
+        return false;
+    cancelOperation(field, viewMode);
+    return true;
+}
+
 QKTextField::QKTextField(QWidget* parent) : QLineEdit(parent) { }
 
 void QKTextField::setFormatter(std::shared_ptr<QKFormatter> formatter)
@@ -152,8 +161,10 @@ void QKTextField::focusOutEvent(QFocusEvent* event)
 void QKTextField::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        state.cancelOperation(this, mode_);
-        event->accept();
+        if (state.handleEscape(this, mode_, isInTableMode()))
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -244,8 +255,10 @@ void QKComboBox::focusOutEvent(QFocusEvent* event)
 void QKComboBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && !listWindow()->isVisible()) {
-        state.cancelOperation(this, viewMode());
-        event->accept();
+        if (state.handleEscape(this, viewMode(), isInTableMode()))
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     QKComboBoxCell::keyPressEvent(event);

@@ -53,6 +53,9 @@ public:
     void restoreSavedValue(QLineEdit* field);
     // Escape: the saved value back; in view mode 0 or 2 inside a list, the list takes the focus (ending the edit).
     void cancelOperation(QLineEdit* field, int viewMode);
+    // Escape in a field whose text is what it was when editing began, outside a list, is the window's: it goes on to
+    // the sheet or panel (which cancels) instead of restoring nothing. True when the field took the key.
+    bool handleEscape(QLineEdit* field, int viewMode, bool inTableMode);
 };
 
 // A text field that edits through its editing formatter and puts its value back on Escape.

@@ -26,7 +26,7 @@ public:
     QString title() const;
     // Lays the button out again: the width follows the title (the right edge stays put unless the anchor mask's
     // bit 0 is clear), the height too when sizeHeightToFit is set.
-    void setTitle(const QString& title);
+    void setTitle(const QString& title) override;
     void setTitleFont(const QFont& font);
     void setSizeHeightToFit(bool flag) { heightToFit = flag; }
     bool sizeHeightToFit() const { return heightToFit; }

@@ -7,6 +7,8 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPropertyAnimation>
@@ -97,7 +99,7 @@ void VELMPopUpButton::selectItemAtIndex(int index)
     selectionIndex = index < 0 ? -1 : index;
     if (index >= 0) {
         actions.at(index)->setChecked(true);
-        setText(actions.at(index)->text());
+        setTitle(actions.at(index)->text());
     }
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, text());
@@ -179,6 +181,24 @@ void VELMPopUpButton::showMenu()
     const QPoint at = menuPosition(&under);
     items->exec(at, under);
     setDown(false);
+}
+
+QSize VELMPopUpButton::sizeHint() const
+{
+    QSize size = VELMButton::sizeHint();
+    if (pullDown) {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        size.rwidth() += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+    }
+    return size;
+}
+
+void VELMPopUpButton::initStyleOption(QStyleOptionButton* option) const
+{
+    VELMButton::initStyleOption(option);
+    if (pullDown)
+        option->features |= QStyleOptionButton::HasMenu;
 }
 
 void VELMPopUpButton::mousePressEvent(QMouseEvent* event)

@@ -22,6 +22,8 @@ public:
     explicit VELMPopUpButton(QWidget* parent = nullptr);
 
     QMenu* itemMenu() const { return items; }
+    // The title the button shows; selecting an item sets it to the item's title.
+    virtual void setTitle(const QString& title) { setText(title); }
     void setDelegate(VELMPopUpButtonDelegate* d) { delegate = d; }
 
     // Out-of-range indexes change nothing; a negative index clears the selection (and every check mark) and keeps
@@ -53,6 +55,8 @@ public:
     QPoint menuPosition(QAction** under) const;
     // Shows the menu now; returns once it has closed.
     void showMenu();
+    // A pull-down is wider by its arrow.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void menuAboutToShow();
@@ -61,6 +65,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A pull-down draws the arrow that tells a menu drops from it.
+    void initStyleOption(QStyleOptionButton* option) const override;
 
 private:
     QMenu* items;

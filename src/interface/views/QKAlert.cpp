@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -74,7 +76,8 @@ QKAlert::QKAlert(const QString& title, const QString& statement, const QString& 
     : panel(new QDialog)
     , iconLabel(new QLabel(panel))
     , statementLabel(new QLabel(panel))
-    , messageLabel(new QLabel(panel))
+    , messageLabel(new QLabel)
+    , messageScroll(new QScrollArea(panel))
     , dontShow(new QCheckBox(panel))
     , dontShowLabel(new QLabel(panel))
 {
@@ -89,7 +92,16 @@ QKAlert::QKAlert(const QString& title, const QString& statement, const QString& 
     messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statementLabel->setGeometry(textLeft, 0, defaultWindowWidth - textLeft - buttonsToSideWindowEdgeSpacing, 20);
-    messageLabel->setGeometry(textLeft, 0, defaultWindowWidth - textLeft - buttonsToSideWindowEdgeSpacing, 20);
+    messageLabel->setGeometry(0, 0, defaultWindowWidth - textLeft - buttonsToSideWindowEdgeSpacing, 20);
+    messageScroll->setFrameShape(QFrame::NoFrame);
+    messageScroll->setWidgetResizable(false);
+    messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The panel's painted background shows through around the message.
+    messageScroll->viewport()->setAutoFillBackground(false);
+    messageLabel->setAutoFillBackground(false);
+    messageScroll->setWidget(messageLabel);
+    messageScroll->setGeometry(textLeft, 0, messageLabel->width(), 20);
     iconLabel->setGeometry(iconLeft, 0, iconSide, iconSide);
     dontShow->move(textLeft - 4, 0);
     dontShow->hide();
@@ -160,8 +172,34 @@ void QKAlert::setMessage(const QString& message)
 {
     messageLabel->setText(message.isNull() ? QStringLiteral("") : message);
     messageLabel->setAccessibleName(messageLabel->text());
-    const int height = message.isEmpty() ? 0 : messageLabel->heightForWidth(messageLabel->width());
-    messageLabel->resize(messageLabel->width(), std::max(0, height));
+    settleMessageHeight();
+}
+
+void QKAlert::settleMessageHeight()
+{
+    // The whole message at the panel's text width; the scroll area shows as much of it as the screen has room for.
+    int width = messageScroll->width();
+    int height = messageLabel->text().isEmpty() ? 0 : std::max(0, messageLabel->heightForWidth(width));
+    const int room = tallestMessageHeight();
+    if (height > room) {
+        width -= messageScroll->verticalScrollBar()->sizeHint().width();
+        height = std::max(0, messageLabel->heightForWidth(width));
+    }
+    messageLabel->resize(width, height);
+    messageScroll->resize(messageScroll->width(), std::min(height, room));
+}
+
+int QKAlert::tallestMessageHeight() const
+{
+    const QScreen* screen = panel->screen() ? panel->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QWIDGETSIZE_MAX;
+    const int buttonHeight = buttons.isEmpty() ? 0 : buttons.first()->height();
+    // Room for the window frame a window manager adds, besides everything of the panel but the message.
+    constexpr int frameAllowance = 60;
+    const int rest = statementLabel->height() + buttonHeight + buttonsToBottomWindowEdgeSpacing + messageToButtonsSpacing
+        + statementToMessageSpacing + topWindowEdgeToStatementSpacing + frameAllowance;
+    return std::max(3 * QFontMetrics(messageFont()).lineSpacing(), screen->availableGeometry().height() - rest);
 }
 
 void QKAlert::setIcon(const QImage& icon)
@@ -204,8 +242,8 @@ void QKAlert::setButtonTitles(const QStringList& titles)
     layoutSubviews();
     // Buttons that reach past the message's left edge widen the panel.
     const QKAlertButton* leftmost = buttons.last();
-    if (leftmost->x() < messageLabel->x())
-        panel->resize(panel->width() + (messageLabel->x() - leftmost->x()), panel->height());
+    if (leftmost->x() < messageScroll->x())
+        panel->resize(panel->width() + (messageScroll->x() - leftmost->x()), panel->height());
 }
 
 void QKAlert::setTitleForButton(const QString& title, int index)
@@ -228,6 +266,28 @@ void QKAlert::setTitleForButton(const QString& title, int index)
 QKAlertButton* QKAlert::buttonAtIndex(int index) const
 {
     return index >= 0 && index < buttons.size() ? buttons[index] : nullptr;
+}
+
+QKAlertButton* QKAlert::buttonForKeyEquivalent(const QString& key) const
+{
+    for (QKAlertButton* button : buttons)
+        if (button->getKeyEquivalent() == key)
+            return button;
+    const auto isCancel = [](const QKAlertButton* button) {
+        const QString title = button->accessibleName();
+        return title == QCoreApplication::translate("QKAlert", "Cancel") || title.startsWith(QStringLiteral("Don't"))
+            || title.startsWith(QStringLiteral("Don\u2019t"));
+    };
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QKAlertButton* button = buttons[i];
+        if (button->hasChosenKeyEquivalent())
+            continue;
+        if (key == QStringLiteral("\r") && i == 0)
+            return button;
+        if (key == QStringLiteral("\033") && isCancel(button))
+            return button;
+    }
+    return nullptr;
 }
 
 void QKAlert::setDontShowThisAgainMessage(const QString& message)
@@ -269,7 +329,9 @@ void QKAlert::layoutSubviews()
     } else {
         width = std::max(defaultWindowWidth, buttonsWidth + buttonsToSideWindowEdgeSpacing + textLeft);
     }
-    const int height = statementLabel->height() + messageLabel->height() + buttonHeight + buttonsToBottomWindowEdgeSpacing
+    if (!panel->isVisible())
+        settleMessageHeight();
+    const int height = statementLabel->height() + messageScroll->height() + buttonHeight + buttonsToBottomWindowEdgeSpacing
         + messageToButtonsSpacing + statementToMessageSpacing + topWindowEdgeToStatementSpacing;
     // The panel's size is settled before it shows; on screen it keeps its size.
     if (!panel->isVisible())
@@ -282,7 +344,7 @@ void QKAlert::layoutSubviews()
         button->move(x, buttonTop);
     }
     statementLabel->move(textLeft, topWindowEdgeToStatementSpacing);
-    messageLabel->move(textLeft, statementLabel->y() + statementLabel->height() + statementToMessageSpacing);
+    messageScroll->move(textLeft, statementLabel->y() + statementLabel->height() + statementToMessageSpacing);
     iconLabel->move(iconLeft, statementLabel->y());
     dontShow->move(textLeft - 4, buttonTop + (buttonHeight - dontShow->height()) / 2);
     dontShowLabel->move(dontShow->x() + dontShow->width() + 4, buttonTop + (buttonHeight - dontShowLabel->height()) / 2);
@@ -306,13 +368,9 @@ bool QKAlert::eventFilter(QObject* watched, QEvent* event)
             : (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) ? QStringLiteral("\r")
                                                                            : QString();
         if (!wanted.isEmpty()) {
-            for (QKAlertButton* button : buttons) {
-                if (button->getKeyEquivalent() == wanted && button->isEnabled() && button->isVisible()) {
-                    button->animateClick();
-                    return true;
-                }
-            }
-            // Escape without a Cancel button does nothing: the panel has to be answered.
+            // A key without its button (or with the button counting down) does nothing: the panel has to be answered.
+            if (QKAlertButton* button = buttonForKeyEquivalent(wanted); button && button->isEnabled() && button->isVisible())
+                button->animateClick();
             return true;
         }
     }
@@ -343,6 +401,10 @@ int QKAlert::run()
         }
     });
     pass.start();
+    // The button Return answers is drawn as the default one.
+    QKAlertButton* returnButton = buttonForKeyEquivalent(QStringLiteral("\r"));
+    for (QKAlertButton* button : buttons)
+        button->setDefault(button == returnButton);
     panel->setFocus();
     loop.exec();
     running = false;

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QScrollArea;
 class QKAlert;
 
 // Optional hooks of an alert; an empty answer means the delegate does not answer that hook.
@@ -38,9 +39,15 @@ public:
     bool isCountingDown() const { return remaining > 0; }
     QString postCountdownTitle() const { return realTitle; }
     int countdownWidth() const { return fullWidth; }
-    // "\r" (Return) or "\033" (Escape), as callers give them.
-    void setKeyEquivalent(const QString& key) { keyEquivalent = key; }
+    // "\r" (Return) or "\033" (Escape), as callers give them; an empty key set by a caller keeps the button off
+    // the keyboard, where an unset one may answer the alert's usual keys.
+    void setKeyEquivalent(const QString& key)
+    {
+        keyEquivalent = key;
+        keyEquivalentChosen = true;
+    }
     QString getKeyEquivalent() const { return keyEquivalent; }
+    bool hasChosenKeyEquivalent() const { return keyEquivalentChosen; }
 
 Q_SIGNALS:
     void countdownChanged();
@@ -49,6 +56,7 @@ private:
     QTimer tick;
     QString realTitle;
     QString keyEquivalent;
+    bool keyEquivalentChosen = false;
     int remaining = 0;
     int fullWidth = 0;
 };
@@ -95,6 +103,9 @@ public:
     QKAlertButton* buttonAtIndex(int index) const;
     int buttonCount() const { return static_cast<int>(buttons.size()); }
     void setDelegate(QKAlertDelegate* delegate) { alertDelegate = delegate; }
+    // The button that "\r" or "\033" presses: the one a caller gave that key; failing that, Return answers button 0
+    // and Escape a "Cancel" or "Don't …" button, unless the caller chose another key for it. None when no button fits.
+    QKAlertButton* buttonForKeyEquivalent(const QString& key) const;
 
     QCheckBox* dontShowThisAgainButton() const { return dontShow; }
     QLabel* dontShowThisAgainButtonLabel() const { return dontShowLabel; }
@@ -109,12 +120,16 @@ public:
 private:
     void pressed(QKAlertButton* button);
     int run();
+    int tallestMessageHeight() const;
+    void settleMessageHeight();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QDialog* panel;
     QLabel* iconLabel;
     QLabel* statementLabel;
     QLabel* messageLabel;
+    // A message taller than the screen allows scrolls here, so the buttons stay on screen.
+    QScrollArea* messageScroll;
     QCheckBox* dontShow;
     QLabel* dontShowLabel;
     QList<QKAlertButton*> buttons;

@@ -10,22 +10,18 @@
 #include <QWidget>
 #include <cmath>
 
-namespace {
-
-QImage pictureOf(const QModelIndex& index)
+QImage VELMImageAndTextCell::pictureOf(const QModelIndex& index)
 {
     const QVariant value = index.data(Qt::DecorationRole);
-    if (value.canConvert<QImage>() && value.typeId() == QMetaType::QImage)
+    if (value.typeId() == QMetaType::QImage)
         return value.value<QImage>();
     if (value.typeId() == QMetaType::QPixmap)
         return value.value<QPixmap>().toImage();
     return QImage();
 }
 
-} // namespace
-
 VELMImageAndTextCell::VELMImageAndTextCell(QObject* parent)
-    : QStyledItemDelegate(parent)
+    : VELMListItemDelegate(parent)
 {
     // The box starts 4 points less than a text line is tall.
     const int h = QFontMetrics(QApplication::font()).height() + 4;
@@ -58,22 +54,30 @@ QRectF VELMImageAndTextCell::imageDestination(const QRectF& box, const QSizeF& o
     return destination;
 }
 
-void VELMImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void VELMImageAndTextCell::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
-    const QImage picture = pictureOf(index);
-    if (picture.isNull()) {
-        QStyledItemDelegate::paint(painter, option, index);
+    VELMListItemDelegate::initStyleOption(option, index);
+    if (pictureOf(index).isNull())
         return;
-    }
-    const QRectF box = imageRectForBounds(option.rect, true);
+    option->features &= ~QStyleOptionViewItem::HasDecoration;
+    option->icon = QIcon();
+    option->decorationSize = QSize();
+}
+
+QRect VELMImageAndTextCell::textRect(const QRect& frame, bool hasImage) const
+{
+    QRect text = frame;
+    if (hasImage)
+        text.setLeft(frame.left() + static_cast<int>(boxSize.width()) + padding_);
+    return text;
+}
+
+void VELMImageAndTextCell::drawImage(QPainter* painter, const QRectF& frame, const QImage& picture) const
+{
+    if (picture.isNull())
+        return;
+    const QRectF box = imageRectForBounds(frame, true);
     const QSizeF own = picture.deviceIndependentSize();
-    QStyleOptionViewItem text = option;
-    text.rect.setLeft(option.rect.left() + static_cast<int>(box.width()) + padding_);
-    // The picture is ours to draw: the text part must not draw it again.
-    text.features &= ~QStyleOptionViewItem::HasDecoration;
-    text.icon = QIcon();
-    text.decorationSize = QSize();
-    QStyledItemDelegate::paint(painter, text, index.sibling(index.row(), index.column()));
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (scalingValue == None) {
@@ -88,21 +92,24 @@ void VELMImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->restore();
 }
 
+void VELMImageAndTextCell::drawText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem text = option;
+    text.rect = textRect(option.rect, !pictureOf(index).isNull());
+    VELMListItemDelegate::paint(painter, text, index);
+}
+
+void VELMImageAndTextCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    drawText(painter, option, index);
+    drawImage(painter, option.rect, pictureOf(index));
+}
+
 QSize VELMImageAndTextCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem plain = option;
-    QSize size = QStyledItemDelegate::sizeHint(plain, index);
+    // The text alone (initStyleOption leaves the picture out), widened by the picture's own width.
+    QSize size = VELMListItemDelegate::sizeHint(option, index);
     const QImage picture = pictureOf(index);
-    if (!picture.isNull()) {
-        // The base hint already counts a decoration of its own: measure the text alone and add the picture's width.
-        QStyleOptionViewItem textOnly = option;
-        initStyleOption(&textOnly, index);
-        textOnly.features &= ~QStyleOptionViewItem::HasDecoration;
-        textOnly.decorationSize = QSize();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        size.setWidth(style->sizeFromContents(QStyle::CT_ItemViewItem, &textOnly, QSize(), widget).width());
-    }
     size.setWidth(size.width() + static_cast<int>(picture.isNull() ? 0 : picture.deviceIndependentSize().width()) + 4);
     return size;
 }
@@ -114,7 +121,7 @@ void VELMImageAndTextCell::updateEditorGeometry(QWidget* editor, const QStyleOpt
     const int slice = static_cast<int>(picture.isNull() ? 0 : picture.deviceIndependentSize().width()) + padding_;
     shifted.rect.setLeft(option.rect.left() + slice);
     shifted.features &= ~QStyleOptionViewItem::HasDecoration;
-    QStyledItemDelegate::updateEditorGeometry(editor, shifted, index);
+    VELMListItemDelegate::updateEditorGeometry(editor, shifted, index);
     if (editor)
         editor->setGeometry(QRect(option.rect.left() + slice, option.rect.top(), option.rect.width() - slice, option.rect.height()));
 }

@@ -210,8 +210,11 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
             VELMListViewSupport::drawSelection(*painter, band, style, VELMListViewSupport::selectionShouldDrawActive(this),
                 custom ? &*custom : nullptr);
         }
-        // The kit drew the selection: the row and its branch draw none of their own.
+        // The kit drew the selection: the row and its branch draw none of their own, and a selected row's stripe
+        // (every other row's ground) must not cover the band it lies on.
         row.palette.setBrush(QPalette::Highlight, Qt::transparent);
+        if (selected)
+            row.palette.setBrush(QPalette::AlternateBase, Qt::transparent);
     } else if (!highlights) {
         row.palette.setBrush(QPalette::Highlight, Qt::transparent);
         row.palette.setColor(QPalette::HighlightedText, row.palette.color(QPalette::Text));

@@ -4,6 +4,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRModelSupport.h"
 #include "platform/LWClock.h"
+#include "platform/LWPropertyList.h"
 
 #include <algorithm>
 
@@ -67,7 +68,7 @@ void LGRAccountSchedule::initWithDictionary(const QVariantMap& dictionary)
     };
     for (const RuleKey& key : keys) {
         const QVariant value = dictionary.value(QLatin1String(key.key));
-        if (!isNumber(value)) {
+        if (!LWPropertyList::isNumberOrBoolean(value)) {
             QKLog(QStringLiteral("No %1 found for schedule.").arg(QLatin1String(key.key)));
             continue;
         }

@@ -118,7 +118,7 @@ public:
     // Turns every uncommitted occurrence through the given day into an entry of the schedule's account (with its
     // other half in the linked account for a transfer), records the occurrences as committed and writes the
     // entries and the schedule in one savepoint. Answers the new entries, linked halves included; on a failed write
-    // nothing stays changed in memory or in the database, ok is NO and the answer is empty.
+    // nothing stays changed in memory or in the database, ok is false and the answer is empty.
     LGRAccountEntryList commitOccurrencesThroughDate(
         int32_t dateNumber, LGRAccountsDocumentInterface* document, sqlite3* db, bool* ok = nullptr);
 
@@ -139,14 +139,14 @@ public:
     // The 28 columns of the schedules table in order, plain or each prefixed by "schedules.".
     static const char* scheduleColumnList(bool prefixed = false);
     // The dictionary of the schedule on the statement's row with its committed occurrences and split lines. Empty
-    // (and ok set to NO) when the row's child rows could not be read completely: a schedule is never built from
+    // (and ok set to false) when the row's child rows could not be read completely: a schedule is never built from
     // part of its rows, so that nothing partial is written back later. The errors are reported. The split lines come
     // from the lines read at once when given, else from the schedule's own query.
     static QVariantMap SQLite3ToScheduleDictionary(
         sqlite3_stmt* statement, bool* ok = nullptr, const LGRSplitLineRows* splitLines = nullptr);
     // The schedule of the row; none without a statement or when its rows could not be read. The account is not set.
     static std::shared_ptr<LGRAccountSchedule> scheduleWithSQLite3(sqlite3_stmt* statement);
-    // Each answers NO after any failure, with the error reported and the savepoint rolled back.
+    // Each answers false after any failure, with the error reported and the savepoint rolled back.
     bool writeToSQLite3(sqlite3* db);
     bool updateModifiedDateWithSQLite3(sqlite3* db);
     // Deletes the row and the split lines and records one tombstone; the committed rows stay for the merge.

@@ -34,7 +34,7 @@ UIID ideeOfColumns(sqlite3_stmt* statement, int first)
     return LGRMakeIdee(sqlite3_column_int(statement, first), sqlite3_column_int(statement, first + 1));
 }
 
-// Reads every row of a child query; NO when a step fails (reported by the statement).
+// Reads every row of a child query; false when a step fails (reported by the statement).
 template <typename RowReader> bool readChildRows(sqlite3* db, const char* sql, const UIID& owner, RowReader&& readRow)
 {
     QKStatement query(db, sql);
@@ -194,14 +194,8 @@ bool LGRAccountSchedule::updateModifiedDateWithSQLite3(sqlite3* db)
     if (!db)
         return false;
     setModifiedDate(LWClock::timeIntervalSinceReferenceDate());
-    const int found
-        = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM schedules WHERE creator=? AND number=?", idee());
-    if (found == SQLITE_DONE)
-        return writeToSQLite3(db);
-    if (found != SQLITE_ROW)
-        return false;
-    QKStatement update(db, "UPDATE schedules SET modifiedDate=? WHERE creator=? AND number=?");
-    return update.isValid() && update.bindDouble(1, modifiedDate()) && bindIdee(update, 2, idee()) && update.stepDone();
+    return LGRModelSupport::updateModifiedDateOfRow(
+        db, "schedules", idee(), modifiedDate(), [&] { return writeToSQLite3(db); });
 }
 
 bool LGRAccountSchedule::removeFromSQLite3(sqlite3* db)

@@ -11,6 +11,7 @@
 #include "model/recurring/LGRAccountSummaryComputation.h"
 #include "model/recurring/LGRScheduleCalendar.h"
 #include "platform/LWClock.h"
+#include "platform/LWPropertyList.h"
 
 #include <QCoreApplication>
 
@@ -86,7 +87,7 @@ void LGRAccountSummary::setOptionsFromDictionary(const QVariantMap& d)
         setName(d.value(QStringLiteral("name")).toString());
     if (d.contains(QStringLiteral("idee")))
         m_idee = asUIID(d.value(QStringLiteral("idee")));
-    if (isNumber(d.value(QStringLiteral("modifiedDate"))))
+    if (LWPropertyList::isNumberOrBoolean(d.value(QStringLiteral("modifiedDate"))))
         m_modifiedDate = d.value(QStringLiteral("modifiedDate")).toDouble();
     if (isText(d.value(QStringLiteral("filterData"))))
         setFilterData(d.value(QStringLiteral("filterData")).toString());
@@ -95,14 +96,14 @@ void LGRAccountSummary::setOptionsFromDictionary(const QVariantMap& d)
               &m_showChecks, &m_groupEntriesStyle, &m_subtotalPeriodStyle, &m_filterType, &m_subtotalChartStyle };
     for (int i = 0; i < 11; ++i) {
         const QVariant value = d.value(QLatin1String(kIntegerKeys[i]));
-        if (isNumber(value))
+        if (LWPropertyList::isNumberOrBoolean(value))
             *integers[i] = value.toInt();
     }
     bool* switches[] = { &m_showDebits, &m_showDeposits, &m_subtotalDescriptions, &m_subtotalTypes, &m_subtotalToFroms,
         &m_subtotalCategories, &m_parentCategorySubtotalsIncludeSubcategorySubtotals, &m_filter };
     for (int i = 0; i < 8; ++i) {
         const QVariant value = d.value(QLatin1String(kBoolKeys[i]));
-        if (isNumber(value))
+        if (LWPropertyList::isNumberOrBoolean(value))
             *switches[i] = value.toBool();
     }
 }

@@ -40,7 +40,7 @@ public:
     static QVariantMap SQLite3ToOptionsDictionary(sqlite3_stmt* statement);
     static std::shared_ptr<LGRAccountSummary> accountSummaryWithSQLite3(sqlite3_stmt* statement);
     // Updates the row of the summary's identity, else inserts it, under the owner's identity ((0, 0) for a summary
-    // of all accounts), in its own savepoint. NO after any failure (reported, rolled back).
+    // of all accounts), in its own savepoint. false after any failure (reported, rolled back).
     bool writeToSQLite3WithAccountIdee(sqlite3* db, const UIID& accountIdee);
     // Deletes the row; style bit 0 also records a tombstone in removedsummaries.
     static bool removeSummaryIdeeFromSQLite3TrackRemovesStyle(const UIID& idee, sqlite3* db, int32_t style);

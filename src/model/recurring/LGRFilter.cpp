@@ -5,6 +5,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRModelSupport.h"
 #include "platform/LWClock.h"
+#include "platform/LWPropertyList.h"
 
 #include <QSet>
 #include <algorithm>
@@ -40,7 +41,7 @@ void LGRFilter::initWithDictionary(const QVariantMap& dictionary)
         setName(dictionary.value(QStringLiteral("name")).toString());
     if (dictionary.contains(QStringLiteral("idee")))
         m_idee = asUIID(dictionary.value(QStringLiteral("idee")));
-    if (isNumber(dictionary.value(QStringLiteral("modifiedDate"))))
+    if (LWPropertyList::isNumberOrBoolean(dictionary.value(QStringLiteral("modifiedDate"))))
         m_modifiedDate = dictionary.value(QStringLiteral("modifiedDate")).toDouble();
     if (isList(dictionary.value(QStringLiteral("conditionGroups")))) {
         m_conditionGroups.clear();

@@ -28,12 +28,12 @@ public:
 
     // "name,creator,number,accountCreator,accountNumber,modifiedDate"
     static const char* filterColumnList();
-    // The filter of the statement's row with its groups and conditions. Empty (ok NO) when the child rows could not
+    // The filter of the statement's row with its groups and conditions. Empty (ok false) when the child rows could not
     // be read completely: a smart folder is never built from part of its conditions, which would widen what it
     // shows and be written back that way. The errors are reported.
     static QVariantMap SQLite3ToFilterDictionary(sqlite3_stmt* statement, bool* ok = nullptr);
     static std::shared_ptr<LGRFilter> filterWithSQLite3(sqlite3_stmt* statement);
-    // Each answers NO after any failure, with the error reported and the savepoint rolled back.
+    // Each answers false after any failure, with the error reported and the savepoint rolled back.
     bool writeToSQLite3(sqlite3* db);
     bool updateModifiedDateWithSQLite3(sqlite3* db);
     bool removeFromSQLite3(sqlite3* db) { return removeFromSQLite3TrackRemovesStyle(db, 1); }

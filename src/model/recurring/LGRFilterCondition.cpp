@@ -1,6 +1,7 @@
 #include "model/recurring/LGRFilterCondition.h"
 
 #include "model/LGRModelSupport.h"
+#include "platform/LWPropertyList.h"
 
 using namespace LGRModelSupport;
 
@@ -21,11 +22,11 @@ std::shared_ptr<LGRFilterCondition> LGRFilterCondition::filterConditionWithDicti
 
 void LGRFilterCondition::initWithDictionary(const QVariantMap& dictionary)
 {
-    if (isNumber(dictionary.value(QStringLiteral("category"))))
+    if (LWPropertyList::isNumberOrBoolean(dictionary.value(QStringLiteral("category"))))
         m_category = dictionary.value(QStringLiteral("category")).toInt();
-    if (isNumber(dictionary.value(QStringLiteral("logic"))))
+    if (LWPropertyList::isNumberOrBoolean(dictionary.value(QStringLiteral("logic"))))
         m_logic = dictionary.value(QStringLiteral("logic")).toInt();
-    if (isNumber(dictionary.value(QStringLiteral("qualifier"))))
+    if (LWPropertyList::isNumberOrBoolean(dictionary.value(QStringLiteral("qualifier"))))
         m_qualifier = dictionary.value(QStringLiteral("qualifier")).toInt();
     if (isText(dictionary.value(QStringLiteral("data"))))
         setData(dictionary.value(QStringLiteral("data")).toString());

@@ -1,6 +1,7 @@
 #include "model/recurring/LGRFilterConditionGroup.h"
 
 #include "model/LGRModelSupport.h"
+#include "platform/LWPropertyList.h"
 
 using namespace LGRModelSupport;
 
@@ -26,9 +27,9 @@ void LGRFilterConditionGroup::initWithDictionary(const QVariantMap& dictionary)
 {
     if (dictionary.contains(QStringLiteral("idee")))
         m_idee = asUIID(dictionary.value(QStringLiteral("idee")));
-    if (isNumber(dictionary.value(QStringLiteral("logic"))))
+    if (LWPropertyList::isNumberOrBoolean(dictionary.value(QStringLiteral("logic"))))
         m_logic = dictionary.value(QStringLiteral("logic")).toInt();
-    if (isNumber(dictionary.value(QStringLiteral("qualifier"))))
+    if (LWPropertyList::isNumberOrBoolean(dictionary.value(QStringLiteral("qualifier"))))
         m_qualifier = dictionary.value(QStringLiteral("qualifier")).toInt();
     if (isList(dictionary.value(QStringLiteral("conditions")))) {
         m_conditions.clear();

@@ -147,14 +147,8 @@ bool LGRFilter::updateModifiedDateWithSQLite3(sqlite3* db)
     if (!db)
         return false;
     m_modifiedDate = LWClock::timeIntervalSinceReferenceDate();
-    const int found
-        = LGRModelSupport::lookUpRowOfIdee(db, "SELECT rowid FROM filters WHERE creator=? AND number=?", m_idee);
-    if (found == SQLITE_DONE)
-        return writeToSQLite3(db);
-    if (found != SQLITE_ROW)
-        return false;
-    QKStatement update(db, "UPDATE filters SET modifiedDate=? WHERE creator=? AND number=?");
-    return update.isValid() && update.bindDouble(1, m_modifiedDate) && bindIdee(update, 2, m_idee) && update.stepDone();
+    return LGRModelSupport::updateModifiedDateOfRow(
+        db, "filters", m_idee, m_modifiedDate, [&] { return writeToSQLite3(db); });
 }
 
 bool LGRFilter::removeFilterIdeeFromSQLite3TrackRemovesStyle(const UIID& idee, sqlite3* db, int32_t style)

@@ -90,7 +90,7 @@ struct Fixture {
         document->setDatabasePath(path);
         document->accounts_Load();
         document->setAuthenticated(true);
-        document->setOpeningState(1);
+        document->setOpeningState(LGROpeningState::Open);
     }
 };
 

@@ -83,10 +83,18 @@ LGRAccountAuthenticationSheet::LGRAccountAuthenticationSheet(QWidget* parent)
 
 // ---- Commands ---------------------------------------------------------------------------------------------------
 
+LGRAccountCommands& LGRAccountCommands::of(LGRAccountsDocumentController& window)
+{
+    if (auto* commands = dynamic_cast<LGRAccountCommands*>(window.accountActions()))
+        return *commands;
+    return *new LGRAccountCommands(window);
+}
+
 LGRAccountCommands::LGRAccountCommands(LGRAccountsDocumentController& window)
     : QObject(&window)
     , m_window(window)
 {
+    window.setAccountActions(this);
 }
 
 LGRAccountCommands::~LGRAccountCommands()
@@ -185,7 +193,7 @@ void LGRAccountCommands::Account_Remove()
         m_window.lowerGate();
         return;
     }
-    m_window.cancelSaveOrSync();
+    m_window.cancelPendingSaveOrSync();
 
     // The account that takes its place: the one after it in its list, or the one before when it was the last.
     LGRAccountList list = removed->hidden() ? doc->accounts_Hidden() : doc->accounts_Visible();
@@ -208,7 +216,7 @@ void LGRAccountCommands::Account_Remove()
     if (auto* outline = m_window.accountsDrawer_Accounts_Outline(); outline && outline->currentIndex().isValid())
         outline->scrollTo(outline->currentIndex(), QAbstractItemView::PositionAtCenter);
     Account_Menu_Show_Menu_Populate();
-    m_window.noteDocumentChanged();
+    m_window.documentDidChange();
     m_window.lowerGate();
 }
 
@@ -443,7 +451,7 @@ void LGRAccountCommands::AccountEditSheet_OK()
     LGRAccountsDocument* doc = document();
     if (!doc || !m_editAccount || !m_settingsSheet || !m_settingsSheet->shownTabMayExit())
         return;
-    m_window.cancelSaveOrSync();
+    m_window.cancelPendingSaveOrSync();
     LGRAccountSettings settings = m_settingsSheet->settings();
     const auto account = m_editAccount;
     const bool isNew = m_editAccountIsNew;
@@ -506,7 +514,7 @@ void LGRAccountCommands::AccountEditSheet_OK()
         outline->scrollTo(outline->currentIndex(), QAbstractItemView::PositionAtCenter);
     Account_Menu_Show_Menu_Populate();
     m_window.AccountBalance_Field_Update();
-    m_window.noteDocumentChanged();
+    m_window.documentDidChange();
     m_editAccount.reset();
     m_window.lowerGate();
 }

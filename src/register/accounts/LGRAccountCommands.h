@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/LGRAccountActions.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
@@ -39,9 +41,11 @@ protected:
 
 // The register window's account commands: add, edit, lock and remove, the password prompt of a locked account, the
 // Account menu's Show submenu and the account settings sheet's OK and Cancel. Owned by the register window.
-class LGRAccountCommands : public QObject {
+class LGRAccountCommands : public QObject, public LGRAccountActions {
     Q_OBJECT
 public:
+    // The window's account commands, made and installed on the controller the first time they are asked for.
+    static LGRAccountCommands& of(LGRAccountsDocumentController& window);
     explicit LGRAccountCommands(LGRAccountsDocumentController& window);
     ~LGRAccountCommands() override;
 
@@ -49,10 +53,10 @@ public:
     LGRAccountsDocument* document() const;
 
     // ---- Commands ----
-    void Account_Add();
-    void Account_Edit();
-    void Account_Lock();
-    void Account_Remove();
+    void Account_Add() override;
+    void Account_Edit() override;
+    void Account_Lock() override;
+    void Account_Remove() override;
     // The name a new account gets: "Account N" for the first N from the number of accounts plus one that no account
     // has (exact comparison).
     static QString newAccountName(const QList<std::shared_ptr<LGRAccount>>& accounts);
@@ -60,7 +64,7 @@ public:
     static inline int removalCountdownSeconds = 5;
 
     // ---- Selection with the password prompt ----
-    void selectAccount(const std::shared_ptr<LGRAccount>& account);
+    void selectAccount(const std::shared_ptr<LGRAccount>& account) override;
     void Account_Authenticate(const std::shared_ptr<LGRAccount>& account);
     std::shared_ptr<LGRAccount> authenticatingAccount() const { return m_authenticatingAccount; }
     LGRAccountAuthenticationSheet* authenticationSheet();
@@ -69,7 +73,7 @@ public:
 
     // ---- Show submenu ----
     // Refills the menu (and remembers it, so that later selections refill it too).
-    void Account_Menu_Show_Menu_Populate(QMenu* menu);
+    void Account_Menu_Show_Menu_Populate(QMenu* menu) override;
     void Account_Menu_Show_Menu_Populate();
     void Account_Menu_AccountSelect(QAction* item);
 
@@ -82,7 +86,7 @@ public:
 
     // ---- All-accounts register ----
     LGRAllAccountsRegister& allAccounts();
-    void selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder);
+    void selectAllAccountsWithSubAccount(const std::shared_ptr<LGRFilter>& smartFolder) override;
     // Around an in-place reopen of the document: a shown all-accounts register is shown again afterwards with the
     // filter and smart folder it had.
     void documentWillReopenInPlace();
@@ -94,7 +98,7 @@ private:
     void openSettingsSheet();
     void closeSettingsSheet();
     void closeAuthenticationSheet();
-    // Asks whether the amounts follow the new currency; YES for OK.
+    // Asks whether the amounts follow the new currency; true for OK.
     bool askToScaleAmounts();
 
     LGRAccountsDocumentController& m_window;

@@ -7,7 +7,11 @@
 #include "foundation/QKRounding.h"
 #include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMPopUpButton.h"
+#include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTableViewDataSource.h"
 #include "interface/views/VELMWindow.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntryType.h"
@@ -32,7 +36,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,19 +51,14 @@ QList<std::shared_ptr<LGRAccount>> accountsByName(LGRAccountsDocument& document)
 }
 
 // An import pull-down: its disabled title, a separator, and one item per account.
-void fillImportMenu(QPushButton* button, const QString& title, const QList<std::shared_ptr<LGRAccount>>& accounts,
+void fillImportMenu(VELMPopUpButton* button, const QString& title, const QList<std::shared_ptr<LGRAccount>>& accounts,
     const std::function<bool(LGRAccount&)>& enabled, const std::function<void(LGRAccount*)>& import)
 {
-    QMenu* menu = button->menu();
-    if (!menu) {
-        menu = new QMenu(button);
-        button->setMenu(menu);
-    }
-    menu->clear();
-    menu->addAction(QStringLiteral("%1:").arg(title))->setEnabled(false);
-    menu->addSeparator();
+    button->removeAllItems();
+    button->addItemWithTitle(QStringLiteral("%1:").arg(title))->setEnabled(false);
+    button->itemMenu()->addSeparator();
     for (const auto& account : accounts) {
-        QAction* item = menu->addAction(account->name());
+        QAction* item = button->addItemWithTitle(account->name());
         item->setEnabled(enabled(*account));
         std::weak_ptr<LGRAccount> weak = account;
         QObject::connect(item, &QAction::triggered, button, [weak, import] {
@@ -73,6 +71,34 @@ void fillImportMenu(QPushButton* button, const QString& title, const QList<std::
 } // namespace
 
 // ---- Lists tabs -------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The lists' tree: group items (their titles bold, never edited nor selected) holding the texts, which are edited in
+// place under the tab's text key.
+class LGRAccountListsDataSource : public VELMOutlineViewDataSource {
+public:
+    using VELMOutlineViewDataSource::VELMOutlineViewDataSource;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::FontRole && isGroup(index)) {
+            QFont bold = QKNSFontAdditions::systemFontOfSize(11);
+            bold.setBold(true);
+            return bold;
+        }
+        return VELMOutlineViewDataSource::data(index, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (isGroup(index))
+            return Qt::ItemIsEnabled;
+        return VELMOutlineViewDataSource::flags(index);
+    }
+    bool isGroup(const QModelIndex& index) const { return index.isValid() && !index.parent().isValid(); }
+};
+
+} // namespace
 
 LGRAccountListsTab::LGRAccountListsTab(Kind kind, QWidget* parent)
     : QWidget(parent)
@@ -95,16 +121,26 @@ LGRAccountListsTab::LGRAccountListsTab(Kind kind, QWidget* parent)
     styles->addWidget(Specific_Button);
     styles->addStretch(1);
     layout->addLayout(styles);
-    Outline = new QTreeWidget(this);
+    Outline = new VELMOutlineView(this);
     Outline->setHeaderHidden(true);
+    Outline->setHighlightFollowsIndentation(false);
     Outline->setObjectName(kind == Descriptions ? QStringLiteral("accountEditSheet_Descriptions_Outline")
                                                 : QStringLiteral("accountEditSheet_ToFrom_Outline"));
+    Outline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_source = new LGRAccountListsDataSource({ textKey() }, Outline);
+    m_source->setDefaultAttributes(
+        { { Qt::FontRole, QKNSFontAdditions::systemFontOfSize(11) }, { Qt::ForegroundRole, QColor(Qt::black) } });
+    Outline->setModel(m_source);
     layout->addWidget(Outline, 1);
     auto* buttons = new QHBoxLayout;
     Add_Button = new QPushButton(tr("Add"), this);
     Change_Button = new QPushButton(tr("Change"), this);
     Remove_Button = new QPushButton(tr("Remove"), this);
-    Import_Button = new QPushButton(tr("Import"), this);
+    Import_Button = new VELMPopUpButton(this);
+    Import_Button->setTitle(tr("Import"));
+    Import_Button->setPullsDown(true);
+    Import_Button->setObjectName(kind == Descriptions ? QStringLiteral("accountEditSheet_Descriptions_Import_Button")
+                                                      : QStringLiteral("accountEditSheet_ToFrom_Import_Button"));
     for (QPushButton* button : { Add_Button, Change_Button, Remove_Button })
         buttons->addWidget(button);
     buttons->addStretch(1);
@@ -126,22 +162,54 @@ LGRAccountListsTab::LGRAccountListsTab(Kind kind, QWidget* parent)
     connect(Add_Button, &QPushButton::clicked, this, &LGRAccountListsTab::Add);
     connect(Change_Button, &QPushButton::clicked, this, &LGRAccountListsTab::Change);
     connect(Remove_Button, &QPushButton::clicked, this, &LGRAccountListsTab::Remove);
-    connect(Outline, &QTreeWidget::currentItemChanged, this, [this] {
+    connect(Outline->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (Outline->isEnabled())
             syncButtons();
     });
 }
 
-QTreeWidgetItem* LGRAccountListsTab::group(int index) const
+QString LGRAccountListsTab::textKey() const
 {
-    return Outline->topLevelItem(index);
+    return m_kind == Descriptions ? QStringLiteral("description") : QStringLiteral("toFrom");
 }
 
-QTreeWidgetItem* LGRAccountListsTab::addText(QTreeWidgetItem* into, const QString& text)
+VELMOutlineViewItem* LGRAccountListsTab::group(int index) const
 {
-    auto* item = new QTreeWidgetItem(into, { text });
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    const auto& groups = m_source->VELMOutlineViewItem::children();
+    return index >= 0 && index < static_cast<int>(groups.size()) ? groups[index].get() : nullptr;
+}
+
+VELMOutlineViewItem* LGRAccountListsTab::currentItem() const
+{
+    const QModelIndex current = Outline->currentIndex();
+    return current.isValid() ? m_source->itemForIndex(current) : nullptr;
+}
+
+bool LGRAccountListsTab::isGroup(const VELMOutlineViewItem* item) const
+{
+    return item && (item == group(0) || item == group(1));
+}
+
+void LGRAccountListsTab::setCurrentItem(const VELMOutlineViewItem* item)
+{
+    Outline->setCurrentIndex(item ? m_source->indexForItem(item) : QModelIndex());
+}
+
+VELMOutlineViewItem::Pointer LGRAccountListsTab::makeText(int groupIndex, const QString& text) const
+{
+    const bool descriptions = m_kind == Descriptions;
+    auto item = VELMOutlineViewItem::make();
+    item->setObjectForKey(text, textKey());
+    item->setObjectForKey(groupIndex == 0 ? (descriptions ? QStringLiteral("debit") : QStringLiteral("to"))
+                                          : (descriptions ? QStringLiteral("deposit") : QStringLiteral("from")),
+        QStringLiteral("type"));
     return item;
+}
+
+void LGRAccountListsTab::reloadOutline()
+{
+    m_source->reloadData();
+    Outline->expandAll();
 }
 
 void LGRAccountListsTab::fill(LGRAccount& account, const QList<std::shared_ptr<LGRAccount>>& importable)
@@ -156,29 +224,31 @@ void LGRAccountListsTab::fill(LGRAccount& account, const QList<std::shared_ptr<L
     Some_Button->setChecked(style == 1);
     Specific_Button->setChecked(style == 2);
 
-    Outline->clear();
+    m_source->RemoveChildren();
     const QStringList titles
         = descriptions ? QStringList { tr("Debits"), tr("Deposits") } : QStringList { tr("To"), tr("From") };
+    const QStringList identifiers = descriptions ? QStringList { QStringLiteral("debits"), QStringLiteral("deposits") }
+                                                 : QStringList { QStringLiteral("to"), QStringLiteral("from") };
     const QList<QStringList> lists = descriptions
         ? QList<QStringList> { account.debitDescriptions_Specific(), account.depositDescriptions_Specific() }
         : QList<QStringList> { account.tos_Specific(), account.froms_Specific() };
     for (int g = 0; g < 2; ++g) {
-        auto* heading = new QTreeWidgetItem(Outline, { titles.at(g) });
-        QFont bold = heading->font(0);
-        bold.setBold(true);
-        heading->setFont(0, bold);
-        heading->setFlags(Qt::ItemIsEnabled);
+        auto heading = VELMOutlineViewItem::make();
+        heading->setIdentifier(identifiers.at(g));
+        heading->setObjectForKey(titles.at(g), textKey());
+        heading->setSelectable(false);
         QStringList texts = lists.at(g);
         std::sort(texts.begin(), texts.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         for (const QString& text : texts)
-            addText(heading, text);
-        heading->setExpanded(true);
+            heading->AddChild(makeText(g, text));
+        m_source->AddChild(heading);
     }
-    Outline->setCurrentItem(nullptr);
-    for (int g = 0; g < 2 && !Outline->currentItem(); ++g)
-        if (group(g)->childCount() > 0)
-            Outline->setCurrentItem(group(g)->child(0));
+    reloadOutline();
+    setCurrentItem(nullptr);
+    for (int g = 0; g < 2 && !currentItem(); ++g)
+        if (!group(g)->children().empty())
+            setCurrentItem(group(g)->children().front().get());
     if (style == 2)
         Specific_Enable();
     else
@@ -201,16 +271,16 @@ int32_t LGRAccountListsTab::count() const
 QStringList LGRAccountListsTab::groupTexts(int index) const
 {
     QStringList texts;
-    if (QTreeWidgetItem* heading = group(index))
-        for (int i = 0; i < heading->childCount(); ++i)
-            texts.append(heading->child(i)->text(0));
+    if (VELMOutlineViewItem* heading = group(index))
+        for (const auto& item : heading->children())
+            texts.append(item->objectForKey(textKey()).toString());
     return texts;
 }
 
 void LGRAccountListsTab::syncButtons()
 {
-    QTreeWidgetItem* current = Outline->currentItem();
-    const bool isText = current && current->parent();
+    VELMOutlineViewItem* current = currentItem();
+    const bool isText = current && !isGroup(current);
     Add_Button->setEnabled(current != nullptr);
     Change_Button->setEnabled(isText);
     Remove_Button->setEnabled(isText);
@@ -219,8 +289,8 @@ void LGRAccountListsTab::syncButtons()
 void LGRAccountListsTab::Specific_Enable()
 {
     Outline->setEnabled(true);
-    if (!Outline->currentItem() && Outline->topLevelItemCount() > 0)
-        Outline->setCurrentItem(group(0));
+    if (!currentItem())
+        setCurrentItem(group(0));
     syncButtons();
     Import_Button->setEnabled(true);
 }
@@ -234,39 +304,58 @@ void LGRAccountListsTab::Specific_Disable()
 
 void LGRAccountListsTab::Add()
 {
-    QTreeWidgetItem* current = Outline->currentItem();
+    VELMOutlineViewItem* current = currentItem();
     if (!current)
         return;
-    QTreeWidgetItem* heading = current->parent() ? current->parent() : current;
-    auto* item = new QTreeWidgetItem(QStringList { QString() });
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    if (current->parent())
-        heading->insertChild(heading->indexOfChild(current) + 1, item);
-    else
-        heading->addChild(item);
-    heading->setExpanded(true);
-    Outline->setCurrentItem(item);
-    Outline->scrollToItem(item, QAbstractItemView::PositionAtCenter);
-    Outline->editItem(item, 0);
+    VELMOutlineViewItem* heading = isGroup(current) ? current : parentGroupOf(current);
+    if (!heading)
+        return;
+    auto item = VELMOutlineViewItem::make();
+    item->setObjectForKey(QString(), textKey());
+    if (isGroup(current)) {
+        heading->AddChild(item);
+    } else {
+        const auto& siblings = heading->children();
+        const auto at = std::find_if(siblings.begin(), siblings.end(), [current](const auto& p) { return p.get() == current; });
+        heading->InsertChildAtIndex(item, at == siblings.end() ? qint64(siblings.size()) : qint64(at - siblings.begin()) + 1);
+    }
+    reloadOutline();
+    setCurrentItem(item.get());
+    Outline->scrollTo(Outline->currentIndex(), QAbstractItemView::PositionAtCenter);
+    Outline->edit(Outline->currentIndex());
+}
+
+VELMOutlineViewItem* LGRAccountListsTab::parentGroupOf(const VELMOutlineViewItem* item) const
+{
+    for (int g = 0; g < 2; ++g) {
+        const auto& items = group(g)->children();
+        if (std::any_of(items.begin(), items.end(), [item](const auto& p) { return p.get() == item; }))
+            return group(g);
+    }
+    return nullptr;
 }
 
 void LGRAccountListsTab::Change()
 {
-    QTreeWidgetItem* current = Outline->currentItem();
-    if (current && current->parent())
-        Outline->editItem(current, 0);
+    VELMOutlineViewItem* current = currentItem();
+    if (current && !isGroup(current))
+        Outline->edit(Outline->currentIndex());
 }
 
 void LGRAccountListsTab::Remove()
 {
-    QTreeWidgetItem* current = Outline->currentItem();
-    if (!current || !current->parent())
+    VELMOutlineViewItem* current = currentItem();
+    VELMOutlineViewItem* heading = current && !isGroup(current) ? parentGroupOf(current) : nullptr;
+    if (!heading)
         return;
-    Outline->closePersistentEditor(current, 0);
     const QModelIndex below = Outline->indexBelow(Outline->currentIndex());
-    QTreeWidgetItem* next = below.isValid() ? Outline->itemFromIndex(below) : nullptr;
-    delete current;
-    Outline->setCurrentItem(next);
+    const VELMOutlineViewItem* next = below.isValid() ? m_source->itemForIndex(below) : nullptr;
+    const auto& siblings = heading->children();
+    const auto at = std::find_if(siblings.begin(), siblings.end(), [current](const auto& p) { return p.get() == current; });
+    if (at != siblings.end())
+        heading->RemoveChildAtIndex(qint64(at - siblings.begin()));
+    reloadOutline();
+    setCurrentItem(next);
     Specific_Enable();
 }
 
@@ -284,10 +373,12 @@ void LGRAccountListsTab::ImportFromAccount(LGRAccount* from)
             const bool present = std::any_of(have.begin(), have.end(),
                 [&](const QString& other) { return other.compare(text, Qt::CaseInsensitive) == 0; });
             if (!present)
-                addText(group(g), text);
+                group(g)->AddChild(makeText(g, text));
         }
-        group(g)->setExpanded(true);
     }
+    const VELMOutlineViewItem* current = currentItem();
+    reloadOutline();
+    setCurrentItem(current);
 }
 
 // ---- The sheet --------------------------------------------------------------------------------------------------
@@ -350,7 +441,10 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     Types_Add_Button = new QPushButton(tr("Add"), typesPage);
     Types_Edit_Button = new QPushButton(tr("Edit"), typesPage);
     Types_Delete_Button = new QPushButton(tr("Delete"), typesPage);
-    Types_Import_Button = new QPushButton(tr("Import"), typesPage);
+    Types_Import_Button = new VELMPopUpButton(typesPage);
+    Types_Import_Button->setObjectName(QStringLiteral("accountEditSheet_Types_Import_Button"));
+    Types_Import_Button->setTitle(tr("Import"));
+    Types_Import_Button->setPullsDown(true);
     LGRSheetImages::setSmallButtonImages(Types_Add_Button, QStringLiteral("add_small"));
     LGRSheetImages::setSmallButtonImages(Types_Edit_Button, QStringLiteral("edit_small"));
     LGRSheetImages::setSmallButtonImages(Types_Delete_Button, QStringLiteral("remove_small"));

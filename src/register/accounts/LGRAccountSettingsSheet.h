@@ -23,8 +23,10 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class VELMOutlineView;
+class VELMOutlineViewDataSource;
+class VELMOutlineViewItem;
+class VELMPopUpButton;
 
 // One of the two lists tabs (descriptions; to/from): the style (all, some, specific), the count of "some", and the
 // two hand-kept lists in one outline under their group headings.
@@ -51,17 +53,30 @@ public:
     QRadioButton* Some_Button = nullptr;
     QRadioButton* Specific_Button = nullptr;
     QComboBox* Some_PopUp = nullptr;
-    QTreeWidget* Outline = nullptr;
+    VELMOutlineView* Outline = nullptr;
     QPushButton* Add_Button = nullptr;
     QPushButton* Change_Button = nullptr;
     QPushButton* Remove_Button = nullptr;
-    QPushButton* Import_Button = nullptr;
+    VELMPopUpButton* Import_Button = nullptr;
+
+    // The outline's tree: two groups (debits and deposits, or to and from) of items holding the texts under the
+    // text key ("description" or "toFrom").
+    VELMOutlineViewDataSource* dataSource() const { return m_source; }
+    QString textKey() const;
+    // The outline's current row's item (the row Add, Change and Remove work on); none without one.
+    VELMOutlineViewItem* currentItem() const;
 
 private:
-    QTreeWidgetItem* group(int index) const;
-    QTreeWidgetItem* addText(QTreeWidgetItem* group, const QString& text);
+    VELMOutlineViewItem* group(int index) const;
+    bool isGroup(const VELMOutlineViewItem* item) const;
+    VELMOutlineViewItem* parentGroupOf(const VELMOutlineViewItem* item) const;
+    void setCurrentItem(const VELMOutlineViewItem* item);
+    // A text item of a group: the text under the text key and the group's item type under "type".
+    std::shared_ptr<VELMOutlineViewItem> makeText(int group, const QString& text) const;
+    void reloadOutline();
     void syncButtons();
     Kind m_kind;
+    VELMOutlineViewDataSource* m_source = nullptr;
 };
 
 // The account settings sheet: general, descriptions, to/from, types and security tabs under a segmented control.
@@ -116,7 +131,7 @@ public:
     QPushButton* Types_Add_Button = nullptr;
     QPushButton* Types_Edit_Button = nullptr;
     QPushButton* Types_Delete_Button = nullptr;
-    QPushButton* Types_Import_Button = nullptr;
+    VELMPopUpButton* Types_Import_Button = nullptr;
     QComboBox* Types_DefaultDebit_PopUp = nullptr;
     QComboBox* Types_DefaultDeposit_PopUp = nullptr;
     QLineEdit* Security_Password_Field = nullptr;

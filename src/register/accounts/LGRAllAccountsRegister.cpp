@@ -7,11 +7,14 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
+#include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterMode.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
@@ -53,8 +56,8 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
 {
     m_modeControl = new QKSegmentedControl;
     m_modeControl->setObjectName(QStringLiteral("allAccountsModeControl"));
-    m_modeControl->addSegment(tr("Entries"), 10);
-    m_modeControl->addSegment(tr("Summary"), 11);
+    m_modeControl->addSegment(tr("Entries"), LGRRegisterMode::allAccountsEntries);
+    m_modeControl->addSegment(tr("Summary"), LGRRegisterMode::allAccountsSummary);
     m_modeControl->selectSegmentWithTag(10);
     m_modeControl->hide();
     QKSegmentedControl* accountControl = m_window.accountModeControl();
@@ -65,7 +68,7 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
 
     // The entries tab: the window's all-accounts list with the register's own buttons and balance.
     QStackedWidget* tabs = m_window.mainTabView();
-    QWidget* list = m_window.m_allAccountsListView;
+    QWidget* list = m_window.allAccountsList_Outline();
     m_entriesPage = new QWidget;
     m_entriesPage->setObjectName(QStringLiteral("allaccountsentries"));
     const int listIndex = tabs->indexOf(list);
@@ -77,7 +80,9 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     auto* bottom = new QHBoxLayout;
     m_editButton = new QPushButton(tr("Edit"));
     m_deleteButton = new QPushButton(tr("Delete"));
-    m_balancePopUp = new QComboBox;
+    m_balancePopUp = new VELMChiseledTextPopUpButton;
+    // Made outside any window: its height is the title's, not that of a widget never sized.
+    m_balancePopUp->setSizeHeightToFit(true);
     m_balancePopUp->setObjectName(QStringLiteral("allAccounts_AccountBalance_PopUp"));
     m_balanceField = new QLabel;
     m_balanceField->setObjectName(QStringLiteral("allAccounts_AccountBalance_Field"));
@@ -100,9 +105,9 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
         m_window.Entry_Delete();
         AllAccountsEntries_SyncInterface();
     });
-    connect(m_balancePopUp, qOverload<int>(&QComboBox::activated), this,
-        [this](int index) { allAccounts_AccountBalance_PopUp(m_balancePopUp->itemData(index).toInt()); });
-    if (auto* view = m_window.m_allAccountsListView)
+    connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
+        [this](QAction* item) { allAccounts_AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
+    if (auto* view = m_window.allAccountsList_Outline())
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
             AllAccountsEntries_SyncInterface();
             allAccounts_AccountBalance_Field_Update();
@@ -129,7 +134,7 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
         return;
     doc->setCurrentAccountIdee(LGRNewRandomIdee());
     if (m_shown) {
-        if (doc->openingState() != 2)
+        if (doc->openingState() != LGROpeningState::Reloading)
             storeAllAccountsPreferences();
         m_window.setAccountPreferencesChanged(false);
     } else {
@@ -145,13 +150,13 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     doc->resetAllAccountsEntries();
 
     // An in-place reopen keeps the filter the register had: the reopen puts its values back into the document.
-    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != 2) {
+    if (!LGRPreferences::sharedPreferences()->saveFilterSettings() && doc->openingState() != LGROpeningState::Reloading) {
         doc->allAccountsFilterType = 0;
         doc->allAccountsFilterData = QStringLiteral("");
-        doc->allAccountsDateFilterType = 60;
-        doc->allAccountsResolvedFilterType = 82;
-        doc->allAccountsTaxDeductibleFilterType = 92;
-        doc->allAccountsReconciledFilterType = 102;
+        doc->allAccountsDateFilterType = LGRFilterCode::allDates;
+        doc->allAccountsResolvedFilterType = LGRFilterCode::resolvedOrNot;
+        doc->allAccountsTaxDeductibleFilterType = LGRFilterCode::taxDeductibleOrNot;
+        doc->allAccountsReconciledFilterType = LGRFilterCode::reconciledOrNot;
         doc->allAccountsDateFilterStartDate = todayNumber();
         doc->allAccountsDateFilterEndDate = todayNumber();
     }
@@ -169,6 +174,8 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     m_window.AccountsList_Redraw();
     m_window.accountsDrawer_Accounts_Outline()->clearSelection();
     doc->writeSelectedAccountToSQLite3(doc->database());
+    // Deselecting the account above titled the window for no account: the register shown now is every account's.
+    m_window.updateMainWindowTitle();
 }
 
 void LGRAllAccountsRegister::allAccounts_Enter()
@@ -211,7 +218,7 @@ void LGRAllAccountsRegister::documentOptionsDidChange()
 {
     if (!m_shown)
         return;
-    if (m_modeControl->selectedSegmentTag() == 11)
+    if (m_modeControl->selectedSegmentTag() == LGRRegisterMode::allAccountsSummary)
         allAccounts_Summary_Enter();
     else
         allAccounts_AccountBalance_Field_Update();
@@ -234,8 +241,8 @@ void LGRAllAccountsRegister::documentDidReopenInPlace()
     // The register is entered afresh (the reopen may have selected an account or none meanwhile), as part of the
     // reopen, so its filter is not reset.
     m_shown = false;
-    const int32_t state = doc->openingState();
-    doc->setOpeningState(2);
+    const LGROpeningState state = doc->openingState();
+    doc->setOpeningState(LGROpeningState::Reloading);
     selectAllAccountsWithSubAccount(smartFolder);
     doc->setOpeningState(state);
 }
@@ -253,7 +260,7 @@ void LGRAllAccountsRegister::accounts_Enter()
 {
     if (!m_shown)
         return;
-    if (document() && document()->openingState() != 2)
+    if (document() && document()->openingState() != LGROpeningState::Reloading)
         storeAllAccountsPreferences();
     m_shown = false;
     m_modeControl->hide();
@@ -264,9 +271,9 @@ void LGRAllAccountsRegister::accounts_Enter()
 
 void LGRAllAccountsRegister::allAccountsModeControlAction(int tag)
 {
-    if (tag == 11)
+    if (tag == LGRRegisterMode::allAccountsSummary)
         allAccounts_Summary_Enter();
-    else if (tag == 10)
+    else if (tag == LGRRegisterMode::allAccountsEntries)
         allAccounts_Entries_Enter();
 }
 
@@ -274,8 +281,8 @@ void LGRAllAccountsRegister::allAccounts_Entries_Enter()
 {
     m_window.mainTabView()->setCurrentIndex(m_entriesIndex);
     m_modeControl->selectSegmentWithTag(10);
-    m_window.m_currentList = m_window.allAccountsOutlineViewController();
-    if (auto* view = m_window.m_allAccountsListView)
+    m_window.makeAllAccountsListCurrent();
+    if (auto* view = m_window.allAccountsList_Outline())
         view->setFocus(Qt::OtherFocusReason);
 }
 
@@ -308,20 +315,20 @@ void LGRAllAccountsRegister::AllAccountsEntries_SyncInterface()
 
 void LGRAllAccountsRegister::allAccounts_AccountBalance_PopUp_Populate()
 {
-    m_balancePopUp->clear();
+    m_balancePopUp->removeAllItems();
     const QList<std::pair<QString, int>> items = { { tr("Balance"), Balance }, { tr("Today's Balance"), TodaysBalance },
         { tr("Search Total"), SearchTotal }, { tr("Selection Total"), SelectionTotal },
         { tr("Resolved Total"), ResolvedTotal }, { tr("Unresolved Total"), UnresolvedTotal },
         { tr("Deposits Total"), DepositsTotal }, { tr("Debits Total"), DebitsTotal } };
     for (const auto& [title, tag] : items)
-        m_balancePopUp->addItem(title, tag);
-    m_balancePopUp->setCurrentIndex(m_balancePopUp->findData(m_balanceMode));
+        VELMPopUpButton::setTagOfItem(m_balancePopUp->addItemWithTitle(title), tag);
+    m_balancePopUp->selectItemWithTag(m_balanceMode);
 }
 
 void LGRAllAccountsRegister::allAccounts_AccountBalance_PopUp(int mode)
 {
     m_balanceMode = mode;
-    m_balancePopUp->setCurrentIndex(m_balancePopUp->findData(mode));
+    m_balancePopUp->selectItemWithTag(mode);
     allAccounts_AccountBalance_Field_Update();
 }
 

@@ -12,6 +12,7 @@ class LGRAccountEntry;
 class LGRAccountsDocumentController;
 class LGRFilter;
 class QComboBox;
+class VELMChiseledTextPopUpButton;
 class QKSegmentedControl;
 class QLabel;
 class QPushButton;
@@ -69,7 +70,7 @@ public:
     double balanceForMode(int mode);
 
     QKSegmentedControl* allAccountsModeControl() const { return m_modeControl; }
-    QComboBox* allAccounts_AccountBalance_PopUp() const { return m_balancePopUp; }
+    VELMChiseledTextPopUpButton* allAccounts_AccountBalance_PopUp() const { return m_balancePopUp; }
     QLabel* allAccounts_AccountBalance_Field() const { return m_balanceField; }
     QPushButton* allAccounts_EditEntry_Button() const { return m_editButton; }
     QPushButton* allAccounts_DeleteEntry_Button() const { return m_deleteButton; }
@@ -93,7 +94,7 @@ private:
     QKSegmentedControl* m_modeControl = nullptr;
     QWidget* m_entriesPage = nullptr;
     LGRSummariesTab* m_summaries = nullptr;
-    QComboBox* m_balancePopUp = nullptr;
+    VELMChiseledTextPopUpButton* m_balancePopUp = nullptr;
     QLabel* m_balanceField = nullptr;
     QPushButton* m_editButton = nullptr;
     QPushButton* m_deleteButton = nullptr;

@@ -1,5 +1,7 @@
 #include "register/accounts/LGRDuplicateCategoriesWindow.h"
 
+#include "interface/controls/VELMPopUpButton.h"
+
 #include "foundation/QKNSStringAdditions.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
@@ -279,20 +281,17 @@ LGRResolveDuplicateCategoriesController::LGRResolveDuplicateCategoriesController
     layout->addWidget(m_table, 1);
 
     auto* bottom = new QHBoxLayout;
-    m_action = new QComboBox;
+    // A pull-down titled "Set All to": choosing a style never becomes the button's title.
+    m_action = new VELMPopUpButton;
     m_action->setObjectName("actionButton");
-    m_action->addItem(tr("Set All to"));
-    m_action->addItem(QStringLiteral("  %1").arg(tr("Every Word Capitalized")), 10);
-    m_action->addItem(QStringLiteral("  %1").arg(tr("Only First Word Capitalized")), 11);
-    m_action->addItem(QStringLiteral("  %1").arg(tr("Every Word in Uppercase")), 12);
-    m_action->addItem(QStringLiteral("  %1").arg(tr("Every Word in Lowercase")), 13);
-    if (auto* items = qobject_cast<QStandardItemModel*>(m_action->model()))
-        items->item(0)->setEnabled(false);
-    connect(m_action, &QComboBox::activated, this, [this](int index) {
-        const int tag = m_action->itemData(index).toInt();
-        m_action->setCurrentIndex(0); // the title stays "Set All to"
-        action(tag);
-    });
+    m_action->setTitle(tr("Set All to"));
+    m_action->setPullsDown(true);
+    const QList<std::pair<int, QString>> styles = { { 10, tr("Every Word Capitalized") },
+        { 11, tr("Only First Word Capitalized") }, { 12, tr("Every Word in Uppercase") },
+        { 13, tr("Every Word in Lowercase") } };
+    for (const auto& [tag, title] : styles)
+        VELMPopUpButton::setTagOfItem(m_action->addItemWithTitle(title), tag);
+    connect(m_action->itemMenu(), &QMenu::triggered, this, [this](QAction* item) { action(VELMPopUpButton::tagOfItem(item)); });
     bottom->addWidget(m_action);
     bottom->addStretch();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -344,7 +343,6 @@ void LGRResolveDuplicateCategoriesController::action(int tag)
 QStringList LGRResolveDuplicateCategoriesController::runForCollisions(const QVariantMap& request)
 {
     setData(request);
-    m_action->setCurrentIndex(0);
     const int answer = exec();
     const QStringList names = selectedNames();
     setData(std::nullopt);

@@ -9,6 +9,7 @@
 class QComboBox;
 class QLabel;
 class QTableView;
+class VELMPopUpButton;
 
 // One row of the duplicate-category question: a group of categories whose full names differ only in letter case.
 struct LGRDuplicateCategoryRow {
@@ -71,7 +72,7 @@ public:
     void action(int tag);
 
     QTableView* tableView() const { return m_table; }
-    QComboBox* actionButton() const { return m_action; }
+    VELMPopUpButton* actionButton() const { return m_action; }
     QLabel* messageField() const { return m_message; }
     LGRDuplicateCategoriesModel* model() const { return m_model; }
 
@@ -80,6 +81,6 @@ private:
 
     LGRDuplicateCategoriesModel* m_model = nullptr;
     QTableView* m_table = nullptr;
-    QComboBox* m_action = nullptr;
+    VELMPopUpButton* m_action = nullptr;
     QLabel* m_message = nullptr;
 };

@@ -176,6 +176,8 @@ bool LGRRemoveFolder(
         account.clearSubAccount();
     account.removeFolder(folder);
     account.cacheRunningBalances();
+    // The account's stored balance leaves the removed entries out as its register does.
+    account.writePostEntryEditDataToSQLite3(db);
     account.invalidateCachedPreferredLists();
     for (const auto& partner : std::as_const(partners))
         if (partner->account())

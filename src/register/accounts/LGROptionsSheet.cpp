@@ -179,13 +179,12 @@ void LGROptionsSheet::refreshWindow()
     m_controller->AccountsList_Redraw();
     m_controller->AccountBalance_Field_Update();
     m_controller->entryMenu_Categories_Menu_Populate();
-    if (m_controller->reconcileUpdateBalances)
-        m_controller->reconcileUpdateBalances();
+    Q_EMIT m_controller->reconcileBalancesNeedUpdate();
     if (auto* list = m_controller->entryList_Outline())
         list->viewport()->update();
     if (auto* list = m_controller->reconcileList_Outline())
         list->viewport()->update();
-    m_controller->accountCommands().documentOptionsDidChange();
+    LGRAccountCommands::of(*m_controller).documentOptionsDidChange();
 }
 
 bool LGROptionsSheet::allAccountsOptionsSheet_OK()

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         const auto& split = household.split;
         const auto& voided = household.voided;
         const auto& cleared = household.cleared;
-        document.setOpeningState(1);
+        document.setOpeningState(LGROpeningState::Open);
 
         LGRAccountsDocumentController controller(&document);
         controller.window()->resize(1100, 520);

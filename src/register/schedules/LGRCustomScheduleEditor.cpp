@@ -1,6 +1,7 @@
 #include "register/schedules/LGRCustomScheduleEditor.h"
 
 #include "interface/controls/LGRSheetControls.h"
+#include "interface/controls/QKSegmentedControl.h"
 #include "model/recurring/LGRAccountSchedule.h"
 
 #include <QApplication>
@@ -163,16 +164,14 @@ bool LGRCustomScheduleEditor::customizeSchedule(
 QButtonGroup* LGRCustomScheduleEditor::makeGrid(
     const QList<std::pair<int, QString>>& cells, int columns, QGridLayout* into, int row)
 {
-    auto* group = new QButtonGroup(this);
-    group->setExclusive(false);
-    int index = 0;
-    for (const auto& [id, title] : cells) {
-        auto* box = new QCheckBox(title);
-        group->addButton(box, id);
-        into->addWidget(box, row + index / columns, index % columns);
-        ++index;
-    }
-    return group;
+    // One matrix of check cells: Tab walks its cells, the space bar toggles the one with the focus ring.
+    auto* matrix = new QKMatrix(columns);
+    matrix->setExclusive(false);
+    for (const auto& [id, title] : cells)
+        matrix->addCell(new QCheckBox(title), id);
+    const int rows = (static_cast<int>(cells.size()) + columns - 1) / columns;
+    into->addWidget(matrix, row, 0, rows, columns);
+    return matrix->cellGroup();
 }
 
 void LGRCustomScheduleEditor::setValues(const LGRCustomSchedulePatterns::Values& values)

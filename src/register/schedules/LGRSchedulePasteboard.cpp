@@ -107,7 +107,7 @@ std::optional<QByteArray> dataValue(const QVariant& value, qsizetype length)
     return value.toByteArray();
 }
 
-// Copies each key the given dictionary has through its check; NO when a value fails it.
+// Copies each key the given dictionary has through its check; false when a value fails it.
 template <typename Check>
 bool takeKeys(const QVariantMap& given, QVariantMap& checked, std::initializer_list<const char*> keys, Check check)
 {
@@ -123,10 +123,10 @@ bool takeKeys(const QVariantMap& given, QVariantMap& checked, std::initializer_l
     return true;
 }
 
-const auto shortText = [](const QVariant& value) { return textValue(value, kShortTextLimit); };
-const auto amount = [](const QVariant& value) { return doubleValue(value, kAmountLimit); };
-const auto encodedIdee = [](const QVariant& value) { return dataValue(value, 20); };
-const auto flag = [](const QVariant& value) -> std::optional<bool> {
+const auto shortTextValue = [](const QVariant& value) { return textValue(value, kShortTextLimit); };
+const auto amountValue = [](const QVariant& value) { return doubleValue(value, kAmountLimit); };
+const auto encodedIdeeValue = [](const QVariant& value) { return dataValue(value, 20); };
+const auto flagValue = [](const QVariant& value) -> std::optional<bool> {
     const auto number = int32Value(value);
     return number ? std::optional<bool>(*number != 0) : std::nullopt;
 };
@@ -138,7 +138,8 @@ std::optional<QVariantMap> checkedCategory(const QVariant& value)
         return std::nullopt;
     const QVariantMap given = value.toMap();
     QVariantMap checked;
-    if (!takeKeys(given, checked, { "fullName" }, shortText) || !takeKeys(given, checked, { "idee" }, encodedIdee))
+    if (!takeKeys(given, checked, { "fullName" }, shortTextValue)
+        || !takeKeys(given, checked, { "idee" }, encodedIdeeValue))
         return std::nullopt;
     return checked;
 }
@@ -149,9 +150,10 @@ std::optional<QVariantMap> checkedType(const QVariant& value)
         return std::nullopt;
     const QVariantMap given = value.toMap();
     QVariantMap checked;
-    if (!takeKeys(given, checked, { "name" }, shortText) || checked.value(QStringLiteral("name")).toString().isEmpty()
-        || !takeKeys(given, checked, { "isCheck", "isDeposit" }, flag)
-        || !takeKeys(given, checked, { "idee" }, encodedIdee))
+    if (!takeKeys(given, checked, { "name" }, shortTextValue)
+        || checked.value(QStringLiteral("name")).toString().isEmpty()
+        || !takeKeys(given, checked, { "isCheck", "isDeposit" }, flagValue)
+        || !takeKeys(given, checked, { "idee" }, encodedIdeeValue))
         return std::nullopt;
     return checked;
 }
@@ -163,8 +165,8 @@ std::optional<QVariantMap> checkedSplitLine(const QVariant& value)
     const QVariantMap given = value.toMap();
     QVariantMap checked;
     if (!takeKeys(given, checked, { "category" }, checkedCategory)
-        || !takeKeys(given, checked, { "toFrom", "description" }, shortText)
-        || !takeKeys(given, checked, { "amount", "exchangedAmount" }, amount))
+        || !takeKeys(given, checked, { "toFrom", "description" }, shortTextValue)
+        || !takeKeys(given, checked, { "amount", "exchangedAmount" }, amountValue))
         return std::nullopt;
     return checked;
 }
@@ -222,12 +224,12 @@ std::optional<QVariantMap> LGRSchedulePasteboard::checkedDictionary(const QVaria
                                     "alternateDayStyle" },
                                 int32Value)
         && takeKeys(given, checked, { "entryFlags" }, flags)
-        && takeKeys(given, checked, { "amount", "linkedExchangedAmount" }, amount)
-        && takeKeys(given, checked, { "description", "toFrom" }, shortText)
+        && takeKeys(given, checked, { "amount", "linkedExchangedAmount" }, amountValue)
+        && takeKeys(given, checked, { "description", "toFrom" }, shortTextValue)
         && takeKeys(given, checked, { "notes" }, [](const QVariant& v) { return textValue(v, kNotesLimit); })
         && takeKeys(given, checked, { "category" }, checkedCategory)
         && takeKeys(given, checked, { "type" }, checkedType)
-        && takeKeys(given, checked, { "linkedAccount" }, encodedIdee)
+        && takeKeys(given, checked, { "linkedAccount" }, encodedIdeeValue)
         && takeKeys(given, checked, { "splitLineItems" }, checkedSplitLines);
     // Everything else (identities of the source document, committed occurrences, import data, modification dates)
     // is not taken: the new schedule gets its own.

@@ -51,7 +51,7 @@ public:
         QList<std::shared_ptr<LGRAccountSchedule>> schedules; // the new schedules, in clipboard order
         bool askedTransferQuestion = false;
     };
-    // Answers YES to paste anyway when a schedule transfers into the target account itself (count: how many
+    // Answers true to paste anyway when a schedule transfers into the target account itself (count: how many
     // schedules the clipboard holds, for the wording).
     using TransferQuestion = std::function<bool(int count, const QString& accountName)>;
 

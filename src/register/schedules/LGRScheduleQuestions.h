@@ -18,7 +18,7 @@ bool pastStartDateWillChangeEntries(
     const LGRAccountSchedule* editedSchedule, const LGRAccountSchedule& editSchedule, int32_t todayDateNumber);
 // "Continue" (0) counts down 5 seconds before it can be pressed; "Go Back" (1) answers Escape.
 std::unique_ptr<QKAlert> pastStartDateAlert();
-// YES: go on with OK; NO: the user chose Go Back (or the alert was not needed: YES).
+// true: go on with OK; false: the user chose Go Back (or the alert was not needed: true).
 bool alertIfSchedulePastEntryDatesWillChange(
     const LGRAccountSchedule* editedSchedule, const LGRAccountSchedule& editSchedule, int32_t todayDateNumber);
 
@@ -27,7 +27,7 @@ bool alertIfSchedulePastEntryDatesWillChange(
 std::optional<QString> mayNotRepeatMessage(const LGRAccountSchedule& schedule, int32_t startDayOfMonth);
 // "OK" (0, Return) and "Cancel" (1, Escape), with "Don't show this again" shown.
 std::unique_ptr<QKAlert> mayNotRepeatAlert(const QString& message);
-// YES: stop, the user chose Cancel; NO: go on. The check box's state is stored whichever button was pressed.
+// true: stop, the user chose Cancel; false: go on. The check box's state is stored whichever button was pressed.
 bool alertIfScheduleMayNotRepeatAsExpected(const LGRAccountSchedule& schedule, int32_t startDayOfMonth);
 
 } // namespace LGRScheduleQuestions

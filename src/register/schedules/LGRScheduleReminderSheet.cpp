@@ -7,6 +7,7 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMTableView.h"
@@ -91,9 +92,12 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     marks->addWidget(m_commitAll);
     marks->addWidget(m_skip);
     marks->addStretch();
-    m_balanceMode = new QComboBox;
+    m_balanceMode = new VELMChiseledTextPopUpButton;
+    // Made outside any window: its height is the title's, not that of a widget never sized.
+    m_balanceMode->setSizeHeightToFit(true);
+    m_balanceMode->setObjectName(QStringLiteral("scheduleReminderSheet_Balance_PopUp"));
     for (int mode = 0; mode < 4; ++mode)
-        m_balanceMode->addItem(tr(kBalanceTitles[mode]), mode);
+        VELMPopUpButton::setTagOfItem(m_balanceMode->addItemWithTitle(tr(kBalanceTitles[mode])), mode);
     m_balance = new QLabel;
     m_balance->setObjectName(QStringLiteral("scheduleReminderSheet_Balance_Field"));
     m_balance->setMinimumWidth(110);
@@ -139,8 +143,10 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
         LGRPreferences::sharedPreferences()->setScheduleLookAheadType(m_lookAheadType->itemData(index).toInt());
         populate();
     });
-    connect(m_balanceMode, &QComboBox::activated, this, [this](int index) {
-        LGRPreferences::sharedPreferences()->setScheduleReminderBalanceMode(m_balanceMode->itemData(index).toInt());
+    connect(m_balanceMode->itemMenu(), &QMenu::triggered, this, [this](QAction* item) {
+        const int mode = VELMPopUpButton::tagOfItem(item);
+        LGRPreferences::sharedPreferences()->setScheduleReminderBalanceMode(mode);
+        m_balanceMode->selectItemWithTag(mode);
         balanceFieldUpdate();
     });
 }
@@ -180,7 +186,7 @@ void LGRScheduleReminderSheet::populate()
     m_lookAheadField->setValue(preferences->scheduleLookAhead());
     selectItemWithTag(m_lookAheadType, preferences->scheduleLookAheadType());
     m_lookAheadMax->setText(QString::number(preferences->scheduleLookAheadMax()));
-    selectItemWithTag(m_balanceMode, preferences->scheduleReminderBalanceMode());
+    m_balanceMode->selectItemWithTag(preferences->scheduleReminderBalanceMode());
     balanceFieldUpdate();
     if (document) {
         const LGRAccountPreferences viewState(

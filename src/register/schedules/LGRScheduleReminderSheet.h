@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class VELMChiseledTextPopUpButton;
 class VELMTableView;
 
 // What the reminder sheet needs of the register window, beyond what the reminder timing needs. The window controller
@@ -43,7 +44,7 @@ public:
     // The caller has closed the save/sync gate.
     void open();
     void populate();
-    // Answers whether the sheet closed (NO: the commit failed and the sheet stays).
+    // Answers whether the sheet closed (false: the commit failed and the sheet stays).
     bool ok();
     void cancel();
     void commitSelected();
@@ -59,7 +60,7 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     QComboBox* intervalPopUp() const { return m_interval; }
-    QComboBox* balancePopUp() const { return m_balanceMode; }
+    VELMChiseledTextPopUpButton* balancePopUp() const { return m_balanceMode; }
     QSlider* lookAheadSlider() const { return m_slider; }
 
 private:
@@ -76,7 +77,7 @@ private:
     QSpinBox* m_lookAheadField;
     QLabel* m_lookAheadMax;
     QComboBox* m_lookAheadType;
-    QComboBox* m_balanceMode;
+    VELMChiseledTextPopUpButton* m_balanceMode;
     QLabel* m_balance;
     QComboBox* m_interval;
     QPushButton* m_commit;

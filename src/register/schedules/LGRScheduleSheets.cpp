@@ -170,9 +170,8 @@ void LGRScheduleSheet::wireControls()
     // The lent pages' own controls (label pop-up, amount, notes, split lines, start date) are set up by the entry
     // sheet they come from; the repeat-until date is this sheet's.
     LGRSetUpSheetDateField(RepeatUntil_DatePicker);
-    // The start date leads to the type; the repeat-until choice to its date, then to the weekend adjustment.
-    setTabOrder(controls->DatePicker->datePicker(), controls->Type_Button);
-    setTabOrder(controls->Type_Button, controls->Amount_Field);
+    // The lent first page keeps the entry sheet's reading order (the start date, its calendar, the type, the
+    // amount, …); the repeat-until choice leads to its date, then to the weekend adjustment.
     setTabOrder(RepeatUntil_Forever_Button, RepeatUntil_Count_Button);
     setTabOrder(RepeatUntil_Count_Button, RepeatUntil_Count_Field);
     setTabOrder(RepeatUntil_Count_Field, RepeatUntil_Date_Button);
@@ -270,9 +269,9 @@ LGRScheduleSheet* LGRScheduleSheetsController::makeSheet(LGRScheduleSheet::Side 
     connect(sheet->Mode_Control, &QKSegmentedControl::action, this, [this, sheet] { modeControl(*sheet); });
     // The transfer switch: the entry sheets controller swaps the account area with the To/From box in place; the
     // schedule follows at once, so the recurrence page and OK see the link.
-    connect(controls->Label_Button, &QComboBox::activated, this, [this, sheet](int index) {
+    connect(controls->Label_Button->itemMenu(), &QMenu::triggered, this, [this, sheet](QAction* item) {
         if (editSheet() == sheet)
-            labelButton(*sheet, sheet->controls->Label_Button->itemData(index, Qt::UserRole + 1).toInt());
+            labelButton(*sheet, VELMPopUpButton::tagOfItem(item));
     });
     connect(sheet->RepeatInterval_Preset_Button, &QRadioButton::clicked, this,
         [this, sheet] { RepeatInterval_Preset_Button(*sheet); });
@@ -495,9 +494,13 @@ void LGRScheduleSheetsController::pageEnter(LGRScheduleSheet& sheet, int page)
     case 1:
         m_entrySheets->resetEntrySheetLists();
         sheet.controls->Split_Table->setFocus(Qt::OtherFocusReason);
+        LGRGiveSectionStoredSize(
+            &sheet, sheet.controls->Split_View, LGRPreferences::sharedPreferences()->entrySplitSectionSize());
         break;
     case 2:
         sheet.controls->Notes_TextView->setFocus(Qt::OtherFocusReason);
+        LGRGiveSectionStoredSize(
+            &sheet, sheet.controls->Notes_TextView, LGRPreferences::sharedPreferences()->entryNotesSectionSize());
         break;
     case 3:
         syncScheduleDescriptionField(sheet);

@@ -1,4 +1,5 @@
 #include "register/schedules/LGRScheduleTableModel.h"
+#include "interface/views/LGRMoneyColumns.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -71,6 +72,8 @@ void LGRScheduleTableModel::setTableView(QTableView* tableView)
         tableView->horizontalHeader()->setSectionsClickable(true);
         connect(tableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &LGRScheduleTableModel::clickedTableColumn, Qt::UniqueConnection);
+        LGRMoneyColumns::fit(tableView, tableView->horizontalHeader(),
+            [] { return QList<int> { columnOfIdentifier(QStringLiteral("amount")) }; });
     }
 }
 
@@ -233,6 +236,24 @@ void LGRScheduleTableModel::clickedTableColumn(int column)
     sortByDescending(sortKey == 0 ? 1 : sortKey, descending);
     restoreSelectionFromPreferences();
     redraw();
+    storeSortInDocument();
+}
+
+void LGRScheduleTableModel::storeSortInDocument()
+{
+    if (!m_document || !m_account)
+        return;
+    // The record this model holds was read when its account was shown; only the sort it owns goes onto the
+    // document's record as that stands now, so the keys other writers stored since are kept.
+    QVariantMap& stored = m_document->accountPreferencesForAccountWithIdee(m_account->idee());
+    LGRAccountPreferences current;
+    current.setDictionary(stored);
+    current.setSelectedColumnIdentifierForTableIdentifier(
+        m_preferences->selectedColumnIdentifierForTableIdentifier(m_tableIdentifier), m_tableIdentifier);
+    current.setSortDescendingForTableIdentifier(
+        m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier), m_tableIdentifier);
+    current.storeOwnedValues(stored, {}, { m_tableIdentifier });
+    Q_EMIT sortStored();
 }
 
 void LGRScheduleTableModel::sortByColumnIdentifierDescending(const QString& identifier, bool descending)

@@ -53,7 +53,8 @@ public:
     void selectSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule);
     void selectSchedules(const QList<std::shared_ptr<LGRAccountSchedule>>& schedules);
 
-    // A header click: saves the selection, flips the direction, sorts by the column, restores the selection.
+    // A header click: saves the selection, flips the direction, sorts by the column, restores the selection, and
+    // stores the sort in the document's record of the account (then announces sortStored).
     void clickedTableColumn(int column);
     void sortByColumnIdentifierDescending(const QString& identifier, bool descending);
     void sortByDescending(int key, bool descending);
@@ -67,7 +68,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+Q_SIGNALS:
+    // The sort chosen by a header click is in the document's record of the account, to be saved with it.
+    void sortStored();
+
 private:
+    void storeSortInDocument();
     QString cellText(const LGRAccountSchedule& schedule, int column) const;
     void showSortIndicator();
 

@@ -28,5 +28,5 @@ QString LGRCategoryNameWithoutReservedCharacter(const QString& text);
 void LGRCategoryNameIsBlankAlert(QWidget* parent = nullptr);
 void LGRCategoryNameReservedCharacterAlert(QWidget* parent = nullptr);
 void LGRCategoryOfSameNameAlreadyExistsAlert(const QString& name, QWidget* parent = nullptr);
-// Shows the alert of the verdict's problem; YES when there was one (the edit is then refused).
+// Shows the alert of the verdict's problem; true when there was one (the edit is then refused).
 bool LGRPresentCategoryNameProblem(const LGRCategoryNameVerdict& verdict, QWidget* parent = nullptr);

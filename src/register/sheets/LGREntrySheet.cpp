@@ -57,9 +57,12 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     grid->addWidget(Type_Button, row, 3);
     ++row;
     if (debit) {
-        CheckNumber_Button = new QCheckBox(tr("Check #:"), Main_Tab);
+        CheckNumber_Button = new QKEnableControlsButton(tr("Check #:"), Main_Tab);
+        CheckNumber_Button->setObjectName(QStringLiteral("CheckNumber_Button"));
         CheckNumber_Field = new QLineEdit(Main_Tab);
         CheckNumber_Field->setObjectName(QStringLiteral("CheckNumber_Field"));
+        // The number can be typed only while the entry is a check.
+        CheckNumber_Button->setControlsToEnableWhenOn({ CheckNumber_Field });
         grid->addWidget(CheckNumber_Button, row, 2, Qt::AlignRight);
         grid->addWidget(CheckNumber_Field, row, 3);
     }
@@ -70,10 +73,10 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     grid->addWidget(Amount_Field, row, 1);
     ++row;
 
-    Label_Button = new QKPopUpButton(Main_Tab);
+    Label_Button = new VELMChiseledTextPopUpButton(Main_Tab);
     Label_Button->setObjectName(QStringLiteral("Label_Button"));
-    Label_Button->addItemWithTag(debit ? tr("To:") : tr("From:"), 0);
-    Label_Button->addItemWithTag(debit ? tr("To Account:") : tr("From Account:"), 1);
+    VELMPopUpButton::setTagOfItem(Label_Button->addItemWithTitle(debit ? tr("To:") : tr("From:")), 0);
+    VELMPopUpButton::setTagOfItem(Label_Button->addItemWithTitle(debit ? tr("To Account:") : tr("From Account:")), 1);
     Label_Field = new QLabel(debit ? tr("To:") : tr("From:"), Main_Tab);
     auto* labelBox = new QHBoxLayout;
     labelBox->addStretch();
@@ -193,14 +196,15 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     buttons->addWidget(OK_Button);
     outer->addLayout(buttons);
 
-    // Before the key order: the date field's calendar button joins the chain when it is shown, and the order below
-    // then leads from the date straight to the amount, leaving the button after the last field.
+    // Before the key order: the date field and its calendar button are set up here.
     wireControls();
 
-    // The keyboard walks the first tab in the order the user fills it.
-    QWidget* order[] = { DatePicker->datePicker(), Amount_Field, Party_Box, Account_Accounts_Button,
-        Account_Exchanged_Field, Account_ExchangeHelper_Button, Description_Box, Category_Box, Type_Button,
-        CheckNumber_Button, CheckNumber_Field, Cleared_Button, TaxDeductible_Button, Label_Button };
+    // The keyboard walks the first tab as the person reads it: down the rows, left to right along each, so that
+    // what is typed after a Tab lands in the field the eye goes to next.
+    QWidget* order[] = { DatePicker->datePicker(), Type_Button, Amount_Field,
+        CheckNumber_Button, CheckNumber_Field, Label_Button, Party_Box, Account_Accounts_Button,
+        Account_Exchanged_Field, Account_ExchangeHelper_Button, Description_Box, Category_Box, Cleared_Button,
+        TaxDeductible_Button };
     QWidget* previous = nullptr;
     for (QWidget* widget : order) {
         if (!widget)
@@ -220,8 +224,8 @@ void LGREntrySheet::wireControls()
     for (int tag = 0; tag < 3; ++tag)
         Mode_Control->setKeyEquivalentForSegmentWithTag(QString::number(tag + 1), Qt::ControlModifier, tag);
 
-    Label_Button->setFont(QKNSFontAdditions::systemFontOfSize(13));
-    Label_Button->setCurrentIndex(0);
+    Label_Button->setTitleFont(QKNSFontAdditions::systemFontOfSize(13));
+    Label_Button->selectItemAtIndex(0);
 
     // The figures of the amount are what is spoken as it is typed (whether it speaks is the user's preference,
     // applied when the sheet is filled).
@@ -291,10 +295,12 @@ void LGREntrySheet::enterTab(
             Split_Table->setFocus(Qt::OtherFocusReason);
         resetLists();
         LGRSetSheetResizable(this, true);
+        LGRGiveSectionStoredSize(this, Split_View, LGRPreferences::sharedPreferences()->entrySplitSectionSize());
         break;
     case 2:
         Notes_TextView->setFocus(Qt::OtherFocusReason);
         LGRSetSheetResizable(this, true);
+        LGRGiveSectionStoredSize(this, Notes_View, LGRPreferences::sharedPreferences()->entryNotesSectionSize());
         break;
     default:
         break;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "interface/controls/QKEnableControlsButton.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/QKTextField.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
@@ -64,12 +66,13 @@ public:
     VELMTextDatePicker* DatePicker = nullptr;
     QKPopUpButton* Type_Button = nullptr;
     // Debit sheet only (none on the deposit sheet).
-    QCheckBox* CheckNumber_Button = nullptr;
+    // Turning it on enables the number field; off disables it.
+    QKEnableControlsButton* CheckNumber_Button = nullptr;
     QLineEdit* CheckNumber_Field = nullptr;
     VELMSpeakingTextField* Amount_Field = nullptr;
     // The To/From label: a pop-up of the party item (tag 0) and the account item (tag 1), or a plain label when the
     // document has fewer than two accounts.
-    QKPopUpButton* Label_Button = nullptr;
+    VELMChiseledTextPopUpButton* Label_Button = nullptr;
     QLabel* Label_Field = nullptr;
     LGREntryDetailComboBoxCell* Party_Box = nullptr; // tag 100
     QWidget* Account_View = nullptr;

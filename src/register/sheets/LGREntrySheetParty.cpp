@@ -79,7 +79,7 @@ void LGREntrySheetsController::Label_Button(LGREntrySheet& sheet, int tag)
 {
     if (!editEntryDictionary)
         return;
-    sheet.Label_Button->setCurrentIndex(sheet.Label_Button->indexOfItemWithTag(tag));
+    sheet.Label_Button->selectItemWithTag(tag);
     if (tag == 0) {
         editEntryDictionary->linked = false;
     } else {
@@ -128,8 +128,8 @@ void LGREntrySheetsController::Party_SyncInterface(LGREntrySheet& sheet)
         ? tr("This Transfer Entry's linked Entry is reconciled so the To Account can't be changed.")
         : tr("This Transfer Entry's linked Entry is reconciled so its From Account can't be changed.");
     if (editEntryDictionary->linked && !fewAccounts) {
-        sheet.Label_Button->setCurrentIndex(sheet.Label_Button->indexOfItemWithTag(1));
-        sheet.Label_Button->setEnabled(!partnerLocked);
+        sheet.Label_Button->selectItemWithTag(1);
+        sheet.Label_Button->setButtonEnabled(!partnerLocked);
         sheet.Label_Button->setToolTip(partnerLocked ? lockedTip : QString());
         const bool differ = currenciesDiffer();
         sheet.Account_Exchanged_Field->setVisible(differ);
@@ -156,8 +156,8 @@ void LGREntrySheetsController::Party_SyncInterface(LGREntrySheet& sheet)
         accounts->setEnabled(!partnerLocked);
         accounts->setToolTip(partnerLocked ? lockedTip : QString());
     } else {
-        sheet.Label_Button->setCurrentIndex(sheet.Label_Button->indexOfItemWithTag(0));
-        sheet.Label_Button->setEnabled(true);
+        sheet.Label_Button->selectItemWithTag(0);
+        sheet.Label_Button->setButtonEnabled(true);
         sheet.Label_Button->setToolTip(QString());
         sheet.Account_View->hide();
         sheet.Party_Box->show();
@@ -213,25 +213,18 @@ void LGREntrySheetsController::Type_Button(LGREntrySheet& sheet)
         type = editEntry->account()->typeWithIdee(editEntry->type());
     if (!type)
         return;
-    if (type->isCheck()) {
-        sheet.CheckNumber_Field->setEnabled(true);
-        sheet.CheckNumber_Button->setChecked(true);
+    sheet.CheckNumber_Button->setState(type->isCheck() ? 1 : 0);
+    if (type->isCheck())
         fillCheckNumber(sheet);
-    } else {
-        sheet.CheckNumber_Field->setEnabled(false);
-        sheet.CheckNumber_Button->setChecked(false);
-    }
 }
 
 void LGREntrySheetsController::CheckNumber_Button(LGREntrySheet& sheet)
 {
     if (!sheet.CheckNumber_Button || !editEntry)
         return;
+    // The button has enabled or disabled the field already.
     if (sheet.CheckNumber_Button->isChecked()) {
-        sheet.CheckNumber_Field->setEnabled(true);
         fillCheckNumber(sheet);
         sheet.CheckNumber_Field->setFocus(Qt::OtherFocusReason);
-    } else {
-        sheet.CheckNumber_Field->setEnabled(false);
     }
 }

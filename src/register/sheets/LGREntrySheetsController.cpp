@@ -1,3 +1,28 @@
+// The entry write: what OK on a deposit or debit sheet does.
+//
+// Why. An entry is rarely one row. A transfer is two entries in two accounts that point at each other, a split entry
+// has its lines, and every account whose register changed stores its balance and last transfer accounts. The user's
+// one OK must change all of that or none of it, in the file and in memory alike, so that the register never shows
+// what the file does not hold.
+//
+// Example. A debit of 50.00 from Checking to Savings, edited into a plain debit to "Groceries": the Savings half is
+// removed from Savings and from the file, the Checking entry loses its link and takes the category, and both
+// accounts store their new balances. If the file refuses any of those writes, Savings keeps its half, the Checking
+// entry is the transfer it was, and the sheet stays open with the errors shown.
+//
+// How it works. saveValuesToEditEntry runs three steps. readSheet reads every field once into a SheetValues, before
+// anything changes. storeEditEntry is the one document operation: changeEntryInMemory snapshots what it will touch
+// (the entry, its old partner, and each account's entries, folders and last transfer accounts) and changes memory,
+// then writeEntryEdit writes every changed row inside the savepoint "entrySheetOK". Then ok() closes the sheet and
+// tells the host, which shows the result in the register.
+//
+// Who owns what when a write fails. The savepoint owns the rows: it is rolled back, so the file holds exactly what
+// it held. The EntryEdit owns memory: its snapshots are put back and the category and All Accounts caches rebuilt,
+// so the entries, accounts and lists are as they were. The sheet keeps the user's values, so OK may be pressed again
+// once the cause is gone. The one thing not undone is a category the sheet named that did not exist: readSheet made
+// and stored it beforehand, outside the savepoint, because the category tree in memory and its rows must agree
+// whether or not the entry is written, and a new category that nothing uses yet is harmless.
+
 #include "register/sheets/LGREntrySheetsController.h"
 
 #include "app/prefs/LGRPreferences.h"
@@ -43,56 +68,6 @@
 using namespace LGRSplitLineKeys;
 
 namespace {
-
-// What OK puts back when the write fails: an account's lists and the fields the sheet changes.
-struct AccountSnapshot {
-    std::shared_ptr<LGRAccount> account;
-    LGRAccountEntryList entries;
-    QList<std::pair<std::shared_ptr<LGRAccountFolder>, LGRAccountEntryList>> folders;
-    UIID lastToAccount;
-    UIID lastFromAccount;
-
-    explicit AccountSnapshot(const std::shared_ptr<LGRAccount>& taken)
-        : account(taken)
-        , entries(taken->entries())
-        , lastToAccount(taken->lastToAccount())
-        , lastFromAccount(taken->lastFromAccount())
-    {
-        for (const auto& folder : taken->folders())
-            if (folder->entriesAreLoaded())
-                folders.append({ folder, folder->entries() });
-    }
-    void restore() const
-    {
-        account->entries() = entries;
-        for (const auto& [folder, list] : folders)
-            folder->entries() = list;
-        account->setLastToAccount(lastToAccount);
-        account->setLastFromAccount(lastFromAccount);
-        account->cacheRunningBalances();
-        account->invalidateCachedPreferredLists();
-    }
-};
-
-struct EntrySnapshot {
-    std::shared_ptr<LGRAccountEntry> entry;
-    LGRAccount* account;
-    QVariantMap values;
-
-    explicit EntrySnapshot(const std::shared_ptr<LGRAccountEntry>& taken)
-        : entry(taken)
-        , account(taken->account())
-        , values(taken->asDictionary())
-    {
-    }
-    void restore() const
-    {
-        entry->removeAllSplitLineItems();
-        entry->setEntryFlags(0);
-        entry->initWithDictionary(values);
-        entry->setAccount(account);
-    }
-};
 
 void dropCachedLists(LGRAccount& account)
 {
@@ -196,15 +171,15 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     connect(copy, &QShortcut::activated, this, [this, sheet] { copySplitLines(*sheet); });
     auto* paste = new QShortcut(QKeySequence::Paste, sheet->Split_Table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(paste, &QShortcut::activated, this, [this, sheet] { pasteSplitLines(*sheet); });
-    connect(sheet->Label_Button, &QComboBox::activated, this,
-        [this, sheet](int index) { Label_Button(*sheet, sheet->Label_Button->itemData(index, Qt::UserRole + 1).toInt()); });
+    connect(sheet->Label_Button->itemMenu(), &QMenu::triggered, this,
+        [this, sheet](QAction* item) { Label_Button(*sheet, VELMPopUpButton::tagOfItem(item)); });
     connect(sheet->Account_Accounts_Button, &QComboBox::activated, this,
         [this, sheet] { Account_Accounts_Button(*sheet); });
     connect(sheet->Account_ExchangeHelper_Button, &QPushButton::clicked, this,
         [this, sheet] { Account_ExchangeHelper_Button(*sheet); });
     connect(sheet->Type_Button, &QComboBox::activated, this, [this, sheet] { Type_Button(*sheet); });
     if (sheet->CheckNumber_Button)
-        connect(sheet->CheckNumber_Button, &QCheckBox::clicked, this, [this, sheet] { CheckNumber_Button(*sheet); });
+        connect(sheet->CheckNumber_Button, &QAbstractButton::clicked, this, [this, sheet] { CheckNumber_Button(*sheet); });
     return sheet;
 }
 
@@ -356,8 +331,7 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
     if (sheet.CheckNumber_Field) {
         sheet.CheckNumber_Field->setValidator(nullptr);
         sheet.CheckNumber_Field->setText(entry.isCheck() ? QString::number(entry.checkNumber()) : QString());
-        sheet.CheckNumber_Field->setEnabled(entry.isCheck());
-        sheet.CheckNumber_Button->setChecked(entry.isCheck());
+        sheet.CheckNumber_Button->setState(entry.isCheck() ? 1 : 0);
     }
     const auto positive = account.currency() ? account.currency()->positiveFormatter() : nullptr;
     sheet.Amount_Field->setText(positive ? positive->stringFromNumber(entry.amount() * sign)
@@ -416,9 +390,6 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
     }
     Split_SyncUI(sheet);
 
-    const QSizeF splitSize = LGRPreferences::sharedPreferences()->entrySplitSectionSize();
-    if (splitSize.isValid() && !splitSize.isEmpty())
-        sheet.Split_View->setMinimumSize(splitSize.toSize().boundedTo(QSize(1200, 900)));
     int segment = 0;
     if (editSplitLineItemIndex >= 0)
         segment = 1;
@@ -628,83 +599,197 @@ UIID LGREntrySheetsController::categoryForText(LGRAccountsDocument& doc, const Q
     return category ? category->idee() : LGRNewRandomIdee();
 }
 
+// What the sheet says the entry becomes, read once before anything in memory changes.
+struct LGREntrySheetsController::SheetValues {
+    bool debit = false; // which sheet: a debit transfer goes to its account, a deposit comes from it
+    int32_t date = 0;
+    std::optional<UIID> type; // none keeps the entry's type
+    bool isCheck = false;
+    int32_t checkNumber = -1;
+    double amount = 0.0; // signed: a debit is negative
+    double exchangedAmount = 0.0; // in the transfer account's currency, signed like the amount
+    QString description;
+    QString toFrom;
+    UIID category;
+    bool cleared = false;
+    bool taxDeductible = false;
+    QString notes;
+    QList<QVariantMap> lines; // the split lines that hold anything
+    QList<UIID> lineCategories; // one per line
+    std::shared_ptr<LGRAccount> transferAccount; // the other side of a transfer, none for an ordinary entry
+};
+
+// What storing the values changed in memory, and what puts it back when the rows cannot be written.
+struct LGREntrySheetsController::EntryEdit {
+    // What OK puts back when the write fails: an account's lists and the fields the sheet changes.
+    struct AccountSnapshot {
+        std::shared_ptr<LGRAccount> account;
+        LGRAccountEntryList entries;
+        QList<std::pair<std::shared_ptr<LGRAccountFolder>, LGRAccountEntryList>> folders;
+        UIID lastToAccount;
+        UIID lastFromAccount;
+
+        explicit AccountSnapshot(const std::shared_ptr<LGRAccount>& taken)
+            : account(taken)
+            , entries(taken->entries())
+            , lastToAccount(taken->lastToAccount())
+            , lastFromAccount(taken->lastFromAccount())
+        {
+            for (const auto& folder : taken->folders())
+                if (folder->entriesAreLoaded())
+                    folders.append({ folder, folder->entries() });
+        }
+        void restore() const
+        {
+            account->entries() = entries;
+            for (const auto& [folder, list] : folders)
+                folder->entries() = list;
+            account->setLastToAccount(lastToAccount);
+            account->setLastFromAccount(lastFromAccount);
+            account->cacheRunningBalances();
+            account->invalidateCachedPreferredLists();
+        }
+    };
+
+    struct EntrySnapshot {
+        std::shared_ptr<LGRAccountEntry> entry;
+        LGRAccount* account;
+        QVariantMap values;
+
+        explicit EntrySnapshot(const std::shared_ptr<LGRAccountEntry>& taken)
+            : entry(taken)
+            , account(taken->account())
+            , values(taken->asDictionary())
+        {
+        }
+        void restore() const
+        {
+            entry->removeAllSplitLineItems();
+            entry->setEntryFlags(0);
+            entry->initWithDictionary(values);
+            entry->setAccount(account);
+        }
+    };
+
+    QList<AccountSnapshot> accounts;
+    QList<EntrySnapshot> entries;
+    std::shared_ptr<LGRAccountEntry> partner; // the transfer's other half, when there is one
+    QList<std::shared_ptr<LGRAccountEntry>> removedPartners;
+    QList<std::shared_ptr<LGRAccount>> touched; // every account whose register changed
+
+    void snapshotAccount(const std::shared_ptr<LGRAccount>& account)
+    {
+        if (!account)
+            return;
+        for (const auto& taken : accounts)
+            if (taken.account == account)
+                return;
+        accounts.append(AccountSnapshot(account));
+    }
+    void restore(LGRAccountsDocument& doc) const
+    {
+        for (const auto& taken : entries)
+            taken.restore();
+        for (const auto& taken : accounts)
+            taken.restore();
+        doc.recacheAllCategories();
+        doc.resetAllAccountsEntries();
+    }
+};
+
 bool LGREntrySheetsController::saveValuesToEditEntry(LGREntrySheet& sheet)
 {
     LGRAccountsDocument* doc = document();
     if (!editEntry || !editEntryDictionary || !doc || !editEntry->account())
         return false;
+    return storeEditEntry(*doc, readSheet(*doc, sheet));
+}
+
+LGREntrySheetsController::SheetValues LGREntrySheetsController::readSheet(LGRAccountsDocument& doc, LGREntrySheet& sheet)
+{
+    LGRAccount& account = *editEntry->account();
+    const double sign = sheet.isDebit() ? -1.0 : 1.0;
+    SheetValues values;
+    values.debit = sheet.isDebit();
+    values.date = LGRAccountDates::dateNumberFromDate(sheet.DatePicker->dateValue());
+    const int typeIndex = sheet.Type_Button->currentIndex();
+    const LGRAccountEntryTypeList sideTypes = sheet.isDebit() ? account.debitTypes() : account.depositTypes();
+    if (typeIndex >= 0 && typeIndex < sideTypes.size())
+        values.type = sideTypes.at(typeIndex) ? sideTypes.at(typeIndex)->idee() : LGRNewRandomIdee();
+    else if (typeIndex >= 0 && typeIndex == sheet.Type_Button->count() - 1)
+        values.type = LGRNewRandomIdee();
+    if (sheet.CheckNumber_Button && sheet.CheckNumber_Button->isChecked()) {
+        values.isCheck = true;
+        values.checkNumber = sheet.CheckNumber_Field->text().trimmed().toInt();
+    }
+    values.amount = amountFromText(accountFormatter(), sheet.Amount_Field->text()).value_or(0.0) * sign;
+    values.exchangedAmount = exchangedFieldValue(sheet).value_or(0.0) * sign;
+    values.description = sheet.Description_Box->text();
+    values.toFrom = sheet.Party_Box->text();
+    values.cleared = sheet.Cleared_Button->isChecked();
+    values.taxDeductible = sheet.TaxDeductible_Button->isChecked();
+    values.notes = sheet.Notes_TextView->toPlainText();
+    values.lines = LGRSplitLines::withoutEmptyLines(editEntryDictionary->splitLineItems);
+    if (editEntryDictionary->linked && editEntryDictionary->linkedAccount
+        && editEntryDictionary->linkedAccount.get() != &account)
+        values.transferAccount = editEntryDictionary->linkedAccount;
+
+    // Categories named nowhere yet are made (and stored) now, outside the entry's savepoint: see the note at the top.
+    values.category = categoryForText(doc, sheet.Category_Box->text());
+    for (const QVariantMap& line : values.lines)
+        values.lineCategories.append(categoryForText(doc, line.value(LGRSplitLineKeys::category).toString()));
+    return values;
+}
+
+bool LGREntrySheetsController::storeEditEntry(LGRAccountsDocument& doc, const SheetValues& values)
+{
+    EntryEdit edit = changeEntryInMemory(doc, values);
+    const bool written = LGRRunShowingErrors(
+        sheetHost->registerWindow(), [&] { return writeEntryEdit(doc.database(), *editEntry, edit); });
+    if (!written)
+        edit.restore(doc);
+    return written;
+}
+
+LGREntrySheetsController::EntryEdit LGREntrySheetsController::changeEntryInMemory(
+    LGRAccountsDocument& doc, const SheetValues& values)
+{
     const std::shared_ptr<LGRAccountEntry> entry = editEntry;
     const std::shared_ptr<LGRAccount> account = entry->account()->shared_from_this();
-    const bool debit = sheet.isDebit();
-    const double sign = debit ? -1.0 : 1.0;
-    sqlite3* db = doc->database();
-
-    // Categories first: a name that is found nowhere is made (and stored) now, outside the entry's savepoint, so the
-    // category tree in memory and its rows agree whether or not the entry's write succeeds.
-    const auto categoryFor = [doc](const QString& text) { return categoryForText(*doc, text); };
-    const UIID category = categoryFor(sheet.Category_Box->text());
-    const QList<QVariantMap> lines = LGRSplitLines::withoutEmptyLines(editEntryDictionary->splitLineItems);
-    QList<UIID> lineCategories;
-    for (const QVariantMap& line : lines)
-        lineCategories.append(categoryFor(line.value(LGRSplitLineKeys::category).toString()));
-
-    const double amountValue = amountFromText(accountFormatter(), sheet.Amount_Field->text()).value_or(0.0) * sign;
-    const double exchangedValue = exchangedFieldValue(sheet).value_or(0.0) * sign;
-    const bool transfer = editEntryDictionary->linked && editEntryDictionary->linkedAccount
-        && editEntryDictionary->linkedAccount.get() != account.get();
-    const std::shared_ptr<LGRAccount> target = transfer ? editEntryDictionary->linkedAccount : nullptr;
+    const std::shared_ptr<LGRAccount>& target = values.transferAccount;
 
     // What is put back when the write fails.
-    QList<AccountSnapshot> accounts { AccountSnapshot(account) };
-    const auto snapshotAccount = [&accounts](const std::shared_ptr<LGRAccount>& other) {
-        if (!other)
-            return;
-        for (const auto& taken : accounts)
-            if (taken.account == other)
-                return;
-        accounts.append(AccountSnapshot(other));
-    };
-    QList<EntrySnapshot> entries { EntrySnapshot(entry) };
-    std::shared_ptr<LGRAccountEntry> oldPartner = entry->isLinked() ? doc->entry_LinkedEntry(*entry) : nullptr;
+    EntryEdit edit;
+    edit.snapshotAccount(account);
+    edit.entries.append(EntryEdit::EntrySnapshot(entry));
+    std::shared_ptr<LGRAccountEntry> oldPartner = entry->isLinked() ? doc.entry_LinkedEntry(*entry) : nullptr;
     std::shared_ptr<LGRAccount> oldPartnerAccount;
     if (oldPartner) {
-        oldPartnerAccount = doc->entry_LinkedAccount(*entry);
+        oldPartnerAccount = doc.entry_LinkedAccount(*entry);
         // A partner found while the account recorded for it is not: its own account is the one it lives in.
         if (!oldPartnerAccount && oldPartner->account())
             oldPartnerAccount = oldPartner->account()->shared_from_this();
-        snapshotAccount(oldPartnerAccount);
-        entries.append(EntrySnapshot(oldPartner));
+        edit.snapshotAccount(oldPartnerAccount);
+        edit.entries.append(EntryEdit::EntrySnapshot(oldPartner));
     }
-    snapshotAccount(target);
+    edit.snapshotAccount(target);
 
-    // ---- Memory ----
-    entry->setDate(LGRAccountDates::dateNumberFromDate(sheet.DatePicker->dateValue()));
-    const int typeIndex = sheet.Type_Button->currentIndex();
-    const LGRAccountEntryTypeList sideTypes = debit ? account->debitTypes() : account->depositTypes();
-    if (typeIndex >= 0) {
-        if (typeIndex < sideTypes.size())
-            entry->setType(sideTypes.at(typeIndex) ? sideTypes.at(typeIndex)->idee() : LGRNewRandomIdee());
-        else if (typeIndex == sheet.Type_Button->count() - 1)
-            entry->setType(LGRNewRandomIdee());
-    }
-    if (sheet.CheckNumber_Button && sheet.CheckNumber_Button->isChecked()) {
-        entry->setIsCheck(true);
-        entry->setCheckNumber(sheet.CheckNumber_Field->text().trimmed().toInt());
-    } else {
-        entry->setIsCheck(false);
-        entry->setCheckNumber(-1);
-    }
-    entry->setAmount(amountValue);
-    entry->setDescription(sheet.Description_Box->text());
-    entry->setToFrom(sheet.Party_Box->text());
-    entry->setCategory(category);
-    entry->setCleared(sheet.Cleared_Button->isChecked());
-    entry->setTaxDeductible(sheet.TaxDeductible_Button->isChecked());
-    entry->setNotes(sheet.Notes_TextView->toPlainText());
+    entry->setDate(values.date);
+    if (values.type)
+        entry->setType(*values.type);
+    entry->setIsCheck(values.isCheck);
+    entry->setCheckNumber(values.checkNumber);
+    entry->setAmount(values.amount);
+    entry->setDescription(values.description);
+    entry->setToFrom(values.toFrom);
+    entry->setCategory(values.category);
+    entry->setCleared(values.cleared);
+    entry->setTaxDeductible(values.taxDeductible);
+    entry->setNotes(values.notes);
     entry->removeAllSplitLineItems();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QVariantMap& line = lines.at(i);
-        entry->addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(lineCategories.at(i),
+    for (qsizetype i = 0; i < values.lines.size(); ++i) {
+        const QVariantMap& line = values.lines.at(i);
+        entry->addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(values.lineCategories.at(i),
             line.value(description).toString(), line.value(toFrom).toString(),
             QKRoundToCents(line.value(amount).toDouble()), QKRoundToCents(line.value(exchangedAmount).toDouble()),
             entry.get()));
@@ -714,98 +799,88 @@ bool LGREntrySheetsController::saveValuesToEditEntry(LGREntrySheet& sheet)
     const bool splitNow = !entry->splitLineItems().isEmpty();
     setExpansion(*entry, splitNow, editEntryWasSplit);
 
-    QList<std::shared_ptr<LGRAccountEntry>> removedPartners;
-    QList<std::shared_ptr<LGRAccount>> touched { account };
+    edit.touched.append(account);
     const auto dropPartner = [&] {
         if (!oldPartner)
             return;
-        removedPartners.append(oldPartner);
+        edit.removedPartners.append(oldPartner);
         if (oldPartnerAccount) {
             oldPartnerAccount->removeEntry(oldPartner);
             oldPartnerAccount->cacheRunningBalances();
             dropCachedLists(*oldPartnerAccount);
-            touched.append(oldPartnerAccount);
+            edit.touched.append(oldPartnerAccount);
         }
     };
-    std::shared_ptr<LGRAccountEntry> partner;
     bool partnerIsNew = false;
-    if (!transfer) {
+    if (!target) {
         dropPartner();
         entry->setIsLinked(false);
-        entry->setLinkedExchangedAmount(amountValue);
+        entry->setLinkedExchangedAmount(values.amount);
     } else {
         if (!editEntryIsNew && oldPartner && oldPartnerAccount && oldPartnerAccount == target) {
-            partner = oldPartner;
+            edit.partner = oldPartner;
         } else {
             dropPartner();
-            partner = LGRAccountEntry::entry();
-            partner->setIdee(doc->nextID());
-            partner->setType(LGRMakeIdee(doc->ideeGenerator().creator(), 100));
-            partner->setAccount(target.get());
-            target->entries().append(partner);
+            edit.partner = LGRAccountEntry::entry();
+            edit.partner->setIdee(doc.nextID());
+            edit.partner->setType(LGRMakeIdee(doc.ideeGenerator().creator(), 100));
+            edit.partner->setAccount(target.get());
+            target->entries().append(edit.partner);
             partnerIsNew = true;
         }
         entry->setIsLinked(true);
-        entry->setLinkedExchangedAmount(target->currency() == account->currency() ? amountValue : exchangedValue);
+        entry->setLinkedExchangedAmount(
+            target->currency() == account->currency() ? values.amount : values.exchangedAmount);
         entry->setLinkedAccount(target->idee());
-        entry->setLinkedEntry(partner->idee());
+        entry->setLinkedEntry(edit.partner->idee());
         entry->setToFrom(target->name());
-        entry->syncToEntry(*partner);
-        setExpansion(*partner, splitNow, editEntryWasSplit);
+        entry->syncToEntry(*edit.partner);
+        setExpansion(*edit.partner, splitNow, editEntryWasSplit);
         target->cacheRunningBalances();
         dropCachedLists(*target);
-        if (debit)
+        if (values.debit)
             account->setLastToAccount(target->idee());
         else
             account->setLastFromAccount(target->idee());
-        touched.append(target);
+        edit.touched.append(target);
     }
     account->cacheRunningBalances();
     dropCachedLists(*account);
-    doc->recacheAllCategories();
-    doc->resetAllAccountsEntries();
+    doc.recacheAllCategories();
+    doc.resetAllAccountsEntries();
 
     const double now = LWClock::timeIntervalSinceReferenceDate();
     entry->setModifiedDates(now);
     if (editEntryIsNew)
         entry->setCreatedDate(now);
-    if (partner) {
-        partner->setModifiedDates(now);
+    if (edit.partner) {
+        edit.partner->setModifiedDates(now);
         if (editEntryIsNew || partnerIsNew)
-            partner->setCreatedDate(now);
+            edit.partner->setCreatedDate(now);
     }
+    return edit;
+}
 
-    // ---- Rows: all of it or none of it ----
-    const bool written = LGRRunShowingErrors(sheetHost->registerWindow(), [&] {
-        if (!db)
-            return false;
-        QKSavepoint savepoint(db, "entrySheetOK");
-        if (!savepoint.isOpen())
-            return false;
-        bool done = true;
-        for (const auto& removed : removedPartners)
-            done = done && removed->removeFromSQLite3(db);
-        done = done && entry->writeToSQLite3(db);
-        if (partner)
-            done = done && partner->writeToSQLite3(db);
-        // Every account whose register changed stores its balance and last transfer accounts.
-        QList<LGRAccount*> written;
-        for (const auto& changed : touched) {
-            if (written.contains(changed.get()))
-                continue;
-            written.append(changed.get());
-            done = done && changed->writePostEntryEditDataToSQLite3(db);
-        }
-        return savepoint.finish(done);
-    });
-    if (written)
-        return true;
-
-    for (const auto& taken : entries)
-        taken.restore();
-    for (const auto& taken : accounts)
-        taken.restore();
-    doc->recacheAllCategories();
-    doc->resetAllAccountsEntries();
-    return false;
+bool LGREntrySheetsController::writeEntryEdit(sqlite3* db, LGRAccountEntry& entry, const EntryEdit& edit)
+{
+    if (!db)
+        return false;
+    QKSavepoint savepoint(db, "entrySheetOK");
+    if (!savepoint.isOpen())
+        return false;
+    bool done = true;
+    for (const auto& removed : edit.removedPartners)
+        done = done && removed->removeFromSQLite3(db);
+    done = done && entry.writeToSQLite3(db);
+    if (edit.partner)
+        done = done && edit.partner->writeToSQLite3(db);
+    // Every account whose register changed stores its balance and last transfer accounts.
+    QList<LGRAccount*> written;
+    for (const auto& changed : edit.touched) {
+        if (written.contains(changed.get()))
+            continue;
+        written.append(changed.get());
+        done = done && changed->writePostEntryEditDataToSQLite3(db);
+    }
+    return savepoint.finish(done);
 }

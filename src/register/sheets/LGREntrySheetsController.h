@@ -23,6 +23,7 @@ class LGRAmountFormatter;
 class QMimeData;
 class VELMTableView;
 class LGRCurrency;
+struct sqlite3;
 
 // The deposit and debit sheets of the register window: filling them from the entry under edit, showing them,
 // moving between their tabs, the split lines, the party or transfer switch, the check number, the completion
@@ -208,7 +209,14 @@ private:
     bool ok(LGREntrySheet& sheet);
     void cancel(LGREntrySheet& sheet);
     void close(LGREntrySheet& sheet);
+    // OK's write, in the steps the note in LGREntrySheetsController.cpp describes.
     bool saveValuesToEditEntry(LGREntrySheet& sheet);
+    struct SheetValues;
+    struct EntryEdit;
+    SheetValues readSheet(LGRAccountsDocument& doc, LGREntrySheet& sheet);
+    bool storeEditEntry(LGRAccountsDocument& doc, const SheetValues& values);
+    EntryEdit changeEntryInMemory(LGRAccountsDocument& doc, const SheetValues& values);
+    static bool writeEntryEdit(sqlite3* db, LGRAccountEntry& entry, const EntryEdit& edit);
     void rapidEntry(LGREntrySheet& sheet, bool deposit);
     void modeControl(LGREntrySheet& sheet);
     bool tabCanExit(LGREntrySheet& sheet, int index);

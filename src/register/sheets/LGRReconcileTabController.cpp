@@ -9,6 +9,7 @@
 #include "foundation/QKDateFormatter.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/LGRAmountFieldEditor.h"
+#include "interface/controls/LGRReconcileStatementInfoUnclickableButton.h"
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
@@ -49,10 +50,8 @@ LGRReconcileStatementPopover::LGRReconcileStatementPopover(QWidget* parent)
     setObjectName(QStringLiteral("reconcile_Statement_Info_Popover"));
     setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(this);
-    Title_Control = new QPushButton(tr("Statement Information"), this);
-    Title_Control->setFlat(true);
     // Holds the keyboard focus so no figure takes it, and takes no clicks.
-    Title_Control->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Title_Control = new LGRReconcileStatementInfoUnclickableButton(tr("Statement Information"), this);
     Detach_Button = new QPushButton(tr("Detach"), this);
     Detach_Button->setFlat(true);
     grid->addWidget(Title_Control, 0, 0, 1, 2, Qt::AlignHCenter);

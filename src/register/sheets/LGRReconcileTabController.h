@@ -16,6 +16,8 @@ class QPushButton;
 // The reconcile statement's information: what the next reconciliation would take in. A pop-up that closes when the
 // user clicks elsewhere, unless the user detached it; detached, it stays as a small window of its own and is kept up
 // to date by every change the reconcile tab makes.
+class LGRReconcileStatementInfoUnclickableButton;
+
 class LGRReconcileStatementPopover : public QFrame {
     Q_OBJECT
 public:
@@ -24,7 +26,7 @@ public:
     // The popover becomes a window of its own that stays open.
     void detach();
 
-    QPushButton* Title_Control = nullptr;
+    LGRReconcileStatementInfoUnclickableButton* Title_Control = nullptr;
     QLabel* DepositsTotal_Field = nullptr;
     QLabel* DebitsTotal_Field = nullptr;
     QLabel* Total_Field = nullptr;

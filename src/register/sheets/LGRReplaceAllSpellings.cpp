@@ -91,7 +91,7 @@ bool accountHoldsOtherSpellings(LGRAccount& account, Kind kind, const QString& t
         return false;
     QSet<QString> variants { text };
     QSet<QString> met;
-    // YES once a second spelling has turned up.
+    // true once a second spelling has turned up.
     const auto note = [&](const QString& candidate) {
         if (met.contains(candidate))
             return false;
@@ -174,7 +174,7 @@ Outcome replace(LGRAccountsDocument& document, LGRAccount& account, Kind kind, c
         }
     }
 
-    // Respells one record and its lines; YES when anything of it changed.
+    // Respells one record and its lines; true when anything of it changed.
     const auto respell = [&](const std::shared_ptr<LGRAccountEntry>& record) {
         RecordBefore saved { record, fieldOf(*record, kind), record->modifiedDate(), {} };
         bool changed = false;

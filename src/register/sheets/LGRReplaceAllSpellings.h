@@ -26,7 +26,7 @@ QString buttonToolTip(const QString& text);
 QString confirmationStatement(Kind kind, const QString& replacement);
 
 struct Outcome {
-    bool stored = true; // NO: nothing changed, in memory or on disk (the errors stay with the collector)
+    bool stored = true; // false: nothing changed, in memory or on disk (the errors stay with the collector)
     int entriesChanged = 0;
     int schedulesChanged = 0;
     bool listsChanged = false; // a stored list held the text in some spelling and was written again

@@ -10,7 +10,11 @@
 
 #include <QBoxLayout>
 #include <QDate>
+#include <QDateEdit>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QScreen>
 #include <QTimer>
 
 bool LGRRunShowingErrors(QWidget* window, const std::function<bool()>& write)
@@ -63,9 +67,11 @@ void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control)
     if (!control)
         return;
     control->setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(0, sheet, [sheet, control] {
-        if (control && sheet->isVisible())
-            control->setFocus(Qt::OtherFocusReason);
+    // The member outlives the timer, whose context is the sheet that holds it.
+    const QPointer<QWidget>* chosen = &control;
+    QTimer::singleShot(0, sheet, [sheet, chosen] {
+        if (*chosen && sheet->isVisible())
+            (*chosen)->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -92,7 +98,37 @@ void LGRSetUpSheetDateField(VELMTextDatePicker* field)
     QFont font = QKNSFontAdditions::fontWithMonospacedDigits(QKNSFontAdditions::systemFontOfSize(12));
     font.setBold(false);
     field->datePicker()->setFont(font);
+    // The field measures itself by its first and last dates ("1 Jan 1900"); a two-digit day in a wide month must fit
+    // as well, or the sheet shows the date cut.
+    QDateEdit* picker = field->datePicker();
+    const QFontMetrics metrics(font);
+    const auto widthOf = [&](const QDate& date) {
+        return metrics.horizontalAdvance(picker->locale().toString(date, picker->displayFormat()));
+    };
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, widthOf(QDate(2088, month, 28)));
+    const int measured = std::max(widthOf(picker->minimumDate()), widthOf(picker->maximumDate()));
+    picker->setMinimumWidth(picker->minimumSizeHint().width() + std::max(0, widest - measured));
     field->setShowsDatePickerButton(true);
+    // No Tab stop of its own: "c" in the field opens the calendar from the keyboard, and a stop between the date and
+    // the next field put what was typed after a Tab one field off.
+    if (QWidget* button = field->datePickerButton())
+        button->setFocusPolicy(Qt::NoFocus);
+}
+
+void LGRGiveSectionStoredSize(QDialog* sheet, QWidget* section, const QSizeF& stored)
+{
+    if (!sheet || !section || !stored.isValid() || stored.isEmpty())
+        return;
+    if (sheet->layout())
+        sheet->layout()->activate();
+    QSize wanted = (sheet->size() + (stored.toSize() - section->size()))
+                       .expandedTo(LGRSheetMinimumResizableSize)
+                       .expandedTo(sheet->minimumSizeHint());
+    if (const QScreen* screen = sheet->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size());
+    sheet->resize(wanted);
 }
 
 void LGRSetSheetResizable(QDialog* sheet, bool resizable)

@@ -32,7 +32,9 @@ QKSegmentedControl* LGRAddSheetModeControl(
     QWidget* sheet, QBoxLayout* into, const QList<std::pair<QString, int>>& segments);
 
 // From a sheet's showEvent: the window system gives a new window's focus to its first control; the sheet starts where
-// the user types, now and once more after the window is up.
+// the user types, now and once more after the window is up. `control` is the sheet's own member naming its first
+// field: the second time it is read again, so a field chosen after the sheet showed (the one a command asked for)
+// keeps the focus.
 void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control);
 
 // A stored preference colour as the screen's colour.
@@ -55,3 +57,6 @@ inline constexpr QSize LGRSheetMaximumResizableSize { 10000, 10000 };
 // A resizable page gives the sheet the size grip and the bounds above; any other page keeps the sheet at the size it
 // is shown at, never below what its controls need.
 void LGRSetSheetResizable(QDialog* sheet, bool resizable);
+// A resizable page entered: the sheet grows or shrinks so that the page's section takes the size the person last
+// left it at, within the resizable bounds and the screen; with none stored the sheet keeps its size.
+void LGRGiveSectionStoredSize(QDialog* sheet, QWidget* section, const QSizeF& stored);

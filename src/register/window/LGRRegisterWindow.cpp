@@ -42,6 +42,7 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "register/sheets/LGRSheetSupport.h"
+#include "register/LGRRegisterMode.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QAbstractButton>
@@ -143,7 +144,7 @@ LGRRegisterWindow::~LGRRegisterWindow()
     // The tabs call back into this object; they go first.
     delete m_reminderSheet.data();
     delete m_summaries.data();
-    delete m_savingIndicator.data();
+    m_savingIndicator.reset();
 }
 
 QString LGRRegisterWindow::frameKey()
@@ -191,79 +192,82 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     m_scheduleSheets = new LGRScheduleSheetsController(m_entrySheets, this);
     m_timing = new LGRReminderTiming(this, this);
 
-    m_controller->reconcileUpdateBalances = [this] { m_reconcile->Reconcile_UpdateBalances(); };
-    m_controller->reconcileSyncInterface = [this] { m_reconcile->Reconcile_SyncInterface(); };
-    m_controller->reconcileToggleEntry
-        = [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); };
+    // The account commands serve the account menus, the drawer's choice and the first account of an empty document.
+    LGRAccountCommands::of(*m_controller);
+    connect(m_controller, &LGRAccountsDocumentController::reconcileBalancesNeedUpdate, m_reconcile,
+        &LGRReconcileTabController::Reconcile_UpdateBalances);
+    connect(m_controller, &LGRAccountsDocumentController::reconcileNeedsSync, m_reconcile,
+        &LGRReconcileTabController::Reconcile_SyncInterface);
+    connect(m_controller, &LGRAccountsDocumentController::reconcileToggleRequested, m_reconcile,
+        [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); });
     m_controller->setScheduleSheetOpener([this](LGRAccountsDocumentController& controller, LGREntrySheetKind) {
         // The entry command has closed the gate already.
         m_scheduleSheets->beginEditingSchedule(controller.editSchedule(), true, false, true);
     });
-    m_entrySheets->scheduleDidStore = [this](const std::shared_ptr<LGRAccountSchedule>& schedule) {
-        refreshAfterSchedulesChanged();
-        if (schedule)
-            m_scheduleModel->selectSchedule(schedule);
-    };
-    m_entrySheets->scheduleSheetOpening = [this] {
+    connect(m_entrySheets, &LGRRegisterEntrySheets::scheduleDidStore, this,
+        [this](const std::shared_ptr<LGRAccountSchedule>& schedule) {
+            refreshAfterSchedulesChanged();
+            if (schedule)
+                m_scheduleModel->selectSchedule(schedule);
+        });
+    connect(m_entrySheets, &LGRRegisterEntrySheets::scheduleSheetOpening, this, [this] {
         // The schedule sheets open over the schedules tab.
-        if (m_controller->accountModeControl()->selectedSegmentTag() != 2)
-            m_controller->accountModeControlSelected(2);
-    };
-    m_controller->scheduleTabEnter = [this] {
+        if (m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::schedules)
+            m_controller->accountModeControlSelected(LGRRegisterMode::schedules);
+    });
+    connect(m_controller, &LGRAccountsDocumentController::scheduleTabEntered, this, [this] {
         scheduleTableReload();
         Schedule_SyncInterface();
-    };
-    m_controller->summaryTabEnter = [this] {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::summaryTabEntered, this, [this] {
         if (m_summaries)
             m_summaries->enter();
-    };
-    m_controller->currentAccountDidChange = [this] {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::currentAccountChanged, this, [this] {
         updateAccountButtonImages();
         scheduleTableReload();
         Schedule_SyncInterface();
         if (m_summaries) {
             m_summaries->syncInterface();
-            if (m_controller->accountModeControl()->selectedSegmentTag() == 3)
+            if (m_controller->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary)
                 m_summaries->enter();
         }
         if (m_timing)
             m_timing->scheduleScheduleReminderTimer();
-    };
-    m_controller->completeMenuValidationState = [this](LGRMenuValidationState& state) {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::menuValidationStateRequested, this,
+        [this](LGRMenuValidationState& state) {
         if (m_window) {
             state.key = m_window->isActiveWindow();
             state.sheet = state.sheet || m_window->hasAttachedSheet();
         }
         if (m_scheduleModel && m_scheduleTable)
             state.scheduleSelectedRowCount = static_cast<int>(m_scheduleModel->selectedSchedules().size());
-        if (state.mode == 3 || state.mode == 11) {
+        if (state.mode == LGRRegisterMode::summary || state.mode == LGRRegisterMode::allAccountsSummary) {
             LGRSummariesTab* tab = state.view == LGRRegisterView::allAccounts ? allAccountsSummariesTab() : m_summaries.data();
             state.hasSelectedSummary = tab && tab->selectedSummary() != nullptr;
         }
         if (m_reminderSheet && m_reminderSheet->isVisible())
             state.keyIsReminderSheet = m_reminderSheet->isActiveWindow();
-    };
-    LGRAccountsDocumentController::PostLoadHooks& hooks = m_controller->postLoadHooks;
-    hooks.setContextMenus = [this] { setContextMenus(); };
-    hooks.updateDockTile = [this] {
+    }, Qt::DirectConnection);
+    connect(m_controller, &LGRAccountsDocumentController::contextMenusNeeded, this, [this] { setContextMenus(); });
+    connect(m_controller, &LGRAccountsDocumentController::dockTileNeedsUpdate, this, [this] {
         if (m_services.updateDockTile)
             m_services.updateDockTile();
-    };
-    hooks.noteNewRecentDocument = [this](const QString& path) {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::recentDocumentOpened, this, [this](const QString& path) {
         if (m_noteNewRecentDocument)
             m_noteNewRecentDocument(path);
-    };
-    hooks.resolveDuplicateCategories = [this] { resolveDuplicateCategories(); };
-    hooks.addFirstAccount = [this] { m_controller->Account_Add(); };
-    m_controller->selectAccountChosenInDrawer
-        = [this](const std::shared_ptr<LGRAccount>& account) { m_controller->selectAccountAsking(account); };
-    hooks.closeAccountsFile = [this] {
+    });
+    connect(m_controller, &LGRAccountsDocumentController::documentDidOpen, this,
+        [this] { resolveDuplicateCategories(); });
+    connect(m_controller, &LGRAccountsDocumentController::accountsFileClosing, this, [this] {
         if (m_timing) {
             m_timing->cancelReminderTimer();
             m_timing->stopDayChangeWatch();
         }
-    };
-    hooks.summaryListWidth = [this] {
+    });
+    m_controller->summaryListWidth = [this] {
         if (!m_summaries || !m_summaries->summariesTable())
             return 0;
         return m_summaries->summariesTable()->width();
@@ -451,7 +455,7 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
     }
     // A window resized once the document is open changes what the lists show: the view state is to be saved.
     if (watched == m_window && event->type() == QEvent::Resize && m_controller && m_document
-        && m_document->openingState() == 1)
+        && m_document->openingState() == LGROpeningState::Open)
         m_controller->setAccountPreferencesChanged(true);
     return QObject::eventFilter(watched, event);
 }
@@ -477,7 +481,7 @@ void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)
 {
     VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
     const QModelIndex index = outline->indexAt(at);
-    if (!index.isValid() || !m_document || m_document->openingState() != 1)
+    if (!index.isValid() || !m_document || m_document->openingState() != LGROpeningState::Open)
         return;
     const auto account = m_controller->accountsListModel()->accountAtRow(index.row());
     if (!account)
@@ -571,7 +575,7 @@ void LGRRegisterWindow::preferencesWindowDidClose()
         m_controller->AccountsList_Redraw();
         m_controller->entryMenu_Types_Menu_Populate();
         updateAccountButtonImages();
-        if (m_summaries && m_controller->accountModeControl()->selectedSegmentTag() == 3)
+        if (m_summaries && m_controller->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary)
             m_summaries->update();
     }
     if (m_preferencesWindowHoldsGate && m_document) {
@@ -654,22 +658,23 @@ void LGRRegisterWindow::showSavingDocument()
     if (!m_window)
         return;
     if (!m_savingIndicator) {
-        m_savingIndicator = new VELMProgressWindow(m_window);
-        m_savingIndicator->setObjectName(QStringLiteral("savingIndicator"));
-        m_savingIndicator->titleField()->setText(tr("Saving Document"));
-        m_savingIndicator->setCancelHidden(true);
-        m_savingIndicator->progressIndicator()->setRange(0, 0);
+        m_savingIndicator = std::make_unique<LGRFloatingProgressController>();
+        m_savingIndicator->window()->setObjectName(QStringLiteral("savingIndicator"));
+        m_savingIndicator->setMessage(tr("Saving Document"));
+        m_savingIndicator->setParentWindow(m_window);
     }
+    // Centred on the register window each time: the window may have moved since the last save.
     const QRect frame = m_window->frameGeometry();
-    const QSize size = m_savingIndicator->sizeHint();
-    m_savingIndicator->move(frame.topLeft() + QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2));
-    m_savingIndicator->show();
+    const QSize size = m_savingIndicator->window()->size();
+    m_savingIndicator->setWindowOrigin(
+        frame.topLeft() + QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2));
+    m_savingIndicator->start();
 }
 
 void LGRRegisterWindow::hideSavingDocument()
 {
     if (m_savingIndicator)
-        m_savingIndicator->hide();
+        m_savingIndicator->stop();
 }
 
 void LGRRegisterWindow::accountsListRedraw()
@@ -688,7 +693,7 @@ void LGRRegisterWindow::toggleHiddenAccounts()
 
 LGRSummariesTab* LGRRegisterWindow::allAccountsSummariesTab() const
 {
-    return m_controller ? m_controller->accountCommands().allAccounts().summariesTab() : nullptr;
+    return m_controller ? LGRAccountCommands::of(*m_controller).allAccounts().summariesTab() : nullptr;
 }
 
 LGRAccount* LGRRegisterWindow::currentAccount()
@@ -709,7 +714,7 @@ std::shared_ptr<LGRAccount> LGRRegisterWindow::reminderCurrentAccount()
 bool LGRRegisterWindow::reminderWindowIsFree()
 {
     return m_window && !m_window->hasAttachedSheet() && !(m_reminderSheet && m_reminderSheet->isVisible())
-        && m_document && m_document->openingState() == 1;
+        && m_document && m_document->openingState() == LGROpeningState::Open;
 }
 
 bool LGRRegisterWindow::reminderModalWindowIsUp()

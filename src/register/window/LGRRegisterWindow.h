@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/LGRDocumentWindow.h"
-#include "interface/views/VELMProgressWindow.h"
+#include "interface/controls/LGRFloatingProgressController.h"
 #include "register/LGRDuplicateCategoryResolution.h"
 #include "register/accounts/LGROptionsSheet.h"
 #include "register/LGRMenuValidation.h"
@@ -103,7 +103,7 @@ public:
     LGRDocumentLock* documentLock() const { return m_lock; }
     class LGRFileMenuCommands* fileMenuCommands() const { return m_fileCommands; }
     const LGRMenuValidator::HiddenKeys& hiddenKeys() const { return m_hiddenKeys; }
-    VELMProgressWindow* savingIndicator() const { return m_savingIndicator; }
+    LGRFloatingProgressController* savingIndicator() const { return m_savingIndicator.get(); }
     // The register's menu item of that object name (also those it added to the shell's menus), or null.
     QAction* action(const QString& name) const { return m_actions.value(name); }
     QPushButton* scheduleButton(const QString& name) const { return m_scheduleButtons.value(name); }
@@ -175,7 +175,7 @@ public:
     std::function<void(const std::shared_ptr<LGRAccount>& account)> editAccount;
     // Runs after the post-load step finished (tests wait for it; the late parts hook in here).
     std::function<void()> postLoadDidFinish;
-    // The application became active (YES) or stopped being the active one (NO).
+    // The application became active (true) or stopped being the active one (false).
     std::function<void(bool active)> applicationActivationChanged;
 
 protected:
@@ -249,7 +249,7 @@ private:
     // and the shell's items hidden meanwhile.
     QList<std::pair<QPointer<QMenu>, QPointer<QAction>>> m_lentItems;
     QList<QPointer<QAction>> m_hiddenShellItems;
-    QPointer<VELMProgressWindow> m_savingIndicator;
+    std::unique_ptr<LGRFloatingProgressController> m_savingIndicator;
     QPointer<LGROptionsSheet> m_optionsSheet;
     class LGRFileMenuCommands* m_fileCommands = nullptr;
     // The import preview the File menu's imports show, over this window.

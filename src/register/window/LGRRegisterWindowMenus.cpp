@@ -36,6 +36,7 @@
 #include "foundation/QKErrorController.h"
 #include "sync/LGRSyncReload.h"
 #include "sync/windows/LGRSyncWindows.h"
+#include "register/LGRRegisterMode.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -220,7 +221,7 @@ void LGRRegisterWindow::buildMenus()
     addMenuItem(summary, LGRMenu::summary, QStringLiteral("summary_New_MenuItem"), tr("New Summary..."), 0,
         [this, summaryTab] {
             // A new summary is made in the summary mode, where its report shows.
-            if (summaryTab() == m_summaries && m_controller->accountModeControl()->selectedSegmentTag() != 3)
+            if (summaryTab() == m_summaries && m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::summary)
                 m_controller->accountModeControlSelected(3);
             if (LGRSummariesTab* tab = summaryTab())
                 tab->newSummary();
@@ -298,11 +299,11 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         LGRAccountEntryOutlineViewController* list = c->currentOutlineViewController();
         const int mode = c->accountModeControl()->selectedSegmentTag();
         const bool all = list == c->allAccountsOutlineViewController();
-        if (!list || !list->outlineView() || (!all && mode != 0 && mode != 1))
+        if (!list || !list->outlineView() || (!all && mode != LGRRegisterMode::entries && mode != LGRRegisterMode::reconcile))
             return std::nullopt;
         LGRFileMenuEntryList shown;
         shown.kind = all ? LGRFileMenuEntryList::AllAccounts
-            : mode == 1  ? LGRFileMenuEntryList::Reconcile
+            : mode == LGRRegisterMode::reconcile ? LGRFileMenuEntryList::Reconcile
                          : LGRFileMenuEntryList::Register;
         shown.entries = list->entries();
         shown.tableFont = LGRAccountsDocumentController::regularTableFont();
@@ -324,13 +325,13 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         }
         if (const auto account = c->currentAccount(); account && !all) {
             shown.smartFolder = account->smartFolder();
-            shown.listFilter = mode == 1 ? account->reconcileFilter() : account->entryFilter();
+            shown.listFilter = mode == LGRRegisterMode::reconcile ? account->reconcileFilter() : account->entryFilter();
         }
         shown.filteredBalance = c->FilteredBalance();
         return shown;
     };
     hooks.summaryInFront = [this, c] {
-        return c->accountModeControl()->selectedSegmentTag() == 3 && c->mainTabView()->currentWidget() == m_summaries;
+        return c->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary && c->mainTabView()->currentWidget() == m_summaries;
     };
     hooks.printSummary = [this] {
         if (m_summaries)
@@ -386,7 +387,8 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         }
     }
     // A file dropped on the lists is imported into the account shown.
-    c->importDroppedFile = [commands](const QString& path) { commands->acceptFileDrop({ path }); };
+    connect(c, &LGRAccountsDocumentController::importFileDropped, this,
+        [commands](const QString& path) { commands->acceptFileDrop({ path }); });
     LGRShellServices::shared().backupDocument = [commands] { commands->backup(); };
 }
 
@@ -424,6 +426,10 @@ void LGRRegisterWindow::buildViewMenu()
     }
     QAction* separator = view->addSeparator();
     m_addedItems.append(separator);
+    // The lent mode items are shown in the application's View menu, never in their own: their check marks follow the
+    // mode each time that menu opens.
+    if (LGRRegisterViewMenu* lent = m_controller->registerViewMenu())
+        connect(view, &QMenu::aboutToShow, lent, [lent] { lent->menuNeedsUpdate(lent->menu()); });
     // The application's View menu has its own Accounts List (balances and the hidden accounts): the register's is not
     // lent beside it, and the application's hidden-accounts item takes the register's title.
     QMenu* shellAccountsList = m_services.menuNamed(QStringLiteral("view_AccountsList_Menu"));
@@ -626,7 +632,7 @@ LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
     hooks.willReload = [this] {
         // The lists let go of the entries of the model that is about to go; the all-accounts register notes its
         // smart folder so it can come back on the reloaded document.
-        m_controller->accountCommands().documentWillReopenInPlace();
+        LGRAccountCommands::of(*m_controller).documentWillReopenInPlace();
         m_controller->closeAccountsFile();
         m_controller->Account_Deselect();
     };
@@ -634,7 +640,7 @@ LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
         m_controller->AccountsList_Redraw();
         m_controller->entryMenu_Categories_Menu_Populate();
         m_controller->selectAccount(account);
-        m_controller->accountCommands().documentDidReopenInPlace();
+        LGRAccountCommands::of(*m_controller).documentDidReopenInPlace();
         refreshAfterSchedulesChanged();
     };
     return hooks;

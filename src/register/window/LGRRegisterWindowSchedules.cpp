@@ -93,8 +93,11 @@ QWidget* LGRRegisterWindow::buildScheduleTab()
     connect(entries, &QPushButton::clicked, this, [this] { Schedule_ScheduledEntries(); });
     connect(m_scheduleTable, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex& index) { scheduleTable_DoubleClick(index.row()); });
-    connect(m_scheduleTable->horizontalHeader(), &QHeaderView::sectionClicked, this,
-        [this](int column) { m_scheduleModel->clickedTableColumn(column); });
+    // The model answers the header's clicks itself (a second answer here would flip the direction back).
+    connect(m_scheduleModel, &LGRScheduleTableModel::sortStored, this, [this] {
+        if (m_controller)
+            m_controller->setAccountPreferencesChanged(true);
+    });
     connect(m_scheduleTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { Schedule_SyncInterface(); });
     connect(m_scheduleTable, &LGRScheduleTableView::schedulesPasted, this, [this] { refreshAfterSchedulesChanged(); });

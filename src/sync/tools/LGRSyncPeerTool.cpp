@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         say(QStringLiteral("unreadable document"));
         return 3;
     }
-    accounts.setOpeningState(1);
+    accounts.setOpeningState(LGROpeningState::Open);
 
     QKServer socketServer;
     socketServer.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));

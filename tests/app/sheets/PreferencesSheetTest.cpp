@@ -99,6 +99,23 @@ protected:
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
+    // The Categories tab with Food's name open in its editor by F2, all of it selected to be typed over; none when the
+    // editor did not open.
+    QPointer<QLineEdit> editFoodName(LGRPreferencesSheet& sheet)
+    {
+        if (!sheet.selectTab(LGRPreferencesSheet::Categories))
+            return nullptr;
+        QTreeView* outline = sheet.categoryOutline();
+        selectCategory(sheet, food);
+        outline->setCurrentIndex(sheet.categoryModel()->indexOfCategory(sheet.edits().categoryWithIdee(food->idee())));
+        outline->setFocus();
+        QTest::keyClick(outline, Qt::Key_F2);
+        QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
+        if (editor)
+            editor->selectAll();
+        return editor;
+    }
+
     std::unique_ptr<LGRAccountsDocument> document;
     std::shared_ptr<LGRCategory> food, home;
     std::shared_ptr<LGRAccountEntry> lunch;
@@ -341,15 +358,8 @@ TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheReal
     LGRSheetAlert::setRunner({});
     openDocument();
     auto sheet = makeSheet();
-    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
-    QTreeView* outline = sheet->categoryOutline();
-    selectCategory(*sheet, food);
-    outline->setCurrentIndex(sheet->categoryModel()->indexOfCategory(sheet->edits().categoryWithIdee(food->idee())));
-    outline->setFocus();
-    QTest::keyClick(outline, Qt::Key_F2);
-    QPointer<QLineEdit> editor = outline->findChild<QLineEdit*>();
+    QPointer<QLineEdit> editor = editFoodName(*sheet);
     ASSERT_TRUE(editor);
-    editor->selectAll();
     // The alert is answered with its OK button once it is on screen; its texts are kept.
     QStringList shown;
     bool answered = false;
@@ -380,6 +390,39 @@ TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheReal
     EXPECT_FALSE(sheet->isRunning());
     EXPECT_EQ(texts(document->workingDatabasePath(), "SELECT name FROM categories ORDER BY name"),
         (QStringList { "Home", "ab" }));
+}
+
+// The ':' alert answered by Return while the name is being typed: the editor is still there, the keys typed after it
+// go on into the name, and OK stores the whole name (once the alert ended the edit and the keys after it were lost).
+TEST_F(PreferencesSheetTest, ANameIsTypedOnAfterTheColonAlertIsAnswered)
+{
+    LGRSheetAlert::setRunner({});
+    openDocument();
+    auto sheet = makeSheet();
+    QPointer<QLineEdit> editor = editFoodName(*sheet);
+    ASSERT_TRUE(editor);
+    bool answered = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->findChildren<QKAlertButton*>().isEmpty()) {
+                answer.stop();
+                answered = true;
+                QTest::keyClick(window, Qt::Key_Return);
+                return;
+            }
+    });
+    answer.start();
+    QTest::keyClicks(editor, QStringLiteral("Fa:"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor && QApplication::focusWidget() == editor; }, 2000))
+        << "the name's editor has the keys again";
+    QTest::keyClicks(editor, QStringLiteral("re"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_EQ(texts(document->workingDatabasePath(), "SELECT name FROM categories ORDER BY name"),
+        (QStringList { "Fare", "Home" }));
 }
 
 // The settings tabs fix the window to their content; the list tabs let it grow above a minimum that leaves room

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QProcess>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -307,7 +308,19 @@ TEST_F(SmallWindowsTest, PagesLoadOnlyFilesOfTheirOwnFolder)
     EXPECT_TRUE(whatsNew->webView()->toPlainText().contains(QStringLiteral("What's New")));
     whatsNew->showWhatsNew();
     EXPECT_EQ(QKWhatsNewController::sharedWhatsNewController(), whatsNew);
-    whatsNew->hide();
+    // It closes by its own button, and by Return or Escape whatever has the focus.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(whatsNew));
+    ASSERT_NE(whatsNew->closeButton(), nullptr);
+    EXPECT_TRUE(whatsNew->closeButton()->isVisible());
+    QTest::mouseClick(whatsNew->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(whatsNew->isVisible());
+    for (Qt::Key key : { Qt::Key_Return, Qt::Key_Escape }) {
+        whatsNew->showWhatsNew();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(whatsNew));
+        whatsNew->webView()->setFocus();
+        QTest::keyClick(whatsNew->webView(), key);
+        EXPECT_FALSE(whatsNew->isVisible()) << key;
+    }
 }
 
 TEST_F(SmallWindowsTest, HelpOfferAndRatingPleaConditions)

@@ -105,7 +105,7 @@ TEST(ImportAccountsTest, AccentsReadAndAmountsThatAreNoNumberAreNamed)
     const LGRAccountList accounts = shell.document->accounts();
     ASSERT_EQ(accounts.size(), 1);
     ASSERT_EQ(accounts.first()->allEntries().size(), 1);
-    const auto& entry = accounts.first()->allEntries().first();
+    const auto entry = accounts.first()->allEntries().first(); // a copy: the list is a temporary
     EXPECT_EQ(entry->toFrom(), QStringLiteral("Café Müller"));
     EXPECT_EQ(shell.document->categoryWithIdee(entry->category())->fullName(), QStringLiteral("Dépenses"));
     EXPECT_EQ(count(shell.document->database(), "SELECT COUNT(*) FROM entries"), 1);

@@ -88,6 +88,31 @@ TEST_F(QIFImportFileChooserTest, ChosenEncodingIsStoredInTheAccountAndReadsTheFi
     EXPECT_EQ(shownEncoding, uint64_t(QKWindowsCP1252StringEncoding));
 }
 
+// Text valid as UTF-8 is read as UTF-8 when the panel's encoding was only offered (a stored choice of another file), and
+// in the encoding the person picked when they changed the pop-up for this file.
+TEST_F(QIFImportFileChooserTest, AnEncodingChangedForThisFileHoldsOverUTF8)
+{
+    qifPath = writeFile(QStringLiteral("utf8.qif"), "!Type:Bank\r\nD01/02/2003\r\nT-12.50\r\nPCaf\xC3\xA9\r\n^\r\n");
+    const struct {
+        uint64_t stored;
+        uint64_t picked;
+        QString payee;
+    } cases[] = {
+        { QKWindowsCP1252StringEncoding, QKWindowsCP1252StringEncoding, QStringLiteral("Caf\u00E9") },
+        { QKUTF8StringEncoding, QKWindowsCP1252StringEncoding, QStringLiteral("Caf\u00C3\u00A9") },
+    };
+    for (const auto& c : cases) {
+        account->setQIFImportEncoding(c.stored);
+        answerPanel(c.picked, true);
+        ASSERT_TRUE(LGRQIFImportFileChooser::chooseAndReadFile(controller));
+        ASSERT_TRUE(controller.import());
+        ASSERT_TRUE(controller.ImportOptions_OK());
+        const QVariantMap entry =
+            controller.import()->parse().value(LGRImportKeys::entries).toList().value(0).toMap();
+        EXPECT_EQ(entry.value(LGRImportKeys::toFrom).toString(), c.payee) << "stored " << c.stored;
+    }
+}
+
 } // namespace
 
 namespace {

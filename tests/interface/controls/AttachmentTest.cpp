@@ -83,3 +83,50 @@ TEST(Capsule, TheOwnerTurnsTextIntoACapsuleAndACapsuleCopiesAsText)
     EXPECT_DOUBLE_EQ(QKPopUpButtonTextAttachmentCell::cellSize("Memo", font).width(),
         metrics.horizontalAdvance("Memo") + metrics.height() + 4);
 }
+
+#include "interface/controls/LGRTextAttachmentCell.h"
+
+#include <QPainter>
+#include <QTextCursor>
+
+namespace {
+
+// The first pixel row holding the attachment's red, in a line of text "x" + attachment drawn at the offset.
+int firstRedRowOfAttachment(const QPointF& offset)
+{
+    QImage red(6, 8, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    QTextDocument text;
+    text.setDocumentMargin(0);
+    LGRTextAttachmentCell::registerWithDocument(&text);
+    QTextCursor cursor(&text);
+    cursor.insertText(QStringLiteral("x"));
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), LGRTextAttachmentCell::attachmentFormat(red, offset));
+    QImage canvas(60, 60, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.translate(0, 20);
+        text.drawContents(&painter);
+    }
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.pixelColor(x, y) == QColor(Qt::red))
+                return y;
+    return -1;
+}
+
+} // namespace
+
+// An image inside text stands on the baseline; the cell's offset raises it (positive y) or lowers it.
+TEST(TextAttachmentCell, TheBaselineOffsetMovesTheImageUpOrDown)
+{
+    const int onBaseline = firstRedRowOfAttachment(QPointF());
+    ASSERT_GE(onBaseline, 0) << "the image is drawn";
+    EXPECT_EQ(firstRedRowOfAttachment(QPointF(0, -3)), onBaseline + 3) << "a negative offset lowers it";
+    EXPECT_EQ(firstRedRowOfAttachment(QPointF(0, 2)), onBaseline - 2);
+
+    QTextCharFormat format = LGRTextAttachmentCell::attachmentFormat(QImage(), QPointF(0, -1));
+    LGRTextAttachmentCell cell;
+    EXPECT_EQ(cell.intrinsicSize(nullptr, 0, format), QSizeF(0, 0)) << "no image takes no room";
+}

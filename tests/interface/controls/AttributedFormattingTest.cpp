@@ -22,7 +22,7 @@ LGRNumberFormatter dollars()
     return formatter;
 }
 
-QTextCharFormat red()
+QTextCharFormat redText()
 {
     QTextCharFormat format;
     format.setForeground(Qt::red);
@@ -35,7 +35,7 @@ QTextCharFormat red()
 TEST(AttributedFormatting, AmountsAndCategoriesCarryTheGivenStyle)
 {
     LGRNumberFormatter formatter = dollars();
-    const auto amount = QKAttributedFormatting::attributedStringForAmount(formatter, 1234.5, red());
+    const auto amount = QKAttributedFormatting::attributedStringForAmount(formatter, 1234.5, redText());
     ASSERT_TRUE(amount);
     EXPECT_EQ(amount->toPlainText(), "$1,234.50");
     const QTextCharFormat shown = amount->begin().begin().fragment().charFormat();
@@ -43,17 +43,18 @@ TEST(AttributedFormatting, AmountsAndCategoriesCarryTheGivenStyle)
     EXPECT_EQ(shown.fontWeight(), QFont::Bold);
 
     QTextDocument typed("$12.00");
-    EXPECT_EQ(QKAttributedFormatting::attributedStringForAmount(formatter, QVariant::fromValue(&typed), red())
+    EXPECT_EQ(QKAttributedFormatting::attributedStringForAmount(formatter, QVariant::fromValue(&typed), redText())
                   ->toPlainText(),
         "$12.00")
         << "styled text counts as its plain text";
-    EXPECT_EQ(QKAttributedFormatting::attributedStringForAmount(formatter, QVariant(), red()), nullptr);
-    EXPECT_EQ(QKAttributedFormatting::attributedStringForAmount(formatter, QVariant(QVariantList()), red()), nullptr);
+    EXPECT_EQ(QKAttributedFormatting::attributedStringForAmount(formatter, QVariant(), redText()), nullptr);
+    EXPECT_EQ(
+        QKAttributedFormatting::attributedStringForAmount(formatter, QVariant(QVariantList()), redText()), nullptr);
 
     auto home = LGRCategory::categoryWithDictionary({{"name", "Home"}});
     LGRCategoryFormatter categories;
     const auto category
-        = QKAttributedFormatting::attributedStringForCategory(categories, QVariant::fromValue(home), red());
+        = QKAttributedFormatting::attributedStringForCategory(categories, QVariant::fromValue(home), redText());
     ASSERT_TRUE(category);
     EXPECT_EQ(category->toPlainText(), "Home");
 }

@@ -1,6 +1,7 @@
 #include "interface/controls/LGRButtonImages.h"
 #include "interface/views/QKNSBitmapImageRepAdditions.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "support/ImagePixels.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -20,12 +21,6 @@ QImage solid(const QSizeF& size, const QColor& color)
 }
 
 // The colour at a point (in points) of an image of any pixel ratio.
-QColor at(const QImage& image, double x, double y)
-{
-    const double ratio = image.devicePixelRatio();
-    return image.pixelColor(int(x * ratio), int(y * ratio));
-}
-
 TEST(ButtonImages, BadgedImagePlacesTheBadgeAndGrowsOnlyForLeftAndUpwardOffsets)
 {
     const QImage base = solid(QSizeF(30, 20), Qt::blue);
@@ -33,15 +28,15 @@ TEST(ButtonImages, BadgedImagePlacesTheBadgeAndGrowsOnlyForLeftAndUpwardOffsets)
 
     const QImage grown = LGRBadgedImage(base, QPointF(-6, 4), badge, QString());
     EXPECT_EQ(VELMNSImageAdditions::pointSize(grown), QSizeF(36, 24));
-    EXPECT_EQ(at(grown, 35, 23), QColor(Qt::blue)) << "the base sits at the bottom right";
-    EXPECT_EQ(at(grown, 1, 1), QColor(Qt::red)) << "the badge at the top left, moved out by the offset";
-    EXPECT_EQ(at(grown, 3, 20).alpha(), 0) << "below the badge and left of the base nothing is drawn";
+    EXPECT_EQ(lwtest::pixelAt(grown, 35, 23), QColor(Qt::blue)) << "the base sits at the bottom right";
+    EXPECT_EQ(lwtest::pixelAt(grown, 1, 1), QColor(Qt::red)) << "the badge at the top left, moved out by the offset";
+    EXPECT_EQ(lwtest::pixelAt(grown, 3, 20).alpha(), 0) << "below the badge and left of the base nothing is drawn";
 
     const QImage cut = LGRBadgedImage(base, QPointF(4, -4), badge, QString());
     EXPECT_EQ(VELMNSImageAdditions::pointSize(cut), QSizeF(30, 20));
-    EXPECT_EQ(at(cut, 1, 1), QColor(Qt::blue)) << "the badge moved right and down";
-    EXPECT_EQ(at(cut, 5, 5), QColor(Qt::red));
-    EXPECT_EQ(at(cut, 15, 15), QColor(Qt::blue));
+    EXPECT_EQ(lwtest::pixelAt(cut, 1, 1), QColor(Qt::blue)) << "the badge moved right and down";
+    EXPECT_EQ(lwtest::pixelAt(cut, 5, 5), QColor(Qt::red));
+    EXPECT_EQ(lwtest::pixelAt(cut, 15, 15), QColor(Qt::blue));
 
     EXPECT_EQ(LGRBadgedImage(base, QPointF(4, -4), QImage(), QString()), base) << "no badge: the base itself";
     EXPECT_TRUE(LGRBadgedImage(QImage(), QPointF(), badge, QString()).isNull());
@@ -53,22 +48,22 @@ TEST(ButtonImages, TextBadgeIsFourteenPointsWiderThanItsTextWithTheTextWhiteInTh
     const QImage base = solid(QSizeF(80, 30), Qt::transparent);
     const QImage badged = LGRBadgedImage(base, QPointF(0, 0), solid(QSizeF(20, 20), Qt::red), QStringLiteral("8"));
     int right = 0;
-    while (right < 80 && at(badged, right + 0.5, 2).alpha() > 0)
+    while (right < 80 && lwtest::pixelAt(badged, right + 0.5, 2).alpha() > 0)
         ++right;
     EXPECT_GE(right, 14 + 4) << "the badge is its text's width plus 14";
     EXPECT_LE(right, 14 + 9);
-    EXPECT_EQ(at(badged, 1, 19.5), QColor(Qt::red)) << "20 points high";
-    EXPECT_EQ(at(badged, 1, 20.5).alpha(), 0);
+    EXPECT_EQ(lwtest::pixelAt(badged, 1, 19.5), QColor(Qt::red)) << "20 points high";
+    EXPECT_EQ(lwtest::pixelAt(badged, 1, 20.5).alpha(), 0);
     bool white = false;
     for (double x = 7; x < right - 7; x += 0.5)
         for (double y = 5; y < 15; y += 0.5)
-            white = white || at(badged, x, y) == QColor(Qt::white);
+            white = white || lwtest::pixelAt(badged, x, y) == QColor(Qt::white);
     EXPECT_TRUE(white) << "the text is drawn white inside the badge";
 
     // Without a badge image the named starburst is stretched behind the text.
     EXPECT_FALSE(VELMNSImageAdditions::imageNamed(QStringLiteral("starburst")).isNull());
     const QImage starred = LGRBadgedImage(base, QPointF(0, 0), QImage(), QStringLiteral("12"));
-    EXPECT_GT(at(starred, 10, 10).alpha(), 0);
+    EXPECT_GT(lwtest::pixelAt(starred, 10, 10).alpha(), 0);
     EXPECT_TRUE(VELMNSImageAdditions::imageNamed(QStringLiteral("no such image")).isNull());
     EXPECT_TRUE(VELMNSImageAdditions::imageNamed(QStringLiteral("../starburst")).isNull());
 }
@@ -78,44 +73,46 @@ TEST(ButtonImages, TintsLayersAndShadedIcons)
     const QImage base = solid(QSizeF(48, 36), Qt::transparent);
     const QImage mask = solid(QSizeF(48, 36), QColor(0, 128, 0));
 
-    EXPECT_EQ(at(LGRTintedImageAtBackingScale(base, QImage(), QColor(), mask), 10, 10), QColor(0, 128, 0))
+    EXPECT_EQ(lwtest::pixelAt(LGRTintedImageAtBackingScale(base, QImage(), QColor(), mask), 10, 10), QColor(0, 128, 0))
         << "a mask without a colour is drawn as it is";
-    EXPECT_EQ(at(LGRTintedImageAtBackingScale(base, QImage(), Qt::magenta, mask), 10, 10), QColor(Qt::magenta));
-    EXPECT_EQ(at(LGRTintedImage(solid(QSizeF(8, 8), Qt::transparent), solid(QSizeF(8, 8), Qt::white), Qt::cyan), 4, 4),
+    EXPECT_EQ(
+        lwtest::pixelAt(LGRTintedImageAtBackingScale(base, QImage(), Qt::magenta, mask), 10, 10), QColor(Qt::magenta));
+    EXPECT_EQ(lwtest::pixelAt(
+                  LGRTintedImage(solid(QSizeF(8, 8), Qt::transparent), solid(QSizeF(8, 8), Qt::white), Qt::cyan), 4, 4),
         QColor(Qt::cyan));
 
     const QImage one = solid(QSizeF(12, 6), Qt::yellow);
     const QImage layered = LGRLayeredImage({ one });
     EXPECT_EQ(VELMNSImageAdditions::pointSize(layered), QSizeF(12, 6));
-    EXPECT_EQ(at(layered, 6, 3), QColor(Qt::yellow));
+    EXPECT_EQ(lwtest::pixelAt(layered, 6, 3), QColor(Qt::yellow));
     EXPECT_TRUE(LGRLayeredImage({}).isNull());
 
     // A square icon is 20 points high against the right edge of the 40-point box at (4, 8) from the bottom left:
     // base x 24..44, y 8..28 from the top. It fades in from x = 4 and is whole from x = 32 of the box.
     const QImage shaded = LGRShadedImage(base, solid(QSizeF(10, 10), Qt::red), QImage(), QColor(), QImage());
-    EXPECT_EQ(at(shaded, 42, 18).alpha(), 255);
-    const int fading = at(shaded, 26, 18).alpha();
+    EXPECT_EQ(lwtest::pixelAt(shaded, 42, 18).alpha(), 255);
+    const int fading = lwtest::pixelAt(shaded, 26, 18).alpha();
     EXPECT_GT(fading, 140);
     EXPECT_LT(fading, 200);
-    EXPECT_EQ(at(shaded, 22, 18).alpha(), 0) << "left of the icon";
-    EXPECT_EQ(at(shaded, 42, 30).alpha(), 0) << "below the box";
+    EXPECT_EQ(lwtest::pixelAt(shaded, 22, 18).alpha(), 0) << "left of the icon";
+    EXPECT_EQ(lwtest::pixelAt(shaded, 42, 30).alpha(), 0) << "below the box";
     // A wide icon fills the box's width.
     const QImage wide = LGRShadedImage(base, solid(QSizeF(100, 20), Qt::red), QImage(), QColor(), QImage());
-    EXPECT_EQ(at(wide, 6, 18).alpha() < at(wide, 20, 18).alpha(), true);
-    EXPECT_EQ(at(wide, 43, 18).alpha(), 255);
+    EXPECT_EQ(lwtest::pixelAt(wide, 6, 18).alpha() < lwtest::pixelAt(wide, 20, 18).alpha(), true);
+    EXPECT_EQ(lwtest::pixelAt(wide, 43, 18).alpha(), 255);
 
     // The top image coloured through its own shape over the icon.
     const QImage top = solid(QSizeF(48, 36), Qt::transparent);
     QImage shape = top;
     QPainter(&shape).fillRect(QRectF(0, 0, 10, 10), Qt::black);
     const QImage button = LGRIconButtonImage(base, QImage(), shape, Qt::green);
-    EXPECT_EQ(at(button, 5, 5), QColor(Qt::green));
-    EXPECT_EQ(at(button, 20, 20).alpha(), 0);
+    EXPECT_EQ(lwtest::pixelAt(button, 5, 5), QColor(Qt::green));
+    EXPECT_EQ(lwtest::pixelAt(button, 20, 20).alpha(), 0);
 
     const QImage alert = LGRAlertIconWithBadge(solid(QSizeF(32, 32), Qt::blue), solid(QSizeF(16, 16), Qt::red));
     EXPECT_EQ(VELMNSImageAdditions::pointSize(alert), QSizeF(64, 64));
-    EXPECT_EQ(at(alert, 4, 4), QColor(Qt::red));
-    EXPECT_EQ(at(alert, 40, 40), QColor(Qt::blue)) << "the icon fitted to 64 points";
+    EXPECT_EQ(lwtest::pixelAt(alert, 4, 4), QColor(Qt::red));
+    EXPECT_EQ(lwtest::pixelAt(alert, 40, 40), QColor(Qt::blue)) << "the icon fitted to 64 points";
 }
 
 } // namespace
@@ -143,15 +140,15 @@ TEST(ButtonImages, AtPixelRatioTwoTheBitmapsHaveTwiceThePixelsAndReportTheirPoin
     const QImage badged = LGRBadgedImage(base, QPointF(-6, 4), solid(QSizeF(10, 10), Qt::red), QString());
     EXPECT_EQ(badged.size(), QSize(72, 48));
     EXPECT_EQ(VELMNSImageAdditions::pointSize(badged), QSizeF(36, 24));
-    EXPECT_EQ(at(badged, 35, 23), QColor(Qt::blue));
-    EXPECT_EQ(at(badged, 1, 1), QColor(Qt::red));
+    EXPECT_EQ(lwtest::pixelAt(badged, 35, 23), QColor(Qt::blue));
+    EXPECT_EQ(lwtest::pixelAt(badged, 1, 1), QColor(Qt::red));
 
     // A text badge keeps its size in points: 20 high and its text's width plus 14 wide.
     const QImage wide = solid(QSizeF(80, 30), Qt::transparent);
     const QImage counted = LGRBadgedImage(wide, QPointF(0, 0), solid(QSizeF(20, 20), Qt::red), QStringLiteral("8"));
     EXPECT_EQ(counted.size(), QSize(160, 60));
-    EXPECT_EQ(at(counted, 1, 19.75), QColor(Qt::red));
-    EXPECT_EQ(at(counted, 1, 20.25).alpha(), 0);
+    EXPECT_EQ(lwtest::pixelAt(counted, 1, 19.75), QColor(Qt::red));
+    EXPECT_EQ(lwtest::pixelAt(counted, 1, 20.25).alpha(), 0);
     int right = 0;
     while (right < 160 && counted.pixelColor(right, 4).alpha() > 0)
         ++right;

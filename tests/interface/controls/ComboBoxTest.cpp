@@ -2,6 +2,10 @@
 #include "interface/controls/VELMComboBoxCell.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
+#include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QFrame>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -110,6 +114,65 @@ TEST_F(ComboFixture, TheOpenListKeepsTheEditGoingWhenTheWindowSystemActivatesIt)
     other->setFocus();
     EXPECT_EQ(box->text(), "Groceries") << "leaving for real still ends the edit";
     EXPECT_FALSE(box->listWindow()->isVisible());
+}
+
+// In a window with a default button: the arrowed row is drawn highlighted, and Return with the list open takes that
+// item and leaves the window's default button alone; a Return with the list closed then reaches it.
+TEST(ComboBoxInADialog, ArrowsHighlightTheRowAndReturnTakesTheItemWithoutEndingTheDialog)
+{
+    QDialog dialog;
+    dialog.setGeometry(100, 100, 300, 120);
+    auto* box = new QKComboBoxCell(&dialog);
+    box->setGeometry(10, 10, 160, 24);
+    box->setStringItems({ header, "Groceries", "Gas", "Garden" });
+    box->setAutomaticallyPopsUp(true);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setGeometry(180, 80, 100, 30);
+    ok->setDefault(true);
+    int accepted = 0;
+    QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_G);
+    ASSERT_TRUE(box->listWindow()->isVisible());
+    QTableView* list = box->tableView();
+    // What the list repaints as the arrows move: the newly highlighted row must be among it.
+    struct Repaints : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } repaints;
+    QTest::qWait(20);
+    list->viewport()->installEventFilter(&repaints);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->text(), "Gas");
+    QTest::qWait(20);
+    list->viewport()->removeEventFilter(&repaints);
+    EXPECT_TRUE(repaints.painted.intersects(list->visualRect(list->model()->index(2, 0))))
+        << "the arrowed row is redrawn";
+    const QImage drawn = list->viewport()->grab().toImage();
+    const auto bandColour = [&](int row) {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        return drawn.pixelColor(QPoint(r.right() - 3, r.center().y()) * drawn.devicePixelRatio());
+    };
+    EXPECT_EQ(bandColour(2), list->palette().color(QPalette::Active, QPalette::Highlight)) << "the arrowed row";
+    EXPECT_NE(bandColour(3), bandColour(2));
+
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(accepted, 0);
+    EXPECT_FALSE(box->listWindow()->isVisible());
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->text(), "Gas");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(accepted, 1);
 }
 
 TEST_F(ComboFixture, ClicksAndArrowsNeverSelectTheDisabledHeader)

@@ -1,6 +1,7 @@
+#include "TwoWindows.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/VELMNSImageAdditions.h"
-#include "TwoWindows.h"
+#include "support/ImagePixels.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -11,12 +12,6 @@ using VELMNSImageAdditions::imageNamed;
 using State = VELMChiseledTextPopUpButton::State;
 
 namespace {
-
-QColor at(const QImage& image, double x, double y)
-{
-    const double ratio = image.devicePixelRatio();
-    return image.pixelColor(int(x * ratio), int(y * ratio));
-}
 
 // Equal but for the rounding of premultiplied colours composited once more.
 void expectSameColour(const QColor& actual, const QColor& expected)
@@ -97,7 +92,7 @@ TEST(EmbossedPopUp, RetitlingKeepsTheAnchoredEdgeAndSizesToTitleCapsAndArrow)
     const double column = 10 - 4 + button->titleField().width() + 3.5;
     double top = -1, bottom = -1;
     for (double y = 0.5; y < fitted; y += 1.0) {
-        if (at(idle, column, y).alpha() > 0) {
+        if (lwtest::pixelAt(idle, column, y).alpha() > 0) {
             top = top < 0 ? y : top;
             bottom = y;
         }
@@ -123,28 +118,29 @@ TEST(EmbossedPopUp, StateImagesSpanTheirOwnCapsAndMiddleAndColourTheArrowByState
         const QImage left = imageNamed("chiseledPopUp_LeftCap_" + look);
         const QImage middle = imageNamed("chiseledPopUp_Middle_" + look);
         const QImage right = imageNamed("chiseledPopUp_RightCap_" + look);
-        expectSameColour(at(image, 1.5, 9), at(left, 1.5, 9));
-        expectSameColour(at(image, width - 1.5, 9), at(right, 10 - 1.5, 9));
+        expectSameColour(lwtest::pixelAt(image, 1.5, 9), lwtest::pixelAt(left, 1.5, 9));
+        expectSameColour(lwtest::pixelAt(image, width - 1.5, 9), lwtest::pixelAt(right, 10 - 1.5, 9));
         // The middle fills the gap between the caps, above and below the title.
-        expectSameColour(at(image, 12.5, 0.5), at(middle, 0.5, 0.5));
-        expectSameColour(at(image, width - 12.5, 17.5), at(middle, 0.5, 17.5));
+        expectSameColour(lwtest::pixelAt(image, 12.5, 0.5), lwtest::pixelAt(middle, 0.5, 0.5));
+        expectSameColour(lwtest::pixelAt(image, width - 12.5, 17.5), lwtest::pixelAt(middle, 0.5, 17.5));
     }
     const QImage idle = button->stateImage(State::Idle);
-    EXPECT_EQ(at(idle, 1.5, 9).alpha(), 0) << "no highlight at rest";
+    EXPECT_EQ(lwtest::pixelAt(idle, 1.5, 9).alpha(), 0) << "no highlight at rest";
 
     // The arrow's middle, right after the title, in the title's colour of each state.
     const double ax = 10 - 4 + button->titleField().width() + 3.5;
     const double ay = 18 - (std::ceil((18 - 5) / 2.0) - 1) - 5 + 1.5;
     const QColor active = LGRChiseledTextField::colorSet().activeColor;
-    EXPECT_NEAR(at(idle, ax, ay).redF(), active.redF(), 0.01);
-    EXPECT_EQ(at(button->stateImage(State::MouseOver), ax, ay), QColor(Qt::white));
+    EXPECT_NEAR(lwtest::pixelAt(idle, ax, ay).redF(), active.redF(), 0.01);
+    EXPECT_EQ(lwtest::pixelAt(button->stateImage(State::MouseOver), ax, ay), QColor(Qt::white));
 
     // Inactive: grey 0.7 at 0.9 over the shadow's 0.1 at 0.7, so a little darker than 0.7.
     button->deactivate();
-    const QColor dimmed = at(button->stateImage(State::Idle), ax, ay);
+    const QColor dimmed = lwtest::pixelAt(button->stateImage(State::Idle), ax, ay);
     EXPECT_GT(dimmed.redF(), 0.6);
     EXPECT_LT(dimmed.redF(), 0.7);
-    EXPECT_EQ(at(button->stateImage(State::MouseOver), ax, ay), QColor(Qt::white)) << "the highlight stays white";
+    EXPECT_EQ(lwtest::pixelAt(button->stateImage(State::MouseOver), ax, ay), QColor(Qt::white))
+        << "the highlight stays white";
 }
 
 TEST(EmbossedPopUp, HoverNeedsTheKeyWindowFocusHoldsTheHighlightAndADisabledButtonLetsClicksThrough)

@@ -2,6 +2,7 @@
 #include "interface/controls/QKErrorWindow.h"
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +129,24 @@ TEST(ErrorWindow, AWorkersErrorsAreHandedOverAndLaterErrorsShowAfterTheWindow)
     ASSERT_EQ(mainCollector()->errors().size(), 1) << "closing removes only what was shown";
     EXPECT_EQ(mainCollector()->errors().first()->title(), "Collected meanwhile");
     mainCollector()->removeAllErrors();
+}
+
+TEST(ErrorWindow, ShowsTheIconTheCollectorWasGiven)
+{
+    QKErrorWindow::install();
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    mainCollector()->removeAllErrors();
+    mainCollector()->setMasterError(QString());
+    mainCollector()->setErrorIcon(QVariant::fromValue(red));
+    addError(mainCollector(), "Rent.lwaccounts");
+    mainCollector()->displayErrorsForParentWindow(nullptr);
+    ASSERT_TRUE(waitForWindow());
+    const QImage shown = QKErrorWindow::instance()->iconView()->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+    closeWindow();
+    mainCollector()->setErrorIcon(QVariant());
 }
 
 #include "ErrorWindowTest.moc"

@@ -94,8 +94,8 @@ TEST(FontMenuItem, AFontTheSystemCannotDrawFallsBackToTheSystemFontWithOneLogLin
     EXPECT_EQ(view.titleView()->titleFont().pointSizeF(), 13.0);
     ASSERT_EQ(log.lines.size(), 1);
     EXPECT_TRUE(log.lines.first().startsWith(
-        "Couldn't complete -[QKFontMenuItemTitleView updateTitle:font:] for title:Missing and font:"));
-    EXPECT_TRUE(log.lines.first().endsWith(".  Using system font."));
+        "Couldn't show the font menu title Missing in the font "));
+    EXPECT_TRUE(log.lines.first().endsWith(".  Using the system font."));
 }
 
 TEST(FontMenuItem, EachItemShowsItsOwnFaceAndEveryViewIsAsWideAsTheWidestTitle)

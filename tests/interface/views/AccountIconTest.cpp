@@ -1,4 +1,5 @@
 #include "interface/views/VELMAccountIconImages.h"
+#include "support/ImagePixels.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -22,12 +23,6 @@ QImage square(int side, QColor colour)
     return image;
 }
 
-QColor at(const QImage& image, double x, double y)
-{
-    const double k = image.devicePixelRatio();
-    return QColor::fromRgba(image.pixel(int(x * k), int(y * k)));
-}
-
 } // namespace
 
 TEST(AccountIcons, MattedFlattenedAndCheckedIcons)
@@ -36,15 +31,15 @@ TEST(AccountIcons, MattedFlattenedAndCheckedIcons)
     const QImage small = VELMAccountIconImages::mattedIcon(pngOf(square(16, Qt::red)));
     ASSERT_FALSE(small.isNull());
     EXPECT_EQ(small.deviceIndependentSize(), QSizeF(40, 20));
-    EXPECT_EQ(at(small, 12.5, 2.5), QColor(Qt::red));
-    EXPECT_EQ(at(small, 27.5, 17.5), QColor(Qt::red));
+    EXPECT_EQ(lwtest::pixelAt(small, 12.5, 2.5), QColor(Qt::red));
+    EXPECT_EQ(lwtest::pixelAt(small, 27.5, 17.5), QColor(Qt::red));
     EXPECT_EQ(qAlpha(small.pixel(0, 0)), 0);
-    EXPECT_EQ(at(small, 11.5, 10).alpha(), 0);
+    EXPECT_EQ(lwtest::pixelAt(small, 11.5, 10).alpha(), 0);
     QImage big = square(64, Qt::blue);
     QPainter(&big).fillRect(12, 22, 40, 20, Qt::green);
     const QImage cut = VELMAccountIconImages::mattedIcon(pngOf(big));
-    EXPECT_EQ(at(cut, 0.5, 0.5), QColor(Qt::green)) << "the icon's middle 40 × 20 points, at its own size";
-    EXPECT_EQ(at(cut, 39.5, 19.5), QColor(Qt::green));
+    EXPECT_EQ(lwtest::pixelAt(cut, 0.5, 0.5), QColor(Qt::green)) << "the icon's middle 40 × 20 points, at its own size";
+    EXPECT_EQ(lwtest::pixelAt(cut, 39.5, 19.5), QColor(Qt::green));
 
     // Two representations become one picture of the first one's point size.
     QImage twice = square(32, Qt::yellow);

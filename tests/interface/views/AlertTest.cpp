@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -62,6 +65,15 @@ TEST(Alert, ButtonsFromTheRightAnswerTheirTags)
     EXPECT_EQ(none->buttonAtIndex(0)->text(), "OK");
 }
 
+// An alert whose caller named no keys still answers Return with its first button (once a refusal alert could only be
+// answered by the mouse).
+TEST(Alert, ReturnAnswersTheFirstButtonUnlessToldOtherwise)
+{
+    auto alert = QKAlert::alertWithTitle("", "Refused", "Use another name.", QImage(), "OK", "Other");
+    whenUp(*alert, [&] { QTest::keyClick(alert->window(), Qt::Key_Return); });
+    EXPECT_EQ(alert->runModal(), 0);
+}
+
 TEST(Alert, CountdownShowsEachSecondAtFullWidth)
 {
     QKAlert alert("Restore", "Replace the document?", "", QImage(), { "OK", "Cancel" });
@@ -109,4 +121,84 @@ TEST(Alert, ReadableByAccessibilityAndLaidOutBeforeShowing)
     alert.setTitleForButton("", 0);
     EXPECT_FALSE(alert.buttonAtIndex(0)->isVisibleTo(alert.window()));
     EXPECT_EQ(alert.buttonAtIndex(1)->x() + alert.buttonAtIndex(1)->width(), right);
+}
+
+TEST(Alert, ReturnAndEscapeAnswerWithoutCallerKeys)
+{
+    // Each row: the titles, a key a caller chose for one button (index, key; -1 for none), and the tags that Return
+    // and Escape answer (-1: the key is swallowed and the alert stays up).
+    struct Case {
+        const char* name;
+        QStringList titles;
+        int chosenIndex;
+        const char* chosenKey;
+        int onReturn;
+        int onEscape;
+    };
+    const Case cases[] = {
+        { "first answers Return, Cancel Escape", { "Delete", "Cancel" }, -1, "", 0, 1 },
+        { "a Don't button answers Escape", { "Save", "Don't Save", "Other" }, -1, "", 0, 1 },
+        { "typographic apostrophe", { "Replace", QString::fromUtf8("Don\u2019t Replace") }, -1, "", 0, 1 },
+        { "no Cancel: Escape is swallowed", { "OK", "Open Folder" }, -1, "", 0, -1 },
+        { "a caller's cleared key keeps Return off", { "OK", "Cancel" }, 0, "", -1, 1 },
+        { "a caller's Return key wins", { "Quit", "Keep Working" }, 1, "\r", 1, -1 },
+        { "a caller's Escape key wins over Cancel", { "Cancel", "Add & Clear", "Add & Preserve" }, 1, "\033", 0, 1 },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QKAlert alert("Answer", "Statement", "Message", QImage(), row.titles);
+        if (row.chosenIndex >= 0)
+            alert.buttonAtIndex(row.chosenIndex)->setKeyEquivalent(QString::fromLatin1(row.chosenKey));
+        const std::pair<Qt::Key, int> keys[] = { { Qt::Key_Return, row.onReturn }, { Qt::Key_Escape, row.onEscape } };
+        for (const auto& [key, expected] : keys) {
+            // The tag the key pressed, as the alert hears it while it still runs; -1 for none.
+            struct Pressed : QKAlertDelegate {
+                int tag = -1;
+                std::optional<bool> alertShouldStopWithCode(QKAlert*, int code) override
+                {
+                    tag = code;
+                    return std::nullopt;
+                }
+            } pressed;
+            alert.setDelegate(&pressed);
+            int keyAnswer = -1;
+            whenUp(alert, [&, key = key] {
+                QTest::keyClick(alert.window(), key);
+                // A pressed button flashes before it answers.
+                QTest::qWaitFor([&] { return pressed.tag >= 0; }, 800);
+                keyAnswer = pressed.tag;
+                // A swallowed key leaves the alert up: the rightmost button ends it.
+                if (keyAnswer < 0)
+                    alert.buttonAtIndex(0)->click();
+            });
+            const int answer = alert.runModal();
+            alert.setDelegate(nullptr);
+            EXPECT_EQ(answer, keyAnswer < 0 ? 0 : keyAnswer);
+            EXPECT_EQ(keyAnswer, expected) << (key == Qt::Key_Return ? "Return" : "Escape");
+        }
+    }
+}
+
+TEST(Alert, LongMessageScrollsInsideAPanelThatFitsTheScreen)
+{
+    QString message;
+    for (int line = 1; line <= 400; ++line)
+        message += QStringLiteral("/home/me/Documents/Household %1.lwaccounts could not be read.\n").arg(line);
+    QKAlert alert("Missing", "Some documents could not be opened.", message, QImage(), { "OK", "Cancel" });
+    const QRect screen = alert.window()->screen()->availableGeometry();
+    whenUp(alert, [&] {
+        const QRect frame = alert.window()->frameGeometry();
+        EXPECT_LE(frame.height(), screen.height());
+        EXPECT_TRUE(screen.contains(alert.buttonAtIndex(0)->mapToGlobal(alert.buttonAtIndex(0)->rect().bottomRight())));
+        auto* scroll = qobject_cast<QAbstractScrollArea*>(alert.messageView()->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        // The last line is reachable.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QPoint lastLine = alert.messageView()->mapTo(scroll->viewport(), QPoint(0, alert.messageView()->height() - 2));
+        EXPECT_TRUE(scroll->viewport()->rect().contains(lastLine));
+        QTest::keyClick(alert.window(), Qt::Key_Return);
+    });
+    EXPECT_EQ(alert.runModal(), 0);
+    EXPECT_EQ(alert.message(), message);
 }

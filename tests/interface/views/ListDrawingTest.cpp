@@ -1,5 +1,6 @@
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMTableView.h"
+#include "support/ImagePixels.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -21,12 +22,6 @@ QImage rendered(QAbstractItemView& view, double ratio)
     image.fill(Qt::magenta);
     view.viewport()->render(&image);
     return image;
-}
-
-QColor at(const QImage& image, double x, double y)
-{
-    const double k = image.devicePixelRatio();
-    return QColor(image.pixel(int(x * k), int(y * k)));
 }
 
 bool near(const QColor& a, const QColor& b, int tolerance)
@@ -65,11 +60,13 @@ TEST(ListDrawing, TableSelectionStylesAndBands)
     for (double ratio : { 1.0, 2.0 }) {
         const QImage image = rendered(table, ratio);
         // Style 81: the gradient's end colours inside a 1-point outline.
-        EXPECT_TRUE(near(at(image, right, row.top() + 1), top, 12)) << ratio;
-        EXPECT_TRUE(near(at(image, right, row.bottom() - 1), bottom, 12)) << ratio;
-        EXPECT_TRUE(near(at(image, right, row.top()), VELMListViewSupport::selectionOutlineColor(true), 2)) << ratio;
-        EXPECT_TRUE(near(at(image, table.viewport()->width() - 1 + 0.25, row.center().y()),
-            VELMListViewSupport::selectionOutlineColor(true), 2)) << ratio;
+        EXPECT_TRUE(near(lwtest::pixelAt(image, right, row.top() + 1), top, 12)) << ratio;
+        EXPECT_TRUE(near(lwtest::pixelAt(image, right, row.bottom() - 1), bottom, 12)) << ratio;
+        EXPECT_TRUE(near(lwtest::pixelAt(image, right, row.top()), VELMListViewSupport::selectionOutlineColor(true), 2))
+            << ratio;
+        EXPECT_TRUE(near(lwtest::pixelAt(image, table.viewport()->width() - 1 + 0.25, row.center().y()),
+            VELMListViewSupport::selectionOutlineColor(true), 2))
+            << ratio;
     }
 
     // Inactive: flat grey 0.7 with its darker outline.
@@ -78,8 +75,11 @@ TEST(ListDrawing, TableSelectionStylesAndBands)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     for (double ratio : { 1.0, 2.0 }) {
         const QImage image = rendered(table, ratio);
-        EXPECT_TRUE(near(at(image, right, row.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1)) << ratio;
-        EXPECT_TRUE(near(at(image, right, row.top()), VELMListViewSupport::selectionOutlineColor(false), 2)) << ratio;
+        EXPECT_TRUE(near(lwtest::pixelAt(image, right, row.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1))
+            << ratio;
+        EXPECT_TRUE(
+            near(lwtest::pixelAt(image, right, row.top()), VELMListViewSupport::selectionOutlineColor(false), 2))
+            << ratio;
     }
 
     // A capsule leaves its corners to the row bands; alternating bands continue below the last row.
@@ -88,13 +88,14 @@ TEST(ListDrawing, TableSelectionStylesAndBands)
     table.setAlternatingRowBackgroundColors(QColor(250, 240, 200), QColor(200, 220, 250));
     for (double ratio : { 1.0, 2.0 }) {
         const QImage image = rendered(table, ratio);
-        EXPECT_EQ(at(image, 0, row.top()), QColor(200, 220, 250)) << "row 1 is an odd band";
-        EXPECT_TRUE(near(at(image, right - 40, row.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1));
+        EXPECT_EQ(lwtest::pixelAt(image, 0, row.top()), QColor(200, 220, 250)) << "row 1 is an odd band";
+        EXPECT_TRUE(near(lwtest::pixelAt(image, right - 40, row.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1));
         const QRect third = table.visualRect(model.index(2, 0));
-        EXPECT_EQ(at(image, right, third.center().y()), QColor(250, 240, 200));
+        EXPECT_EQ(lwtest::pixelAt(image, right, third.center().y()), QColor(250, 240, 200));
         const QRect last = table.visualRect(model.index(4, 0));
-        EXPECT_EQ(at(image, right, last.bottom() + 2), QColor(200, 220, 250)) << "bands go on past the last row";
-        EXPECT_EQ(at(image, right, last.bottom() + last.height() + 2), QColor(250, 240, 200));
+        EXPECT_EQ(lwtest::pixelAt(image, right, last.bottom() + 2), QColor(200, 220, 250))
+            << "bands go on past the last row";
+        EXPECT_EQ(lwtest::pixelAt(image, right, last.bottom() + last.height() + 2), QColor(250, 240, 200));
     }
 }
 
@@ -124,12 +125,58 @@ TEST(ListDrawing, OutlineSelectionFollowsIndentation)
     const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
     for (double ratio : { 1.0, 2.0 }) {
         const QImage image = rendered(outline, ratio);
-        const QColor inside = at(image, 34, row.center().y());
-        const QColor before = at(image, 30, row.center().y());
+        const QColor inside = lwtest::pixelAt(image, 34, row.center().y());
+        const QColor before = lwtest::pixelAt(image, 30, row.center().y());
         EXPECT_FALSE(near(before, top, 20) || near(before, bottom, 20)) << ratio;
-        EXPECT_TRUE(near(at(image, 32.25, row.center().y()), VELMListViewSupport::selectionOutlineColor(true), 2)) << ratio;
+        EXPECT_TRUE(
+            near(lwtest::pixelAt(image, 32.25, row.center().y()), VELMListViewSupport::selectionOutlineColor(true), 2))
+            << ratio;
         EXPECT_TRUE(near(inside, top, 40) || near(inside, bottom, 40)) << ratio;
     }
+}
+
+// A striped outline draws every selected row on the selection band, odd rows (whose stripe the rows draw themselves)
+// as well as even ones, active and inactive: the white text of a selected row never lies on the pale stripe.
+TEST(ListDrawing, StripedOutlineRowsKeepTheirSelectionBand)
+{
+    QStandardItemModel model;
+    fillDrawingRows(model, 5);
+    VELMOutlineView outline;
+    outline.setModel(&model);
+    outline.setRootIsDecorated(false);
+    outline.setUsesAlternatingRowBackgroundColors(true);
+    QPalette stripes = outline.palette();
+    stripes.setColor(QPalette::AlternateBase, QColor(235, 235, 235));
+    outline.setPalette(stripes);
+    outline.resize(300, 200);
+    QWidget other;
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outline));
+    outline.setFocus();
+    QItemSelection rows;
+    for (int r : { 1, 2 })
+        rows.select(model.index(r, 0), model.index(r, 1));
+    outline.selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
+    const int x = outline.viewport()->width() - 40;
+    const auto onBand = [&](const QImage& image, int row, bool active) {
+        const QColor colour = lwtest::pixelAt(image, x, outline.visualRect(model.index(row, 0)).center().y());
+        return active ? near(colour, top, 40) || near(colour, bottom, 40)
+                      : near(colour, QColor::fromRgbF(0.7f, 0.7f, 0.7f), 2);
+    };
+    for (double ratio : { 1.0, 2.0 }) {
+        const QImage image = rendered(outline, ratio);
+        EXPECT_TRUE(onBand(image, 1, true)) << "the odd row, at " << ratio;
+        EXPECT_TRUE(onBand(image, 2, true)) << "the even row, at " << ratio;
+        EXPECT_EQ(lwtest::pixelAt(image, x, outline.visualRect(model.index(3, 0)).center().y()), QColor(235, 235, 235))
+            << "an unselected odd row keeps its stripe";
+    }
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const QImage inactive = rendered(outline, 1.0);
+    EXPECT_TRUE(onBand(inactive, 1, false));
+    EXPECT_TRUE(onBand(inactive, 2, false));
 }
 
 TEST(ListDrawing, EmptyTextIsCentredOrNotDrawn)
@@ -143,7 +190,7 @@ TEST(ListDrawing, EmptyTextIsCentredOrNotDrawn)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     for (double ratio : { 1.0, 2.0 }) {
         const QImage image = rendered(table, ratio);
-        const QColor base = at(image, 2, 2);
+        const QColor base = lwtest::pixelAt(image, 2, 2);
         int left = -1, rightmost = -1, topmost = -1, lowest = -1;
         const double k = image.devicePixelRatio();
         for (int y = 0; y < image.height(); ++y) {
@@ -164,7 +211,7 @@ TEST(ListDrawing, EmptyTextIsCentredOrNotDrawn)
     // Taller than the visible area: nothing.
     table.setEmptyString(QString("A much longer explanation that wraps. ").repeated(30));
     const QImage image = rendered(table, 1.0);
-    const QColor base = at(image, 2, 2);
+    const QColor base = lwtest::pixelAt(image, 2, 2);
     bool drawn = false;
     for (int y = 0; y < image.height() && !drawn; ++y)
         for (int x = 0; x < image.width() && !drawn; ++x)
@@ -288,22 +335,23 @@ TEST(ListDrawing, DropHighlightsFollowTheDrag)
     // over the selection.
     dragOver(table, data.get(), row1.center(), false);
     QImage image = rendered(table, 1);
-    EXPECT_TRUE(near(at(image, 1, row1.center().y()), over(outline, 0.9, ground), 24));
+    EXPECT_TRUE(near(lwtest::pixelAt(image, 1, row1.center().y()), over(outline, 0.9, ground), 24));
     QColor faint = VELMListViewSupport::selectionActiveColor();
-    EXPECT_TRUE(near(at(image, middle, row1.center().y()), over(faint, 0.15, ground), 6));
+    EXPECT_TRUE(near(lwtest::pixelAt(image, middle, row1.center().y()), over(faint, 0.15, ground), 6));
     const QRect row0 = table.visualRect(model.index(0, 0));
     dragOver(table, data.get(), row0.center(), false);
     image = rendered(table, 1);
-    EXPECT_TRUE(near(at(image, 1, row0.center().y()), outline, 24));
+    EXPECT_TRUE(near(lwtest::pixelAt(image, 1, row0.center().y()), outline, 24));
 
     // Between rows 0 and 1: the line lies on the boundary, white around it; after the last row on its bottom edge.
     dragOver(table, data.get(), QPoint(middle, row1.top() + 1), false);
     image = rendered(table, 1);
-    EXPECT_TRUE(near(at(image, middle, row1.top()), outline, 30));
+    EXPECT_TRUE(near(lwtest::pixelAt(image, middle, row1.top()), outline, 30));
     dragOver(table, data.get(), QPoint(middle, row3.bottom() - 1), false);
     image = rendered(table, 1);
-    EXPECT_TRUE(near(at(image, middle, row3.bottom() - 1), outline, 30));
-    EXPECT_TRUE(near(at(image, table.viewport()->width() - 6, row3.top() + 4), ground, 2)) << "nothing on the row itself";
+    EXPECT_TRUE(near(lwtest::pixelAt(image, middle, row3.bottom() - 1), outline, 30));
+    EXPECT_TRUE(near(lwtest::pixelAt(image, table.viewport()->width() - 6, row3.top() + 4), ground, 2))
+        << "nothing on the row itself";
 
     // Leaving takes it away.
     QDragLeaveEvent left;
@@ -380,7 +428,7 @@ TEST(ListDrawing, ARowWithASelectedCellIsSelectedAndReadsPlainWhenInactive)
     const QRect added = table.visualRect(model.index(1, 2));
     const auto [top, bottom] = VELMListViewSupport::selectionGradientColors();
     QImage image = rendered(table, 1);
-    EXPECT_TRUE(near(at(image, added.right() - 4, added.top() + 1), top, 12));
+    EXPECT_TRUE(near(lwtest::pixelAt(image, added.right() - 4, added.top() + 1), top, 12));
     // Its text white like the rest of the row's.
     const auto brightest = [&image](const QRect& cell) {
         int value = 0;
@@ -399,7 +447,8 @@ TEST(ListDrawing, ARowWithASelectedCellIsSelectedAndReadsPlainWhenInactive)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     image = rendered(table, 1);
-    EXPECT_TRUE(near(at(image, added.right() - 4, added.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1));
+    EXPECT_TRUE(
+        near(lwtest::pixelAt(image, added.right() - 4, added.center().y()), QColor::fromRgbF(0.7f, 0.7f, 0.7f), 1));
     for (int column = 0; column < 3; ++column)
         EXPECT_LT(brightest(table.visualRect(model.index(1, column))), 200) << "column " << column;
 }

@@ -7,12 +7,38 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QLineEdit>
 #include <QTableWidget>
-#include <QTreeWidget>
+
+#include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTableViewDataSource.h"
+#include "support/KitPopUps.h"
 
 namespace {
 
 using lwtest::AccountsFixture;
+
+// The outline's open editor; editors closed earlier are hidden and linger until deleted.
+QLineEdit* openEditor(VELMOutlineView* outline)
+{
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* candidate : outline->viewport()->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            editor = candidate;
+    return editor;
+}
+
+// Types the text into the outline's open editor and presses Return, as a person finishing an edit does.
+void typeIntoOpenEditor(VELMOutlineView* outline, const QString& text)
+{
+    QLineEdit* editor = openEditor(outline);
+    ASSERT_NE(editor, nullptr) << "an editor is open";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The list takes the text once the editor has had the key.
+    QApplication::processEvents();
+}
 
 // Checking (in the document's currency) with entries, a split, a transfer to Savings, a schedule, a statement
 // balance and a starting balance; a second currency "XTS" worth twice the document's.
@@ -202,11 +228,11 @@ TEST_F(AccountSettingsTest, AllAccountsResolvedTotalFollowsTheRate)
 
     const auto reopened = reopenCopy();
     ASSERT_TRUE(reopened);
-    reopened->setOpeningState(1);
+    reopened->setOpeningState(LGROpeningState::Open);
     {
         LGRAccountsDocumentController other(reopened.get());
         EXPECT_DOUBLE_EQ(
-            other.accountCommands().allAccounts().balanceForMode(LGRAllAccountsRegister::ResolvedTotal), 125.0);
+            LGRAccountCommands::of(other).allAccounts().balanceForMode(LGRAllAccountsRegister::ResolvedTotal), 125.0);
         other.close();
     }
 
@@ -253,14 +279,20 @@ TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)
     controller->Account_Edit();
     ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
     LGRAccountListsTab* tab = sheet().Descriptions_Tab;
+    EXPECT_EQ(tab->Outline->model(), tab->dataSource());
+    sheet().modeControlAction(1);
+    ASSERT_TRUE(tab->isVisible());
     tab->Specific_Button->click();
     EXPECT_TRUE(tab->Outline->isEnabled());
     EXPECT_FALSE(tab->Change_Button->isEnabled()) << "a group heading is selected";
-    tab->Add();
-    tab->Outline->currentItem()->setText(0, QStringLiteral("Rent"));
-    tab->ImportFromAccount(savings.get());
-    tab->ImportFromAccount(savings.get());
+    EXPECT_FALSE(tab->Outline->model()->flags(tab->Outline->currentIndex()) & Qt::ItemIsEditable)
+        << "a group heading is never edited";
+    tab->Add_Button->click();
+    typeIntoOpenEditor(tab->Outline, QStringLiteral("Rent"));
+    EXPECT_TRUE(lwtest::chooseFromKitPopUp(tab->Import_Button, QStringLiteral("Savings")));
+    EXPECT_TRUE(lwtest::chooseFromKitPopUp(tab->Import_Button, QStringLiteral("Savings")));
     EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rent", "Water" }));
+    EXPECT_EQ(tab->Import_Button->text(), QStringLiteral("Import")) << "a pull-down keeps its title";
     savings->authenticate(std::nullopt);
     savings->setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
     savings->authenticate(std::nullopt);
@@ -279,8 +311,28 @@ TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)
 
     controller->Account_Edit();
     ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
-    tab->Add();
-    tab->Outline->currentItem()->setText(0, QStringLiteral("Dropped"));
+    sheet().modeControlAction(1);
+    tab = sheet().Descriptions_Tab;
+    EXPECT_FALSE(lwtest::chooseFromKitPopUp(tab->Import_Button, QStringLiteral("Savings"))) << "a locked account's item";
+    // Change edits the current text in place, and Return moves the editing down to the next text, as in every kit
+    // list; Escape ends it there.
+    tab->Change_Button->click();
+    typeIntoOpenEditor(tab->Outline, QStringLiteral("Rates"));
+    EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rates", "Water" }));
+    EXPECT_EQ(tab->Outline->currentIndex().data().toString(), QStringLiteral("Water"));
+    QLineEdit* next = openEditor(tab->Outline);
+    ASSERT_TRUE(next) << "the next text is being edited";
+    QTest::keyClick(next, Qt::Key_Escape);
+    QApplication::processEvents();
+    // Remove takes the current text out; the row below it, the second group's heading, becomes current, and Add
+    // there appends to that group.
+    tab->Remove_Button->click();
+    EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rates" }));
+    EXPECT_EQ(tab->Outline->currentIndex().data().toString(), QStringLiteral("Deposits"));
+    EXPECT_FALSE(tab->Remove_Button->isEnabled());
+    tab->Add_Button->click();
+    typeIntoOpenEditor(tab->Outline, QStringLiteral("Dropped"));
+    EXPECT_EQ(tab->groupTexts(1), (QStringList { "Dropped" }));
     tab->Some_Button->click();
     sheet().OK_Button->click();
     ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));

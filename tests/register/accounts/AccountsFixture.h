@@ -48,7 +48,8 @@ protected:
         errors->removeAllErrors();
     }
 
-    LGRAccountCommands& commands() { return controller->accountCommands(); }
+    void controllerMade(LGRAccountsDocumentController& made) override { LGRAccountCommands::of(made); }
+    LGRAccountCommands& commands() { return LGRAccountCommands::of(*controller); }
     LGRAccountSettingsSheet& sheet() { return *commands().settingsSheet(); }
 
     // Waits (bounded) until the condition holds.

@@ -104,7 +104,7 @@ TEST_F(AllAccountsRegisterTest, AnInPlaceReopenKeepsTheFilterAndTheSmartFolder)
         EXPECT_TRUE(std::any_of(document->accounts().cbegin(), document->accounts().cend(),
             [&](const auto& account) { return account.get() == entry->account(); }))
             << "entries of the reloaded model, not of the one that went";
-    EXPECT_EQ(document->openingState(), 1);
+    EXPECT_EQ(document->openingState(), LGROpeningState::Open);
 
     // A register that was not shown stays away: the reopen shows the reloaded current account.
     window.selectAccountAsking(document->accountWithName(QStringLiteral("Savings")));

@@ -2,6 +2,7 @@
 
 #include "register/LGRCategoryCollisions.h"
 #include "register/accounts/LGRDuplicateCategoriesWindow.h"
+#include "support/KitPopUps.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -50,13 +51,11 @@ TEST(DuplicateCategories, SetAllToLowerCaseThroughTheWindowAnswersEachRowsLowerC
     QStringList answer;
     QTimer::singleShot(0, &window, [&] {
         EXPECT_TRUE(window.isVisible());
-        QComboBox* action = window.actionButton();
-        const int lower = action->findData(13);
-        EXPECT_GT(lower, 0);
-        auto* items = qobject_cast<QStandardItemModel*>(action->model());
-        EXPECT_TRUE(items && !items->item(0)->isEnabled()) << "\"Set All to\" is the pop-up's title, not a choice";
-        Q_EMIT action->activated(lower);
-        EXPECT_EQ(action->currentIndex(), 0) << "the pop-up's title stays";
+        VELMPopUpButton* action = window.actionButton();
+        EXPECT_TRUE(action->pullsDown());
+        // The person clicks the pull-down and then the lower-case item in its menu.
+        EXPECT_TRUE(lwtest::chooseTagFromKitPopUp(action, 13));
+        EXPECT_EQ(action->text(), QStringLiteral("Set All to")) << "the pull-down's title stays";
         // The row pop-ups follow.
         auto* box = qobject_cast<QComboBox*>(window.tableView()->indexWidget(window.model()->index(2, 1)));
         EXPECT_TRUE(box && box->currentText() == "tv");

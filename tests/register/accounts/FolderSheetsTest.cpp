@@ -228,6 +228,10 @@ TEST_F(FolderSheetsTest, RemovedFolderEntriesStayGoneAfterMergingWithAnOlderCopy
     EXPECT_TRUE(checking->folders().isEmpty());
     EXPECT_EQ(checking->folder(), nullptr) << "the register shows the whole account again";
     EXPECT_EQ(window.entryOutlineViewController()->entries().size(), 1);
+    EXPECT_DOUBLE_EQ(checking->balance(), -5.0);
+    EXPECT_EQ(textIn(document->workingDatabasePath(), "SELECT balance FROM accounts WHERE name='Checking'"),
+        QStringLiteral("-5.0"))
+        << "the stored balance leaves the removed entries out too";
 
     // Merged both ways with the copy made before the removal, the entries stay removed.
     const QString removed = snapshot("removed.db");

@@ -227,7 +227,7 @@ TEST_F(OptionsSheetTest, RatesBasesAndCodesReachTheDocumentAndItsAccounts)
         // shown behind the sheet.
         showRegister(checking);
         controller->selectAllAccountsWithSubAccount(nullptr);
-        LGRAllAccountsRegister& all = controller->accountCommands().allAccounts();
+        LGRAllAccountsRegister& all = LGRAccountCommands::of(*controller).allAccounts();
         all.allAccounts_AccountBalance_PopUp(LGRAllAccountsRegister::ResolvedTotal);
         ASSERT_TRUE(all.allAccounts_AccountBalance_Field()->text().contains(QStringLiteral("150")));
         auto& options = openSheet();

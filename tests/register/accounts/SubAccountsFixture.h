@@ -3,15 +3,18 @@
 #include "../RegisterFixture.h"
 
 #include "foundation/QKErrorController.h"
+#include "register/accounts/LGRAccountCommands.h"
 
 #include <QFile>
 #include <QStringList>
 
 namespace lwtest {
 
-// The register fixture with the error window replaced by a record of what it would have shown.
+// The register fixture with the account commands and the error window replaced by a record of what it would have
+// shown.
 class SubAccountsFixture : public RegisterFixture {
 protected:
+    void controllerMade(LGRAccountsDocumentController& made) override { LGRAccountCommands::of(made); }
     void SetUp() override
     {
         shownErrors().clear();

@@ -1,4 +1,5 @@
 #include "app/prefs/LGRPreferences.h"
+#include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/QKAlert.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "register/schedules/LGRCustomScheduleEditor.h"
@@ -89,6 +90,33 @@ TEST(PatternEditor, MonthEditorClickedToTheLastWeekdayAndConfirmedWithReturn)
     EXPECT_EQ(schedule->customIntervalType(), 0);
     EXPECT_EQ(schedule->customIntervalQualifier(), 0x8000);
     EXPECT_EQ(schedule->customIntervalData(), 0x100);
+}
+
+// The week days are one matrix: Tab walks its cells with the focus ring, the space bar sets the ringed day.
+TEST(PatternEditor, WeekDaysAreChosenFromTheKeyboardInTheirMatrix)
+{
+    QVariantMap dictionary;
+    auto schedule = everyTwoMonths(dictionary);
+    schedule->setRepeatIntervalType(LGRRepeatInterval::EveryNWeeks);
+    LGRCustomSchedulePatterns::syncDictionaryToSchedule(dictionary, *schedule);
+    ASSERT_EQ(schedule->customIntervalData(), 1 << 1) << "Mondays, from the start date";
+
+    LGRCustomScheduleEditor* editor = LGRCustomScheduleEditor::sharedEditorForIntervalType(LGRRepeatInterval::EveryNWeeks);
+    whileRunning(editor, [editor] {
+        auto* matrix = qobject_cast<QKMatrix*>(editor->onDaysDaysGroup()->button(1)->parentWidget());
+        ASSERT_TRUE(matrix);
+        EXPECT_EQ(matrix->cellCount(), 7);
+        matrix->setFocus(Qt::TabFocusReason);
+        matrix->setKeyCell(matrix->cellAt(0));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(matrix, Qt::Key_Tab);
+        EXPECT_EQ(matrix->keyCell(), editor->onDaysDaysGroup()->button(8)) << "Wednesday";
+        QTest::keyClick(matrix, Qt::Key_Space);
+        EXPECT_TRUE(editor->onDaysDaysGroup()->button(8)->isChecked());
+        QTest::keyClick(editor, Qt::Key_Return);
+    });
+    ASSERT_TRUE(LGRCustomScheduleEditor::customizeSchedule(*schedule, dictionary, anchor()));
+    EXPECT_EQ(schedule->customIntervalData(), 2 | 8);
 }
 
 TEST(PatternEditor, AnOutsideClickCancelsAndGoesNowhereElse)

@@ -143,6 +143,28 @@ TEST_F(ScheduleSheetsTest, TypedMonthlyTransferIsStored)
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
 }
 
+// The scheduled debit sheet shows its start and until dates whole, whatever the month: the fields are as wide as the
+// widest date, not only as their first and last dates ("1 Jan 1900").
+TEST_F(ScheduleSheetsTest, DateFieldsShowTheWidestDateWhole)
+{
+    sheets->beginEditingSchedule(newDebitSchedule(), true);
+    LGRScheduleSheet* sheet = sheets->debitSheet;
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
+    for (VELMDatePicker* field : { sheet->controls->DatePicker->datePicker(), sheet->RepeatUntil_DatePicker->datePicker() }) {
+        const QFontMetrics metrics(field->font());
+        int widest = 0;
+        for (int month = 1; month <= 12; ++month)
+            widest = std::max(widest,
+                metrics.horizontalAdvance(field->locale().toString(QDate(2088, month, 28), field->displayFormat())));
+        // The text's room: the field less its frame and arrows.
+        EXPECT_GE(field->width(), widest + field->minimumSizeHint().width() - metrics.horizontalAdvance(
+                      field->locale().toString(field->minimumDate(), field->displayFormat())))
+            << field->width() << " for " << widest;
+    }
+    sheets->Schedule_DebitSheet_Cancel();
+    EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+}
+
 // Split lines adding up to +20.00 on the debit sheet refuse OK with the alert; the sheet stays, usable.
 TEST_F(ScheduleSheetsTest, DebitSplitAboveZeroIsRefused)
 {
@@ -325,8 +347,8 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
             } },
         { "the label pop-up: 13-point system font, first item",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
-                EXPECT_EQ(sheet.controls->Label_Button->font(), QKNSFontAdditions::systemFontOfSize(13));
-                EXPECT_EQ(sheet.controls->Label_Button->currentIndex(), 0);
+                EXPECT_EQ(sheet.controls->Label_Button->titleField().font(), QKNSFontAdditions::systemFontOfSize(13));
+                EXPECT_EQ(sheet.controls->Label_Button->selectedTag(), 0);
             } },
         { "the split table: grid lines and alternating rows in the user's colours",
             [&](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {

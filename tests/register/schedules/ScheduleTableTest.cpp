@@ -177,3 +177,20 @@ TEST_F(ScheduleTableTest, TheListTakesTheGridAndRowColoursOfThePreferencesAndFol
     shared->setEntryListsGridColor(oldGrid);
     shared->setAlternatingRowColors(oldRows);
 }
+
+// The amount column makes room for the largest figure it shows, and at least for "-$ 1,234,567.89".
+TEST_F(ScheduleTableTest, TheAmountColumnShowsItsLargestFigureWhole)
+{
+    addMonthlySchedule(*document, *checking, 20240415, -12345678.9, QStringLiteral("Mortgage"));
+    model.setSchedules(checking->schedules());
+    view.resize(500, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int column = LGRScheduleTableModel::columnOfIdentifier(QStringLiteral("amount"));
+    QFontMetrics metrics(view.font());
+    int widest = metrics.horizontalAdvance(QStringLiteral("-$ 1,234,567.89"));
+    for (int row = 0; row < model.rowCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(model.index(row, column).data().toString()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.columnWidth(column) >= widest + 8; }, 1000))
+        << view.columnWidth(column) << " for " << widest;
+}

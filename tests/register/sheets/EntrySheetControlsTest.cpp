@@ -90,7 +90,7 @@ TEST_F(SheetsTest, EntrySheetsControlsAreWiredOnBothSides)
         EXPECT_TRUE(sheet->DatePicker->showsDatePickerButton());
 
         // The label pop-up starts on its party item.
-        EXPECT_EQ(sheet->Label_Button->currentIndex(), 0);
+        EXPECT_EQ(sheet->Label_Button->selectedTag(), 0);
 
         // The split lines: grid lines in the user's grid colour and the user's alternating row colours.
         VELMTableView* table = sheet->Split_Table;

@@ -3,12 +3,14 @@
 #include "app/prefs/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "platform/LWUserDefaults.h"
+#include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccountEntryType.h"
+#include "support/KitPopUps.h"
 #include "model/LGRCategory.h"
 #include "register/sheets/LGRCurrencyExchangeHelper.h"
 #include "register/sheets/LGRSplitTableModel.h"
@@ -25,12 +27,6 @@
 using namespace sheetstest;
 
 namespace {
-
-void waitForSheet(LGREntrySheet* sheet)
-{
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    QTest::qWait(50);
-}
 
 void activate(QWidget* window)
 {
@@ -52,14 +48,19 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
     host.startNewEntry(true);
     LGREntrySheet* sheet = sheets->depositSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     // The date typed section by section in the field's own order, Tab moving on where a section does not.
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2026, 3, 16));
     EXPECT_EQ(sheet->DatePicker->dateValue(), QDate(2026, 3, 16));
+    // Tab goes on as the page reads: the type beside the date, then the amount below.
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field) << QApplication::focusWidget()->metaObject()->className();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ac"));
@@ -101,6 +102,103 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     EXPECT_FALSE(sheets->editEntry);
 }
 
+// Escape in the sheet's completing boxes: a box whose text changed takes it back and keeps the sheet; a box with
+// nothing to take back lets the key reach the sheet, which is cancelled and stores nothing.
+TEST_F(SheetsTest, EscapeInABoxRestoresItsTextOrCancelsTheSheet)
+{
+    addStoredEntry(checking, 40.0, QStringLiteral("Acme Corp"));
+    for (const char* boxName : { "From_Box", "Description_Box", "Category_Box" }) {
+        SCOPED_TRACE(boxName);
+        host.startNewEntry(true);
+        LGREntrySheet* sheet = sheets->depositSheet;
+        lwtest::waitForSheet(sheet);
+        activate(sheet);
+        sheet->Amount_Field->setText(QStringLiteral("5.00"));
+        auto* box = sheet->findChild<QKComboBoxCell*>(QString::fromLatin1(boxName));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 1000));
+        QTest::keyClicks(box, QStringLiteral("Zq"));
+        if (box->editorListIsShowing())
+            QTest::keyClick(box, Qt::Key_Escape); // an open list closes first
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(box->text(), QString()) << "the typed text is taken back";
+        EXPECT_TRUE(sheet->isVisible()) << "the sheet stays while a box had something to take back";
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000)) << "nothing left to take back";
+        EXPECT_EQ(host.stored.size(), 0);
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM entries WHERE amount=5"), 0);
+    }
+}
+
+// The split page comes back at the size the person left it with, and that size never holds the first page (or the
+// sheet) larger than its own controls need.
+TEST_F(SheetsTest, TheSplitPageTakesItsStoredSizeWithoutHoldingTheFirstPage)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const QSizeF kept = preferences->entrySplitSectionSize();
+    const QSize stored(560, 380);
+    preferences->setEntrySplitSectionSize(QSizeF(stored));
+    host.startNewEntry(true);
+    LGREntrySheet* sheet = sheets->depositSheet;
+    lwtest::waitForSheet(sheet);
+    activate(sheet);
+    EXPECT_LT(sheet->minimumSizeHint().height(), stored.height()) << "the first page keeps its own size";
+    QTest::keyClick(sheet, Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(sheet->TabView->currentIndex(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->Split_View->size() == stored; }, 2000))
+        << sheet->Split_View->width() << "x" << sheet->Split_View->height();
+    // Made smaller by the person: allowed, and kept for the next sheet.
+    const QSize smaller = sheet->size() - QSize(60, 40);
+    sheet->resize(smaller);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->size() == smaller; }, 2000));
+    const QSize left = sheet->Split_View->size();
+    QTest::keyClick(sheet, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(preferences->entrySplitSectionSize().toSize(), left);
+    sheets->DepositSheet_Cancel();
+    preferences->setEntrySplitSectionSize(kept);
+}
+
+// The first page walks, by Tab, through its controls as they are laid out: down the rows, left to right in each.
+TEST_F(SheetsTest, TabWalksTheFirstPageInTheOrderItIsLaidOut)
+{
+    for (const bool deposit : { true, false }) {
+        SCOPED_TRACE(deposit ? "deposit" : "debit");
+        host.startNewEntry(deposit);
+        LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
+        lwtest::waitForSheet(sheet);
+        activate(sheet);
+        // Tab walks the date's sections first; from the last one it leaves the field.
+        VELMDatePicker* date = sheet->DatePicker->datePicker();
+        date->setFocus();
+        date->setCurrentSectionIndex(date->sectionCount() - 1);
+        QList<QWidget*> walked;
+        for (int step = 0; step < 16; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !sheet->Main_Tab->isAncestorOf(focus) || walked.contains(focus))
+                break;
+            walked.append(focus);
+            keyTab(focus);
+        }
+        QStringList names;
+        for (QWidget* widget : walked)
+            names.append(widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                        : widget->objectName());
+        // Each control lies below the one before it, or on the same row to its right.
+        for (qsizetype i = 1; i < walked.size(); ++i) {
+            const QRect before(walked[i - 1]->mapTo(sheet, QPoint()), walked[i - 1]->size());
+            const QRect now(walked[i]->mapTo(sheet, QPoint()), walked[i]->size());
+            const bool sameRow = now.center().y() >= before.top() && now.center().y() <= before.bottom();
+            EXPECT_TRUE(sameRow ? now.left() > before.left() : now.top() >= before.bottom() - 2)
+                << names.join(" > ").toStdString() << " at " << i;
+        }
+        EXPECT_TRUE(walked.contains(sheet->Amount_Field)) << names.join(" > ").toStdString();
+        EXPECT_TRUE(walked.contains(sheet->Category_Box)) << names.join(" > ").toStdString();
+        deposit ? sheets->DepositSheet_Cancel() : sheets->DebitSheet_Cancel();
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+    }
+}
+
 // The debit sheet shows and takes amounts with the sign turned; a check type takes the account's next number, and the
 // last check number goes to the account that holds the entry, not to the one shown.
 TEST_F(SheetsTest, DebitSignAndCheckNumbers)
@@ -114,7 +212,7 @@ TEST_F(SheetsTest, DebitSignAndCheckNumbers)
 
     host.startNewEntry(false);
     LGREntrySheet* sheet = sheets->debitSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     host.current = savings; // the register shows another account meanwhile
     sheet->Amount_Field->setText(QStringLiteral("12.34"));
     int checkType = -1;
@@ -140,9 +238,15 @@ TEST_F(SheetsTest, DebitSignAndCheckNumbers)
     // A debit that is no check is stored with check number -1.
     host.current = checking;
     host.startNewEntry(false);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Amount_Field->setText(QStringLiteral("1.00"));
     EXPECT_FALSE(sheet->CheckNumber_Button->isChecked());
+    EXPECT_FALSE(sheet->CheckNumber_Field->isEnabled()) << "the number follows the check box";
+    QTest::mouseClick(sheet->CheckNumber_Button, Qt::LeftButton);
+    EXPECT_TRUE(sheet->CheckNumber_Field->isEnabled());
+    EXPECT_EQ(sheet->focusWidget(), sheet->CheckNumber_Field) << "the number is typed next";
+    QTest::mouseClick(sheet->CheckNumber_Button, Qt::LeftButton);
+    EXPECT_FALSE(sheet->CheckNumber_Field->isEnabled());
     ASSERT_TRUE(sheets->DebitSheet_OK());
     EXPECT_EQ(integer("SELECT checkNumber FROM entries" + entryWhere(*host.stored.last())), -1);
 }
@@ -153,7 +257,7 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
 {
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     ASSERT_TRUE(sheets->editEntryDictionary->linked);
     const int savingsItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Savings"));
     ASSERT_GT(savingsItem, 0);
@@ -180,7 +284,7 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
 
     // To the euro account: the old partner goes (with its tombstone), a new one is made at the exchanged amount.
     sheets->beginEditingEntry(entry, false);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
     sheet->Account_Accounts_Button->setCurrentIndex(euroItem);
     Q_EMIT sheet->Account_Accounts_Button->activated(euroItem);
@@ -220,8 +324,12 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
     // Back to a party: the partner and its row go; the entry keeps its own amount as the exchanged one.
     const UIID secondPartner = partner->idee();
     sheets->beginEditingEntry(entry, false);
-    waitForSheet(sheet);
-    sheets->Label_Button(*sheet, 0);
+    lwtest::waitForSheet(sheet);
+    // The person picks the party item of the embossed label's menu.
+    EXPECT_EQ(sheet->Label_Button->title(), sheet->Label_Button->itemWithTag(1)->text());
+    EXPECT_TRUE(lwtest::chooseTagFromKitPopUp(sheet->Label_Button, 0));
+    EXPECT_EQ(sheet->Label_Button->title(), sheet->Label_Button->itemWithTag(0)->text());
+    EXPECT_TRUE(sheet->Party_Box->isVisible());
     sheet->Party_Box->setText(QStringLiteral("Bank"));
     ASSERT_TRUE(sheets->DebitSheet_OK());
     EXPECT_FALSE(entry->isLinked());
@@ -242,7 +350,7 @@ TEST_F(SheetsTest, TransferWithoutAnotherAccountIsRefused)
 {
     LGREntrySheet* sheet = sheets->depositSheet;
     sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheets->editEntryDictionary->linkedAccount = checking;
     sheet->Amount_Field->setText(QStringLiteral("5.00"));
     answerNextAlert(QStringLiteral("OK"));
@@ -262,7 +370,7 @@ TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
         SCOPED_TRACE(automaticDecimals);
         LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([automaticDecimals] { return automaticDecimals; });
         sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         activate(sheet->window());
         const int euroItem = sheet->Account_Accounts_Button->findText(QStringLiteral("Euro Account"));
         ASSERT_GT(euroItem, 0);
@@ -317,7 +425,7 @@ TEST_F(SheetsTest, FailedWriteKeepsRowsMemoryAndSheet)
     auto entry = addStoredEntry(checking, -20.0, QStringLiteral("Grocer"));
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(entry, false, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Amount_Field->setText(QStringLiteral("30.00"));
     {
         lwtest::TemporaryTriggerOnOpenedConnections refuse(QStringLiteral(
@@ -400,7 +508,7 @@ TEST_F(SheetsTest, SplitAmountsAreCheckedAndATotalBelowZeroIsRefused)
 {
     LGREntrySheet* sheet = sheets->depositSheet;
     host.startNewEntry(true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Mode_Control->selectSegmentWithTag(1);
     sheets->depositSheet_Mode_Control();
     sheets->Split_AddLineItem(*sheet);
@@ -442,7 +550,7 @@ TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
 {
     LGREntrySheet* sheet = sheets->debitSheet;
     sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheets->Split_AddLineItem(*sheet);
     auto* model = sheets->splitModel(*sheet);
     ASSERT_TRUE(model->setData(model->index(0, model->columnOfIdentifier("amount")), QStringLiteral("8")));
@@ -453,7 +561,7 @@ TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
     partner->setReconciled(true);
 
     sheets->beginEditingEntry(entry, false, 0);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     EXPECT_EQ(sheet->TabView->currentIndex(), 1) << "opened from a split line";
     model = sheets->splitModel(*sheet);
     const int amountColumn = model->columnOfIdentifier("amount");
@@ -461,7 +569,9 @@ TEST_F(SheetsTest, ReconciledPartnerLocksSplitAmounts)
     EXPECT_FALSE(model->setData(model->index(0, amountColumn), QStringLiteral("9")));
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -8.0);
     EXPECT_FALSE(sheet->Split_AddLineItem_Button->isEnabled());
-    EXPECT_FALSE(sheet->Label_Button->isEnabled());
+    EXPECT_FALSE(sheet->Label_Button->isButtonEnabled());
+    EXPECT_FALSE(lwtest::chooseTagFromKitPopUp(sheet->Label_Button, 0)) << "a disabled label shows no menu";
+    EXPECT_TRUE(sheets->editEntryDictionary->linked);
     EXPECT_TRUE(sheet->Split_Table->isEditableAtColumnRow(model->columnOfIdentifier("description"), 0));
     sheets->DebitSheet_Cancel();
 }
@@ -501,7 +611,7 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
 {
     LGREntrySheet* debitSheet = sheets->debitSheet;
     host.startNewEntry(false);
-    waitForSheet(debitSheet);
+    lwtest::waitForSheet(debitSheet);
     auto* debitModel = sheets->splitModel(*debitSheet);
     for (const char* typed : { "20", "5" }) {
         sheets->Split_AddLineItem(*debitSheet);
@@ -517,7 +627,7 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
 
     LGREntrySheet* depositSheet = sheets->depositSheet;
     host.startNewEntry(true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     sheets->pasteSplitLinesFrom(*depositSheet, &copied);
     ASSERT_EQ(sheets->editEntryDictionary->splitLineItems.size(), 2);
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -20.0);
@@ -555,17 +665,17 @@ TEST_F(SheetsTest, SplitLinesCopiedAndPastedAreChecked)
     onClipboard->setData(LGREntrySheetsController::splitLineItemDataType, copied.data(LGREntrySheetsController::splitLineItemDataType));
     QApplication::clipboard()->setMimeData(onClipboard);
     sheets->beginEditingEntry(host.newEntry(true), true, -1, QString(), true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     depositSheet->Amount_Field->setText(QStringLiteral("9.00"));
     ASSERT_TRUE(sheets->DepositSheet_OK());
     sheets->beginEditingEntry(host.stored.last(), false);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     EXPECT_FALSE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
     host.startNewEntry(true);
-    waitForSheet(depositSheet);
+    lwtest::waitForSheet(depositSheet);
     activate(depositSheet);
     EXPECT_TRUE(sheets->canPasteSplitLines(*depositSheet));
     sheets->DepositSheet_Cancel();
@@ -582,7 +692,7 @@ TEST_F(SheetsTest, ReplaceOfferSpreadsTheTypedSpelling)
     LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
     host.startNewEntry(true);
     LGREntrySheet* sheet = sheets->depositSheet;
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Party_Box->setFocus();
     QTest::keyClicks(sheet->Party_Box, QStringLiteral("Acme Corp"));
     sheet->Party_Box->setSelection(0, 0);
@@ -619,7 +729,7 @@ TEST_F(SheetsTest, CategoryFromThePayer)
              Case { Qt::Key_Tab, "Gifts", "Gifts" } }) {
         host.startNewEntry(true);
         LGREntrySheet* sheet = sheets->depositSheet;
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         sheet->Amount_Field->setText(QStringLiteral("1.00"));
         sheet->Category_Box->setText(QString::fromLatin1(c.category));
         sheet->Party_Box->setFocus();
@@ -644,7 +754,7 @@ TEST_F(SheetsTest, DoubleClickBelowTheLinesAddsOne)
         entry->setReconciled(reconciled);
         sheets->beginEditingEntry(entry, false, -1, QStringLiteral("notes"));
         LGREntrySheet* sheet = sheets->debitSheet;
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         EXPECT_EQ(sheet->TabView->currentIndex(), 2) << "opened from the notes column";
         sheet->Mode_Control->selectSegmentWithTag(1);
         sheets->debitSheet_Mode_Control();

@@ -18,12 +18,6 @@ using namespace sheetstest;
 
 namespace {
 
-void waitForSheet(LGREntrySheet* sheet)
-{
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    QTest::qWait(50);
-}
-
 // Each character as its own key, as a keyboard sends it (also those no ASCII key gives, such as 年).
 void typeKeys(QWidget* widget, const QString& text)
 {
@@ -72,7 +66,7 @@ TEST_F(SheetsTest, DatesTypedAsShownAreStored)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.format + " typed " + c.typed);
         host.startNewEntry(true);
-        waitForSheet(sheet);
+        lwtest::waitForSheet(sheet);
         VELMDatePicker* picker = sheet->DatePicker->datePicker();
         picker->setLocale(QLocale(QString::fromLatin1(c.locale)));
         picker->setDisplayFormat(QString::fromUtf8(c.format));
@@ -97,7 +91,7 @@ TEST_F(SheetsTest, CalculationsInAmountsAreWorkedOut)
 
     // Typed and OK by Return, straight from the amount field.
     host.startNewEntry(true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Amount_Field->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(sheet->Amount_Field, QStringLiteral("=12.50*3+4"));
     QTest::keyClick(sheet->Amount_Field, Qt::Key_Tab);
@@ -112,7 +106,7 @@ TEST_F(SheetsTest, CalculationsInAmountsAreWorkedOut)
     // One that cannot be worked out: OK refuses, an alert names it, and nothing is stored.
     const int64_t before = integer("SELECT COUNT(*) FROM entries");
     host.startNewEntry(true);
-    waitForSheet(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Amount_Field->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(sheet->Amount_Field, QStringLiteral("=2+"));
     alertStatements.clear();

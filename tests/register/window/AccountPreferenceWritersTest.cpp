@@ -9,7 +9,10 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterEntrySheets.h"
+#include "register/window/LGRRegisterWindow.h"
 #include "register/schedules/LGRScheduleReminderSheet.h"
+#include "register/schedules/LGRScheduleTableModel.h"
+#include "register/schedules/LGRScheduleTableView.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "support/SheetInput.h"
@@ -86,6 +89,22 @@ protected:
             QStringLiteral("amount"));
     }
 
+    // The schedules table sorted by its amount column, by two clicks on the column's header (the second reverses the
+    // order), and the entries shown again.
+    void sortSchedulesByAmount()
+    {
+        register_()->accountModeControlSelected(2);
+        QHeaderView* header = window->scheduleTable()->horizontalHeader();
+        const int column = LGRScheduleTableModel::columnOfIdentifier(QStringLiteral("amount"));
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        ASSERT_EQ(header->sortIndicatorSection(), column);
+        const Qt::SortOrder first = header->sortIndicatorOrder();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        EXPECT_NE(header->sortIndicatorOrder(), first) << "a second click reverses the order";
+        register_()->accountModeControlSelected(0);
+    }
+
     // The reminder sheet opened from the drawer's badge, "Remind me again: Never" chosen from the keyboard, Later.
     void remindNever()
     {
@@ -142,6 +161,11 @@ TEST_F(AccountPreferenceWriters, EachWritersValuesSurviveTheOthersAndReopening)
         [this] {
             EXPECT_EQ(checkingRecord().selectedColumnIdentifierForTableIdentifier("entry"), QStringLiteral("amount"));
         } };
+    const Writer scheduleSort { "schedules sorted by amount",
+        [this] { sortSchedulesByAmount(); },
+        [this] {
+            EXPECT_EQ(checkingRecord().selectedColumnIdentifierForTableIdentifier("schedule"), QStringLiteral("amount"));
+        } };
     const Writer never { "reminder set to Never",
         [this] { remindNever(); },
         [this] { EXPECT_EQ(checkingRecord().scheduleReminderIntervalStyle(), 100); } };
@@ -161,6 +185,10 @@ TEST_F(AccountPreferenceWriters, EachWritersValuesSurviveTheOthersAndReopening)
         { check, allAccounts },
         { never, allAccounts },
         { check, saved },
+        { scheduleSort, check },
+        { check, scheduleSort },
+        { scheduleSort, switched },
+        { sort, scheduleSort },
     };
     int run = 0;
     for (const auto& [first, second] : orders) {

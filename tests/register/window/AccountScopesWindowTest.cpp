@@ -48,8 +48,8 @@ TEST_F(AccountScopes, HidingTheCurrentAccountMakesTheFirstListedOneCurrent)
     const QString package = makeFixture("Hide", scopeAccounts, "Savings");
     ASSERT_TRUE(openWindow(package));
     ASSERT_EQ(register_()->currentAccount(), account("Savings"));
-    register_()->accountCommands().Account_Edit();
-    LGRAccountSettingsSheet* sheet = register_()->accountCommands().settingsSheet();
+    LGRAccountCommands::of(*register_()).Account_Edit();
+    LGRAccountSettingsSheet* sheet = LGRAccountCommands::of(*register_()).settingsSheet();
     ASSERT_TRUE(sheet && QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
     ASSERT_TRUE(sheet->ShowAccount_Button->isChecked());
     QTest::mouseClick(sheet->ShowAccount_Button, Qt::LeftButton);

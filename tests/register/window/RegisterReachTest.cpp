@@ -194,9 +194,9 @@ TEST_F(RegisterReach, ResolvingKeepsTheSelectionAndTheResolvedColumnTogglesByCli
     EXPECT_EQ(workingNumber("SELECT count(*) FROM entries WHERE entryFlags & 256"), 3);
 }
 
-// The first field of an entry sheet is the one the preferences choose, or the one of the column double-clicked.
-// Disabled: the sheet still takes the focus back to its date field after the first field is chosen (open item).
-TEST_F(RegisterReach, DISABLED_EntrySheetsOpenInTheFieldTheyAreAskedFor)
+// The first field of an entry sheet is the one the preferences choose, or the one of the column double-clicked (once
+// the sheet took the focus back to its date field after the first field was chosen).
+TEST_F(RegisterReach, EntrySheetsOpenInTheFieldTheyAreAskedFor)
 {
     ASSERT_TRUE(openWindow(makeFixture("Fields", reachAccounts, "Checking")));
     LGREntrySheetsController* sheets = registerWindow()->entrySheets()->sheets();
@@ -223,7 +223,10 @@ TEST_F(RegisterReach, DISABLED_EntrySheetsOpenInTheFieldTheyAreAskedFor)
     LGRAccountEntryOutlineViewController* list = register_()->entryOutlineViewController();
     const auto grocer = list->entries().at(1);
     ASSERT_TRUE(grocer->isDebit());
-    QTest::mouseDClick(list->outlineView()->viewport(), Qt::LeftButton, {}, cellCentre(list, 1, "description"));
+    // A double-click as the mouse gives it: a click, then the second press as a double-click.
+    const QPoint description = cellCentre(list, 1, "description");
+    QTest::mouseClick(list->outlineView()->viewport(), Qt::LeftButton, {}, description);
+    QTest::mouseDClick(list->outlineView()->viewport(), Qt::LeftButton, {}, description);
     ASSERT_TRUE(QTest::qWaitFor([sheets] { return sheets->debitSheet->isVisible(); }, 3000));
     EXPECT_TRUE(focusIn(sheets->debitSheet->Description_Box)) << "the double-clicked column's field";
     cancel(sheets->debitSheet);

@@ -70,7 +70,7 @@ protected:
         const QString package = makePackage(name);
         LGRAccountsDocument made;
         EXPECT_EQ(made.readFromURL(package), 1);
-        made.setOpeningState(1);
+        made.setOpeningState(LGROpeningState::Open);
         for (const FixtureAccount& shape : accounts) {
             auto account = std::make_shared<LGRAccount>();
             account->setName(shape.name);

@@ -3,6 +3,7 @@
 #include "RegisterWindowFixture.h"
 
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "platform/LWNotificationCenter.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKDrawer.h"
@@ -21,8 +22,10 @@
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
 #include "support/ImagePixels.h"
+#include "support/KitPopUps.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
@@ -201,6 +204,107 @@ TEST_F(RegisterWindowTest, AccountsListTextFollowsTheBaselineAdjustment)
     EXPECT_EQ(low - high, 10);
 }
 
+// Each account's picture sits in the 40 x 20 box at the left of its name, centred in the row; a locked account shows
+// the lock image in place of its balance, and shows its amount again once unlocked.
+TEST_F(RegisterWindowTest, AccountsListShowsPicturesAndTheLockOfALockedAccount)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Pictures", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    QImage square(32, 32, QImage::Format_ARGB32_Premultiplied);
+    square.fill(QColor(255, 0, 0));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        square.save(&buffer, "PNG");
+    }
+    account("Card")->setIcon(png);
+    account("Card")->setAuthenticated(false);
+    register_->AccountsList_Redraw();
+    VELMOutlineView* drawer = register_->accountsDrawer_Accounts_Outline();
+    QApplication::processEvents();
+
+    // The second row, Card: the picture (the icon matted into 40 x 20) fitted into its box and drawn nowhere else.
+    const QRect name = drawer->visualRect(drawer->model()->index(1, 0));
+    const QImage shot = drawer->viewport()->grab().toImage();
+    const double k = shot.devicePixelRatio();
+    const auto at = [&](int x, int y) { return shot.pixelColor(int(x * k), int(y * k)); };
+    const int middle = name.top() + name.height() / 2;
+    EXPECT_EQ(at(name.left() + 2 + 20, middle), QColor(255, 0, 0)) << "the box's centre";
+    EXPECT_NE(at(name.left() + 1, middle), QColor(255, 0, 0)) << "the box starts 2 points in";
+    const QRect pastBox(name.left() + 44, name.top(), name.width() - 44, name.height());
+    EXPECT_EQ(lwtest::pixelsOfColour(shot.copy(QRect(pastBox.topLeft() * k, pastBox.size() * k)), QColor(255, 0, 0)), 0)
+        << "the picture is drawn once, in its box only";
+
+    // The lock: the cell's text is a space, the image drawn right-aligned after it.
+    const QModelIndex balance = drawer->model()->index(1, 1);
+    EXPECT_EQ(balance.data().toString(), QStringLiteral(" "));
+    const QRect cell = drawer->visualRect(balance);
+    const QImage lock = shot.copy(QRect(cell.topLeft() * k, cell.size() * k));
+    int dark = 0;
+    for (int y = 0; y < lock.height(); ++y)
+        for (int x = lock.width() / 2; x < lock.width(); ++x)
+            dark += qGray(lock.pixel(x, y)) < 110 ? 1 : 0;
+    EXPECT_GT(dark, 10) << "the lock shows at the cell's right";
+    EXPECT_EQ(LGRAccountsListDelegate::lockBaselineOffset(18, QImage(9, 12, QImage::Format_ARGB32)), QPointF(0, -2));
+
+    account("Card")->setAuthenticated(true);
+    register_->AccountsList_Redraw();
+    EXPECT_TRUE(drawer->model()->index(1, 1).data().toString().contains(QStringLiteral("75.00")));
+}
+
+// The balance chooser is the embossed pop-up: as tall as its title, its menu choosing the figure shown below the
+// entries and the title following the choice.
+TEST_F(RegisterWindowTest, TheBalanceChooserIsAnEmbossedPopUpChosenFromItsMenu)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Chooser", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    LGRAccountsDocumentController* register_ = window->controller();
+    VELMChiseledTextPopUpButton* chooser = register_->accountBalance_PopUp();
+    EXPECT_EQ(chooser->title(), QStringLiteral("Balance"));
+    EXPECT_EQ(chooser->height(), chooser->titleField().sizeHint().height() + 4);
+    EXPECT_TRUE(lwtest::chooseTagFromKitPopUp(chooser, 1));
+    EXPECT_EQ(register_->accountBalanceMode(), 1);
+    EXPECT_EQ(chooser->title(), QStringLiteral("Today's Balance"));
+    EXPECT_TRUE(chooser->itemWithTag(1)->isChecked());
+    EXPECT_FALSE(chooser->itemWithTag(0)->isChecked());
+}
+
+// Closing saves the document; meanwhile the floating panel says so, a child window centred over the register window.
+TEST_F(RegisterWindowTest, ClosingShowsTheFloatingSavingPanelOverTheWindow)
+{
+    ASSERT_TRUE(openWindow(makeFixture("Closing", accounts, "Checking")));
+    QWidget* frame = controller->documentController().window();
+    ASSERT_TRUE(frame);
+    struct Watch : QObject {
+        bool shown = false;
+        QString message;
+        QPoint centre;
+        bool childWindow = false;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && object->objectName() == QStringLiteral("savingIndicator")) {
+                auto* panel = static_cast<QWidget*>(object);
+                shown = true;
+                centre = panel->frameGeometry().center();
+                childWindow = panel->isWindow() && panel->parentWidget();
+                if (auto* label = panel->findChild<QLabel*>())
+                    message = label->text();
+            }
+            return false;
+        }
+    } watch;
+    const QPoint windowCentre = frame->frameGeometry().center();
+    qApp->installEventFilter(&watch);
+    frame->close();
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(watch.message, QStringLiteral("Saving Document"));
+    EXPECT_TRUE(watch.childWindow) << "it floats over its window";
+    EXPECT_LE((watch.centre - windowCentre).manhattanLength(), 2);
+}
+
 // The colour of the backdrop's middle as drawn on screen.
 QColor backdropColour(QWidget* scoop)
 {
@@ -247,7 +351,7 @@ TEST_F(RegisterWindowTest, TheBalanceBackdropTakesTheColourOfTheFigure)
     register_->AccountBalance_Field_Update();
     EXPECT_PRED1(red, backdropColour(scoop));
 
-    LGRAllAccountsRegister& all = register_->accountCommands().allAccounts();
+    LGRAllAccountsRegister& all = LGRAccountCommands::of(*register_).allAccounts();
     all.allAccounts_Enter();
     LGRBalanceScoop* allScoop = LGRBalanceScoop::of(all.allAccounts_AccountBalance_Field());
     ASSERT_TRUE(allScoop);

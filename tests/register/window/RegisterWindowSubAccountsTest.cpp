@@ -131,7 +131,7 @@ TEST_F(RegisterWindowSubAccounts, DrawerButtonsFollowTheAccountShown)
     ASSERT_EQ(register_()->currentAccount(), account("Savings"));
     ASSERT_TRUE(edit->isEnabled());
     QTest::mouseClick(edit, Qt::LeftButton);
-    LGRAccountSettingsSheet* sheet = register_()->accountCommands().settingsSheet();
+    LGRAccountSettingsSheet* sheet = LGRAccountCommands::of(*register_()).settingsSheet();
     ASSERT_TRUE(sheet && QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
     EXPECT_EQ(sheet->Name_Field->text(), QStringLiteral("Savings"));
     QTest::mouseClick(sheet->Cancel_Button, Qt::LeftButton);

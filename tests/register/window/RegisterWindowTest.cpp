@@ -40,12 +40,12 @@ TEST_F(RegisterWindowTest, AHiddenCurrentAccountOpensListedAndSelectedWithTheDra
     LGRRegisterWindow* window = registerWindow();
     ASSERT_TRUE(window);
     // The window is up, the register not yet filled: nothing in the menus can act meanwhile.
-    EXPECT_EQ(document()->openingState(), 0);
+    EXPECT_EQ(document()->openingState(), LGROpeningState::Opening);
     EXPECT_FALSE(window->validateCommand("depositEntry_MenuItem").value());
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->controller()->postLoadDone(); }, 3000));
 
     LGRAccountsDocumentController* register_ = window->controller();
-    EXPECT_EQ(document()->openingState(), 1);
+    EXPECT_EQ(document()->openingState(), LGROpeningState::Open);
     EXPECT_TRUE(register_->showHiddenAccounts());
     ASSERT_TRUE(register_->currentAccount());
     EXPECT_EQ(register_->currentAccount()->name(), QStringLiteral("Savings"));
@@ -80,7 +80,7 @@ TEST_F(RegisterWindowTest, ALockedAccountChosenInTheDrawerAsksForItsPassword)
     ASSERT_GE(row, 0);
     QTest::mouseClick(drawer->viewport(), Qt::LeftButton, {},
         drawer->visualRect(register_->accountsListModel()->index(row, 0)).center());
-    LGRAccountAuthenticationSheet* prompt = register_->accountCommands().authenticationSheet();
+    LGRAccountAuthenticationSheet* prompt = LGRAccountCommands::of(*register_).authenticationSheet();
     ASSERT_TRUE(QTest::qWaitFor([prompt] { return prompt->isVisible(); }, 3000));
     EXPECT_EQ(register_->currentAccount()->name(), QStringLiteral("Checking"));
     prompt->Cancel_Button->click();
@@ -120,6 +120,31 @@ TEST_F(RegisterWindowTest, ALockedDocumentShowsNothingUntilItsPasswordIsGiven)
         EXPECT_EQ(window->controller()->accountsListModel()->rowCount(), 2);
         EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
     }
+}
+
+// A window the user maximised while the document was locked stays maximised when unlocking opens the accounts
+// drawer: the drawer takes its room inside the window.
+TEST_F(RegisterWindowTest, UnlockingKeepsTheMaximisedWindow)
+{
+    const QString package = makeFixture("Maximised", twoAccounts, "Checking", "secret");
+    LGRPreferences::sharedPreferences()->setShowAccountsDrawer(true);
+    ASSERT_TRUE(documentController().openDocumentAtPath(package));
+    LGRRegisterWindow* window = registerWindow();
+    ASSERT_TRUE(window);
+    LGRDocumentLock* lock = window->documentLock();
+    ASSERT_TRUE(QTest::qWaitFor([lock] { return lock->sheetIsOpen(); }, 3000));
+    QMainWindow* shown = window->controller()->window();
+    shown->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->isMaximized(); }, 2000));
+    QTest::keyClicks(lock->authenticationSheet_Password_Field(), QStringLiteral("secret"));
+    QTest::keyClick(lock->authenticationSheet_Password_Field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->controller()->postLoadDone(); }, 3000));
+    EXPECT_TRUE(window->controller()->accountsDrawerIsOpen());
+    settle(80);
+    EXPECT_TRUE(shown->isMaximized());
+    // The document window serves the next tests too.
+    shown->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([shown] { return !shown->isMaximized(); }, 2000));
 }
 
 // Closing the window shows the launch window a moment later, or quits when the preference says so; the frame the
@@ -203,9 +228,9 @@ TEST_F(RegisterWindowMenus, ItemsFollowTheWindowsState)
             "depositEntry_MenuItem", false, "" },
         { "no account: no scheduled entries", [register_] { register_->Account_Deselect(); }, "scheduleMenu",
             "schedule_ScheduledEntries_MenuItem", false, "" },
-        { "reopening after a sync", [this] { document()->setOpeningState(2); }, "file_Menu", "sync_MenuItem", false,
+        { "reopening after a sync", [this] { document()->setOpeningState(LGROpeningState::Reloading); }, "file_Menu", "sync_MenuItem", false,
             "" },
-        { "reopening after a sync", [this] { document()->setOpeningState(2); }, "windowMenu",
+        { "reopening after a sync", [this] { document()->setOpeningState(LGROpeningState::Reloading); }, "windowMenu",
             "toggleAccountsDrawer_MenuItem", false, "" },
         // Reconciling needs the resolved balance to meet the statement to the cent.
         { "reconcile at a difference of 0.00", [this] { resolveCheckingAgainst(70.0); }, "account_Menu",
@@ -223,7 +248,7 @@ TEST_F(RegisterWindowMenus, ItemsFollowTheWindowsState)
         SCOPED_TRACE(c.what);
         register_->accountModeControlSelected(0);
         register_->selectAccount(account("Checking"));
-        document()->setOpeningState(1);
+        document()->setOpeningState(LGROpeningState::Open);
         register_->entryOutlineViewController()->selectEntries({ register_->entryOutlineViewController()->entries().first() });
         if (c.state)
             c.state();
@@ -236,7 +261,7 @@ TEST_F(RegisterWindowMenus, ItemsFollowTheWindowsState)
         }
         Q_EMIT menu->aboutToHide();
     }
-    document()->setOpeningState(1);
+    document()->setOpeningState(LGROpeningState::Open);
 }
 
 // Ctrl+"+" is the hidden key of a new deposit: without a current account it does nothing at all; with one, a deposit
@@ -268,8 +293,12 @@ TEST_F(RegisterWindowTest, KeyboardOnlyDepositThroughTheHiddenKey)
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2024, 3, 18));
     keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
+    keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
+    keyTab();
+    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Em"));

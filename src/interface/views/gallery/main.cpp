@@ -79,6 +79,15 @@ void alertGallery()
     countdown.layoutSubviews();
     shoot(countdown.window(), "alert-countdown");
     countdown.window()->hide();
+
+    // A message longer than the screen scrolls inside the panel; the buttons stay on screen.
+    QString lines;
+    for (int line = 1; line <= 200; ++line)
+        lines += QStringLiteral("Household %1.lwaccounts could not be read from the backup folder.\n").arg(line);
+    QKAlert tall("Backups", "Some backups could not be read.", lines, QImage(), { "OK", "Cancel" });
+    tall.layoutSubviews();
+    shoot(tall.window(), "alert-long-message");
+    tall.window()->hide();
 }
 
 void progressGallery()

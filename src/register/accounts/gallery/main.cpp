@@ -91,7 +91,7 @@ int main(int argc, char** argv)
             ++gallery::failures();
             return;
         }
-        document.setOpeningState(1);
+        document.setOpeningState(LGROpeningState::Open);
         auto checking = makeAccount(document, QStringLiteral("Checking"), document.currency(), 250.0);
         auto savings = makeAccount(document, QStringLiteral("Savings"), document.currency(), 1000.0);
         auto eur = document.currencyWithCode(QStringLiteral("EUR"));
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         window.window()->resize(900, 560);
         window.window()->show();
         window.selectAccount(checking);
-        LGRAccountCommands& commands = window.accountCommands();
+        LGRAccountCommands& commands = LGRAccountCommands::of(window);
 
         // The settings sheet on each tab.
         window.Account_Edit();

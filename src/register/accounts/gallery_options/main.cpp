@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         auto bills = std::make_shared<LGRAccountFolder>();
         LGRStoreFolder(document, *checking, bills, true, "Bills");
 
-        document.setOpeningState(1);
+        document.setOpeningState(LGROpeningState::Open);
         LGRAccountsDocumentController controller(&document);
         controller.window()->resize(900, 600);
         controller.window()->show();

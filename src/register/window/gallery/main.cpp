@@ -1,10 +1,15 @@
 // The whole register window on a small document: two accounts with entries, a split entry, a transfer, a schedule,
-// the accounts drawer open; each of the four modes of the register in turn, the balance plain and coloured, and the
+// the accounts drawer open with each account's picture and a locked account's lock; the balance chooser open; the
+// floating panel shown while the document saves; each of the four modes of the register in turn, the balance plain and coloured, and the
 // password prompt of the locked document over the window.
 #include "app/LGRDocumentWindow.h"
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
+#include "interface/controls/LGRFloatingProgressController.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
+#include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/gallery/GalleryShots.h"
 #include "register/gallery/GalleryDocument.h"
 #include "model/LGRAccount.h"
@@ -18,7 +23,10 @@
 
 #include "register/LGRDocumentLock.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -57,6 +65,13 @@ int main(int argc, char** argv)
         const gallery::Household household = gallery::addHousehold(document);
         const auto& checking = household.checking;
         const auto& split = household.split;
+        // Pictures beside the names; a third account stays locked, showing the lock in place of its balance.
+        checking->setIcon(VELMAccountIconImages::flattenedIconData(
+            VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("accounticon_car_blue"))));
+        household.savings->setIcon(VELMAccountIconImages::flattenedIconData(
+            VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("accounticon_SUV_green"))));
+        const auto vault = gallery::addAccount(document, "Vault");
+        vault->setAuthenticated(false);
         auto rent = LGRAccountSchedule::schedule();
         rent->setIdee(document.nextIdee());
         rent->setAccount(checking.get());
@@ -87,6 +102,30 @@ int main(int argc, char** argv)
         LGRPreferences::sharedPreferences()->setUseColorsForAccountBalancesAndTotals(false);
         controller->AccountBalance_Field_Update();
         gallery::shoot(&window, "register_window_entries_plain");
+        // The balance chooser with its menu open, the menu drawn into the window's picture where it shows.
+        {
+            VELMChiseledTextPopUpButton* chooser = controller->accountBalance_PopUp();
+            QTimer::singleShot(100, [&window, chooser] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    QImage both = window.grab().toImage();
+                    QPainter painter(&both);
+                    painter.drawImage(menu->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()), menu->grab().toImage());
+                    painter.end();
+                    if (!both.save(QDir(gallery::outputFolder()).filePath("register_window_balance_chooser.png")))
+                        ++gallery::failures();
+                    menu->close();
+                } else {
+                    ++gallery::failures();
+                }
+                Q_UNUSED(chooser);
+            });
+            chooser->showMenu();
+        }
+        content.showSavingDocument();
+        QTest::qWait(50);
+        if (LGRFloatingProgressController* saving = content.savingIndicator())
+            shootWithSheet(&window, saving->window(), "register_window_saving");
+        content.hideSavingDocument();
         LGRPreferences::sharedPreferences()->setUseColorsForAccountBalancesAndTotals(true);
         controller->AccountBalance_Field_Update();
 

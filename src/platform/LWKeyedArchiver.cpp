@@ -1,4 +1,4 @@
-#include "app/prefs/LWKeyedArchiver.h"
+#include "platform/LWKeyedArchiver.h"
 
 #include "platform/LWClock.h"
 #include "platform/LWPropertyList.h"
