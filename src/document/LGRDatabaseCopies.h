@@ -85,6 +85,9 @@ bool recoverInterruptedReplacementOfDatabaseAtPath(const QString& databasePath);
 // A plain copy of a file into the private temporary folder (a merge's or a sync's scratch copy); a failure is logged
 // and collected ("unableToCopyFile"), and handed back in error when one is given.
 bool copyFileToScratchPathAndAddError(const QString& source, const QString& destination, QKError* error = nullptr);
+// The same for a database that another program may have left in the middle of a write: a journal beside it goes
+// with the copy and is played back there, so the copy holds the last whole state and the original stays untouched.
+bool copyDatabaseToScratchPathAndAddError(const QString& source, const QString& destination);
 
 // Puts the finished file at source in the place of destination in one step (a rename; across volumes a complete
 // copy beside the destination and a rename). The source is removed only once the destination holds it; on failure

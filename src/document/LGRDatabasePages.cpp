@@ -2,6 +2,9 @@
 
 #include "foundation/QKFileCopy.h"
 
+#include "foundation/QKSQLite3.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
@@ -24,6 +27,11 @@ namespace {
 // SQLite's rollback journal: a header sector, then one record per page (its number, its old content and a checksum).
 constexpr unsigned char journalMagic[8] = { 0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7 };
 constexpr int journalHeaderSize = 512;
+// This writer's mark in the header sector after SQLite's 28 bytes, then the SHA-256 of the first page it writes.
+constexpr char journalMark[8] = { 'L', 'W', 'p', 'a', 'g', 'e', 's', '1' };
+constexpr int journalMarkOffset = 28;
+constexpr int firstPageDigestOffset = journalMarkOffset + 8;
+constexpr int firstPageDigestSize = 32;
 // SQLite's lock bytes: the pending byte, the reserved byte and the shared range after them.
 constexpr off_t lockBytesStart = 0x40000000;
 constexpr off_t lockBytesLength = 512;
@@ -225,6 +233,11 @@ uint32_t recordChecksum(uint32_t nonce, const QByteArray& page)
     return sum;
 }
 
+QByteArray firstPageDigest(const QByteArray& page)
+{
+    return QCryptographicHash::hash(page, QCryptographicHash::Sha256);
+}
+
 Outcome failed(QKError* error, const QString& path)
 {
     QKSetErrorParameter(error, QKError::withPOSIXCode(errno ? errno : EIO, path));
@@ -367,15 +380,6 @@ Outcome writeChangedPages(const QString& source, const QString& destination, QKE
     // The journal, whole with its count, flushed once, and its name in the folder flushed: only then is the database
     // touched. A journal cut short by a power failure on the way holds the old pages it got to, each checked by its
     // record's checksum, or the zeros of blocks never written, which end the playback.
-    const Descriptor journal(::open(native(journalPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-        destinationStatus.st_mode & 0777));
-    if (journal.fd < 0)
-        return failed(error, journalPath);
-    const auto abandonJournal = [&] {
-        const int saved = errno;
-        ::unlink(native(journalPath).constData());
-        errno = saved;
-    };
     const uint32_t nonce = QRandomGenerator::system()->generate();
     QByteArray contents(journalHeaderSize, '\0');
     std::memcpy(contents.data(), journalMagic, sizeof journalMagic);
@@ -383,6 +387,10 @@ Outcome writeChangedPages(const QString& source, const QString& destination, QKE
     putBigEndian(contents.data() + 16, uint32_t(oldPages));
     putBigEndian(contents.data() + 20, uint32_t(journalHeaderSize));
     putBigEndian(contents.data() + 24, uint32_t(pageSize));
+    std::memcpy(contents.data() + journalMarkOffset, journalMark, sizeof journalMark);
+    if (changed.front().number == 1 && !changed.front().after.isEmpty())
+        std::memcpy(contents.data() + firstPageDigestOffset, firstPageDigest(changed.front().after).constData(),
+            firstPageDigestSize);
     for (const ChangedPage& page : changed) {
         if (page.before.isEmpty())
             continue;
@@ -393,6 +401,15 @@ Outcome writeChangedPages(const QString& source, const QString& destination, QKE
         contents.append(number, 4).append(page.before).append(checksum, 4);
     }
     putBigEndian(contents.data() + 8, uint32_t(journaled));
+    const Descriptor journal(::open(native(journalPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        destinationStatus.st_mode & 0777));
+    if (journal.fd < 0)
+        return failed(error, journalPath);
+    const auto abandonJournal = [&] {
+        const int saved = errno;
+        ::unlink(native(journalPath).constData());
+        errno = saved;
+    };
     if (!writeAt(journal.fd, contents.constData(), contents.size(), 0) || ::fsync(journal.fd) != 0) {
         abandonJournal();
         return failed(error, journalPath);
@@ -420,6 +437,8 @@ Outcome writeChangedPages(const QString& source, const QString& destination, QKE
             errno = EIO;
             return undo();
         }
+        if (first)
+            reach(Moment::FirstPageWritten);
         first = false;
     }
     if ((newPages != oldPages && ::ftruncate(output.fd, off_t(newPages * pageSize)) != 0)
@@ -437,6 +456,101 @@ Outcome writeChangedPages(const QString& source, const QString& destination, QKE
     if (::fstat(output.fd, &written) == 0)
         remember(destination, written, pageSize, std::move(newDigests));
     return Outcome::Written;
+}
+
+namespace {
+
+// What this writer's journal says of the first page: the mark, the page size and the digest of the page it writes,
+// and the first page as it was before the write when the journal holds it.
+struct JournalFirstPage {
+    int64_t pageSize = 0;
+    QByteArray written; // SHA-256; empty when the write left the first page as it was
+    QByteArray before;
+};
+
+std::optional<JournalFirstPage> ownJournalFirstPage(const QString& journalPath)
+{
+    const Descriptor journal(::open(native(journalPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status { };
+    char header[firstPageDigestOffset + firstPageDigestSize];
+    if (journal.fd < 0 || ::fstat(journal.fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !readAt(journal.fd, header, sizeof header, 0) || std::memcmp(header, journalMagic, sizeof journalMagic) != 0
+        || std::memcmp(header + journalMarkOffset, journalMark, sizeof journalMark) != 0)
+        return std::nullopt;
+    const auto bigEndian = [&](int offset) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(header + offset);
+        return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    };
+    JournalFirstPage first;
+    first.pageSize = bigEndian(24);
+    if (first.pageSize < 512 || first.pageSize > 65536 || (first.pageSize & (first.pageSize - 1)) != 0)
+        return std::nullopt;
+    const QByteArray digest(header + firstPageDigestOffset, firstPageDigestSize);
+    if (digest != QByteArray(firstPageDigestSize, '\0'))
+        first.written = digest;
+    // The records go up from page 1: the first one is the first page's when the write changed it.
+    char number[4];
+    if (bigEndian(8) > 0 && readAt(journal.fd, number, 4, journalHeaderSize) && number[0] == 0 && number[1] == 0
+        && number[2] == 0 && number[3] == 1) {
+        first.before = QByteArray(first.pageSize, Qt::Uninitialized);
+        if (!readAt(journal.fd, first.before.data(), first.pageSize, journalHeaderSize + 4))
+            first.before.clear();
+    }
+    return first;
+}
+
+QByteArray firstPageOf(const QString& databasePath, int64_t pageSize)
+{
+    const Descriptor file(::open(native(databasePath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status { };
+    QByteArray page(pageSize, Qt::Uninitialized);
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !readAt(file.fd, page.data(), pageSize, 0))
+        return QByteArray();
+    return page;
+}
+
+} // namespace
+
+void playBackHotJournalOf(const QString& databasePath)
+{
+    sqlite3* db = nullptr;
+    if (QKsqlite3_openUntrusted(databasePath, &db, SQLITE_OPEN_READWRITE) == SQLITE_OK)
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+bool firstPageIsTheOneJournalWrote(const QString& journalPath, const QString& databasePath)
+{
+    const std::optional<JournalFirstPage> journal = ownJournalFirstPage(journalPath);
+    if (!journal || journal->written.isEmpty())
+        return false;
+    const QByteArray page = firstPageOf(databasePath, journal->pageSize);
+    return !page.isEmpty() && firstPageDigest(page) == journal->written;
+}
+
+bool playBackOwnJournalBeside(const QString& databasePath, QKError* error)
+{
+    QKClearPointer(error);
+    const QString journalPath = databasePath + QStringLiteral("-journal");
+    const std::optional<JournalFirstPage> journal = ownJournalFirstPage(journalPath);
+    if (!journal)
+        return true;
+    // Played back only into the file it was written for: its first page is the one the write put there, or still
+    // the one it found.
+    const QByteArray page = firstPageOf(databasePath, journal->pageSize);
+    const bool ownFile = !page.isEmpty()
+        && ((!journal->written.isEmpty() && firstPageDigest(page) == journal->written)
+            || (!journal->before.isEmpty() && page == journal->before)
+            || (journal->written.isEmpty() && journal->before.isEmpty()));
+    if (ownFile)
+        playBackHotJournalOf(databasePath);
+    struct stat status { };
+    if (::lstat(native(journalPath).constData(), &status) != 0 || status.st_size == 0)
+        return true;
+    QKSetErrorParameter(error,
+        QKError::withPOSIXCode(ownFile ? EIO : EEXIST, journalPath));
+    return false;
 }
 
 } // namespace LGRDatabasePages

@@ -28,10 +28,24 @@ Outcome writeChangedPages(const QString& source, const QString& destination, QKE
 // since, by anyone, is compared whole again.
 void rememberPagesOf(const QString& path);
 
+// Whether the journal at journalPath was left by a page write into the database at databasePath that got as far as
+// its first page: the journal carries this writer's mark and the file's first page is the one the write put there.
+bool firstPageIsTheOneJournalWrote(const QString& journalPath, const QString& databasePath);
+
+// Plays back the journal a page write of this program left hot beside the database (one whose own undo failed, or
+// one cut short in another run), the way SQLite does: through a read-write connection. true when no such journal is
+// there any more; false, with *error, when the journal is still hot, and then the file must not be read or
+// replaced, only played back later. Journals of other writers are SQLite's own affair and left as they are.
+bool playBackOwnJournalBeside(const QString& databasePath, QKError* error = nullptr);
+
+// Lets SQLite play back a hot journal beside the database: a read-write connection does on its first read.
+void playBackHotJournalOf(const QString& databasePath);
+
 // The moments of a write that tests cut it short at, as a killed process would: an observer that throws abandons the
 // write on the spot, leaving the files as they are.
 enum class Moment {
     JournalFlushed, // the journal is whole and flushed; the database not yet touched
+    FirstPageWritten, // the first changed page is in the database, the others not yet
     PagesWritten, // the new pages are in the database; the journal is still there
 };
 void setMomentObserverForTesting(std::function<void(Moment)> observer);
