@@ -437,9 +437,8 @@ Outcome writeChangedPages(const QString& source, const QString& destination, QKE
             errno = EIO;
             return undo();
         }
-        if (first)
-            reach(Moment::FirstPageWritten);
         first = false;
+        reach(Moment::PageWritten);
     }
     if ((newPages != oldPages && ::ftruncate(output.fd, off_t(newPages * pageSize)) != 0)
         || ::futimens(output.fd, times) != 0 || ::fdatasync(output.fd) != 0)

@@ -45,7 +45,7 @@ void playBackHotJournalOf(const QString& databasePath);
 // write on the spot, leaving the files as they are.
 enum class Moment {
     JournalFlushed, // the journal is whole and flushed; the database not yet touched
-    FirstPageWritten, // the first changed page is in the database, the others not yet
+    PageWritten, // one more new page is in the database (reached after each, in the order of the pages)
     PagesWritten, // the new pages are in the database; the journal is still there
 };
 void setMomentObserverForTesting(std::function<void(Moment)> observer);

@@ -9,10 +9,10 @@
 #include "document/LGRDatabaseCopies.h"
 #include "document/LGRDatabasePages.h"
 #include "model/LGRAccount.h"
+#include "support/PageWriteCuts.h"
 
 #include <QFileInfo>
 #include <csignal>
-#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,12 +29,6 @@ protected:
         package = makePackageWithAccount(QStringLiteral("Household"), QStringLiteral("Checking"));
         actual = LGRAccountsDocument::packageDatabasePath(package);
     }
-    void TearDown() override
-    {
-        LGRDatabasePages::setMomentObserverForTesting(nullptr);
-        AccountsDocumentTest::TearDown();
-    }
-
     // The document opened, with edits in its working copy made one transaction each, as a person makes them: the
     // package's change counter is then several transactions behind the working copy's.
     std::unique_ptr<LGRAccountsDocument> openAndEdit()
@@ -54,27 +48,22 @@ protected:
         return texts(actual, "SELECT name FROM accounts ORDER BY name");
     }
 
-    // The package's file step of the save, run in a child that is killed on reaching the moment: its files are left
-    // as a killed program leaves them, no lock held.
-    void killSaveAt(LGRAccountsDocument& document, LGRDatabasePages::Moment moment)
+    // The package's file step of the save, run in a child that is killed once the given number of pages is in (see
+    // PageWriteCut): its files are left as a killed program leaves them, no lock held.
+    void killSaveAfter(LGRAccountsDocument& document, int pages)
     {
         const QString working = document.workingDatabasePath();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            LGRDatabasePages::setMomentObserverForTesting([moment](LGRDatabasePages::Moment reached) {
-                if (reached == moment)
-                    ::raise(SIGKILL);
-            });
+            const lwtest::PageWriteCut cut(pages, [] { ::raise(SIGKILL); });
             LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, working);
             ::_exit(3);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was killed on the way";
-        // Its journal holds more than the first page, so a write cut after that page is cut between pages.
-        ASSERT_GT(QFileInfo(actual + QStringLiteral("-journal")).size(), 512 + 2 * (4096 + 8))
-            << "and left its journal";
+        ASSERT_GT(QFileInfo(actual + QStringLiteral("-journal")).size(), 0) << "and left its journal";
     }
 
     QStringList keptJournals(const QString& documentID) const
@@ -93,27 +82,29 @@ const QStringList lastSaved { QStringLiteral("Checking") };
 const QStringList edited { QStringLiteral("Brokerage"), QStringLiteral("Cash"), QStringLiteral("Checking"),
     QStringLiteral("Savings"), QStringLiteral("Visa") };
 
-// Killed with the journal written and no page yet, after the first page, or with every page written and the journal
-// not yet removed: the next opening plays the journal back (after keeping a copy of it) and finds the last saved
+// Killed with the journal written and no page yet, after the first page or some more, or with every page written
+// and the journal not yet removed: the next opening plays the journal back (after keeping a copy of it) and finds the last saved
 // state whole, byte for byte; the killed program's working copy went with it.
 TEST_F(CutShortSave, AKilledPageWriteIsPlayedBackByTheNextOpening)
 {
     const QString identity = LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(actual);
     const struct {
-        LGRDatabasePages::Moment moment;
+        int pages; // in when the save is killed
         const char* name;
-    } moments[] = {
-        { LGRDatabasePages::Moment::JournalFlushed, "journal flushed, no page written" },
-        { LGRDatabasePages::Moment::FirstPageWritten, "some pages written" },
-        { LGRDatabasePages::Moment::PagesWritten, "all pages written, journal still there" },
+    } cuts[] = {
+        { 0, "journal flushed, no page written" },
+        { 1, "the first page written" },
+        { 2, "some pages written" },
+        { -1, "all pages written, journal still there" },
     };
     int round = 0;
-    for (const auto& cut : moments) {
+    for (const auto& cut : cuts) {
         SCOPED_TRACE(cut.name);
         const QByteArray before = lwtest::fileDigest(actual);
         auto document = openAndEdit();
-        killSaveAt(*document, cut.moment);
-        if (cut.moment != LGRDatabasePages::Moment::JournalFlushed) {
+        ASSERT_GT(lwtest::pagesAWriteChanges(document->workingDatabasePath(), actual), 2);
+        killSaveAfter(*document, cut.pages);
+        if (cut.pages != 0) {
             EXPECT_NE(lwtest::fileDigest(actual), before) << "new pages reached the file";
         }
         document.reset();
@@ -139,13 +130,11 @@ TEST_F(CutShortSave, AKilledPageWriteIsPlayedBackByTheNextOpening)
 TEST_F(CutShortSave, AJournalTheRunningProgramLeftIsPlayedBackBeforeTheNextSave)
 {
     auto document = openAndEdit();
-    LGRDatabasePages::setMomentObserverForTesting([](LGRDatabasePages::Moment reached) {
-        if (reached == LGRDatabasePages::Moment::FirstPageWritten)
-            throw std::runtime_error("the volume stopped taking writes");
-    });
-    EXPECT_THROW(LGRDatabaseCopies::copyWorkingDatabaseToActualDatabaseWithCoordination(*document, true),
-        std::runtime_error);
-    LGRDatabasePages::setMomentObserverForTesting(nullptr);
+    {
+        const lwtest::PageWriteCut cut(2);
+        EXPECT_THROW(LGRDatabaseCopies::copyWorkingDatabaseToActualDatabaseWithCoordination(*document, true),
+            std::runtime_error);
+    }
     ASSERT_GT(QFileInfo(actual + QStringLiteral("-journal")).size(), 0);
 
     ASSERT_TRUE(LGRDatabaseCopies::copyWorkingDatabaseToActualDatabaseWithCoordination(*document, true))

@@ -4,10 +4,10 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
-#include "document/LGRDatabasePages.h"
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRDuplicateIdentityDiagnostic.h"
 #include "foundation/QKLog.h"
+#include "support/PageWriteCuts.h"
 #include "sync/LGRMergeCommands.h"
 
 #include <stdexcept>
@@ -53,7 +53,7 @@ TEST_F(MergeFixture, SyncWithDatabaseReplacesTheWorkingCopyOnlyWithACompletedMer
     document.closeDatabase();
 }
 
-// The other document's save was cut short after its first page: its file is part old, part new, and its journal
+// The other document's save was cut short halfway through its pages: its file is part old, part new, and its journal
 // beside it is the way back. The merge reads the other document as that journal makes it, the last saved state,
 // and leaves the other document's files as they are for its own opening to settle.
 TEST_F(MergeFixture, AnotherDocumentCutShortInItsSaveIsMergedAsItsJournalMakesIt)
@@ -72,12 +72,10 @@ TEST_F(MergeFixture, AnotherDocumentCutShortInItsSaveIsMergedAsItsJournalMakesIt
     ASSERT_TRUE(QFile::copy(other, newer));
     Doc(newer).exec("UPDATE entries SET amount=amount+1000, description=description||' changed'");
     Doc(newer).account(1, 201, "Brokerage", 30);
-    LGRDatabasePages::setMomentObserverForTesting([](LGRDatabasePages::Moment reached) {
-        if (reached == LGRDatabasePages::Moment::FirstPageWritten)
-            throw std::runtime_error("cut short");
-    });
-    EXPECT_THROW(LGRDatabasePages::writeChangedPages(newer, other), std::runtime_error);
-    LGRDatabasePages::setMomentObserverForTesting(nullptr);
+    {
+        const lwtest::PageWriteCut cut(lwtest::pagesAWriteChanges(newer, other) / 2);
+        EXPECT_THROW(LGRDatabasePages::writeChangedPages(newer, other), std::runtime_error);
+    }
     const QByteArray torn = fileBytes(other);
     const QByteArray journal = fileBytes(other + "-journal");
     ASSERT_FALSE(journal.isEmpty());
