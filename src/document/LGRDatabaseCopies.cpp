@@ -393,7 +393,9 @@ bool LGRDatabaseCopies::copyDatabaseToScratchPathAndAddError(const QString& sour
     // Played back in the copy only: a journal of some other database can harm nothing but the copy, which the
     // merge checks like any document it reads.
     LGRDatabasePages::playBackHotJournalOf(destination);
-    if (QFileInfo(copiedJournal).size() > 0) {
+    // A journal SQLite left is one it found empty or zeroed, which holds nothing to play; one still hot could not be.
+    QFile left(copiedJournal);
+    if (left.open(QIODevice::ReadOnly) && left.read(1) != QByteArray(1, '\0') && left.size() > 0) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToReadDatabase"), fileDetails(source));
         return discard();
     }

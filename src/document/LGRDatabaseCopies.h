@@ -69,7 +69,8 @@ bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 // The file step of the copy above: the database at source replaces the package database at destination. Where the
 // two differ in a few pages (the package holds an earlier state of the working copy), those pages are written under
 // a rollback journal (LGRDatabasePages); otherwise through a complete copy beside it and a rename. true on success;
-// errors collected ("unableToCopyFile"). A success also
+// errors collected ("unableToCopyFile"). A journal that an earlier page write of this program left hot beside the
+// destination is played back first; while it cannot be, nothing is written. A success also
 // removes the hidden copies that earlier replacements, cut short, left beside the destination.
 //
 // Where the copy falls back to moving the old file aside before renaming the new one in (volumes that refuse a rename

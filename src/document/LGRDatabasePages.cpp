@@ -95,10 +95,13 @@ struct Mapping {
     bool isValid() const { return bytes != nullptr; }
 };
 
-bool readAt(int fd, char* data, int64_t length, int64_t offset)
+// The whole of length bytes at offset through pread or pwrite, however many calls that takes; a call that moves
+// nothing is an error (EIO) rather than an endless loop.
+template <typename Bytes, typename Transfer>
+bool transferAt(int fd, Bytes* data, int64_t length, int64_t offset, Transfer transfer)
 {
     while (length > 0) {
-        const ssize_t count = ::pread(fd, data, size_t(length), off_t(offset));
+        const ssize_t count = transfer(fd, data, size_t(length), off_t(offset));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
@@ -113,22 +116,14 @@ bool readAt(int fd, char* data, int64_t length, int64_t offset)
     return true;
 }
 
+bool readAt(int fd, char* data, int64_t length, int64_t offset)
+{
+    return transferAt(fd, data, length, offset, ::pread);
+}
+
 bool writeAt(int fd, const char* data, int64_t length, int64_t offset)
 {
-    while (length > 0) {
-        const ssize_t count = ::pwrite(fd, data, size_t(length), off_t(offset));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            if (count == 0)
-                errno = EIO;
-            return false;
-        }
-        data += count;
-        length -= count;
-        offset += count;
-    }
-    return true;
+    return transferAt(fd, data, length, offset, ::pwrite);
 }
 
 void putBigEndian(char* place, uint32_t value)
