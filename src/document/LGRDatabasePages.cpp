@@ -6,8 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
@@ -149,7 +149,8 @@ int64_t rollbackJournalPageSize(int fd)
 void syncFolderOf(const QString& path)
 {
     // Some file systems cannot flush a folder; the file's own flush is what the data needs.
-    const Descriptor folder(::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor folder(
+        ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd >= 0)
         ::fsync(folder.fd);
 }
@@ -441,8 +442,7 @@ Outcome writeChangedPages(const QString& source, const QString& destination, QKE
     reach(Moment::PagesWritten);
 
     // The write is done once the journal is gone; a journal that cannot go is emptied, which SQLite never plays.
-    if (::unlink(native(journalPath).constData()) != 0
-        && (::ftruncate(journal.fd, 0) != 0 || ::fsync(journal.fd) != 0))
+    if (::unlink(native(journalPath).constData()) != 0 && (::ftruncate(journal.fd, 0) != 0 || ::fsync(journal.fd) != 0))
         return undo();
     // Like the rename of a whole copy, the removal is left to the system's own schedule: a power failure before it
     // reaches the disk brings back the package as it was before this save, whole.
@@ -542,8 +542,7 @@ bool playBackOwnJournalBeside(const QString& databasePath, QKError* error)
     struct stat status { };
     if (::lstat(native(journalPath).constData(), &status) != 0 || status.st_size == 0)
         return true;
-    QKSetErrorParameter(error,
-        QKError::withPOSIXCode(ownFile ? EIO : EEXIST, journalPath));
+    QKSetErrorParameter(error, QKError::withPOSIXCode(ownFile ? EIO : EEXIST, journalPath));
     return false;
 }
 

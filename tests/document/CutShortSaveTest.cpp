@@ -43,10 +43,7 @@ protected:
         return document;
     }
 
-    QStringList savedAccountNames() const
-    {
-        return texts(actual, "SELECT name FROM accounts ORDER BY name");
-    }
+    QStringList savedAccountNames() const { return texts(actual, "SELECT name FROM accounts ORDER BY name"); }
 
     // The package's file step of the save, run in a child that is killed once the given number of pages is in (see
     // PageWriteCut): its files are left as a killed program leaves them, no lock held.
@@ -83,8 +80,8 @@ const QStringList edited { QStringLiteral("Brokerage"), QStringLiteral("Cash"), 
     QStringLiteral("Savings"), QStringLiteral("Visa") };
 
 // Killed with the journal written and no page yet, after the first page or some more, or with every page written
-// and the journal not yet removed: the next opening plays the journal back (after keeping a copy of it) and finds the last saved
-// state whole, byte for byte; the killed program's working copy went with it.
+// and the journal not yet removed: the next opening plays the journal back (after keeping a copy of it) and finds
+// the last saved state whole, byte for byte; the killed program's working copy went with it.
 TEST_F(CutShortSave, AKilledPageWriteIsPlayedBackByTheNextOpening)
 {
     const QString identity = LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(actual);
@@ -124,7 +121,7 @@ TEST_F(CutShortSave, AKilledPageWriteIsPlayedBackByTheNextOpening)
     }
 }
 
-// The running program's page write fails after its first page and its own undo cannot put the old pages back, so
+// The running program's page write fails after its second page and its own undo cannot put the old pages back, so
 // its journal stays hot beside the torn package. The next save plays it back before it reads or replaces the
 // package, and the package ends with every edit, no journal beside it for a later opening to roll back with.
 TEST_F(CutShortSave, AJournalTheRunningProgramLeftIsPlayedBackBeforeTheNextSave)

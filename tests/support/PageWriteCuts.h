@@ -20,9 +20,8 @@ inline int pagesAWriteChanges(const QString& source, const QString& destination)
     if (!QFile::copy(destination, copy))
         return 0;
     int pages = 0;
-    LGRDatabasePages::setMomentObserverForTesting([&](LGRDatabasePages::Moment moment) {
-        pages += moment == LGRDatabasePages::Moment::PageWritten ? 1 : 0;
-    });
+    LGRDatabasePages::setMomentObserverForTesting(
+        [&](LGRDatabasePages::Moment moment) { pages += moment == LGRDatabasePages::Moment::PageWritten ? 1 : 0; });
     LGRDatabasePages::writeChangedPages(source, copy);
     LGRDatabasePages::setMomentObserverForTesting(nullptr);
     return pages;
@@ -33,7 +32,8 @@ inline int pagesAWriteChanges(const QString& source, const QString& destination)
 // ends the process.
 class PageWriteCut {
 public:
-    explicit PageWriteCut(int pages, std::function<void()> cut = [] { throw std::runtime_error("cut short"); })
+    explicit PageWriteCut(
+        int pages, std::function<void()> cut = [] { throw std::runtime_error("cut short"); })
     {
         // The observer is copied for each moment it is told of: the count lives outside it.
         LGRDatabasePages::setMomentObserverForTesting(
