@@ -3,6 +3,7 @@
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRBackups.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDatabasePages.h"
 #include "document/LGRDatabaseOpening.h"
 #include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentRepair.h"
@@ -530,7 +531,10 @@ bool LGRAccountsDocument::settlePackageJournal(const QString& packagePath)
     // be the one this file had when the write began.
     const std::optional<uint32_t> journalled = journalledChangeCounter(journal);
     const std::optional<uint32_t> current = changeCounterOfDatabase(plain);
-    const bool sameHistory = !journalled || (current && (*current == *journalled || *current == *journalled + 1));
+    // A page write of this program moves the counter by the working copy's transactions since the package was read;
+    // its journal names the first page it wrote instead.
+    const bool sameHistory = !journalled || (current && (*current == *journalled || *current == *journalled + 1))
+        || LGRDatabasePages::firstPageIsTheOneJournalWrote(journal, plain);
     const bool own = rolledBackWhole && sameHistory && (plainIdentity.isEmpty() || plainIdentity == rolledIdentity);
 
     // Whatever happens to it next, the journal is kept first.
@@ -658,6 +662,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
             return false;
         }
         LGRDatabaseCopies::notePackageMatch(*this, before);
+        LGRDatabasePages::rememberPagesOf(actual);
     }
     if (services.shiftKeyIsDown && services.shiftKeyIsDown()) {
         // The user's way to rebuild a working copy whose optional tables keep the document from opening.

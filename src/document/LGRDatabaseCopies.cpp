@@ -1,6 +1,7 @@
 #include "document/LGRDatabaseCopies.h"
 
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRDatabasePages.h"
 #include "document/LGRFileCoordination.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
@@ -115,6 +116,25 @@ bool setFileModificationDateAtPath(const QString& path, double seconds)
 bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source)
 {
     QKError error;
+    // A page write whose own undo failed left its journal hot: the file is whole only once that is played back, and
+    // a copy renamed over it would leave the journal to roll the next opening back to the older state.
+    if (!LGRDatabasePages::playBackOwnJournalBeside(destination, &error)) {
+        addCopyError(source, destination, error);
+        return false;
+    }
+    // A save after a few edits differs from the package in a few pages: those are written under a journal.
+    switch (LGRDatabasePages::writeChangedPages(source, destination, &error)) {
+    case LGRDatabasePages::Outcome::Written:
+        QKNSFileManagerAdditions::touchParentPackageOfItemAtPath(destination);
+        removeLeftoversBesideDatabaseAtPath(destination);
+        return true;
+    case LGRDatabasePages::Outcome::Failed:
+        addCopyError(source, destination, error);
+        LGRDatabasePages::playBackOwnJournalBeside(destination);
+        return false;
+    case LGRDatabasePages::Outcome::NotApplicable:
+        break;
+    }
     if (!QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error)) {
         addCopyError(source, destination, error);
         return false;
@@ -353,6 +373,34 @@ bool LGRDatabaseCopies::copyFileToScratchPathAndAddError(
     if (error)
         *error = failure;
     return false;
+}
+
+bool LGRDatabaseCopies::copyDatabaseToScratchPathAndAddError(const QString& source, const QString& destination)
+{
+    if (!copyFileToScratchPathAndAddError(source, destination))
+        return false;
+    const QFileInfo journal(source + QStringLiteral("-journal"));
+    if (!journal.isFile() || journal.isSymLink() || journal.size() == 0)
+        return true;
+    const QString copiedJournal = destination + QStringLiteral("-journal");
+    const auto discard = [&] {
+        QFile::remove(destination);
+        QFile::remove(copiedJournal);
+        return false;
+    };
+    if (!copyFileToScratchPathAndAddError(journal.filePath(), copiedJournal))
+        return discard();
+    // Played back in the copy only: a journal of some other database can harm nothing but the copy, which the
+    // merge checks like any document it reads.
+    LGRDatabasePages::playBackHotJournalOf(destination);
+    // A journal SQLite left is one it found empty or zeroed, which holds nothing to play; one still hot could not be.
+    QFile left(copiedJournal);
+    if (left.open(QIODevice::ReadOnly) && left.read(1) != QByteArray(1, '\0') && left.size() > 0) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToReadDatabase"), fileDetails(source));
+        return discard();
+    }
+    QFile::remove(copiedJournal);
+    return true;
 }
 
 std::optional<LGRPackageMatch> LGRPackageMatch::now(const QString& packageDatabasePath, const QString& workingCopyPath,

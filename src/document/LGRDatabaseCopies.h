@@ -45,7 +45,8 @@ struct LGRPackageMatch {
 
 // Moving the document's database between its package and its private working copy, and the file steps that every
 // save and merge shares. Nothing here deletes a file before its replacement is in place: each copy is written
-// beside its destination and renamed over it, and whatever is replaced stays until the new one is complete.
+// beside its destination and renamed over it, or its changed pages written under a journal, and whatever is replaced
+// stays until the new one is complete.
 namespace LGRDatabaseCopies {
 
 // The details of a failed copy or move: "Source:  …\nDestination:  …\n\n<error>".
@@ -65,8 +66,11 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document);
 bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& document, bool coordinate);
 bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 
-// The file step of the copy above: the database at source replaces the package database at destination through a
-// complete copy beside it and a rename. true on success; errors collected ("unableToCopyFile"). A success also
+// The file step of the copy above: the database at source replaces the package database at destination. Where the
+// two differ in a few pages (the package holds an earlier state of the working copy), those pages are written under
+// a rollback journal (LGRDatabasePages); otherwise through a complete copy beside it and a rename. true on success;
+// errors collected ("unableToCopyFile"). A journal that an earlier page write of this program left hot beside the
+// destination is played back first; while it cannot be, nothing is written. A success also
 // removes the hidden copies that earlier replacements, cut short, left beside the destination.
 //
 // Where the copy falls back to moving the old file aside before renaming the new one in (volumes that refuse a rename
@@ -82,6 +86,9 @@ bool recoverInterruptedReplacementOfDatabaseAtPath(const QString& databasePath);
 // A plain copy of a file into the private temporary folder (a merge's or a sync's scratch copy); a failure is logged
 // and collected ("unableToCopyFile"), and handed back in error when one is given.
 bool copyFileToScratchPathAndAddError(const QString& source, const QString& destination, QKError* error = nullptr);
+// The same for a database that another program may have left in the middle of a write: a journal beside it goes
+// with the copy and is played back there, so the copy holds the last whole state and the original stays untouched.
+bool copyDatabaseToScratchPathAndAddError(const QString& source, const QString& destination);
 
 // Puts the finished file at source in the place of destination in one step (a rename; across volumes a complete
 // copy beside the destination and a rename). The source is removed only once the destination holds it; on failure

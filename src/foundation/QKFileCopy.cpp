@@ -486,14 +486,14 @@ bool destinationIsMSDOS(const QString& destination)
             QKNSFileManagerAdditions::fileSystemTypeOfItemAtPath(destination));
 }
 
-void touchParentPackage(const QString& destination)
+} // namespace
+
+void QKNSFileManagerAdditions::touchParentPackageOfItemAtPath(const QString& destination)
 {
     const QString parent = QFileInfo(destination).absolutePath();
     if (parent.endsWith(QLatin1String(".lwaccounts"), Qt::CaseInsensitive) && isRealFolder(parent))
         ::utimensat(AT_FDCWD, nativePath(parent).constData(), nullptr, 0);
 }
-
-} // namespace
 
 namespace QKFileCopyFaults {
 void setPlacementObserver(std::function<void(Placement)> observer)
@@ -527,6 +527,11 @@ bool shouldMoreCompatibleCopyItemAtPathToPath(const QString& source, const QStri
     if (forcedCompatibility.load() >= 0)
         return forcedCompatibility.load() == 1;
     return !fileSystemTypeOfItemAtPathIsAppleNative(destination);
+}
+
+bool copiesIntoItemAtPathDirectly(const QString& source, const QString& destination)
+{
+    return !destinationIsMSDOS(destination) && !shouldMoreCompatibleCopyItemAtPathToPath(source, destination);
 }
 
 bool shouldMoreCompatibleCopyItemAtURLToURL(const QUrl& source, const QUrl& destination)
@@ -679,7 +684,7 @@ bool copyItemAtPathIntoItemAtPath(const QString& source, const QString& destinat
     QKClearPointer(error);
     struct stat status { };
     if (::stat(nativePath(destination).constData(), &status) != 0 || S_ISDIR(status.st_mode)
-        || destinationIsMSDOS(destination) || shouldMoreCompatibleCopyItemAtPathToPath(source, destination))
+        || !copiesIntoItemAtPathDirectly(source, destination))
         return copyItemAtPathToPathAtomically(source, destination, true, error);
     const QString temporary = siblingPath(destination);
     bool ok = plainCopy(source, temporary, QKFileCopyFaults::PlainCopy, error);
@@ -694,7 +699,7 @@ bool copyItemAtPathIntoItemAtPath(const QString& source, const QString& destinat
         QKLog(QKErrorParameterDescription(error));
         return false;
     }
-    touchParentPackage(destination);
+    QKNSFileManagerAdditions::touchParentPackageOfItemAtPath(destination);
     return true;
 }
 

@@ -59,6 +59,11 @@ bool copyItemAtPathIntoItemAtPath(const QString& source, const QString& destinat
 // to the source's length and renaming it over the destination.
 bool moreCompatibleCopyItemAtPathIntoItemAtPath(
     const QString& source, const QString& destination, QKError* error = nullptr);
+// Gives the ".lwaccounts" folder holding an item that was just written a new modification date.
+void touchParentPackageOfItemAtPath(const QString& item);
+// Whether copyItemAtPathIntoItemAtPath writes into the destination directly: its volume is neither FAT nor one that
+// takes the compatible data path. Writes in place that rely on file locks and flushes keep to such volumes.
+bool copiesIntoItemAtPathDirectly(const QString& source, const QString& destination);
 
 // Writes a file's content into an existing file: the content goes to a temporary beside the destination (with the
 // destination's permissions and extended attributes) that is then renamed over it.
@@ -132,6 +137,7 @@ enum Step : uint32_t {
     BlockWrite = 1u << 5, // the block writes of the compatible copy into an item
     AsyncCopy = 1u << 6, // the asynchronous copy's worker
     ReplacingRename = 1u << 7, // a rename over an existing file, refused as some FAT and network volumes do
+    PageWrite = 1u << 8, // the writes of changed pages into a database in place
 };
 // The moments of putting a finished copy in an item's place. Tests observe them to cut a replacement short there,
 // as a killed process would: an observer that throws abandons the operation on the spot.

@@ -2,6 +2,7 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDatabaseCopies.h"
+#include "document/LGRDatabasePages.h"
 #include "document/LGRDatabaseOpening.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRSaveSyncGate.h"
@@ -169,6 +170,12 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
     };
 
     QKError error;
+    // The package is read whole: a page write left unfinished beside it is played back first.
+    if (!LGRDatabasePages::playBackOwnJournalBeside(actual, &error)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToReadDatabase"),
+            QStringLiteral("%1\n\n%2").arg(LGRDatabaseCopies::fileDetails(actual), error.localizedDescription));
+        return cleanUp();
+    }
     const QString actualCopy = newMergeTemporaryPath();
     if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(actual, actualCopy, &error))
         return cleanUp();

@@ -51,7 +51,7 @@ bool syncWithDatabaseAtPath(LGRAccountsDocument& document, const QString& path)
     if (!document.closeDatabase())
         return false;
     const QString source = newTemporaryPath();
-    if (!LGRDatabaseCopies::copyFileToScratchPathAndAddError(path, source))
+    if (!LGRDatabaseCopies::copyDatabaseToScratchPathAndAddError(path, source))
         return false;
     const bool merged = mergeIntoWorkingCopy(document, source);
     QFile::remove(source);

@@ -12,6 +12,9 @@
 namespace shelltest {
 namespace {
 
+// Every step of copying or writing a file fails, the page writes into the package included.
+constexpr uint32_t everyCopyStep = ~0u;
+
 class DocumentCommands : public Shell {
 protected:
     void SetUp() override
@@ -104,7 +107,7 @@ TEST_F(DocumentCommands, AFailingSaveCancelsNewOpenAndQuitWithItsErrorsShown)
     LGRAccountsDocument* opened = document();
     edit(QStringLiteral("Checking"));
     // Nothing can be copied into the package any more.
-    QKFileCopyFaults::setFailingSteps(0xff);
+    QKFileCopyFaults::setFailingSteps(everyCopyStep);
     const QList<std::pair<const char*, std::function<void()>>> commands {
         { "New", [this] { controller->newAccountsFile(); } },
         { "Open", [this] { controller->openAccountsFile(); } },
@@ -140,7 +143,7 @@ TEST_F(DocumentCommands, MoveToReplacesWhatIsThereOnlyOnceTheMoveSucceeded)
     marker.close();
 
     // A move that fails leaves the document and the existing item where they were.
-    QKFileCopyFaults::setFailingSteps(0xff);
+    QKFileCopyFaults::setFailingSteps(everyCopyStep);
     ASSERT_FALSE(documentController().moveDocumentToPath(target));
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
     EXPECT_TRUE(shownErrors.contains(QStringLiteral("unableToMoveFile")));
@@ -189,7 +192,7 @@ TEST_F(DocumentCommands, AMoveWhoseSaveFailsShowsTheErrorsAndNoPanel)
 {
     ASSERT_NE(open(makePackage(QStringLiteral("Household"))), nullptr);
     edit(QStringLiteral("Checking"));
-    QKFileCopyFaults::setFailingSteps(0xff);
+    QKFileCopyFaults::setFailingSteps(everyCopyStep);
     EXPECT_FALSE(documentController().moveDocument());
     EXPECT_TRUE(ui.savePanels.isEmpty());
     EXPECT_FALSE(shownErrors.isEmpty());
@@ -252,7 +255,7 @@ TEST_F(DocumentCommands, ResetAccountPreferencesActsOnlyOnceTheDocumentHasClosed
     // A document that cannot be saved stays open, and the rows stay.
     ASSERT_NE(open(package), nullptr);
     edit(QStringLiteral("Checking"));
-    QKFileCopyFaults::setFailingSteps(0xff);
+    QKFileCopyFaults::setFailingSteps(everyCopyStep);
     controller->helpMenuItem(11);
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
     ASSERT_NE(document(), nullptr);

@@ -13,6 +13,7 @@
 #include "model/LGRAccount.h"
 #include "platform/LWDelayedCalls.h"
 #include "support/ConnectionFaults.h"
+#include "support/PageWriteCuts.h"
 #include "sync/LGRBackgroundMerge.h"
 #include "sync/LGRDocumentSaving.h"
 #include "sync/LGRMergeCommands.h"
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 using mergetest::Doc;
@@ -73,15 +75,16 @@ TEST_F(DocumentSaving, AutosaveSavesOnlyAChangedWorkingCopyAndWaitsForTheGateAnd
 
 TEST_F(DocumentSaving, AFailedCopyIntoThePackageIsReportedAndRetriedByTheNextTick)
 {
-    // A change of the working copy that moves no stamp takes the plain copy into the package. The working copy
-    // differs from the package, so the save cannot find them alike and skip the copy.
+    // A change of the working copy that moves no stamp takes the plain copy into the package (its changed pages).
+    // The working copy differs from the package, so the save cannot find them alike and skip the copy.
     const double recorded = document->workingDatabaseModifiedDateBeforeUserInteraction();
     document->closeDatabase();
     Doc(working()).exec("UPDATE general SET databaseChecksum=databaseChecksum||'.'");
     ASSERT_TRUE(LGRDatabaseCopies::setFileModificationDateAtPath(
         working(), LGRDatabaseCopies::fileModificationDateAtPath(working()).value() + 5));
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::PlainCopy | QKFileCopyFaults::DataCopy
-        | QKFileCopyFaults::Rename | QKFileCopyFaults::SystemCopy | QKFileCopyFaults::ObjectCopy);
+        | QKFileCopyFaults::Rename | QKFileCopyFaults::SystemCopy | QKFileCopyFaults::ObjectCopy
+        | QKFileCopyFaults::PageWrite);
     saving->saveTimer();
     EXPECT_FALSE(saving->savingOrSyncingInBackground());
     EXPECT_TRUE(shownErrors.contains("unableToCopyFile")) << shownErrors.join(",").toStdString();
@@ -555,4 +558,32 @@ TEST_F(DocumentSaving, AGoneVolumeIsReportedOnceAndTheDocumentCanStillBeClosed)
     EXPECT_EQ(ui.alerts.size(), 2);
     EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
     document->setUserInterface(nullptr);
+}
+
+// A page write into the package that failed before its last page, its undo failing too, leaves the package torn with
+// the journal hot beside it while the program runs on. The next save reads the package only once the journal has
+// put it back, merges it and writes every edit; no journal is left to roll a later opening back.
+TEST_F(DocumentSaving, TheNextSaveReadsAPackageLeftTornOnlyOnceItsJournalHasPutItBack)
+{
+    editHere(5001, "Savings");
+    ASSERT_TRUE(saving->save()) << shownErrors.join(',').toStdString();
+    editHere(5002, "Cash");
+    editHere(5003, "Visa");
+    document->closeDatabase();
+    {
+        // All but the last page: the new pages that point to it are in, the page itself is not.
+        const lwtest::PageWriteCut cut(lwtest::pagesAWriteChanges(working(), actual()) - 1);
+        EXPECT_THROW(LGRDatabasePages::writeChangedPages(working(), actual()), std::runtime_error);
+    }
+    ASSERT_GT(QFileInfo(actual() + "-journal").size(), 0);
+    editHere(5004, "Brokerage");
+
+    ASSERT_TRUE(saving->save()) << shownErrors.join(',').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(actual() + "-journal"));
+    EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual()));
+    const QStringList all { "Brokerage", "Cash", "Savings", "Visa" };
+    EXPECT_EQ(accountNames(actual()), all);
+    close();
+    open();
+    EXPECT_EQ(loadedAccountNames(), all);
 }

@@ -7,7 +7,10 @@
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRDuplicateIdentityDiagnostic.h"
 #include "foundation/QKLog.h"
+#include "support/PageWriteCuts.h"
 #include "sync/LGRMergeCommands.h"
+
+#include <stdexcept>
 
 using mergetest::Doc;
 using mergetest::MergeFixture;
@@ -47,6 +50,45 @@ TEST_F(MergeFixture, SyncWithDatabaseReplacesTheWorkingCopyOnlyWithACompletedMer
     EXPECT_TRUE(reopened);
     EXPECT_EQ(Doc(working).rows("SELECT name FROM accounts ORDER BY name"), QStringList({ "Checking", "Savings" }));
     EXPECT_FALSE(LGRMergeCommands::syncWithDocumentAtPath(document, dir.filePath("Missing.lwaccounts"), nullptr));
+    document.closeDatabase();
+}
+
+// The other document's save was cut short halfway through its pages: its file is part old, part new, and its journal
+// beside it is the way back. The merge reads the other document as that journal makes it, the last saved state,
+// and leaves the other document's files as they are for its own opening to settle.
+TEST_F(MergeFixture, AnotherDocumentCutShortInItsSaveIsMergedAsItsJournalMakesIt)
+{
+    const QString working = copyOfBase("working.db");
+    const QString other = copyOfBase("other.db");
+    const QString newer = dir.filePath("newer.db");
+    {
+        const Doc saved(other);
+        saved.exec("BEGIN");
+        saved.account(1, 200, "Savings", 20);
+        for (int n = 1; n <= 300; ++n)
+            saved.entry(1, 200, 1, 1000 + n, n, 20);
+        saved.exec("COMMIT");
+    }
+    ASSERT_TRUE(QFile::copy(other, newer));
+    Doc(newer).exec("UPDATE entries SET amount=amount+1000, description=description||' changed'");
+    Doc(newer).account(1, 201, "Brokerage", 30);
+    {
+        const lwtest::PageWriteCut cut(lwtest::pagesAWriteChanges(newer, other) / 2);
+        EXPECT_THROW(LGRDatabasePages::writeChangedPages(newer, other), std::runtime_error);
+    }
+    const QByteArray torn = fileBytes(other);
+    const QByteArray journal = fileBytes(other + "-journal");
+    ASSERT_FALSE(journal.isEmpty());
+
+    LGRAccountsDocument document;
+    document.setDatabasePath(working);
+    ASSERT_TRUE(document.database());
+    ASSERT_TRUE(LGRMergeCommands::syncWithDatabaseAtPath(document, other));
+    EXPECT_EQ(Doc(working).rows("SELECT name FROM accounts ORDER BY name"), QStringList({ "Checking", "Savings" }));
+    EXPECT_EQ(Doc(working).rows("SELECT count(*), sum(amount) FROM entries WHERE accountNumber=200"),
+        QStringList { "300|45150" });
+    EXPECT_EQ(fileBytes(other), torn);
+    EXPECT_EQ(fileBytes(other + "-journal"), journal);
     document.closeDatabase();
 }
 
