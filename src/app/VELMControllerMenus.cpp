@@ -288,7 +288,9 @@ void VELMController::buildMenus()
     const QHash<QString, QString> editTitles { { QStringLiteral("undo"), tr("Undo") }, { QStringLiteral("redo"), tr("Redo") },
         { QStringLiteral("cut"), tr("Cut") }, { QStringLiteral("copy"), tr("Copy") }, { QStringLiteral("paste"), tr("Paste") },
         { QStringLiteral("selectAll"), tr("Select All") } };
-    for (const auto& [command, key] : editCommands) {
+    for (const auto& editCommand : editCommands) {
+        const char* command = editCommand.first;
+        const QKeySequence::StandardKey key = editCommand.second;
         if (!command) {
             edit->addSeparator();
             continue;
