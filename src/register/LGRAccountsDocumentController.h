@@ -68,7 +68,7 @@ std::optional<QRect> LGRDrawerWindowFrame(const QRect& window, int drawerWidth, 
 
 // The register window of the open accounts document: the account shown and its mode, the entry lists, the accounts
 // drawer, the balance field, the entry commands, the Entry menu's Types and Categories, speech and paste. The
-// deposit and debit sheets are another component, reached through one function (setEntrySheetOpener).
+// deposit and debit sheets are another component, reached through one signal (entrySheetRequested).
 class LGRAccountsDocumentController : public QObject {
     Q_OBJECT
 public:
@@ -204,13 +204,6 @@ public:
     void forgetNoAccountsDrawerMainWindowFrame() { m_noDrawerFrame.reset(); }
 
     // ---- Entry commands ----
-    using EntrySheetOpener = std::function<void(
-        LGRAccountsDocumentController& controller, LGREntrySheetKind kind, const LGREntrySheetStart& start)>;
-    // The sheet component opens its sheet on editEntry; its OK or Cancel lowers the save/sync gate the command raised.
-    void setEntrySheetOpener(EntrySheetOpener opener) { m_entrySheetOpener = std::move(opener); }
-    // The schedule sheet component opens its sheet on editSchedule likewise.
-    using ScheduleSheetOpener = std::function<void(LGRAccountsDocumentController& controller, LGREntrySheetKind kind)>;
-    void setScheduleSheetOpener(ScheduleSheetOpener opener) { m_scheduleSheetOpener = std::move(opener); }
     // Held by the command that opened a sheet; the sheet calls this when it closes (OK or Cancel).
     void entrySheetDidClose();
     // A sheet stored the entry (and its transfer partner): the lists, balances and accounts list show it, selected.
@@ -318,6 +311,12 @@ Q_SIGNALS:
     void scheduleTabEntered();
     void summaryTabEntered();
     void currentAccountChanged();
+    // An entry command prepared the entry to edit (editEntry, editEntryIsNew, editSplitLineItemIndex, editIdentifier)
+    // and raised the save/sync gate: the sheet component opens its sheet, whose OK or Cancel lowers the gate
+    // (entrySheetDidClose). With nothing connected the command does nothing and the gate goes back as it was.
+    void entrySheetRequested(LGREntrySheetKind kind, const LGREntrySheetStart& start);
+    // The schedule sheet component opens its sheet on editSchedule likewise.
+    void scheduleSheetRequested(LGREntrySheetKind kind);
 
 private:
     void buildWindow();
@@ -391,8 +390,6 @@ private:
     QStringList m_speakEntryTexts;
     QTimer* m_nextEntryTimer = nullptr;
     QString m_pendingSpeech;
-    EntrySheetOpener m_entrySheetOpener;
-    ScheduleSheetOpener m_scheduleSheetOpener;
     std::shared_ptr<LGRAccountEntry> m_editEntry;
     bool m_editEntryIsNew = false;
     bool m_editEntryWasSplit = false;

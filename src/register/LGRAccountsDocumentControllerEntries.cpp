@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -102,13 +103,13 @@ struct RemovalSnapshot {
 
 void LGRAccountsDocumentController::openEntrySheet(LGREntrySheetKind kind, const LGREntrySheetStart& start)
 {
-    if (!m_entrySheetOpener) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&LGRAccountsDocumentController::entrySheetRequested))) {
         // No sheet to take the entry over: nothing happens, and the gate goes back as it was.
         m_editEntry.reset();
         lowerGate();
         return;
     }
-    m_entrySheetOpener(*this, kind, start);
+    Q_EMIT entrySheetRequested(kind, start);
 }
 
 void LGRAccountsDocumentController::refreshListAfterEntriesChanged(const LGRAccountEntryList& select)
@@ -307,7 +308,8 @@ void LGRAccountsDocumentController::Entry_EntryToSchedule()
 {
     raiseGate();
     const LGRAccountEntryList selection = m_currentList->selectedEntries();
-    if (selection.size() != 1 || !m_scheduleSheetOpener || !m_currentAccount) {
+    if (selection.size() != 1 || !m_currentAccount
+        || !isSignalConnected(QMetaMethod::fromSignal(&LGRAccountsDocumentController::scheduleSheetRequested))) {
         lowerGate();
         return;
     }
@@ -320,8 +322,8 @@ void LGRAccountsDocumentController::Entry_EntryToSchedule()
     schedule->setAccount(m_currentAccount.get());
     m_editSchedule = schedule;
     m_editSplitLineItemIndex = -1;
-    m_scheduleSheetOpener(
-        *this, selection.first()->isDeposit() ? LGREntrySheetKind::Deposit : LGREntrySheetKind::Debit);
+    Q_EMIT scheduleSheetRequested(
+        selection.first()->isDeposit() ? LGREntrySheetKind::Deposit : LGREntrySheetKind::Debit);
 }
 
 void LGRAccountsDocumentController::selectFirstEntryWithTodaysDate()

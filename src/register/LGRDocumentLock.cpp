@@ -24,14 +24,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-LGRDocumentLock::LGRDocumentLock(LGRAccountsDocumentController& controller, Hooks hooks, QObject* parent)
+LGRDocumentLock::LGRDocumentLock(
+    LGRAccountsDocumentController& controller, QObject* parent, ResetWindowRunner runResetWindow)
     : QObject(parent)
     , m_controller(controller)
-    , m_hooks(std::move(hooks))
+    , m_runResetWindow(std::move(runResetWindow))
 {
-    const bool ownResetWindow = static_cast<bool>(m_hooks.runResetWindow);
+    const bool ownResetWindow = static_cast<bool>(m_runResetWindow);
     if (!ownResetWindow) {
-        m_hooks.runResetWindow = [](const QString& documentID, int32_t date) {
+        m_runResetWindow = [](const QString& documentID, int32_t date) {
             return LGRPasswordResetController::sharedPasswordResetController()->runWithChallengeBaseStringChallengeDate(
                 documentID, date);
         };
@@ -124,8 +125,7 @@ void LGRDocumentLock::lock()
     LGRAccountsDocument* doc = document();
     if (!doc || m_sheetOpen)
         return;
-    if (m_hooks.savePreferences)
-        m_hooks.savePreferences();
+    Q_EMIT willLock();
     m_controller.Account_Deselect();
     doc->setAuthenticated(false);
     syncAccountsListWithLock();
@@ -190,8 +190,7 @@ void LGRDocumentLock::authenticationSheet_OK()
     authenticationSheet_Close();
     doc->setCanSaveOrSync(true);
     syncAccountsListWithLock();
-    if (m_hooks.postLoad)
-        QTimer::singleShot(0, this, [this] { m_hooks.postLoad(); });
+    QTimer::singleShot(0, this, &LGRDocumentLock::didUnlock);
 }
 
 void LGRDocumentLock::authenticationSheet_Cancel()
@@ -201,8 +200,7 @@ void LGRDocumentLock::authenticationSheet_Cancel()
     authenticationSheet_Close();
     if (document())
         document()->setCanSaveOrSync(true);
-    if (m_hooks.closeToLaunchWindow)
-        m_hooks.closeToLaunchWindow();
+    Q_EMIT cancelled();
 }
 
 void LGRDocumentLock::resetPasswords_Button()
@@ -223,7 +221,7 @@ void LGRDocumentLock::resetPasswords()
     doc->setCanSaveOrSync(false);
     const int32_t today = LGRAccountDates::todayDateNumber();
     setPasswordResetChallengeDate(today);
-    const QString response = m_hooks.runResetWindow(doc->documentID(), today).trimmed();
+    const QString response = m_runResetWindow(doc->documentID(), today).trimmed();
     const QDateTime challengeDay = QKNSDateAdditions::dateWithDateNumber(today);
     const bool inWindow = !response.isEmpty() && challengeDay.isValid()
         && LGRPasswordResetController::verifyResponse(doc->documentID(),
@@ -239,8 +237,7 @@ void LGRDocumentLock::resetPasswords()
     }
     if (reset) {
         syncAccountsListWithLock();
-        if (m_hooks.postLoad)
-            QTimer::singleShot(0, this, [this] { m_hooks.postLoad(); });
+        QTimer::singleShot(0, this, &LGRDocumentLock::didUnlock);
     } else {
         // Wrong, cancelled, or a response of another day than the challenge's (or a reset that could not be
         // stored): the document stays locked and the sheet comes back.

@@ -204,8 +204,7 @@ TEST_F(EntryCommands, NewEntryWithoutAccountDoesNothing)
     auto a = addAccount(*document, "Checking");
     auto& window = showRegister(a);
     int opened = 0;
-    window.setEntrySheetOpener(
-        [&](LGRAccountsDocumentController&, LGREntrySheetKind, const LGREntrySheetStart&) { ++opened; });
+    QObject::connect(&window, &LGRAccountsDocumentController::entrySheetRequested, &window, [&] { ++opened; });
     window.Account_Deselect();
     window.Entry_Deposit(false);
     window.Entry_Debit(true);
@@ -369,10 +368,11 @@ TEST_F(EntryCommands, EditFromASplitLine)
     auto& window = showRegister(a);
     std::optional<LGREntrySheetKind> kind;
     LGREntrySheetStart start;
-    window.setEntrySheetOpener([&](LGRAccountsDocumentController&, LGREntrySheetKind k, const LGREntrySheetStart& s) {
-        kind = k;
-        start = s;
-    });
+    QObject::connect(&window, &LGRAccountsDocumentController::entrySheetRequested, &window,
+        [&](LGREntrySheetKind k, const LGREntrySheetStart& s) {
+            kind = k;
+            start = s;
+        });
     LGRAccountEntryOutlineView* view = window.entryList_Outline();
     window.entryOutlineViewController()->redraw();
     ASSERT_EQ(view->shownRowCount(), 3);

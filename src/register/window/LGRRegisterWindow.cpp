@@ -200,9 +200,9 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         &LGRReconcileTabController::Reconcile_SyncInterface);
     connect(m_controller, &LGRAccountsDocumentController::reconcileToggleRequested, m_reconcile,
         [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); });
-    m_controller->setScheduleSheetOpener([this](LGRAccountsDocumentController& controller, LGREntrySheetKind) {
+    connect(m_controller, &LGRAccountsDocumentController::scheduleSheetRequested, this, [this] {
         // The entry command has closed the gate already.
-        m_scheduleSheets->beginEditingSchedule(controller.editSchedule(), true, false, true);
+        m_scheduleSheets->beginEditingSchedule(m_controller->editSchedule(), true, false, true);
     });
     connect(m_entrySheets, &LGRRegisterEntrySheets::scheduleDidStore, this,
         [this](const std::shared_ptr<LGRAccountSchedule>& schedule) {
@@ -275,16 +275,15 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
 
     buildTabs();
     buildMenus();
-    LGRDocumentLock::Hooks lockHooks;
-    lockHooks.savePreferences = [this] { savePreferences(); };
-    lockHooks.postLoad = [this] { runPostLoad(); };
-    lockHooks.closeToLaunchWindow = [this] {
+    m_lock = new LGRDocumentLock(*m_controller, this);
+    connect(m_lock, &LGRDocumentLock::willLock, this, [this] { savePreferences(); });
+    connect(m_lock, &LGRDocumentLock::didUnlock, this, [this] { runPostLoad(); });
+    connect(m_lock, &LGRDocumentLock::cancelled, this, [this] {
         if (m_services.closeToLaunchWindow)
             m_services.closeToLaunchWindow();
         else if (m_window)
             m_window->close();
-    };
-    m_lock = new LGRDocumentLock(*m_controller, std::move(lockHooks), this);
+    });
     m_lock->syncAccountsListWithLock();
     m_hiddenKeys = m_validator->addHiddenKeys(&window);
     connect(m_hiddenKeys.deposit, &QAction::triggered, this, [this] { m_controller->Entry_Deposit(false); });
@@ -318,8 +317,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             return;
         if (state != Qt::ApplicationActive)
             m_controller->stopSpeaking();
-        if (applicationActivationChanged)
-            applicationActivationChanged(state == Qt::ApplicationActive);
+        Q_EMIT applicationActivationChanged(state == Qt::ApplicationActive);
     });
     window.installEventFilter(this);
     m_controller->accountsDrawer_Accounts_Outline()->viewport()->installEventFilter(this);
@@ -498,8 +496,7 @@ void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)
         reminderOpenSheet();
         return;
     }
-    if (editAccount)
-        editAccount(account);
+    Q_EMIT accountEditRequested(account);
 }
 
 void LGRRegisterWindow::saveFrame()
@@ -537,8 +534,6 @@ void LGRRegisterWindow::runPostLoad()
     Schedule_SyncInterface();
     m_timing->startDayChangeWatch();
     m_timing->scheduleScheduleReminderTimer();
-    if (postLoadDidFinish)
-        postLoadDidFinish();
     Q_EMIT postLoadFinished();
 }
 

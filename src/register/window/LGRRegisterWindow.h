@@ -170,20 +170,17 @@ public:
     // Which spelling each group of categories differing only in letter case keeps; by default the user chooses in
     // the duplicate categories window. An empty answer leaves the groups as they are.
     LGRCategorySpellingAnswerer categorySpellingAnswerer;
-    // A double click on an account of the drawer outside its due-entries badge: editing the account (the account
-    // commands install it).
-    std::function<void(const std::shared_ptr<LGRAccount>& account)> editAccount;
-    // Runs after the post-load step finished (tests wait for it; the late parts hook in here).
-    std::function<void()> postLoadDidFinish;
-    // The application became active (true) or stopped being the active one (false).
-    std::function<void(bool active)> applicationActivationChanged;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-public:
 
 Q_SIGNALS:
+    // The post-load step finished (tests wait for it; the late parts hook in here).
     void postLoadFinished();
+    // A double click on an account of the drawer outside its due-entries badge: the account is to be edited.
+    void accountEditRequested(const std::shared_ptr<LGRAccount>& account);
+    // The application became active (true) or stopped being the active one (false).
+    void applicationActivationChanged(bool active);
 
 private:
     void buildTabs();

@@ -477,6 +477,8 @@ void LGRRegisterWindow::buildAccountMenu()
         tr("Reset Reconciled Entries..."), 32, [this] { m_reconcile->Reconcile_ResetReconciled(); });
     m_addedItems.append(account->addSeparator());
     auto* folders = new LGRFolderSheets(c);
+    connect(folders, &LGRFolderSheets::documentSmartFolderChosen, c,
+        &LGRAccountsDocumentController::selectAllAccountsWithSubAccount);
     addMenuItem(account, LGRMenu::account, QStringLiteral("folder_Add_MenuItem"), tr("New Folder..."), 20,
         [folders] { folders->folder_Add(); });
     addMenuItem(account, LGRMenu::account, QStringLiteral("folder_Edit_MenuItem"), tr("Edit Folder..."), 12,

@@ -358,7 +358,8 @@ TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
     addDueSchedule("Checking");
     ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 1);
     QList<std::shared_ptr<LGRAccount>> edited;
-    window->editAccount = [&edited](const std::shared_ptr<LGRAccount>& account) { edited << account; };
+    QObject::connect(window, &LGRRegisterWindow::accountEditRequested,
+        [&edited](const std::shared_ptr<LGRAccount>& account) { edited << account; });
 
     VELMOutlineView* outline = register_->accountsDrawer_Accounts_Outline();
     const QRect row
