@@ -194,6 +194,13 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
 
     // The account commands serve the account menus, the drawer's choice and the first account of an empty document.
     LGRAccountCommands::of(*m_controller);
+    // A double click on an account's row edits it once the click before it has made it current (a locked account
+    // asks for its password first and is not edited behind its prompt).
+    connect(this, &LGRRegisterWindow::accountEditRequested, m_controller,
+        [this](const std::shared_ptr<LGRAccount>& account) {
+            if (account && m_controller->currentAccount() == account)
+                m_controller->Account_Edit();
+        });
     connect(m_controller, &LGRAccountsDocumentController::reconcileBalancesNeedUpdate, m_reconcile,
         &LGRReconcileTabController::Reconcile_UpdateBalances);
     connect(m_controller, &LGRAccountsDocumentController::reconcileNeedsSync, m_reconcile,

@@ -357,16 +357,17 @@ TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
     const auto checking = account("Checking");
     addDueSchedule("Checking");
     ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 1);
-    QList<std::shared_ptr<LGRAccount>> edited;
-    QObject::connect(window, &LGRRegisterWindow::accountEditRequested,
-        [&edited](const std::shared_ptr<LGRAccount>& account) { edited << account; });
+    LGRAccountCommands& commands = LGRAccountCommands::of(*register_);
 
     VELMOutlineView* outline = register_->accountsDrawer_Accounts_Outline();
     const QRect row
         = outline->visualRect(register_->accountsListModel()->index(register_->accountsListModel()->rowOfAccount(checking.get()), 0));
     QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 4, row.center().y()));
-    EXPECT_EQ(edited, QList<std::shared_ptr<LGRAccount>> { checking });
+    EXPECT_EQ(commands.editAccount(), checking) << "the account's settings sheet opens";
+    ASSERT_TRUE(QTest::qWaitFor([&commands] { return commands.settingsSheet()->isVisible(); }, 3000));
     EXPECT_FALSE(window->reminderSheet() && window->reminderSheet()->isVisible());
+    commands.AccountEditSheet_Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&commands] { return !commands.settingsSheet()->isVisible(); }, 3000));
     EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
 
     QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 6, row.center().y()));
@@ -374,7 +375,7 @@ TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
     LGRScheduleReminderSheet* sheet = window->reminderSheet();
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
     EXPECT_EQ(document()->canSaveOrSyncCount(), 1);
-    EXPECT_EQ(edited.size(), 1);
+    EXPECT_FALSE(commands.editAccount()) << "the badge does not edit the account";
     sheet->cancel();
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
     EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
