@@ -16,6 +16,7 @@
 #include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterMode.h"
 
 #include <QAction>
@@ -116,7 +117,7 @@ void LGRAccountsDocumentController::refreshListAfterEntriesChanged(const LGRAcco
 {
     if (!m_currentAccount)
         return;
-    const int mode = m_mainTabView->currentIndex();
+    const int mode = m_controls->shownTab();
     LGRAccountEntryOutlineViewController* list = mode == 0 ? m_entryList : mode == 1 ? m_reconcileList : nullptr;
     if (!list)
         return;
@@ -651,7 +652,7 @@ LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() cons
         state.mode = 10;
     } else {
         state.view = LGRRegisterView::singleAccount;
-        state.mode = m_modeControl ? m_modeControl->selectedSegmentTag() : 0;
+        state.mode = m_controls->selectedMode();
     }
     if (const std::shared_ptr<LGRAccount>& account = m_currentAccount; account && !allAccountsRegisterShown()) {
         state.account = true;
@@ -896,7 +897,7 @@ namespace {
 
 bool listsEntries(const LGRAccountsDocumentController& controller)
 {
-    const int mode = controller.accountModeControl()->selectedSegmentTag();
+    const int mode = controller.controls()->selectedMode();
     return (mode == LGRRegisterMode::entries || mode == LGRRegisterMode::reconcile) && controller.window() && controller.window()->isVisible();
 }
 

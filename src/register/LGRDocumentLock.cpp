@@ -13,6 +13,7 @@
 #include "model/LGRAccountDates.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ void LGRDocumentLock::syncAccountsListWithLock()
 {
     const bool locked = isLocked();
     // The figure is hidden rather than emptied: the list's redraw sets its text whenever it runs.
-    if (QLabel* total = m_controller.accountsDrawer_Accounts_Balance_Field())
+    if (QLabel* total = m_controller.controls()->accountsDrawer_Accounts_Balance_Field())
         total->setVisible(!locked);
     m_controller.AccountsList_Redraw();
 }

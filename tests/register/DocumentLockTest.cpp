@@ -71,7 +71,7 @@ protected:
     }
 
     int listRows() const { return controller->accountsListModel()->rowCount(); }
-    bool totalShown() const { return !controller->accountsDrawer_Accounts_Balance_Field()->isHidden(); }
+    bool totalShown() const { return !controller->controls()->accountsDrawer_Accounts_Balance_Field()->isHidden(); }
     void typePassword(const QString& text)
     {
         QLineEdit* field = lock->authenticationSheet_Password_Field();

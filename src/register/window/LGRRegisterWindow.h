@@ -24,6 +24,7 @@ class LGRAccountsDocument;
 class LGRAccountsDocumentController;
 class LGRDocumentLock;
 class LGRReconcileTabController;
+class LGRRegisterControls;
 class LGRRegisterEntrySheets;
 class LGRReminderTiming;
 class LGRScheduleSheetsController;
@@ -89,6 +90,8 @@ public:
     LGRDocumentWindow* window() const { return m_window; }
     LGRAccountsDocument* accountsDocument() const { return m_document; }
     LGRAccountsDocumentController* controller() const { return m_controller; }
+    // The register's buttons, lists, balance field and accounts drawer, built into the document's window.
+    LGRRegisterControls* controls() const { return m_controls; }
     LGRRegisterEntrySheets* entrySheets() const { return m_entrySheets; }
     LGRReconcileTabController* reconcileTab() const { return m_reconcile; }
     LGRScheduleSheetsController* scheduleSheets() const { return m_scheduleSheets; }
@@ -222,6 +225,7 @@ private:
     Services m_services;
     QPointer<LGRDocumentWindow> m_window;
     LGRAccountsDocument* m_document = nullptr;
+    LGRRegisterControls* m_controls = nullptr;
     LGRAccountsDocumentController* m_controller = nullptr;
     LGRRegisterEntrySheets* m_entrySheets = nullptr;
     LGRReconcileTabController* m_reconcile = nullptr;

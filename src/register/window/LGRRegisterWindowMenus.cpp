@@ -12,6 +12,7 @@
 #include "model/LGRAccountFolder.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/LGRDocumentLock.h"
 #include "register/LGRRegisterViewMenu.h"
@@ -216,12 +217,12 @@ void LGRRegisterWindow::buildMenus()
     addOwnMenu(summary, LGRMenu::summary);
     const auto summaryTab = [this]() -> LGRSummariesTab* {
         LGRSummariesTab* all = allAccountsSummariesTab();
-        return all && m_controller->mainTabView()->currentWidget() == all ? all : m_summaries.data();
+        return all && m_controls->mainTabView()->currentWidget() == all ? all : m_summaries.data();
     };
     addMenuItem(summary, LGRMenu::summary, QStringLiteral("summary_New_MenuItem"), tr("New Summary..."), 0,
         [this, summaryTab] {
             // A new summary is made in the summary mode, where its report shows.
-            if (summaryTab() == m_summaries && m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::summary)
+            if (summaryTab() == m_summaries && m_controls->selectedMode() != LGRRegisterMode::summary)
                 m_controller->accountModeControlSelected(3);
             if (LGRSummariesTab* tab = summaryTab())
                 tab->newSummary();
@@ -297,7 +298,7 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
     hooks.currentAccount = [c] { return c->currentAccount(); };
     hooks.entryListInFront = [this, c]() -> std::optional<LGRFileMenuEntryList> {
         LGRAccountEntryOutlineViewController* list = c->currentOutlineViewController();
-        const int mode = c->accountModeControl()->selectedSegmentTag();
+        const int mode = m_controls->selectedMode();
         const bool all = list == c->allAccountsOutlineViewController();
         if (!list || !list->outlineView() || (!all && mode != LGRRegisterMode::entries && mode != LGRRegisterMode::reconcile))
             return std::nullopt;
@@ -331,7 +332,7 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         return shown;
     };
     hooks.summaryInFront = [this, c] {
-        return c->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary && c->mainTabView()->currentWidget() == m_summaries;
+        return m_controls->selectedMode() == LGRRegisterMode::summary && m_controls->mainTabView()->currentWidget() == m_summaries;
     };
     hooks.printSummary = [this] {
         if (m_summaries)
@@ -493,7 +494,7 @@ void LGRRegisterWindow::buildAccountMenu()
         tr("Remove Smart Folder..."), 21, [folders] { folders->subAccount_Remove(); });
     // The drawer's buttons: Edit and Remove act on the account shown, Add's pop-up makes an account, a folder of the
     // account shown or a smart folder.
-    if (QKDrawer* drawer = c->accountsDrawer()) {
+    if (QKDrawer* drawer = m_controls->accountsDrawer()) {
         if (auto* edit = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button")))
             connect(edit, &QPushButton::clicked, this, [c] { c->Account_Edit(); });
         if (auto* remove = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button")))
