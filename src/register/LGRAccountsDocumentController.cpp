@@ -15,6 +15,7 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKUIIDAdditions.h"
+#include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
@@ -483,7 +484,7 @@ void LGRAccountsDocumentController::savePreferences()
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     preferences->setBalanceMode(m_accountBalanceMode);
     preferences->setAccountsDrawerWidth(static_cast<float>(m_controls->accountsDrawerWidth()));
-    preferences->setSummaryListWidth(summaryListWidth ? summaryListWidth() : 0);
+    Q_EMIT preferencesSaved();
 }
 
 QString LGRAccountsDocumentController::mainWindowTitle() const

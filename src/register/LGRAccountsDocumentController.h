@@ -60,8 +60,10 @@ struct LGREntrySheetStart {
 std::optional<QRect> LGRDrawerWindowFrame(const QRect& window, int drawerWidth, const QRect& visibleScreen, int edge);
 
 // The register window of the open accounts document: the account shown and its mode, the entry lists, the accounts
-// drawer, the balance field, the entry commands, the Entry menu's Types and Categories, speech and paste. The
-// deposit and debit sheets are another component, reached through one signal (entrySheetRequested).
+// drawer, the balance field, the entry commands, the Entry menu's Types and Categories, speech and paste. The window
+// owns the buttons, lists and drawer (LGRRegisterControls); the controller hears what the user does with them and
+// tells them what to show. The deposit and debit sheets are another component, reached through one signal
+// (entrySheetRequested).
 class LGRAccountsDocumentController : public QObject {
     Q_OBJECT
 public:
@@ -116,9 +118,6 @@ public:
     QString mainWindowTitle() const;
     bool postLoadDone() const { return m_postLoadDone; }
 
-    // The summary list's width, which the preferences keep; the window assembly answers it (0 without one).
-    std::function<int()> summaryListWidth;
-
     // ---- Menu validation ----
     // The state menu validation reads, from this window's controls, lists and document.
     LGRMenuValidationState menuValidationState() const;
@@ -131,8 +130,8 @@ public:
     LGRAccountEntryOutlineViewController* currentOutlineViewController() const { return m_currentList; }
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
     // The entry-detail combo boxes of the window's sheets (party, category and description of the four entry and
-    // schedule sheets); the window assembly fills it.
-    std::function<QList<QKComboBoxCell*>()> entryDetailComboBoxes;
+    // schedule sheets), which the window assembly hands over once its sheets are made; set up at once.
+    void setEntryDetailComboBoxes(const QList<QKComboBoxCell*>& boxes);
     // Whether those boxes show the matching items (their delegate asks the sheets) and open their lists while the
     // user types, as the preferences say: without matching items they never open by themselves.
     void setupCustomComboBoxBehavior();
@@ -277,6 +276,9 @@ Q_SIGNALS:
     void documentDidOpen();
     // The window lets go of the document's menus and timers.
     void accountsFileClosing();
+    // The register's preferences (balance mode, drawer width) were written: the window writes those of its own parts
+    // (the summary list's width).
+    void preferencesSaved();
     // The state menu validation reads is gathered: the window's other tabs (schedules, summaries, reminder sheet) add
     // what they know. Connect directly: the state is filled in place.
     void menuValidationStateRequested(LGRMenuValidationState& state) const;
@@ -343,6 +345,7 @@ private:
     LGRAccountEntryOutlineViewController* m_allAccountsList = nullptr;
     LGRAccountEntryOutlineViewController* m_currentList = nullptr;
     LGRAccountsListModel* m_accountsModel = nullptr;
+    QList<QPointer<QKComboBoxCell>> m_entryDetailComboBoxes;
     bool m_reconcileListStale = false;
     QMenu* m_typesMenu = nullptr;
     QMenu* m_categoriesMenu = nullptr;

@@ -143,10 +143,8 @@ void LGRRegisterViewMenu::viewMenu(int tag)
         m_controller.ScheduleTab_Enter();
         break;
     case 4:
-        if (accountSummaryTabEnter)
-            accountSummaryTabEnter();
-        else
-            m_controller.accountModeControlSelected(3);
+        // The summary tab belongs to the reports: the window enters it when the controller announces the mode.
+        m_controller.accountModeControlSelected(LGRRegisterMode::summary);
         break;
     case 20:
         setExpandedForEntries(true);

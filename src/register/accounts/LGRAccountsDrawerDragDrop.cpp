@@ -251,8 +251,7 @@ bool LGRAccountsDrawerDragDrop::drop(const QMimeData* data, const LGRAccountsDro
         m_controller->toggleHiddenAccounts();
     m_controller->documentDidChange();
     m_controller->AccountsList_Redraw();
-    if (accountsDidReorder)
-        accountsDidReorder();
+    Q_EMIT accountsReordered();
     return true;
 }
 

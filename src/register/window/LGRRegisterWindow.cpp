@@ -276,11 +276,10 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             m_timing->stopDayChangeWatch();
         }
     });
-    m_controller->summaryListWidth = [this] {
-        if (!m_summaries || !m_summaries->summariesTable())
-            return 0;
-        return m_summaries->summariesTable()->width();
-    };
+    connect(m_controller, &LGRAccountsDocumentController::preferencesSaved, this, [this] {
+        LGRPreferences::sharedPreferences()->setSummaryListWidth(
+            m_summaries && m_summaries->summariesTable() ? m_summaries->summariesTable()->width() : 0);
+    });
 
     buildTabs();
     buildMenus();

@@ -269,23 +269,19 @@ void LGRRegisterWindow::buildMenus()
     buildFileCommands(file);
 
     // The entry-detail boxes of the four sheets follow the matching-items preferences.
-    c->entryDetailComboBoxes = [this] {
-        QList<QKComboBoxCell*> boxes;
-        const auto add = [&boxes](LGREntrySheet* sheet) {
-            if (sheet)
-                boxes << sheet->Party_Box << sheet->Category_Box << sheet->Description_Box;
-        };
-        for (LGREntrySheetsController* sheets :
-            { m_entrySheets ? m_entrySheets->sheets() : nullptr,
-                m_scheduleSheets ? &m_scheduleSheets->entrySheets() : nullptr }) {
-            if (!sheets)
-                continue;
-            add(sheets->depositSheet);
-            add(sheets->debitSheet);
-        }
-        return boxes;
+    QList<QKComboBoxCell*> boxes;
+    const auto add = [&boxes](LGREntrySheet* sheet) {
+        if (sheet)
+            boxes << sheet->Party_Box << sheet->Category_Box << sheet->Description_Box;
     };
-    c->setupCustomComboBoxBehavior();
+    for (LGREntrySheetsController* sheets : { m_entrySheets ? m_entrySheets->sheets() : nullptr,
+             m_scheduleSheets ? &m_scheduleSheets->entrySheets() : nullptr }) {
+        if (!sheets)
+            continue;
+        add(sheets->depositSheet);
+        add(sheets->debitSheet);
+    }
+    c->setEntryDetailComboBoxes(boxes);
 }
 
 void LGRRegisterWindow::buildFileCommands(QMenu* file)
@@ -538,10 +534,8 @@ void LGRRegisterWindow::buildAccountMenu()
     connect(show, &QMenu::aboutToShow, this, [c, show] { c->Account_Menu_Show_Menu_Populate(show); });
     // Accounts dragged to another place in the drawer: the Show list follows the order.
     auto* dragDrop = new LGRAccountsDrawerDragDrop(c);
-    dragDrop->accountsDidReorder = [c, show = QPointer<QMenu>(show)] {
-        if (show)
-            c->Account_Menu_Show_Menu_Populate(show);
-    };
+    connect(dragDrop, &LGRAccountsDrawerDragDrop::accountsReordered, show,
+        [c, show] { c->Account_Menu_Show_Menu_Populate(show); });
 }
 
 void LGRRegisterWindow::populateFolderMenu(QMenu* menu)
