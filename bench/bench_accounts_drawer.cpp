@@ -13,6 +13,7 @@
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccount.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -99,7 +100,7 @@ void BM_DrawerRedrawn(benchmark::State& state)
     controller.window()->show();
     controller.toggleAccountsDrawer();
     QApplication::processEvents();
-    VELMOutlineView* list = controller.accountsDrawer_Accounts_Outline();
+    VELMOutlineView* list = controller.controls()->accountsDrawer_Accounts_Outline();
     for (auto _ : state) {
         for (const auto& account : document.accounts())
             account->cacheRunningBalances();

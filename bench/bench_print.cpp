@@ -12,6 +12,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -42,7 +43,7 @@ struct Register {
         controller->window()->show();
         controller->selectAccount(document->accounts().first());
         // Every entry shows its split lines, as the print does.
-        controller->entryList_Outline()->expandAll();
+        controller->controls()->entryList_Outline()->expandAll();
         QApplication::processEvents();
     }
     ~Register() { controller->close(); }
@@ -61,7 +62,7 @@ struct Register {
         view->setTableFont(list().font());
         view->setRowData(LGRPrintRowsFromEntries(list().entries(), {}));
         QList<LGRPrintTableColumn> columns;
-        QHeaderView* header = controller->entryList_Outline()->header();
+        QHeaderView* header = controller->controls()->entryList_Outline()->header();
         for (int visual = 0; visual < header->count(); ++visual) {
             const int logical = header->logicalIndex(visual);
             if (header->isSectionHidden(logical))
@@ -106,7 +107,7 @@ void BM_ModelLoad(benchmark::State& state)
 
 void BM_RegisterPaintedPageByPage(benchmark::State& state)
 {
-    LGRAccountEntryOutlineView* view = theRegister().controller->entryList_Outline();
+    LGRAccountEntryOutlineView* view = theRegister().controller->controls()->entryList_Outline();
     QScrollBar* bar = view->verticalScrollBar();
     for (auto _ : state) {
         paintedPages = 0;

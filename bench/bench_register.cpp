@@ -12,6 +12,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ void BM_RegisterShown(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
         controller->selectAccount(account);
-        controller->entryList_Outline()->viewport()->repaint();
+        controller->controls()->entryList_Outline()->viewport()->repaint();
         state.PauseTiming();
         if (controller->entryOutlineViewController()->selectedEntries().size() != 1)
             state.SkipWithError("the stored selection did not come back");
@@ -90,7 +91,7 @@ void BM_PagingThroughTheRegister(benchmark::State& state)
     controller.window()->resize(1000, 700);
     controller.window()->show();
     controller.selectAccount(account);
-    LGRAccountEntryOutlineView* view = controller.entryList_Outline();
+    LGRAccountEntryOutlineView* view = controller.controls()->entryList_Outline();
     QApplication::processEvents();
     for (auto _ : state) {
         pageTimes.clear();

@@ -49,7 +49,8 @@ void installShellServices(VELMController& controller)
     auto* badge = new LGRDockBadge(qApp);
     badge->setDesktopFileName(QStringLiteral("com.orlix.ledgerwick.desktop"));
     auto* clock = new LGRClockWatch(qApp);
-    clock->setDayChanged([badge, openDocuments] { badge->updateDockTile(openDocuments()); });
+    QObject::connect(clock, &LGRClockWatch::dayChanged, badge,
+        [badge, openDocuments] { badge->updateDockTile(openDocuments()); });
 
     LGRShellServices& services = LGRShellServices::shared();
     services.showWhatsNew = [] { QKWhatsNewController::sharedWhatsNewController()->showWhatsNew(); };
@@ -105,7 +106,6 @@ LGRApplicationAssembly::~LGRApplicationAssembly()
     // The hooks into the controller go before it does; the pieces end in the order main's locals once did.
     m_application.currentDocumentWindow = nullptr;
     m_application.shouldTerminate = nullptr;
-    m_application.willTerminate = nullptr;
     m_terminationSignals.reset();
     m_instance.reset();
     m_controller.reset();
@@ -155,7 +155,8 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     LGRRegisterWindow::install(controller);
     m_application.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
     m_application.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
-    m_application.willTerminate = [&controller] { controller.applicationWillTerminate(); };
+    QObject::connect(&m_application, &VELMApplication::willTerminate, &controller,
+        &VELMController::applicationWillTerminate);
 
     m_instance = std::make_unique<LGRSingleInstance>();
     QObject::connect(m_instance.get(), &LGRSingleInstance::pathReceived, &controller, &VELMController::applicationOpenFile);

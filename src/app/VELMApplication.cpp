@@ -104,8 +104,7 @@ void VELMApplication::terminate()
     m_terminating = false;
     if (!may)
         return;
-    if (willTerminate)
-        willTerminate();
+    Q_EMIT willTerminate();
     quit();
 }
 

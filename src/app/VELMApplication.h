@@ -29,17 +29,20 @@ public:
 
     // The Quit path: ends editing in the document window, posts
     // "QKApplicationWillMaybeKindaSortaTerminateButYeahItsGonnaTerminate", then asks shouldTerminate; true quits after
-    // willTerminate.
+    // announcing willTerminate.
     void terminate();
     std::function<QWidget*()> currentDocumentWindow;
     std::function<bool()> shouldTerminate;
-    std::function<void()> willTerminate;
 
     void beginSheet(QWidget* sheet, QWidget* parent);
     void endSheet(QWidget* sheet);
 
     // Height of the band at the top of a kit sheet in which clicks do nothing.
     static constexpr int sheetTopBand = 12;
+
+Q_SIGNALS:
+    // The application quits once the receivers have run.
+    void willTerminate();
 
 private:
     double m_lastEventTimestamp = 0;

@@ -15,6 +15,7 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKUIIDAdditions.h"
+#include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
@@ -31,6 +32,7 @@
 #include "platform/LWUserDefaults.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterMode.h"
 #include "register/sheets/LGRBalanceScoop.h"
 
@@ -58,16 +60,6 @@
 // ---- Class resources ------------------------------------------------------------------------------------------------
 
 namespace {
-
-// The drawer's Edit and Remove act on the account shown: there is none to act on without one.
-void enableDrawerAccountButtons(QWidget* drawer, bool enabled)
-{
-    if (!drawer)
-        return;
-    for (const char* name : { "accountsDrawer_Edit_Button", "accountsDrawer_Remove_Button" })
-        if (auto* button = drawer->findChild<QPushButton*>(QLatin1String(name)))
-            button->setEnabled(enabled);
-}
 
 struct ClassResources {
     std::optional<QFont> regular, allAccounts, total, accounts;
@@ -255,12 +247,17 @@ std::optional<QRect> LGRDrawerWindowFrame(const QRect& window, int drawerWidth, 
 // ---- Creation and closing -------------------------------------------------------------------------------------------
 
 LGRAccountsDocumentController::LGRAccountsDocumentController(
-    LGRAccountsDocument* document, QObject* parent, QMainWindow* hostWindow)
+    LGRAccountsDocument* document, QObject* parent, LGRRegisterControls* controls)
     : QObject(parent)
     , m_document(document)
-    , m_window(hostWindow)
-    , m_ownsWindow(hostWindow == nullptr)
+    , m_controls(controls)
 {
+    if (!m_controls) {
+        m_ownControls = new LGRRegisterControls(nullptr, this);
+        m_controls = m_ownControls;
+        m_controls->window()->setWindowTitle(m_document ? m_document->displayName() : QString());
+    }
+    m_window = m_controls->window();
     m_entryList = new LGRAccountEntryOutlineViewController(this);
     m_reconcileList = new LGRAccountEntryOutlineViewController(this);
     m_allAccountsList = new LGRAccountEntryOutlineViewController(this);
@@ -283,10 +280,10 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(
     connect(m_nextEntryTimer, &QTimer::timeout, this, [this] { speakNextEntry(); });
     m_typesMenu = new QMenu(tr("Types"));
     m_categoriesMenu = new QMenu(tr("Categories"));
-    buildWindow();
+    connectControls();
     m_accountBalanceMode = LGRPreferences::sharedPreferences()->balanceMode();
     AccountBalance_PopUp_Populate();
-    AccountBalance_PopUp(m_balancePopUp->itemWithTag(m_accountBalanceMode) ? m_accountBalanceMode : 0);
+    AccountBalance_PopUp(m_controls->hasBalanceMode(m_accountBalanceMode) ? m_accountBalanceMode : 0);
     LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRAccountsDocumentWillCloseNotification"),
         m_document, [this](const LWNotification&) { close(); });
     // The entry-detail boxes follow the preferences on every change.
@@ -302,14 +299,12 @@ LGRAccountsDocumentController::~LGRAccountsDocumentController()
     LWNotificationCenter::defaultCenter().removeObserver(this);
     delete m_typesMenu;
     delete m_categoriesMenu;
-    if (m_window && m_ownsWindow)
-        delete m_window.data();
+    delete m_ownControls;
 }
 
-LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
-    LGRAccountEntryOutlineViewController* list, const QString& table)
+void LGRAccountsDocumentController::makeEntryList(
+    LGRAccountEntryOutlineViewController* list, LGRAccountEntryOutlineView* view, const QString& table)
 {
-    auto* view = new LGRAccountEntryOutlineView;
     list->setDocument(m_document);
     list->setDocumentController(this);
     list->setTableIdentifier(table);
@@ -379,187 +374,61 @@ LGRAccountEntryOutlineView* LGRAccountsDocumentController::makeEntryList(
     });
     connect(
         view, &LGRAccountEntryOutlineView::userMovedSelection, this, [this] { m_accountPreferencesChanged = true; });
-    return view;
 }
 
-void LGRAccountsDocumentController::buildWindow()
+void LGRAccountsDocumentController::connectControls()
 {
-    if (!m_window) {
-        m_window = new QMainWindow;
-        m_window->setWindowTitle(m_document ? m_document->displayName() : QString());
-        m_window->resize(900, 560);
-    }
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(8, 8, 8, 8);
-
-    auto* toolbar = new QHBoxLayout;
-    m_depositButton = new QPushButton(tr("Deposit"));
-    m_debitButton = new QPushButton(tr("Debit"));
-    m_transferButton = new QPushButton(tr("Transfer"));
-    auto* transferMenu = new QMenu(m_transferButton);
-    transferMenu->addAction(tr("Transfer In"))->setData(2);
-    transferMenu->addAction(tr("Transfer Out"))->setData(3);
-    m_transferButton->setMenu(transferMenu);
-    m_editButton = new QPushButton(tr("Edit"));
-    m_deleteButton = new QPushButton(tr("Delete"));
-    auto* accountsButton = new QPushButton(tr("Accounts"));
-    for (QPushButton* button :
-        { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton, m_deleteButton })
-        toolbar->addWidget(button);
-    toolbar->addStretch(1);
-    m_modeControl = new QKSegmentedControl;
-    m_modeControl->addSegment(tr("Entries"), LGRRegisterMode::entries);
-    m_modeControl->addSegment(tr("Reconcile"), LGRRegisterMode::reconcile);
-    m_modeControl->addSegment(tr("Schedules"), LGRRegisterMode::schedules);
-    m_modeControl->addSegment(tr("Summary"), LGRRegisterMode::summary);
-    m_modeControl->selectSegmentWithTag(0);
-    toolbar->addWidget(m_modeControl);
-    layout->addLayout(toolbar);
-
-    m_mainTabView = new QStackedWidget;
-    m_entryListView = makeEntryList(m_entryList, "entry");
-    m_reconcileListView = makeEntryList(m_reconcileList, "reconcile");
-    m_allAccountsListView = makeEntryList(m_allAccountsList, "allAccounts");
-    m_entryListView->setObjectName("entryList_Outline");
-    m_reconcileListView->setObjectName("reconcileList_Outline");
-    auto* entryPage = new QWidget;
-    auto* entryLayout = new QVBoxLayout(entryPage);
-    entryLayout->setContentsMargins(0, 0, 0, 0);
-    entryLayout->addWidget(m_entryListView, 1);
-    auto* balanceRow = new QHBoxLayout;
-    balanceRow->addStretch(1);
-    m_balancePopUp = new VELMChiseledTextPopUpButton;
-    // Made outside any window: its height is the title's, not that of a widget never sized.
-    m_balancePopUp->setSizeHeightToFit(true);
-    m_balancePopUp->setObjectName(QStringLiteral("accountBalance_PopUp"));
-    m_balanceField = new QLabel;
-    m_balanceField->setMinimumWidth(120);
-    m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_balanceField->setFont(regularTableFont());
-    balanceRow->addWidget(m_balancePopUp);
-    balanceRow->addWidget(m_balanceField);
-    entryLayout->addLayout(balanceRow);
-    m_mainTabView->addWidget(entryPage);
-    m_mainTabView->addWidget(m_reconcileListView);
-    m_mainTabView->addWidget(new QWidget); // schedules: the schedules component fills it
-    m_mainTabView->addWidget(new QWidget); // account summary
-    m_mainTabView->addWidget(m_allAccountsListView);
-    layout->addWidget(m_mainTabView, 1);
-    m_window->setCentralWidget(central);
-
-    connect(m_depositButton, &QPushButton::clicked, this, [this] { Entry_Deposit(); });
-    connect(m_debitButton, &QPushButton::clicked, this, [this] { Entry_Debit(); });
-    connect(transferMenu, &QMenu::triggered, this, [this](QAction* item) {
-        if (item->data().toInt() == 2)
+    makeEntryList(m_entryList, m_controls->entryList_Outline(), "entry");
+    makeEntryList(m_reconcileList, m_controls->reconcileList_Outline(), "reconcile");
+    makeEntryList(m_allAccountsList, m_controls->allAccountsList_Outline(), "allAccounts");
+    m_accountsModel = new LGRAccountsListModel(m_document, this, this);
+    m_controls->setAccountsModel(m_accountsModel);
+    LGRRegisterControls* controls = m_controls;
+    connect(controls, &LGRRegisterControls::depositClicked, this, [this] { Entry_Deposit(); });
+    connect(controls, &LGRRegisterControls::debitClicked, this, [this] { Entry_Debit(); });
+    connect(controls, &LGRRegisterControls::transferChosen, this, [this](bool in) {
+        if (in)
             Entry_Deposit(true);
-        else if (item->data().toInt() == 3)
+        else
             Entry_Debit(true);
     });
-    connect(m_editButton, &QPushButton::clicked, this, [this] { Entry_Edit(); });
-    connect(m_deleteButton, &QPushButton::clicked, this, [this] { Entry_Delete(); });
-    connect(accountsButton, &QPushButton::clicked, this,
-        [this] { accounts_Button(QApplication::keyboardModifiers() & Qt::AltModifier); });
-    connect(m_modeControl, &QKSegmentedControl::action, this, [this](int tag) { accountModeControlSelected(tag); });
-    connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
-        [this](QAction* item) { AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
-    buildDrawer();
+    connect(controls, &LGRRegisterControls::editClicked, this, [this] { Entry_Edit(); });
+    connect(controls, &LGRRegisterControls::deleteClicked, this, [this] { Entry_Delete(); });
+    connect(controls, &LGRRegisterControls::accountsClicked, this, &LGRAccountsDocumentController::accounts_Button);
+    connect(controls, &LGRRegisterControls::modeChosen, this, &LGRAccountsDocumentController::accountModeControlSelected);
+    connect(controls, &LGRRegisterControls::balanceModeChosen, this,
+        [this](int tag) { AccountBalance_PopUp(tag); });
+    connect(controls, &LGRRegisterControls::accountRowSelected, this, &LGRAccountsDocumentController::accountRowSelected);
+    connect(controls, &LGRRegisterControls::accountRowClicked, this, &LGRAccountsDocumentController::accountRowClicked);
+    connect(controls, &LGRRegisterControls::accountsColumnClicked, this,
+        &LGRAccountsDocumentController::AccountsList_ClickedTableColumn);
     Entry_SyncInterface();
 }
 
-void LGRAccountsDocumentController::buildDrawer()
+void LGRAccountsDocumentController::accountRowSelected(int row)
 {
-    m_drawer = new QKDrawer(tr("Accounts"), m_window);
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(4, 4, 4, 4);
-    m_accountsModel = new LGRAccountsListModel(m_document, this, this);
-    m_accountsOutline = new VELMOutlineView;
-    m_accountsOutline->setObjectName("accountsDrawer_Accounts_Outline");
-    m_accountsOutline->setModel(m_accountsModel);
-    auto* accountsCell = new LGRAccountsListDelegate(m_accountsOutline);
-    m_accountsOutline->setItemDelegate(accountsCell);
-    m_accountsOutline->setRootIsDecorated(false);
-    m_accountsOutline->setHighlightFollowsIndentation(false);
-    m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_accountsOutline->header()->setStretchLastSection(false);
-    m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // The balances keep their room and the names give way, down to room for the picture's box (the due badge is
-    // drawn in it) and a name like "Checking", in bold as a selected row draws it.
-    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this, accountsCell](int logical) {
-        if (logical != 1)
-            return;
-        QFont bold = accountsListFont();
-        bold.setBold(true);
-        m_accountsOutline->setMinimumWidth(static_cast<int>(std::ceil(accountsCell->imageSize().width()))
-            + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking"))
-            + 24 + m_accountsOutline->header()->sectionSize(1));
-    });
-    LGRMoneyColumns::fit(m_accountsOutline, m_accountsOutline->header(), [] { return QList<int> { 1 }; });
-    m_accountsOutline->setFocusPolicy(Qt::ClickFocus);
-    layout->addWidget(m_accountsOutline, 1);
-    auto* totalRow = new QHBoxLayout;
-    m_accountsTotalLabel = new QLabel(tr("Total:"));
-    m_accountsTotalField = new QLabel;
-    m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    totalRow->addWidget(m_accountsTotalLabel);
-    totalRow->addWidget(m_accountsTotalField, 1);
-    layout->addLayout(totalRow);
-    // Add (a pop-up of the new account, folder and smart folder commands), Edit and Remove of the account shown; the
-    // window assembly gives them their commands.
-    auto* buttonRow = new QHBoxLayout;
-    auto* add = new QToolButton;
-    add->setObjectName(QStringLiteral("accountsDrawer_Add_Button"));
-    add->setText(QStringLiteral("+"));
-    add->setToolTip(tr("Add"));
-    add->setPopupMode(QToolButton::InstantPopup);
-    auto* addMenu = new QMenu(add);
-    addMenu->setObjectName(QStringLiteral("accountsDrawer_Add_Menu"));
-    add->setMenu(addMenu);
-    auto* edit = new QPushButton(tr("Edit"));
-    edit->setObjectName(QStringLiteral("accountsDrawer_Edit_Button"));
-    auto* remove = new QPushButton(tr("Remove"));
-    remove->setObjectName(QStringLiteral("accountsDrawer_Remove_Button"));
-    edit->setEnabled(false);
-    remove->setEnabled(false);
-    buttonRow->addWidget(add);
-    buttonRow->addWidget(edit);
-    buttonRow->addWidget(remove);
-    buttonRow->addStretch(1);
-    layout->addLayout(buttonRow);
-    m_drawer->setDrawerContent(content);
-    m_drawer->setMinimumWidth(220);
-    const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
-    m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
-    m_drawer->hide();
+    if (!m_document || m_document->accounts().isEmpty() || m_document->openingState() != LGROpeningState::Open)
+        return;
+    const auto account = m_accountsModel->accountAtRow(row);
+    if (account && account != m_currentAccount) {
+        // An account chosen in the drawer shows whole, whatever folder it showed last time.
+        account->clearSubAccount();
+        selectAccountAsking(account);
+    }
+}
 
-    connect(m_accountsOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_document || m_document->accounts().isEmpty() || m_document->openingState() != LGROpeningState::Open)
-            return;
-        const QModelIndexList rows = m_accountsOutline->selectionModel()->selectedRows();
-        if (rows.isEmpty())
-            return;
-        const auto account = m_accountsModel->accountAtRow(rows.first().row());
-        if (account && account != m_currentAccount) {
-            // An account chosen in the drawer shows whole, whatever folder it showed last time.
-            account->clearSubAccount();
-            selectAccountAsking(account);
-        }
-    });
-    connect(m_accountsOutline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.row() == m_accountsModel->showHideRow()) {
-            toggleHiddenAccounts();
-            return;
-        }
-        // A click on the current account's row while one of its folders is shown leaves the folder.
-        const auto account = m_accountsModel->accountAtRow(index.row());
-        const LGRAccount::SubAccount sub = currentSubAccount();
-        if (account && account == m_currentAccount && (sub.folder || sub.smartFolder) && m_document
-            && m_document->openingState() == LGROpeningState::Open)
-            selectWholeAccount(account);
-    });
-    connect(m_accountsOutline->header(), &QHeaderView::sectionClicked, this,
-        [this](int logical) { AccountsList_ClickedTableColumn(logical == 0 ? "accounts" : "balance"); });
+void LGRAccountsDocumentController::accountRowClicked(int row)
+{
+    if (row == m_accountsModel->showHideRow()) {
+        toggleHiddenAccounts();
+        return;
+    }
+    // A click on the current account's row while one of its folders is shown leaves the folder.
+    const auto account = m_accountsModel->accountAtRow(row);
+    const LGRAccount::SubAccount sub = currentSubAccount();
+    if (account && account == m_currentAccount && (sub.folder || sub.smartFolder) && m_document
+        && m_document->openingState() == LGROpeningState::Open)
+        selectWholeAccount(account);
 }
 
 void LGRAccountsDocumentController::close()
@@ -578,8 +447,7 @@ void LGRAccountsDocumentController::close()
     closeAccountsFile();
     savePreferences();
     m_currentAccount.reset();
-    if (m_window && m_ownsWindow)
-        m_window->close();
+    m_controls->closeOwnWindow();
 }
 
 // ---- After load and closing -----------------------------------------------------------------------------------------
@@ -600,7 +468,7 @@ void LGRAccountsDocumentController::postLoad()
         AccountsList_Redraw();
         // Opening state 1 lets the drawer's selection select; the selection below is made directly all the same.
         selectAccount(account);
-        m_entryListView->setFocus();
+        m_entryList->outlineView()->setFocus();
     } else {
         Account_Add();
     }
@@ -608,8 +476,7 @@ void LGRAccountsDocumentController::postLoad()
     Q_EMIT reconcileBalancesNeedUpdate();
     if (LGRPreferences::sharedPreferences()->showAccountsDrawer() && !accountsDrawerIsOpen())
         toggleAccountsDrawer();
-    if (m_accountsOutline->currentIndex().isValid())
-        m_accountsOutline->scrollTo(m_accountsOutline->currentIndex(), QAbstractItemView::PositionAtCenter);
+    m_controls->scrollToCurrentAccount();
     Q_EMIT dockTileNeedsUpdate();
     Q_EMIT recentDocumentOpened(m_document->fileURLPath());
     m_document->setOpeningState(LGROpeningState::Open);
@@ -629,9 +496,8 @@ void LGRAccountsDocumentController::savePreferences()
 {
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     preferences->setBalanceMode(m_accountBalanceMode);
-    if (m_drawer)
-        preferences->setAccountsDrawerWidth(static_cast<float>(m_drawer->width()));
-    preferences->setSummaryListWidth(summaryListWidth ? summaryListWidth() : 0);
+    preferences->setAccountsDrawerWidth(static_cast<float>(m_controls->accountsDrawerWidth()));
+    Q_EMIT preferencesSaved();
 }
 
 QString LGRAccountsDocumentController::mainWindowTitle() const
@@ -736,13 +602,13 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
     auto preferences = std::make_shared<LGRAccountPreferences>(
         std::optional<QVariantMap>(m_document->accountPreferencesForAccountWithIdee(account->idee())));
     m_currentPreferences = preferences;
-    m_reconcileListView->setAccount(account.get());
+    m_reconcileList->outlineView()->setAccount(account.get());
     // The reconcile list is filled when it is shown: a large register is not filtered and sorted twice for nothing.
     m_reconcileListStale = true;
     if (m_currentList == m_reconcileList)
         fillReconcileList();
     m_entryList->setFilter(account->entryFilter());
-    m_entryListView->setAccount(account.get());
+    m_entryList->outlineView()->setAccount(account.get());
     m_entryList->setEntriesAccountPreferences(account->entryFilteredEntries(), preferences);
     m_entryList->setPreFilterSelectedItems(std::nullopt);
     if (m_currentList == m_entryList || m_currentList == m_allAccountsList)
@@ -751,12 +617,10 @@ void LGRAccountsDocumentController::selectAccount(const std::shared_ptr<LGRAccou
         Q_EMIT reconcileBalancesNeedUpdate();
     Entry_SyncInterface();
     Q_EMIT reconcileNeedsSync();
-    const int row = m_accountsModel->rowOfAccount(account.get());
-    if (row >= 0 && m_accountsOutline->currentIndex().row() != row)
-        m_accountsOutline->setCurrentIndex(m_accountsModel->index(row, 0));
+    m_controls->setCurrentAccountRow(m_accountsModel->rowOfAccount(account.get()));
     entryMenu_Types_Menu_Populate();
     entryMenu_Categories_Menu_Sync();
-    enableDrawerAccountButtons(m_drawer, true);
+    m_controls->setAccountButtonsEnabled(true);
     m_document->writeSelectedAccountToSQLite3(m_document->database());
     updateMainWindowTitle();
     Q_EMIT currentAccountChanged();
@@ -803,8 +667,8 @@ void LGRAccountsDocumentController::Account_Deselect()
     m_currentAccount.reset();
     m_currentPreferences.reset();
     Entry_SyncInterface();
-    m_accountsOutline->clearSelection();
-    enableDrawerAccountButtons(m_drawer, false);
+    m_controls->clearAccountSelection();
+    m_controls->setAccountButtonsEnabled(false);
     AccountsList_Redraw();
     m_entryList->setEntries(std::nullopt);
     m_reconcileList->setEntries(std::nullopt);
@@ -974,8 +838,7 @@ void LGRAccountsDocumentController::accountModeControlSelected(int tag)
         ScheduleTab_Enter();
         break;
     case 3:
-        m_mainTabView->setCurrentIndex(3);
-        m_modeControl->selectSegmentWithTag(3);
+        m_controls->showMode(LGRRegisterMode::summary);
         Q_EMIT summaryTabEntered();
         break;
     default:
@@ -985,13 +848,12 @@ void LGRAccountsDocumentController::accountModeControlSelected(int tag)
 
 void LGRAccountsDocumentController::EntryTab_Enter()
 {
-    m_mainTabView->setCurrentIndex(0);
-    m_modeControl->selectSegmentWithTag(0);
+    m_controls->showMode(LGRRegisterMode::entries);
     m_currentList = m_entryList;
     AccountBalance_Field_Update();
     if (m_currentAccount)
         m_entryList->setEntries(m_currentAccount->entryFilteredEntries());
-    m_entryListView->setFocus();
+    m_entryList->outlineView()->setFocus();
 }
 
 void LGRAccountsDocumentController::fillReconcileList()
@@ -1006,21 +868,19 @@ void LGRAccountsDocumentController::fillReconcileList()
 
 void LGRAccountsDocumentController::Reconcile_Enter()
 {
-    m_mainTabView->setCurrentIndex(1);
-    m_modeControl->selectSegmentWithTag(1);
+    m_controls->showMode(LGRRegisterMode::reconcile);
     Q_EMIT reconcileBalancesNeedUpdate();
     m_currentList = m_reconcileList;
     if (m_reconcileListStale)
         fillReconcileList();
     else if (m_currentAccount)
         m_reconcileList->setEntries(m_currentAccount->reconcileFilteredEntries());
-    m_reconcileListView->setFocus();
+    m_reconcileList->outlineView()->setFocus();
 }
 
 void LGRAccountsDocumentController::ScheduleTab_Enter()
 {
-    m_mainTabView->setCurrentIndex(2);
-    m_modeControl->selectSegmentWithTag(2);
+    m_controls->showMode(LGRRegisterMode::schedules);
     Q_EMIT scheduleTabEntered();
 }
 
@@ -1028,21 +888,9 @@ void LGRAccountsDocumentController::Entry_SyncInterface()
 {
     const bool account = m_currentAccount != nullptr;
     const int accounts = m_document ? static_cast<int>(m_document->accounts().size()) : 0;
-    m_depositButton->setEnabled(account);
-    m_debitButton->setEnabled(account);
-    m_transferButton->setEnabled(account && accounts > 1);
     const bool hasEntries = !m_entryList->entries().isEmpty();
-    m_editButton->setEnabled(account && hasEntries && m_entryList->selectedEntries().size() <= 1);
-    m_deleteButton->setEnabled(account && hasEntries);
-    // The layout closes the gap of a hidden button itself; the flag says which way the button went last.
-    if (accounts < 2 && !m_transferEntryButtonHidden) {
-        m_transferButton->hide();
-        m_transferEntryButtonHidden = true;
-    } else if (accounts >= 2 && m_transferEntryButtonHidden) {
-        // Shown again only where the entry buttons are (the entries tab).
-        m_transferButton->setVisible(!m_depositButton->isHidden());
-        m_transferEntryButtonHidden = false;
-    }
+    m_controls->syncEntryButtons(
+        account, accounts, hasEntries && m_entryList->selectedEntries().size() <= 1, hasEntries);
 }
 
 void LGRAccountsDocumentController::currentOutlineViewController_DoubleClick()
@@ -1073,13 +921,11 @@ void LGRAccountsDocumentController::currentOutlineViewController_DoubleClick()
 void LGRAccountsDocumentController::AccountsList_Redraw()
 {
     m_accountsModel->reload();
-    m_accountsOutline->resizeColumnToContents(1);
+    m_controls->fitAccountBalances();
     if (m_currentAccount) {
         const int row = m_accountsModel->rowOfAccount(m_currentAccount.get());
         if (row >= 0) {
-            const QSignalBlocker blocker(m_accountsOutline->selectionModel());
-            m_accountsOutline->selectionModel()->setCurrentIndex(
-                m_accountsModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_controls->selectAccountRowQuietly(row);
         } else {
             m_currentAccount.reset();
         }
@@ -1092,12 +938,7 @@ void LGRAccountsDocumentController::AccountsList_Redraw()
         colour = colorOf(total < 0 ? preferences->debitsColor() : preferences->depositsColor());
     const auto currency = m_document->currency();
     const QString text = currency ? currency->formatter()->stringFromNumber(total) : QString::number(total, 'f', 2);
-    QPalette palette = m_accountsTotalField->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    m_accountsTotalField->setPalette(palette);
-    m_accountsTotalField->setFont(accountsListTotalFont());
-    m_accountsTotalLabel->setFont(accountsListTotalFont());
-    m_accountsTotalField->setText(text);
+    m_controls->showAccountsTotal(text, colour, accountsListTotalFont());
 }
 
 void LGRAccountsDocumentController::AccountsList_ClickedTableColumn(const QString& identifier)
@@ -1147,7 +988,7 @@ QImage LGRAccountsDocumentController::AccountsList_ImageForAccount(const LGRAcco
 
 bool LGRAccountsDocumentController::accountsDrawerIsOpen() const
 {
-    return m_drawer && m_drawer->isVisible();
+    return m_controls->accountsDrawerIsOpen();
 }
 
 void LGRAccountsDocumentController::toggleAccountsDrawer()
@@ -1158,30 +999,14 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
     // A maximised or full-screen window keeps its frame: the drawer takes its room inside it (setting a frame would
     // leave the maximised state, as unlocking a document that opens its drawer did).
     const bool keepsFrame = screenshotMode || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-    const Qt::DockWidgetArea area = edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
-    if (accountsDrawerIsOpen() && m_window->dockWidgetArea(m_drawer) == area) {
-        m_drawer->hide();
+    if (m_controls->accountsDrawerIsAtEdge(edge)) {
+        m_controls->closeAccountsDrawer(keepsFrame ? std::nullopt : m_noDrawerFrame);
         preferences->setShowAccountsDrawer(false);
-        if (m_noDrawerFrame && !keepsFrame)
-            m_window->setGeometry(*m_noDrawerFrame);
         m_noDrawerFrame.reset();
         return;
     }
     AccountsList_Redraw();
-    const QRect frame = m_window->geometry();
-    const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumWidth()) + 2;
-    m_noDrawerFrame.reset();
-    QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
-    if (screen && !keepsFrame) {
-        if (const auto moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge)) {
-            m_window->setGeometry(*moved);
-            m_noDrawerFrame = frame;
-        }
-    }
-    m_window->addDockWidget(area, m_drawer);
-    if (m_drawer->frameView())
-        m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
-    m_drawer->show();
+    m_noDrawerFrame = m_controls->openAccountsDrawer(edge, keepsFrame);
     preferences->setShowAccountsDrawer(true);
     preferences->setAccountsDrawerEdge(edge);
 }
@@ -1190,7 +1015,7 @@ void LGRAccountsDocumentController::accounts_Button(bool optionHeld)
 {
     if (optionHeld) {
         if (accountsDrawerIsOpen())
-            m_drawer->hide();
+            m_controls->closeAccountsDrawer(std::nullopt);
         LGRPreferences* preferences = LGRPreferences::sharedPreferences();
         preferences->setAccountsDrawerEdge(preferences->accountsDrawerEdge() == 0 ? 2 : 0);
     }
@@ -1201,20 +1026,15 @@ void LGRAccountsDocumentController::accounts_Button(bool optionHeld)
 
 void LGRAccountsDocumentController::AccountBalance_PopUp_Populate()
 {
-    m_balancePopUp->removeAllItems();
-    const QList<std::pair<int, QString>> items
-        = { { 0, tr("Balance") }, { 1, tr("Today's Balance") }, { 2, tr("Search Total") }, { 9, tr("Selection Total") },
-              { 8, tr("Running Balance") }, { 4, tr("Resolved Total") }, { 3, tr("Unresolved Total") },
-              { 6, tr("Deposits Total") }, { 5, tr("Debits Total") } };
-    for (const auto& [tag, title] : items)
-        VELMPopUpButton::setTagOfItem(m_balancePopUp->addItemWithTitle(title), tag);
+    m_controls->setBalanceModes({ { 0, tr("Balance") }, { 1, tr("Today's Balance") }, { 2, tr("Search Total") },
+        { 9, tr("Selection Total") }, { 8, tr("Running Balance") }, { 4, tr("Resolved Total") },
+        { 3, tr("Unresolved Total") }, { 6, tr("Deposits Total") }, { 5, tr("Debits Total") } });
 }
 
 void LGRAccountsDocumentController::AccountBalance_PopUp(int tag)
 {
     m_accountBalanceMode = tag;
-    if (m_balancePopUp->itemWithTag(tag))
-        m_balancePopUp->selectItemWithTag(tag);
+    m_controls->selectBalanceMode(tag);
     AccountBalance_Field_Update();
 }
 
@@ -1262,9 +1082,8 @@ void LGRAccountsDocumentController::AccountBalance_Field_Update()
         }
         figure = QKRoundToCents(figure);
     }
-    LGRBalanceScoop::showFigure(m_balanceField, figure);
-    m_balanceField->setText(
-        currency ? currency->formatter()->stringFromNumber(figure) : QString::number(figure, 'f', 2));
+    m_controls->showBalance(
+        figure, currency ? currency->formatter()->stringFromNumber(figure) : QString::number(figure, 'f', 2));
 }
 
 double LGRAccountsDocumentController::totalOfEntries(const LGRAccountEntryList& entries, const LGRFilter* filter,

@@ -22,7 +22,6 @@ class LGRAccount;
 class LGRAccountActions;
 class LGRAccountEntryOutlineView;
 class LGRAccountFolder;
-class VELMChiseledTextPopUpButton;
 class LGRAccountPreferences;
 class LGRAccountsDocument;
 class LGRCurrency;
@@ -32,20 +31,14 @@ class LGRQIFImportController;
 class LGRQuickenImportController;
 class LGRTextImportController;
 class LGRAccountsListModel;
+class LGRRegisterControls;
 class LGRAccountEntryType;
 class LGRCategory;
-class QKDrawer;
-class QKSegmentedControl;
-class QLabel;
 class QMenu;
 class QAction;
 class QMimeData;
-class QPushButton;
-class QComboBox;
 class QKComboBoxCell;
-class QStackedWidget;
 class QTimer;
-class VELMOutlineView;
 struct LGRRGBAColor;
 
 // Which entry sheet an entry command opens.
@@ -67,15 +60,17 @@ struct LGREntrySheetStart {
 std::optional<QRect> LGRDrawerWindowFrame(const QRect& window, int drawerWidth, const QRect& visibleScreen, int edge);
 
 // The register window of the open accounts document: the account shown and its mode, the entry lists, the accounts
-// drawer, the balance field, the entry commands, the Entry menu's Types and Categories, speech and paste. The
-// deposit and debit sheets are another component, reached through one function (setEntrySheetOpener).
+// drawer, the balance field, the entry commands, the Entry menu's Types and Categories, speech and paste. The window
+// owns the buttons, lists and drawer (LGRRegisterControls); the controller hears what the user does with them and
+// tells them what to show. The deposit and debit sheets are another component, reached through one signal
+// (entrySheetRequested).
 class LGRAccountsDocumentController : public QObject {
     Q_OBJECT
 public:
-    // The controller builds its controls into hostWindow (the document's window); without one it makes a window of its
-    // own, which it owns and closes.
+    // The controller works the controls the window built for it; without them it makes controls in a window of its
+    // own, which it owns and closes (tests and tools).
     explicit LGRAccountsDocumentController(
-        LGRAccountsDocument* document, QObject* parent = nullptr, QMainWindow* hostWindow = nullptr);
+        LGRAccountsDocument* document, QObject* parent = nullptr, LGRRegisterControls* controls = nullptr);
     ~LGRAccountsDocumentController() override;
 
     // ---- Class resources: fonts and colours of the lists, following the preferences ----
@@ -102,6 +97,8 @@ public:
     // ---- The window and its parts ----
     LGRAccountsDocument* document() const { return m_document; }
     QMainWindow* window() const { return m_window; }
+    // The register's buttons, lists, balance field and accounts drawer, which the window owns.
+    LGRRegisterControls* controls() const { return m_controls; }
     // Ends the window: timers stop, the lists let go of the entries, the Types submenu empties, the view state and
     // preferences are stored, and a window of its own closes (a host window is closed by its owner).
     void close();
@@ -121,9 +118,6 @@ public:
     QString mainWindowTitle() const;
     bool postLoadDone() const { return m_postLoadDone; }
 
-    // The summary list's width, which the preferences keep; the window assembly answers it (0 without one).
-    std::function<int()> summaryListWidth;
-
     // ---- Menu validation ----
     // The state menu validation reads, from this window's controls, lists and document.
     LGRMenuValidationState menuValidationState() const;
@@ -134,25 +128,10 @@ public:
     LGRAccountEntryOutlineViewController* reconcileOutlineViewController() const { return m_reconcileList; }
     LGRAccountEntryOutlineViewController* allAccountsOutlineViewController() const { return m_allAccountsList; }
     LGRAccountEntryOutlineViewController* currentOutlineViewController() const { return m_currentList; }
-    LGRAccountEntryOutlineView* entryList_Outline() const { return m_entryListView; }
-    LGRAccountEntryOutlineView* reconcileList_Outline() const { return m_reconcileListView; }
-    QKSegmentedControl* accountModeControl() const { return m_modeControl; }
-    QStackedWidget* mainTabView() const { return m_mainTabView; }
-    QKDrawer* accountsDrawer() const { return m_drawer; }
-    VELMOutlineView* accountsDrawer_Accounts_Outline() const { return m_accountsOutline; }
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
-    QLabel* accountsDrawer_Accounts_Balance_Field() const { return m_accountsTotalField; }
-    QLabel* accountBalance_Field() const { return m_balanceField; }
-    VELMChiseledTextPopUpButton* accountBalance_PopUp() const { return m_balancePopUp; }
-    QPushButton* depositEntry_Button() const { return m_depositButton; }
-    QPushButton* debitEntry_Button() const { return m_debitButton; }
-    QPushButton* transferEntry_Button() const { return m_transferButton; }
-    QPushButton* editEntry_Button() const { return m_editButton; }
-    QPushButton* deleteEntry_Button() const { return m_deleteButton; }
-    bool transferEntryButtonHidden() const { return m_transferEntryButtonHidden; }
     // The entry-detail combo boxes of the window's sheets (party, category and description of the four entry and
-    // schedule sheets); the window assembly fills it.
-    std::function<QList<QKComboBoxCell*>()> entryDetailComboBoxes;
+    // schedule sheets), which the window assembly hands over once its sheets are made; set up at once.
+    void setEntryDetailComboBoxes(const QList<QKComboBoxCell*>& boxes);
     // Whether those boxes show the matching items (their delegate asks the sheets) and open their lists while the
     // user types, as the preferences say: without matching items they never open by themselves.
     void setupCustomComboBoxBehavior();
@@ -204,13 +183,6 @@ public:
     void forgetNoAccountsDrawerMainWindowFrame() { m_noDrawerFrame.reset(); }
 
     // ---- Entry commands ----
-    using EntrySheetOpener = std::function<void(
-        LGRAccountsDocumentController& controller, LGREntrySheetKind kind, const LGREntrySheetStart& start)>;
-    // The sheet component opens its sheet on editEntry; its OK or Cancel lowers the save/sync gate the command raised.
-    void setEntrySheetOpener(EntrySheetOpener opener) { m_entrySheetOpener = std::move(opener); }
-    // The schedule sheet component opens its sheet on editSchedule likewise.
-    using ScheduleSheetOpener = std::function<void(LGRAccountsDocumentController& controller, LGREntrySheetKind kind)>;
-    void setScheduleSheetOpener(ScheduleSheetOpener opener) { m_scheduleSheetOpener = std::move(opener); }
     // Held by the command that opened a sheet; the sheet calls this when it closes (OK or Cancel).
     void entrySheetDidClose();
     // A sheet stored the entry (and its transfer partner): the lists, balances and accounts list show it, selected.
@@ -304,6 +276,9 @@ Q_SIGNALS:
     void documentDidOpen();
     // The window lets go of the document's menus and timers.
     void accountsFileClosing();
+    // The register's preferences (balance mode, drawer width) were written: the window writes those of its own parts
+    // (the summary list's width).
+    void preferencesSaved();
     // The state menu validation reads is gathered: the window's other tabs (schedules, summaries, reminder sheet) add
     // what they know. Connect directly: the state is filled in place.
     void menuValidationStateRequested(LGRMenuValidationState& state) const;
@@ -318,11 +293,21 @@ Q_SIGNALS:
     void scheduleTabEntered();
     void summaryTabEntered();
     void currentAccountChanged();
+    // An entry command prepared the entry to edit (editEntry, editEntryIsNew, editSplitLineItemIndex, editIdentifier)
+    // and raised the save/sync gate: the sheet component opens its sheet, whose OK or Cancel lowers the gate
+    // (entrySheetDidClose). With nothing connected the command does nothing and the gate goes back as it was.
+    void entrySheetRequested(LGREntrySheetKind kind, const LGREntrySheetStart& start);
+    // The schedule sheet component opens its sheet on editSchedule likewise.
+    void scheduleSheetRequested(LGREntrySheetKind kind);
 
 private:
-    void buildWindow();
-    void buildDrawer();
-    LGRAccountEntryOutlineView* makeEntryList(LGRAccountEntryOutlineViewController* list, const QString& table);
+    // Takes up the controls: the lists' views go to their outline view controllers, and what the user does with the
+    // controls comes here.
+    void connectControls();
+    void accountRowSelected(int row);
+    void accountRowClicked(int row);
+    void makeEntryList(
+        LGRAccountEntryOutlineViewController* list, LGRAccountEntryOutlineView* view, const QString& table);
     void listSelectionDidChange(LGRAccountEntryOutlineViewController* list);
     void fillReconcileList();
     // The list, the balance field and the accounts list after a change that writes at once.
@@ -341,8 +326,10 @@ private:
     bool removeEntries(const LGRAccountEntryList& selection, bool removePartners, const LGRAccountEntryList& partners);
 
     LGRAccountsDocument* m_document;
+    LGRRegisterControls* m_controls = nullptr;
+    // Controls made for want of a window's: deleted with the controller, before its lists go.
+    LGRRegisterControls* m_ownControls = nullptr;
     QPointer<QMainWindow> m_window;
-    bool m_ownsWindow = true;
     bool m_closing = false;
     bool m_postLoadDone = false;
     std::shared_ptr<LGRAccount> m_currentAccount;
@@ -357,24 +344,8 @@ private:
     LGRAccountEntryOutlineViewController* m_reconcileList = nullptr;
     LGRAccountEntryOutlineViewController* m_allAccountsList = nullptr;
     LGRAccountEntryOutlineViewController* m_currentList = nullptr;
-    LGRAccountEntryOutlineView* m_entryListView = nullptr;
-    LGRAccountEntryOutlineView* m_reconcileListView = nullptr;
-    LGRAccountEntryOutlineView* m_allAccountsListView = nullptr;
-    QKSegmentedControl* m_modeControl = nullptr;
-    QStackedWidget* m_mainTabView = nullptr;
-    QKDrawer* m_drawer = nullptr;
-    VELMOutlineView* m_accountsOutline = nullptr;
     LGRAccountsListModel* m_accountsModel = nullptr;
-    QLabel* m_accountsTotalLabel = nullptr;
-    QLabel* m_accountsTotalField = nullptr;
-    QLabel* m_balanceField = nullptr;
-    VELMChiseledTextPopUpButton* m_balancePopUp = nullptr;
-    QPushButton* m_depositButton = nullptr;
-    QPushButton* m_debitButton = nullptr;
-    QPushButton* m_transferButton = nullptr;
-    QPushButton* m_editButton = nullptr;
-    QPushButton* m_deleteButton = nullptr;
-    bool m_transferEntryButtonHidden = false;
+    QList<QPointer<QKComboBoxCell>> m_entryDetailComboBoxes;
     bool m_reconcileListStale = false;
     QMenu* m_typesMenu = nullptr;
     QMenu* m_categoriesMenu = nullptr;
@@ -391,8 +362,6 @@ private:
     QStringList m_speakEntryTexts;
     QTimer* m_nextEntryTimer = nullptr;
     QString m_pendingSpeech;
-    EntrySheetOpener m_entrySheetOpener;
-    ScheduleSheetOpener m_scheduleSheetOpener;
     std::shared_ptr<LGRAccountEntry> m_editEntry;
     bool m_editEntryIsNew = false;
     bool m_editEntryWasSplit = false;
@@ -421,7 +390,6 @@ public:
     void raiseGate();
     void lowerGate();
     int runAlert(QKAlert& alert, bool asSheet);
-    LGRAccountEntryOutlineView* allAccountsList_Outline() const { return m_allAccountsListView; }
     // The all-accounts list becomes the one the entry commands act on.
     void makeAllAccountsListCurrent() { m_currentList = m_allAccountsList; }
 

@@ -16,12 +16,14 @@
 #include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterMode.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -102,20 +104,20 @@ struct RemovalSnapshot {
 
 void LGRAccountsDocumentController::openEntrySheet(LGREntrySheetKind kind, const LGREntrySheetStart& start)
 {
-    if (!m_entrySheetOpener) {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&LGRAccountsDocumentController::entrySheetRequested))) {
         // No sheet to take the entry over: nothing happens, and the gate goes back as it was.
         m_editEntry.reset();
         lowerGate();
         return;
     }
-    m_entrySheetOpener(*this, kind, start);
+    Q_EMIT entrySheetRequested(kind, start);
 }
 
 void LGRAccountsDocumentController::refreshListAfterEntriesChanged(const LGRAccountEntryList& select)
 {
     if (!m_currentAccount)
         return;
-    const int mode = m_mainTabView->currentIndex();
+    const int mode = m_controls->shownTab();
     LGRAccountEntryOutlineViewController* list = mode == 0 ? m_entryList : mode == 1 ? m_reconcileList : nullptr;
     if (!list)
         return;
@@ -307,7 +309,8 @@ void LGRAccountsDocumentController::Entry_EntryToSchedule()
 {
     raiseGate();
     const LGRAccountEntryList selection = m_currentList->selectedEntries();
-    if (selection.size() != 1 || !m_scheduleSheetOpener || !m_currentAccount) {
+    if (selection.size() != 1 || !m_currentAccount
+        || !isSignalConnected(QMetaMethod::fromSignal(&LGRAccountsDocumentController::scheduleSheetRequested))) {
         lowerGate();
         return;
     }
@@ -320,8 +323,8 @@ void LGRAccountsDocumentController::Entry_EntryToSchedule()
     schedule->setAccount(m_currentAccount.get());
     m_editSchedule = schedule;
     m_editSplitLineItemIndex = -1;
-    m_scheduleSheetOpener(
-        *this, selection.first()->isDeposit() ? LGREntrySheetKind::Deposit : LGREntrySheetKind::Debit);
+    Q_EMIT scheduleSheetRequested(
+        selection.first()->isDeposit() ? LGREntrySheetKind::Deposit : LGREntrySheetKind::Debit);
 }
 
 void LGRAccountsDocumentController::selectFirstEntryWithTodaysDate()
@@ -649,7 +652,7 @@ LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() cons
         state.mode = 10;
     } else {
         state.view = LGRRegisterView::singleAccount;
-        state.mode = m_modeControl ? m_modeControl->selectedSegmentTag() : 0;
+        state.mode = m_controls->selectedMode();
     }
     if (const std::shared_ptr<LGRAccount>& account = m_currentAccount; account && !allAccountsRegisterShown()) {
         state.account = true;
@@ -895,7 +898,7 @@ namespace {
 
 bool listsEntries(const LGRAccountsDocumentController& controller)
 {
-    const int mode = controller.accountModeControl()->selectedSegmentTag();
+    const int mode = controller.controls()->selectedMode();
     return (mode == LGRRegisterMode::entries || mode == LGRRegisterMode::reconcile) && controller.window() && controller.window()->isVisible();
 }
 

@@ -85,14 +85,20 @@ void LGRAccountsDocumentController::handOverLegacySelection()
     }
 }
 
+void LGRAccountsDocumentController::setEntryDetailComboBoxes(const QList<QKComboBoxCell*>& boxes)
+{
+    m_entryDetailComboBoxes.clear();
+    for (QKComboBoxCell* box : boxes)
+        m_entryDetailComboBoxes.append(box);
+    setupCustomComboBoxBehavior();
+}
+
 void LGRAccountsDocumentController::setupCustomComboBoxBehavior()
 {
-    if (!entryDetailComboBoxes)
-        return;
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const bool matching = preferences->showMatchingItemsInEntryDetailMenus();
     const bool popUp = matching && preferences->automaticallyPopUpEntryDetailMenus();
-    for (QKComboBoxCell* box : entryDetailComboBoxes()) {
+    for (QKComboBoxCell* box : std::as_const(m_entryDetailComboBoxes)) {
         if (!box)
             continue;
         // The sheets that serve a box's items also answer its list questions; without matching items the box asks

@@ -14,6 +14,7 @@
 #include "model/LGRAccountDates.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,14 +26,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-LGRDocumentLock::LGRDocumentLock(LGRAccountsDocumentController& controller, Hooks hooks, QObject* parent)
+LGRDocumentLock::LGRDocumentLock(
+    LGRAccountsDocumentController& controller, QObject* parent, ResetWindowRunner runResetWindow)
     : QObject(parent)
     , m_controller(controller)
-    , m_hooks(std::move(hooks))
+    , m_runResetWindow(std::move(runResetWindow))
 {
-    const bool ownResetWindow = static_cast<bool>(m_hooks.runResetWindow);
+    const bool ownResetWindow = static_cast<bool>(m_runResetWindow);
     if (!ownResetWindow) {
-        m_hooks.runResetWindow = [](const QString& documentID, int32_t date) {
+        m_runResetWindow = [](const QString& documentID, int32_t date) {
             return LGRPasswordResetController::sharedPasswordResetController()->runWithChallengeBaseStringChallengeDate(
                 documentID, date);
         };
@@ -115,7 +117,7 @@ void LGRDocumentLock::syncAccountsListWithLock()
 {
     const bool locked = isLocked();
     // The figure is hidden rather than emptied: the list's redraw sets its text whenever it runs.
-    if (QLabel* total = m_controller.accountsDrawer_Accounts_Balance_Field())
+    if (QLabel* total = m_controller.controls()->accountsDrawer_Accounts_Balance_Field())
         total->setVisible(!locked);
     m_controller.AccountsList_Redraw();
 }
@@ -125,8 +127,7 @@ void LGRDocumentLock::lock()
     LGRAccountsDocument* doc = document();
     if (!doc || m_sheetOpen)
         return;
-    if (m_hooks.savePreferences)
-        m_hooks.savePreferences();
+    Q_EMIT willLock();
     m_controller.Account_Deselect();
     doc->setAuthenticated(false);
     syncAccountsListWithLock();
@@ -191,8 +192,7 @@ void LGRDocumentLock::authenticationSheet_OK()
     authenticationSheet_Close();
     doc->setCanSaveOrSync(true);
     syncAccountsListWithLock();
-    if (m_hooks.postLoad)
-        QTimer::singleShot(0, this, [this] { m_hooks.postLoad(); });
+    QTimer::singleShot(0, this, &LGRDocumentLock::didUnlock);
 }
 
 void LGRDocumentLock::authenticationSheet_Cancel()
@@ -202,8 +202,7 @@ void LGRDocumentLock::authenticationSheet_Cancel()
     authenticationSheet_Close();
     if (document())
         document()->setCanSaveOrSync(true);
-    if (m_hooks.closeToLaunchWindow)
-        m_hooks.closeToLaunchWindow();
+    Q_EMIT cancelled();
 }
 
 void LGRDocumentLock::resetPasswords_Button()
@@ -224,7 +223,7 @@ void LGRDocumentLock::resetPasswords()
     doc->setCanSaveOrSync(false);
     const int32_t today = LGRAccountDates::todayDateNumber();
     setPasswordResetChallengeDate(today);
-    const QString response = m_hooks.runResetWindow(doc->documentID(), today).trimmed();
+    const QString response = m_runResetWindow(doc->documentID(), today).trimmed();
     const QDateTime challengeDay = QKNSDateAdditions::dateWithDateNumber(today);
     const bool inWindow = !response.isEmpty() && challengeDay.isValid()
         && LGRPasswordResetController::verifyResponse(doc->documentID(),
@@ -240,8 +239,7 @@ void LGRDocumentLock::resetPasswords()
     }
     if (reset) {
         syncAccountsListWithLock();
-        if (m_hooks.postLoad)
-            QTimer::singleShot(0, this, [this] { m_hooks.postLoad(); });
+        QTimer::singleShot(0, this, &LGRDocumentLock::didUnlock);
     } else {
         // Wrong, cancelled, or a response of another day than the challenge's (or a reset that could not be
         // stored): the document stays locked and the sheet comes back.

@@ -23,20 +23,13 @@ class QPushButton;
 class LGRDocumentLock : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        // Stores the window's view sizes before locking.
-        std::function<void()> savePreferences;
-        // The window's post-load; runs (queued) each time the document is unlocked.
-        std::function<void()> postLoad;
-        // Cancel: close the window and the document, call off a quit waiting on the application and show the launch
-        // window. Cancelling never quits the application.
-        std::function<void()> closeToLaunchWindow;
-        // Runs the reset window with the document's identity and the challenge's date: the response the user typed,
-        // or an empty text after Cancel. None: the shell's shared reset window.
-        std::function<QString(const QString& documentID, int32_t challengeDate)> runResetWindow;
-    };
+    // Runs the reset window with the document's identity and the challenge's date: the response the user typed, or an
+    // empty text after Cancel.
+    using ResetWindowRunner = std::function<QString(const QString& documentID, int32_t challengeDate)>;
 
-    LGRDocumentLock(LGRAccountsDocumentController& controller, Hooks hooks, QObject* parent = nullptr);
+    // Without a reset window runner the shell's shared reset window asks.
+    LGRDocumentLock(
+        LGRAccountsDocumentController& controller, QObject* parent = nullptr, ResetWindowRunner runResetWindow = {});
     ~LGRDocumentLock() override;
 
     // The lock menu item: stores the view sizes, deselects the account, locks the document, redraws the lists
@@ -71,6 +64,16 @@ public:
     QPushButton* authenticationSheet_Reset_Button() const { return m_reset; }
     bool sheetIsOpen() const { return m_sheetOpen; }
 
+Q_SIGNALS:
+    // The document is about to be locked: the window stores its view sizes.
+    void willLock();
+    // The document was unlocked (by its password or a reset); sent on the next turn of the event loop, after the
+    // click that unlocked it, so that the window's post-load runs outside the sheet's button.
+    void didUnlock();
+    // Cancel: the window and the document close, a quit waiting on the application is called off and the launch
+    // window shows. Cancelling never quits the application.
+    void cancelled();
+
 private:
     void buildSheet();
     void authenticationSheet_Open();
@@ -78,7 +81,7 @@ private:
     LGRAccountsDocument* document() const;
 
     LGRAccountsDocumentController& m_controller;
-    Hooks m_hooks;
+    ResetWindowRunner m_runResetWindow;
     QPointer<QDialog> m_sheet;
     VELMImageView* m_icon = nullptr;
     QLineEdit* m_password = nullptr;

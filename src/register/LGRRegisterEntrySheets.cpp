@@ -15,13 +15,14 @@ LGRRegisterEntrySheets::LGRRegisterEntrySheets(LGRAccountsDocumentController& co
     , m_controller(controller)
     , m_sheets(new LGREntrySheetsController(this, this))
 {
-    controller.setEntrySheetOpener(
-        [this](LGRAccountsDocumentController& opener, LGREntrySheetKind, const LGREntrySheetStart& start) {
+    connect(&controller, &LGRAccountsDocumentController::entrySheetRequested, this,
+        [this](LGREntrySheetKind, const LGREntrySheetStart& start) {
             // The sheet of the entry's own side opens; a new entry's side was set by the command, and a duplicated
             // transfer goes to its original's account.
-            m_sheets->beginEditingEntry(opener.editEntry(), opener.editEntryIsNew(), opener.editSplitLineItemIndex(),
-                opener.editIdentifier(), start.transfer, start.linkedAccount);
-            if (opener.editSplitLineItemIndex() < 0)
+            m_sheets->beginEditingEntry(m_controller.editEntry(), m_controller.editEntryIsNew(),
+                m_controller.editSplitLineItemIndex(), m_controller.editIdentifier(), start.transfer,
+                start.linkedAccount);
+            if (m_controller.editSplitLineItemIndex() < 0)
                 focusFirstField(start.firstResponder);
         });
 }

@@ -13,6 +13,7 @@
 #include "model/LGRRecurringRecords.h"
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRBlueTextGradient.h"
 #include "reports/LGRQuickFilterField.h"
 
@@ -583,10 +584,10 @@ void LGRRegisterSearch::filter_Cancel_MenuItem()
 
 void LGRRegisterSearch::find_MenuItem(int tag)
 {
-    QStackedWidget* tabs = m_controller.mainTabView();
+    const int tab = m_controller.controls()->shownTab();
     const bool registerMode
         = m_controller.currentOutlineViewController() != m_controller.allAccountsOutlineViewController();
-    if (registerMode && tabs && tabs->currentIndex() != 0 && tabs->currentIndex() != 1)
+    if (registerMode && tab != 0 && tab != 1)
         m_controller.EntryTab_Enter();
     if (tag != 1)
         return;
@@ -711,7 +712,7 @@ void LGRRegisterSearch::syncViewSearchOptionsMenu(QMenu* menu)
         return;
     LGRQuickFilterField* field = nullptr;
     if (m_controller.currentOutlineViewController() != m_controller.allAccountsOutlineViewController()) {
-        const int tab = m_controller.mainTabView() ? m_controller.mainTabView()->currentIndex() : 0;
+        const int tab = m_controller.controls()->shownTab();
         field = tab == 0 ? m_entryField : tab == 1 ? m_reconcileField : nullptr;
     }
     QMenu* source = menuTemplate(field);

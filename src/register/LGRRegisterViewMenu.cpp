@@ -6,6 +6,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRMenuValidation.h"
 #include "register/LGRMenuValidator.h"
 #include "register/LGRRegisterColumn.h"
@@ -107,7 +108,7 @@ int LGRRegisterViewMenu::modeTag() const
     const auto* current = m_controller.currentOutlineViewController();
     if (current && current == m_controller.allAccountsOutlineViewController())
         return -1;
-    return m_controller.mainTabView() ? m_controller.mainTabView()->currentIndex() : 0;
+    return m_controller.controls()->shownTab();
 }
 
 void LGRRegisterViewMenu::menuNeedsUpdate(QMenu* menu)
@@ -142,10 +143,8 @@ void LGRRegisterViewMenu::viewMenu(int tag)
         m_controller.ScheduleTab_Enter();
         break;
     case 4:
-        if (accountSummaryTabEnter)
-            accountSummaryTabEnter();
-        else
-            m_controller.accountModeControlSelected(3);
+        // The summary tab belongs to the reports: the window enters it when the controller announces the mode.
+        m_controller.accountModeControlSelected(LGRRegisterMode::summary);
         break;
     case 20:
         setExpandedForEntries(true);

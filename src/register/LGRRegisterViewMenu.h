@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 class LGRAccountsDocumentController;
 class LGRAccountEntryOutlineView;
@@ -42,8 +41,6 @@ public:
     void setExpandedForEntries(bool expand);
     void toggleHiddenAccounts();
 
-    // The account summary tab belongs to the reports; the window sets what entering it does.
-    std::function<void()> accountSummaryTabEnter;
     // The confirmation now waiting for an answer (tests answer it), or null.
     QKAlert* presentedAlert() const { return m_alert; }
 

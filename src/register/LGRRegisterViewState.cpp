@@ -7,6 +7,7 @@
 #include "model/LGRAccount.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterSearch.h"
 #include "register/LGRRegisterViewMenu.h"
 
@@ -112,12 +113,8 @@ LGRAccountViewSnapshot LGRRegisterViewState::currentView() const
     view.reconcile = tableView(m_controller.reconcileOutlineViewController(), QStringLiteral("reconcile"));
     view.schedule = snapshotOfRecord(record, QStringLiteral("schedule"), true);
     view.displayExpanded = record.displayExpanded();
-    if (VELMOutlineView* drawer = m_controller.accountsDrawer_Accounts_Outline()) {
-        const int row
-            = m_controller.accountsListModel() ? m_controller.accountsListModel()->rowOfAccount(account.get()) : -1;
-        if (row >= 0)
-            view.displayExpanded = drawer->isExpanded(m_controller.accountsListModel()->index(row, 0));
-    }
+    if (const int row = m_controller.accountsListModel()->rowOfAccount(account.get()); row >= 0)
+        view.displayExpanded = m_controller.controls()->accountRowIsExpanded(row);
     return view;
 }
 
@@ -180,8 +177,8 @@ void LGRAccountsDocumentController::attachViewParts(QMenu* viewMenu)
     auto* state = new LGRRegisterViewState(*this);
     if (viewMenu)
         menu->populate(viewMenu);
-    placeAbove(m_entryListView, search->entrySearchBar());
-    placeAbove(m_reconcileListView, search->reconcileSearchBar());
+    placeAbove(m_entryList->outlineView(), search->entrySearchBar());
+    placeAbove(m_reconcileList->outlineView(), search->reconcileSearchBar());
     state->storeDefaultAccountPreferences();
     // A new account's lists, and a change of tab, redraw the search field and label of the list shown.
     for (LGRAccountEntryOutlineViewController* list : { m_entryList, m_reconcileList })
@@ -189,16 +186,13 @@ void LGRAccountsDocumentController::attachViewParts(QMenu* viewMenu)
             if (list == m_currentList)
                 search->PopulateFilterInterface();
         });
-    if (m_mainTabView)
-        connect(m_mainTabView, &QStackedWidget::currentChanged, search, &LGRRegisterSearch::PopulateFilterInterface,
-            Qt::QueuedConnection);
+    connect(m_controls, &LGRRegisterControls::shownTabChanged, search, &LGRRegisterSearch::PopulateFilterInterface,
+        Qt::QueuedConnection);
     // The label's icons take the inactive colour while the application is in the background.
     connect(qApp, &QGuiApplication::applicationStateChanged, search, &LGRRegisterSearch::PopulateFilterInterface);
     // An account's row expanded or collapsed in the drawer is part of its view.
-    if (m_accountsOutline) {
-        connect(m_accountsOutline, &QTreeView::expanded, this, [this] { setAccountPreferencesChanged(true); });
-        connect(m_accountsOutline, &QTreeView::collapsed, this, [this] { setAccountPreferencesChanged(true); });
-    }
+    connect(m_controls, &LGRRegisterControls::accountRowExpandedOrCollapsed, this,
+        [this] { setAccountPreferencesChanged(true); });
     // A selection kept by a very old file is handed over before the search fields are reset, as the window is wired.
     handOverLegacySelection();
     search->resetSearchFields();

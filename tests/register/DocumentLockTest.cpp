@@ -53,15 +53,14 @@ protected:
         ASSERT_FALSE(document->authenticated());
 
         showRegister(nullptr);
-        LGRDocumentLock::Hooks hooks;
-        hooks.savePreferences = [this] { ++preferencesSaved; };
-        hooks.postLoad = [this] { ++postLoads; };
-        hooks.closeToLaunchWindow = [this] { ++closedToLaunchWindow; };
-        hooks.runResetWindow = [this](const QString& documentID, int32_t date) {
-            challenges.append({ documentID, date });
-            return resetResponse;
-        };
-        lock = std::make_unique<LGRDocumentLock>(*controller, hooks);
+        lock = std::make_unique<LGRDocumentLock>(
+            *controller, nullptr, [this](const QString& documentID, int32_t date) {
+                challenges.append({ documentID, date });
+                return resetResponse;
+            });
+        QObject::connect(lock.get(), &LGRDocumentLock::willLock, [this] { ++preferencesSaved; });
+        QObject::connect(lock.get(), &LGRDocumentLock::didUnlock, [this] { ++postLoads; });
+        QObject::connect(lock.get(), &LGRDocumentLock::cancelled, [this] { ++closedToLaunchWindow; });
     }
 
     void TearDown() override
@@ -72,7 +71,7 @@ protected:
     }
 
     int listRows() const { return controller->accountsListModel()->rowCount(); }
-    bool totalShown() const { return !controller->accountsDrawer_Accounts_Balance_Field()->isHidden(); }
+    bool totalShown() const { return !controller->controls()->accountsDrawer_Accounts_Balance_Field()->isHidden(); }
     void typePassword(const QString& text)
     {
         QLineEdit* field = lock->authenticationSheet_Password_Field();

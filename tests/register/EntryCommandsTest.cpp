@@ -97,7 +97,7 @@ TEST_F(EntryCommands, DeleteKeyRemovesTheSelectionThroughTheMenusConfirmation)
     window.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&window] { return window.window()->isActiveWindow(); }, 3000));
     LGRPreferences::sharedPreferences()->setEntryRemoveConfirm(true);
-    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    LGRAccountEntryOutlineView* view = window.controls()->entryList_Outline();
     window.entryOutlineViewController()->selectEntries({ one });
     view->setFocus();
     QStringList statements;
@@ -204,8 +204,7 @@ TEST_F(EntryCommands, NewEntryWithoutAccountDoesNothing)
     auto a = addAccount(*document, "Checking");
     auto& window = showRegister(a);
     int opened = 0;
-    window.setEntrySheetOpener(
-        [&](LGRAccountsDocumentController&, LGREntrySheetKind, const LGREntrySheetStart&) { ++opened; });
+    QObject::connect(&window, &LGRAccountsDocumentController::entrySheetRequested, &window, [&] { ++opened; });
     window.Account_Deselect();
     window.Entry_Deposit(false);
     window.Entry_Debit(true);
@@ -304,7 +303,7 @@ TEST_F(EntryCommands, SpeakEntriesReadsTheListInTurn)
     QTest::qWait(2000); // the chain ends at the last entry
     const qsizetype spoken = voice->spoken.size();
     window.SpeakEntries();
-    QTest::keyClick(window.entryList_Outline(), Qt::Key_Shift);
+    QTest::keyClick(window.controls()->entryList_Outline(), Qt::Key_Shift);
     QTest::qWait(4000);
     EXPECT_EQ(voice->spoken.size(), spoken) << voice->spoken.join(" | ").toStdString();
     EXPECT_EQ(
@@ -344,7 +343,7 @@ TEST_F(EntryCommands, MenuValidation)
     addAccount(*document, "Savings");
     EXPECT_TRUE(valid(3));
 
-    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    LGRAccountEntryOutlineView* view = window.controls()->entryList_Outline();
     QApplication::clipboard()->clear();
     EXPECT_TRUE(view->validateCommand("copy"));
     EXPECT_FALSE(view->validateCommand("paste"));
@@ -369,11 +368,12 @@ TEST_F(EntryCommands, EditFromASplitLine)
     auto& window = showRegister(a);
     std::optional<LGREntrySheetKind> kind;
     LGREntrySheetStart start;
-    window.setEntrySheetOpener([&](LGRAccountsDocumentController&, LGREntrySheetKind k, const LGREntrySheetStart& s) {
-        kind = k;
-        start = s;
-    });
-    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    QObject::connect(&window, &LGRAccountsDocumentController::entrySheetRequested, &window,
+        [&](LGREntrySheetKind k, const LGREntrySheetStart& s) {
+            kind = k;
+            start = s;
+        });
+    LGRAccountEntryOutlineView* view = window.controls()->entryList_Outline();
     window.entryOutlineViewController()->redraw();
     ASSERT_EQ(view->shownRowCount(), 3);
     struct Case {

@@ -47,8 +47,8 @@ TEST_F(EntryPaste, BetweenTwoDocuments)
     link(out, in);
     auto& window = showRegister(a);
     window.entryOutlineViewController()->selectEntries({ split, out });
-    window.entryList_Outline()->setFocus();
-    QTest::keyClick(window.entryList_Outline(), Qt::Key_C, Qt::ControlModifier);
+    window.controls()->entryList_Outline()->setFocus();
+    QTest::keyClick(window.controls()->entryList_Outline(), Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied);
     for (const QString& type : { LGREntryPasteboard::versionType, LGREntryPasteboard::documentIDType,
@@ -107,7 +107,7 @@ TEST_F(EntryPaste, TransferInTheSameDocumentGetsANewPartner)
     link(out, in);
     auto& window = showRegister(a);
     window.entryOutlineViewController()->selectEntries({ out });
-    window.entryList_Outline()->copySelectedEntries();
+    window.controls()->entryList_Outline()->copySelectedEntries();
     window.selectAccount(c);
     ASSERT_TRUE(window.pasteFromPasteboard(QApplication::clipboard()->mimeData()));
     ASSERT_EQ(c->entries().size(), 1);
@@ -250,7 +250,7 @@ TEST_F(EntryPaste, QuestionsBeforeTransfersAndMarks)
     ASSERT_TRUE(out->writeToSQLite3(document->database()));
     auto& window = showRegister(a);
     window.entryOutlineViewController()->selectEntries({ out });
-    window.entryList_Outline()->copySelectedEntries();
+    window.controls()->entryList_Outline()->copySelectedEntries();
     window.selectAccount(b);
 
     answerAlerts({ { 1 } }); // Cancel the transfer question: nothing is added

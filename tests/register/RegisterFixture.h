@@ -8,6 +8,7 @@
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -95,7 +95,7 @@ TEST_F(RegisterList, ArrowKeysMoveByEntryAndSelectWholeGroups)
     ASSERT_TRUE(split->writeToSQLite3(document->database()));
     auto last = addEntry(*account, 20260303, -3.0);
     auto& window = showRegister(account);
-    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    LGRAccountEntryOutlineView* view = window.controls()->entryList_Outline();
     LGRAccountEntryOutlineViewController* list = window.entryOutlineViewController();
     list->sortByColumnIdentifierDescending("date", false);
     list->redraw();
@@ -146,7 +146,7 @@ TEST_F(RegisterList, CtrlTSelectsTodaysEntry)
     };
     auto account = addAccount(*document, "Checking");
     auto& window = showRegister(account);
-    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    LGRAccountEntryOutlineView* view = window.controls()->entryList_Outline();
     for (const Case& c : cases) {
         account->entries().clear();
         for (int32_t date : c.dates)
@@ -212,10 +212,10 @@ TEST_F(RegisterList, BalanceFieldAndTotals)
     window.AccountBalance_PopUp(9);
     EXPECT_DOUBLE_EQ(window.selectionTotal(), 100.0);
     EXPECT_DOUBLE_EQ(window.FilteredBalance(), 70.0);
-    EXPECT_TRUE(window.accountBalance_Field()->text().contains("100.00"))
-        << window.accountBalance_Field()->text().toStdString();
+    EXPECT_TRUE(window.controls()->accountBalance_Field()->text().contains("100.00"))
+        << window.controls()->accountBalance_Field()->text().toStdString();
     window.Account_Deselect();
-    EXPECT_TRUE(window.accountBalance_Field()->text().contains("0.00"));
+    EXPECT_TRUE(window.controls()->accountBalance_Field()->text().contains("0.00"));
     EXPECT_DOUBLE_EQ(LGRAccountsDocumentController::totalOfEntries({ a, b }, nullptr, nullptr), 70.0);
 }
 
@@ -242,13 +242,13 @@ TEST_F(RegisterList, MoneyColumnsShowTheLargestFigureWhole)
         EXPECT_FALSE(text.isEmpty()) << name;
         EXPECT_GE(view->header()->sectionSize(column), needed + 8) << name << ": " << text.toStdString();
     };
-    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    LGRAccountEntryOutlineView* view = window.controls()->entryList_Outline();
     const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
     for (int row = 0; row < 2; ++row) {
         wholeIn(view, static_cast<int>(columns.indexOf("amount")), row, "amount");
         wholeIn(view, static_cast<int>(columns.indexOf("balance")), row, "balance");
     }
-    VELMOutlineView* drawer = window.accountsDrawer_Accounts_Outline();
+    VELMOutlineView* drawer = window.controls()->accountsDrawer_Accounts_Outline();
     wholeIn(drawer, 1, 0, "drawer balance");
     EXPECT_GE(drawer->width(), drawer->header()->sectionSize(1) + drawer->iconSize().width()
             + QFontMetrics(LGRAccountsDocumentController::accountsListFont()).horizontalAdvance(" Checking"));
@@ -358,7 +358,7 @@ TEST_F(RegisterList, ExpandingAnEntryIsStored)
     split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "two", "B", -20.0);
     ASSERT_TRUE(split->writeToSQLite3(document->database()));
     auto& window = showRegister(account);
-    LGRAccountEntryOutlineView* view = window.entryList_Outline();
+    LGRAccountEntryOutlineView* view = window.controls()->entryList_Outline();
     view->expand(view->indexOfRow(0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return storedFlags(split->idee()) & LGREntryFlags::ExpandedInEntry; }, 1000));
     view->collapse(view->indexOfRow(0));
@@ -378,10 +378,10 @@ TEST_F(RegisterList, DrawerSidesAndHiddenAccounts)
     auto& window = showRegister(visible);
     window.toggleAccountsDrawer();
     EXPECT_TRUE(window.accountsDrawerIsOpen());
-    EXPECT_EQ(window.window()->dockWidgetArea(window.accountsDrawer()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(window.window()->dockWidgetArea(window.controls()->accountsDrawer()), Qt::LeftDockWidgetArea);
     window.accounts_Button(true);
     EXPECT_TRUE(window.accountsDrawerIsOpen());
-    EXPECT_EQ(window.window()->dockWidgetArea(window.accountsDrawer()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(window.window()->dockWidgetArea(window.controls()->accountsDrawer()), Qt::RightDockWidgetArea);
     EXPECT_EQ(LGRPreferences::sharedPreferences()->accountsDrawerEdge(), 2);
     window.toggleAccountsDrawer();
     EXPECT_FALSE(window.accountsDrawerIsOpen());

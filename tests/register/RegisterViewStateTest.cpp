@@ -190,7 +190,7 @@ TEST_F(RegisterViewStateTest, ColumnsAndSortByItemsActAndShowTheirState)
 
     // The tab items show the tab in view and switch it.
     item(menu().menu(), 2)->trigger();
-    EXPECT_EQ(controller->mainTabView()->currentIndex(), 1);
+    EXPECT_EQ(controller->controls()->mainTabView()->currentIndex(), 1);
     EXPECT_TRUE(checked(menu().menu(), 2));
     EXPECT_FALSE(item(menu().menu(), 1)->isChecked());
     item(menu().menu(), 1)->trigger();

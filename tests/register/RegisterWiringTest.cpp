@@ -106,7 +106,7 @@ TEST_F(RegisterWiringTest, EntryDetailBoxesFollowTheMatchingItemsPreferences)
         boxes.last()->setDataSource(&source);
     }
     openWindow(first);
-    controller->entryDetailComboBoxes = [&boxes] { return boxes; };
+    controller->setEntryDetailComboBoxes(boxes);
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const bool matchingBefore = preferences->showMatchingItemsInEntryDetailMenus();
     const bool popUpBefore = preferences->automaticallyPopUpEntryDetailMenus();
@@ -126,7 +126,7 @@ TEST_F(RegisterWiringTest, EntryDetailBoxesFollowTheMatchingItemsPreferences)
             EXPECT_EQ(box->automaticallyPopsUp(), c.opens);
         }
     }
-    controller->entryDetailComboBoxes = nullptr;
+    controller->setEntryDetailComboBoxes({});
     qDeleteAll(boxes);
     preferences->setShowMatchingItemsInEntryDetailMenus(matchingBefore);
     preferences->setAutomaticallyPopUpEntryDetailMenus(popUpBefore);

@@ -118,13 +118,16 @@ LGRCategoriesPage::LGRCategoriesPage(LGRDocumentEdits& edits, QWidget* parent)
         });
     });
     // A refused name comes from the view committing its editor, a refused drop from the drop itself.
-    m_model->nameRefused = [this](LGRDocumentEdits::NameProblem problem, const QString&, const QString& sibling) {
-        alertAfterThisEvent(this, [problem, sibling] { LGRDocumentEditsPages::categoryNameRefused(problem, sibling); });
-    };
-    m_model->dropRefused = [this](LGRDocumentEdits::DropProblem, int count) {
+    connect(m_model, &LGRCategoryOutlineModel::nameRefused, this,
+        [this](LGRDocumentEdits::NameProblem problem, const QString&, const QString& sibling) {
+            alertAfterThisEvent(
+                this, [problem, sibling] { LGRDocumentEditsPages::categoryNameRefused(problem, sibling); });
+        });
+    connect(m_model, &LGRCategoryOutlineModel::dropRefused, this, [this](LGRDocumentEdits::DropProblem, int count) {
         alertAfterThisEvent(this, [count] { LGRDocumentEditsPages::categoryDropRefused(count); });
-    };
-    m_model->moved = [this](const QList<LGREditingCategoryPtr>& moved) { selectCategories(moved); };
+    });
+    connect(m_model, &LGRCategoryOutlineModel::moved, this,
+        [this](const QList<LGREditingCategoryPtr>& moved) { selectCategories(moved); });
     syncButtons();
 }
 

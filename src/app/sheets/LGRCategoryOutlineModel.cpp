@@ -130,8 +130,7 @@ bool LGRCategoryOutlineModel::setData(const QModelIndex& index, const QVariant& 
         for (const auto& other : m_edits.siblingsOf(category))
             if (other != category && other->name().compare(name, Qt::CaseInsensitive) == 0)
                 sibling = other->name();
-        if (nameRefused)
-            nameRefused(problem, name, sibling);
+        Q_EMIT nameRefused(problem, name, sibling);
         return false;
     }
     m_edits.renameCategory(category, name);
@@ -232,15 +231,14 @@ bool LGRCategoryOutlineModel::dropMimeData(
     const auto target = categoryAt(parent);
     const auto problem = m_edits.dropProblem(*dragged, target);
     if (problem != LGRDocumentEdits::DropProblem::None) {
-        if (problem == LGRDocumentEdits::DropProblem::DuplicateNames && dropRefused)
-            dropRefused(problem, static_cast<int>(dragged->size()));
+        if (problem == LGRDocumentEdits::DropProblem::DuplicateNames)
+            Q_EMIT dropRefused(problem, static_cast<int>(dragged->size()));
         return false;
     }
     beginResetModel();
     m_edits.moveCategories(*dragged, target);
     endResetModel();
-    if (moved)
-        moved(*dragged);
+    Q_EMIT moved(*dragged);
     // The move is done here; the view must not remove the dragged rows itself.
     return false;
 }

@@ -24,12 +24,6 @@ public:
     static QByteArray encodeDrag(const QList<LGREditingCategoryPtr>& categories);
     std::optional<QList<LGREditingCategoryPtr>> decodeDrag(const QByteArray& data) const;
 
-    // Called on a refused rename or move (the alerts); tests read what was refused.
-    std::function<void(LGRDocumentEdits::NameProblem, const QString& name, const QString& sibling)> nameRefused;
-    std::function<void(LGRDocumentEdits::DropProblem, int count)> dropRefused;
-    // After a successful move: the moved categories (to select them).
-    std::function<void(const QList<LGREditingCategoryPtr>&)> moved;
-
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -45,6 +39,13 @@ public:
         const QModelIndex& parent) const override;
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
         const QModelIndex& parent) override;
+
+Q_SIGNALS:
+    // A refused rename or move (the alerts); tests read what was refused.
+    void nameRefused(LGRDocumentEdits::NameProblem problem, const QString& name, const QString& sibling);
+    void dropRefused(LGRDocumentEdits::DropProblem problem, int count);
+    // After a successful move: the moved categories (to select them).
+    void moved(const QList<LGREditingCategoryPtr>& categories);
 
 private:
     QList<LGREditingCategoryPtr> childrenOf(const LGREditingCategoryPtr& category) const;

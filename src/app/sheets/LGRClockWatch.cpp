@@ -58,8 +58,7 @@ void LGRClockWatch::systemTimeChange()
     const int32_t today = QKNSDateAdditions::dateNumber(LWClock::now());
     if (today != m_lastDate) {
         m_lastDate = today;
-        if (m_dayChanged)
-            m_dayChanged();
+        Q_EMIT dayChanged();
     }
     arm();
 }

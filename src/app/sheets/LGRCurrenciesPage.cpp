@@ -198,8 +198,7 @@ void LGRCurrenciesPage::editCurrency()
     if (runCurrencyEditor(currency) != 1)
         return;
     reload();
-    if (changed)
-        changed(currency);
+    Q_EMIT changed(currency);
 }
 
 void LGRCurrenciesPage::removeCurrencies()
@@ -225,8 +224,7 @@ void LGRCurrenciesPage::removeCurrencies()
     const int row = std::min(rows.first(), m_model->rowCount() - 1);
     if (row >= 0)
         m_table->selectRow(row);
-    if (changed)
-        changed(m_edits.currency);
+    Q_EMIT changed(m_edits.currency);
 }
 
 void LGRCurrenciesPage::setBaseCurrency(int index)
@@ -237,8 +235,7 @@ void LGRCurrenciesPage::setBaseCurrency(int index)
     // Conversions between any two currencies stay as they were: every rate is divided by the new base's.
     m_edits.rebase(base);
     reload();
-    if (changed)
-        changed(base);
+    Q_EMIT changed(base);
 }
 
 int LGRCurrenciesPage::askForNewBase(const QStringList& codes)

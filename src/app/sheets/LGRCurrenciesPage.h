@@ -40,10 +40,6 @@ public:
     // The index among the remaining codes of the new base when the base is removed; −1 cancels. By default a small
     // window with a pop-up of the codes.
     std::function<int(const QStringList& codes)> chooseNewBase;
-    // After a change the sheet may show elsewhere (samples): the currency edited, or the base after a removal or a
-    // new base.
-    std::function<void(const LGREditingCurrencyPtr& currency)> changed;
-
     // Shows the edits' currencies again, keeping the selected rows where they still exist.
     void reload();
     void addCurrency();
@@ -67,6 +63,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+    // After a change the sheet may show elsewhere (samples): the currency edited, or the base after a removal or a
+    // new base.
+    void changed(const LGREditingCurrencyPtr& currency);
 
 private:
     void syncInterface();

@@ -367,7 +367,8 @@ QWidget* LGRPreferencesSheet::buildCurrenciesTab()
     m_currenciesPage->chooseNewBase = [this, ask = m_currenciesPage->chooseNewBase](const QStringList& codes) {
         return chooseNewBase ? chooseNewBase(codes) : ask(codes);
     };
-    m_currenciesPage->changed = [this](const LGREditingCurrencyPtr& currency) { updateSamples(currency); };
+    connect(m_currenciesPage, &LGRCurrenciesPage::changed, this,
+        [this](const LGREditingCurrencyPtr& currency) { updateSamples(currency); });
     return m_currenciesPage;
 }
 

@@ -16,6 +16,7 @@
 #include "model/recurring/LGRAccountSchedule.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterControls.h"
 #include "register/accounts/LGRAccountIconChooser.h"
 #include "register/accounts/LGRAccountSettingsSave.h"
 #include "register/accounts/LGRAccountSettingsSheet.h"
@@ -212,8 +213,7 @@ void LGRAccountCommands::Account_Remove()
     m_window.accountsListModel()->reload();
     m_window.AccountsList_Redraw();
     selectAccount(next);
-    if (auto* outline = m_window.accountsDrawer_Accounts_Outline(); outline && outline->currentIndex().isValid())
-        outline->scrollTo(outline->currentIndex(), QAbstractItemView::PositionAtCenter);
+    m_window.controls()->scrollToCurrentAccount();
     Account_Menu_Show_Menu_Populate();
     m_window.documentDidChange();
     m_window.lowerGate();
@@ -321,7 +321,7 @@ void LGRAccountCommands::AccountAuthenticationSheet_Cancel()
     m_window.selectAccount(back);
     if (!back) {
         // The drawer keeps no stale selection of the prompted row.
-        m_window.accountsDrawer_Accounts_Outline()->clearSelection();
+        m_window.controls()->clearAccountSelection();
     }
     Account_Menu_Show_Menu_Populate();
     m_authenticatingAccount.reset();
@@ -389,8 +389,7 @@ void LGRAccountCommands::Account_Menu_AccountSelect(QAction* item)
     if (!account)
         return;
     selectAccount(account);
-    if (auto* outline = m_window.accountsDrawer_Accounts_Outline(); outline && outline->currentIndex().isValid())
-        outline->scrollTo(outline->currentIndex(), QAbstractItemView::PositionAtCenter);
+    m_window.controls()->scrollToCurrentAccount();
 }
 
 // ---- Settings sheet ---------------------------------------------------------------------------------------------
@@ -507,8 +506,7 @@ void LGRAccountCommands::AccountEditSheet_OK()
     }
     if (m_allAccounts && m_allAccounts->isShown())
         m_allAccounts->allAccounts_AccountBalance_Field_Update();
-    if (auto* outline = m_window.accountsDrawer_Accounts_Outline(); outline && outline->currentIndex().isValid())
-        outline->scrollTo(outline->currentIndex(), QAbstractItemView::PositionAtCenter);
+    m_window.controls()->scrollToCurrentAccount();
     Account_Menu_Show_Menu_Populate();
     m_window.AccountBalance_Field_Update();
     m_window.documentDidChange();

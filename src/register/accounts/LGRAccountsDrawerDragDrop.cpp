@@ -7,6 +7,7 @@
 #include "model/LGRAccount.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterControls.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -167,7 +168,7 @@ LGRAccountsDrawerDragDrop::LGRAccountsDrawerDragDrop(LGRAccountsDocumentControll
     : QObject(controller)
     , m_controller(controller)
 {
-    VELMOutlineView* outline = controller->accountsDrawer_Accounts_Outline();
+    VELMOutlineView* outline = controller->controls()->accountsDrawer_Accounts_Outline();
     m_viewport = outline->viewport();
     m_viewport->setAcceptDrops(true);
     m_viewport->installEventFilter(this);
@@ -186,7 +187,7 @@ bool LGRAccountsDrawerDragDrop::sheetOrModalUp() const
 
 LGRAccountsDropTarget LGRAccountsDrawerDragDrop::targetAt(const QPoint& point) const
 {
-    VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
+    VELMOutlineView* outline = m_controller->controls()->accountsDrawer_Accounts_Outline();
     const QModelIndex index = outline->indexAt(point);
     if (!index.isValid())
         return { m_controller->accountsListModel()->rowCount(), false };
@@ -217,7 +218,7 @@ bool LGRAccountsDrawerDragDrop::startDrag(const QList<int>& rows)
         return false;
     // No save or sync may rewrite the lists while the drag is under way.
     document->setCanSaveOrSync(false);
-    auto* drag = new QDrag(m_controller->accountsDrawer_Accounts_Outline());
+    auto* drag = new QDrag(m_controller->controls()->accountsDrawer_Accounts_Outline());
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction);
     document->setCanSaveOrSync(true);
@@ -250,8 +251,7 @@ bool LGRAccountsDrawerDragDrop::drop(const QMimeData* data, const LGRAccountsDro
         m_controller->toggleHiddenAccounts();
     m_controller->documentDidChange();
     m_controller->AccountsList_Redraw();
-    if (accountsDidReorder)
-        accountsDidReorder();
+    Q_EMIT accountsReordered();
     return true;
 }
 
@@ -260,7 +260,7 @@ bool LGRAccountsDrawerDragDrop::eventFilter(QObject* watched, QEvent* event)
     // The list is not asked for its viewport here: while the list is destroyed its viewport still sends events.
     if (!m_viewport || watched != m_viewport.data())
         return QObject::eventFilter(watched, event);
-    VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
+    VELMOutlineView* outline = m_controller->controls()->accountsDrawer_Accounts_Outline();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -4,7 +4,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,8 +57,9 @@ public:
     // Whether a sheet is attached to the register window or a modal window is up (drags and drops are refused).
     bool sheetOrModalUp() const;
 
+Q_SIGNALS:
     // After a performed drop (the Account menu's Show list follows the order).
-    std::function<void()> accountsDidReorder;
+    void accountsReordered();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

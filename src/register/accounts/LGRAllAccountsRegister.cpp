@@ -14,6 +14,7 @@
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterMode.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheet.h"
@@ -60,15 +61,15 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     m_modeControl->addSegment(tr("Summary"), LGRRegisterMode::allAccountsSummary);
     m_modeControl->selectSegmentWithTag(10);
     m_modeControl->hide();
-    QKSegmentedControl* accountControl = m_window.accountModeControl();
+    QKSegmentedControl* accountControl = m_window.controls()->accountModeControl();
     if (QWidget* holder = accountControl->parentWidget())
         if (QBoxLayout* bar = layoutHolding(holder->layout(), accountControl))
             bar->insertWidget(bar->indexOf(accountControl) + 1, m_modeControl);
     connect(m_modeControl, &QKSegmentedControl::action, this, &LGRAllAccountsRegister::allAccountsModeControlAction);
 
     // The entries tab: the window's all-accounts list with the register's own buttons and balance.
-    QStackedWidget* tabs = m_window.mainTabView();
-    QWidget* list = m_window.allAccountsList_Outline();
+    QStackedWidget* tabs = m_window.controls()->mainTabView();
+    QWidget* list = m_window.controls()->allAccountsList_Outline();
     m_entriesPage = new QWidget;
     m_entriesPage->setObjectName(QStringLiteral("allaccountsentries"));
     const int listIndex = tabs->indexOf(list);
@@ -107,13 +108,13 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     });
     connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
         [this](QAction* item) { allAccounts_AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
-    if (auto* view = m_window.allAccountsList_Outline())
+    if (auto* view = m_window.controls()->allAccountsList_Outline())
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
             AllAccountsEntries_SyncInterface();
             allAccounts_AccountBalance_Field_Update();
         });
     // Choosing an account in the drawer leaves the register.
-    if (auto* drawer = m_window.accountsDrawer_Accounts_Outline())
+    if (auto* drawer = m_window.controls()->accountsDrawer_Accounts_Outline())
         connect(drawer->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
             if (m_shown && m_window.currentAccount())
                 accounts_Enter();
@@ -172,7 +173,7 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     allAccountsModeControlAction(m_modeControl->selectedSegmentTag());
     AllAccountsEntries_SyncInterface();
     m_window.AccountsList_Redraw();
-    m_window.accountsDrawer_Accounts_Outline()->clearSelection();
+    m_window.controls()->clearAccountSelection();
     doc->writeSelectedAccountToSQLite3(doc->database());
     // Deselecting the account above titled the window for no account: the register shown now is every account's.
     m_window.updateMainWindowTitle();
@@ -180,7 +181,7 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
 
 void LGRAllAccountsRegister::allAccounts_Enter()
 {
-    m_window.accountModeControl()->hide();
+    m_window.controls()->accountModeControl()->hide();
     m_modeControl->show();
     m_shown = true;
     showRapidEntryButtons(false);
@@ -264,9 +265,9 @@ void LGRAllAccountsRegister::accounts_Enter()
         storeAllAccountsPreferences();
     m_shown = false;
     m_modeControl->hide();
-    m_window.accountModeControl()->show();
+    m_window.controls()->accountModeControl()->show();
     showRapidEntryButtons(true);
-    m_window.accountModeControlSelected(m_window.accountModeControl()->selectedSegmentTag());
+    m_window.accountModeControlSelected(m_window.controls()->selectedMode());
 }
 
 void LGRAllAccountsRegister::allAccountsModeControlAction(int tag)
@@ -279,16 +280,16 @@ void LGRAllAccountsRegister::allAccountsModeControlAction(int tag)
 
 void LGRAllAccountsRegister::allAccounts_Entries_Enter()
 {
-    m_window.mainTabView()->setCurrentIndex(m_entriesIndex);
+    m_window.controls()->mainTabView()->setCurrentIndex(m_entriesIndex);
     m_modeControl->selectSegmentWithTag(10);
     m_window.makeAllAccountsListCurrent();
-    if (auto* view = m_window.allAccountsList_Outline())
+    if (auto* view = m_window.controls()->allAccountsList_Outline())
         view->setFocus(Qt::OtherFocusReason);
 }
 
 void LGRAllAccountsRegister::allAccounts_Summary_Enter()
 {
-    m_window.mainTabView()->setCurrentIndex(m_summaryIndex);
+    m_window.controls()->mainTabView()->setCurrentIndex(m_summaryIndex);
     m_modeControl->selectSegmentWithTag(11);
     m_summaries->enter();
 }

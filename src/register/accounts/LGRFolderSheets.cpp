@@ -232,8 +232,6 @@ LGRFolderSheets::LGRFolderSheets(LGRAccountsDocumentController* controller)
         QMainWindow* window = m_controller->window();
         return window && window->isVisible() ? alert.runAsSheetForWindow(window) : alert.runModal();
     };
-    selectAllAccountsWithSubAccount
-        = [this](const std::shared_ptr<LGRFilter>& smartFolder) { m_controller->selectAllAccountsWithSubAccount(smartFolder); };
 }
 
 LGRFolderSheets::~LGRFolderSheets()
@@ -466,8 +464,7 @@ bool LGRFolderSheets::smartFolderEditSheet_OK()
         LGRSelectAccountSubAccount(*m_controller, account, nullptr, smartFolder);
     } else {
         document->setCurrentSubAccountIdee(smartFolder->idee());
-        if (selectAllAccountsWithSubAccount)
-            selectAllAccountsWithSubAccount(smartFolder);
+        Q_EMIT documentSmartFolderChosen(smartFolder);
     }
     m_controller->documentDidChange();
     document->setCanSaveOrSync(true);
@@ -541,8 +538,8 @@ void LGRFolderSheets::subAccount_Remove()
         showErrors();
     } else if (account) {
         LGRSelectAccountSubAccount(*m_controller, account, nullptr, nullptr);
-    } else if (selectAllAccountsWithSubAccount) {
-        selectAllAccountsWithSubAccount(nullptr);
+    } else {
+        Q_EMIT documentSmartFolderChosen(nullptr);
     }
     m_controller->AccountsList_Redraw();
     if (ok)

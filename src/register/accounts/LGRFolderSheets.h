@@ -91,11 +91,12 @@ public:
 
     // The removal's question; answers the button (0 OK). Tests answer it without a window.
     std::function<int(QKAlert& alert)> runAlert;
-    // Shows a document smart folder in the all-accounts register (none: the whole register); the window's own by
-    // default.
-    std::function<void(const std::shared_ptr<LGRFilter>&)> selectAllAccountsWithSubAccount;
-
     void filterViewWillResize(LGRFilterView* view, const QSize& size) override;
+
+Q_SIGNALS:
+    // A document smart folder was stored (shown in the all-accounts register) or removed (none: the whole register
+    // shows); the window assembly connects it to the register.
+    void documentSmartFolderChosen(const std::shared_ptr<LGRFilter>& smartFolder);
 
 private:
     void buildFolderSheet();

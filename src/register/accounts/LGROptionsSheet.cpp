@@ -11,6 +11,7 @@
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/accounts/LGRAccountCommands.h"
 
 #include <QComboBox>
@@ -180,9 +181,9 @@ void LGROptionsSheet::refreshWindow()
     m_controller->AccountBalance_Field_Update();
     m_controller->entryMenu_Categories_Menu_Populate();
     Q_EMIT m_controller->reconcileBalancesNeedUpdate();
-    if (auto* list = m_controller->entryList_Outline())
+    if (auto* list = m_controller->controls()->entryList_Outline())
         list->viewport()->update();
-    if (auto* list = m_controller->reconcileList_Outline())
+    if (auto* list = m_controller->controls()->reconcileList_Outline())
         list->viewport()->update();
     LGRAccountCommands::of(*m_controller).documentOptionsDidChange();
 }

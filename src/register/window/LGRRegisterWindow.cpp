@@ -33,6 +33,7 @@
 #include "register/accounts/LGRDuplicateCategoriesWindow.h"
 #include "register/accounts/LGRAllAccountsRegister.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/schedules/LGRReminderTiming.h"
 #include "register/schedules/LGRScheduleSheets.h"
@@ -186,7 +187,8 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     m_window = &window;
     m_document = &window.document();
     lastInput();
-    m_controller = new LGRAccountsDocumentController(m_document, this, &window);
+    m_controls = new LGRRegisterControls(&window, this);
+    m_controller = new LGRAccountsDocumentController(m_document, this, m_controls);
     m_entrySheets = new LGRRegisterEntrySheets(*m_controller);
     m_reconcile = new LGRReconcileTabController(m_entrySheets, this);
     m_scheduleSheets = new LGRScheduleSheetsController(m_entrySheets, this);
@@ -194,15 +196,22 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
 
     // The account commands serve the account menus, the drawer's choice and the first account of an empty document.
     LGRAccountCommands::of(*m_controller);
+    // A double click on an account's row edits it once the click before it has made it current (a locked account
+    // asks for its password first and is not edited behind its prompt).
+    connect(this, &LGRRegisterWindow::accountEditRequested, m_controller,
+        [this](const std::shared_ptr<LGRAccount>& account) {
+            if (account && m_controller->currentAccount() == account)
+                m_controller->Account_Edit();
+        });
     connect(m_controller, &LGRAccountsDocumentController::reconcileBalancesNeedUpdate, m_reconcile,
         &LGRReconcileTabController::Reconcile_UpdateBalances);
     connect(m_controller, &LGRAccountsDocumentController::reconcileNeedsSync, m_reconcile,
         &LGRReconcileTabController::Reconcile_SyncInterface);
     connect(m_controller, &LGRAccountsDocumentController::reconcileToggleRequested, m_reconcile,
         [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); });
-    m_controller->setScheduleSheetOpener([this](LGRAccountsDocumentController& controller, LGREntrySheetKind) {
+    connect(m_controller, &LGRAccountsDocumentController::scheduleSheetRequested, this, [this] {
         // The entry command has closed the gate already.
-        m_scheduleSheets->beginEditingSchedule(controller.editSchedule(), true, false, true);
+        m_scheduleSheets->beginEditingSchedule(m_controller->editSchedule(), true, false, true);
     });
     connect(m_entrySheets, &LGRRegisterEntrySheets::scheduleDidStore, this,
         [this](const std::shared_ptr<LGRAccountSchedule>& schedule) {
@@ -212,7 +221,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         });
     connect(m_entrySheets, &LGRRegisterEntrySheets::scheduleSheetOpening, this, [this] {
         // The schedule sheets open over the schedules tab.
-        if (m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::schedules)
+        if (m_controls->selectedMode() != LGRRegisterMode::schedules)
             m_controller->accountModeControlSelected(LGRRegisterMode::schedules);
     });
     connect(m_controller, &LGRAccountsDocumentController::scheduleTabEntered, this, [this] {
@@ -229,7 +238,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         Schedule_SyncInterface();
         if (m_summaries) {
             m_summaries->syncInterface();
-            if (m_controller->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary)
+            if (m_controls->selectedMode() == LGRRegisterMode::summary)
                 m_summaries->enter();
         }
         if (m_timing)
@@ -267,24 +276,22 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             m_timing->stopDayChangeWatch();
         }
     });
-    m_controller->summaryListWidth = [this] {
-        if (!m_summaries || !m_summaries->summariesTable())
-            return 0;
-        return m_summaries->summariesTable()->width();
-    };
+    connect(m_controller, &LGRAccountsDocumentController::preferencesSaved, this, [this] {
+        LGRPreferences::sharedPreferences()->setSummaryListWidth(
+            m_summaries && m_summaries->summariesTable() ? m_summaries->summariesTable()->width() : 0);
+    });
 
     buildTabs();
     buildMenus();
-    LGRDocumentLock::Hooks lockHooks;
-    lockHooks.savePreferences = [this] { savePreferences(); };
-    lockHooks.postLoad = [this] { runPostLoad(); };
-    lockHooks.closeToLaunchWindow = [this] {
+    m_lock = new LGRDocumentLock(*m_controller, this);
+    connect(m_lock, &LGRDocumentLock::willLock, this, [this] { savePreferences(); });
+    connect(m_lock, &LGRDocumentLock::didUnlock, this, [this] { runPostLoad(); });
+    connect(m_lock, &LGRDocumentLock::cancelled, this, [this] {
         if (m_services.closeToLaunchWindow)
             m_services.closeToLaunchWindow();
         else if (m_window)
             m_window->close();
-    };
-    m_lock = new LGRDocumentLock(*m_controller, std::move(lockHooks), this);
+    });
     m_lock->syncAccountsListWithLock();
     m_hiddenKeys = m_validator->addHiddenKeys(&window);
     connect(m_hiddenKeys.deposit, &QAction::triggered, this, [this] { m_controller->Entry_Deposit(false); });
@@ -318,11 +325,10 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
             return;
         if (state != Qt::ApplicationActive)
             m_controller->stopSpeaking();
-        if (applicationActivationChanged)
-            applicationActivationChanged(state == Qt::ApplicationActive);
+        Q_EMIT applicationActivationChanged(state == Qt::ApplicationActive);
     });
     window.installEventFilter(this);
-    m_controller->accountsDrawer_Accounts_Outline()->viewport()->installEventFilter(this);
+    m_controls->accountsDrawer_Accounts_Outline()->viewport()->installEventFilter(this);
     // Any key or click of the user stops entries being read aloud.
     qApp->installEventFilter(new UserInputWatch(this, [this] {
         if (m_controller && !m_closed)
@@ -335,7 +341,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
 
 void LGRRegisterWindow::buildTabs()
 {
-    QStackedWidget* tabs = m_controller->mainTabView();
+    QStackedWidget* tabs = m_controls->mainTabView();
     // Reconcile: the tab's statement and balances above the reconcile list.
     QWidget* reconcileList = tabs->widget(1);
     auto* reconcilePage = new QWidget;
@@ -363,7 +369,7 @@ void LGRRegisterWindow::buildTabs()
     tabs->insertWidget(3, m_summaries);
 
     // The balance field over its backdrop.
-    QLabel* balance = m_controller->accountBalance_Field();
+    QLabel* balance = m_controls->accountBalance_Field();
     if (balance->objectName().isEmpty())
         balance->setObjectName(QStringLiteral("accountBalance_Field"));
     new LGRBalanceScoop(balance);
@@ -377,12 +383,12 @@ void LGRRegisterWindow::buildTabs()
 void LGRRegisterWindow::showButtonsOfTab()
 {
     // The entry commands belong to the entries tab; the other tabs bring their own buttons.
-    const bool entries = m_controller->mainTabView()->currentWidget() == m_entriesPage;
-    for (QPushButton* button : { m_controller->depositEntry_Button(), m_controller->debitEntry_Button(),
-             m_controller->editEntry_Button(), m_controller->deleteEntry_Button() })
+    const bool entries = m_controls->mainTabView()->currentWidget() == m_entriesPage;
+    for (QPushButton* button : { m_controls->depositEntry_Button(), m_controls->debitEntry_Button(),
+             m_controls->editEntry_Button(), m_controls->deleteEntry_Button() })
         button->setVisible(entries);
     // Transfer also needs a second account to transfer to.
-    m_controller->transferEntry_Button()->setVisible(entries && !m_controller->transferEntryButtonHidden());
+    m_controls->transferEntry_Button()->setVisible(entries && !m_controls->transferEntryButtonHidden());
 }
 
 void LGRRegisterWindow::setContextMenus()
@@ -401,9 +407,9 @@ void LGRRegisterWindow::setContextMenus()
             });
     };
     QMenu* entryMenu = m_services.menuNamed(QStringLiteral("entryMenu"));
-    attach(m_controller->entryList_Outline(), entryMenu);
-    attach(m_controller->reconcileList_Outline(), entryMenu);
-    attach(m_controller->accountsDrawer_Accounts_Outline(), m_services.menuNamed(QStringLiteral("account_Menu")));
+    attach(m_controls->entryList_Outline(), entryMenu);
+    attach(m_controls->reconcileList_Outline(), entryMenu);
+    attach(m_controls->accountsDrawer_Accounts_Outline(), m_services.menuNamed(QStringLiteral("account_Menu")));
     attach(m_scheduleTable, m_services.menuNamed(QStringLiteral("scheduleMenu")));
     if (m_summaries)
         attach(m_summaries->summariesTable(), m_services.menuNamed(QStringLiteral("summaryMenu")));
@@ -434,12 +440,12 @@ void LGRRegisterWindow::applyDrawerWidth()
         QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
         const bool wide = screen && screen->geometry().width() >= 896;
         if (wide)
-            m_controller->accountsDrawer_Accounts_Outline()->header()->resizeSection(0, 96);
+            m_controls->accountsDrawer_Accounts_Outline()->header()->resizeSection(0, 96);
         preferences->setAccountsDrawerWidth(wide ? 210.0f : 154.0f);
     }
-    const int width = std::max(m_controller->accountsDrawer()->minimumWidth(),
+    const int width = std::max(m_controls->accountsDrawer()->minimumWidth(),
         static_cast<int>(preferences->accountsDrawerWidth()));
-    m_window->resizeDocks({ m_controller->accountsDrawer() }, { width }, Qt::Horizontal);
+    m_window->resizeDocks({ m_controls->accountsDrawer() }, { width }, Qt::Horizontal);
 }
 
 bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
@@ -449,7 +455,7 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         forgetNoDrawerFrameWhenMoved(event);
     if (event->type() == QEvent::MouseButtonDblClick && m_controller
-        && watched == m_controller->accountsDrawer_Accounts_Outline()->viewport()) {
+        && watched == m_controls->accountsDrawer_Accounts_Outline()->viewport()) {
         accountsDrawerDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());
         return false;
     }
@@ -479,7 +485,7 @@ void LGRRegisterWindow::forgetNoDrawerFrameWhenMoved(QEvent* event)
 
 void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)
 {
-    VELMOutlineView* outline = m_controller->accountsDrawer_Accounts_Outline();
+    VELMOutlineView* outline = m_controls->accountsDrawer_Accounts_Outline();
     const QModelIndex index = outline->indexAt(at);
     if (!index.isValid() || !m_document || m_document->openingState() != LGROpeningState::Open)
         return;
@@ -498,8 +504,7 @@ void LGRRegisterWindow::accountsDrawerDoubleClick(const QPoint& at)
         reminderOpenSheet();
         return;
     }
-    if (editAccount)
-        editAccount(account);
+    Q_EMIT accountEditRequested(account);
 }
 
 void LGRRegisterWindow::saveFrame()
@@ -537,8 +542,6 @@ void LGRRegisterWindow::runPostLoad()
     Schedule_SyncInterface();
     m_timing->startDayChangeWatch();
     m_timing->scheduleScheduleReminderTimer();
-    if (postLoadDidFinish)
-        postLoadDidFinish();
     Q_EMIT postLoadFinished();
 }
 
@@ -575,7 +578,7 @@ void LGRRegisterWindow::preferencesWindowDidClose()
         m_controller->AccountsList_Redraw();
         m_controller->entryMenu_Types_Menu_Populate();
         updateAccountButtonImages();
-        if (m_summaries && m_controller->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary)
+        if (m_summaries && m_controls->selectedMode() == LGRRegisterMode::summary)
             m_summaries->update();
     }
     if (m_preferencesWindowHoldsGate && m_document) {
@@ -788,11 +791,11 @@ void LGRRegisterWindow::updateAccountButtonImages()
         { images::accountButtonImage(account, QString(), QColor(), QString()), images::transferBadge(debits, deposits) });
     const QImage edit = images::accountButtonImage(account, "editbadge", QColor(), QString());
     const QImage remove = images::accountButtonImage(account, "removebadge", QColor(), QString());
-    set(m_controller->depositEntry_Button(), deposit);
-    set(m_controller->debitEntry_Button(), debit);
-    set(m_controller->transferEntry_Button(), transfer);
-    set(m_controller->editEntry_Button(), edit);
-    set(m_controller->deleteEntry_Button(), remove);
+    set(m_controls->depositEntry_Button(), deposit);
+    set(m_controls->debitEntry_Button(), debit);
+    set(m_controls->transferEntry_Button(), transfer);
+    set(m_controls->editEntry_Button(), edit);
+    set(m_controls->deleteEntry_Button(), remove);
     if (m_reconcile) {
         set(m_reconcile->reconcile_Reconcile_Button,
             images::accountButtonImage(account, "checkboxbadge", QColor(), QString()));
@@ -879,7 +882,7 @@ QList<QAbstractItemView*> LGRRegisterWindow::registerLists() const
     QList<QAbstractItemView*> lists;
     if (!m_controller)
         return lists;
-    lists = { m_controller->entryList_Outline(), m_controller->reconcileList_Outline() };
+    lists = { m_controls->entryList_Outline(), m_controls->reconcileList_Outline() };
     if (m_scheduleTable)
         lists.append(m_scheduleTable.data());
     if (LGRAccountEntryOutlineViewController* all = m_controller->allAccountsOutlineViewController())
@@ -906,7 +909,7 @@ void LGRRegisterWindow::updateTableRowHeights()
             look::textCellHeight(LGRAccountsDocumentController::accountsListFont()));
     m_allAccountsBaselineAdjustment = accounts.allAccountsBaselineAdjustment;
     m_accountsBaselineAdjustment = accounts.accountsBaselineAdjustment;
-    auto* outline = m_controller->accountsDrawer_Accounts_Outline();
+    auto* outline = m_controls->accountsDrawer_Accounts_Outline();
     if (auto* drawing = dynamic_cast<LGRAccountsListDelegate*>(outline->itemDelegate()))
         drawing->setBaselineAdjustments(m_allAccountsBaselineAdjustment, m_accountsBaselineAdjustment);
     look::setRowHeight(outline, accounts.rowHeight);

@@ -24,6 +24,7 @@ class LGRAccountsDocument;
 class LGRAccountsDocumentController;
 class LGRDocumentLock;
 class LGRReconcileTabController;
+class LGRRegisterControls;
 class LGRRegisterEntrySheets;
 class LGRReminderTiming;
 class LGRScheduleSheetsController;
@@ -89,6 +90,8 @@ public:
     LGRDocumentWindow* window() const { return m_window; }
     LGRAccountsDocument* accountsDocument() const { return m_document; }
     LGRAccountsDocumentController* controller() const { return m_controller; }
+    // The register's buttons, lists, balance field and accounts drawer, built into the document's window.
+    LGRRegisterControls* controls() const { return m_controls; }
     LGRRegisterEntrySheets* entrySheets() const { return m_entrySheets; }
     LGRReconcileTabController* reconcileTab() const { return m_reconcile; }
     LGRScheduleSheetsController* scheduleSheets() const { return m_scheduleSheets; }
@@ -170,20 +173,17 @@ public:
     // Which spelling each group of categories differing only in letter case keeps; by default the user chooses in
     // the duplicate categories window. An empty answer leaves the groups as they are.
     LGRCategorySpellingAnswerer categorySpellingAnswerer;
-    // A double click on an account of the drawer outside its due-entries badge: editing the account (the account
-    // commands install it).
-    std::function<void(const std::shared_ptr<LGRAccount>& account)> editAccount;
-    // Runs after the post-load step finished (tests wait for it; the late parts hook in here).
-    std::function<void()> postLoadDidFinish;
-    // The application became active (true) or stopped being the active one (false).
-    std::function<void(bool active)> applicationActivationChanged;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-public:
 
 Q_SIGNALS:
+    // The post-load step finished (tests wait for it; the late parts hook in here).
     void postLoadFinished();
+    // A double click on an account of the drawer outside its due-entries badge: the account is to be edited.
+    void accountEditRequested(const std::shared_ptr<LGRAccount>& account);
+    // The application became active (true) or stopped being the active one (false).
+    void applicationActivationChanged(bool active);
 
 private:
     void buildTabs();
@@ -225,6 +225,7 @@ private:
     Services m_services;
     QPointer<LGRDocumentWindow> m_window;
     LGRAccountsDocument* m_document = nullptr;
+    LGRRegisterControls* m_controls = nullptr;
     LGRAccountsDocumentController* m_controller = nullptr;
     LGRRegisterEntrySheets* m_entrySheets = nullptr;
     LGRReconcileTabController* m_reconcile = nullptr;

@@ -12,6 +12,7 @@
 #include "model/LGRAccountFolder.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/LGRDocumentLock.h"
 #include "register/LGRRegisterViewMenu.h"
@@ -216,12 +217,12 @@ void LGRRegisterWindow::buildMenus()
     addOwnMenu(summary, LGRMenu::summary);
     const auto summaryTab = [this]() -> LGRSummariesTab* {
         LGRSummariesTab* all = allAccountsSummariesTab();
-        return all && m_controller->mainTabView()->currentWidget() == all ? all : m_summaries.data();
+        return all && m_controls->mainTabView()->currentWidget() == all ? all : m_summaries.data();
     };
     addMenuItem(summary, LGRMenu::summary, QStringLiteral("summary_New_MenuItem"), tr("New Summary..."), 0,
         [this, summaryTab] {
             // A new summary is made in the summary mode, where its report shows.
-            if (summaryTab() == m_summaries && m_controller->accountModeControl()->selectedSegmentTag() != LGRRegisterMode::summary)
+            if (summaryTab() == m_summaries && m_controls->selectedMode() != LGRRegisterMode::summary)
                 m_controller->accountModeControlSelected(3);
             if (LGRSummariesTab* tab = summaryTab())
                 tab->newSummary();
@@ -268,23 +269,19 @@ void LGRRegisterWindow::buildMenus()
     buildFileCommands(file);
 
     // The entry-detail boxes of the four sheets follow the matching-items preferences.
-    c->entryDetailComboBoxes = [this] {
-        QList<QKComboBoxCell*> boxes;
-        const auto add = [&boxes](LGREntrySheet* sheet) {
-            if (sheet)
-                boxes << sheet->Party_Box << sheet->Category_Box << sheet->Description_Box;
-        };
-        for (LGREntrySheetsController* sheets :
-            { m_entrySheets ? m_entrySheets->sheets() : nullptr,
-                m_scheduleSheets ? &m_scheduleSheets->entrySheets() : nullptr }) {
-            if (!sheets)
-                continue;
-            add(sheets->depositSheet);
-            add(sheets->debitSheet);
-        }
-        return boxes;
+    QList<QKComboBoxCell*> boxes;
+    const auto add = [&boxes](LGREntrySheet* sheet) {
+        if (sheet)
+            boxes << sheet->Party_Box << sheet->Category_Box << sheet->Description_Box;
     };
-    c->setupCustomComboBoxBehavior();
+    for (LGREntrySheetsController* sheets : { m_entrySheets ? m_entrySheets->sheets() : nullptr,
+             m_scheduleSheets ? &m_scheduleSheets->entrySheets() : nullptr }) {
+        if (!sheets)
+            continue;
+        add(sheets->depositSheet);
+        add(sheets->debitSheet);
+    }
+    c->setEntryDetailComboBoxes(boxes);
 }
 
 void LGRRegisterWindow::buildFileCommands(QMenu* file)
@@ -297,7 +294,7 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
     hooks.currentAccount = [c] { return c->currentAccount(); };
     hooks.entryListInFront = [this, c]() -> std::optional<LGRFileMenuEntryList> {
         LGRAccountEntryOutlineViewController* list = c->currentOutlineViewController();
-        const int mode = c->accountModeControl()->selectedSegmentTag();
+        const int mode = m_controls->selectedMode();
         const bool all = list == c->allAccountsOutlineViewController();
         if (!list || !list->outlineView() || (!all && mode != LGRRegisterMode::entries && mode != LGRRegisterMode::reconcile))
             return std::nullopt;
@@ -331,7 +328,7 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
         return shown;
     };
     hooks.summaryInFront = [this, c] {
-        return c->accountModeControl()->selectedSegmentTag() == LGRRegisterMode::summary && c->mainTabView()->currentWidget() == m_summaries;
+        return m_controls->selectedMode() == LGRRegisterMode::summary && m_controls->mainTabView()->currentWidget() == m_summaries;
     };
     hooks.printSummary = [this] {
         if (m_summaries)
@@ -477,6 +474,8 @@ void LGRRegisterWindow::buildAccountMenu()
         tr("Reset Reconciled Entries..."), 32, [this] { m_reconcile->Reconcile_ResetReconciled(); });
     m_addedItems.append(account->addSeparator());
     auto* folders = new LGRFolderSheets(c);
+    connect(folders, &LGRFolderSheets::documentSmartFolderChosen, c,
+        &LGRAccountsDocumentController::selectAllAccountsWithSubAccount);
     addMenuItem(account, LGRMenu::account, QStringLiteral("folder_Add_MenuItem"), tr("New Folder..."), 20,
         [folders] { folders->folder_Add(); });
     addMenuItem(account, LGRMenu::account, QStringLiteral("folder_Edit_MenuItem"), tr("Edit Folder..."), 12,
@@ -491,7 +490,7 @@ void LGRRegisterWindow::buildAccountMenu()
         tr("Remove Smart Folder..."), 21, [folders] { folders->subAccount_Remove(); });
     // The drawer's buttons: Edit and Remove act on the account shown, Add's pop-up makes an account, a folder of the
     // account shown or a smart folder.
-    if (QKDrawer* drawer = c->accountsDrawer()) {
+    if (QKDrawer* drawer = m_controls->accountsDrawer()) {
         if (auto* edit = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button")))
             connect(edit, &QPushButton::clicked, this, [c] { c->Account_Edit(); });
         if (auto* remove = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button")))
@@ -535,10 +534,8 @@ void LGRRegisterWindow::buildAccountMenu()
     connect(show, &QMenu::aboutToShow, this, [c, show] { c->Account_Menu_Show_Menu_Populate(show); });
     // Accounts dragged to another place in the drawer: the Show list follows the order.
     auto* dragDrop = new LGRAccountsDrawerDragDrop(c);
-    dragDrop->accountsDidReorder = [c, show = QPointer<QMenu>(show)] {
-        if (show)
-            c->Account_Menu_Show_Menu_Populate(show);
-    };
+    connect(dragDrop, &LGRAccountsDrawerDragDrop::accountsReordered, show,
+        [c, show] { c->Account_Menu_Show_Menu_Populate(show); });
 }
 
 void LGRRegisterWindow::populateFolderMenu(QMenu* menu)

@@ -148,7 +148,7 @@ TEST_F(SmallWindowsTest, TheClockWatchReArmsOnceAtMidnightAndOnClockOrZoneChange
     LGRClockWatch watch;
     watch.setTimeZoneFilePath(zoneFile);
     int dayChanges = 0;
-    watch.setDayChanged([&] { ++dayChanges; });
+    QObject::connect(&watch, &LGRClockWatch::dayChanged, [&] { ++dayChanges; });
     watch.systemTimeChange();
     EXPECT_EQ(dayChanges, 1) << "the first run sees a new day";
     EXPECT_TRUE(watch.isArmed());

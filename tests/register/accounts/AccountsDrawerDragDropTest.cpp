@@ -151,7 +151,7 @@ TEST_F(AccountsDrawerDragDropTest, ADropOnTheListLandsWhereThePointerIs)
     auto& window = showRegister(named("A"));
     auto* dragDrop = new LGRAccountsDrawerDragDrop(&window); // listens to the drawer's list
     window.toggleAccountsDrawer();
-    VELMOutlineView* outline = window.accountsDrawer_Accounts_Outline();
+    VELMOutlineView* outline = window.controls()->accountsDrawer_Accounts_Outline();
     outline->resize(300, 400);
     QApplication::processEvents();
     const QRect rowC = outline->visualRect(window.accountsListModel()->index(2, 0));

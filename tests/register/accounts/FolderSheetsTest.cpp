@@ -159,7 +159,8 @@ TEST_F(FolderSheetsTest, SmartFoldersOfTheDocumentAndCancelledEdits)
     window.Account_Deselect();
     LGRFolderSheets sheets(&window);
     std::shared_ptr<LGRFilter> selected;
-    sheets.selectAllAccountsWithSubAccount = [&](const std::shared_ptr<LGRFilter>& smartFolder) { selected = smartFolder; };
+    QObject::connect(&sheets, &LGRFolderSheets::documentSmartFolderChosen,
+        [&](const std::shared_ptr<LGRFilter>& smartFolder) { selected = smartFolder; });
     const qsizetype before = document->smartFolders().size();
     sheets.smartFolder_Add();
     ASSERT_TRUE(sheets.smartFolderEditSheet()->isVisible());

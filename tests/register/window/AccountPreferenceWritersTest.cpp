@@ -50,7 +50,7 @@ protected:
     QRect drawerRow(const QString& name) const
     {
         LGRAccountsListModel* model = register_()->accountsListModel();
-        return register_()->accountsDrawer_Accounts_Outline()->visualRect(
+        return register_()->controls()->accountsDrawer_Accounts_Outline()->visualRect(
             model->index(model->rowOfAccount(account(name).get()), 0));
     }
 
@@ -77,7 +77,7 @@ protected:
     // The entry list sorted by its amount column, by a click on the column's header.
     void sortByAmount()
     {
-        LGRAccountEntryOutlineView* list = register_()->entryList_Outline();
+        LGRAccountEntryOutlineView* list = register_()->controls()->entryList_Outline();
         const int column = register_()->entryOutlineViewController()->columnIdentifiers().indexOf("amount");
         ASSERT_GE(column, 0);
         QHeaderView* header = list->header();
@@ -110,7 +110,7 @@ protected:
     {
         addDueSchedule("Checking");
         const QRect row = drawerRow("Checking");
-        QTest::mouseDClick(register_()->accountsDrawer_Accounts_Outline()->viewport(), Qt::LeftButton, {},
+        QTest::mouseDClick(register_()->controls()->accountsDrawer_Accounts_Outline()->viewport(), Qt::LeftButton, {},
             QPoint(row.left() + 6, row.center().y()));
         ASSERT_TRUE(window->reminderSheet());
         LGRScheduleReminderSheet* sheet = window->reminderSheet();
@@ -127,7 +127,7 @@ protected:
     {
         for (const char* name : { "Savings", "Checking" }) {
             const QRect row = drawerRow(name);
-            QTest::mouseClick(register_()->accountsDrawer_Accounts_Outline()->viewport(), Qt::LeftButton, {},
+            QTest::mouseClick(register_()->controls()->accountsDrawer_Accounts_Outline()->viewport(), Qt::LeftButton, {},
                 row.center());
             ASSERT_EQ(register_()->currentAccount(), account(name));
         }
@@ -138,7 +138,7 @@ protected:
     {
         register_()->selectAllAccountsWithSubAccount(nullptr);
         ASSERT_EQ(register_()->currentOutlineViewController(), register_()->allAccountsOutlineViewController());
-        QTest::mouseClick(register_()->accountsDrawer_Accounts_Outline()->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(register_()->controls()->accountsDrawer_Accounts_Outline()->viewport(), Qt::LeftButton, {},
             drawerRow("Checking").center());
         ASSERT_EQ(register_()->currentAccount(), account("Checking"));
     }

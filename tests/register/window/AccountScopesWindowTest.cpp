@@ -64,7 +64,7 @@ TEST_F(AccountScopes, HidingTheCurrentAccountMakesTheFirstListedOneCurrent)
     EXPECT_TRUE(register_()->mainWindowTitle().contains(QStringLiteral("Checking")))
         << register_()->mainWindowTitle().toStdString();
     EXPECT_FALSE(register_()->mainWindowTitle().contains(QStringLiteral("Savings")));
-    const QModelIndex current = register_()->accountsDrawer_Accounts_Outline()->currentIndex();
+    const QModelIndex current = register_()->controls()->accountsDrawer_Accounts_Outline()->currentIndex();
     EXPECT_EQ(register_()->accountsListModel()->accountAtRow(current.row()), account("Checking"));
 }
 

@@ -55,7 +55,7 @@ TEST_F(RegisterWindowTest, AnEditAfterABackgroundMergeBuildsOnTheMergedRow)
     LGRRegisterWindow* window = openWindow(package);
     ASSERT_TRUE(window);
     LGRAccountsDocumentController* register_ = window->controller();
-    QAbstractItemModel* rows = register_->entryList_Outline()->model();
+    QAbstractItemModel* rows = register_->controls()->entryList_Outline()->model();
     const int grocer = rowShowing(rows, QStringLiteral("Grocer"));
     ASSERT_GE(grocer, 0);
     ASSERT_TRUE(rowShowsText(rows, grocer, QStringLiteral("30.00")));
@@ -81,8 +81,8 @@ TEST_F(RegisterWindowTest, AnEditAfterABackgroundMergeBuildsOnTheMergedRow)
     EXPECT_DOUBLE_EQ(workingNumber("SELECT amount FROM entries WHERE toFrom='Grocer'"), -45.0);
 
     // The Grocer row chosen in the list and changed through Entry > Change Entry: a new description only.
-    const QRect row = register_->entryList_Outline()->visualRect(rows->index(rowShowing(rows, "Grocer"), 0));
-    QTest::mouseClick(register_->entryList_Outline()->viewport(), Qt::LeftButton, {}, row.center());
+    const QRect row = register_->controls()->entryList_Outline()->visualRect(rows->index(rowShowing(rows, "Grocer"), 0));
+    QTest::mouseClick(register_->controls()->entryList_Outline()->viewport(), Qt::LeftButton, {}, row.center());
     ASSERT_TRUE(register_->entryOutlineViewController()->selectedEntry());
     ASSERT_EQ(register_->entryOutlineViewController()->selectedEntry()->toFrom(), QStringLiteral("Grocer"));
     LGREntrySheet* sheet = window->entrySheets()->sheets()->debitSheet;

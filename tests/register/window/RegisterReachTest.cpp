@@ -153,8 +153,8 @@ TEST_F(RegisterReach, EntryAndViewMenusOfferEachCommandOnceWhereItCanAct)
 TEST_F(RegisterReach, TheTransferButtonShowsOnlyWithASecondAccount)
 {
     ASSERT_TRUE(openWindow(makeFixture("Alone", { reachAccounts.first() }, "Checking")));
-    QPushButton* transfer = register_()->transferEntry_Button();
-    EXPECT_TRUE(register_()->depositEntry_Button()->isVisible());
+    QPushButton* transfer = register_()->controls()->transferEntry_Button();
+    EXPECT_TRUE(register_()->controls()->depositEntry_Button()->isVisible());
     EXPECT_FALSE(transfer->isVisible());
     register_()->accountModeControlSelected(1);
     register_()->accountModeControlSelected(0);
@@ -213,7 +213,7 @@ TEST_F(RegisterReach, EntrySheetsOpenInTheFieldTheyAreAskedFor)
     };
 
     LGRPreferences::sharedPreferences()->setSelectWhichFieldFirstWhenAddingEntries(1);
-    QTest::mouseClick(register_()->depositEntry_Button(), Qt::LeftButton);
+    QTest::mouseClick(register_()->controls()->depositEntry_Button(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([sheets] { return sheets->depositSheet->isVisible(); }, 3000));
     EXPECT_TRUE(focusIn(sheets->depositSheet->Amount_Field))
         << "a new entry starts in its amount, not in "
@@ -233,7 +233,7 @@ TEST_F(RegisterReach, EntrySheetsOpenInTheFieldTheyAreAskedFor)
 
     LGRPreferences::sharedPreferences()->setSelectWhichFieldFirstWhenChangingEntries(1);
     list->selectEntries({ grocer });
-    QTest::mouseClick(register_()->editEntry_Button(), Qt::LeftButton);
+    QTest::mouseClick(register_()->controls()->editEntry_Button(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([sheets] { return sheets->debitSheet->isVisible(); }, 3000));
     EXPECT_TRUE(focusIn(sheets->debitSheet->Amount_Field)) << "a change starts in the amount";
     cancel(sheets->debitSheet);

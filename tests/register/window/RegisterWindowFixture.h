@@ -13,6 +13,7 @@
 #include "register/LGRAccountsListModel.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/window/LGRRegisterWindow.h"
 #include "sync/LGRDocumentSaving.h"
 
@@ -196,7 +197,7 @@ protected:
     void clickAccountInDrawer(const QString& name)
     {
         LGRAccountsDocumentController* shown = registerWindow()->controller();
-        VELMOutlineView* outline = shown->accountsDrawer_Accounts_Outline();
+        VELMOutlineView* outline = shown->controls()->accountsDrawer_Accounts_Outline();
         const int row = shown->accountsListModel()->rowOfAccount(account(name).get());
         ASSERT_GE(row, 0);
         const QRect at = outline->visualRect(shown->accountsListModel()->index(row, 0));

@@ -106,11 +106,11 @@ TEST_F(RegisterWindowTest, ListRowsFollowTheListFonts)
             preferencesChanged();
         }
         const int expected = look::regularRows(look::textCellHeight(register_->regularTableFont())).rowHeight;
-        LGRAccountEntryOutlineView* list = register_->entryList_Outline();
+        LGRAccountEntryOutlineView* list = register_->controls()->entryList_Outline();
         ASSERT_GT(list->model()->rowCount(), 0);
         EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).height(), expected) << size;
         EXPECT_EQ(window->scheduleTable()->verticalHeader()->defaultSectionSize(), expected) << size;
-        VELMOutlineView* drawer = register_->accountsDrawer_Accounts_Outline();
+        VELMOutlineView* drawer = register_->controls()->accountsDrawer_Accounts_Outline();
         ASSERT_GT(drawer->model()->rowCount(), 0);
         const int accountsRow = look::accountsRows(look::textCellHeight(register_->allAccountsListFont()),
             look::textCellHeight(register_->accountsListFont())).rowHeight;
@@ -141,14 +141,14 @@ TEST_F(RegisterWindowTest, ListsAreRuledAndStripedInTheUsersColours)
         LGRPreferences::sharedPreferences()->setEntryListsGridColor(c.grid);
         LGRPreferences::sharedPreferences()->setAlternatingRowColors(c.rows);
         preferencesChanged();
-        for (LGRAccountEntryOutlineView* list : { register_->entryList_Outline(), register_->reconcileList_Outline() }) {
+        for (LGRAccountEntryOutlineView* list : { register_->controls()->entryList_Outline(), register_->controls()->reconcileList_Outline() }) {
             EXPECT_EQ(list->gridColour(), LGRColourOf(c.grid));
             EXPECT_EQ(list->alternatingRowColors(), c.alternating);
             if (c.alternating)
                 EXPECT_EQ(list->alternatingRowBackgroundColors(), std::make_pair(QColor(Qt::white), QColor(Qt::blue)));
             EXPECT_EQ(list->header()->height(), 17);
         }
-        LGRAccountEntryOutlineView* list = register_->entryList_Outline();
+        LGRAccountEntryOutlineView* list = register_->controls()->entryList_Outline();
         list->clearSelection();
         QApplication::processEvents();
         ASSERT_EQ(list->model()->rowCount(), 2);
@@ -184,7 +184,7 @@ TEST_F(RegisterWindowTest, AccountsListTextFollowsTheBaselineAdjustment)
 {
     LGRRegisterWindow* window = openWindow(makeFixture("Baseline", accounts, "Checking"));
     ASSERT_TRUE(window);
-    VELMOutlineView* drawer = window->controller()->accountsDrawer_Accounts_Outline();
+    VELMOutlineView* drawer = window->controller()->controls()->accountsDrawer_Accounts_Outline();
     auto* drawing = dynamic_cast<LGRAccountsListDelegate*>(drawer->itemDelegate());
     ASSERT_TRUE(drawing);
     EXPECT_EQ(drawing->baselineAdjustment(drawer->model()->index(0, 0)), window->accountsListFontBaselineAdjustment());
@@ -222,7 +222,7 @@ TEST_F(RegisterWindowTest, AccountsListShowsPicturesAndTheLockOfALockedAccount)
     account("Card")->setIcon(png);
     account("Card")->setAuthenticated(false);
     register_->AccountsList_Redraw();
-    VELMOutlineView* drawer = register_->accountsDrawer_Accounts_Outline();
+    VELMOutlineView* drawer = register_->controls()->accountsDrawer_Accounts_Outline();
     QApplication::processEvents();
 
     // The second row, Card: the picture (the icon matted into 40 x 20) fitted into its box and drawn nowhere else.
@@ -261,7 +261,7 @@ TEST_F(RegisterWindowTest, TheBalanceChooserIsAnEmbossedPopUpChosenFromItsMenu)
     LGRRegisterWindow* window = openWindow(makeFixture("Chooser", accounts, "Checking"));
     ASSERT_TRUE(window);
     LGRAccountsDocumentController* register_ = window->controller();
-    VELMChiseledTextPopUpButton* chooser = register_->accountBalance_PopUp();
+    VELMChiseledTextPopUpButton* chooser = register_->controls()->accountBalance_PopUp();
     EXPECT_EQ(chooser->title(), QStringLiteral("Balance"));
     EXPECT_EQ(chooser->height(), chooser->titleField().sizeHint().height() + 4);
     EXPECT_TRUE(lwtest::chooseTagFromKitPopUp(chooser, 1));
@@ -324,13 +324,13 @@ TEST_F(RegisterWindowTest, TheBalanceBackdropTakesTheColourOfTheFigure)
     LGRRegisterWindow* window = openWindow(makeFixture("Scoop", accounts, "Checking"));
     ASSERT_TRUE(window);
     LGRAccountsDocumentController* register_ = window->controller();
-    LGRBalanceScoop* scoop = LGRBalanceScoop::of(register_->accountBalance_Field());
+    LGRBalanceScoop* scoop = LGRBalanceScoop::of(register_->controls()->accountBalance_Field());
     ASSERT_TRUE(scoop);
     EXPECT_EQ(scoop->objectName(), QStringLiteral("accountBalance_Scoop"));
     const auto blue = [](const QColor& c) { return c.blue() > 150 && c.red() < 100; };
     const auto red = [](const QColor& c) { return c.red() > 150 && c.blue() < 100; };
     EXPECT_PRED1(blue, backdropColour(scoop)); // 70.00
-    EXPECT_TRUE(register_->accountBalance_Field()->font().bold());
+    EXPECT_TRUE(register_->controls()->accountBalance_Field()->font().bold());
 
     register_->selectAccount(account("Card"));
     EXPECT_PRED1(red, backdropColour(scoop)); // −75.00
@@ -339,15 +339,15 @@ TEST_F(RegisterWindowTest, TheBalanceBackdropTakesTheColourOfTheFigure)
     preferencesChanged();
     const QColor plain = backdropColour(scoop);
     EXPECT_LT(std::abs(plain.red() - plain.blue()), 20) << plain.name().toStdString();
-    EXPECT_FALSE(register_->accountBalance_Field()->font().bold());
-    EXPECT_EQ(register_->accountBalance_Field()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_FALSE(register_->controls()->accountBalance_Field()->font().bold());
+    EXPECT_EQ(register_->controls()->accountBalance_Field()->palette().color(QPalette::WindowText), QColor(Qt::black));
     register_->AccountBalance_Field_Update();
     EXPECT_EQ(backdropColour(scoop), plain) << "plain balances leave the backdrop plain";
 
     preferences->setUseColorsForAccountBalancesAndTotals(true);
     preferencesChanged();
     EXPECT_EQ(backdropColour(scoop), plain);
-    EXPECT_TRUE(register_->accountBalance_Field()->font().bold());
+    EXPECT_TRUE(register_->controls()->accountBalance_Field()->font().bold());
     register_->AccountBalance_Field_Update();
     EXPECT_PRED1(red, backdropColour(scoop));
 
@@ -368,14 +368,14 @@ TEST_F(RegisterWindowTest, OnlyTheShownTabsButtonsShow)
     ASSERT_TRUE(window);
     LGRAccountsDocumentController* register_ = window->controller();
     LGRDocumentWindow* shown = documentController().window();
-    const QList<QPushButton*> entryButtons = { register_->depositEntry_Button(), register_->debitEntry_Button(),
-        register_->transferEntry_Button(), register_->editEntry_Button(), register_->deleteEntry_Button() };
+    const QList<QPushButton*> entryButtons = { register_->controls()->depositEntry_Button(), register_->controls()->debitEntry_Button(),
+        register_->controls()->transferEntry_Button(), register_->controls()->editEntry_Button(), register_->controls()->deleteEntry_Button() };
     QPushButton* scheduleDeposit = window->scheduleButton(QStringLiteral("schedule_Deposit_Button"));
     for (QPushButton* button : entryButtons)
         EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
     EXPECT_FALSE(scheduleDeposit->isVisible());
 
-    register_->entryList_Outline()->setFocus();
+    register_->controls()->entryList_Outline()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->hasAttachedSheet(); }, 3000));
     QWidget* sheet = window->scheduleSheets()->depositSheet;
@@ -384,7 +384,7 @@ TEST_F(RegisterWindowTest, OnlyTheShownTabsButtonsShow)
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isActiveWindow(); }, 3000));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([shown] { return !shown->hasAttachedSheet(); }, 3000));
-    EXPECT_EQ(register_->accountModeControl()->selectedSegmentTag(), 2);
+    EXPECT_EQ(register_->controls()->accountModeControl()->selectedSegmentTag(), 2);
     for (QPushButton* button : entryButtons)
         EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
     EXPECT_TRUE(scheduleDeposit->isVisible());
@@ -489,7 +489,7 @@ TEST_F(RegisterWindowTest, SheetModePicturesFollowTheColours)
     // The keys, with the sheet up.
     LGREntrySheet* sheet = entry->depositSheet;
     activate();
-    window->controller()->entryList_Outline()->setFocus();
+    window->controller()->controls()->entryList_Outline()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
     sheet->activateWindow();
@@ -545,7 +545,7 @@ TEST_F(RegisterWindowTest, SpeechStopsAtTheUsersKeyOrClick)
     const std::pair<const char*, std::function<void()>> inputs[] = {
         { "a key in the search field", [search] { QTest::keyClick(search, Qt::Key_Shift); } },
         { "a click on the balance",
-            [register_] { QTest::mouseClick(register_->accountBalance_Field(), Qt::LeftButton); } },
+            [register_] { QTest::mouseClick(register_->controls()->accountBalance_Field(), Qt::LeftButton); } },
     };
     // Reading the selection starts after a short pause, and so does a reading of entries after a longer one; input
     // within either pause cancels it.

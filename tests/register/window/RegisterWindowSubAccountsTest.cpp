@@ -105,7 +105,7 @@ TEST_F(RegisterWindowSubAccounts, EditItemsFollowTheFolderShown)
 TEST_F(RegisterWindowSubAccounts, DrawerButtonsFollowTheAccountShown)
 {
     ASSERT_TRUE(openWindow(makeFixture("DrawerButtons", folderAccounts, "Checking")));
-    QKDrawer* drawer = register_()->accountsDrawer();
+    QKDrawer* drawer = register_()->controls()->accountsDrawer();
     auto* edit = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button"));
     auto* remove = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button"));
     auto* add = drawer->findChild<QMenu*>(QStringLiteral("accountsDrawer_Add_Menu"));

@@ -56,7 +56,7 @@ TEST_F(RegisterWindowTest, AHiddenCurrentAccountOpensListedAndSelectedWithTheDra
     EXPECT_EQ(controller->recentDocuments().records().first().path, package);
     // The register is the document's one window: its controls live in the shell's window.
     EXPECT_EQ(register_->window(), controller->documentController().window());
-    EXPECT_EQ(register_->entryList_Outline()->window(), controller->documentController().window());
+    EXPECT_EQ(register_->controls()->entryList_Outline()->window(), controller->documentController().window());
 }
 
 // An account with a password chosen in the drawer asks for it first; the register keeps the account it showed until
@@ -75,7 +75,7 @@ TEST_F(RegisterWindowTest, ALockedAccountChosenInTheDrawerAsksForItsPassword)
         register_->toggleHiddenAccounts();
     register_->AccountsList_Redraw();
 
-    VELMOutlineView* drawer = register_->accountsDrawer_Accounts_Outline();
+    VELMOutlineView* drawer = register_->controls()->accountsDrawer_Accounts_Outline();
     const int row = register_->accountsListModel()->rowOfAccount(savings.get());
     ASSERT_GE(row, 0);
     QTest::mouseClick(drawer->viewport(), Qt::LeftButton, {},
@@ -285,7 +285,7 @@ TEST_F(RegisterWindowTest, KeyboardOnlyDepositThroughTheHiddenKey)
 
     register_->selectAccount(account("Checking"));
     activate();
-    register_->entryList_Outline()->setFocus();
+    register_->controls()->entryList_Outline()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
     sheet->activateWindow();
@@ -357,15 +357,17 @@ TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
     const auto checking = account("Checking");
     addDueSchedule("Checking");
     ASSERT_EQ(checking->numberOfPendingScheduledEntries(), 1);
-    QList<std::shared_ptr<LGRAccount>> edited;
-    window->editAccount = [&edited](const std::shared_ptr<LGRAccount>& account) { edited << account; };
+    LGRAccountCommands& commands = LGRAccountCommands::of(*register_);
 
-    VELMOutlineView* outline = register_->accountsDrawer_Accounts_Outline();
+    VELMOutlineView* outline = register_->controls()->accountsDrawer_Accounts_Outline();
     const QRect row
         = outline->visualRect(register_->accountsListModel()->index(register_->accountsListModel()->rowOfAccount(checking.get()), 0));
     QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 4, row.center().y()));
-    EXPECT_EQ(edited, QList<std::shared_ptr<LGRAccount>> { checking });
+    EXPECT_EQ(commands.editAccount(), checking) << "the account's settings sheet opens";
+    ASSERT_TRUE(QTest::qWaitFor([&commands] { return commands.settingsSheet()->isVisible(); }, 3000));
     EXPECT_FALSE(window->reminderSheet() && window->reminderSheet()->isVisible());
+    commands.AccountEditSheet_Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&commands] { return !commands.settingsSheet()->isVisible(); }, 3000));
     EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
 
     QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 6, row.center().y()));
@@ -373,7 +375,7 @@ TEST_F(RegisterWindowTest, ADoubleClickOnTheDrawersBadgeOpensTheReminderSheet)
     LGRScheduleReminderSheet* sheet = window->reminderSheet();
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
     EXPECT_EQ(document()->canSaveOrSyncCount(), 1);
-    EXPECT_EQ(edited.size(), 1);
+    EXPECT_FALSE(commands.editAccount()) << "the badge does not edit the account";
     sheet->cancel();
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));
     EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
@@ -389,7 +391,7 @@ TEST_F(RegisterWindowTest, AStatementBalanceTypedButNotTakenIsStoredOnQuit)
     window->controller()->accountModeControlSelected(1);
     QLineEdit* field = window->reconcileTab()->reconcile_Statement_StatementBalance_Field;
     ASSERT_TRUE(field->isVisible());
-    EXPECT_TRUE(window->controller()->reconcileList_Outline()->isVisible()) << "the tab shows its list";
+    EXPECT_TRUE(window->controller()->controls()->reconcileList_Outline()->isVisible()) << "the tab shows its list";
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("70.00"));
@@ -406,7 +408,7 @@ TEST_F(RegisterWindowTest, AScheduleMadeThroughTheTabLandsOnDisk)
     LGRRegisterWindow* window = openWindow(makeFixture("Schedules", twoAccounts, "Checking"));
     ASSERT_TRUE(window);
     window->controller()->accountModeControlSelected(2);
-    ASSERT_EQ(window->controller()->mainTabView()->currentIndex(), 2);
+    ASSERT_EQ(window->controller()->controls()->mainTabView()->currentIndex(), 2);
     QTest::mouseClick(window->scheduleButton("schedule_Debit_Button"), Qt::LeftButton);
     LGRScheduleSheet* sheet = window->scheduleSheets()->debitSheet;
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));

@@ -11,6 +11,7 @@
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/gallery/GalleryShots.h"
+#include "register/LGRRegisterControls.h"
 #include "register/gallery/GalleryDocument.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv)
         gallery::shoot(&window, "register_window_entries_plain");
         // The balance chooser with its menu open, the menu drawn into the window's picture where it shows.
         {
-            VELMChiseledTextPopUpButton* chooser = controller->accountBalance_PopUp();
+            VELMChiseledTextPopUpButton* chooser = controller->controls()->accountBalance_PopUp();
             QTimer::singleShot(100, [&window, chooser] {
                 if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                     QImage both = window.grab().toImage();

@@ -1,0 +1,368 @@
+// The register window's controls: their building into the window, their signals, and what they are told to show.
+#include "register/LGRRegisterControls.h"
+
+#include "app/prefs/LGRPreferences.h"
+#include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMChiseledTextPopUpButton.h"
+#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterMode.h"
+#include "register/sheets/LGRBalanceScoop.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_ownsWindow(window == nullptr)
+{
+    if (!m_window) {
+        m_window = new QMainWindow;
+        m_window->resize(900, 560);
+    }
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 8, 8, 8);
+
+    auto* toolbar = new QHBoxLayout;
+    m_depositButton = new QPushButton(tr("Deposit"));
+    m_debitButton = new QPushButton(tr("Debit"));
+    m_transferButton = new QPushButton(tr("Transfer"));
+    auto* transferMenu = new QMenu(m_transferButton);
+    transferMenu->addAction(tr("Transfer In"))->setData(2);
+    transferMenu->addAction(tr("Transfer Out"))->setData(3);
+    m_transferButton->setMenu(transferMenu);
+    m_editButton = new QPushButton(tr("Edit"));
+    m_deleteButton = new QPushButton(tr("Delete"));
+    auto* accountsButton = new QPushButton(tr("Accounts"));
+    for (QPushButton* button :
+        { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton, m_deleteButton })
+        toolbar->addWidget(button);
+    toolbar->addStretch(1);
+    m_modeControl = new QKSegmentedControl;
+    m_modeControl->addSegment(tr("Entries"), LGRRegisterMode::entries);
+    m_modeControl->addSegment(tr("Reconcile"), LGRRegisterMode::reconcile);
+    m_modeControl->addSegment(tr("Schedules"), LGRRegisterMode::schedules);
+    m_modeControl->addSegment(tr("Summary"), LGRRegisterMode::summary);
+    m_modeControl->selectSegmentWithTag(0);
+    toolbar->addWidget(m_modeControl);
+    layout->addLayout(toolbar);
+
+    m_mainTabView = new QStackedWidget;
+    m_entryListView = new LGRAccountEntryOutlineView;
+    m_reconcileListView = new LGRAccountEntryOutlineView;
+    m_allAccountsListView = new LGRAccountEntryOutlineView;
+    m_entryListView->setObjectName("entryList_Outline");
+    m_reconcileListView->setObjectName("reconcileList_Outline");
+    auto* entryPage = new QWidget;
+    auto* entryLayout = new QVBoxLayout(entryPage);
+    entryLayout->setContentsMargins(0, 0, 0, 0);
+    entryLayout->addWidget(m_entryListView, 1);
+    auto* balanceRow = new QHBoxLayout;
+    balanceRow->addStretch(1);
+    m_balancePopUp = new VELMChiseledTextPopUpButton;
+    // Made outside any window: its height is the title's, not that of a widget never sized.
+    m_balancePopUp->setSizeHeightToFit(true);
+    m_balancePopUp->setObjectName(QStringLiteral("accountBalance_PopUp"));
+    m_balanceField = new QLabel;
+    m_balanceField->setMinimumWidth(120);
+    m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_balanceField->setFont(LGRAccountsDocumentController::regularTableFont());
+    balanceRow->addWidget(m_balancePopUp);
+    balanceRow->addWidget(m_balanceField);
+    entryLayout->addLayout(balanceRow);
+    m_mainTabView->addWidget(entryPage);
+    m_mainTabView->addWidget(m_reconcileListView);
+    m_mainTabView->addWidget(new QWidget); // schedules: the schedules component fills it
+    m_mainTabView->addWidget(new QWidget); // account summary
+    m_mainTabView->addWidget(m_allAccountsListView);
+    layout->addWidget(m_mainTabView, 1);
+    m_window->setCentralWidget(central);
+
+    connect(m_depositButton, &QPushButton::clicked, this, &LGRRegisterControls::depositClicked);
+    connect(m_debitButton, &QPushButton::clicked, this, &LGRRegisterControls::debitClicked);
+    connect(transferMenu, &QMenu::triggered, this, [this](QAction* item) {
+        if (item->data().toInt() == 2)
+            Q_EMIT transferChosen(true);
+        else if (item->data().toInt() == 3)
+            Q_EMIT transferChosen(false);
+    });
+    connect(m_editButton, &QPushButton::clicked, this, &LGRRegisterControls::editClicked);
+    connect(m_deleteButton, &QPushButton::clicked, this, &LGRRegisterControls::deleteClicked);
+    connect(accountsButton, &QPushButton::clicked, this,
+        [this] { Q_EMIT accountsClicked(QApplication::keyboardModifiers() & Qt::AltModifier); });
+    connect(m_modeControl, &QKSegmentedControl::action, this, &LGRRegisterControls::modeChosen);
+    connect(m_balancePopUp->itemMenu(), &QMenu::triggered, this,
+        [this](QAction* item) { Q_EMIT balanceModeChosen(VELMPopUpButton::tagOfItem(item)); });
+    connect(m_mainTabView, &QStackedWidget::currentChanged, this, &LGRRegisterControls::shownTabChanged);
+    buildDrawer();
+}
+
+LGRRegisterControls::~LGRRegisterControls()
+{
+    if (m_window && m_ownsWindow)
+        delete m_window.data();
+}
+
+void LGRRegisterControls::closeOwnWindow()
+{
+    if (m_window && m_ownsWindow)
+        m_window->close();
+}
+
+void LGRRegisterControls::buildDrawer()
+{
+    m_drawer = new QKDrawer(tr("Accounts"), m_window);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    m_accountsOutline = new VELMOutlineView;
+    m_accountsOutline->setObjectName("accountsDrawer_Accounts_Outline");
+    m_accountsOutline->setItemDelegate(new LGRAccountsListDelegate(m_accountsOutline));
+    m_accountsOutline->setRootIsDecorated(false);
+    m_accountsOutline->setHighlightFollowsIndentation(false);
+    m_accountsOutline->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_accountsOutline->setFocusPolicy(Qt::ClickFocus);
+    layout->addWidget(m_accountsOutline, 1);
+    auto* totalRow = new QHBoxLayout;
+    m_accountsTotalLabel = new QLabel(tr("Total:"));
+    m_accountsTotalField = new QLabel;
+    m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totalRow->addWidget(m_accountsTotalLabel);
+    totalRow->addWidget(m_accountsTotalField, 1);
+    layout->addLayout(totalRow);
+    // Add (a pop-up of the new account, folder and smart folder commands), Edit and Remove of the account shown; the
+    // window assembly gives them their commands.
+    auto* buttonRow = new QHBoxLayout;
+    auto* add = new QToolButton;
+    add->setObjectName(QStringLiteral("accountsDrawer_Add_Button"));
+    add->setText(QStringLiteral("+"));
+    add->setToolTip(tr("Add"));
+    add->setPopupMode(QToolButton::InstantPopup);
+    auto* addMenu = new QMenu(add);
+    addMenu->setObjectName(QStringLiteral("accountsDrawer_Add_Menu"));
+    add->setMenu(addMenu);
+    auto* edit = new QPushButton(tr("Edit"));
+    edit->setObjectName(QStringLiteral("accountsDrawer_Edit_Button"));
+    auto* remove = new QPushButton(tr("Remove"));
+    remove->setObjectName(QStringLiteral("accountsDrawer_Remove_Button"));
+    edit->setEnabled(false);
+    remove->setEnabled(false);
+    buttonRow->addWidget(add);
+    buttonRow->addWidget(edit);
+    buttonRow->addWidget(remove);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
+    m_drawer->setDrawerContent(content);
+    m_drawer->setMinimumWidth(220);
+    const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
+    m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
+    m_drawer->hide();
+
+    connect(m_accountsOutline, &QAbstractItemView::clicked, this,
+        [this](const QModelIndex& index) { Q_EMIT accountRowClicked(index.row()); });
+    connect(m_accountsOutline, &QTreeView::expanded, this, &LGRRegisterControls::accountRowExpandedOrCollapsed);
+    connect(m_accountsOutline, &QTreeView::collapsed, this, &LGRRegisterControls::accountRowExpandedOrCollapsed);
+}
+
+void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
+{
+    m_accountsOutline->setModel(model);
+    m_accountsOutline->header()->setStretchLastSection(false);
+    m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The balances keep their room and the names give way, down to room for the picture's box (the due badge is
+    // drawn in it) and a name like "Checking", in bold as a selected row draws it.
+    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this](int logical) {
+        const auto* accountsCell = dynamic_cast<LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate());
+        if (logical != 1 || !accountsCell)
+            return;
+        QFont bold = LGRAccountsDocumentController::accountsListFont();
+        bold.setBold(true);
+        m_accountsOutline->setMinimumWidth(static_cast<int>(std::ceil(accountsCell->imageSize().width()))
+            + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking"))
+            + 24 + m_accountsOutline->header()->sectionSize(1));
+    });
+    LGRMoneyColumns::fit(m_accountsOutline, m_accountsOutline->header(), [] { return QList<int> { 1 }; });
+    connect(m_accountsOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = m_accountsOutline->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            Q_EMIT accountRowSelected(rows.first().row());
+    });
+    connect(m_accountsOutline->header(), &QHeaderView::sectionClicked, this,
+        [this](int logical) { Q_EMIT accountsColumnClicked(logical == 0 ? "accounts" : "balance"); });
+}
+
+// ---- Modes and tabs -------------------------------------------------------------------------------------------------
+
+void LGRRegisterControls::showMode(int tag)
+{
+    m_mainTabView->setCurrentIndex(tag);
+    m_modeControl->selectSegmentWithTag(tag);
+}
+
+int LGRRegisterControls::selectedMode() const
+{
+    return m_modeControl->selectedSegmentTag();
+}
+
+int LGRRegisterControls::shownTab() const
+{
+    return m_mainTabView->currentIndex();
+}
+
+// ---- Entry buttons --------------------------------------------------------------------------------------------------
+
+void LGRRegisterControls::syncEntryButtons(bool account, int accounts, bool canEdit, bool canDelete)
+{
+    m_depositButton->setEnabled(account);
+    m_debitButton->setEnabled(account);
+    m_transferButton->setEnabled(account && accounts > 1);
+    m_editButton->setEnabled(account && canEdit);
+    m_deleteButton->setEnabled(account && canDelete);
+    // The layout closes the gap of a hidden button itself; the flag says which way the button went last.
+    if (accounts < 2 && !m_transferEntryButtonHidden) {
+        m_transferButton->hide();
+        m_transferEntryButtonHidden = true;
+    } else if (accounts >= 2 && m_transferEntryButtonHidden) {
+        // Shown again only where the entry buttons are (the entries tab).
+        m_transferButton->setVisible(!m_depositButton->isHidden());
+        m_transferEntryButtonHidden = false;
+    }
+}
+
+// ---- Balance --------------------------------------------------------------------------------------------------------
+
+void LGRRegisterControls::setBalanceModes(const QList<std::pair<int, QString>>& modes)
+{
+    m_balancePopUp->removeAllItems();
+    for (const auto& [tag, title] : modes)
+        VELMPopUpButton::setTagOfItem(m_balancePopUp->addItemWithTitle(title), tag);
+}
+
+bool LGRRegisterControls::hasBalanceMode(int tag) const
+{
+    return m_balancePopUp->itemWithTag(tag) != nullptr;
+}
+
+void LGRRegisterControls::selectBalanceMode(int tag)
+{
+    if (hasBalanceMode(tag))
+        m_balancePopUp->selectItemWithTag(tag);
+}
+
+void LGRRegisterControls::showBalance(double figure, const QString& text)
+{
+    LGRBalanceScoop::showFigure(m_balanceField, figure);
+    m_balanceField->setText(text);
+}
+
+// ---- Accounts drawer ------------------------------------------------------------------------------------------------
+
+void LGRRegisterControls::setCurrentAccountRow(int row)
+{
+    if (row >= 0 && m_accountsOutline->currentIndex().row() != row)
+        m_accountsOutline->setCurrentIndex(m_accountsOutline->model()->index(row, 0));
+}
+
+void LGRRegisterControls::selectAccountRowQuietly(int row)
+{
+    const QSignalBlocker blocker(m_accountsOutline->selectionModel());
+    m_accountsOutline->selectionModel()->setCurrentIndex(m_accountsOutline->model()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void LGRRegisterControls::clearAccountSelection()
+{
+    m_accountsOutline->clearSelection();
+}
+
+void LGRRegisterControls::scrollToCurrentAccount()
+{
+    if (m_accountsOutline->currentIndex().isValid())
+        m_accountsOutline->scrollTo(m_accountsOutline->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+bool LGRRegisterControls::accountRowIsExpanded(int row) const
+{
+    return row >= 0 && m_accountsOutline->model() && m_accountsOutline->isExpanded(m_accountsOutline->model()->index(row, 0));
+}
+
+void LGRRegisterControls::fitAccountBalances()
+{
+    m_accountsOutline->resizeColumnToContents(1);
+}
+
+void LGRRegisterControls::showAccountsTotal(const QString& text, const QColor& colour, const QFont& font)
+{
+    QPalette palette = m_accountsTotalField->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    m_accountsTotalField->setPalette(palette);
+    m_accountsTotalField->setFont(font);
+    m_accountsTotalLabel->setFont(font);
+    m_accountsTotalField->setText(text);
+}
+
+void LGRRegisterControls::setAccountButtonsEnabled(bool enabled)
+{
+    for (const char* name : { "accountsDrawer_Edit_Button", "accountsDrawer_Remove_Button" })
+        if (auto* button = m_drawer->findChild<QPushButton*>(QLatin1String(name)))
+            button->setEnabled(enabled);
+}
+
+bool LGRRegisterControls::accountsDrawerIsOpen() const
+{
+    return m_drawer && m_drawer->isVisible();
+}
+
+int LGRRegisterControls::accountsDrawerWidth() const
+{
+    return m_drawer->width();
+}
+
+bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
+{
+    const Qt::DockWidgetArea area = edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+    return accountsDrawerIsOpen() && m_window->dockWidgetArea(m_drawer) == area;
+}
+
+std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keepFrame)
+{
+    std::optional<QRect> frameBefore;
+    const QRect frame = m_window->geometry();
+    const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumWidth()) + 2;
+    QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
+    if (screen && !keepFrame) {
+        if (const auto moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge)) {
+            m_window->setGeometry(*moved);
+            frameBefore = frame;
+        }
+    }
+    m_window->addDockWidget(edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
+    if (m_drawer->frameView())
+        m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
+    m_drawer->show();
+    return frameBefore;
+}
+
+void LGRRegisterControls::closeAccountsDrawer(const std::optional<QRect>& frameBefore)
+{
+    m_drawer->hide();
+    if (frameBefore)
+        m_window->setGeometry(*frameBefore);
+}
