@@ -7,6 +7,7 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterControls.h"
 #include "support/RecordingPaintDevice.h"
 
 #include <QHeaderView>
@@ -304,7 +305,7 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     auto& window = showRegister(checking);
     if (!window.accountsDrawerIsOpen())
         window.toggleAccountsDrawer();
-    VELMOutlineView* drawer = window.accountsDrawer_Accounts_Outline();
+    VELMOutlineView* drawer = window.controls()->accountsDrawer_Accounts_Outline();
     const QAbstractItemModel* model = drawer->model();
     ASSERT_EQ(model->rowCount(), 2);
     drawer->setCurrentIndex(model->index(0, 0));
@@ -314,7 +315,7 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     expectDrawnWhole(drawer, { 0, 1 }, "with the window at its smallest");
 
     // The register's figures stay in view and whole as the window narrows: the names give way.
-    LGRAccountEntryOutlineView* register_ = window.entryList_Outline();
+    LGRAccountEntryOutlineView* register_ = window.controls()->entryList_Outline();
     const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
     const QList<int> money { static_cast<int>(columns.indexOf("amount")), static_cast<int>(columns.indexOf("balance")) };
     expectDrawnWhole(register_, money, "in the register with the window at its smallest");
