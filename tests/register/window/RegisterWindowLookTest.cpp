@@ -412,13 +412,16 @@ TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
     };
     for (const Case& c : { Case { "left alone", {}, {} }, Case { "moved", { 0, 25 }, {} },
              Case { "resized", {}, { 0, 20 } } }) {
-        if (register_->accountsDrawerIsOpen())
-            register_->toggleAccountsDrawer();
+        // The window starts closed-drawered where it is put; a slow build takes more than a moment to settle both.
         const QRect start(screen.left() + 20, screen.top() + 20, screen.width() - 40, screen.height() - 80);
-        shown->setGeometry(start);
-        // A slow build takes longer than a moment to settle the frame it was given.
-        QTest::qWaitFor([&] { return shown->geometry().topLeft() == start.topLeft(); }, 2000);
-        QTest::qWait(50);
+        QTest::qWaitFor([&] {
+            if (register_->accountsDrawerIsOpen())
+                register_->toggleAccountsDrawer();
+            if (shown->geometry().topLeft() != start.topLeft())
+                shown->setGeometry(start);
+            QTest::qWait(LGRRegisterWindow::programFrameEchoMilliseconds);
+            return !register_->accountsDrawerIsOpen() && shown->geometry().topLeft() == start.topLeft();
+        }, 8000);
         const QRect before = shown->geometry();
         register_->toggleAccountsDrawer();
         ASSERT_TRUE(register_->accountsDrawerIsOpen()) << c.name;
