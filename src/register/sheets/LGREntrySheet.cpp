@@ -238,6 +238,13 @@ void LGREntrySheet::wireControls()
     LGRSetUpSheetDateField(DatePicker);
 }
 
+LGREntrySheet::~LGREntrySheet()
+{
+    // Hidden while it is still a whole sheet: hiding lays out the split lines' controls, which ask their models, and
+    // the models ask which sheet is open; after this the dialog's own ending would hide a sheet already half gone.
+    hide();
+}
+
 QString LGREntrySheet::tabIdentifier(int index) const
 {
     switch (index) {

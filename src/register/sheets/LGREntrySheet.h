@@ -42,6 +42,7 @@ class LGREntrySheet : public QDialog {
 public:
     enum Side { Debit, Deposit };
     explicit LGREntrySheet(Side side, QWidget* parent = nullptr);
+    ~LGREntrySheet() override;
 
     Side side() const { return sheetSide; }
     bool isDebit() const { return sheetSide == Debit; }
