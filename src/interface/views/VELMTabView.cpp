@@ -1,16 +1,21 @@
 #include "interface/views/VELMTabView.h"
 
 #include "foundation/QKGeometry.h"
-#include "interface/views/VELMNSViewAdditions.h"
 
+#include <QEvent>
+#include <QEventLoop>
+#include <QLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QStackedWidget>
-#include <QVBoxLayout>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTimer>
 
 namespace {
 
 const char* const customViewProperty = "VELMTabCustomView";
+const char* const initialFocusProperty = "VELMTabInitialFocus";
 
 } // namespace
 
@@ -24,9 +29,22 @@ int VELMTabView::addCustomTab(QWidget* customView, const QString& label, const Q
 {
     auto* page = new QWidget;
     page->setProperty(customViewProperty, QVariant::fromValue<QObject*>(customView));
+    page->installEventFilter(this);
     customView->setParent(page);
     customView->hide();
-    return addTab(page, image, label);
+    // The first tab is selected as it is added: that is no person's choice, and its content goes straight in, at its
+    // own size until the window is fitted to it.
+    int index = -1;
+    {
+        const QSignalBlocker quiet(this);
+        index = addTab(page, image, label);
+    }
+    if (index == currentIndex()) {
+        customView->move(0, 0);
+        customView->show();
+        placedIndex = index;
+    }
+    return index;
 }
 
 QWidget* VELMTabView::customViewOfTab(int index) const
@@ -35,15 +53,38 @@ QWidget* VELMTabView::customViewOfTab(int index) const
     return page ? qobject_cast<QWidget*>(page->property(customViewProperty).value<QObject*>()) : nullptr;
 }
 
+void VELMTabView::setInitialFocusOfTab(int index, QWidget* control)
+{
+    if (QWidget* page = widget(index))
+        page->setProperty(initialFocusProperty, QVariant::fromValue<QObject*>(control));
+}
+
+QSize VELMTabView::contentSize() const
+{
+    // What the pages are given, worked out as the tab view places them: a hidden tab view places them only once it
+    // shows, and its window is sized before that.
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    QSize size = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();
+    if (QWidget* page = currentWidget(); page && page->parentWidget()) {
+        const QMargins frame = page->parentWidget()->contentsMargins();
+        size -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    }
+    return size;
+}
+
 QRect VELMTabView::frameToFitContent() const
 {
     QWidget* top = window();
+    // The pages' sizes are only worth comparing once the window's layout has placed them.
+    if (top->layout())
+        top->layout()->activate();
     const QRect frame = top->geometry();
     const int index = currentIndex();
     QWidget* page = widget(index);
     if (!page || top == this)
         return frame;
-    const QRect content = page->geometry();
+    const QSize content = contentSize();
     if (QWidget* custom = customViewOfTab(index)) {
         if (resizeMode == 0)
             return frame;
@@ -77,9 +118,10 @@ QRect VELMTabView::frameToFitContent() const
 void VELMTabView::resizeToFitContent(bool animate)
 {
     QWidget* top = window();
+    const int index = currentIndex();
     const QRect wanted = frameToFitContent();
     QWidget* page = currentWidget();
-    if (page && !customViewOfTab(currentIndex())) {
+    if (page && !customViewOfTab(index)) {
         const QList<QWidget*> children = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         if (!children.isEmpty()) {
             int minTop = children.first()->y();
@@ -89,29 +131,50 @@ void VELMTabView::resizeToFitContent(bool animate)
                 child->move(child->x(), child->y() + 15 - minTop);
         }
     }
-    if (wanted == top->geometry() || top == this) {
-        placeCustomView(currentIndex());
-        return;
-    }
-    if (!animate) {
-        top->setGeometry(wanted);
-        placeCustomView(currentIndex());
-        return;
-    }
+    // A selection made while another one's animation runs takes over: the earlier frame is reached at once.
     if (animation)
-        animation->stop();
-    resizing = true;
-    animation = new QPropertyAnimation(top, "geometry", this);
-    animation->setDuration(200);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(wanted);
-    const int index = currentIndex();
-    connect(animation, &QAbstractAnimation::finished, this, [this, index] {
-        resizing = false;
+        animation->setCurrentTime(animation->totalDuration());
+    if (wanted == top->geometry() || top == this) {
         placeCustomView(index);
-        Q_EMIT reallyDidSelectTabViewItem(index);
+        return;
+    }
+    // A frame set by the program is not bound by the limits the window gives the person's resizing; the window sets
+    // its limits for the new tab once the tab is in.
+    const QSize lowest = top->minimumSize().boundedTo(wanted.size());
+    if (lowest != top->minimumSize())
+        top->setMinimumSize(lowest);
+    const QSize highest = top->maximumSize().expandedTo(wanted.size());
+    if (highest != top->maximumSize())
+        top->setMaximumSize(highest);
+    if (!animate || !top->isVisible()) {
+        top->setGeometry(wanted);
+        placeCustomView(index);
+        return;
+    }
+    resizing = true;
+    auto* running = new QPropertyAnimation(top, "geometry", this);
+    animation = running;
+    running->setDuration(200);
+    running->setEasingCurve(QEasingCurve::OutCubic);
+    running->setEndValue(wanted);
+    connect(running, &QAbstractAnimation::finished, this, [this, index] {
+        resizing = false;
+        if (index == currentIndex())
+            placeCustomView(index);
     });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    const QPointer<VELMTabView> self(this);
+    QEventLoop loop;
+    connect(running, &QAbstractAnimation::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &loop, [running] { running->setCurrentTime(running->totalDuration()); });
+    bound.start(running->duration() + 1000);
+    running->start(QAbstractAnimation::DeleteWhenStopped);
+    if (running->state() == QAbstractAnimation::Running)
+        loop.exec(QEventLoop::AllEvents);
+    if (self)
+        self->resizing = self->animation && self->animation->state() == QAbstractAnimation::Running;
 }
 
 void VELMTabView::placeCustomView(int index)
@@ -119,17 +182,35 @@ void VELMTabView::placeCustomView(int index)
     QWidget* custom = customViewOfTab(index);
     if (!custom)
         return;
-    custom->move(0, 0);
+    QWidget* page = widget(index);
+    custom->setGeometry(QRect(QPoint(), contentSize()));
+    placedIndex = index;
     custom->show();
+    auto* focus = qobject_cast<QWidget*>(page->property(initialFocusProperty).value<QObject*>());
+    if (focus && custom->isAncestorOf(focus) && custom->isVisible())
+        focus->setFocus(Qt::TabFocusReason);
+}
+
+bool VELMTabView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the content in place follows the window: the others keep the size they had when they were left, whatever
+    // their pages are told while hidden or as they come back.
+    if (event->type() == QEvent::Resize && placedIndex >= 0 && watched == widget(placedIndex)) {
+        QWidget* custom = customViewOfTab(placedIndex);
+        if (custom && !custom->isHidden())
+            custom->setGeometry(widget(placedIndex)->rect());
+    }
+    return QTabWidget::eventFilter(watched, event);
 }
 
 void VELMTabView::selected(int index)
 {
+    placedIndex = -1;
     if (QWidget* custom = customViewOfTab(index))
         custom->hide();
-    const QRect before = window()->geometry();
+    const QPointer<VELMTabView> self(this);
     resizeToFitContent(true);
-    // Nothing to animate: the selection is complete now.
-    if (!resizing && window()->geometry() == before)
+    // A later selection made while this one waited for its frame has already said so for itself.
+    if (self && index == currentIndex())
         Q_EMIT reallyDidSelectTabViewItem(index);
 }

@@ -8,6 +8,11 @@ class QPropertyAnimation;
 // A tab view that resizes its window to the selected tab's content, animated, and says so once everything is in
 // place (reallyDidSelectTabViewItem). A custom tab's content keeps its own size: the window grows or shrinks by the
 // difference, anchored by windowResizeMode and kept on its screen; a plain tab is fitted to its children.
+//
+// Selecting a tab returns once the window has its new frame and the content is in place: the animation runs with the
+// event loop going, bounded, as a window's animated frame change does. While shown, a custom tab's content fills its
+// page and follows the window as the person resizes it; hidden, it keeps the size it had, so each tab comes back at
+// the size the person last gave it.
 class VELMTabView : public QTabWidget {
     Q_OBJECT
 public:
@@ -26,7 +31,11 @@ public:
     // A tab whose content is `customView` at its own size (put in once the window has its new size).
     int addCustomTab(QWidget* customView, const QString& label, const QIcon& image = QIcon());
     QWidget* customViewOfTab(int index) const;
+    // The control inside a custom tab's content that takes the focus when the tab comes in; none leaves it alone.
+    void setInitialFocusOfTab(int index, QWidget* control);
 
+    // The size a tab's content is given at the tab view's present size.
+    QSize contentSize() const;
     // The window frame the selected tab asks for; the current frame when nothing changes.
     QRect frameToFitContent() const;
     void resizeToFitContent(bool animate = true);
@@ -35,11 +44,15 @@ public:
 Q_SIGNALS:
     void reallyDidSelectTabViewItem(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void selected(int index);
     void placeCustomView(int index);
 
     int resizeMode = KeepTopEdge | KeepHorizontalCentre;
     bool resizing = false;
+    int placedIndex = -1;
     QPointer<QPropertyAnimation> animation;
 };

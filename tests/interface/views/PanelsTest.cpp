@@ -6,6 +6,8 @@
 #include "platform/LWUserDefaults.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
@@ -13,42 +15,65 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(TabView, CustomTabsResizeTheWindowAroundTheirContent)
+TEST(TabView, CustomTabsResizeTheWindowAroundTheirContentAndKeepThePersonsSizePerTab)
 {
     QWidget window;
-    auto* tabs = new VELMTabView(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new VELMTabView;
+    tabs->tabBar()->hide();
+    tabs->setDocumentMode(true);
+    layout->addWidget(tabs);
     auto* small = new QWidget;
     small->resize(300, 200);
     auto* tall = new QWidget;
     tall->resize(340, 300);
+    auto* field = new QLineEdit(tall);
     tabs->addCustomTab(small, "General");
     tabs->addCustomTab(tall, "Advanced");
+    tabs->setInitialFocusOfTab(1, field);
     window.setGeometry(200, 150, 360, 260);
-    tabs->setGeometry(window.rect());
+    tabs->resizeToFitContent(false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    tabs->resizeToFitContent(false);
-    tabs->setGeometry(window.rect());
+    ASSERT_EQ(tabs->currentWidget()->size(), QSize(300, 200));
+    EXPECT_EQ(small->geometry(), tabs->currentWidget()->rect());
+    // A window whose size is fixed for its tab still takes the size the next tab asks for.
+    window.setFixedSize(window.size());
     const QRect before = window.geometry();
-    const QRect page = tabs->currentWidget()->geometry();
-    ASSERT_EQ(page.size(), QSize(300, 200));
 
-    int selected = -1;
-    QObject::connect(tabs, &VELMTabView::reallyDidSelectTabViewItem, [&](int index) { selected = index; });
+    QList<int> said;
+    QObject::connect(tabs, &VELMTabView::reallyDidSelectTabViewItem, [&](int index) {
+        said << index;
+        EXPECT_TRUE(tabs->customViewOfTab(index)->isVisible()) << "said once the content is in";
+    });
     tabs->setCurrentIndex(1);
-    EXPECT_TRUE(tabs->isResizing());
-    EXPECT_FALSE(tall->isVisible()) << "the content comes in once the window has its size";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return selected == 1; }, 1000));
+    EXPECT_EQ(said, QList<int>({ 1 }));
+    EXPECT_FALSE(tabs->isResizing());
     // 100 taller downwards (top edge kept), 40 wider split evenly.
     EXPECT_EQ(window.geometry(), QRect(before.x() - 20, before.y(), before.width() + 40, before.height() + 100));
-    EXPECT_TRUE(tall->isVisible());
+    EXPECT_EQ(tall->geometry(), QRect(0, 0, 340, 300));
+    EXPECT_TRUE(field->hasFocus());
+
+    // The person makes the window larger on this tab; the content follows, and keeps that size while another tab
+    // shows, and the window takes it again when the tab comes back.
+    window.setMinimumSize(0, 0);
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window.resize(window.width() + 60, window.height() + 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tall->size() == QSize(400, 350); }, 1000)) << tall->size().width();
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    EXPECT_EQ(tall->size(), QSize(400, 350));
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(window.size(), QSize(400, 350));
+    EXPECT_EQ(said, QList<int>({ 1, 0, 1 }));
 
     tabs->setWindowResizeMode(0);
-    selected = -1;
     const QRect kept = window.geometry();
     tabs->setCurrentIndex(0);
-    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(said.last(), 0);
     EXPECT_EQ(window.geometry(), kept);
+    EXPECT_EQ(small->size(), kept.size()) << "the content fills the page it is given";
 }
 
 namespace {
