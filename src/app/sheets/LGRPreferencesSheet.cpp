@@ -17,6 +17,7 @@
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTabView.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 #include "platform/LWNotificationCenter.h"
@@ -36,7 +37,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStackedWidget>
+#include <QScreen>
+#include <QTabBar>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -111,13 +113,23 @@ LGRPreferencesSheet::LGRPreferencesSheet(const QList<LGRAccountsDocument*>& docu
     m_mode->addSegment(tr("Categories"), Categories);
     m_mode->addSegment(tr("Currencies"), Currencies);
     layout->addWidget(m_mode, 0, Qt::AlignHCenter);
-    m_tabs = new QStackedWidget;
-    m_tabs->addWidget(buildGeneralTab());
-    m_tabs->addWidget(buildDateTab());
-    m_tabs->addWidget(buildEntryTab());
-    m_tabs->addWidget(buildSecurityTab());
-    m_tabs->addWidget(buildCategoriesTab());
-    m_tabs->addWidget(buildCurrenciesTab());
+    // The mode control chooses the tab; the tab view fits the window around each tab's content.
+    m_tabs = new VELMTabView;
+    m_tabs->tabBar()->hide();
+    m_tabs->setDocumentMode(true);
+    const std::pair<QWidget*, QString> views[] = { { buildGeneralTab(), tr("General") }, { buildDateTab(), tr("Date") },
+        { buildEntryTab(), tr("Entry") }, { buildSecurityTab(), tr("Security") },
+        { buildCategoriesTab(), tr("Categories") }, { buildCurrenciesTab(), tr("Currencies") } };
+    for (const auto& [view, label] : views) {
+        const int index = m_tabs->addCustomTab(view, label);
+        const QString identifier = tabIdentifier(static_cast<Tab>(index));
+        m_tabs->widget(index)->setObjectName(identifier);
+        view->setObjectName(QStringLiteral("preferencesSheet_%1_View").arg(label));
+    }
+    m_tabs->setInitialFocusOfTab(Categories, m_categoriesPage->outline());
+    m_tabs->setInitialFocusOfTab(Currencies, m_currenciesPage->table());
+    connect(m_tabs, &VELMTabView::reallyDidSelectTabViewItem, this,
+        [this](int index) { tabEntered(static_cast<Tab>(index)); });
     layout->addWidget(m_tabs, 1);
     layout->addLayout(LGROKCancelRow(m_ok, m_cancel));
     connect(m_ok, &QPushButton::clicked, this, &LGRPreferencesSheet::PreferencesSheet_OK);
@@ -126,7 +138,6 @@ LGRPreferencesSheet::LGRPreferencesSheet(const QList<LGRAccountsDocument*>& docu
         if (!selectTab(static_cast<Tab>(tag)))
             m_mode->selectSegmentWithTag(currentTab());
     });
-    resize(600, 520);
 }
 
 LGRPreferencesSheet::~LGRPreferencesSheet()
@@ -372,15 +383,16 @@ QWidget* LGRPreferencesSheet::buildCurrenciesTab()
     return m_currenciesPage;
 }
 
-void LGRPreferencesSheet::showOnlyPage(Tab tab)
+QString LGRPreferencesSheet::tabIdentifier(Tab tab)
 {
-    for (int index = 0; index < m_tabs->count(); ++index)
-        m_tabs->widget(index)->setSizePolicy(index == tab
-                ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
-                : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
-    m_tabs->updateGeometry();
-    layout()->invalidate();
-    layout()->activate();
+    static const char* const identifiers[]
+        = { "general", "date", "entry", "security", "categories", "currencies" };
+    return tab >= General && tab <= Currencies ? QString::fromLatin1(identifiers[tab]) : QString();
+}
+
+QWidget* LGRPreferencesSheet::tabContentView(Tab tab) const
+{
+    return m_tabs->customViewOfTab(tab);
 }
 
 QSize LGRPreferencesSheet::minimumWindowSize(Tab tab) const
@@ -388,35 +400,64 @@ QSize LGRPreferencesSheet::minimumWindowSize(Tab tab) const
     return tab == Categories ? m_categoriesMinimumWindowSize : tab == Currencies ? m_currenciesMinimumWindowSize : QSize();
 }
 
-void LGRPreferencesSheet::fitWindowToTab(Tab tab)
+void LGRPreferencesSheet::sizeTabContents()
 {
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    showOnlyPage(tab);
-    if (tab != Categories && tab != Currencies) {
-        setFixedSize(layout()->totalSizeHint().expandedTo(layout()->totalMinimumSize()));
-        return;
+    // The settings tabs share the widest one's width, so the window keeps its width between them; each is as high as
+    // its layout asks at that width.
+    const Tab settingsTabs[] = { General, Date, Entry, Security };
+    int width = m_mode->sizeHint().width();
+    for (Tab tab : settingsTabs) {
+        QWidget* view = tabContentView(tab);
+        width = std::max({ width, view->sizeHint().width(), view->minimumSizeHint().width() });
     }
-    // The least window leaves the list 400 (categories) or 350 (currencies) points high, keeping the width.
+    for (Tab tab : settingsTabs) {
+        QWidget* view = tabContentView(tab);
+        const int height = view->hasHeightForWidth() ? view->heightForWidth(width) : view->sizeHint().height();
+        view->resize(width, std::max(height, view->minimumSizeHint().height()));
+    }
+
+    // The window is fitted to the general tab first: what it adds around a tab's content is the same on every tab.
+    // A hidden window's layout hears of no resize until it shows, so it is laid out afresh at the window's size; the
+    // general tab's content, hidden meanwhile, keeps the size given above and the fitting puts it back in. A window
+    // not yet shown is still placed where it opens, whatever frame the fitting gave it.
+    const bool placed = testAttribute(Qt::WA_Moved);
+    if (m_tabs->currentIndex() == General)
+        tabContentView(General)->hide();
+    layout()->invalidate();
     layout()->activate();
-    QWidget* page = m_tabs->widget(tab);
-    const QSize chrome = size() - page->size();
-    const QSize pageMinimum(page->minimumSizeHint().width(),
-        std::max(tab == Categories ? 400 : 350, page->minimumSizeHint().height()));
-    QSize& minimum = tab == Categories ? m_categoriesMinimumWindowSize : m_currenciesMinimumWindowSize;
-    minimum = (pageMinimum + chrome).expandedTo(QSize(width(), 0));
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    if (tab == Categories)
-        preferences->setMinPreferencesCategoriesSectionSize(QSizeF(pageMinimum));
+    const QSize chrome = size() - m_tabs->contentSize();
+    if (m_tabs->currentIndex() != General)
+        m_tabs->setCurrentIndex(General);
     else
-        preferences->setMinPreferencesCurrenciesSectionSize(QSizeF(pageMinimum));
-    setMinimumSize(minimum);
-    setMaximumSize(10000, 10000);
-    const QSizeF stored
-        = tab == Categories ? preferences->preferencesCategoriesSectionSize() : preferences->preferencesCurrenciesSectionSize();
-    // A stored size is used only when it is a sensible one.
-    const bool sensible = stored.width() > 0 && stored.height() > 0 && stored.width() <= 4000 && stored.height() <= 4000;
-    resize(sensible ? (stored.toSize() + chrome).expandedTo(minimum) : minimum);
+        m_tabs->resizeToFitContent(false);
+    if (!isVisible() && !placed)
+        setAttribute(Qt::WA_Moved, false);
+    if (!m_document)
+        return;
+
+    // The list tabs: at least 400 (categories) or 350 (currencies) points high and as wide as the settings tabs; the
+    // preferences keep that as the lower bound of the size the person leaves them at, which they come back at.
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const QSize available = screen() ? screen()->availableGeometry().size() - chrome : QSize(4000, 4000);
+    for (Tab tab : { Categories, Currencies }) {
+        QWidget* view = tabContentView(tab);
+        const QSize minimum(std::max(width, view->minimumSizeHint().width()),
+            std::max(tab == Categories ? 400 : 350, view->minimumSizeHint().height()));
+        QSizeF stored;
+        if (tab == Categories) {
+            m_categoriesMinimumWindowSize = minimum + chrome;
+            preferences->setMinPreferencesCategoriesSectionSize(QSizeF(minimum));
+            stored = preferences->preferencesCategoriesSectionSize();
+        } else {
+            m_currenciesMinimumWindowSize = minimum + chrome;
+            preferences->setMinPreferencesCurrenciesSectionSize(QSizeF(minimum));
+            stored = preferences->preferencesCurrenciesSectionSize();
+        }
+        // The stored size comes from the preferences file: one that is no size, or larger than the screen, is not
+        // used as it stands.
+        const bool sensible = stored.width() > 0 && stored.height() > 0 && stored.width() <= 10000 && stored.height() <= 10000;
+        view->resize((sensible ? stored.toSize().boundedTo(available) : minimum).expandedTo(minimum));
+    }
 }
 
 void LGRPreferencesSheet::storeSectionSize(Tab tab)
@@ -424,7 +465,7 @@ void LGRPreferencesSheet::storeSectionSize(Tab tab)
     if (!m_document)
         return;
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    const QSizeF size(m_tabs->widget(tab)->size());
+    const QSizeF size(tabContentView(tab)->size());
     if (tab == Categories)
         preferences->setPreferencesCategoriesSectionSize(size);
     else if (tab == Currencies)
@@ -441,28 +482,49 @@ LGRPreferencesSheet::Tab LGRPreferencesSheet::currentTab() const
     return static_cast<Tab>(m_tabs->currentIndex());
 }
 
+bool LGRPreferencesSheet::tabCanExit(Tab tab)
+{
+    switch (tab) {
+    case Security:
+        if (m_password->text() == m_confirmPassword->text())
+            return true;
+        m_password->setFocus();
+        return false;
+    case Categories:
+        // Ending the editing runs the name checks; a refused name keeps the person on the tab.
+        if (!m_categoriesPage->endEditing())
+            return false;
+        storeSectionSize(tab);
+        return true;
+    case Currencies:
+        storeSectionSize(tab);
+        return true;
+    default:
+        return true;
+    }
+}
+
 bool LGRPreferencesSheet::selectTab(Tab tab)
 {
     if (tab == currentTab())
         return true;
-    if (!tabIsEnabled(tab))
+    if (!tabIsEnabled(tab) || !tabCanExit(currentTab()))
         return false;
-    if (currentTab() == Security && m_password->text() != m_confirmPassword->text()) {
-        m_password->setFocus();
-        return false;
-    }
-    // Leaving a list ends its editing, which runs the name checks, and keeps the list's size for the next time.
-    if (currentTab() == Categories)
-        m_categoriesPage->endEditing();
-    storeSectionSize(currentTab());
-    m_tabs->setCurrentIndex(tab);
     m_mode->selectSegmentWithTag(tab);
-    fitWindowToTab(tab);
-    if (tab == Categories)
-        m_categoriesPage->outline()->setFocus();
-    else if (tab == Currencies)
-        m_currenciesPage->table()->setFocus();
+    // Returns with the window fitted to the tab, its content in, and the tab entered (tabEntered).
+    m_tabs->setCurrentIndex(tab);
     return true;
+}
+
+void LGRPreferencesSheet::tabEntered(Tab tab)
+{
+    m_mode->selectSegmentWithTag(tab);
+    if (tab == Categories || tab == Currencies) {
+        setMinimumSize(minimumWindowSize(tab));
+        setMaximumSize(10000, 10000);
+    } else {
+        setFixedSize(size());
+    }
 }
 
 // ---- Running -----------------------------------------------------------------------------------------------------
@@ -487,9 +549,8 @@ void LGRPreferencesSheet::begin()
     m_savedPreferences = preferences->asDictionary();
     applyColumnWidths(categoryOutline()->header(), categoryColumns, preferences->preferencesCategoriesColumnWidths());
     applyColumnWidths(currenciesTable()->horizontalHeader(), currencyColumns, preferences->preferencesCurrenciesColumnWidths());
-    if (!selectTab(General))
-        return;
-    fitWindowToTab(General);
+    sizeTabContents();
+    tabEntered(General);
 }
 
 void LGRPreferencesSheet::PreferencesSheet_Open(const QList<LGRAccountsDocument*>& documents, QWidget* parent)
@@ -708,7 +769,8 @@ void LGRPreferencesSheet::finish()
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     preferences->setPreferencesCategoriesColumnWidths(columnWidths(categoryOutline()->header(), categoryColumns));
     preferences->setPreferencesCurrenciesColumnWidths(columnWidths(currenciesTable()->horizontalHeader(), currencyColumns));
-    storeSectionSize(currentTab());
+    storeSectionSize(Categories);
+    storeSectionSize(Currencies);
     LWNotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr);
     setGates(true);

@@ -25,9 +25,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-class QStackedWidget;
 class QTableView;
 class QTreeView;
+class VELMTabView;
 
 // The preferences sheet: the application preferences on the general, date and entry tabs, and, while a document is
 // open, its password, categories and currencies, edited on copies. A window of its own, run application-modally.
@@ -54,10 +54,16 @@ public:
     void PreferencesSheet_Cancel();
     bool isRunning() const { return m_running; }
 
-    // Tab switching; false when the current tab refuses to be left (mismatched passwords).
+    // Tab switching, as the mode control does it; false when the current tab refuses to be left (mismatched
+    // passwords, a category name that cannot end its editing) or the tab cannot be chosen (no document).
     bool selectTab(Tab tab);
     Tab currentTab() const;
     bool tabIsEnabled(Tab tab) const;
+    // The tab's identifier: "general", "date", "entry", "security", "categories" or "currencies".
+    static QString tabIdentifier(Tab tab);
+    VELMTabView* tabView() const { return m_tabs; }
+    // The content a tab shows, at the size the window is fitted around.
+    QWidget* tabContentView(Tab tab) const;
 
     // Replaced by tests: the replacement window and the currency editor.
     std::function<bool(LGRCategoryReplacementRequest& request)> runReplacementWindow;
@@ -92,8 +98,8 @@ public:
     void preferencesSheet_Currencies_BaseCurrency(int index);
     void preferencesSheet_PasswordValidate();
 
-    // The smallest window of a list tab (categories, currencies), measured when the tab is entered, with room for 400
-    // and 350 points of list; the other tabs fix the window to their content.
+    // The smallest window of a list tab (categories, currencies), measured when the sheet opens with a document, with
+    // room for 400 and 350 points of list; the other tabs fix the window to their content.
     QSize minimumWindowSize(Tab tab) const;
     QPushButton* internationalButton() const { return m_internationalButton; }
 
@@ -109,10 +115,14 @@ private:
     QWidget* buildCategoriesTab();
     QWidget* buildCurrenciesTab();
     void storeValues();
-    // Lets only the tab's page count in the window's size, then fits the window to it: fixed for the settings tabs,
-    // resizable above the measured minimum for the list tabs, at the size the list had last time.
-    void showOnlyPage(Tab tab);
-    void fitWindowToTab(Tab tab);
+    // Gives every tab's content its size before the window is fitted to the first one: the settings tabs the size
+    // their layout asks for at one common width, the list tabs the size they were last left at (at least their
+    // measured minimum, which becomes the preference's lower bound).
+    void sizeTabContents();
+    bool tabCanExit(Tab tab);
+    // What entering a tab asks of the window once the tab view has put the tab in: fixed to the settings tabs' frame,
+    // resizable above the measured minimum on the list tabs.
+    void tabEntered(Tab tab);
     void storeSectionSize(Tab tab);
     void finish();
     void setGates(bool canSaveOrSync);
@@ -126,7 +136,7 @@ private:
     bool m_running = false;
 
     QKSegmentedControl* m_mode;
-    QStackedWidget* m_tabs;
+    VELMTabView* m_tabs;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     // General

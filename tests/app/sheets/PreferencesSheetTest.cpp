@@ -9,6 +9,7 @@
 #include "document/AccountsDocumentFixture.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
@@ -23,6 +24,9 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -455,6 +459,121 @@ TEST_F(PreferencesSheetTest, ListTabsResizeAboveTheirMinimumAndSettingsTabsDoNot
     ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
     QTest::qWaitFor([&] { return sheet->categoriesPage()->size() == listSize; }, 5000);
     EXPECT_EQ(sheet->categoriesPage()->size(), listSize);
+    sheet->PreferencesSheet_Cancel();
+}
+
+// Choosing tabs with the mode control as a person does: the window fits each tab's content, keeping its top edge and
+// its horizontal centre; the settings tabs share one width and fix the window; the list tabs take the focus.
+TEST_F(PreferencesSheetTest, TheModeControlFitsTheWindowToEachTabKeepingItsTopEdge)
+{
+    openDocument();
+    auto sheet = makeSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    sheet->move(40, 10);
+    QTest::qWaitFor([&] { return sheet->pos() == QPoint(40, 10); }, 2000);
+    const int top = sheet->geometry().top();
+    const int centre = sheet->geometry().center().x();
+    const QSize chrome = sheet->size() - sheet->tabContentView(LGRPreferencesSheet::General)->size();
+    int settingsWidth = -1;
+    for (auto tab : { LGRPreferencesSheet::Date, LGRPreferencesSheet::Categories, LGRPreferencesSheet::Entry,
+             LGRPreferencesSheet::Currencies, LGRPreferencesSheet::Security, LGRPreferencesSheet::General }) {
+        const QString name = LGRPreferencesSheet::tabIdentifier(tab);
+        QTest::mouseClick(sheet->modeControl()->segmentAt(tab), Qt::LeftButton);
+        ASSERT_EQ(sheet->currentTab(), tab) << name.toStdString();
+        EXPECT_EQ(sheet->tabView()->currentWidget()->objectName(), name);
+        QWidget* view = sheet->tabContentView(tab);
+        EXPECT_TRUE(view->isVisible()) << name.toStdString();
+        EXPECT_EQ(sheet->size(), view->size() + chrome) << name.toStdString() << ": the window is the tab's size";
+        EXPECT_EQ(view->geometry(), sheet->tabView()->currentWidget()->rect()) << name.toStdString();
+        EXPECT_EQ(sheet->geometry().top(), top) << name.toStdString();
+        EXPECT_LE(std::abs(sheet->geometry().center().x() - centre), 1) << name.toStdString();
+        if (tab == LGRPreferencesSheet::Categories || tab == LGRPreferencesSheet::Currencies) {
+            EXPECT_EQ(sheet->minimumSize(), sheet->minimumWindowSize(tab)) << name.toStdString();
+            EXPECT_EQ(sheet->maximumSize(), QSize(10000, 10000));
+            QWidget* list = tab == LGRPreferencesSheet::Categories ? static_cast<QWidget*>(sheet->categoryOutline())
+                                                                   : sheet->currenciesTable();
+            EXPECT_EQ(sheet->focusWidget(), list) << name.toStdString() << ": the list has the keys";
+            continue;
+        }
+        if (settingsWidth < 0)
+            settingsWidth = sheet->width();
+        EXPECT_EQ(sheet->width(), settingsWidth) << name.toStdString() << ": the settings tabs share one width";
+        EXPECT_EQ(sheet->minimumSize(), sheet->size()) << name.toStdString();
+        EXPECT_EQ(sheet->maximumSize(), sheet->size()) << name.toStdString();
+        const QSize fixed = sheet->size();
+        sheet->resize(fixed + QSize(80, 60));
+        QTest::qWait(20);
+        EXPECT_EQ(sheet->size(), fixed) << name.toStdString() << ": a settings tab cannot be resized";
+    }
+    sheet->PreferencesSheet_Cancel();
+}
+
+// The person's size of a list tab stays: across a settings tab, and after closing and opening the window again
+// (through the stored section size); the other list tab keeps its own.
+TEST_F(PreferencesSheetTest, AListTabComesBackAtThePersonsSizeAcrossTabsAndReopening)
+{
+    openDocument();
+    auto click = [](LGRPreferencesSheet& sheet, LGRPreferencesSheet::Tab tab) {
+        QTest::mouseClick(sheet.modeControl()->segmentAt(tab), Qt::LeftButton);
+        return sheet.currentTab() == tab;
+    };
+    QSize personal, window, currencies;
+    {
+        auto sheet = makeSheet();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        sheet->move(40, 10);
+        ASSERT_TRUE(click(*sheet, LGRPreferencesSheet::Currencies));
+        currencies = sheet->tabContentView(LGRPreferencesSheet::Currencies)->size();
+        ASSERT_TRUE(click(*sheet, LGRPreferencesSheet::Categories));
+        QWidget* view = sheet->tabContentView(LGRPreferencesSheet::Categories);
+        // The person drags the window's corner.
+        window = sheet->size() + QSize(70, 40);
+        sheet->resize(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == sheet->tabView()->currentWidget()->size()
+                                                 && sheet->size() == window; }, 2000));
+        personal = view->size();
+        ASSERT_TRUE(click(*sheet, LGRPreferencesSheet::Date));
+        EXPECT_LT(sheet->height(), window.height()) << "fitted to the date tab";
+        EXPECT_EQ(view->size(), personal) << "hidden, the list keeps its size";
+        ASSERT_TRUE(click(*sheet, LGRPreferencesSheet::Currencies));
+        EXPECT_EQ(sheet->tabContentView(LGRPreferencesSheet::Currencies)->size(), currencies);
+        ASSERT_TRUE(click(*sheet, LGRPreferencesSheet::Categories));
+        EXPECT_EQ(sheet->size(), window);
+        EXPECT_EQ(view->size(), personal);
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(sheet->isRunning());
+    }
+    EXPECT_EQ(LGRPreferences::sharedPreferences()->preferencesCategoriesSectionSize(), QSizeF(personal));
+
+    auto sheet = makeSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    sheet->move(40, 10);
+    EXPECT_EQ(sheet->currentTab(), LGRPreferencesSheet::General) << "the sheet opens on the general tab";
+    ASSERT_TRUE(click(*sheet, LGRPreferencesSheet::Categories));
+    EXPECT_EQ(sheet->tabContentView(LGRPreferencesSheet::Categories)->size(), personal);
+    EXPECT_EQ(sheet->size(), window);
+    ASSERT_TRUE(click(*sheet, LGRPreferencesSheet::Currencies));
+    EXPECT_EQ(sheet->tabContentView(LGRPreferencesSheet::Currencies)->size(), currencies);
+    sheet->PreferencesSheet_Cancel();
+}
+
+// The stored section sizes come from the preferences file: one larger than the screen opens within it, one smaller
+// than the list's minimum at the minimum.
+TEST_F(PreferencesSheetTest, StoredSectionSizesOpenWithinTheScreenAndAboveTheMinimum)
+{
+    openDocument();
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    QVariantMap file = preferences->asDictionary();
+    file.insert(QStringLiteral("preferencesCategoriesSectionSize"), QStringLiteral("{3000, 3000}"));
+    file.insert(QStringLiteral("preferencesCurrenciesSectionSize"), QStringLiteral("{3, 3}"));
+    preferences->initWithDictionary(file);
+    auto sheet = makeSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    const QRect screen = sheet->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(sheet->geometry())) << sheet->width() << "x" << sheet->height();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Currencies));
+    EXPECT_EQ(sheet->size(), sheet->minimumWindowSize(LGRPreferencesSheet::Currencies));
     sheet->PreferencesSheet_Cancel();
 }
 
