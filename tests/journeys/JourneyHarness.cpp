@@ -3,6 +3,7 @@
 #include "app/LGRApplicationAssembly.h"
 #include "app/VELMApplication.h"
 #include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/views/VELMWindow.h"
 #include "support/TestEnvironment.h"
 
@@ -640,8 +641,18 @@ void Journey::settle()
     }
     QElapsedTimer clock;
     clock.start();
+    // A sheet sliding in or out, or a window growing or shrinking around a tab it is switching to, is still taking
+    // its place: what it shows is only there once it stands.
+    const auto moving = [] {
+        if (VELMSheetService::isAnimating())
+            return true;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* tabs = qobject_cast<VELMTabView*>(widget); tabs && tabs->isResizing())
+                return true;
+        return false;
+    };
     bool animating = true;
-    while (tryOnProgramThread([&] { animating = VELMSheetService::isAnimating(); }) && animating) {
+    while (tryOnProgramThread([&] { animating = moving(); }) && animating) {
         if (clock.elapsed() > waitMilliseconds())
             failStep(QStringLiteral("a sheet kept sliding"));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
