@@ -124,7 +124,8 @@ LGRPreferencesSheet::LGRPreferencesSheet(const QList<LGRAccountsDocument*>& docu
         const int index = m_tabs->addCustomTab(view, label);
         const QString identifier = tabIdentifier(static_cast<Tab>(index));
         m_tabs->widget(index)->setObjectName(identifier);
-        view->setObjectName(QStringLiteral("preferencesSheet_%1_View").arg(label));
+        view->setObjectName(
+            QStringLiteral("preferencesSheet_%1%2_View").arg(identifier.left(1).toUpper(), identifier.mid(1)));
     }
     m_tabs->setInitialFocusOfTab(Categories, m_categoriesPage->outline());
     m_tabs->setInitialFocusOfTab(Currencies, m_currenciesPage->table());

@@ -205,6 +205,11 @@ TEST_F(PreferencesSheetTest, PasswordsMustMatchAndOnlyTheDigestIsStored)
     EXPECT_FALSE(sheet->okButton()->isEnabled());
     EXPECT_EQ(sheet->passwordAlertField()->text(), QStringLiteral("Password and Retyped Password Do Not Match!"));
     EXPECT_FALSE(sheet->selectTab(LGRPreferencesSheet::General)) << "the security tab keeps the user";
+    const QRect frame = sheet->geometry();
+    QTest::mouseClick(sheet->modeControl()->segmentAt(LGRPreferencesSheet::General), Qt::LeftButton);
+    EXPECT_EQ(sheet->currentTab(), LGRPreferencesSheet::Security) << "nor does the mode control take them away";
+    EXPECT_EQ(sheet->modeControl()->selectedSegmentTag(), LGRPreferencesSheet::Security);
+    EXPECT_EQ(sheet->geometry(), frame);
     EXPECT_FALSE(sheet->PreferencesSheet_OK());
     QTest::keyClick(sheet->confirmPasswordField(), Qt::Key_Backspace);
     QTest::keyClicks(sheet->confirmPasswordField(), QStringLiteral("2"));
