@@ -36,8 +36,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSlider>
 #include <QScreen>
+#include <QSlider>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeView>
@@ -386,8 +386,7 @@ QWidget* LGRPreferencesSheet::buildCurrenciesTab()
 
 QString LGRPreferencesSheet::tabIdentifier(Tab tab)
 {
-    static const char* const identifiers[]
-        = { "general", "date", "entry", "security", "categories", "currencies" };
+    static const char* const identifiers[] = { "general", "date", "entry", "security", "categories", "currencies" };
     return tab >= General && tab <= Currencies ? QString::fromLatin1(identifiers[tab]) : QString();
 }
 
@@ -456,7 +455,8 @@ void LGRPreferencesSheet::sizeTabContents()
         }
         // The stored size comes from the preferences file: one that is no size, or larger than the screen, is not
         // used as it stands.
-        const bool sensible = stored.width() > 0 && stored.height() > 0 && stored.width() <= 10000 && stored.height() <= 10000;
+        const bool sensible
+            = stored.width() > 0 && stored.height() > 0 && stored.width() <= 10000 && stored.height() <= 10000;
         view->resize((sensible ? stored.toSize().boundedTo(available) : minimum).expandedTo(minimum));
     }
 }

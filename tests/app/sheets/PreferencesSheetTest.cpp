@@ -534,8 +534,9 @@ TEST_F(PreferencesSheetTest, AListTabComesBackAtThePersonsSizeAcrossTabsAndReope
         // The person drags the window's corner.
         window = sheet->size() + QSize(70, 40);
         sheet->resize(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->size() == sheet->tabView()->currentWidget()->size()
-                                                 && sheet->size() == window; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->size() == sheet->tabView()->currentWidget()->size() && sheet->size() == window; },
+            2000));
         personal = view->size();
         ASSERT_TRUE(click(*sheet, LGRPreferencesSheet::Date));
         EXPECT_LT(sheet->height(), window.height()) << "fitted to the date tab";
