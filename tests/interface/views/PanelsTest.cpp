@@ -76,6 +76,39 @@ TEST(TabView, CustomTabsResizeTheWindowAroundTheirContentAndKeepThePersonsSizePe
     EXPECT_EQ(small->size(), kept.size()) << "the content fills the page it is given";
 }
 
+// A window set up hidden may be fitted more than once, and switched, before it shows: each fit starts from the frame
+// the window was last given, though a hidden window has laid nothing out since.
+TEST(TabView, AHiddenWindowIsFittedFromTheFrameItWasLastGiven)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new VELMTabView;
+    tabs->tabBar()->hide();
+    tabs->setDocumentMode(true);
+    layout->addWidget(tabs);
+    auto* first = new QWidget;
+    first->resize(300, 200);
+    auto* second = new QWidget;
+    second->resize(340, 300);
+    tabs->addCustomTab(first, "First");
+    tabs->addCustomTab(second, "Second");
+    window.setGeometry(200, 150, 360, 260);
+    tabs->resizeToFitContent(false);
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    first->resize(320, 260);
+    tabs->resizeToFitContent(false);
+    EXPECT_EQ(window.size(), QSize(320, 260));
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(window.size(), QSize(340, 300));
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(window.size(), QSize(320, 260));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), QSize(320, 260));
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 320, 260));
+}
+
 namespace {
 
 struct CancelCounter : VELMProgressWindowDelegate {
