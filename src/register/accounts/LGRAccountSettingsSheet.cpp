@@ -142,6 +142,11 @@ LGRAccountListsTab::LGRAccountListsTab(Kind kind, QWidget* parent)
     Import_Button->setPullsDown(true);
     Import_Button->setObjectName(kind == Descriptions ? QStringLiteral("accountEditSheet_Descriptions_Import_Button")
                                                       : QStringLiteral("accountEditSheet_ToFrom_Import_Button"));
+    // The same small pictures as the types tab's buttons; the words stay their tool tips and accessible names.
+    LGRSheetImages::setSmallButtonImages(Add_Button, QStringLiteral("add_small"));
+    LGRSheetImages::setSmallButtonImages(Change_Button, QStringLiteral("edit_small"));
+    LGRSheetImages::setSmallButtonImages(Remove_Button, QStringLiteral("remove_small"));
+    LGRSheetImages::setSmallButtonImages(Import_Button, QStringLiteral("import_small"));
     for (QPushButton* button : { Add_Button, Change_Button, Remove_Button })
         buttons->addWidget(button);
     buttons->addStretch(1);

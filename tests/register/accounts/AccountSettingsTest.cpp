@@ -294,7 +294,14 @@ TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)
     EXPECT_TRUE(lwtest::chooseFromKitPopUp(tab->Import_Button, QStringLiteral("Savings")));
     EXPECT_TRUE(lwtest::chooseFromKitPopUp(tab->Import_Button, QStringLiteral("Savings")));
     EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rent", "Water" }));
-    EXPECT_EQ(tab->Import_Button->text(), QStringLiteral("Import")) << "a pull-down keeps its title";
+    // The lists' buttons show the types tab's small pictures and keep their words for a screen reader; the import
+    // pull-down keeps its picture, not the account chosen.
+    for (const auto& [button, name] : { std::pair<QAbstractButton*, const char*> { tab->Add_Button, "Add" },
+             { tab->Change_Button, "Change" }, { tab->Remove_Button, "Remove" }, { tab->Import_Button, "Import" } }) {
+        EXPECT_TRUE(button->text().isEmpty()) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_EQ(button->accessibleName(), QString::fromLatin1(name));
+    }
     savings->authenticate(std::nullopt);
     savings->setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
     savings->authenticate(std::nullopt);
