@@ -158,7 +158,12 @@ void VELMTabView::resizeToFitContent(bool animate)
     if (highest != top->maximumSize())
         top->setMaximumSize(highest);
     if (!animate || !top->isVisible()) {
-        top->setGeometry(wanted);
+        // A hidden window is only sized: where it shows is for its owner or the window system to say, as a dialog
+        // is centred over its parent.
+        if (top->isVisible())
+            top->setGeometry(wanted);
+        else
+            top->resize(wanted.size());
         layOutWindow();
         placeCustomView(index);
         return;

@@ -374,6 +374,7 @@ TEST_F(AccountSettingsTest, EachTabSizesTheSheetAndAListsTabKeepsThePersonsSize)
         EXPECT_EQ(s.maximumSize(), size);
     };
     const QRect general = s.geometry();
+    EXPECT_NEAR(general.center().x(), controller->window()->geometry().center().x(), 2) << "over its window";
     const QSize around = general.size() - s.General_View->size();
     EXPECT_EQ(s.General_View->size(), s.General_View->sizeHint().expandedTo(QSize(s.Security_View->width(), 0)));
     fixedAt(general.size());
