@@ -491,7 +491,10 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     }
     securityForm->addRow(tr("Password:"), Security_Password_Field);
     securityForm->addRow(tr("Re-type Password:"), Security_RetypePassword_Field);
-    securityForm->addRow(QString(), Security_PasswordAlert_Field);
+    // The refusal's line across the whole form, with room for the message on a form whose size is fixed.
+    Security_PasswordAlert_Field->setWordWrap(true);
+    Security_PasswordAlert_Field->setMinimumHeight(2 * Security_PasswordAlert_Field->fontMetrics().lineSpacing());
+    securityForm->addRow(Security_PasswordAlert_Field);
 
     const struct {
         QWidget* view;

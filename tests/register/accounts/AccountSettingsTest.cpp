@@ -410,6 +410,20 @@ TEST_F(AccountSettingsTest, EachTabSizesTheSheetAndAListsTabKeepsThePersonsSize)
     EXPECT_EQ(s.geometry().top(), general.top());
     fixedAt(around + s.Security_View->size());
     EXPECT_TRUE(s.Security_Password_Field->hasFocus());
+    // The refusal's message fits the fixed form.
+    QTest::keyClicks(s.Security_Password_Field, QStringLiteral("one"));
+    QTest::mouseClick(s.ModeControl->segmentAt(s.ModeControl->segmentWithTag(3)), Qt::LeftButton);
+    EXPECT_EQ(s.shownTab(), 4);
+    QLabel* refusal = s.Security_PasswordAlert_Field;
+    ASSERT_FALSE(refusal->text().isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(refusal->isVisible());
+    const QRect message = refusal->fontMetrics().boundingRect(QRect(0, 0, refusal->width(), 10000),
+        refusal->wordWrap() ? Qt::TextWordWrap : 0, refusal->text());
+    EXPECT_LE(message.width(), refusal->width()) << "the whole message shows";
+    EXPECT_LE(message.height(), refusal->height());
+    EXPECT_TRUE(s.Security_View->rect().contains(refusal->geometry()));
+    s.Security_RetypePassword_Field->setText(QStringLiteral("one"));
 
     choose(3);
     EXPECT_EQ(s.size(), around + s.Types_View->size());
