@@ -73,12 +73,23 @@ QSize VELMTabView::contentSize() const
     return size;
 }
 
+void VELMTabView::layOutWindow() const
+{
+    // A hidden window takes the frames it is given without laying itself out again, so its layout is told to start
+    // over from the present frame.
+    QWidget* top = window();
+    if (QLayout* layout = top->layout()) {
+        if (!top->isVisible())
+            layout->invalidate();
+        layout->activate();
+    }
+}
+
 QRect VELMTabView::frameToFitContent() const
 {
     QWidget* top = window();
     // The pages' sizes are only worth comparing once the window's layout has placed them.
-    if (top->layout())
-        top->layout()->activate();
+    layOutWindow();
     const QRect frame = top->geometry();
     const int index = currentIndex();
     QWidget* page = widget(index);
@@ -147,7 +158,13 @@ void VELMTabView::resizeToFitContent(bool animate)
     if (highest != top->maximumSize())
         top->setMaximumSize(highest);
     if (!animate || !top->isVisible()) {
-        top->setGeometry(wanted);
+        // A hidden window is only sized: where it shows is for its owner or the window system to say, as a dialog
+        // is centred over its parent.
+        if (top->isVisible())
+            top->setGeometry(wanted);
+        else
+            top->resize(wanted.size());
+        layOutWindow();
         placeCustomView(index);
         return;
     }

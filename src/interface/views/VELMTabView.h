@@ -48,6 +48,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void layOutWindow() const;
     void selected(int index);
     void placeCustomView(int index);
 

@@ -11,6 +11,7 @@
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableViewDataSource.h"
 #include "interface/views/VELMWindow.h"
 #include "model/LGRAccount.h"
@@ -34,7 +35,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -141,6 +142,11 @@ LGRAccountListsTab::LGRAccountListsTab(Kind kind, QWidget* parent)
     Import_Button->setPullsDown(true);
     Import_Button->setObjectName(kind == Descriptions ? QStringLiteral("accountEditSheet_Descriptions_Import_Button")
                                                       : QStringLiteral("accountEditSheet_ToFrom_Import_Button"));
+    // The same small pictures as the types tab's buttons; the words stay their tool tips and accessible names.
+    LGRSheetImages::setSmallButtonImages(Add_Button, QStringLiteral("add_small"));
+    LGRSheetImages::setSmallButtonImages(Change_Button, QStringLiteral("edit_small"));
+    LGRSheetImages::setSmallButtonImages(Remove_Button, QStringLiteral("remove_small"));
+    LGRSheetImages::setSmallButtonImages(Import_Button, QStringLiteral("import_small"));
     for (QPushButton* button : { Add_Button, Change_Button, Remove_Button })
         buttons->addWidget(button);
     buttons->addStretch(1);
@@ -389,16 +395,20 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     setObjectName(QStringLiteral("accountEditSheet"));
     setWindowTitle(tr("Account Settings"));
     VELMWindow::attach(this);
-    setMinimumSize(520, 420);
     auto* outer = new QVBoxLayout(this);
     ModeControl = LGRAddSheetModeControl(this, outer,
         { { tr("General"), 0 }, { tr("Descriptions"), 1 }, { tr("To/From"), 2 }, { tr("Types"), 3 },
             { tr("Security"), 4 } });
-    TabView = new QStackedWidget(this);
+    TabView = new VELMTabView(this);
+    TabView->setObjectName(QStringLiteral("accountEditSheet_TabView"));
+    // The mode control switches the tabs.
+    TabView->tabBar()->hide();
+    TabView->setDocumentMode(true);
     outer->addWidget(TabView, 1);
 
     // General
-    auto* general = new QWidget;
+    auto* general = General_View = new QWidget;
+    general->setObjectName(QStringLiteral("accountEditSheet_General_View"));
     auto* form = new QFormLayout(general);
     Name_Field = new QLineEdit(general);
     Name_Field->setObjectName(QStringLiteral("accountEditSheet_Name_Field"));
@@ -418,15 +428,15 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     form->addRow(QString(), ShowAccount_Button);
     form->addRow(QString(), IncludeInAllAccounts_Button);
     form->addRow(QString(), EnableSchedules_Button);
-    TabView->addWidget(general);
 
     Descriptions_Tab = new LGRAccountListsTab(LGRAccountListsTab::Descriptions);
+    Descriptions_Tab->setObjectName(QStringLiteral("accountEditSheet_Descriptions_View"));
     ToFrom_Tab = new LGRAccountListsTab(LGRAccountListsTab::ToFroms);
-    TabView->addWidget(Descriptions_Tab);
-    TabView->addWidget(ToFrom_Tab);
+    ToFrom_Tab->setObjectName(QStringLiteral("accountEditSheet_ToFroms_View"));
 
     // Types
-    auto* typesPage = new QWidget;
+    auto* typesPage = Types_View = new QWidget;
+    typesPage->setObjectName(QStringLiteral("accountEditSheet_Types_View"));
     auto* typesLayout = new QVBoxLayout(typesPage);
     Types_Table = new QTableWidget(0, 3, typesPage);
     Types_Table->setHorizontalHeaderLabels({ tr("Name"), tr("Kind"), tr("Check") });
@@ -460,10 +470,10 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     defaults->addRow(tr("Default Debit Type:"), Types_DefaultDebit_PopUp);
     defaults->addRow(tr("Default Deposit Type:"), Types_DefaultDeposit_PopUp);
     typesLayout->addLayout(defaults);
-    TabView->addWidget(typesPage);
 
     // Security
-    auto* security = new QWidget;
+    auto* security = Security_View = new QWidget;
+    security->setObjectName(QStringLiteral("accountEditSheet_Security_View"));
     auto* securityForm = new QFormLayout(security);
     Security_Password_Field = new QLineEdit(security);
     Security_Password_Field->setObjectName(QStringLiteral("accountEditSheet_Security_Password_Field"));
@@ -481,12 +491,42 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     }
     securityForm->addRow(tr("Password:"), Security_Password_Field);
     securityForm->addRow(tr("Re-type Password:"), Security_RetypePassword_Field);
-    securityForm->addRow(QString(), Security_PasswordAlert_Field);
-    TabView->addWidget(security);
+    // The refusal's line across the whole form, with room for the message on a form whose size is fixed.
+    Security_PasswordAlert_Field->setWordWrap(true);
+    Security_PasswordAlert_Field->setMinimumHeight(2 * Security_PasswordAlert_Field->fontMetrics().lineSpacing());
+    securityForm->addRow(Security_PasswordAlert_Field);
+
+    const struct {
+        QWidget* view;
+        const char* label;
+        const char* identifier;
+        QWidget* focus;
+    } tabs[] = {
+        { general, QT_TR_NOOP("General"), "general", Name_Field },
+        { Descriptions_Tab, QT_TR_NOOP("Descriptions"), "descriptions", Descriptions_Tab->All_Button },
+        { ToFrom_Tab, QT_TR_NOOP("To/From"), "tofrom", ToFrom_Tab->All_Button },
+        { typesPage, QT_TR_NOOP("Types"), "types", Types_Table },
+        { security, QT_TR_NOOP("Security"), "security", Security_Password_Field },
+    };
+    for (const auto& tab : tabs) {
+        const int index = TabView->addCustomTab(tab.view, tr(tab.label));
+        TabView->widget(index)->setObjectName(QLatin1String(tab.identifier));
+        TabView->setInitialFocusOfTab(index, tab.focus);
+    }
+    // The lists tabs start in the forms' width, tall enough for their lists; thereafter they keep the size the
+    // person gives them.
+    fitFormViews();
+    for (int tag = 1; tag <= 3; ++tag) {
+        QWidget* view = TabView->customViewOfTab(tag);
+        view->resize(view->sizeHint().expandedTo(QSize(General_View->width(), 0)).expandedTo(minimumSizeOfTab(tag)));
+    }
 
     LGRAddOKCancelRow(this, outer, OK_Button, Cancel_Button);
+    TabView->resizeToFitContent(false);
+    tabDidSelect(0);
 
     connect(ModeControl, &QKSegmentedControl::action, this, &LGRAccountSettingsSheet::modeControlAction);
+    connect(TabView, &VELMTabView::reallyDidSelectTabViewItem, this, &LGRAccountSettingsSheet::tabDidSelect);
     connect(OK_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::cancelRequested);
     connect(Currency_Button, qOverload<int>(&QComboBox::activated), this, &LGRAccountSettingsSheet::currencyChanged);
@@ -579,8 +619,25 @@ void LGRAccountSettingsSheet::populate(
     Security_PasswordAlert_Field->clear();
     m_passwordEdited = false;
 
-    TabView->setCurrentIndex(0);
+    // The sheet opens on the general tab, fitted to what the forms now hold.
+    fitFormViews();
+    if (TabView->currentIndex() == 0) {
+        TabView->resizeToFitContent(false);
+        tabDidSelect(0);
+    } else {
+        TabView->setCurrentIndex(0);
+    }
     ModeControl->selectSegmentWithTag(0);
+}
+
+void LGRAccountSettingsSheet::fitFormViews()
+{
+    // The sizes the forms' layouts ask for once styled, in the wider one's width so that the sheet keeps its width
+    // between them.
+    ensurePolished();
+    const int width = std::max({ General_View->sizeHint().width(), Security_View->sizeHint().width(), widestRow() });
+    General_View->resize(width, General_View->sizeHint().height());
+    Security_View->resize(width, Security_View->sizeHint().height());
 }
 
 void LGRAccountSettingsSheet::clear()
@@ -595,6 +652,41 @@ void LGRAccountSettingsSheet::clear()
 int LGRAccountSettingsSheet::shownTab() const
 {
     return TabView->currentIndex();
+}
+
+bool LGRAccountSettingsSheet::tabIsResizable(int tag)
+{
+    return tag >= 1 && tag <= 3;
+}
+
+QSize LGRAccountSettingsSheet::minimumSizeOfTab(int tag) const
+{
+    QWidget* view = TabView->customViewOfTab(tag);
+    if (!view || !tabIsResizable(tag))
+        return QSize();
+    // Room for the controls and a few rows of the list, under a mode control and above buttons that fit.
+    return view->minimumSizeHint().expandedTo(QSize(std::max(360, widestRow()), 240));
+}
+
+int LGRAccountSettingsSheet::widestRow() const
+{
+    // The least width of the sheet's own rows (the mode control, the buttons) inside its margins.
+    const QMargins margins = layout()->contentsMargins();
+    return layout()->minimumSize().width() - margins.left() - margins.right();
+}
+
+void LGRAccountSettingsSheet::tabDidSelect(int tag)
+{
+    if (tag != TabView->currentIndex())
+        return;
+    if (!tabIsResizable(tag)) {
+        setFixedSize(size());
+        return;
+    }
+    // The sheet around the tab's view, as the tab view has just placed it.
+    const QSize around = size() - TabView->contentSize();
+    setMinimumSize(around + minimumSizeOfTab(tag));
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 bool LGRAccountSettingsSheet::tabMayExit(int tag)

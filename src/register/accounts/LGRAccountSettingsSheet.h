@@ -21,12 +21,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 class QTableWidget;
 class VELMOutlineView;
 class VELMOutlineViewDataSource;
 class VELMOutlineViewItem;
 class VELMPopUpButton;
+class VELMTabView;
 
 // One of the two lists tabs (descriptions; to/from): the style (all, some, specific), the count of "some", and the
 // two hand-kept lists in one outline under their group headings.
@@ -81,6 +81,11 @@ private:
 
 // The account settings sheet: general, descriptions, to/from, types and security tabs under a segmented control.
 // It edits copies: nothing reaches the account before the commands' OK takes settings().
+//
+// Each tab is a view of its own size in a self-sizing tab view, which sizes the sheet around it. The general and
+// security tabs are forms at the size their layout asks for, one common width, and the sheet cannot be resized on
+// them; the lists tabs (descriptions, to/from, types) may be made larger, and each comes back at the size the person
+// last gave it.
 class LGRAccountSettingsSheet : public QDialog {
     Q_OBJECT
 public:
@@ -97,6 +102,10 @@ public:
     bool tabMayExit(int tag);
     bool shownTabMayExit();
     int shownTab() const;
+    // Whether the person may resize the sheet on the tab (tags 0 to 4).
+    static bool tabIsResizable(int tag);
+    // The least size of a resizable tab's view.
+    QSize minimumSizeOfTab(int tag) const;
 
     // What OK stores.
     LGRAccountSettings settings() const;
@@ -116,7 +125,11 @@ public:
     std::function<bool(QDialog& window)> typeWindowRunner;
 
     QKSegmentedControl* ModeControl = nullptr;
-    QStackedWidget* TabView = nullptr;
+    VELMTabView* TabView = nullptr;
+    // The tabs' views, in tag order; the lists tabs are their own views.
+    QWidget* General_View = nullptr;
+    QWidget* Types_View = nullptr;
+    QWidget* Security_View = nullptr;
     QLineEdit* Name_Field = nullptr;
     LGRAccountIconWell* Icon_Button = nullptr;
     LGRAccountIconChooser* IconChooser = nullptr;
@@ -148,6 +161,10 @@ protected:
     void reject() override { Q_EMIT cancelRequested(); }
 
 private:
+    // The window's limits for the tab now shown: its frame on a fixed tab, the tab's least size on the others.
+    void tabDidSelect(int tag);
+    void fitFormViews();
+    int widestRow() const;
     void showStartingBalance(double amount);
     double startingBalance() const;
     void reloadTypesTable();

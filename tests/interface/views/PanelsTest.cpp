@@ -5,6 +5,7 @@
 #include "interface/views/VELMWindow.h"
 #include "platform/LWUserDefaults.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -74,6 +75,45 @@ TEST(TabView, CustomTabsResizeTheWindowAroundTheirContentAndKeepThePersonsSizePe
     EXPECT_EQ(said.last(), 0);
     EXPECT_EQ(window.geometry(), kept);
     EXPECT_EQ(small->size(), kept.size()) << "the content fills the page it is given";
+}
+
+// A window set up hidden may be fitted more than once, and switched, before it shows: each fit starts from the frame
+// the window was last given, though a hidden window has laid nothing out since. It is only sized, so that a dialog
+// still shows centred over its parent.
+TEST(TabView, AHiddenWindowIsFittedFromTheFrameItWasLastGiven)
+{
+    QWidget parent;
+    parent.setGeometry(100, 100, 800, 600);
+    QDialog window(&parent);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new VELMTabView;
+    tabs->tabBar()->hide();
+    tabs->setDocumentMode(true);
+    layout->addWidget(tabs);
+    auto* first = new QWidget;
+    first->resize(300, 200);
+    auto* second = new QWidget;
+    second->resize(340, 300);
+    tabs->addCustomTab(first, "First");
+    tabs->addCustomTab(second, "Second");
+    window.resize(360, 260);
+    tabs->resizeToFitContent(false);
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    first->resize(320, 260);
+    tabs->resizeToFitContent(false);
+    EXPECT_EQ(window.size(), QSize(320, 260));
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(window.size(), QSize(340, 300));
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(window.size(), QSize(320, 260));
+    EXPECT_FALSE(window.testAttribute(Qt::WA_Moved));
+    parent.show();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), QSize(320, 260));
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 320, 260));
+    EXPECT_NEAR(window.geometry().center().x(), parent.geometry().center().x(), 2) << "centred over its parent";
 }
 
 namespace {

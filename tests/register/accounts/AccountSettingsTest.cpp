@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableViewDataSource.h"
 #include "support/KitPopUps.h"
 
@@ -292,7 +294,14 @@ TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)
     EXPECT_TRUE(lwtest::chooseFromKitPopUp(tab->Import_Button, QStringLiteral("Savings")));
     EXPECT_TRUE(lwtest::chooseFromKitPopUp(tab->Import_Button, QStringLiteral("Savings")));
     EXPECT_EQ(tab->groupTexts(0), (QStringList { "Rent", "Water" }));
-    EXPECT_EQ(tab->Import_Button->text(), QStringLiteral("Import")) << "a pull-down keeps its title";
+    // The lists' buttons show the types tab's small pictures and keep their words for a screen reader; the import
+    // pull-down keeps its picture, not the account chosen.
+    for (const auto& [button, name] : { std::pair<QAbstractButton*, const char*> { tab->Add_Button, "Add" },
+             { tab->Change_Button, "Change" }, { tab->Remove_Button, "Remove" }, { tab->Import_Button, "Import" } }) {
+        EXPECT_TRUE(button->text().isEmpty()) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+        EXPECT_EQ(button->accessibleName(), QString::fromLatin1(name));
+    }
     savings->authenticate(std::nullopt);
     savings->setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
     savings->authenticate(std::nullopt);
@@ -338,6 +347,101 @@ TEST_F(AccountSettingsTest, SpecificListsAreStoredOnlyWithTheSpecificStyle)
     ASSERT_TRUE(waitFor([&] { return !sheet().isVisible(); }));
     EXPECT_EQ(checking->descriptionsStyle(), 1);
     EXPECT_EQ(checking->debitDescriptions_Specific(), (QStringList { "Rent", "Water" }));
+}
+
+// The sheet fits each tab, as a person switches them with the mode control: the forms (general, security) at one
+// width and the size their layouts ask for, which the person cannot change; a lists tab the person made larger comes
+// back at that size after a form was shown. The top edge stays, and the tab's first control takes the focus.
+TEST_F(AccountSettingsTest, EachTabSizesTheSheetAndAListsTabKeepsThePersonsSize)
+{
+    showRegister(checking);
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    LGRAccountSettingsSheet& s = sheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+    const auto choose = [&](int tag) {
+        QTest::mouseClick(s.ModeControl->segmentAt(s.ModeControl->segmentWithTag(tag)), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(s.shownTab(), tag);
+        EXPECT_EQ(s.ModeControl->selectedSegmentTag(), tag);
+        QWidget* view = s.TabView->customViewOfTab(tag);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(view->geometry(), s.TabView->currentWidget()->rect()) << "the view fills its page";
+    };
+    const auto fixedAt = [&](const QSize& size) {
+        EXPECT_EQ(s.size(), size);
+        EXPECT_EQ(s.minimumSize(), size);
+        EXPECT_EQ(s.maximumSize(), size);
+    };
+    const QRect general = s.geometry();
+    EXPECT_NEAR(general.center().x(), controller->window()->geometry().center().x(), 2) << "over its window";
+    const QSize around = general.size() - s.General_View->size();
+    EXPECT_EQ(s.General_View->size(), s.General_View->sizeHint().expandedTo(QSize(s.Security_View->width(), 0)));
+    fixedAt(general.size());
+
+    choose(1);
+    LGRAccountListsTab* descriptions = s.Descriptions_Tab;
+    EXPECT_EQ(s.geometry().top(), general.top()) << "the top edge stays";
+    EXPECT_EQ(s.size(), around + descriptions->size());
+    EXPECT_EQ(s.minimumSize(), around + s.minimumSizeOfTab(1));
+    EXPECT_LT(s.minimumSize().height(), s.height()) << "room to make it smaller";
+    EXPECT_GE(s.maximumSize().width(), QWIDGETSIZE_MAX);
+    EXPECT_TRUE(descriptions->All_Button->hasFocus());
+
+    // The person makes it larger; the list follows.
+    const QSize larger = s.size() + QSize(90, 120);
+    s.resize(larger);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return descriptions->size() == larger - around; }, 2000));
+
+    choose(0);
+    EXPECT_EQ(s.geometry().top(), general.top());
+    fixedAt(general.size());
+    EXPECT_TRUE(s.Name_Field->hasFocus());
+    s.resize(general.size() + QSize(50, 50));
+    QApplication::processEvents();
+    EXPECT_EQ(s.size(), general.size()) << "a form cannot be resized";
+
+    choose(1);
+    EXPECT_EQ(s.size(), larger) << "the lists tab comes back at the person's size";
+    EXPECT_EQ(s.geometry().top(), general.top());
+
+    choose(4);
+    EXPECT_EQ(s.width(), general.width()) << "the forms share one width";
+    EXPECT_EQ(s.geometry().top(), general.top());
+    fixedAt(around + s.Security_View->size());
+    EXPECT_TRUE(s.Security_Password_Field->hasFocus());
+    // The refusal's message fits the fixed form.
+    QTest::keyClicks(s.Security_Password_Field, QStringLiteral("one"));
+    QTest::mouseClick(s.ModeControl->segmentAt(s.ModeControl->segmentWithTag(3)), Qt::LeftButton);
+    EXPECT_EQ(s.shownTab(), 4);
+    QLabel* refusal = s.Security_PasswordAlert_Field;
+    ASSERT_FALSE(refusal->text().isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(refusal->isVisible());
+    const QRect message = refusal->fontMetrics().boundingRect(QRect(0, 0, refusal->width(), 10000),
+        refusal->wordWrap() ? Qt::TextWordWrap : 0, refusal->text());
+    EXPECT_LE(message.width(), refusal->width()) << "the whole message shows";
+    EXPECT_LE(message.height(), refusal->height());
+    EXPECT_TRUE(s.Security_View->rect().contains(refusal->geometry()));
+    s.Security_RetypePassword_Field->setText(QStringLiteral("one"));
+
+    choose(3);
+    EXPECT_EQ(s.size(), around + s.Types_View->size());
+    EXPECT_TRUE(s.Types_Table->hasFocus());
+
+    // Closed on a lists tab, the sheet opens again on the general tab at its size.
+    choose(2);
+    s.Cancel_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !s.isVisible(); }));
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return s.isVisible(); }));
+    EXPECT_EQ(s.shownTab(), 0);
+    EXPECT_EQ(s.size(), general.size());
+    fixedAt(general.size());
+    choose(1);
+    EXPECT_EQ(s.size(), larger) << "and its lists tab keeps the person's size while the window lasts";
+    s.Cancel_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !s.isVisible(); }));
 }
 
 // A failed OK changes nothing: rows rolled back, every amount and the currency back in memory, the errors shown.
