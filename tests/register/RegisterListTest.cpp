@@ -339,6 +339,52 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     EXPECT_EQ(register_->header()->sectionSize(toFrom), givenToFrom) << "widening gives the name its width back";
 }
 
+// With the window at its smallest and the drawer open, the names that give way still show readable headers: each
+// header is drawn whole or shortened with "…" inside its column, never cut at the column's edges; the figures stay whole.
+TEST_F(RegisterList, NamesThatGiveWayKeepTheirHeadersReadable)
+{
+    auto checking = addAccount(*document, "Checking");
+    addEntry(*checking, 20260301, 1236476.03)->setDescription(QStringLiteral("Salary for the month of February"));
+    checking->cacheRunningBalances();
+    auto& window = showRegister(checking);
+    if (!window.accountsDrawerIsOpen())
+        window.toggleAccountsDrawer();
+    window.window()->resize(200, 200);
+    QTest::qWait(50);
+    LGRAccountEntryOutlineView* list = window.controls()->entryList_Outline();
+    QHeaderView* header = list->header();
+    const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
+    RecordingPaintDevice device(header->viewport()->width(), header->viewport()->height());
+    header->viewport()->render(&device);
+    const QChar ellipsis(0x2026);
+    for (const char* name : { "toFrom", "category", "account", "description" }) {
+        const int column = static_cast<int>(columns.indexOf(QLatin1String(name)));
+        if (column < 0 || header->isSectionHidden(column))
+            continue;
+        SCOPED_TRACE(name);
+        const QString title = list->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int left = header->sectionViewportPosition(column);
+        const int right = left + header->sectionSize(column);
+        int drawn = 0;
+        for (const RecordingPaintDevice::Text& t : device.texts()) {
+            const int start = qFloor(t.origin.x());
+            const int end = qCeil(t.origin.x()) + QFontMetrics(t.font).horizontalAdvance(t.text);
+            if ((start + end) / 2 < left || (start + end) / 2 >= right)
+                continue;
+            ++drawn;
+            const QString text = t.text.trimmed();
+            const bool whole = text == title;
+            const bool elided = text.endsWith(ellipsis) && text.size() > 1 && title.startsWith(text.chopped(1));
+            EXPECT_TRUE(whole || elided) << "drawn \"" << text.toStdString() << "\" for \"" << title.toStdString() << "\"";
+            EXPECT_GE(start, left) << text.toStdString() << " cut at the column's left";
+            EXPECT_LE(end, right + 1) << text.toStdString() << " cut at the column's right";
+        }
+        EXPECT_EQ(drawn, 1) << title.toStdString();
+    }
+    const QList<int> money { static_cast<int>(columns.indexOf("amount")), static_cast<int>(columns.indexOf("balance")) };
+    expectDrawnWhole(list, money, "in the register with the window at its smallest");
+}
+
 // The drawer moves the window to make room on the screen, and narrows it only when both are wider than the screen.
 TEST(RegisterDrawer, WindowArithmetic)
 {
