@@ -78,8 +78,8 @@ QSize LGRQuickFilterLabel::sizeHint() const
 
 QSize LGRQuickFilterLabel::minimumSizeHint() const
 {
-    // The label may be narrower than its line (the line is then cut at the label's edges), never shorter.
-    return QSize(0, sizeHint().height());
+    // The whole line, as a label of one line of text asks.
+    return sizeHint();
 }
 
 void LGRQuickFilterLabel::paintEvent(QPaintEvent*)
