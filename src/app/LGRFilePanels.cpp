@@ -61,9 +61,12 @@ bool isPackagePath(const QString& path)
 
 QString startFolder(const QString& folder)
 {
-    if (folder.isEmpty() || isInTrash(folder) || !QFileInfo(folder).isDir())
-        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder;
+    if (!folder.isEmpty() && !isInTrash(folder) && QFileInfo(folder).isDir())
+        return folder;
+    // A Documents folder that does not exist would leave the panel in whatever folder the application was started
+    // from; the home folder always exists.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 namespace {

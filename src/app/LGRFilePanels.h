@@ -35,7 +35,8 @@ std::optional<QString> runFolderPanel(const QString& title, const QString& promp
 
 // Whether the path is an accounts package by its name.
 bool isPackagePath(const QString& path);
-// The folder a panel starts in: the given one unless it lies in a Trash, else the user's Documents folder.
+// The folder a panel starts in: the given one unless it lies in a Trash, else the user's Documents folder, else
+// (when there is none) the home folder.
 QString startFolder(const QString& folder);
 
 } // namespace LGRFilePanels

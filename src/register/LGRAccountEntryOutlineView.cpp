@@ -1,6 +1,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "interface/views/VELMListViewSupport.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
@@ -395,13 +396,18 @@ void LGRAccountEntryOutlineView::drawRow(
         return;
     const bool selected = selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
     QColor colour = Qt::white;
-    if (!selected) {
+    if (!selected || !VELMListViewSupport::selectionShouldDrawActive(this)) {
         LGRPreferences* preferences = LGRPreferences::sharedPreferences();
         const LGRRegisterItem item = m_controller ? m_controller->itemForIndex(index) : LGRRegisterItem();
         const bool debit = item.entry && item.entry->isDebit();
         colour
             = LGRAccountsDocumentController::colorOf(debit ? preferences->debitsColor() : preferences->depositsColor());
-        colour.setAlphaF(0.5);
+        // On the grey band of a selection drawn inactive the line is drawn as the row's text is, where white would
+        // not show.
+        if (selected)
+            colour = VELMListViewSupport::readableOnInactiveSelection(colour);
+        else
+            colour.setAlphaF(0.5);
     }
     QRect rect = option.rect;
     rect.setLeft(0);

@@ -15,20 +15,16 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRBlueTextGradient.h"
+#include "register/LGRQuickFilterLabel.h"
 #include "reports/LGRQuickFilterField.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace {
 
@@ -158,64 +154,15 @@ QString flagLine(int32_t tag)
     }
 }
 
-// The named image tinted through its mask, as an inline image of the label's text.
-QString iconHtml(const QString& name, const QBrush& color)
+// The named image tinted through its mask.
+QImage tintedIcon(const QString& name, const QBrush& color)
 {
     const QList<QImage> tinted = VELMTintedImage(VELMNSImageAdditions::imageRepresentationsNamed(name),
         VELMNSImageAdditions::imageRepresentationsNamed(name + QStringLiteral("_tintmask")), color);
-    if (tinted.isEmpty() || tinted.first().isNull())
-        return QString();
-    const QImage& image = tinted.last();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    const QSizeF points = VELMNSImageAdditions::pointSize(image);
-    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%3\">")
-        .arg(QString::fromLatin1(bytes.toBase64()))
-        .arg(qRound(points.width()))
-        .arg(qRound(points.height()));
+    if (tinted.isEmpty())
+        return QImage();
+    return tinted.last();
 }
-
-// The filter label: its rich text is painted with a brush (the blue shading) in place of the flat colour the markup
-// names, since markup cannot name a shading; the inline images keep their own pixels. Without a brush it is a plain
-// label.
-class ShadedTextLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setTextBrush(const QBrush& brush)
-    {
-        m_brush = brush;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (m_brush.style() == Qt::NoBrush) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QTextDocument document;
-        document.setDefaultFont(font());
-        document.setDocumentMargin(0);
-        document.setHtml(text());
-        QTextCursor cursor(&document);
-        cursor.select(QTextCursor::Document);
-        QTextCharFormat format;
-        format.setForeground(m_brush);
-        cursor.mergeCharFormat(format);
-        const QRect area = contentsRect();
-        document.setTextWidth(area.width());
-        QPainter painter(this);
-        painter.setClipRect(area);
-        painter.translate(area.left(), area.top() + (area.height() - document.size().height()) / 2);
-        document.drawContents(&painter);
-    }
-
-private:
-    QBrush m_brush;
-};
 
 QIcon mixedIcon()
 {
@@ -333,14 +280,12 @@ LGRRegisterSearch::~LGRRegisterSearch()
         delete m_reconcileBar.data();
 }
 
-QWidget* LGRRegisterSearch::makeBar(LGRQuickFilterField*& field, QLabel*& label, QMenu*& menu)
+QWidget* LGRRegisterSearch::makeBar(LGRQuickFilterField*& field, LGRQuickFilterLabel*& label, QMenu*& menu)
 {
     auto* bar = new QWidget;
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
-    label = new ShadedTextLabel(bar);
-    label->setTextFormat(Qt::RichText);
-    label->setAlignment(Qt::AlignCenter);
+    label = new LGRQuickFilterLabel(bar);
     field = new LGRQuickFilterField(bar);
     field->setPlaceholderText(tr("Search"));
     field->setClearButtonEnabled(true);
@@ -388,7 +333,7 @@ LGRQuickFilterField* LGRRegisterSearch::fieldOf(const LGRAccountEntryOutlineView
     return nullptr;
 }
 
-QLabel* LGRRegisterSearch::labelOf(const LGRAccountEntryOutlineViewController* list) const
+LGRQuickFilterLabel* LGRRegisterSearch::labelOf(const LGRAccountEntryOutlineViewController* list) const
 {
     if (list == m_controller.entryOutlineViewController())
         return m_entryLabel;
@@ -615,7 +560,7 @@ void LGRRegisterSearch::populateFilterInterface(const LGRFilter* built)
     auto* list = m_controller.currentOutlineViewController();
     const auto account = m_controller.currentAccount();
     LGRQuickFilterField* field = fieldOf(list);
-    QLabel* label = labelOf(list);
+    LGRQuickFilterLabel* label = labelOf(list);
     if (!account || !field || !label)
         return;
     ListSettings settings { *account, isEntryList(list) };
@@ -637,16 +582,18 @@ void LGRRegisterSearch::populateFilterInterface(const LGRFilter* built)
     const bool quickFilter = dateType != 60 || resolved != 82 || taxDeductible != 92 || reconciled != 102;
     const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     const QBrush iconColor = active ? activeIconBrush() : QBrush(VELMChiseledClassColors::defaults().inactiveColor);
-    QString body = searchTitle.toHtmlEscaped();
+    QString labelText = searchTitle;
+    QList<QImage> images;
     QStringList icons;
     bool bold = true;
     if (!quickFilter) {
         bold = !text.isEmpty();
     } else {
-        body += QStringLiteral(" +");
+        labelText += QStringLiteral(" +");
         const auto addIcon = [&](const QString& name, const QString& line) {
             icons.append(name);
-            body += QStringLiteral(" ") + iconHtml(name, iconColor);
+            if (const QImage image = tintedIcon(name, iconColor); !image.isNull())
+                images.append(image);
             if (!line.isEmpty())
                 toolTip += QStringLiteral("\n- ") + line;
         };
@@ -672,14 +619,12 @@ void LGRRegisterSearch::populateFilterInterface(const LGRFilter* built)
         if (reconciled != 102)
             addIcon(QStringLiteral("quickfilter_reconciled"), flagLine(reconciled));
     }
-    // While the application is active the bold text is painted with the blue shading (below); the markup's colour
-    // serves while it is not.
+    // While the application is active the bold text is painted with the blue shading; the flat colour serves while
+    // it is not.
     const QColor textColor
         = bold ? VELMChiseledClassColors::defaults().inactiveColor : label->palette().color(QPalette::WindowText);
-    label->setText(QStringLiteral("<p align=\"center\" style=\"font-size:11pt;%1 color:%2\">%3</p>")
-                       .arg(bold ? QStringLiteral(" font-weight:bold;") : QString(), textColor.name(), body));
-    if (auto* shaded = dynamic_cast<ShadedTextLabel*>(label))
-        shaded->setTextBrush(bold && active ? activeTextBrush() : QBrush());
+    label->setTextBrush(bold && active ? activeTextBrush() : QBrush());
+    label->setContents(labelText, bold, textColor, images);
     label->setProperty("quickFilterIcons", icons);
     label->setToolTip(toolTip);
     field->setToolTip(searchTitle);
@@ -748,8 +693,8 @@ void LGRRegisterSearch::resetSearchFields()
         field->setEnabled(true);
         field->setToolTip(QString());
     }
-    for (QLabel* label : { m_entryLabel, m_reconcileLabel }) {
-        label->clear();
+    for (LGRQuickFilterLabel* label : { m_entryLabel, m_reconcileLabel }) {
+        label->clearContents();
         label->setToolTip(QString());
         label->setProperty("quickFilterIcons", QStringList());
     }

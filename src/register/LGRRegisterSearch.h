@@ -15,7 +15,7 @@ class LGRAccountsDocumentController;
 class LGRFilter;
 class LGRQuickFilterField;
 class QAction;
-class QLabel;
+class LGRQuickFilterLabel;
 class QMenu;
 class QWidget;
 
@@ -35,8 +35,8 @@ public:
     // The window places these (each bar holds its list's label and field).
     LGRQuickFilterField* searchField() const { return m_entryField; }
     LGRQuickFilterField* reconcileSearchField() const { return m_reconcileField; }
-    QLabel* filterLabel() const { return m_entryLabel; }
-    QLabel* reconcileFilterLabel() const { return m_reconcileLabel; }
+    LGRQuickFilterLabel* filterLabel() const { return m_entryLabel; }
+    LGRQuickFilterLabel* reconcileFilterLabel() const { return m_reconcileLabel; }
     QWidget* entrySearchBar() const { return m_entryBar; }
     QWidget* reconcileSearchBar() const { return m_reconcileBar; }
     // The menu template of a list's field.
@@ -85,22 +85,22 @@ private:
     bool registerShown() const;
     bool isEntryList(const LGRAccountEntryOutlineViewController* list) const;
     LGRQuickFilterField* fieldOf(const LGRAccountEntryOutlineViewController* list) const;
-    QLabel* labelOf(const LGRAccountEntryOutlineViewController* list) const;
+    LGRQuickFilterLabel* labelOf(const LGRAccountEntryOutlineViewController* list) const;
     void writeFilterSettings();
     void searchWith(const std::shared_ptr<LGRFilter>& filter);
     void populateFilterInterface(const LGRFilter* built);
     static LGRAccountEntryList filteredWith(LGRAccount& account, const LGRFilter* filter);
     void keepPreFilterSelection();
     void restoreAfter(void (LGRRegisterSearch::*cancel)());
-    QWidget* makeBar(LGRQuickFilterField*& field, QLabel*& label, QMenu*& menu);
+    QWidget* makeBar(LGRQuickFilterField*& field, LGRQuickFilterLabel*& label, QMenu*& menu);
 
     LGRAccountsDocumentController& m_controller;
     QPointer<QWidget> m_entryBar;
     QPointer<QWidget> m_reconcileBar;
     LGRQuickFilterField* m_entryField = nullptr;
     LGRQuickFilterField* m_reconcileField = nullptr;
-    QLabel* m_entryLabel = nullptr;
-    QLabel* m_reconcileLabel = nullptr;
+    LGRQuickFilterLabel* m_entryLabel = nullptr;
+    LGRQuickFilterLabel* m_reconcileLabel = nullptr;
     QMenu* m_entryMenu = nullptr;
     QMenu* m_reconcileMenu = nullptr;
 };

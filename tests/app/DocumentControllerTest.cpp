@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QMenu>
 
 namespace shelltest {
@@ -64,6 +65,59 @@ TEST_F(DocumentCommands, CancelledNewAndOpenBringBackTheLaunchWindow)
         EXPECT_EQ(document(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 5000));
     }
+}
+
+// The New panel, from the launch window's button and from File > New, starts in the person's Documents folder, or
+// in their home folder when there is none; never in the folder the application happened to be started from.
+TEST_F(DocumentCommands, TheNewPanelStartsInDocumentsOrElseInTheHomeFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    struct Case {
+        const char* name;
+        bool documentsExist;
+        bool fromLaunchWindow;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        { "launch window, Documents there", true, true, documents },
+        { "launch window, no Documents", false, true, QDir::homePath() },
+        { "File > New, Documents there", true, false, documents },
+        { "File > New, no Documents", false, false, QDir::homePath() },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (each.documentsExist)
+            ASSERT_TRUE(QDir().mkpath(documents));
+        else
+            ASSERT_TRUE(QDir(documents).removeRecursively());
+        // As in a fresh start, where the panel has shown no folder yet and would stand in the working folder.
+        QFileDialog().setDirectory(elsewhere.path());
+        QString shown;
+        std::function<void()> read = [&shown, &read] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(50, read);
+                return;
+            }
+            shown = QDir(dialog->directory().absolutePath()).canonicalPath();
+            dialog->reject();
+        };
+        QTimer::singleShot(50, read);
+        if (each.fromLaunchWindow) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 5000));
+            QTest::mouseClick(controller->launchWindow()->newButton(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, 5000));
+        } else {
+            controller->newAccountsFile();
+        }
+        EXPECT_EQ(shown, QDir(each.expected).canonicalPath());
+        settle();
+    }
+    QDir::setCurrent(before);
+    ASSERT_TRUE(QDir().mkpath(documents));
 }
 
 TEST_F(DocumentCommands, OpenChoosesAPackageInThePanelAsAFile)

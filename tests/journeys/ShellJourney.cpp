@@ -1,7 +1,9 @@
-// The shell as a person meets it without and with a document: the Preferences reached from the launch window, and the
-// document's category outline refusing names that hold ":".
+// The shell as a person meets it without and with a document: the Preferences reached from the launch window, the
+// document's category outline refusing names that hold ":", and the folder the New panel offers.
 
 #include "journeys/JourneySteps.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +55,21 @@ TEST(ShellJourney, CategoryNamesWithAColonAreRefusedWithoutACrash)
     const QVariantList names = j.db().column("SELECT name FROM categories");
     for (const QVariant& name : names)
         EXPECT_FALSE(name.toString().contains(':')) << name.toString().toStdString();
+}
+
+// With no Documents folder a new document is offered the home folder, not whatever folder the program was started
+// from (once the panel stood in the working folder and the document went there).
+TEST(ShellJourney, WithoutADocumentsFolderTheNewPanelOffersTheHomeFolder)
+{
+    Journey j;
+    QDir(j.documents()).removeRecursively();
+    const QString startedIn = QDir(j.home()).filePath(QStringLiteral("started-here"));
+    ASSERT_TRUE(QDir().mkpath(startedIn));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedIn));
+    j.session([&] { makeDocument(j, "Household", "Checking"); });
+    QDir::setCurrent(before);
+    ASSERT_EQ(j.packages().size(), 1);
+    EXPECT_EQ(j.packages().first().toStdString(),
+        QDir(j.home()).filePath(QStringLiteral("Household.lwaccounts")).toStdString());
 }

@@ -11,6 +11,8 @@
 #include "support/RecordingPaintDevice.h"
 
 #include <QHeaderView>
+#include <QHash>
+#include <cmath>
 #include <QLabel>
 
 using lwtest::RecordingPaintDevice;
@@ -337,6 +339,160 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     window.window()->resize(1600, 500);
     QTest::qWait(20);
     EXPECT_EQ(register_->header()->sectionSize(toFrom), givenToFrom) << "widening gives the name its width back";
+}
+
+// With the window at its smallest and the drawer open, the names that give way still show readable headers: each
+// header is drawn whole or shortened with "…" inside its column, never cut at the column's edges; the figures stay whole.
+TEST_F(RegisterList, NamesThatGiveWayKeepTheirHeadersReadable)
+{
+    auto checking = addAccount(*document, "Checking");
+    addEntry(*checking, 20260301, 1236476.03)->setDescription(QStringLiteral("Salary for the month of February"));
+    checking->cacheRunningBalances();
+    auto& window = showRegister(checking);
+    if (!window.accountsDrawerIsOpen())
+        window.toggleAccountsDrawer();
+    window.window()->resize(200, 200);
+    QTest::qWait(50);
+    LGRAccountEntryOutlineView* list = window.controls()->entryList_Outline();
+    QHeaderView* header = list->header();
+    const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
+    RecordingPaintDevice device(header->viewport()->width(), header->viewport()->height());
+    header->viewport()->render(&device);
+    const QChar ellipsis(0x2026);
+    for (const char* name : { "toFrom", "category", "account", "description" }) {
+        const int column = static_cast<int>(columns.indexOf(QLatin1String(name)));
+        if (column < 0 || header->isSectionHidden(column))
+            continue;
+        SCOPED_TRACE(name);
+        const QString title = list->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int left = header->sectionViewportPosition(column);
+        const int right = left + header->sectionSize(column);
+        int drawn = 0;
+        for (const RecordingPaintDevice::Text& t : device.texts()) {
+            const int start = qFloor(t.origin.x());
+            const int end = qCeil(t.origin.x()) + QFontMetrics(t.font).horizontalAdvance(t.text);
+            if ((start + end) / 2 < left || (start + end) / 2 >= right)
+                continue;
+            ++drawn;
+            const QString text = t.text.trimmed();
+            const bool whole = text == title;
+            const bool elided = text.endsWith(ellipsis) && text.size() > 1 && title.startsWith(text.chopped(1));
+            EXPECT_TRUE(whole || elided) << "drawn \"" << text.toStdString() << "\" for \"" << title.toStdString() << "\"";
+            EXPECT_GE(start, left) << text.toStdString() << " cut at the column's left";
+            EXPECT_LE(end, right + 1) << text.toStdString() << " cut at the column's right";
+        }
+        EXPECT_EQ(drawn, 1) << title.toStdString();
+    }
+    const QList<int> money { static_cast<int>(columns.indexOf("amount")), static_cast<int>(columns.indexOf("balance")) };
+    expectDrawnWhole(list, money, "in the register with the window at its smallest");
+}
+
+namespace {
+
+// The contrast of two colours as the web's accessibility guidelines measure it: 1 (none) to 21 (black on white).
+double contrastOf(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most of the area is painted in.
+QColor groundOf(const QImage& image, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > best) {
+            best = it.value();
+            most = it.key();
+        }
+    return QColor(most);
+}
+
+// The text's own colour in the area: the pixel that stands out most from the ground (a glyph's full stroke).
+QColor inkOf(const QImage& image, const QRect& area, const QColor& ground)
+{
+    QColor ink = ground;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (contrastOf(c, ground) > contrastOf(ink, ground))
+                ink = c;
+        }
+    return ink;
+}
+
+} // namespace
+
+// With another window in front, the selected rows keep their grey band, and every text on it, the green deposit's
+// and the red debit's figures, reads against it: at least 3:1 for the coloured figures (the guidelines' large-text and
+// graphics figure) and 4.5:1 for the rest of the row's text, while the figures keep their hue.
+TEST_F(RegisterList, AnInactiveSelectionKeepsItsFiguresReadable)
+{
+    auto checking = addAccount(*document, "Checking");
+    auto deposit = addEntry(*checking, 20260301, 1250.00);
+    deposit->setDescription(QStringLiteral("Salary"));
+    auto debit = addEntry(*checking, 20260302, -310.45);
+    debit->setDescription(QStringLiteral("Rent"));
+    auto voided = addEntry(*checking, 20260303, 20.00);
+    voided->setDescription(QStringLiteral("Refund"));
+    voided->setVoid(true);
+    checking->cacheRunningBalances();
+    auto& window = showRegister(checking);
+    window.window()->resize(1100, 500);
+    LGRAccountEntryOutlineView* list = window.controls()->entryList_Outline();
+    const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
+    const QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    list->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(2, model->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(20);
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor white(Qt::white);
+    for (int row = 0; row < 3; ++row) {
+        const QString description
+            = model->index(row, static_cast<int>(columns.indexOf("description"))).data().toString();
+        const bool isDeposit = description != QLatin1String("Rent");
+        SCOPED_TRACE(description.toStdString());
+        const QRect line = list->visualRect(model->index(row, 0)).united(
+            list->visualRect(model->index(row, static_cast<int>(columns.indexOf("balance")))));
+        const QColor band = groundOf(image, line.adjusted(0, 2, 0, -2));
+        EXPECT_GT(contrastOf(band, white), 1.3) << "the band is seen";
+        if (description == QLatin1String("Refund")) {
+            // The void entry's line through the row, seen in its empty check number cell.
+            const QRect empty = list->visualRect(model->index(row, static_cast<int>(columns.indexOf("check"))));
+            const QColor strike = inkOf(image, QRect(empty.left() + 4, line.top() + 2, 8, line.height() - 4), band);
+            EXPECT_GE(contrastOf(strike, band), 3.0) << "void line " << strike.name().toStdString();
+        }
+        for (const char* name : { "amount", "balance", "description" }) {
+            const QRect cell = list->visualRect(model->index(row, static_cast<int>(columns.indexOf(name))))
+                                   .adjusted(2, 2, -2, -2)
+                                   .intersected(image.rect());
+            const QColor ink = inkOf(image, cell, band);
+            const bool figure = std::string(name) != "description";
+            EXPECT_GE(contrastOf(ink, band), figure ? 3.0 : 4.5)
+                << name << ": " << ink.name().toStdString() << " on " << band.name().toStdString();
+            if (std::string(name) == "amount") {
+                if (isDeposit)
+                    EXPECT_GT(ink.green(), ink.red()) << name << " still reads green";
+                else
+                    EXPECT_GT(ink.red(), ink.green()) << name << " still reads red";
+            }
+        }
+    }
 }
 
 // The drawer moves the window to make room on the screen, and narrows it only when both are wider than the screen.

@@ -1,9 +1,11 @@
 #include "SearchFixture.h"
 
 #include "foundation/UIID.h"
+#include "interface/controls/LGRTextAttachmentCell.h"
+#include "register/LGRQuickFilterLabel.h"
 
-#include <QBuffer>
 #include <QLocale>
+#include <QTextBlock>
 #include <qpa/qwindowsysteminterface.h>
 
 namespace lwtest {
@@ -218,27 +220,41 @@ TEST_F(RegisterSearchTest, ClearingTheSearchRestoresTheEarlierSelection)
     EXPECT_NE(list->selectedEntries(), LGRAccountEntryList { salary });
 }
 
+// The images the label draws inside its text, in order; each must be an attachment cell's.
+QList<QImage> attachedImages(const LGRQuickFilterLabel& label)
+{
+    QList<QImage> images;
+    for (QTextBlock block = label.document().begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.objectType() == LGRTextAttachmentCell::objectType)
+                for (qsizetype i = 0; i < it.fragment().length(); ++i)
+                    images.append(LGRTextAttachmentCell::image(format));
+        }
+    return images;
+}
+
 TEST_F(RegisterSearchTest, LabelToolTipAndMenuMarksFollowTheSettings)
 {
     openWindow(account);
-    QLabel* label = search().filterLabel();
+    LGRQuickFilterLabel* label = search().filterLabel();
     QMenu* field = search().menuTemplate(search().searchField());
     // Nothing chosen and no text: the plain label.
-    EXPECT_TRUE(label->text().contains("Search 'General'"));
-    EXPECT_FALSE(label->text().contains("bold"));
+    EXPECT_EQ(label->text(), "Search 'General'");
+    EXPECT_FALSE(label->isBold());
     EXPECT_EQ(label->property("quickFilterIcons").toStringList(), QStringList());
 
     typeSearch("x");
-    EXPECT_TRUE(label->text().contains("bold"));
+    EXPECT_TRUE(label->isBold());
 
     choose(31); // This Month, in the submenu tagged -2
     choose(80);
     choose(101);
     choose(13);
-    EXPECT_TRUE(label->text().contains("Search 'Notes' +"));
+    EXPECT_EQ(label->text(), "Search 'Notes' +");
     EXPECT_EQ(label->property("quickFilterIcons").toStringList(),
         (QStringList { "quickfilter_date", "quickfilter_resolved", "quickfilter_reconciled" }));
-    EXPECT_EQ(label->text().count("<img"), 3);
+    EXPECT_EQ(attachedImages(*label).size(), 3);
     EXPECT_EQ(label->toolTip(), "Search 'Notes'\n- This Month\n- Resolved\n- Unreconciled");
     for (const int tag : { 13, 31, 80, 92, 101 })
         EXPECT_EQ(LGRRegisterSearch::itemState(LGRRegisterSearch::itemWithTag(field, tag)), 1) << tag;
@@ -275,21 +291,12 @@ int shadedPixels(const QImage& image)
     return count;
 }
 
-QImage firstInlineImage(const QString& html)
-{
-    const qsizetype start = html.indexOf("base64,");
-    if (start < 0)
-        return QImage();
-    const qsizetype end = html.indexOf('"', start);
-    return QImage::fromData(QByteArray::fromBase64(html.mid(start + 7, end - start - 7).toLatin1()), "PNG");
-}
-
 // While the application is active a bold label is painted with the blue shading and its icons are tinted with the
 // taller shading; while it is not, neither is.
 TEST_F(RegisterSearchTest, ActiveLabelTextAndIconsTakeTheBlueShading)
 {
     openWindow(account);
-    QLabel* label = search().filterLabel();
+    LGRQuickFilterLabel* label = search().filterLabel();
     const auto setActive = [](bool active) {
         QWindowSystemInterface::handleApplicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
         QCoreApplication::processEvents();
@@ -301,9 +308,15 @@ TEST_F(RegisterSearchTest, ActiveLabelTextAndIconsTakeTheBlueShading)
     typeSearch("x");
     EXPECT_GT(shadedPixels(label->grab().toImage()), 0) << "bold label text";
     choose(80);
-    const QImage icon = firstInlineImage(label->text());
-    ASSERT_FALSE(icon.isNull());
-    EXPECT_GT(shadedPixels(icon), 0) << "icon";
+    const QList<QImage> icons = attachedImages(*label);
+    ASSERT_EQ(icons.size(), 1);
+    EXPECT_GT(shadedPixels(icons.first()), 0) << "icon";
+    // The icon is drawn at the end of the centred line, inside the label.
+    const QImage drawn = label->grab().toImage();
+    const int lineEnd = (label->width() + static_cast<int>(std::ceil(label->document().idealWidth()))) / 2;
+    const int iconWidth = static_cast<int>(icons.first().deviceIndependentSize().width());
+    ASSERT_LE(lineEnd, label->width());
+    EXPECT_GT(shadedPixels(drawn.copy(QRect(lineEnd - iconWidth, 0, iconWidth, drawn.height()))), 0) << "drawn icon";
 
     setActive(false);
     search().PopulateFilterInterface();

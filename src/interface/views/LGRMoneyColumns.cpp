@@ -207,8 +207,12 @@ int givenSectionSize(const QHeaderView* header, int logical)
 
 void namesGiveWay(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> names)
 {
-    if (view && header && names)
-        new NamesGivingWay(view, header, std::move(names));
+    if (!view || !header || !names)
+        return;
+    // A narrowed name's title is shortened with an ellipsis rather than cut at the column's edges (the kit's header
+    // does the shortening).
+    header->setTextElideMode(Qt::ElideRight);
+    new NamesGivingWay(view, header, std::move(names));
 }
 
 } // namespace LGRMoneyColumns

@@ -149,6 +149,40 @@ QColor selectionInactiveColor()
     return QColor::fromRgbF(0.7f, 0.7f, 0.7f, 1.0f);
 }
 
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const QColor rgb = colour.toRgb();
+        return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOnInactiveSelection(const QColor& ink)
+{
+    constexpr double wanted = 4.5;
+    const QColor band = selectionInactiveColor();
+    // What the eye sees: a translucent ink (a future entry's, say) over the band.
+    const QColor seen = QColor::fromRgbF(ink.redF() * ink.alphaF() + band.redF() * (1 - ink.alphaF()),
+        ink.greenF() * ink.alphaF() + band.greenF() * (1 - ink.alphaF()),
+        ink.blueF() * ink.alphaF() + band.blueF() * (1 - ink.alphaF()));
+    if (contrastRatio(seen, band) >= wanted)
+        return ink;
+    const bool darken = contrastRatio(band, Qt::black) >= contrastRatio(band, Qt::white);
+    const QColor hsl = seen.toHsl();
+    const float hue = std::max(0.0f, hsl.hslHueF());
+    for (int step = 1; step <= 100; ++step) {
+        const float lightness = darken ? std::max(0.0f, hsl.lightnessF() * (1.0f - step / 100.0f))
+                                       : std::min(1.0f, hsl.lightnessF() + (1.0f - hsl.lightnessF()) * step / 100.0f);
+        const QColor tried = QColor::fromHslF(hue, hsl.hslSaturationF(), lightness).toRgb();
+        if (contrastRatio(tried, band) >= wanted)
+            return tried;
+    }
+    return darken ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QColor selectionOutlineColor(bool active)
 {
     return outlineOf(active ? selectionActiveColor() : selectionInactiveColor());
@@ -481,15 +515,17 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         cell.state &= ~QStyle::State_Selected;
     const auto* selecting = qobject_cast<const QAbstractItemView*>(view);
     bool selected = (cell.state & QStyle::State_Selected) || measuring;
+    bool onInactiveBand = false;
     if (kit && selecting && !measuring) {
         // The kit draws whole rows selected: a cell of a row whose first cell is selected reads as selected (a
-        // column added after the row was selected, say). A selection drawn inactive (flat grey) leaves the text as it
-        // reads.
+        // column added after the row was selected, say). A selection drawn inactive (flat grey) leaves the text in
+        // its own colour, darkened where it would not read on the grey.
         const QItemSelectionModel* model = selecting->selectionModel();
         if (!selected && !dragPrep && model && selecting->selectionBehavior() == QAbstractItemView::SelectRows)
             selected = model->isSelected(index.siblingAtColumn(0));
         if (selected && !VELMListViewSupport::selectionShouldDrawActive(selecting)) {
             selected = false;
+            onInactiveBand = true;
             cell.state &= ~QStyle::State_Selected;
         }
     }
@@ -513,6 +549,15 @@ void VELMListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             font = own.value<QFont>();
         VELMListViewSupport::drawPopUpTitle(*painter, cell.rect, index.data(Qt::DisplayRole).toString(), font, cell.palette,
             cell.state & QStyle::State_Enabled, cell.direction, kit && selected, style & VELMHighlightBoldText);
+        return;
+    }
+    if (onInactiveBand) {
+        QStyleOptionViewItem text = cell;
+        initStyleOption(&text, index);
+        for (const QPalette::ColorRole role : { QPalette::Text, QPalette::WindowText })
+            text.palette.setColor(role, VELMListViewSupport::readableOnInactiveSelection(text.palette.color(role)));
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &text, painter, widget);
         return;
     }
     if (!kit || !selected) {

@@ -141,6 +141,12 @@ void setDefaultHighlightColor(const QColor& color);
 QColor selectionActiveColor();
 QColor selectionInactiveColor();
 QColor selectionOutlineColor(bool active);
+// The ink a text on a selection drawn inactive is drawn in: its own colour (as laid over the band) when that reads
+// against the band at a contrast of at least 4.5:1, else the same hue darkened (lightened on a dark band) until it
+// does, so that a green or red figure keeps its colour and stays readable.
+QColor readableOnInactiveSelection(const QColor& ink);
+// The contrast of two opaque colours by their relative luminance: 1 (none) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
 QLinearGradient selectionGradient(const QRectF& row);
 // The first and last colours of the gradient.
 std::pair<QColor, QColor> selectionGradientColors();

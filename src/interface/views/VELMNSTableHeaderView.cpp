@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
@@ -147,6 +149,24 @@ VELMNSTableHeaderView::VELMNSTableHeaderView(QWidget* parent)
 {
     setSectionsClickable(true);
     setSectionsMovable(true);
+    setTextElideMode(Qt::ElideRight);
+}
+
+void VELMNSTableHeaderView::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (textElideMode() == Qt::ElideNone || option->text.isEmpty() || orientation() != Qt::Horizontal)
+        return;
+    // A column narrower than its title shows the title shortened with an ellipsis, in the room the style leaves for
+    // the label (margins and a sort arrow taken off), rather than the title cut at both edges.
+    QStyleOptionHeader measured = *option;
+    measured.rect = QRect(0, 0, sectionSize(logicalIndex), height());
+    const int room = style()->subElementRect(QStyle::SE_HeaderLabel, &measured, this).width();
+    QFont font = this->font();
+    // A highlighted section draws its title in bold.
+    if (option->state & QStyle::State_On)
+        font.setBold(true);
+    option->text = QFontMetrics(font).elidedText(option->text, textElideMode(), std::max(0, room));
 }
 
 int VELMNSTableHeaderView::columnAtDivider(int x) const

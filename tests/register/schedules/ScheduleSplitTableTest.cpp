@@ -89,8 +89,9 @@ TEST_F(ScheduleSplitTableTest, PastedLinesAreCheckedAndExchangeAtTheSheetsRate)
     // A transfer schedule takes pasted lines: it is never reconciled and has no partner entry to guard.
     QApplication::clipboard()->setMimeData(pasteboardWith({ QVariantMap { { "amount", -1.0 } } }).release());
     sheet->activateWindow();
-    if (QTest::qWaitForWindowActive(sheet))
+    if (QTest::qWaitForWindowActive(sheet)) {
         EXPECT_TRUE(entries().canPasteSplitLines(*sheet->controls)) << "a linked schedule refuses no paste";
+    }
     entries().pasteSplitLinesFrom(*sheet->controls, data.get());
 
     ASSERT_EQ(lines().size(), before + 3);
