@@ -12,6 +12,8 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKDateFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKUIIDAdditions.h"
@@ -340,6 +342,20 @@ void LGRAccountsDocumentController::makeEntryList(
                 money.append(c);
         return money;
     });
+    // A date is shown whole in the person's format, on a selected row in bold too, beside an outline's disclosure.
+    LGRMoneyColumns::fitTexts(
+        view, view->header(),
+        [list] {
+            const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String("date")));
+            return c >= 0 ? QList<int> { c } : QList<int> {};
+        },
+        [] {
+            QStringList widest;
+            const auto formatter = LGRSharedDateFormatter();
+            for (int month = 1; month <= 12; ++month)
+                widest << formatter->stringFromDate(QKNSDateAdditions::dateWithDateNumber(20880020 + month * 100 + 8));
+            return widest;
+        });
     // As the window narrows the names give way before a figure leaves the view.
     LGRMoneyColumns::namesGiveWay(view, view->header(), [list] {
         QList<int> names;

@@ -298,6 +298,8 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     auto checking = addAccount(*document, "Checking");
     addEntry(*checking, 20260301, 1236476.03);
     addEntry(*checking, 20260302, -1234567.89);
+    // A wide date beside the outline's disclosure, and selected (drawn in bold).
+    addEntry(*checking, 20880928, -1.0);
     checking->cacheRunningBalances();
     checking->setIcon(VELMAccountIconImages::flattenedIconData(
         VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("accounticon_car_blue"))));
@@ -319,7 +321,9 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     // The register's figures stay in view and whole as the window narrows: the names give way.
     LGRAccountEntryOutlineView* register_ = window.controls()->entryList_Outline();
     const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
-    const QList<int> money { static_cast<int>(columns.indexOf("amount")), static_cast<int>(columns.indexOf("balance")) };
+    const QList<int> money { static_cast<int>(columns.indexOf("amount")), static_cast<int>(columns.indexOf("balance")),
+        static_cast<int>(columns.indexOf("date")) };
+    register_->selectAll();
     expectDrawnWhole(register_, money, "in the register with the window at its smallest");
     // The names give way together: the description is not squeezed to nothing first.
     const int description = register_->header()->sectionSize(static_cast<int>(columns.indexOf("description")));

@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <algorithm>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -34,7 +36,32 @@ QStringList longestFigures(const QAbstractItemModel* model, int column)
     return longest;
 }
 
-void fitNow(QAbstractItemView* view, QHeaderView* header, const QList<int>& columns)
+// The widest of the texts in the font and in bold (selected rows may draw their text in bold), with the cell's
+// margins.
+int widthForTexts(const QFont& font, const QStringList& texts)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(font), boldMetrics(bold);
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max({ widest, metrics.horizontalAdvance(text), boldMetrics.horizontalAdvance(text) });
+    return widest + cellMargins;
+}
+
+// The room an outline's own column gives its top-level rows' disclosure before their text.
+int treeIndentation(const QAbstractItemView* view, const QHeaderView* header, int column)
+{
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    if (!tree || !tree->rootIsDecorated())
+        return 0;
+    const int treeColumn = tree->treePosition() >= 0 ? tree->treePosition() : header->logicalIndex(0);
+    return column == treeColumn ? tree->indentation() : 0;
+}
+
+// `samples` none: money, room for the sample figure; otherwise room for the samples and the column's longest texts.
+void fitNow(QAbstractItemView* view, QHeaderView* header, const QList<int>& columns,
+    const std::function<QStringList()>& samples)
 {
     const QAbstractItemModel* model = view->model();
     if (!model)
@@ -46,10 +73,38 @@ void fitNow(QAbstractItemView* view, QHeaderView* header, const QList<int>& colu
         if (model->rowCount() > 0)
             if (const QVariant own = model->index(0, column).data(Qt::FontRole); own.canConvert<QFont>())
                 font = own.value<QFont>();
-        const int needed = LGRMoneyColumns::widthForFigures(font, longestFigures(model, column));
+        const QStringList longest = longestFigures(model, column);
+        const int needed = (samples ? widthForTexts(font, samples() + longest)
+                                    : LGRMoneyColumns::widthForFigures(font, longest))
+            + treeIndentation(view, header, column);
         if (header->sectionSize(column) < needed)
             header->resizeSection(column, needed);
     }
+}
+
+void fitAlways(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> columns,
+    std::function<QStringList()> samples)
+{
+    if (!view || !header || !columns)
+        return;
+    fitNow(view, header, columns(), samples);
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return;
+    // Once per turn of the event loop however many rows changed.
+    auto* pending = new QTimer(header);
+    pending->setSingleShot(true);
+    pending->setInterval(0);
+    QObject::connect(pending, &QTimer::timeout, header,
+        [view = QPointer<QAbstractItemView>(view), header, columns, samples] {
+            if (view)
+                fitNow(view, header, columns(), samples);
+        });
+    const auto again = [pending] { pending->start(); };
+    QObject::connect(model, &QAbstractItemModel::modelReset, pending, again);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, again);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, pending, again);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, pending, again);
 }
 
 const char* const givenSizesProperty = "LGRGivenSectionSizes";
@@ -67,6 +122,7 @@ public:
         pending.setInterval(0);
         connect(&pending, &QTimer::timeout, this, &NamesGivingWay::fitNames);
         view->viewport()->installEventFilter(this);
+        view->installEventFilter(this);
         connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
             if (adjusting)
                 return;
@@ -83,8 +139,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
             pending.start();
+        else if (event->type() == QEvent::Hide && watched == view && view->minimumWidth() != 0)
+            view->setMinimumWidth(0);
         return QObject::eventFilter(watched, event);
     }
 
@@ -131,6 +189,15 @@ private:
                 header->resizeSection(column, header->sectionSize(column) - own * taken / room);
             }
         }
+        // Narrower than its other columns and its names at their least, a figure would leave the view: a list on
+        // screen asks that much of its window (a hidden one, as on a page not shown, asks nothing).
+        const auto* scrolling = qobject_cast<const QAbstractScrollArea*>(view.data());
+        const int bar = scrolling && scrolling->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+            ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view)
+            : 0;
+        const int least = view->isVisible() ? length - room + 2 * view->frameWidth() + bar : 0;
+        if (view->minimumWidth() != least)
+            view->setMinimumWidth(least);
         adjusting = false;
     }
 
@@ -175,26 +242,14 @@ int widthForFigures(const QFont& font, const QStringList& figures)
 
 void fit(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> columns)
 {
-    if (!view || !header || !columns)
-        return;
-    fitNow(view, header, columns());
-    QAbstractItemModel* model = view->model();
-    if (!model)
-        return;
-    // Once per turn of the event loop however many rows changed.
-    auto* pending = new QTimer(header);
-    pending->setSingleShot(true);
-    pending->setInterval(0);
-    QObject::connect(pending, &QTimer::timeout, header,
-        [view = QPointer<QAbstractItemView>(view), header, columns] {
-            if (view)
-                fitNow(view, header, columns());
-        });
-    const auto again = [pending] { pending->start(); };
-    QObject::connect(model, &QAbstractItemModel::modelReset, pending, again);
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, again);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, pending, again);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, pending, again);
+    fitAlways(view, header, std::move(columns), {});
+}
+
+void fitTexts(QAbstractItemView* view, QHeaderView* header, std::function<QList<int>()> columns,
+    std::function<QStringList()> samples)
+{
+    if (samples)
+        fitAlways(view, header, std::move(columns), std::move(samples));
 }
 
 int givenSectionSize(const QHeaderView* header, int logical)
