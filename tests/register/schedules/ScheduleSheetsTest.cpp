@@ -172,7 +172,7 @@ TEST_F(ScheduleSheetsTest, DebitSplitAboveZeroIsRefused)
     LGRScheduleSheet* sheet = sheets->debitSheet;
     sheet->Mode_Control->selectSegmentWithTag(1);
     sheets->schedule_DebitSheet_Mode_Control();
-    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->controls->Split_Tab);
+    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->Split_Tab);
     auto& lines = sheets->entrySheets().editEntryDictionary->splitLineItems;
     lines.append({ { "category", "" }, { "amount", -10.0 }, { "exchangedAmount", -10.0 } });
     lines.append({ { "category", "" }, { "amount", 30.0 }, { "exchangedAmount", 30.0 } });
@@ -338,8 +338,8 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
         { "Ctrl+1 to Ctrl+4 choose the pages",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
                 const std::pair<Qt::Key, QWidget*> pages[] = { { Qt::Key_4, sheet.Schedule_Tab },
-                    { Qt::Key_2, sheet.controls->Split_Tab }, { Qt::Key_3, sheet.controls->Notes_Tab },
-                    { Qt::Key_1, sheet.controls->Main_Tab } };
+                    { Qt::Key_2, sheet.Split_Tab }, { Qt::Key_3, sheet.Notes_Tab },
+                    { Qt::Key_1, sheet.Main_Tab } };
                 for (const auto& [key, page] : pages) {
                     QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
                     EXPECT_EQ(sheet.TabView->currentWidget(), page) << key;
@@ -365,7 +365,7 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
                 VELMTableView* table = sheet.controls->Split_Table;
                 EXPECT_EQ(table->emptyString(), QStringLiteral("Double-click to add a line item"));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
-                ASSERT_EQ(sheet.TabView->currentWidget(), sheet.controls->Split_Tab);
+                ASSERT_EQ(sheet.TabView->currentWidget(), sheet.Split_Tab);
                 const QPoint below(10, table->viewport()->height() - 5);
                 QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, below);
                 EXPECT_EQ(sheets.entrySheets().editEntryDictionary->splitLineItems.size(), 1);
@@ -465,10 +465,15 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
         { "four pages, the first shown",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
                 ASSERT_EQ(sheet.TabView->count(), 4);
-                EXPECT_EQ(sheet.TabView->widget(0), sheet.controls->Main_Tab);
-                EXPECT_EQ(sheet.TabView->widget(1), sheet.controls->Split_Tab);
-                EXPECT_EQ(sheet.TabView->widget(2), sheet.controls->Notes_Tab);
+                EXPECT_EQ(sheet.TabView->widget(0), sheet.Main_Tab);
+                EXPECT_EQ(sheet.TabView->widget(1), sheet.Split_Tab);
+                EXPECT_EQ(sheet.TabView->widget(2), sheet.Notes_Tab);
                 EXPECT_EQ(sheet.TabView->widget(3), sheet.Schedule_Tab);
+                // Each tab holds its content: the entry sheet's three and the recurrence.
+                EXPECT_EQ(sheet.TabView->customViewOfTab(0), sheet.controls->Main_View);
+                EXPECT_EQ(sheet.TabView->customViewOfTab(1), sheet.controls->Split_View);
+                EXPECT_EQ(sheet.TabView->customViewOfTab(2), sheet.controls->Notes_View);
+                EXPECT_EQ(sheet.TabView->customViewOfTab(3), sheet.Schedule_View);
                 EXPECT_EQ(sheet.TabView->currentIndex(), 0);
                 EXPECT_EQ(sheet.Mode_Control->selectedSegmentTag(), 0);
             } },
@@ -507,6 +512,7 @@ TEST_F(ScheduleSheetsTest, SplitAndNotesPagesResizeWithinTheirBounds)
         Qt::Key key;
         bool resizable;
     } pages[] = { { Qt::Key_2, true }, { Qt::Key_4, false }, { Qt::Key_3, true }, { Qt::Key_1, false } };
+    const QSize mainSize = sheet->size();
     for (const auto& page : pages) {
         SCOPED_TRACE(page.key);
         QTest::keyClick(QApplication::focusWidget(), page.key, Qt::ControlModifier);
@@ -515,15 +521,19 @@ TEST_F(ScheduleSheetsTest, SplitAndNotesPagesResizeWithinTheirBounds)
             continue;
         }
         EXPECT_TRUE(sheet->isSizeGripEnabled());
-        EXPECT_EQ(sheet->minimumSize(), QSize(400, 300));
+        // 400 x 300 at the least, and never so small that the page's controls are cut.
+        QWidget* section = sheet->TabView->customViewOfTab(sheet->TabView->currentIndex());
+        const QSize least = QSize(400, 300).expandedTo(sheet->size() - section->size() + section->minimumSizeHint());
+        EXPECT_EQ(sheet->minimumSize(), least);
+        EXPECT_LE(sheet->minimumWidth(), 460) << "near the resizable bounds";
         EXPECT_EQ(sheet->maximumSize(), QSize(10000, 10000));
         sheet->resize(300, 200);
-        EXPECT_EQ(sheet->size(), QSize(400, 300));
+        EXPECT_EQ(sheet->size(), least);
         sheet->resize(900, 640);
         EXPECT_EQ(sheet->size(), QSize(900, 640));
     }
-    // Coming back from a page the user widened, the main page keeps that width.
-    EXPECT_EQ(sheet->width(), 900);
+    // The main page comes back at its own fixed size, not at the size the person gave the notes.
+    EXPECT_EQ(sheet->size(), mainSize);
     sheets->Schedule_DebitSheet_Cancel();
 }
 
