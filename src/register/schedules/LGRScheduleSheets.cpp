@@ -177,24 +177,15 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(row + 1, 1);
 
-    // The first page's controls lose the check number, so it is measured afresh; the two fixed pages share the
-    // wider one's width, so the sheet keeps its width between them.
     QWidget* views[] = { controls->Main_View, controls->Split_View, controls->Notes_View };
     for (int index = 0; index < 3; ++index)
         controls->TabView->removeTab(0);
-    QWidget* main = controls->Main_View;
-    const QSize mainSize = main->sizeHint().expandedTo(main->minimumSizeHint());
-    const QSize scheduleSize = Schedule_View->sizeHint().expandedTo(Schedule_View->minimumSizeHint());
-    const int fixedWidth = std::max(mainSize.width(), scheduleSize.width());
-    main->resize(fixedWidth, mainSize.height());
-    Schedule_View->resize(fixedWidth, scheduleSize.height());
     Main_Tab = TabView->widget(TabView->addCustomTab(views[0], debit ? tr("Debit") : tr("Deposit")));
     Split_Tab = TabView->widget(TabView->addCustomTab(views[1], tr("Split")));
     Notes_Tab = TabView->widget(TabView->addCustomTab(views[2], tr("Notes")));
     Schedule_Tab = TabView->widget(TabView->addCustomTab(Schedule_View, tr("Schedule")));
     TabView->setInitialFocusOfTab(1, controls->Split_Table);
     TabView->setInitialFocusOfTab(2, controls->Notes_TextView);
-    controls->giveSectionsStoredSizes();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -209,9 +200,19 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     wireControls();
     // The sheet's own limits follow every page that comes in, however it was chosen.
     connect(TabView, &VELMTabView::reallyDidSelectTabViewItem, this, &LGRScheduleSheet::setResizableForPage);
+    ensurePolished();
     adjustSize();
+    // The first page's controls lose the check number, so it is measured afresh; the two fixed pages share the
+    // wider one's width, so the sheet keeps its width between them.
+    QWidget* main = controls->Main_View;
+    const QSize mainSize = main->sizeHint().expandedTo(main->minimumSizeHint());
+    const QSize scheduleSize = Schedule_View->sizeHint().expandedTo(Schedule_View->minimumSizeHint());
+    const int fixedWidth = std::max(mainSize.width(), scheduleSize.width());
+    main->resize(fixedWidth, mainSize.height());
+    Schedule_View->resize(fixedWidth, scheduleSize.height());
     TabView->resizeToFitContent(false);
     setResizableForPage(0);
+    LGRKeepFixedTabWhole(Schedule_View);
 }
 
 void LGRScheduleSheet::wireControls()

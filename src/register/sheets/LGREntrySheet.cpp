@@ -170,8 +170,8 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Notes_TextView->setTabChangesFocus(true);
     notesLayout->addWidget(Notes_TextView);
 
-    // The first tab at the size its controls ask for, fixed; the sections at the sizes the person last left them.
-    Main_View->resize(Main_View->sizeHint().expandedTo(Main_View->minimumSizeHint()));
+    // The first tab at the size its controls ask for (set once the sheet is laid out), fixed; the sections at the
+    // sizes the person last left them.
     Main_Tab = TabView->widget(TabView->addCustomTab(Main_View, debit ? tr("Debit") : tr("Deposit")));
     Split_Tab = TabView->widget(TabView->addCustomTab(Split_View, tr("Split")));
     Notes_Tab = TabView->widget(TabView->addCustomTab(Notes_View, tr("Notes")));
@@ -220,9 +220,13 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     // The sheet's own limits follow every tab that comes in, however it was chosen.
     connect(TabView, &VELMTabView::reallyDidSelectTabViewItem, this,
         [this](int index) { LGRSetSheetLimitsForTab(this, TabView, index != 0); });
+    // Measured as it will be drawn: the style's fonts and margins come with the polish a window gets as it shows.
+    ensurePolished();
     adjustSize();
+    Main_View->resize(Main_View->sizeHint().expandedTo(Main_View->minimumSizeHint()));
     TabView->resizeToFitContent(false);
     LGRSetSheetLimitsForTab(this, TabView, false);
+    LGRKeepFixedTabWhole(Main_View);
 }
 
 void LGREntrySheet::wireControls()

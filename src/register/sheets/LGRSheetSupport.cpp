@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
@@ -161,12 +162,61 @@ void LGRGiveSectionStoredSize(QWidget* section, const QSizeF& stored)
 {
     if (!section || !stored.isValid() || stored.isEmpty())
         return;
-    for (QObject* above = section->parent(); above; above = above->parent()) {
-        if (auto* tabs = qobject_cast<VELMTabView*>(above)) {
-            if (tabs->customViewOfTab(tabs->currentIndex()) == section)
-                return;
-            break;
-        }
-    }
+    if (const VELMTabView* tabs = LGRTabViewOf(section); tabs && tabs->customViewOfTab(tabs->currentIndex()) == section)
+        return;
     section->resize(stored.toSize().expandedTo(section->minimumSizeHint()));
+}
+
+namespace {
+
+// Fits a fixed tab's content to its controls whenever they ask for another size.
+class FixedTabFitter : public QObject {
+public:
+    explicit FixedTabFitter(QWidget* content)
+        : QObject(content)
+    {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            fitNow(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+public:
+    static void fitNow(QWidget* content)
+    {
+        VELMTabView* tabs = LGRTabViewOf(content);
+        const bool shown = tabs && tabs->customViewOfTab(tabs->currentIndex()) == content;
+        // The content on screen fills its page, whose size a hidden sheet has not yet passed on.
+        const QSize given = shown ? tabs->contentSize() : content->size();
+        const QSize needed = given.expandedTo(content->minimumSizeHint());
+        if (needed == given)
+            return;
+        content->resize(needed);
+        auto* sheet = qobject_cast<QDialog*>(content->window());
+        if (!shown || !sheet || tabs->isResizing())
+            return;
+        tabs->resizeToFitContent(false);
+        LGRSetSheetLimitsForTab(sheet, tabs, false);
+    }
+};
+
+} // namespace
+
+void LGRKeepFixedTabWhole(QWidget* content)
+{
+    FixedTabFitter::fitNow(content);
+    new FixedTabFitter(content);
+}
+
+VELMTabView* LGRTabViewOf(QWidget* content)
+{
+    for (QObject* above = content->parent(); above; above = above->parent())
+        if (auto* tabs = qobject_cast<VELMTabView*>(above))
+            return tabs;
+    return nullptr;
 }

@@ -67,3 +67,9 @@ void LGRSetSheetLimitsForTab(QDialog* sheet, VELMTabView* tabs, bool resizable);
 // A resizable tab's section takes the size kept for it (at least what its controls need) unless it is the one on
 // screen, which has the size the person is giving it now.
 void LGRGiveSectionStoredSize(QWidget* section, const QSizeF& stored);
+// A fixed tab's content grows whenever what it shows (names in its pop-ups, a date, a control coming in) asks for
+// more room than it was given, so no control is cut; the sheet follows when the tab is the one shown. Call once the
+// content has its first size.
+void LGRKeepFixedTabWhole(QWidget* content);
+// The tab view a tab's content is in; none outside one.
+VELMTabView* LGRTabViewOf(QWidget* content);
