@@ -18,6 +18,7 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "support/ConnectionFaults.h"
 #include "support/SheetInput.h"
+#include "support/SheetTabs.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -75,12 +75,12 @@ protected:
         return errors;
     }
 
-    std::shared_ptr<LGRAccountSchedule> newDebitSchedule()
+    std::shared_ptr<LGRAccountSchedule> newDebitSchedule(bool debit = true)
     {
         auto schedule = LGRAccountSchedule::schedule();
         schedule->setIdee(document->nextIdee());
         schedule->setAccount(checking.get());
-        schedule->setIsDebit(true);
+        schedule->setIsDebit(debit);
         schedule->setDate(LGRAccountDates::todayDateNumber());
         return schedule;
     }
@@ -497,6 +497,60 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
 }
 
 // The split and notes pages can be resized from 400 x 300 up; the main and schedule pages hold the sheet at its size.
+// The tabs as a person clicks through them: the sheet takes each tab's size with its top edge kept, the debit and
+// schedule tabs share one width, and the split tab comes back at the size the person gave it, also in a later sheet.
+TEST_F(ScheduleSheetsTest, TabsSizeTheSheetAroundEachTabAndKeepThePersonsSplitSize)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const QSizeF kept = preferences->entrySplitSectionSize();
+    preferences->setEntrySplitSectionSize(QSizeF(520, 260));
+    sheets->beginEditingSchedule(newDebitSchedule(), true);
+    LGRScheduleSheet* sheet = sheets->debitSheet;
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible() && sheet->isActiveWindow(); }, 3000));
+    const QSize mainSize = sheet->size();
+    const int top = sheet->geometry().top();
+    EXPECT_EQ(sheet->controls->Main_View->size(), sheet->TabView->currentWidget()->size());
+
+    lwtest::clickSegment(sheet->Mode_Control, 5);
+    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->Schedule_Tab);
+    EXPECT_EQ(sheet->width(), mainSize.width()) << "the two fixed tabs share their width";
+    EXPECT_EQ(sheet->Schedule_View->size(), sheet->TabView->currentWidget()->size());
+    EXPECT_EQ(sheet->Schedule_View->size(), sheet->Schedule_View->size().expandedTo(sheet->Schedule_View->minimumSizeHint()))
+        << "no control cut";
+    EXPECT_EQ(sheet->geometry().top(), top);
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+
+    lwtest::clickSegment(sheet->Mode_Control, 1);
+    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->Split_Tab);
+    EXPECT_EQ(sheet->controls->Split_View->size(), QSize(520, 260));
+    EXPECT_EQ(sheet->geometry().top(), top);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->controls->Split_Table);
+    const QSize persons(600, 320);
+    sheet->resize(sheet->size() + (persons - sheet->controls->Split_View->size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->controls->Split_View->size() == persons; }, 2000));
+
+    lwtest::clickSegment(sheet->Mode_Control, 0);
+    EXPECT_EQ(sheet->size(), mainSize);
+    lwtest::clickSegment(sheet->Mode_Control, 1);
+    EXPECT_EQ(sheet->controls->Split_View->size(), persons);
+    QTest::mouseClick(sheet->Cancel_Button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+    EXPECT_EQ(preferences->entrySplitSectionSize().toSize(), persons);
+
+    // The next schedule, and the other side's sheet, open their split tab at the person's size.
+    for (const bool deposit : { false, true }) {
+        SCOPED_TRACE(deposit ? "deposit" : "debit");
+        sheets->beginEditingSchedule(newDebitSchedule(!deposit), true);
+        LGRScheduleSheet* next = deposit ? sheets->depositSheet : sheets->debitSheet;
+        ASSERT_TRUE(QTest::qWaitFor([next] { return next->isVisible() && next->isActiveWindow(); }, 3000));
+        lwtest::clickSegment(next->Mode_Control, 1);
+        EXPECT_EQ(next->controls->Split_View->size(), persons);
+        deposit ? sheets->Schedule_DepositSheet_Cancel() : sheets->Schedule_DebitSheet_Cancel();
+        ASSERT_TRUE(QTest::qWaitFor([next] { return !next->isVisible(); }, 2000));
+    }
+    preferences->setEntrySplitSectionSize(kept);
+}
+
 TEST_F(ScheduleSheetsTest, SplitAndNotesPagesResizeWithinTheirBounds)
 {
     sheets->beginEditingSchedule(newDebitSchedule(), true);
