@@ -62,7 +62,12 @@ void VELMTabView::setInitialFocusOfTab(int index, QWidget* control)
 QSize VELMTabView::contentSize() const
 {
     // What the pages are given, worked out as the tab view places them: a hidden tab view places them only once it
-    // shows, and its window is sized before that.
+    // shows, and its window is sized before that. A hidden window the program resized has not laid itself out again
+    // (its resize waits for the show): it is laid out at its present size first.
+    if (QWidget* top = window(); top != this && !top->isVisible() && top->layout()) {
+        top->layout()->invalidate();
+        top->layout()->activate();
+    }
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     QSize size = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();

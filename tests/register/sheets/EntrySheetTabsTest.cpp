@@ -6,6 +6,7 @@
 #include "app/prefs/LGRPreferences.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "platform/LWUserDefaults.h"
+#include "register/sheets/LGRSheetImages.h"
 #include "register/sheets/LGRSplitTableModel.h"
 #include "support/SheetInput.h"
 #include "support/SheetTabs.h"
@@ -51,6 +52,9 @@ TEST_F(SheetsTest, TabsSizeTheSheetAroundEachTabAndKeepThePersonsSectionSizes)
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     preferences->setEntrySplitSectionSize(QSizeF(520, 260));
     preferences->setEntryNotesSectionSize(QSizeF(500, 230));
+    // The mode control's pictures, as the register window gives them, change the sheet's layout before it first shows.
+    LGRSheetImages::tintEntryModeControl(sheets->debitSheet->Mode_Control, true);
+    LGRSheetImages::tintEntryModeControl(sheets->depositSheet->Mode_Control, false);
     LGREntrySheet* sheet = openSheet(host, sheets->debitSheet, false);
     VELMTabView* tabs = sheet->TabView;
 
@@ -59,6 +63,7 @@ TEST_F(SheetsTest, TabsSizeTheSheetAroundEachTabAndKeepThePersonsSectionSizes)
     EXPECT_EQ(sheet->Main_View->size(), tabs->currentWidget()->size());
     EXPECT_EQ(sheet->Main_View->size(), sheet->Main_View->size().expandedTo(sheet->Main_View->minimumSizeHint()))
         << "no control cut";
+    EXPECT_LE(sheet->Main_View->height(), sheet->Main_View->sizeHint().height() + 4) << "no room left empty";
     EXPECT_FALSE(sheet->isSizeGripEnabled());
     const int top = sheet->geometry().top();
 
