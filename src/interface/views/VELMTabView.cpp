@@ -151,7 +151,14 @@ void VELMTabView::resizeToFitContent(bool animate)
     const QSize highest = top->maximumSize().expandedTo(wanted.size());
     if (highest != top->maximumSize())
         top->setMaximumSize(highest);
-    if (!animate || !top->isVisible()) {
+    if (!top->isVisible()) {
+        // Only the size: where a window first shows is its own (a dialog centres itself on its parent), and a place
+        // given now would keep it from doing so.
+        top->resize(wanted.size());
+        placeCustomView(index);
+        return;
+    }
+    if (!animate) {
         top->setGeometry(wanted);
         placeCustomView(index);
         return;

@@ -6,6 +6,7 @@
 #include "platform/LWUserDefaults.h"
 
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QListWidget>
@@ -103,6 +104,32 @@ TEST(TabView, AHiddenWindowResizedByTheProgramFitsTheNextTabFromItsNewSize)
     tabs->setCurrentIndex(1);
     EXPECT_EQ(window.size(), QSize(340, 300));
     EXPECT_EQ(tall->size(), QSize(340, 300));
+}
+
+// Fitting a hidden dialog to its tab gives it a size only: it still shows centred on its parent, as a dialog does.
+TEST(TabView, AHiddenDialogFittedToItsTabStillShowsCentredOnItsParent)
+{
+    QWidget parent;
+    parent.setGeometry(300, 200, 700, 500);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    auto* dialog = new QDialog(&parent);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new VELMTabView;
+    tabs->tabBar()->hide();
+    tabs->setDocumentMode(true);
+    layout->addWidget(tabs);
+    auto* content = new QWidget;
+    content->resize(300, 200);
+    tabs->addCustomTab(content, "General");
+    tabs->resizeToFitContent(false);
+    EXPECT_FALSE(dialog->testAttribute(Qt::WA_Moved));
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->size(), QSize(300, 200));
+    EXPECT_LE(std::abs(dialog->geometry().center().x() - parent.geometry().center().x()), 2);
+    delete dialog;
 }
 
 namespace {

@@ -66,6 +66,8 @@ TEST_F(SheetsTest, TabsSizeTheSheetAroundEachTabAndKeepThePersonsSectionSizes)
     EXPECT_LE(sheet->Main_View->height(), sheet->Main_View->sizeHint().height() + 4) << "no room left empty";
     EXPECT_FALSE(sheet->isSizeGripEnabled());
     const int top = sheet->geometry().top();
+    EXPECT_LE(std::abs(sheet->geometry().center().x() - host.window.geometry().center().x()), 20)
+        << "shown over the middle of the register window";
 
     // The split tab: the section at its stored size, the top edge kept, the lines taking the keys.
     lwtest::clickSegment(sheet->Mode_Control, 1);
