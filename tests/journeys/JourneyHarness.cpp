@@ -3,6 +3,7 @@
 #include "app/LGRApplicationAssembly.h"
 #include "app/VELMApplication.h"
 #include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/views/VELMWindow.h"
 #include "support/TestEnvironment.h"
 
@@ -640,10 +641,20 @@ void Journey::settle()
     }
     QElapsedTimer clock;
     clock.start();
+    // A sheet sliding in or out, or a window resizing for the tab just chosen, shows its controls once it is done.
+    const auto moving = [] {
+        if (VELMSheetService::isAnimating())
+            return true;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (const VELMTabView* tabs : top->findChildren<VELMTabView*>())
+                if (tabs->isResizing())
+                    return true;
+        return false;
+    };
     bool animating = true;
-    while (tryOnProgramThread([&] { animating = VELMSheetService::isAnimating(); }) && animating) {
+    while (tryOnProgramThread([&] { animating = moving(); }) && animating) {
         if (clock.elapsed() > waitMilliseconds())
-            failStep(QStringLiteral("a sheet kept sliding"));
+            failStep(QStringLiteral("a sheet kept sliding or resizing"));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
