@@ -654,7 +654,7 @@ void Journey::settle()
     bool animating = true;
     while (tryOnProgramThread([&] { animating = moving(); }) && animating) {
         if (clock.elapsed() > waitMilliseconds())
-            failStep(QStringLiteral("a sheet kept sliding"));
+            failStep(QStringLiteral("a sheet kept sliding or resizing"));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

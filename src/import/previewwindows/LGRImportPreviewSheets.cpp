@@ -231,11 +231,9 @@ LGREntrySheet* LGRImportPreviewSheets::makeSheet(LGREntrySheet::Side side)
     sheet->Split_Table->setTableDelegate(&m_splitTableProxy);
     sheet->Split_Table->setModel(model);
     sheet->Split_Table->setEmptyString(tr("Double-click to add a line item"));
-    sheet->Split_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sheet->Split_Table->setColumnWidth(0, 150);
     sheet->Split_Table->setColumnWidth(1, 130);
-    sheet->Split_Table->setColumnWidth(2, 150);
-    sheet->Split_Table->setColumnWidth(3, 100);
+    LGRSizeSplitColumns(sheet->Split_Table);
     // The split total over its scoop, styled with the preview's total; wide enough for a four-figure sum.
     sheet->Split_Total_Field->setMinimumWidth(80);
     new LGRBalanceScoop(sheet->Split_Total_Field);
@@ -422,6 +420,7 @@ void LGRImportPreviewSheets::populate(LGREntrySheet& sheet)
         sheet.Split_Table->scrollToTop();
     }
     splitSyncUI(sheet);
+    sheet.giveSectionsStoredSizes();
     sheet.Mode_Control->selectSegmentWithTag(m_editSplitLineItemIndex >= 0 ? 1 : 0);
     modeControl(sheet);
 }

@@ -63,6 +63,8 @@ QSize VELMTabView::contentSize() const
 {
     // What the pages are given, worked out as the tab view places them: a hidden tab view places them only once it
     // shows, and its window is sized before that.
+    if (window() != this && !window()->isVisible())
+        layOutWindow();
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     QSize size = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();

@@ -13,6 +13,7 @@
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
@@ -37,6 +38,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QTabBar>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -44,7 +46,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -98,11 +99,10 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     Mode_Control = LGRAddSheetModeControl(this, outer,
         { { debit ? tr("Debit") : tr("Deposit"), 0 }, { tr("Split"), 1 }, { tr("Notes"), 2 }, { tr("Schedule"), 5 } });
 
-    // The entry sheet's pages move here; the check number is an entry's, not a schedule's.
-    TabView = new QStackedWidget(this);
-    TabView->addWidget(controls->Main_Tab);
-    TabView->addWidget(controls->Split_Tab);
-    TabView->addWidget(controls->Notes_Tab);
+    // The entry sheet's tab contents move here; the check number is an entry's, not a schedule's.
+    TabView = new VELMTabView(this);
+    TabView->tabBar()->hide();
+    TabView->setDocumentMode(true);
     if (controls->CheckNumber_Button) {
         controls->CheckNumber_Button->hide();
         controls->CheckNumber_Field->hide();
@@ -110,14 +110,15 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     outer->addWidget(TabView, 1);
 
     // ---- Schedule page ----
-    Schedule_Tab = new QWidget;
-    auto* grid = new QGridLayout(Schedule_Tab);
+    Schedule_View = new QWidget;
+    Schedule_View->setObjectName(QStringLiteral("Schedule_View"));
+    auto* grid = new QGridLayout(Schedule_View);
     int row = 0;
     grid->setVerticalSpacing(matrixRowSpacing);
-    RepeatInterval_Matrix = new QKMatrix(1, Schedule_Tab);
+    RepeatInterval_Matrix = new QKMatrix(1, Schedule_View);
     RepeatInterval_Matrix->setObjectName(QStringLiteral("RepeatInterval_Matrix"));
     RepeatInterval_Preset_Button = new QRadioButton(tr("Repeat:"));
-    RepeatInterval_Preset_PopUp = new QKPopUpButton(Schedule_Tab);
+    RepeatInterval_Preset_PopUp = new QKPopUpButton(Schedule_View);
     RepeatInterval_Preset_PopUp->setObjectName(QStringLiteral("RepeatInterval_Preset_PopUp"));
     const QList<std::pair<QString, int>> presets { { tr("Daily"), 1 }, { tr("Weekly"), 2 },
         { tr("Every Two Weeks"), 3 }, { tr("Monthly"), 4 }, { tr("Yearly"), 5 },
@@ -127,10 +128,10 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
         RepeatInterval_Preset_PopUp->addItemWithTag(title, tag);
     grid->addWidget(RepeatInterval_Preset_PopUp, row, 1, 1, 2);
     RepeatInterval_Custom_Button = new QRadioButton(tr("Every:"));
-    RepeatInterval_Custom_Field = new QLineEdit(Schedule_Tab);
+    RepeatInterval_Custom_Field = new QLineEdit(Schedule_View);
     RepeatInterval_Custom_Field->setObjectName(QStringLiteral("RepeatInterval_Custom_Field"));
     RepeatInterval_Custom_Field->setValidator(new QIntValidator(0, 9999, RepeatInterval_Custom_Field));
-    RepeatInterval_Custom_PopUp = new QKPopUpButton(Schedule_Tab);
+    RepeatInterval_Custom_PopUp = new QKPopUpButton(Schedule_View);
     RepeatInterval_Custom_PopUp->setObjectName(QStringLiteral("RepeatInterval_Custom_PopUp"));
     const QList<std::pair<QString, int>> everyN { { tr("Days"), 20 }, { tr("Weeks"), 21 }, { tr("Months"), 22 },
         { tr("Quarters"), 24 }, { tr("Years"), 23 } };
@@ -142,24 +143,24 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
         { { RepeatInterval_Preset_Button, 0, { RepeatInterval_Preset_PopUp } },
             { RepeatInterval_Custom_Button, 1, { RepeatInterval_Custom_Field, RepeatInterval_Custom_PopUp } } });
     row += 2;
-    CustomizeSchedule_Button = new QPushButton(tr("Customize..."), Schedule_Tab);
-    ScheduleDescription_Field = new QLabel(Schedule_Tab);
+    CustomizeSchedule_Button = new QPushButton(tr("Customize..."), Schedule_View);
+    ScheduleDescription_Field = new QLabel(Schedule_View);
     ScheduleDescription_Field->setObjectName(QStringLiteral("ScheduleDescription_Field"));
     ScheduleDescription_Field->setWordWrap(true);
     grid->addWidget(CustomizeSchedule_Button, row, 0);
     grid->addWidget(ScheduleDescription_Field, row, 1, 1, 2);
     ++row;
 
-    RepeatUntil_Matrix = new QKMatrix(1, Schedule_Tab);
+    RepeatUntil_Matrix = new QKMatrix(1, Schedule_View);
     RepeatUntil_Matrix->setObjectName(QStringLiteral("RepeatUntil_Matrix"));
     RepeatUntil_Forever_Button = new QRadioButton(tr("Forever"));
     RepeatUntil_Count_Button = new QRadioButton(tr("Number of times:"));
     RepeatUntil_Date_Button = new QRadioButton(tr("Until:"));
-    RepeatUntil_Count_Field = new QLineEdit(Schedule_Tab);
+    RepeatUntil_Count_Field = new QLineEdit(Schedule_View);
     RepeatUntil_Count_Field->setObjectName(QStringLiteral("RepeatUntil_Count_Field"));
     RepeatUntil_Count_Field->setValidator(new QIntValidator(1, 99999, RepeatUntil_Count_Field));
-    RepeatUntil_DatePicker = new VELMTextDatePicker(Schedule_Tab);
-    auto* untilLabel = new QLabel(tr("Repeat until:"), Schedule_Tab);
+    RepeatUntil_DatePicker = new VELMTextDatePicker(Schedule_View);
+    auto* untilLabel = new QLabel(tr("Repeat until:"), Schedule_View);
     grid->addWidget(untilLabel, row, 0);
     grid->addWidget(RepeatUntil_Count_Field, row + 1, 2);
     grid->addWidget(RepeatUntil_DatePicker, row + 2, 2);
@@ -167,15 +168,24 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
         { { RepeatUntil_Forever_Button, 1, { untilLabel } }, { RepeatUntil_Count_Button, 2, { RepeatUntil_Count_Field } },
             { RepeatUntil_Date_Button, 3, { RepeatUntil_DatePicker } } });
     row += 3;
-    AlternateDayStyle_Button = new QCheckBox(tr("If on a weekend:"), Schedule_Tab);
-    AlternateDayStyle_PopUp = new QKPopUpButton(Schedule_Tab);
+    AlternateDayStyle_Button = new QCheckBox(tr("If on a weekend:"), Schedule_View);
+    AlternateDayStyle_PopUp = new QKPopUpButton(Schedule_View);
     AlternateDayStyle_PopUp->addItemWithTag(tr("Use the Friday before"), 1);
     AlternateDayStyle_PopUp->addItemWithTag(tr("Use the Monday after"), 2);
     grid->addWidget(AlternateDayStyle_Button, row, 0);
     grid->addWidget(AlternateDayStyle_PopUp, row, 1, 1, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(row + 1, 1);
-    TabView->addWidget(Schedule_Tab);
+
+    QWidget* views[] = { controls->Main_View, controls->Split_View, controls->Notes_View };
+    for (int index = 0; index < 3; ++index)
+        controls->TabView->removeTab(0);
+    Main_Tab = TabView->widget(TabView->addCustomTab(views[0], debit ? tr("Debit") : tr("Deposit")));
+    Split_Tab = TabView->widget(TabView->addCustomTab(views[1], tr("Split")));
+    Notes_Tab = TabView->widget(TabView->addCustomTab(views[2], tr("Notes")));
+    Schedule_Tab = TabView->widget(TabView->addCustomTab(Schedule_View, tr("Schedule")));
+    TabView->setInitialFocusOfTab(1, controls->Split_Table);
+    TabView->setInitialFocusOfTab(2, controls->Notes_TextView);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -188,7 +198,21 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     connect(OK_Button, &QPushButton::clicked, this, &LGRScheduleSheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGRScheduleSheet::cancelRequested);
     wireControls();
+    // The sheet's own limits follow every page that comes in, however it was chosen.
+    connect(TabView, &VELMTabView::reallyDidSelectTabViewItem, this, &LGRScheduleSheet::setResizableForPage);
+    ensurePolished();
+    adjustSize();
+    // The first page's controls lose the check number, so it is measured afresh; the two fixed pages share the
+    // wider one's width, so the sheet keeps its width between them.
+    QWidget* main = controls->Main_View;
+    const QSize mainSize = main->sizeHint().expandedTo(main->minimumSizeHint());
+    const QSize scheduleSize = Schedule_View->sizeHint().expandedTo(Schedule_View->minimumSizeHint());
+    const int fixedWidth = std::max(mainSize.width(), scheduleSize.width());
+    main->resize(fixedWidth, mainSize.height());
+    Schedule_View->resize(fixedWidth, scheduleSize.height());
+    TabView->resizeToFitContent(false);
     setResizableForPage(0);
+    LGRKeepFixedTabWhole(Schedule_View);
 }
 
 void LGRScheduleSheet::wireControls()
@@ -217,7 +241,7 @@ void LGRScheduleSheet::wireControls()
 void LGRScheduleSheet::setResizableForPage(int page)
 {
     // The split lines and the notes may be given room; the other pages keep the size they are shown at.
-    LGRSetSheetResizable(this, page == 1 || page == 2);
+    LGRSetSheetLimitsForTab(this, TabView, page == 1 || page == 2);
 }
 
 int LGRScheduleSheet::pageOfTag(int tag)
@@ -461,6 +485,7 @@ void LGRScheduleSheetsController::populate(LGRScheduleSheet& sheet)
         sheet.AlternateDayStyle_PopUp->setCurrentIndex(style);
     AlternateDayStyle_Button(sheet);
 
+    sheet.controls->giveSectionsStoredSizes();
     sheet.Mode_Control->selectSegmentWithTag(0);
     sheet.TabView->setCurrentIndex(0);
     pageEnter(sheet, 0);
@@ -530,13 +555,9 @@ void LGRScheduleSheetsController::pageEnter(LGRScheduleSheet& sheet, int page)
     case 1:
         m_entrySheets->resetEntrySheetLists();
         sheet.controls->Split_Table->setFocus(Qt::OtherFocusReason);
-        LGRGiveSectionStoredSize(
-            &sheet, sheet.controls->Split_View, LGRPreferences::sharedPreferences()->entrySplitSectionSize());
         break;
     case 2:
         sheet.controls->Notes_TextView->setFocus(Qt::OtherFocusReason);
-        LGRGiveSectionStoredSize(
-            &sheet, sheet.controls->Notes_TextView, LGRPreferences::sharedPreferences()->entryNotesSectionSize());
         break;
     case 3:
         syncScheduleDescriptionField(sheet);
@@ -551,18 +572,17 @@ void LGRScheduleSheetsController::modeControl(LGRScheduleSheet& sheet)
     setAutofillDisabled(true);
     const int wanted = LGRScheduleSheet::pageOfTag(sheet.Mode_Control->selectedSegmentTag());
     const int shown = sheet.TabView->currentIndex();
-    if (wanted >= 0 && wanted != shown) {
+    if (sheet.TabView->isResizing()) {
+        // A choice made while the sheet still changes size for the last one waits for it.
+        sheet.Mode_Control->selectSegmentWithTag(LGRScheduleSheet::tagOfPage(shown));
+    } else if (wanted >= 0 && wanted != shown) {
         if (pageCanExit(sheet, shown)) {
-            if (shown == 1 || shown == 2) {
-                // The section sizes are shared with the entry sheets.
-                LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-                if (shown == 1)
-                    preferences->setEntrySplitSectionSize(QSizeF(sheet.controls->Split_View->size()));
-                else
-                    preferences->setEntryNotesSectionSize(QSizeF(sheet.controls->Notes_TextView->size()));
-            }
+            // The section sizes are shared with the entry sheets.
+            sheet.controls->storeSectionSizeOfTab(shown);
+            const QMetaObject::Connection entered = connect(sheet.TabView, &VELMTabView::reallyDidSelectTabViewItem,
+                this, [this, &sheet](int page) { pageEnter(sheet, page); });
             sheet.TabView->setCurrentIndex(wanted);
-            pageEnter(sheet, wanted);
+            disconnect(entered);
         } else {
             sheet.Mode_Control->selectSegmentWithTag(LGRScheduleSheet::tagOfPage(shown));
         }
@@ -883,12 +903,7 @@ void LGRScheduleSheetsController::cancel(LGRScheduleSheet& sheet)
 void LGRScheduleSheetsController::close(LGRScheduleSheet& sheet)
 {
     setAutofillDisabled(true);
-    const int shown = sheet.TabView->currentIndex();
-    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    if (shown == 1)
-        preferences->setEntrySplitSectionSize(QSizeF(sheet.controls->Split_View->size()));
-    else if (shown == 2)
-        preferences->setEntryNotesSectionSize(QSizeF(sheet.controls->Notes_TextView->size()));
+    sheet.controls->storeSectionSizeOfTab(sheet.TabView->currentIndex());
     sheet.controls->Party_Box->closeList();
     sheet.controls->Description_Box->closeList();
     sheet.controls->Category_Box->closeList();

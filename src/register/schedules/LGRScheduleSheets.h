@@ -22,7 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
+class VELMTabView;
 class VELMTextDatePicker;
 
 // One of the two schedule sheets. Its first three tabs are the entry sheet's own (date field, type pop-up, amount,
@@ -40,15 +40,22 @@ public:
     // The page of a segment tag (0 main, 1 split, 2 notes, 5 schedule); -1 for tags without one.
     static int pageOfTag(int tag);
     static int tagOfPage(int page);
-    // The split and notes pages may be resized within these bounds; the main and schedule pages keep their size.
+    // The split and notes pages may be resized within the resizable bounds; the main and schedule pages keep the
+    // size the tab view gave the sheet for them.
     void setResizableForPage(int page);
 
     // The entry sheet whose controls fill the main, split and notes pages.
     LGREntrySheet* const controls;
 
     QKSegmentedControl* Mode_Control = nullptr;
-    QStackedWidget* TabView = nullptr;
+    // Its tabs' contents are the entry sheet's Main_View, Split_View and Notes_View and this sheet's Schedule_View,
+    // each at its own size; the tab view sizes the sheet around the one shown.
+    VELMTabView* TabView = nullptr;
+    QWidget* Main_Tab = nullptr;
+    QWidget* Split_Tab = nullptr;
+    QWidget* Notes_Tab = nullptr;
     QWidget* Schedule_Tab = nullptr;
+    QWidget* Schedule_View = nullptr;
 
     QKMatrix* RepeatInterval_Matrix = nullptr; // cells tagged 0 preset, 1 every-N
     QRadioButton* RepeatInterval_Preset_Button = nullptr;

@@ -9,6 +9,7 @@
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
 #include "platform/LWNotificationCenter.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTabWidget>
 #include <algorithm>
 
 LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
@@ -33,61 +33,60 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     setObjectName(debit ? QStringLiteral("debitSheet") : QStringLiteral("depositSheet"));
     setWindowTitle(debit ? tr("Debit") : tr("Deposit"));
     auto* outer = new QVBoxLayout(this);
-    // Room for the split table's five columns.
-    setMinimumWidth(640);
 
     Mode_Control = LGRAddSheetModeControl(
         this, outer, { { debit ? tr("Debit") : tr("Deposit"), 0 }, { tr("Split"), 1 }, { tr("Notes"), 2 } });
 
-    TabView = new QTabWidget(this);
+    TabView = new VELMTabView(this);
     TabView->tabBar()->hide();
     TabView->setDocumentMode(true);
     outer->addWidget(TabView, 1);
 
     // ---- First tab ----
-    Main_Tab = new QWidget;
-    auto* grid = new QGridLayout(Main_Tab);
+    Main_View = new QWidget;
+    Main_View->setObjectName(debit ? QStringLiteral("Debit_View") : QStringLiteral("Deposit_View"));
+    auto* grid = new QGridLayout(Main_View);
     int row = 0;
-    DatePicker = new VELMTextDatePicker(Main_Tab);
-    grid->addWidget(new QLabel(tr("Date:"), Main_Tab), row, 0, Qt::AlignRight);
+    DatePicker = new VELMTextDatePicker(Main_View);
+    grid->addWidget(new QLabel(tr("Date:"), Main_View), row, 0, Qt::AlignRight);
     grid->addWidget(DatePicker, row, 1);
-    Type_Button = new QKPopUpButton(Main_Tab);
+    Type_Button = new QKPopUpButton(Main_View);
     Type_Button->setObjectName(QStringLiteral("Type_Button"));
-    grid->addWidget(new QLabel(tr("Type:"), Main_Tab), row, 2, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Type:"), Main_View), row, 2, Qt::AlignRight);
     grid->addWidget(Type_Button, row, 3);
     ++row;
     if (debit) {
-        CheckNumber_Button = new QKEnableControlsButton(tr("Check #:"), Main_Tab);
+        CheckNumber_Button = new QKEnableControlsButton(tr("Check #:"), Main_View);
         CheckNumber_Button->setObjectName(QStringLiteral("CheckNumber_Button"));
-        CheckNumber_Field = new QLineEdit(Main_Tab);
+        CheckNumber_Field = new QLineEdit(Main_View);
         CheckNumber_Field->setObjectName(QStringLiteral("CheckNumber_Field"));
         // The number can be typed only while the entry is a check.
         CheckNumber_Button->setControlsToEnableWhenOn({ CheckNumber_Field });
         grid->addWidget(CheckNumber_Button, row, 2, Qt::AlignRight);
         grid->addWidget(CheckNumber_Field, row, 3);
     }
-    Amount_Field = new VELMSpeakingTextField(Main_Tab);
+    Amount_Field = new VELMSpeakingTextField(Main_View);
     Amount_Field->setObjectName(QStringLiteral("Amount_Field"));
     Amount_Field->setAlignment(Qt::AlignRight);
-    grid->addWidget(new QLabel(tr("Amount:"), Main_Tab), row, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Amount:"), Main_View), row, 0, Qt::AlignRight);
     grid->addWidget(Amount_Field, row, 1);
     ++row;
 
-    Label_Button = new VELMChiseledTextPopUpButton(Main_Tab);
+    Label_Button = new VELMChiseledTextPopUpButton(Main_View);
     Label_Button->setObjectName(QStringLiteral("Label_Button"));
     VELMPopUpButton::setTagOfItem(Label_Button->addItemWithTitle(debit ? tr("To:") : tr("From:")), 0);
     VELMPopUpButton::setTagOfItem(Label_Button->addItemWithTitle(debit ? tr("To Account:") : tr("From Account:")), 1);
-    Label_Field = new QLabel(debit ? tr("To:") : tr("From:"), Main_Tab);
+    Label_Field = new QLabel(debit ? tr("To:") : tr("From:"), Main_View);
     auto* labelBox = new QHBoxLayout;
     labelBox->addStretch();
     labelBox->addWidget(Label_Button);
     labelBox->addWidget(Label_Field);
     grid->addLayout(labelBox, row, 0);
 
-    Party_Box = new LGREntryDetailComboBoxCell(Main_Tab);
+    Party_Box = new LGREntryDetailComboBoxCell(Main_View);
     Party_Box->setObjectName(debit ? QStringLiteral("To_Box") : QStringLiteral("From_Box"));
     Party_Box->setProperty("tag", 100);
-    Account_View = new QWidget(Main_Tab);
+    Account_View = new QWidget(Main_View);
     auto* accountGrid = new QGridLayout(Account_View);
     accountGrid->setContentsMargins(0, 0, 0, 0);
     Account_Accounts_Button = new QKPopUpButton(Account_View);
@@ -109,40 +108,36 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     grid->addLayout(partyPlace, row, 1, 1, 3);
     ++row;
 
-    Description_Box = new LGREntryDetailComboBoxCell(Main_Tab);
+    Description_Box = new LGREntryDetailComboBoxCell(Main_View);
     Description_Box->setObjectName(QStringLiteral("Description_Box"));
     Description_Box->setProperty("tag", 101);
-    grid->addWidget(new QLabel(tr("Description:"), Main_Tab), row, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Description:"), Main_View), row, 0, Qt::AlignRight);
     grid->addWidget(Description_Box, row, 1, 1, 3);
     ++row;
-    Category_Box = new QKComboBox(Main_Tab);
+    Category_Box = new QKComboBox(Main_View);
     Category_Box->setObjectName(QStringLiteral("Category_Box"));
     Category_Box->setProperty("tag", 102);
-    grid->addWidget(new QLabel(tr("Category:"), Main_Tab), row, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Category:"), Main_View), row, 0, Qt::AlignRight);
     grid->addWidget(Category_Box, row, 1, 1, 3);
     ++row;
-    Cleared_Button = new QCheckBox(tr("Resolved"), Main_Tab);
-    TaxDeductible_Button = new QCheckBox(tr("Tax-Deductible"), Main_Tab);
+    Cleared_Button = new QCheckBox(tr("Resolved"), Main_View);
+    TaxDeductible_Button = new QCheckBox(tr("Tax-Deductible"), Main_View);
     grid->addWidget(Cleared_Button, row, 1);
     grid->addWidget(TaxDeductible_Button, row, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row + 1, 1);
-    TabView->addTab(Main_Tab, debit ? tr("Debit") : tr("Deposit"));
 
     // ---- Split tab ----
-    Split_Tab = new QWidget;
-    auto* splitOuter = new QVBoxLayout(Split_Tab);
-    Split_View = new QWidget(Split_Tab);
+    Split_View = new QWidget;
+    Split_View->setObjectName(QStringLiteral("Split_View"));
     auto* splitLayout = new QVBoxLayout(Split_View);
-    splitLayout->setContentsMargins(0, 0, 0, 0);
     // Each cell of a line is a control of its row; a click selects the row, a second click edits.
     Split_Table = new VELMViewBasedTableView(Split_View);
     Split_Table->setObjectName(QStringLiteral("Split_Table"));
     Split_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Split_Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Split_Table->verticalHeader()->hide();
-    Split_Table->horizontalHeader()->setStretchLastSection(true);
     splitLayout->addWidget(Split_Table, 1);
     auto* splitButtons = new QHBoxLayout;
     Split_AddLineItem_Button = new QPushButton(tr("+"), Split_View);
@@ -155,6 +150,9 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     for (QPushButton* button :
         { Split_AddLineItem_Button, Split_RemoveLineItem_Button, ClearSplit_Button, Split_ExchangeHelper_Button })
         button->setAutoDefault(false);
+    // The add and remove buttons show one sign each: square, so the section's controls fit the narrowest sheet.
+    for (QPushButton* button : { Split_AddLineItem_Button, Split_RemoveLineItem_Button })
+        button->setFixedWidth(button->sizeHint().height() + 8);
     splitButtons->addWidget(Split_AddLineItem_Button);
     splitButtons->addWidget(Split_RemoveLineItem_Button);
     splitButtons->addWidget(ClearSplit_Button);
@@ -163,20 +161,23 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     splitButtons->addWidget(new QLabel(tr("Split Total:"), Split_View));
     splitButtons->addWidget(Split_Total_Field);
     splitLayout->addLayout(splitButtons);
-    splitOuter->addWidget(Split_View);
-    TabView->addTab(Split_Tab, tr("Split"));
 
     // ---- Notes tab ----
-    Notes_Tab = new QWidget;
-    auto* notesOuter = new QVBoxLayout(Notes_Tab);
-    Notes_View = new QWidget(Notes_Tab);
+    Notes_View = new QWidget;
+    Notes_View->setObjectName(QStringLiteral("Notes_View"));
     auto* notesLayout = new QVBoxLayout(Notes_View);
-    notesLayout->setContentsMargins(0, 0, 0, 0);
     Notes_TextView = new QPlainTextEdit(Notes_View);
     Notes_TextView->setTabChangesFocus(true);
     notesLayout->addWidget(Notes_TextView);
-    notesOuter->addWidget(Notes_View);
-    TabView->addTab(Notes_Tab, tr("Notes"));
+
+    // The first tab at the size its controls ask for (set once the sheet is laid out), fixed; the sections at the
+    // sizes the person last left them.
+    Main_Tab = TabView->widget(TabView->addCustomTab(Main_View, debit ? tr("Debit") : tr("Deposit")));
+    Split_Tab = TabView->widget(TabView->addCustomTab(Split_View, tr("Split")));
+    Notes_Tab = TabView->widget(TabView->addCustomTab(Notes_View, tr("Notes")));
+    TabView->setInitialFocusOfTab(1, Split_Table);
+    TabView->setInitialFocusOfTab(2, Notes_TextView);
+    giveSectionsStoredSizes();
 
     // ---- Buttons ----
     auto* buttons = new QHBoxLayout;
@@ -215,6 +216,17 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
 
     connect(OK_Button, &QPushButton::clicked, this, &LGREntrySheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGREntrySheet::cancelRequested);
+
+    // The sheet's own limits follow every tab that comes in, however it was chosen.
+    connect(TabView, &VELMTabView::reallyDidSelectTabViewItem, this,
+        [this](int index) { LGRSetSheetLimitsForTab(this, TabView, index != 0); });
+    // Measured as it will be drawn: the style's fonts and margins come with the polish a window gets as it shows.
+    ensurePolished();
+    adjustSize();
+    Main_View->resize(Main_View->sizeHint().expandedTo(Main_View->minimumSizeHint()));
+    TabView->resizeToFitContent(false);
+    LGRSetSheetLimitsForTab(this, TabView, false);
+    LGRKeepFixedTabWhole(Main_View);
 }
 
 void LGREntrySheet::wireControls()
@@ -294,23 +306,27 @@ void LGREntrySheet::enterTab(
     switch (index) {
     case 0:
         syncSplits();
-        LGRSetSheetResizable(this, false);
         break;
     case 1:
         if (Split_Table->window() == this)
             Split_Table->setFocus(Qt::OtherFocusReason);
         resetLists();
-        LGRSetSheetResizable(this, true);
-        LGRGiveSectionStoredSize(this, Split_View, LGRPreferences::sharedPreferences()->entrySplitSectionSize());
         break;
     case 2:
         Notes_TextView->setFocus(Qt::OtherFocusReason);
-        LGRSetSheetResizable(this, true);
-        LGRGiveSectionStoredSize(this, Notes_View, LGRPreferences::sharedPreferences()->entryNotesSectionSize());
         break;
     default:
         break;
     }
+    if (index >= 0 && index < 3)
+        LGRSetSheetLimitsForTab(this, TabView, index != 0);
+}
+
+void LGREntrySheet::giveSectionsStoredSizes()
+{
+    const LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    LGRGiveSectionStoredSize(Split_View, preferences->entrySplitSectionSize());
+    LGRGiveSectionStoredSize(Notes_View, preferences->entryNotesSectionSize());
 }
 
 void LGREntrySheet::storeSectionSizeOfTab(int index) const
@@ -326,12 +342,20 @@ void LGREntrySheet::followModeControl(const std::function<bool(int)>& canExit, c
 {
     const int wanted = std::clamp(Mode_Control->selectedSegmentTag(), 0, 2);
     const int shown = TabView->currentIndex();
+    // A choice made while the sheet still changes size for the last one waits for it: the control shows the tab
+    // that is coming in.
+    if (TabView->isResizing()) {
+        Mode_Control->selectSegmentWithTag(shown);
+        return;
+    }
     if (wanted == shown) {
         enter(shown);
     } else if (canExit(shown)) {
         storeSectionSizeOfTab(shown);
+        const QMetaObject::Connection entered
+            = connect(TabView, &VELMTabView::reallyDidSelectTabViewItem, this, [&enter](int index) { enter(index); });
         TabView->setCurrentIndex(wanted);
-        enter(wanted);
+        disconnect(entered);
     } else {
         Mode_Control->selectSegmentWithTag(shown);
     }

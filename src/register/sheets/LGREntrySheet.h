@@ -7,6 +7,7 @@
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/views/VELMViewBasedTableView.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabWidget>
 #include <functional>
 
 class LGREntryDetailComboBoxCell;
@@ -29,7 +29,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 class VELMSpeakingTextField;
 class VELMTextDatePicker;
 
@@ -49,20 +48,27 @@ public:
     // The identifiers of the three tabs: "debit" or "deposit", "split", "notes".
     QString tabIdentifier(int index) const;
     int tabIndexOfIdentifier(const QString& identifier) const;
-    // What entering a tab does to the sheet itself (focus, size grip); the controller's own part comes first for the
-    // main tab (`syncSplits`) and after the focus for the split tab (`resetLists`).
+    // What entering a tab does to the sheet itself (focus, size limits); the controller's own part comes first for
+    // the main tab (`syncSplits`) and after the focus for the split tab (`resetLists`).
     void enterTab(int index, const std::function<void()>& syncSplits, const std::function<void()>& resetLists);
     // Leaving the split or notes tab keeps its section's size in the preferences.
     void storeSectionSizeOfTab(int index) const;
+    // The split and notes sections take the sizes kept in the preferences (those not on screen: the one shown keeps
+    // the size the person gives it now).
+    void giveSectionsStoredSizes();
     // Shows the tab the mode control asks for when the shown one lets the user leave (leaving keeps its section's
-    // size), else puts the control back; `enter` runs for the tab shown afterwards, also when it did not change.
+    // size), else puts the control back; `enter` runs for the tab shown afterwards, also when it did not change:
+    // once the tab view has sized the sheet for it and put it in.
     void followModeControl(const std::function<bool(int)>& canExit, const std::function<void(int)>& enter);
 
     QKSegmentedControl* Mode_Control = nullptr;
-    QTabWidget* TabView = nullptr;
+    // The tabs' contents are Main_View, Split_View and Notes_View, each at its own size; the tab view sizes the
+    // sheet around the one shown.
+    VELMTabView* TabView = nullptr;
     QWidget* Main_Tab = nullptr; // "debit" or "deposit"
     QWidget* Split_Tab = nullptr;
     QWidget* Notes_Tab = nullptr;
+    QWidget* Main_View = nullptr;
 
     VELMTextDatePicker* DatePicker = nullptr;
     QKPopUpButton* Type_Button = nullptr;

@@ -233,8 +233,6 @@ void LGREntrySheetsController::Split_ExchangeHelper_Button(LGREntrySheet& sheet)
 void LGREntrySheetsController::setExchangedColumnShown(LGREntrySheet& sheet, bool shown)
 {
     splitModel(sheet)->setShowsExchangedColumn(shown);
-    if (shown)
-        sheet.Split_Table->setColumnWidth(4, 90);
 }
 
 // ---- The split table's delegate answers -------------------------------------------------------------------------

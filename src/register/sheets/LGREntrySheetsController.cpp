@@ -116,11 +116,9 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
     sheet->Split_Table->setItemDelegate(new LGRSplitLineItemDelegate(this, model, sheet));
     sheet->Split_Table->setTableDelegate(&splitTableProxy);
     sheet->Split_Table->setModel(model);
-    sheet->Split_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sheet->Split_Table->setColumnWidth(0, 140);
     sheet->Split_Table->setColumnWidth(1, 120);
-    sheet->Split_Table->setColumnWidth(2, 140);
-    sheet->Split_Table->setColumnWidth(3, 90);
+    LGRSizeSplitColumns(sheet->Split_Table);
     // The amount fields are edited as every amount is: the plain form selected on focus, typed digits filling the
     // cents first while automatic decimal entry is on. The exchanged amount is in the currency it is shown in.
     LGRAmountFieldEditor::sharedEditor()->editField(sheet->Amount_Field, [this]() -> std::shared_ptr<LGRAmountFormatter> {
@@ -395,6 +393,7 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
         segment = 1;
     else if (editIdentifier == QStringLiteral("notes"))
         segment = 2;
+    sheet.giveSectionsStoredSizes();
     sheet.Mode_Control->selectSegmentWithTag(segment);
     Party_SyncInterface(sheet);
     modeControl(sheet);

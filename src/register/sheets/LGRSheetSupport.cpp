@@ -5,16 +5,19 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/LGRMoneyColumns.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
 
 #include <QBoxLayout>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLayout>
-#include <QScreen>
 #include <QTimer>
 
 bool LGRRunShowingErrors(QWidget* window, const std::function<bool()>& write)
@@ -92,6 +95,28 @@ void LGRApplyListColours(VELMTableView& table)
         table.setAlternatingRowBackgroundColors(LGRColourOf(rows.at(0)), LGRColourOf(rows.at(1)));
 }
 
+void LGRSizeSplitColumns(VELMTableView* table)
+{
+    constexpr int names = 3;
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(names - 1, QHeaderView::Stretch);
+    const auto figures = [table] {
+        QList<int> columns;
+        for (int column = names; table->model() && column < table->model()->columnCount(); ++column)
+            columns.append(column);
+        return columns;
+    };
+    LGRMoneyColumns::fit(table, header, figures);
+    LGRMoneyColumns::namesGiveWay(table, header, [] { return QList<int> { 0, 1, 2 }; });
+    // An exchanged amount column coming in is as wide as the amount's.
+    QObject::connect(table->model(), &QAbstractItemModel::columnsInserted, header, [table, header, figures] {
+        for (int column : figures())
+            header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSize(names)));
+    });
+}
+
 void LGRSetUpSheetDateField(VELMTextDatePicker* field)
 {
     field->datePicker()->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
@@ -117,29 +142,81 @@ void LGRSetUpSheetDateField(VELMTextDatePicker* field)
         button->setFocusPolicy(Qt::NoFocus);
 }
 
-void LGRGiveSectionStoredSize(QDialog* sheet, QWidget* section, const QSizeF& stored)
-{
-    if (!sheet || !section || !stored.isValid() || stored.isEmpty())
-        return;
-    if (sheet->layout())
-        sheet->layout()->activate();
-    QSize wanted = (sheet->size() + (stored.toSize() - section->size()))
-                       .expandedTo(LGRSheetMinimumResizableSize)
-                       .expandedTo(sheet->minimumSizeHint());
-    if (const QScreen* screen = sheet->screen())
-        wanted = wanted.boundedTo(screen->availableGeometry().size());
-    sheet->resize(wanted);
-}
-
-void LGRSetSheetResizable(QDialog* sheet, bool resizable)
+void LGRSetSheetLimitsForTab(QDialog* sheet, VELMTabView* tabs, bool resizable)
 {
     sheet->setSizeGripEnabled(resizable);
     if (resizable) {
-        sheet->setMinimumSize(LGRSheetMinimumResizableSize);
+        QSize least = LGRSheetMinimumResizableSize;
+        if (QWidget* content = tabs->customViewOfTab(tabs->currentIndex()))
+            least = least.expandedTo(sheet->size() - content->size() + content->minimumSizeHint());
+        sheet->setMinimumSize(least);
         sheet->setMaximumSize(LGRSheetMaximumResizableSize);
     } else {
         const QSize fixed = sheet->size().expandedTo(sheet->minimumSizeHint());
         sheet->setMinimumSize(fixed);
         sheet->setMaximumSize(fixed);
     }
+}
+
+void LGRGiveSectionStoredSize(QWidget* section, const QSizeF& stored)
+{
+    if (!section || !stored.isValid() || stored.isEmpty())
+        return;
+    if (const VELMTabView* tabs = LGRTabViewOf(section); tabs && tabs->customViewOfTab(tabs->currentIndex()) == section)
+        return;
+    section->resize(stored.toSize().expandedTo(section->minimumSizeHint()));
+}
+
+namespace {
+
+// Fits a fixed tab's content to its controls whenever they ask for another size.
+class FixedTabFitter : public QObject {
+public:
+    explicit FixedTabFitter(QWidget* content)
+        : QObject(content)
+    {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            fitNow(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+public:
+    static void fitNow(QWidget* content)
+    {
+        VELMTabView* tabs = LGRTabViewOf(content);
+        const bool shown = tabs && tabs->customViewOfTab(tabs->currentIndex()) == content;
+        // The content on screen fills its page, whose size a hidden sheet has not yet passed on.
+        const QSize given = shown ? tabs->contentSize() : content->size();
+        const QSize needed = given.expandedTo(content->minimumSizeHint());
+        if (needed == given)
+            return;
+        content->resize(needed);
+        auto* sheet = qobject_cast<QDialog*>(content->window());
+        if (!shown || !sheet || tabs->isResizing())
+            return;
+        tabs->resizeToFitContent(false);
+        LGRSetSheetLimitsForTab(sheet, tabs, false);
+    }
+};
+
+} // namespace
+
+void LGRKeepFixedTabWhole(QWidget* content)
+{
+    FixedTabFitter::fitNow(content);
+    new FixedTabFitter(content);
+}
+
+VELMTabView* LGRTabViewOf(QWidget* content)
+{
+    for (QObject* above = content->parent(); above; above = above->parent())
+        if (auto* tabs = qobject_cast<VELMTabView*>(above))
+            return tabs;
+    return nullptr;
 }

@@ -13,6 +13,7 @@ class QDialog;
 class QKSegmentedControl;
 class QWidget;
 class VELMTableView;
+class VELMTabView;
 class VELMTextDatePicker;
 struct LGRRGBAColor;
 
@@ -44,6 +45,11 @@ QColor LGRColourOf(const LGRRGBAColor& colour);
 // colours are kept under "alternatingRowColors", rows alternating between them.
 void LGRApplyListColours(VELMTableView& table);
 
+// A split table's columns: the three names (category, to/from, description) first, then the figures (the amount, and
+// the exchanged amount when shown). The figures are always whole, as wide as the largest of them; the names give way
+// when the table is narrow, the description taking what is left. Call once the table has its model.
+void LGRSizeSplitColumns(VELMTableView* table);
+
 // The height of the register's list headers, those of the sheets' split tables included.
 inline constexpr int LGRListHeaderHeight = 17;
 
@@ -54,9 +60,16 @@ void LGRSetUpSheetDateField(VELMTextDatePicker* field);
 inline constexpr QSize LGRSheetMinimumResizableSize { 400, 300 };
 inline constexpr QSize LGRSheetMaximumResizableSize { 10000, 10000 };
 
-// A resizable page gives the sheet the size grip and the bounds above; any other page keeps the sheet at the size it
-// is shown at, never below what its controls need.
-void LGRSetSheetResizable(QDialog* sheet, bool resizable);
-// A resizable page entered: the sheet grows or shrinks so that the page's section takes the size the person last
-// left it at, within the resizable bounds and the screen; with none stored the sheet keeps its size.
-void LGRGiveSectionStoredSize(QDialog* sheet, QWidget* section, const QSizeF& stored);
+// The sheet's limits for the tab its tab view shows, once the tab view has sized the sheet for it: a resizable tab
+// gives the size grip and lets the person size the sheet within the resizable bounds, never below what the tab's
+// controls need; any other tab holds the sheet at the size it was given.
+void LGRSetSheetLimitsForTab(QDialog* sheet, VELMTabView* tabs, bool resizable);
+// A resizable tab's section takes the size kept for it (at least what its controls need) unless it is the one on
+// screen, which has the size the person is giving it now.
+void LGRGiveSectionStoredSize(QWidget* section, const QSizeF& stored);
+// A fixed tab's content grows whenever what it shows (names in its pop-ups, a date, a control coming in) asks for
+// more room than it was given, so no control is cut; the sheet follows when the tab is the one shown. Call once the
+// content has its first size.
+void LGRKeepFixedTabWhole(QWidget* content);
+// The tab view a tab's content is in; none outside one.
+VELMTabView* LGRTabViewOf(QWidget* content);

@@ -116,6 +116,35 @@ TEST(TabView, AHiddenWindowIsFittedFromTheFrameItWasLastGiven)
     EXPECT_NEAR(window.geometry().center().x(), parent.geometry().center().x(), 2) << "centred over its parent";
 }
 
+// A hidden window the program resized has not yet laid out its tab view: the next tab is still fitted from the
+// window's new size, not from the size the tab view had before.
+TEST(TabView, AHiddenWindowResizedByTheProgramFitsTheNextTabFromItsNewSize)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tabs = new VELMTabView;
+    tabs->tabBar()->hide();
+    tabs->setDocumentMode(true);
+    layout->addWidget(tabs);
+    auto* small = new QWidget;
+    small->resize(300, 200);
+    auto* tall = new QWidget;
+    tall->resize(340, 300);
+    tabs->addCustomTab(small, "General");
+    tabs->addCustomTab(tall, "Advanced");
+    window.setGeometry(200, 150, 360, 260);
+    tabs->resizeToFitContent(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.hide();
+    window.resize(350, 240);
+    EXPECT_EQ(tabs->contentSize(), QSize(350, 240));
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(window.size(), QSize(340, 300));
+    EXPECT_EQ(tall->size(), QSize(340, 300));
+}
+
 namespace {
 
 struct CancelCounter : VELMProgressWindowDelegate {

@@ -18,6 +18,7 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "support/ConnectionFaults.h"
 #include "support/SheetInput.h"
+#include "support/SheetTabs.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -75,12 +75,12 @@ protected:
         return errors;
     }
 
-    std::shared_ptr<LGRAccountSchedule> newDebitSchedule()
+    std::shared_ptr<LGRAccountSchedule> newDebitSchedule(bool debit = true)
     {
         auto schedule = LGRAccountSchedule::schedule();
         schedule->setIdee(document->nextIdee());
         schedule->setAccount(checking.get());
-        schedule->setIsDebit(true);
+        schedule->setIsDebit(debit);
         schedule->setDate(LGRAccountDates::todayDateNumber());
         return schedule;
     }
@@ -172,7 +172,7 @@ TEST_F(ScheduleSheetsTest, DebitSplitAboveZeroIsRefused)
     LGRScheduleSheet* sheet = sheets->debitSheet;
     sheet->Mode_Control->selectSegmentWithTag(1);
     sheets->schedule_DebitSheet_Mode_Control();
-    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->controls->Split_Tab);
+    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->Split_Tab);
     auto& lines = sheets->entrySheets().editEntryDictionary->splitLineItems;
     lines.append({ { "category", "" }, { "amount", -10.0 }, { "exchangedAmount", -10.0 } });
     lines.append({ { "category", "" }, { "amount", 30.0 }, { "exchangedAmount", 30.0 } });
@@ -338,8 +338,8 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
         { "Ctrl+1 to Ctrl+4 choose the pages",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
                 const std::pair<Qt::Key, QWidget*> pages[] = { { Qt::Key_4, sheet.Schedule_Tab },
-                    { Qt::Key_2, sheet.controls->Split_Tab }, { Qt::Key_3, sheet.controls->Notes_Tab },
-                    { Qt::Key_1, sheet.controls->Main_Tab } };
+                    { Qt::Key_2, sheet.Split_Tab }, { Qt::Key_3, sheet.Notes_Tab },
+                    { Qt::Key_1, sheet.Main_Tab } };
                 for (const auto& [key, page] : pages) {
                     QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
                     EXPECT_EQ(sheet.TabView->currentWidget(), page) << key;
@@ -365,7 +365,7 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
                 VELMTableView* table = sheet.controls->Split_Table;
                 EXPECT_EQ(table->emptyString(), QStringLiteral("Double-click to add a line item"));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
-                ASSERT_EQ(sheet.TabView->currentWidget(), sheet.controls->Split_Tab);
+                ASSERT_EQ(sheet.TabView->currentWidget(), sheet.Split_Tab);
                 const QPoint below(10, table->viewport()->height() - 5);
                 QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, below);
                 EXPECT_EQ(sheets.entrySheets().editEntryDictionary->splitLineItems.size(), 1);
@@ -465,10 +465,15 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
         { "four pages, the first shown",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
                 ASSERT_EQ(sheet.TabView->count(), 4);
-                EXPECT_EQ(sheet.TabView->widget(0), sheet.controls->Main_Tab);
-                EXPECT_EQ(sheet.TabView->widget(1), sheet.controls->Split_Tab);
-                EXPECT_EQ(sheet.TabView->widget(2), sheet.controls->Notes_Tab);
+                EXPECT_EQ(sheet.TabView->widget(0), sheet.Main_Tab);
+                EXPECT_EQ(sheet.TabView->widget(1), sheet.Split_Tab);
+                EXPECT_EQ(sheet.TabView->widget(2), sheet.Notes_Tab);
                 EXPECT_EQ(sheet.TabView->widget(3), sheet.Schedule_Tab);
+                // Each tab holds its content: the entry sheet's three and the recurrence.
+                EXPECT_EQ(sheet.TabView->customViewOfTab(0), sheet.controls->Main_View);
+                EXPECT_EQ(sheet.TabView->customViewOfTab(1), sheet.controls->Split_View);
+                EXPECT_EQ(sheet.TabView->customViewOfTab(2), sheet.controls->Notes_View);
+                EXPECT_EQ(sheet.TabView->customViewOfTab(3), sheet.Schedule_View);
                 EXPECT_EQ(sheet.TabView->currentIndex(), 0);
                 EXPECT_EQ(sheet.Mode_Control->selectedSegmentTag(), 0);
             } },
@@ -492,6 +497,60 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
 }
 
 // The split and notes pages can be resized from 400 x 300 up; the main and schedule pages hold the sheet at its size.
+// The tabs as a person clicks through them: the sheet takes each tab's size with its top edge kept, the debit and
+// schedule tabs share one width, and the split tab comes back at the size the person gave it, also in a later sheet.
+TEST_F(ScheduleSheetsTest, TabsSizeTheSheetAroundEachTabAndKeepThePersonsSplitSize)
+{
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    const QSizeF kept = preferences->entrySplitSectionSize();
+    preferences->setEntrySplitSectionSize(QSizeF(520, 260));
+    sheets->beginEditingSchedule(newDebitSchedule(), true);
+    LGRScheduleSheet* sheet = sheets->debitSheet;
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible() && sheet->isActiveWindow(); }, 3000));
+    const QSize mainSize = sheet->size();
+    const int top = sheet->geometry().top();
+    EXPECT_EQ(sheet->controls->Main_View->size(), sheet->TabView->currentWidget()->size());
+
+    lwtest::clickSegment(sheet->Mode_Control, 5);
+    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->Schedule_Tab);
+    EXPECT_EQ(sheet->width(), mainSize.width()) << "the two fixed tabs share their width";
+    EXPECT_EQ(sheet->Schedule_View->size(), sheet->TabView->currentWidget()->size());
+    EXPECT_EQ(sheet->Schedule_View->size(), sheet->Schedule_View->size().expandedTo(sheet->Schedule_View->minimumSizeHint()))
+        << "no control cut";
+    EXPECT_EQ(sheet->geometry().top(), top);
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+
+    lwtest::clickSegment(sheet->Mode_Control, 1);
+    ASSERT_EQ(sheet->TabView->currentWidget(), sheet->Split_Tab);
+    EXPECT_EQ(sheet->controls->Split_View->size(), QSize(520, 260));
+    EXPECT_EQ(sheet->geometry().top(), top);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->controls->Split_Table);
+    const QSize persons(600, 320);
+    sheet->resize(sheet->size() + (persons - sheet->controls->Split_View->size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->controls->Split_View->size() == persons; }, 2000));
+
+    lwtest::clickSegment(sheet->Mode_Control, 0);
+    EXPECT_EQ(sheet->size(), mainSize);
+    lwtest::clickSegment(sheet->Mode_Control, 1);
+    EXPECT_EQ(sheet->controls->Split_View->size(), persons);
+    QTest::mouseClick(sheet->Cancel_Button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+    EXPECT_EQ(preferences->entrySplitSectionSize().toSize(), persons);
+
+    // The next schedule, and the other side's sheet, open their split tab at the person's size.
+    for (const bool deposit : { false, true }) {
+        SCOPED_TRACE(deposit ? "deposit" : "debit");
+        sheets->beginEditingSchedule(newDebitSchedule(!deposit), true);
+        LGRScheduleSheet* next = deposit ? sheets->depositSheet : sheets->debitSheet;
+        ASSERT_TRUE(QTest::qWaitFor([next] { return next->isVisible() && next->isActiveWindow(); }, 3000));
+        lwtest::clickSegment(next->Mode_Control, 1);
+        EXPECT_EQ(next->controls->Split_View->size(), persons);
+        deposit ? sheets->Schedule_DepositSheet_Cancel() : sheets->Schedule_DebitSheet_Cancel();
+        ASSERT_TRUE(QTest::qWaitFor([next] { return !next->isVisible(); }, 2000));
+    }
+    preferences->setEntrySplitSectionSize(kept);
+}
+
 TEST_F(ScheduleSheetsTest, SplitAndNotesPagesResizeWithinTheirBounds)
 {
     sheets->beginEditingSchedule(newDebitSchedule(), true);
@@ -507,6 +566,7 @@ TEST_F(ScheduleSheetsTest, SplitAndNotesPagesResizeWithinTheirBounds)
         Qt::Key key;
         bool resizable;
     } pages[] = { { Qt::Key_2, true }, { Qt::Key_4, false }, { Qt::Key_3, true }, { Qt::Key_1, false } };
+    const QSize mainSize = sheet->size();
     for (const auto& page : pages) {
         SCOPED_TRACE(page.key);
         QTest::keyClick(QApplication::focusWidget(), page.key, Qt::ControlModifier);
@@ -515,15 +575,19 @@ TEST_F(ScheduleSheetsTest, SplitAndNotesPagesResizeWithinTheirBounds)
             continue;
         }
         EXPECT_TRUE(sheet->isSizeGripEnabled());
-        EXPECT_EQ(sheet->minimumSize(), QSize(400, 300));
+        // 400 x 300 at the least, and never so small that the page's controls are cut.
+        QWidget* section = sheet->TabView->customViewOfTab(sheet->TabView->currentIndex());
+        const QSize least = QSize(400, 300).expandedTo(sheet->size() - section->size() + section->minimumSizeHint());
+        EXPECT_EQ(sheet->minimumSize(), least);
+        EXPECT_LE(sheet->minimumWidth(), 460) << "near the resizable bounds";
         EXPECT_EQ(sheet->maximumSize(), QSize(10000, 10000));
         sheet->resize(300, 200);
-        EXPECT_EQ(sheet->size(), QSize(400, 300));
+        EXPECT_EQ(sheet->size(), least);
         sheet->resize(900, 640);
         EXPECT_EQ(sheet->size(), QSize(900, 640));
     }
-    // Coming back from a page the user widened, the main page keeps that width.
-    EXPECT_EQ(sheet->width(), 900);
+    // The main page comes back at its own fixed size, not at the size the person gave the notes.
+    EXPECT_EQ(sheet->size(), mainSize);
     sheets->Schedule_DebitSheet_Cancel();
 }
 

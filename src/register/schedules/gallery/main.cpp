@@ -200,7 +200,6 @@ int main(int argc, char** argv)
                     shown->Mode_Control->selectSegmentWithTag(tag);
                     shown->isDebit() ? sheets.schedule_DebitSheet_Mode_Control()
                                      : sheets.schedule_DepositSheet_Mode_Control();
-                    shown->adjustSize();
                     gallery::shoot(shown, name);
                 }
                 shown->isDebit() ? sheets.Schedule_DebitSheet_Cancel() : sheets.Schedule_DepositSheet_Cancel();
