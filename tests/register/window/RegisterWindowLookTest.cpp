@@ -160,7 +160,9 @@ TEST_F(RegisterWindowTest, ListsAreRuledAndStripedInTheUsersColours)
         const QRect empty = first.translated(0, 3 * first.height());
         EXPECT_EQ(shot.pixel(empty.center().x(), empty.bottom()), grid) << "a ruled row below the last entry";
         if (c.alternating) {
-            EXPECT_EQ(shot.pixel(first.translated(0, first.height()).center()), QColor(Qt::blue).rgb());
+            // Beside the text, not under it: the cell's left edge, where the outline leaves room for a disclosure.
+            const QRect second = first.translated(0, first.height());
+            EXPECT_EQ(shot.pixel(second.left() + 2, second.center().y()), QColor(Qt::blue).rgb());
             EXPECT_EQ(shot.pixel(empty.center()), QColor(Qt::blue).rgb()) << "the fourth row's stripe";
         }
     }
