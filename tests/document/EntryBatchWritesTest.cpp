@@ -222,8 +222,9 @@ TEST_F(EntryBatchWritesTest, SplitLinesAreRewrittenExactlyWhenTheyDiffer)
                 SQLITE_OK);
             const LGREntryList entries = makeEntries();
             ASSERT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
-            if (c.storedChange)
+            if (c.storedChange) {
                 ASSERT_EQ(sqlite3_exec(db, c.storedChange, nullptr, nullptr, nullptr), SQLITE_OK);
+            }
             LGRAccountEntry& split = *entries[2];
             ASSERT_TRUE(split.isSplit());
             c.apply(split);
@@ -271,11 +272,12 @@ TEST_F(EntryBatchWritesTest, ALargeUpdateLeavesTheRowsSmallUpdatesLeave)
             entries += makeEntries();
         sqlite3* db = document->database();
         ASSERT_TRUE(document->writeNewEntriesToSQLite3(entries, db));
-        if (!indexed)
+        if (!indexed) {
             ASSERT_EQ(sqlite3_exec(db, "DROP INDEX entriesIdee; DROP INDEX splitLineItemsEntryIdee", nullptr, nullptr,
                           nullptr),
                 SQLITE_OK);
-        if (manyMoreRows)
+        }
+        if (manyMoreRows) {
             ASSERT_EQ(sqlite3_exec(db,
                           "INSERT INTO entries (accountCreator,accountNumber,creator,number,amount,entryFlags) WITH "
                           "RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<5000) SELECT 0,1,99,x,1,512 "
@@ -283,6 +285,7 @@ TEST_F(EntryBatchWritesTest, ALargeUpdateLeavesTheRowsSmallUpdatesLeave)
                           "1 FROM entries WHERE creator=99",
                           nullptr, nullptr, nullptr),
                 SQLITE_OK);
+        }
         for (qsizetype i = 0; i < entries.size(); ++i) {
             entries[i]->setDescription(QStringLiteral("Changed %1").arg(i));
             if (entries[i]->isSplit() && i % 4 == 0)

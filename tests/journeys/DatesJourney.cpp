@@ -109,8 +109,9 @@ TEST_P(DateTabJourney, TabLeavesTheDateFieldFromItsLastElement)
     }, launch);
     const qint64 stored = j.db().value("SELECT date FROM entries WHERE toFrom = 'Aunt'").toLongLong();
     EXPECT_EQ(stored % 10000, 403) << stored;
-    if (inParts)
+    if (inParts) {
         EXPECT_EQ(stored, 20260403);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DayOrders, DateTabJourney,

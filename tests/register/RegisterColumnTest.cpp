@@ -25,8 +25,9 @@ TEST(RegisterColumn, StoredIdentifiersReadBackAndMenuTagsStopAtTheLastItem)
     for (const auto& c : cases) {
         EXPECT_EQ(LGRRegisterColumnIdentifier(c.column), QLatin1String(c.identifier)) << c.identifier;
         EXPECT_EQ(LGRRegisterColumnOf(QLatin1String(c.identifier)), c.column) << c.identifier;
-        if (c.menuTag >= 0)
+        if (c.menuTag >= 0) {
             EXPECT_EQ(LGRMenuColumnIdentifierForTag(c.menuTag), QLatin1String(c.identifier)) << c.identifier;
+        }
     }
     EXPECT_EQ(LGRRegisterColumnOf(QStringLiteral("Date")), std::nullopt);
     EXPECT_EQ(LGRRegisterColumnOf(QString()), std::nullopt);

@@ -129,8 +129,9 @@ TEST_F(UpdateCheckTest, ChoosesTheItemAFeedOffers)
         check.setFeedURL(server.url());
         QKUpdateCheck::setSkippedVersions(row.skipped);
         EXPECT_EQ(run(check, row.background), row.window);
-        if (!row.build.isEmpty())
+        if (!row.build.isEmpty()) {
             EXPECT_EQ(check.updateItem().value(QStringLiteral("bundleVersion")).toString(), row.build);
+        }
         EXPECT_EQ(server.connections, 1);
     }
 }

@@ -144,8 +144,9 @@ TEST_F(RegisterWindowTest, ListsAreRuledAndStripedInTheUsersColours)
         for (LGRAccountEntryOutlineView* list : { register_->controls()->entryList_Outline(), register_->controls()->reconcileList_Outline() }) {
             EXPECT_EQ(list->gridColour(), LGRColourOf(c.grid));
             EXPECT_EQ(list->alternatingRowColors(), c.alternating);
-            if (c.alternating)
+            if (c.alternating) {
                 EXPECT_EQ(list->alternatingRowBackgroundColors(), std::make_pair(QColor(Qt::white), QColor(Qt::blue)));
+            }
             EXPECT_EQ(list->header()->height(), 17);
         }
         LGRAccountEntryOutlineView* list = register_->controls()->entryList_Outline();
