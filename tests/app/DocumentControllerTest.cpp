@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QMenu>
+#include <QPushButton>
 
 namespace shelltest {
 namespace {
