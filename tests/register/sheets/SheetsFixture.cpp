@@ -5,7 +5,9 @@
 #include "interface/controls/QKSegmentedControl.h"
 #include "register/sheets/LGREntrySheet.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace sheetstest {
@@ -164,7 +166,13 @@ LGREntrySheet* SheetsTest::openNewSplit(bool deposit)
     sheet->Mode_Control->selectSegmentWithTag(1);
     deposit ? sheets->depositSheet_Mode_Control() : sheets->debitSheet_Mode_Control();
     sheet->Split_AddLineItem_Button->click();
-    QTest::qWait(20);
+    // The new line's first cell takes the focus once the table has laid out its controls, later under load.
+    (void)QTest::qWaitFor(
+        [sheet] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && sheet->Split_Table->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus);
+        },
+        2000);
     return sheet;
 }
 
