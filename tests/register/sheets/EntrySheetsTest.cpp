@@ -462,7 +462,7 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
     ASSERT_EQ(sheet->TabView->currentIndex(), 1);
     auto* model = sheets->splitModel(*sheet);
     ASSERT_EQ(model->rowCount(), 1);
-    const auto type = [](const QString& text) {
+    const auto type = [sheet](const QString& text) {
         QWidget* editor = QApplication::focusWidget();
         ASSERT_TRUE(qobject_cast<QLineEdit*>(editor)) << (editor ? editor->metaObject()->className() : "none") << " "
                                                       << text.toStdString();
@@ -471,7 +471,8 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
         QTest::keyClick(before, Qt::Key_Tab);
         // Tab from a cell whose edit ends there (the last one) leaves the focus where it is.
         (void)QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 500);
-        QTest::qWait(10);
+        if (QApplication::focusWidget() != before)
+            waitForNextCell(sheet, before);
     };
     type(QStringLiteral("Food"));
     type(QStringLiteral("Grocer"));

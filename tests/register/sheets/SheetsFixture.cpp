@@ -167,13 +167,19 @@ LGREntrySheet* SheetsTest::openNewSplit(bool deposit)
     deposit ? sheets->depositSheet_Mode_Control() : sheets->debitSheet_Mode_Control();
     sheet->Split_AddLineItem_Button->click();
     // The new line's first cell takes the focus once the table has laid out its controls, later under load.
+    waitForNextCell(sheet, nullptr);
+    return sheet;
+}
+
+void SheetsTest::waitForNextCell(LGREntrySheet* sheet, QWidget* leaving)
+{
     (void)QTest::qWaitFor(
-        [sheet] {
+        [sheet, leaving] {
             QWidget* focus = QApplication::focusWidget();
-            return focus && sheet->Split_Table->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus);
+            return focus && focus != leaving && sheet->Split_Table->isAncestorOf(focus)
+                && qobject_cast<QLineEdit*>(focus);
         },
         2000);
-    return sheet;
 }
 
 QString SheetsTest::splitAmounts(const LGRAccountEntry& entry)

@@ -74,6 +74,9 @@ protected:
     QString entryWhere(const LGRAccountEntry& entry) const;
     // A new entry's sheet opened on its split tab with one line added, its first cell being edited.
     LGREntrySheet* openNewSplit(bool deposit);
+    // After Tab from a split cell: waits, bounded, until a text field of the split table other than `leaving` has the
+    // focus (the table holds it for a moment between the two cells); a Tab that stays put times out unharmed.
+    static void waitForNextCell(LGREntrySheet* sheet, QWidget* leaving);
     // The stored amounts of an entry's split lines, smallest first, joined by spaces.
     QString splitAmounts(const LGRAccountEntry& entry);
 

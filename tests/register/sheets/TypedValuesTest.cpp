@@ -132,6 +132,7 @@ TEST_F(SheetsTest, CalculationsInAmountsAreWorkedOut)
         if (!text.startsWith('=')) {
             QTest::keyClick(editor, Qt::Key_Tab);
             ASSERT_TRUE(QTest::qWaitFor([editor] { return QApplication::focusWidget() != editor; }, 1000));
+            waitForNextCell(sheet, editor);
         }
     }
     QTest::mouseClick(sheet->OK_Button, Qt::LeftButton);
@@ -157,7 +158,7 @@ TEST_F(SheetsTest, TheEmptyLastSplitLineIsNotStored)
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Tab);
         ASSERT_TRUE(QTest::qWaitFor([editor] { return QApplication::focusWidget() != editor; }, 1000));
-        QTest::qWait(10);
+        waitForNextCell(sheet, editor);
     }
     ASSERT_EQ(sheets->splitModel(*sheet)->rowCount(), 4) << "three typed lines and the empty one Tab added";
     QTest::mouseClick(sheet->OK_Button, Qt::LeftButton);
