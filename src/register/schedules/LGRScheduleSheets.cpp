@@ -916,7 +916,7 @@ void LGRScheduleSheetsController::close(LGRScheduleSheet& sheet)
     m_entrySheets->editEntryDictionary.reset();
     m_entrySheets->editEntry.reset();
     m_entrySheets->resetEntrySheetLists();
-    m_entrySheets->splitModel(*sheet.controls)->setShowsExchangedColumn(false);
+    sheet.controls->setExchangedColumnShown(*m_entrySheets->splitModel(*sheet.controls), false);
     m_entrySheets->splitModel(*sheet.controls)->reload();
     sheet.Mode_Control->selectSegmentWithTag(0);
     sheet.TabView->setCurrentIndex(0);

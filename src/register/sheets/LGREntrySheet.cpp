@@ -8,11 +8,13 @@
 #include "interface/controls/QKTextField.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "interface/views/LGRMoneyColumns.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
 #include "platform/LWNotificationCenter.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
+#include "register/sheets/LGRSplitTableModel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -329,13 +331,59 @@ void LGREntrySheet::giveSectionsStoredSizes()
     LGRGiveSectionStoredSize(Notes_View, preferences->entryNotesSectionSize());
 }
 
+namespace {
+
+// Between two columns of a split table, counted with the exchanged column when the section makes room for it.
+constexpr int splitColumnSpacing = 3;
+constexpr int exchangedColumn = 4;
+
+} // namespace
+
 void LGREntrySheet::storeSectionSizeOfTab(int index) const
 {
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
-    if (index == 1)
-        preferences->setEntrySplitSectionSize(QSizeF(Split_View->size()));
-    else if (index == 2)
+    if (index == 1) {
+        QSize size = Split_View->size();
+        // The exchanged column's room comes and goes with the column: the size stored is the section's without it.
+        QHeaderView* header = Split_Table->horizontalHeader();
+        if (Split_Table->model() && Split_Table->model()->columnCount() > exchangedColumn)
+            size.rwidth() -= header->sectionSize(exchangedColumn) + splitColumnSpacing;
+        preferences->setEntrySplitSectionSize(QSizeF(size));
+    } else if (index == 2)
         preferences->setEntryNotesSectionSize(QSizeF(Notes_View->size()));
+}
+
+void LGREntrySheet::setExchangedColumnShown(LGRSplitTableModel& model, bool shown)
+{
+    if (model.showsExchangedColumn() == shown)
+        return;
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    QHeaderView* header = Split_Table->horizontalHeader();
+    int room = 0;
+    if (!shown) {
+        const int width = header->sectionSize(exchangedColumn);
+        preferences->setEntrySplitExchangedColumnWidth(width);
+        room = -(width + splitColumnSpacing);
+    }
+    QList<int> widths;
+    for (int column = 0; column < std::min(header->count(), exchangedColumn); ++column)
+        widths.append(LGRMoneyColumns::givenSectionSize(header, column));
+    model.setShowsExchangedColumn(shown);
+    int width = 0;
+    if (shown) {
+        // As wide as it was last, and never narrower than the amounts beside it need.
+        width = std::max(preferences->entrySplitExchangedColumnWidth(), header->sectionSize(exchangedColumn));
+        room = width + splitColumnSpacing;
+    }
+    // Shown, the section is the sheet's content and follows the sheet; hidden, it keeps its own size until it shows.
+    if (Split_View->isVisible())
+        Split_View->window()->resize(Split_View->window()->width() + room, Split_View->window()->height());
+    else
+        Split_View->resize(Split_View->width() + room, Split_View->height());
+    for (qsizetype column = 0; column < widths.size(); ++column)
+        header->resizeSection(static_cast<int>(column), widths.at(column));
+    if (shown)
+        header->resizeSection(exchangedColumn, width);
 }
 
 void LGREntrySheet::followModeControl(const std::function<bool(int)>& canExit, const std::function<void(int)>& enter)

@@ -21,6 +21,7 @@
 #include <functional>
 
 class LGREntryDetailComboBoxCell;
+class LGRSplitTableModel;
 class QKComboBox;
 class QKPopUpButton;
 class QKSegmentedControl;
@@ -53,6 +54,10 @@ public:
     void enterTab(int index, const std::function<void()>& syncSplits, const std::function<void()>& resetLists);
     // Leaving the split or notes tab keeps its section's size in the preferences.
     void storeSectionSizeOfTab(int index) const;
+    // Adds or removes the split table's exchanged amount column, the split section widening or narrowing by it (the
+    // sheet with it when the split tab shows); the other columns keep their widths and the column's width is kept
+    // for the next time. The stored split size never counts the column.
+    void setExchangedColumnShown(LGRSplitTableModel& model, bool shown);
     // The split and notes sections take the sizes kept in the preferences (those not on screen: the one shown keeps
     // the size the person gives it now).
     void giveSectionsStoredSizes();

@@ -232,7 +232,7 @@ void LGREntrySheetsController::Split_ExchangeHelper_Button(LGREntrySheet& sheet)
 
 void LGREntrySheetsController::setExchangedColumnShown(LGREntrySheet& sheet, bool shown)
 {
-    splitModel(sheet)->setShowsExchangedColumn(shown);
+    sheet.setExchangedColumnShown(*splitModel(sheet), shown);
 }
 
 // ---- The split table's delegate answers -------------------------------------------------------------------------

@@ -369,7 +369,7 @@ void LGREntrySheetsController::populate(LGREntrySheet& sheet)
     sheet.TaxDeductible_Button->setChecked(entry.isTaxDeductible());
     sheet.Notes_TextView->setPlainText(entry.notes());
 
-    splitModel(sheet)->setShowsExchangedColumn(false);
+    sheet.setExchangedColumnShown(*splitModel(sheet), false);
     for (const auto& item : entry.splitLineItems()) {
         QVariantMap line;
         const auto lineCategory = doc ? doc->categoryWithIdee(item->category()) : nullptr;
@@ -572,7 +572,7 @@ void LGREntrySheetsController::close(LGREntrySheet& sheet)
     sheetHost->entrySheetDidClose();
     editEntryDictionary.reset();
     resetEntrySheetLists();
-    splitModel(sheet)->setShowsExchangedColumn(false);
+    sheet.setExchangedColumnShown(*splitModel(sheet), false);
     splitModel(sheet)->reload();
     sheet.Mode_Control->selectSegmentWithTag(0);
     sheet.TabView->setCurrentIndex(0);

@@ -4,6 +4,7 @@
 #include "SheetsFixture.h"
 
 #include "app/prefs/LGRPreferences.h"
+#include "interface/views/LGRMoneyColumns.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "platform/LWUserDefaults.h"
 #include "register/sheets/LGRSheetImages.h"
@@ -155,4 +156,64 @@ TEST_F(SheetsTest, SplitLinesShowEveryColumnWholeAtTheFirstAndLeastSizes)
     }
     model->setShowsExchangedColumn(false);
     sheets->DebitSheet_Cancel();
+}
+
+// A transfer between currencies brings the split lines their exchanged amounts: the split section widens by that
+// column and narrows again without it, the other columns keep their widths, the column comes back at the width it
+// was left, and the split size stored when the sheet closes never counts it.
+TEST_F(SheetsTest, TheExchangedColumnWidensTheSplitSectionButNotItsStoredSize)
+{
+    const SectionSizesKept kept;
+    LGRPreferences* preferences = LGRPreferences::sharedPreferences();
+    preferences->setEntrySplitSectionSize(QSizeF(520, 260));
+    preferences->setEntrySplitExchangedColumnWidth(140);
+    LGREntrySheet* sheet = sheets->debitSheet;
+    sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
+    lwtest::waitForSheet(sheet);
+    LGRSplitTableModel* model = sheets->splitModel(*sheet);
+    QHeaderView* header = sheet->Split_Table->horizontalHeader();
+    const auto chooseAccount = [sheet](const QString& name) {
+        const int item = sheet->Account_Accounts_Button->findText(name);
+        ASSERT_GE(item, 0) << name.toStdString();
+        sheet->Account_Accounts_Button->setCurrentIndex(item);
+        Q_EMIT sheet->Account_Accounts_Button->activated(item);
+    };
+    chooseAccount(QStringLiteral("Savings"));
+    ASSERT_FALSE(model->showsExchangedColumn());
+    ASSERT_EQ(sheet->Split_View->size(), QSize(520, 260));
+
+    chooseAccount(QStringLiteral("Euro Account"));
+    ASSERT_TRUE(model->showsExchangedColumn());
+    EXPECT_EQ(header->sectionSize(4), 140) << "the width it was left at";
+    EXPECT_EQ(sheet->Split_View->size(), QSize(520 + 140 + 3, 260));
+    lwtest::clickSegment(sheet->Mode_Control, 1);
+    ASSERT_EQ(sheet->TabView->currentIndex(), 1);
+    EXPECT_EQ(sheet->Split_View->size(), QSize(663, 260)) << "the sheet takes the wider section";
+    const auto givenWidths = [header] {
+        QList<int> widths;
+        for (const int column : { 0, 1, 3 })
+            widths.append(LGRMoneyColumns::givenSectionSize(header, column));
+        return widths;
+    };
+    const QList<int> widths = givenWidths();
+
+    // The person narrows the column; back on the first tab, a party in the same currency takes it away.
+    header->resizeSection(4, 130);
+    lwtest::clickSegment(sheet->Mode_Control, 0);
+    chooseAccount(QStringLiteral("Savings"));
+    EXPECT_FALSE(model->showsExchangedColumn());
+    EXPECT_EQ(preferences->entrySplitExchangedColumnWidth(), 130);
+    EXPECT_EQ(sheet->Split_View->size(), QSize(663 - 133, 260));
+    EXPECT_EQ(givenWidths(), widths);
+
+    // Back to the euro account, then the sheet closed on its split tab, made wider by the person.
+    chooseAccount(QStringLiteral("Euro Account"));
+    EXPECT_EQ(sheet->Split_View->width(), 530 + 133);
+    lwtest::clickSegment(sheet->Mode_Control, 1);
+    sheet->resize(sheet->width() + 40, sheet->height());
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->Split_View->width() == 703; }, 2000));
+    sheets->DebitSheet_Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+    EXPECT_EQ(preferences->entrySplitSectionSize().toSize(), QSize(570, 260)) << "the section without the column";
+    EXPECT_EQ(sheet->Split_View->width(), 570) << "and without it once the sheet is closed";
 }
