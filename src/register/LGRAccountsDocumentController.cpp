@@ -335,35 +335,27 @@ void LGRAccountsDocumentController::makeEntryList(
         if (identifier == QLatin1String("description"))
             view->header()->setSectionResizeMode(c, QHeaderView::Stretch);
     }
-    LGRMoneyColumns::fit(view, view->header(), [list] {
-        QList<int> money;
-        for (const char* identifier : { "amount", "deposit", "debit", "balance" })
-            if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
-                money.append(c);
-        return money;
-    });
+    // The columns asked for by identifier, those the list has, asked afresh each time (the list's columns change).
+    const auto columnsOf = [list](std::initializer_list<const char*> identifiers) {
+        return [list, wanted = QList<const char*>(identifiers)] {
+            QList<int> columns;
+            for (const char* identifier : wanted)
+                if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
+                    columns.append(c);
+            return columns;
+        };
+    };
+    LGRMoneyColumns::fit(view, view->header(), columnsOf({ "amount", "deposit", "debit", "balance" }));
     // A date is shown whole in the person's format, on a selected row in bold too, beside an outline's disclosure.
-    LGRMoneyColumns::fitTexts(
-        view, view->header(),
-        [list] {
-            const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String("date")));
-            return c >= 0 ? QList<int> { c } : QList<int> {};
-        },
-        [] {
-            QStringList widest;
-            const auto formatter = LGRSharedDateFormatter();
-            for (int month = 1; month <= 12; ++month)
-                widest << formatter->stringFromDate(QKNSDateAdditions::dateWithDateNumber(20880020 + month * 100 + 8));
-            return widest;
-        });
-    // As the window narrows the names give way before a figure leaves the view.
-    LGRMoneyColumns::namesGiveWay(view, view->header(), [list] {
-        QList<int> names;
-        for (const char* identifier : { "toFrom", "category", "account", "description" })
-            if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
-                names.append(c);
-        return names;
+    LGRMoneyColumns::fitTexts(view, view->header(), columnsOf({ "date" }), [] {
+        QStringList widest;
+        const auto formatter = LGRSharedDateFormatter();
+        for (int month = 1; month <= 12; ++month)
+            widest << formatter->stringFromDate(QKNSDateAdditions::dateWithDateNumber(20880020 + month * 100 + 8));
+        return widest;
     });
+    // As the window narrows the names give way before a figure leaves the view.
+    LGRMoneyColumns::namesGiveWay(view, view->header(), columnsOf({ "toFrom", "category", "account", "description" }));
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {

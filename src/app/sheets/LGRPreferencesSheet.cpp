@@ -417,21 +417,11 @@ void LGRPreferencesSheet::sizeTabContents()
     }
 
     // The window is fitted to the general tab first: what it adds around a tab's content is the same on every tab.
-    // A hidden window's layout hears of no resize until it shows, so it is laid out afresh at the window's size; the
-    // general tab's content, hidden meanwhile, keeps the size given above and the fitting puts it back in. A window
-    // not yet shown is still placed where it opens, whatever frame the fitting gave it.
-    const bool placed = testAttribute(Qt::WA_Moved);
-    if (m_tabs->currentIndex() == General)
-        tabContentView(General)->hide();
-    layout()->invalidate();
-    layout()->activate();
     const QSize chrome = size() - m_tabs->contentSize();
     if (m_tabs->currentIndex() != General)
         m_tabs->setCurrentIndex(General);
     else
         m_tabs->resizeToFitContent(false);
-    if (!isVisible() && !placed)
-        setAttribute(Qt::WA_Moved, false);
     if (!m_document)
         return;
 

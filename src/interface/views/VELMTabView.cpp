@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QLayout>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -79,6 +80,8 @@ void VELMTabView::layOutWindow() const
 {
     // A hidden window takes the frames it is given without laying itself out again, so its layout is told to start
     // over from the present frame.
+    // The content in place does not follow its page meanwhile: its size is what is being measured.
+    const QScopedValueRollback still(layingOut, true);
     QWidget* top = window();
     if (QLayout* layout = top->layout()) {
         if (!top->isVisible())
@@ -214,7 +217,7 @@ bool VELMTabView::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the content in place follows the window: the others keep the size they had when they were left, whatever
     // their pages are told while hidden or as they come back.
-    if (event->type() == QEvent::Resize && placedIndex >= 0 && watched == widget(placedIndex)) {
+    if (event->type() == QEvent::Resize && !layingOut && placedIndex >= 0 && watched == widget(placedIndex)) {
         QWidget* custom = customViewOfTab(placedIndex);
         if (custom && !custom->isHidden())
             custom->setGeometry(widget(placedIndex)->rect());

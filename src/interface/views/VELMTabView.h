@@ -55,5 +55,6 @@ private:
     int resizeMode = KeepTopEdge | KeepHorizontalCentre;
     bool resizing = false;
     int placedIndex = -1;
+    mutable bool layingOut = false;
     QPointer<QPropertyAnimation> animation;
 };
