@@ -662,7 +662,6 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
             return false;
         }
         LGRDatabaseCopies::notePackageMatch(*this, before);
-        LGRDatabasePages::rememberPagesOf(actual);
     }
     if (services.shiftKeyIsDown && services.shiftKeyIsDown()) {
         // The user's way to rebuild a working copy whose optional tables keep the document from opening.

@@ -194,10 +194,33 @@ bool copyRegularFile(
         ::close(input);
         return fail(error, failure, destination);
     }
-    QByteArray buffer(blockSize, Qt::Uninitialized);
     int failure = 0;
     QString failedPath = destination;
-    for (bool first = true;; first = false) {
+    // The kernel copies between the two files itself where it can, without the data passing through this process;
+    // where it cannot (another file system, no support), the blocks are read and written here.
+    bool copiedInKernel = false;
+    for (;;) {
+        const ssize_t count = ::copy_file_range(input, nullptr, output, nullptr, size_t(blockSize), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && !copiedInKernel
+            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF))
+            break;
+        if (count < 0) {
+            failure = errno;
+            break;
+        }
+        const bool firstBlock = !copiedInKernel;
+        copiedInKernel = true;
+        if (count == 0)
+            break;
+        if (firstBlock && injected(step)) {
+            failure = EIO;
+            break;
+        }
+    }
+    QByteArray buffer(copiedInKernel ? 0 : blockSize, Qt::Uninitialized);
+    for (bool first = true; !copiedInKernel && !failure; first = false) {
         const ssize_t count = ::read(input, buffer.data(), size_t(buffer.size()));
         if (count < 0) {
             if (errno == EINTR)

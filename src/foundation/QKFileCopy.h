@@ -137,7 +137,6 @@ enum Step : uint32_t {
     BlockWrite = 1u << 5, // the block writes of the compatible copy into an item
     AsyncCopy = 1u << 6, // the asynchronous copy's worker
     ReplacingRename = 1u << 7, // a rename over an existing file, refused as some FAT and network volumes do
-    PageWrite = 1u << 8, // the writes of changed pages into a database in place
 };
 // The moments of putting a finished copy in an item's place. Tests observe them to cut a replacement short there,
 // as a killed process would: an observer that throws abandons the operation on the spot.
