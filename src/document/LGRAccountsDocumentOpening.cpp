@@ -688,9 +688,14 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
                     "soon as possible.")));
         return false;
     }
-    if (!QKsqlite3_integrityCheckFile_andAddError(actual)) {
+    // A table every document keeps that is gone is damage too: read without it, the document would look empty.
+    const bool whole = QKsqlite3_integrityCheckFile_andAddError(actual);
+    const QStringList missing = whole ? LGRDocumentRepair::missingTablesOfDatabaseAtPath(actual) : QStringList();
+    if (!whole || !missing.isEmpty()) {
         QKLog(
             QStringLiteral("The database in the document \"%1\" is damaged but might be repairable.").arg(packagePath));
+        if (!missing.isEmpty())
+            QKLog(QStringLiteral("It lacks the tables %1.").arg(missing.join(QStringLiteral(", "))));
         const int answer = LGRDocumentRepair::presentDocumentIsDamaged(damagedDocument());
         noteRecentDocument();
         if (answer == -1) {
