@@ -496,6 +496,10 @@ TEST_F(AccountsDocumentTest, AMissingRecordTableIsDamageThatTheOpeningOffersToMe
         const QString actual = LGRAccountsDocument::packageDatabasePath(package);
         exec(actual, c.dropped);
         const QByteArray before = lwtest::fileDigest(actual);
+        // A backup is due at this opening: none is made of the damaged package.
+        const QString backups = dir.filePath(QStringLiteral("Backups"));
+        if (c.expected == -1)
+            QDir(backups).removeRecursively();
         userInterface.onAlert = [&](const LGRDocumentAlert& alert) {
             const qsizetype chosen = alert.buttons.indexOf(c.choose);
             return int(chosen >= 0 ? chosen : 0); // the damage alert's choice, then OK to what follows
@@ -512,6 +516,9 @@ TEST_F(AccountsDocumentTest, AMissingRecordTableIsDamageThatTheOpeningOffersToMe
         if (c.expected == -1) {
             EXPECT_EQ(lwtest::fileDigest(actual), before) << "nothing was written";
             EXPECT_TRUE(document->accounts().isEmpty());
+            LGRBackups::waitForBackupsInProgress();
+            QDirIterator made(backups, { QStringLiteral("*.zip") }, QDir::Files, QDirIterator::Subdirectories);
+            EXPECT_FALSE(made.hasNext()) << "no backup of the damaged package";
             continue;
         }
         EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
