@@ -235,33 +235,21 @@ void BM_Save(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * largest);
 }
 
-// The floor of a save: one plain copy of the package database.
-void BM_BareCopy(benchmark::State& state)
+// The floors of a save: one plain copy of the package database (0: left to the system's cache; 1: flushed to the
+// disk, the floor of a save that never writes the package's database in place).
+void BM_CopyOfDatabase(benchmark::State& state)
 {
+    const bool flushed = state.range(0) == 1;
     const QString source = LGRAccountsDocument::packageDatabasePath(fixture().package);
-    const QString copy = fixture().dir.filePath("bare.db");
+    const QString copy = fixture().dir.filePath("copy-of-database.db");
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
         state.ResumeTiming();
         if (!QFile::copy(source, copy))
             state.SkipWithError("copy failed");
-    }
-    QFile::remove(copy);
-}
-
-// The floor of a save that never writes the package's database in place: one copy of it, flushed to the disk.
-void BM_FlushedCopy(benchmark::State& state)
-{
-    const QString source = LGRAccountsDocument::packageDatabasePath(fixture().package);
-    const QString copy = fixture().dir.filePath("flushed.db");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(copy);
-        state.ResumeTiming();
-        if (!QFile::copy(source, copy))
-            state.SkipWithError("copy failed");
-        flushFile(copy);
+        if (flushed)
+            flushFile(copy);
     }
     QFile::remove(copy);
 }
@@ -385,8 +373,7 @@ BENCHMARK(BM_CopyAndBareRead)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchma
 BENCHMARK(BM_Open)->Arg(25000)->Arg(50000)->Arg(100000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenWithBackup)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyAndZipPackage)->Arg(9)->Arg(6)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareCopy)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FlushedCopy)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyOfDatabase)->Arg(0)->Arg(1)->Iterations(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Save)->DenseRange(0, 3)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveStep)->DenseRange(0, 5)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -452,8 +439,8 @@ public:
                         level, zip, archiveBytes[level] / 1e6, (everyday + zip) / everyday);
         }
 
-        const double copy = figure("BM_BareCopy");
-        const double flushed = figure("BM_FlushedCopy");
+        const double copy = figure("BM_CopyOfDatabase/0");
+        const double flushed = figure("BM_CopyOfDatabase/1");
         if (copy <= 0 || flushed <= 0)
             return;
         std::printf("\nThe same saves against one copy of the database file, flushed (%.1f ms; target for the save "
