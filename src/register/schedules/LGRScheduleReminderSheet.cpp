@@ -4,6 +4,7 @@
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
@@ -57,10 +58,10 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     m_list->setModel(m_dataSource);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->hide();
     m_list->setColumnWidth(LGRScheduleReminderDataSource::CommitColumn, 28);
-    m_list->setColumnWidth(LGRScheduleReminderDataSource::DescriptionColumn, 160);
+    LGRColumnWidths::share(
+        m_list, m_list->horizontalHeader(), LGRColumnWidths::byIdentifier(&LGRScheduleReminderDataSource::identifierOfColumn));
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(tr("These Scheduled Entries are due. Check the ones to commit, then click OK."));
