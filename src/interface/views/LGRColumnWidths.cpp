@@ -240,10 +240,11 @@ private:
             const LGRColumnWidths::Holds kind = holds(column);
             if (kind == LGRColumnWidths::Holds::other)
                 continue;
+            // A cell's own font, as the list draws it: what it leaves unsaid is the list's.
             QFont font = view->font();
             if (model->rowCount() > 0)
                 if (const QVariant own = model->index(0, column).data(Qt::FontRole); own.canConvert<QFont>())
-                    font = own.value<QFont>();
+                    font = own.value<QFont>().resolve(view->font());
             const bool names = kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest;
             const int perLevel = column == treeColumn ? tree->indentation() : 0;
             const int first = column == treeColumn && tree->rootIsDecorated() ? tree->indentation() : 0;
@@ -468,6 +469,16 @@ void setPersonWidth(QHeaderView* header, int column, int width)
         sharing->setPersonWidth(column, width);
     else if (header && width > 0)
         header->resizeSection(column, width);
+}
+
+bool hasPersonWidths(const QHeaderView* header)
+{
+    if (!header)
+        return false;
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column) && personWidth(header, column) > 0)
+            return true;
+    return false;
 }
 
 void forgetPersonWidths(QHeaderView* header)

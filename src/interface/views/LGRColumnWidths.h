@@ -58,6 +58,8 @@ int personWidth(const QHeaderView* header, int column);
 int givenSectionSize(const QHeaderView* header, int column);
 // A width the person gave the column earlier (a kept layout), or none (-1): the list's own choice again.
 void setPersonWidth(QHeaderView* header, int column, int width);
+// Whether the person gave any of the shown columns a width of their own.
+bool hasPersonWidths(const QHeaderView* header);
 // Every column back to the list's own choice (fitting the columns to the window, resetting them).
 void forgetPersonWidths(QHeaderView* header);
 
