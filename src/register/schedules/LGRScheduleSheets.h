@@ -83,7 +83,11 @@ public:
     // The control that takes the keyboard focus when the sheet comes up.
     QPointer<QWidget> initialFocus;
 
+    // The road of Tab through the sheet's pages (those not shown are passed over).
+    QList<QWidget*> keyViewLoop() const;
+
 protected:
+    bool focusNextPrevChild(bool next) override;
     // Escape is the Cancel button's, through the controller; the dialog never closes itself.
     void reject() override;
     void showEvent(QShowEvent* event) override;
