@@ -27,30 +27,12 @@ struct Flow {
 constexpr const char* typedMay = "3 May 2025";
 constexpr qint64 storedMay = 20250503;
 
-qint64 dateNumber(const QDate& day) { return day.year() * 10000 + day.month() * 100 + day.day(); }
-
 const QByteArray previewQIF = "!Type:Bank\nD01/20/2025\nPCorner Shop\nT-9.99\n^\n";
 
 class FillOrderJourney : public ::testing::TestWithParam<Flow> { };
 
 std::string flowName(const ::testing::TestParamInfo<Flow>& info) { return info.param.name; }
-
-// Tab until the focus is on the button with this title, then Space on it, as a person does in a window without a
-// key of its own for the button.
-void pressByKeys(Journey& j, const QString& title)
-{
-    for (int stop = 0; stop < 16 && j.focusedText() != title; ++stop)
-        j.press(Qt::Key_Tab);
-    ASSERT_EQ(j.focusedText(), title);
-    j.press(Qt::Key_Space);
-}
-
-// Waits until the sheet is no longer the front window (the register's toolbar shows "Debit" and "Deposit" too, so
-// the title is looked for in front only).
-void waitForSheetToClose(Journey& j, const QString& title)
-{
-    j.waitUntil([&] { return j.frontWindowTitle() != title; }, QStringLiteral("the %1 sheet to close").arg(title));
-}
+void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
 
 } // namespace
 
@@ -91,7 +73,7 @@ TEST_P(FillOrderJourney, WhatIsTypedLandsInTheFieldItWasTypedFor)
             j.waitForWindow("Importing From:  statement.qif");
             // The previewed entry opens in its sheet by the window's Change button; the sheet starts in the amount,
             // and Shift+Tab goes back to the date.
-            pressByKeys(j, "Change");
+            pressButtonByKeys(j, "Change");
             j.waitForWindow("Debit");
             j.press(Qt::Key_Tab, Qt::ShiftModifier);
             break;
@@ -132,7 +114,7 @@ TEST_P(FillOrderJourney, WhatIsTypedLandsInTheFieldItWasTypedFor)
     }, launch);
 
     const Database db = j.db();
-    const qint64 date = flow.typedDate ? storedMay : dateNumber(QDate::currentDate());
+    const qint64 date = flow.typedDate ? storedMay : QDate::currentDate().toString("yyyyMMdd").toLongLong();
     const qint64 checking = db.value("SELECT number FROM accounts WHERE name = 'Checking'").toLongLong();
     const QString table = flow.sheet == Sheet::Scheduled ? "schedules" : "entries";
     const auto rows = db.query("SELECT date, amount, toFrom, description, checkNumber, entryFlags, linkedAccountNumber "

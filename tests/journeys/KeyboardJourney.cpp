@@ -22,15 +22,6 @@ void confirmSheet(Journey& j)
     j.waitUntil([&] { return j.frontWindowTitle() == "Household:  Checking"; }, "the sheet to close");
 }
 
-// Tab moves the focus along an alert's buttons to the one with this title, and Space presses it.
-void pressButtonByKeys(Journey& j, const QString& title)
-{
-    for (int stop = 0; stop < 8 && j.focusedText() != title; ++stop)
-        j.press(Qt::Key_Tab);
-    ASSERT_EQ(j.focusedText(), title);
-    j.press(Qt::Key_Space);
-}
-
 // Types into the field the focus is in, then Tab on to the next.
 void typeAndTab(Journey& j, const QString& text)
 {

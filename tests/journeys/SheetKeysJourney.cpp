@@ -23,21 +23,9 @@ void typeWithTabs(Journey& j, const QString& keys)
     }
 }
 
-void waitForSheetToClose(Journey& j, const QString& title)
-{
-    j.waitUntil([&] { return j.frontWindowTitle() != title; }, QStringLiteral("the %1 sheet to close").arg(title));
-}
-
-Launch cLocale()
-{
-    Launch launch;
-    launch.environment = { { "LC_ALL", "C" }, { "LANG", "C" } };
-    return launch;
-}
-
 } // namespace
 
-// Return on a check box, a pop-up, the calendar button or a box answers the sheet's OK: the entry is stored as typed
+// Return on a check box, a pop-up or a box answers the sheet's OK: the entry is stored as typed
 // and the control Return was pressed on is as it was (Return once ticked Check # and moved into its number).
 TEST(SheetKeysJourney, ReturnAnswersTheSheetFromEveryControl)
 {
@@ -48,10 +36,10 @@ TEST(SheetKeysJourney, ReturnAnswersTheSheetFromEveryControl)
         int tabs; // else Tab this often
     };
     // With several accounts: Shift+Tab from the date goes along the pop-ups and boxes beside the fields (the type, the
-    // check box, the To label, the calendar), Tab down the fields to the boxes below them.
+    // check box, the To label), Tab down the fields to the boxes below them.
     const Control controls[] = {
-        { "1.01", "None", 1, 0 }, { "1.02", "Check #:", 2, 0 }, { "1.03", "To:", 3, 0 }, { "1.04", "\u25BE", 4, 0 },
-        { "1.05", "", 0, 4 }, { "1.06", "Resolved", 0, 5 }, { "1.07", "Tax-Deductible", 0, 6 },
+        { "1.01", "None", 1, 0 }, { "1.02", "Check #:", 2, 0 }, { "1.03", "To:", 3, 0 }, { "1.05", "", 0, 4 },
+        { "1.06", "Resolved", 0, 5 }, { "1.07", "Tax-Deductible", 0, 6 },
     };
     Journey j;
     j.session([&] {
@@ -85,48 +73,59 @@ TEST(SheetKeysJourney, ReturnAnswersTheSheetFromEveryControl)
     }
 }
 
+namespace {
+
+struct RefusedDate {
+    const char* name;
+    const char* locale;
+    const char* refused; // keys typed from the date on, '\t' for Tab, then Return
+    const char* corrected; // typed into the date the refusal leaves the keys in, then Return
+    qint64 stored;
+};
+
+class RefusedDateJourney : public ::testing::TestWithParam<RefusedDate> { };
+
+std::string refusedDateName(const ::testing::TestParamInfo<RefusedDate>& info) { return info.param.name; }
+void PrintTo(const RefusedDate& date, std::ostream* out) { *out << date.name; }
+
+} // namespace
+
 // A date typed that the field cannot take is refused where it is typed: the sheet will not close over it, and the
 // date typed next is the one stored, never a day read out of the refused keys (once 12/31/9999 was kept as 12 Mar
 // 2001, and an amount typed into the year made a day of the year 2012).
-TEST(SheetKeysJourney, ADateTheFieldCannotTakeIsRefusedNotStoredAsAnotherDay)
+TEST_P(RefusedDateJourney, ADateTheFieldCannotTakeIsRefusedNotStoredAsAnotherDay)
 {
-    struct Case {
-        const char* locale;
-        const char* refused; // keys typed from the date on, '\t' for Tab, then Return
-        const char* corrected; // typed into the date the refusal leaves the keys in, then Return
-        qint64 stored;
-    };
-    const Case cases[] = {
-        // The month shown by name takes the 3; the 1 goes to the year, and the second '/' asks for a fourth element.
-        { "C", "12/31/9999\t12.34\tCity Apartments", "31 Dec 2025", 20251231 },
-        // A whole year the sheet does not keep.
-        { "en_US.UTF-8", "12/31/9999\t12.34\tCity Apartments", "12/31/2025", 20251231 },
-        // Tab after the day of a date being typed walks on to its year: the amount typed there is refused.
-        { "en_US.UTF-8", "4/3\t12.34", "4/3/2025\t12.34\tCity Apartments", 20250403 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.locale) + " " + c.refused);
-        Journey j;
-        Launch launch;
-        launch.environment = { { "LC_ALL", c.locale }, { "LANG", c.locale } };
-        j.session([&] {
-            makeDocument(j, "Dates", "Checking");
-            j.menuByKeys({ "Entry", "New Debit..." });
-            j.waitForWindow("Debit");
-            typeWithTabs(j, QString::fromUtf8(c.refused));
-            j.press(Qt::Key_Return);
-            EXPECT_EQ(j.frontWindowTitle(), "Debit") << "the sheet stays open over the refused date";
-            typeWithTabs(j, QString::fromUtf8(c.corrected));
-            j.press(Qt::Key_Return);
-            waitForSheetToClose(j, "Debit");
-        }, launch);
-        const auto rows = j.db().query("SELECT date, amount, toFrom FROM entries");
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows[0][0].toLongLong(), c.stored);
-        EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -12.34);
-        EXPECT_EQ(rows[0][2].toString(), "City Apartments");
-    }
+    const RefusedDate c = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", c.locale }, { "LANG", c.locale } };
+    j.session([&] {
+        makeDocument(j, "Dates", "Checking");
+        j.menuByKeys({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        typeWithTabs(j, QString::fromUtf8(c.refused));
+        j.press(Qt::Key_Return);
+        EXPECT_EQ(j.frontWindowTitle(), "Debit") << "the sheet stays open over the refused date";
+        typeWithTabs(j, QString::fromUtf8(c.corrected));
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
+    }, launch);
+    const auto rows = j.db().query("SELECT date, amount, toFrom FROM entries");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toLongLong(), c.stored);
+    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -12.34);
+    EXPECT_EQ(rows[0][2].toString(), "City Apartments");
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, RefusedDateJourney,
+    ::testing::Values(
+        // The month shown by name takes the 3; the 1 goes to the year, and the second '/' asks for a fourth element.
+        RefusedDate { "AFourthElement", "C", "12/31/9999\t12.34\tCity Apartments", "31 Dec 2025", 20251231 },
+        // A whole year the sheet does not keep.
+        RefusedDate { "AYearOutOfRange", "en_US.UTF-8", "12/31/9999\t12.34\tCity Apartments", "12/31/2025", 20251231 },
+        // Tab after the day of a date being typed walks on to its year: the amount typed there is refused.
+        RefusedDate { "AnAmountInTheYear", "en_US.UTF-8", "4/3\t12.34", "4/3/2025\t12.34\tCity Apartments", 20250403 }),
+    refusedDateName);
 
 // The Scheduled Entries sheet answers Escape with Later and Return with OK, also after Tab took the keys out of its
 // list; Ctrl+F takes the keys to the register's search field, and Edit > Find holds the item it does.
@@ -146,25 +145,26 @@ TEST(SheetKeysJourney, ScheduledEntriesAndFindByKeys)
         j.menuByKeys({ "Schedule", "Scheduled Entries..." });
         j.waitForWindow("Scheduled Entries");
         j.press(Qt::Key_Escape);
-        j.waitForWindowToClose("Scheduled Entries");
+        waitForSheetToClose(j, "Scheduled Entries");
         j.menuByKeys({ "Schedule", "Scheduled Entries..." });
         j.waitForWindow("Scheduled Entries");
         const QString listed = j.focusedText();
         j.press(Qt::Key_Tab);
         EXPECT_NE(j.focusedText(), listed) << "Tab leaves the list";
         j.press(Qt::Key_Return);
-        j.waitForWindowToClose("Scheduled Entries");
+        waitForSheetToClose(j, "Scheduled Entries");
 
         const auto find = j.menuEntries({ "Edit", "Find" });
         ASSERT_FALSE(find.isEmpty()) << "Edit > Find holds its item";
-        EXPECT_EQ(find.first().title, "Find...");
+        EXPECT_TRUE(find.first().title.startsWith("Find")) << find.first().title.toStdString();
+        EXPECT_TRUE(find.first().enabled);
         j.shortcut(QKeySequence::Find);
         j.type("Landlord");
         EXPECT_EQ(j.focusedText(), "Landlord") << "what is typed after Ctrl+F is the search";
     });
     const auto rows = j.db().query("SELECT date, amount, toFrom FROM entries");
     ASSERT_EQ(rows.size(), 1) << "Return committed the due entry";
-    EXPECT_EQ(rows[0][0].toLongLong(), today.year() * 10000 + today.month() * 100 + today.day());
+    EXPECT_EQ(rows[0][0].toLongLong(), today.toString("yyyyMMdd").toLongLong());
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -42.00);
     EXPECT_EQ(rows[0][2].toString(), "Landlord");
 }

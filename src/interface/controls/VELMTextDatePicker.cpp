@@ -401,6 +401,7 @@ void VELMDatePicker::discardTyping()
     if (refused) {
         setRefusedLook(false);
         setDate(before);
+        QToolTip::hideText();
     }
 }
 
