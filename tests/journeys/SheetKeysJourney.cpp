@@ -38,8 +38,12 @@ TEST(SheetKeysJourney, ReturnAnswersTheSheetFromEveryControl)
     // With several accounts: Shift+Tab from the date goes along the pop-ups and boxes beside the fields (the type, the
     // check box, the To label), Tab down the fields to the boxes below them.
     const Control controls[] = {
-        { "1.01", "None", 1, 0 }, { "1.02", "Check #:", 2, 0 }, { "1.03", "To:", 3, 0 }, { "1.05", "", 0, 4 },
-        { "1.06", "Resolved", 0, 5 }, { "1.07", "Tax-Deductible", 0, 6 },
+        { "1.01", "None", 1, 0 },
+        { "1.02", "Check #:", 2, 0 },
+        { "1.03", "To:", 3, 0 },
+        { "1.05", "", 0, 4 },
+        { "1.06", "Resolved", 0, 5 },
+        { "1.07", "Tax-Deductible", 0, 6 },
     };
     Journey j;
     j.session([&] {
@@ -85,8 +89,14 @@ struct RefusedDate {
 
 class RefusedDateJourney : public ::testing::TestWithParam<RefusedDate> { };
 
-std::string refusedDateName(const ::testing::TestParamInfo<RefusedDate>& info) { return info.param.name; }
-void PrintTo(const RefusedDate& date, std::ostream* out) { *out << date.name; }
+std::string refusedDateName(const ::testing::TestParamInfo<RefusedDate>& info)
+{
+    return info.param.name;
+}
+void PrintTo(const RefusedDate& date, std::ostream* out)
+{
+    *out << date.name;
+}
 
 } // namespace
 
@@ -99,17 +109,19 @@ TEST_P(RefusedDateJourney, ADateTheFieldCannotTakeIsRefusedNotStoredAsAnotherDay
     Journey j;
     Launch launch;
     launch.environment = { { "LC_ALL", c.locale }, { "LANG", c.locale } };
-    j.session([&] {
-        makeDocument(j, "Dates", "Checking");
-        j.menuByKeys({ "Entry", "New Debit..." });
-        j.waitForWindow("Debit");
-        typeWithTabs(j, QString::fromUtf8(c.refused));
-        j.press(Qt::Key_Return);
-        EXPECT_EQ(j.frontWindowTitle(), "Debit") << "the sheet stays open over the refused date";
-        typeWithTabs(j, QString::fromUtf8(c.corrected));
-        j.press(Qt::Key_Return);
-        waitForSheetToClose(j, "Debit");
-    }, launch);
+    j.session(
+        [&] {
+            makeDocument(j, "Dates", "Checking");
+            j.menuByKeys({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            typeWithTabs(j, QString::fromUtf8(c.refused));
+            j.press(Qt::Key_Return);
+            EXPECT_EQ(j.frontWindowTitle(), "Debit") << "the sheet stays open over the refused date";
+            typeWithTabs(j, QString::fromUtf8(c.corrected));
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+        },
+        launch);
     const auto rows = j.db().query("SELECT date, amount, toFrom FROM entries");
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toLongLong(), c.stored);

@@ -3,14 +3,14 @@
 #include "interface/controls/VELMDateFormatLocales.h"
 #include "platform/LWClock.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QApplication>
-#include <QLineEdit>
 #include <QToolTip>
 #include <QVBoxLayout>
 
