@@ -97,7 +97,7 @@ Q_SIGNALS:
     void cancelRequested();
 
 private:
-    // Keys, fonts, date ranges, the keyboard order and the split table's look.
+    // Keys, fonts, date ranges and the split table's look.
     void wireControls();
 
     Side sheetSide;

@@ -4,9 +4,9 @@
 #include "app/prefs/LGRPreferences.h"
 
 #include "interface/controls/QKPopUpButton.h"
-#include "interface/controls/VELMKeyViewLoop.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/QKTextField.h"
+#include "interface/controls/VELMKeyViewLoop.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/LGRMoneyColumns.h"
@@ -199,7 +199,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     buttons->addWidget(OK_Button);
     outer->addLayout(buttons);
 
-    // Before the key order: the date field and its calendar button are set up here.
+    // First: the date field's calendar button is made here, and Return passes it by like every other button.
     wireControls();
 
     // Return answers OK from whatever control has the keys.
