@@ -20,7 +20,7 @@
 namespace {
 
 // The room a list cell leaves around its text (the style's text margins, the kit's capsule padding) besides the text.
-constexpr int cellMargins = 14;
+constexpr int cellMargins = 10;
 // How deep an outline's rows are read (the accounts drawer's folders hold accounts; an entry holds its split lines).
 constexpr int deepestLevel = 3;
 // How many texts of a column are measured at most: the longest by characters, which a long list narrows down to.
