@@ -700,9 +700,13 @@ std::optional<bool> LGRImportPreviewWindow::tableViewReturnKey(QAbstractItemView
 {
     if (view != m_list)
         return std::nullopt;
-    // Return answers the window's OK from the list too, as from every other control; a row opens with Change, the
-    // list's menu or a double click.
-    return false;
+    // Return on a selected row opens it, as in the register; with none the key goes on to the window's OK, which
+    // answers Return from every other control.
+    const auto entry = m_listModel->selectedEntry();
+    if (!entry)
+        return false;
+    m_listModel->selectEntry(entry);
+    return importEntryChange();
 }
 
 std::optional<bool> LGRImportPreviewWindow::tableViewDeleteBackward(QAbstractItemView* view)
