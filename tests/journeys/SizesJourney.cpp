@@ -162,19 +162,16 @@ TEST(SizesJourney, TheRegisterFitsTheScreenAndShowsNamesAndFiguresWhole)
             expectReadable(lookAtRegister(j), "with the drawer on 1440 x 900");
         },
         large);
-    // The frame kept on the larger screen is brought onto the smaller one.
-    j.session(
-        [&] {
-            j.waitForWindow("Household:  Checking");
-            j.waitUntil([&] { return j.showsText("City Apartments"); }, "the rent in the register");
-            expectReadable(lookAtRegister(j), "started again on 1280 x 800");
-        },
-        small);
-    j.session(
-        [&] {
-            j.waitForWindow("Household:  Checking");
-            j.waitUntil([&] { return j.showsText("City Apartments"); }, "the rent in the register");
-            expectReadable(lookAtRegister(j), "started again on 1440 x 900");
-        },
-        large);
+    // The frame kept on the larger screen is brought onto the smaller one, and back.
+    const auto startAgain = [&j](const Launch& launch, const char* when) {
+        j.session(
+            [&] {
+                j.waitForWindow("Household:  Checking");
+                j.waitUntil([&] { return j.showsText("City Apartments"); }, "the rent in the register");
+                expectReadable(lookAtRegister(j), when);
+            },
+            launch);
+    };
+    startAgain(small, "started again on 1280 x 800");
+    startAgain(large, "started again on 1440 x 900");
 }
