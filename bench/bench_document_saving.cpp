@@ -3,8 +3,9 @@
 // copy of the database file plus a bare read of every table the opening loads. Opening is also timed at 25,000 and
 // 50,000 entries, so that its growth shows: each doubling should take about twice the time. The saves are also put
 // against one bare copy of the database file (the save after one edit within 1.5x of it), and the save's steps are
-// timed one by one, to show where its time goes. A save writes the whole database beside the package's and renames
-// it over it, flushed: its own floor is a flushed copy of the file, which the save after one edit keeps within 1.5x.
+// timed one by one, to show where its time goes. A save never writes the package's database in place: it renames a
+// whole, flushed database over it. Its own floor is a flushed copy of the file, which the save after one edit keeps
+// within 1.5x.
 
 #include "BenchKeptPackage.h"
 #include "document/LGRAccountsDocument.h"
@@ -264,8 +265,8 @@ void changeOneRow(const QString& working)
 }
 
 // Where a save's time goes, each step timed alone on the opened document's files: 0 the stamps compared (both
-// files' modification records), 1 the working copy put into the package after one row of it changed (a whole copy
-// written and flushed beside the package's database, renamed over it, the folder flushed), 2 the merge of the package into a scratch copy of the working copy (integrity checks
+// files' modification records), 1 the working copy put into the package after one row of it changed (flushed and
+// renamed over the package's database, a scratch copy of it taking its place, the folder flushed), 2 the merge of the package into a scratch copy of the working copy (integrity checks
 // included), 3 the compaction's check of the creators count, 4 the same at a sixth opening of a file without free
 // pages (nothing to give back, so no compaction), 5 the document's reload of its lists (which a merge that brought
 // changes in is followed by).

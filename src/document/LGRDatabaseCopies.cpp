@@ -132,10 +132,12 @@ bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, c
         addCopyError(source, destination, error);
         return false;
     }
-    // The package's database is never written in place: a complete, flushed copy beside it is renamed over it, so
-    // that at every instant the package holds the old or the new database whole, readable alone by whoever copies
-    // or reads it meanwhile.
-    if (!QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error)) {
+    // The package's database is never written in place: a complete, flushed file is renamed over it, so that at
+    // every instant the package holds the old or the new database whole, readable alone by whoever copies or reads
+    // it meanwhile. On the package's own volume that file is the source itself, flushed, a scratch copy taking its
+    // place (nothing reaches the disk but what the source had not written yet); elsewhere a copy written beside it.
+    if (!QKNSFileManagerAdditions::renameFileIntoItemAtPathKeepingCopy(source, destination, &error)
+        && !QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error)) {
         addCopyError(source, destination, error);
         return false;
     }

@@ -66,9 +66,10 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document);
 bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& document, bool coordinate);
 bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 
-// The file step of the copy above: the database at source replaces the package database at destination, as a
-// complete copy written and flushed beside it and renamed over it, the folder flushed after; the old database stays
-// whole in its place until then. true on success; errors collected ("unableToCopyFile"). A journal that an earlier
+// The file step of the copy above: the database at source replaces the package database at destination by a rename
+// of a complete, flushed file over it, the folder flushed after; the old database stays whole in its place until
+// then. On one volume that file is the source itself, a scratch copy of it taking its name again; elsewhere a copy
+// written beside the destination. true on success; errors collected ("unableToCopyFile"). A journal that an earlier
 // version's page write left hot beside the destination is played back first; while it cannot be, nothing is
 // written. A success also removes the hidden copies that earlier replacements, cut short, left beside the
 // destination.

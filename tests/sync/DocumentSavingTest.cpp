@@ -122,12 +122,13 @@ TEST_F(DocumentSaving, BackgroundSaveMergesAnEditHereWithAnEditMadeElsewhere)
 // lost.
 TEST_F(DocumentSaving, AnEditHereIsMergedWheneverThePackageOrWorkingCopyIsNotWhatTheLastSaveLeft)
 {
-    // A merge puts its result in the working copy's place; a copy leaves the working copy the file it was.
+    // A copy renames the working copy's own file into the package (a copy of it takes its name again); a merge puts
+    // its result in the working copy's place first, so the package ends as another file.
     const auto savedByCopy = [&] {
         const std::optional<LGRFileIdentity> before = LGRDatabaseCopies::fileIdentityAtPath(working());
         const bool saved = saving->save();
-        const std::optional<LGRFileIdentity> after = LGRDatabaseCopies::fileIdentityAtPath(working());
-        return saved && before && after && after->isSameFileAs(*before);
+        const std::optional<LGRFileIdentity> package = LGRDatabaseCopies::fileIdentityAtPath(actual());
+        return saved && before && package && package->isSameFileAs(*before);
     };
     editHere(5001, "Here");
     EXPECT_TRUE(savedByCopy());
