@@ -46,7 +46,8 @@ TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
     EXPECT_EQ(shell.messages, QStringList { QStringLiteral("Choose a QIF or QMTF file") });
     EXPECT_EQ(shell.offeredName, QStringLiteral("bank-export"));
     ASSERT_TRUE(shell.document);
-    EXPECT_TRUE(shell.shownErrors.isEmpty()) << shell.shownErrors.join(u',').toStdString();
+    // The one note: split lines that miss their entry's total, kept with a line for the difference.
+    EXPECT_EQ(shell.shownErrors, QStringList { QStringLiteral("importReadingNotes") });
     EXPECT_EQ(shell.modifications, 1);
     LGRAccountsDocument& document = *shell.document;
     EXPECT_EQ(document.canSaveOrSyncCount(), 0) << "the gate is open again";
@@ -66,7 +67,7 @@ TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
     sqlite3* db = document.database();
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM accounts"), 2);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries"), 7);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM splitlineitems"), 4);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM splitlineitems"), 7);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM categories"), 9);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'importAccounts%'"), 0)
         << "the import leaves the document's schema as it was";
