@@ -266,6 +266,7 @@ TEST(ImportAccountsTest, AQIFExportReadBackKeepsEachAccountsOpeningRecord)
     file.write(qif.toUtf8());
     file.close();
     shell.options = [](LGRQIFImportAccountsController& controller) {
+        controller.options().dateFormat = 0; // as exported
         controller.options().decimalSeparator = QStringLiteral(".");
         controller.options().thousandsSeparator = QStringLiteral(",");
     };
