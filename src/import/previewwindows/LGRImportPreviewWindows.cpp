@@ -74,12 +74,12 @@ void LGRImportPreviewWindowInterface::showUnreadableValuesAlert(const QStringLis
         return text;
     };
     QStringList parts;
-    if (!notes.isEmpty())
-        parts << firstFew(notes);
     if (!sentences.isEmpty())
         parts << firstFew(sentences)
                 + QStringLiteral("\n\n")
                 + trPreview("They aren't marked to import. To import one, select it and click Change to give its values.");
+    if (!notes.isEmpty())
+        parts << firstFew(notes);
     QKAlert alert(QString(),
         sentences.isEmpty() ? trPreview("Some values of the file were read in a way you should know of.")
                             : trPreview("Some Entries hold values that can't be read as the file writes them."),

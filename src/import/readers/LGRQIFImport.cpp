@@ -87,9 +87,12 @@ std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(
     auto reader = std::make_unique<LGRQIFImport>(text);
     if (!reader->looksLikeQIF()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
-            QCoreApplication::translate("LGRQIFImport",
-                "The file \"%1\" isn't a QIF file: it holds no QIF header, no end of a QIF record (\"^\") and no QIF "
-                "field.")
+            (text.contains(QChar(0))
+                    ? QCoreApplication::translate("LGRQIFImport",
+                          "The file \"%1\" isn't a QIF file: it holds characters that no text holds.")
+                    : QCoreApplication::translate("LGRQIFImport",
+                          "The file \"%1\" isn't a QIF file: it holds no QIF header, no end of a QIF record (\"^\") "
+                          "and no QIF field."))
                 .arg(QFileInfo(path).fileName()));
         return nullptr;
     }
@@ -98,6 +101,10 @@ std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(
 
 bool LGRQIFImport::looksLikeQIF() const
 {
+    // A QIF file is text, and no text holds a NUL: a picture or an archive does, whatever else its bytes happen to
+    // look like.
+    if (m_dataString.contains(QChar(0)))
+        return false;
     if (isBlankText(m_dataString) || m_dataString.contains(u'^'))
         return true;
     // Every line follows a carriage return; a QIF line starts with "!" or with the letter of a field.

@@ -27,8 +27,9 @@ public:
     static std::unique_ptr<LGRQIFImport> importWithContentsOfFileEncoding(
         const QString& path, uint64_t encoding, bool chosenForThisFile = false);
 
-    // Whether the text could be QIF: it is blank, or it holds a header line ("!"), the end of a record ("^") or a line
-    // that starts with a field's letter. The file of another format («.qif» given to a picture) holds none.
+    // Whether the text could be QIF: it holds no NUL, and it is blank or holds a header line ("!"), the end of a
+    // record ("^") or a line that starts with a field's letter. The file of another format («.qif» given to a
+    // picture) fails one or the other.
     bool looksLikeQIF() const;
 
     // The list types read as entries, in the order their lists are read.

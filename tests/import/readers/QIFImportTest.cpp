@@ -282,13 +282,19 @@ TEST(QIFImportTest, FilesThatAreNotQIF)
 {
     QTemporaryDir dir;
     takeErrorDetails();
-    const QByteArray refused[] = { QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20), QByteArray(64, '\0') };
-    for (const QByteArray& bytes : refused) {
+    const QString noText = QStringLiteral("it holds characters that no text holds.");
+    const QString noQIF = QStringLiteral("it holds no QIF header, no end of a QIF record (\"^\") and no QIF field.");
+    const std::pair<QByteArray, QString> refused[] = {
+        // A picture's bytes hold a "^" and lines that start like fields, but also NULs.
+        { QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10^\nD\x08\x06", 24), noText },
+        { QByteArray(64, '\0'), noText },
+        { "<html>\n<body>\n<p>Statement</p>\n</body>\n</html>\n", noQIF },
+    };
+    for (const auto& [bytes, why] : refused) {
         EXPECT_FALSE(LGRQIFImport::importWithContentsOfFileEncoding(
             writeFile(dir, QStringLiteral("statement.qif"), bytes), QKUTF8StringEncoding));
         EXPECT_EQ(takeErrorDetails(),
-            QStringList { QStringLiteral("unableToImport:The file \"statement.qif\" isn't a QIF file: it holds no QIF "
-                                         "header, no end of a QIF record (\"^\") and no QIF field.") });
+            QStringList { QStringLiteral("unableToImport:The file \"statement.qif\" isn't a QIF file: ") + why });
     }
     // An OFX download named ".qif" has lines that start like fields («DATA:OFXSGML»): read, but nothing in it is
     // a date or an amount, so its one entry is named.
