@@ -22,27 +22,6 @@ const QByteArray statementCSV = "Date,Amount,Payee\n"
 
 class PreviewFileEdgesTest : public PreviewTest {
 protected:
-    // The rows of a query on a connection of its own, each row's columns joined by "|".
-    QStringList select(const char* sql) const
-    {
-        QStringList list;
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QStringList values;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                values << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-            }
-            list << values.join(QLatin1Char('|'));
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return list;
-    }
-
     // Reads the file with its format's options controller, answers the options window with OK (after `choose`)
     // and commits what the preview marked. False when the controller refused the file (its errors collected).
     bool importFile(const QString& path, std::function<void(LGRImportOptionsController&)> choose = {})

@@ -94,11 +94,16 @@ protected:
     // Every row of a table as text, read on a connection of its own.
     QStringList rows(const char* table, const char* where = "") const
     {
+        return select(QByteArray("SELECT * FROM ") + table + " " + where + " ORDER BY rowid");
+    }
+
+    // The rows of a query, each with its columns joined by "|", read on a connection of its own.
+    QStringList select(const QByteArray& sql) const
+    {
         QStringList list;
         sqlite3* db = nullptr;
         sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = QByteArray("SELECT * FROM ") + table + " " + where + " ORDER BY rowid";
         EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK) << sql.constData();
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             QStringList values;
