@@ -254,19 +254,21 @@ std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(
     entry->setImportIdentificationData(&identification);
     if (const QVariant* former = found(K::formerDigest))
         m_formerDigests.insert(entry.get(), former->toByteArray());
-    QStringList unreadable = e.value(K::unreadable).toStringList();
-    QStringList notes = e.value(K::readingNotes).toStringList();
-    const QString about = !entry->toFrom().isEmpty() ? entry->toFrom() : entry->description();
+    const QVariant* unreadableValue = found(K::unreadable);
+    const QVariant* notesValue = found(K::readingNotes);
+    QStringList unreadable = unreadableValue ? unreadableValue->toStringList() : QStringList();
+    QStringList notes = notesValue ? notesValue->toStringList() : QStringList();
+    const auto about = [&entry] { return !entry->toFrom().isEmpty() ? entry->toFrom() : entry->description(); };
     // An entry without a date cannot be placed among the others, nor in a report's dates: it is named, whatever
     // reader made it, and marked only once the person gives it one.
     if (unreadable.isEmpty() && entry->date() == 0)
-        unreadable << LGRImportSupport::missingValuesSentence(about, true, false);
+        unreadable << LGRImportSupport::missingValuesSentence(about(), true, false);
     if (const QVariant* amount = found(K::amount)) {
         const double value = amount->toDouble();
         if (std::fabs(value - QKRoundToCents(value)) > 1e-9 * std::max(1.0, std::fabs(value)))
             notes << QCoreApplication::translate("LGRImportPreviewController",
                 "The amount %1 of the entry \"%2\" is written beyond the cent and is rounded to %3.")
-                         .arg(QString::number(value, 'g', 17), about, QString::number(QKRoundToCents(value), 'f', 2));
+                         .arg(QString::number(value, 'g', 17), about(), QString::number(QKRoundToCents(value), 'f', 2));
     }
     if (!unreadable.isEmpty())
         m_unreadable.insert(entry.get(), unreadable);
