@@ -25,6 +25,9 @@ const QString kName = QStringLiteral("name");
 const QString kShare = QStringLiteral("share");
 const QString kConfirmation = QStringLiteral("confirmation");
 const QString kRetryAfter = QStringLiteral("retryAfter");
+// Connections turned away with the refusal stay open a moment for the peer to read it; a flood of them must not hold
+// as many sockets (and so file descriptors the document's saving needs), so beyond these the rest close at once.
+constexpr int kRefusedConnectionsHeldAtMost = 8;
 constexpr int kStepDelayMs = 10;
 
 QByteArray archive(const QVariantMap& dictionary) { return LWKeyedArchiver::archivedDataWithRootObject(dictionary); }
@@ -492,6 +495,10 @@ void LGRSyncServer::connectionAccepted(QTcpSocket* socket)
     // connection closes once the peer closed its side (or after a moment): closed at once, the refusal could be cut
     // off, or the peer's opener meet a reset that takes the refusal with it. (Marked before the send, whose wait may
     // already deliver the opener.)
+    if (m_closingUnheard.size() >= kRefusedConnectionsHeldAtMost) {
+        m_server->disconnectSocket(socket);
+        return;
+    }
     m_closingUnheard.insert(socket);
     connect(socket, &QObject::destroyed, this, [this, socket] { m_closingUnheard.remove(socket); });
     QTimer::singleShot(2000, socket, [this, socket] {

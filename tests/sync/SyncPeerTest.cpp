@@ -510,6 +510,41 @@ TEST_F(SyncPeerTest, RefusalsBeyondTheBoundTurnNewConnectionsAwayAndSaySo)
     QKErrors::removeAllErrors();
 }
 
+// While turning connections away, a flood of silent connections is not all held open for its refusal: a few wait for
+// the peer to read it, the rest close at once, so a stranger cannot pile up open sockets on this computer.
+TEST_F(SyncPeerTest, AFloodOfTurnedAwayConnectionsIsNotHeldOpen)
+{
+    Peer listening(QStringLiteral("27182"));
+    listen(listening);
+    listening.peer.setRefusalsPerMinute(1);
+    {
+        Stranger first(listening);
+        ASSERT_TRUE(first.connected());
+        first.socket.write("\x01\x02\x03\x04\x05");
+        ASSERT_TRUE(waitFor([&] { return first.socket.state() == QAbstractSocket::UnconnectedState; }));
+    }
+    std::vector<std::unique_ptr<Stranger>> flood;
+    for (int i = 0; i < 20; ++i) {
+        flood.push_back(std::make_unique<Stranger>(listening));
+        ASSERT_TRUE(flood.back()->connected()) << i;
+    }
+    const auto open = [&] {
+        return std::count_if(flood.begin(), flood.end(), [](const auto& raw) {
+            return raw->socket.state() != QAbstractSocket::UnconnectedState;
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return open() <= 8; }, 1500)) << open();
+    EXPECT_EQ(open(), 8);
+    // Those held were told why, and close once their moment is up.
+    for (const auto& raw : flood) {
+        if (raw->socket.state() != QAbstractSocket::UnconnectedState) {
+            EXPECT_TRUE(waitFor([&] { return !raw->answer.isEmpty(); }));
+        }
+    }
+    EXPECT_TRUE(waitFor([&] { return open() == 0; }, 5000));
+    EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
+}
+
 } // namespace
 
 namespace {
