@@ -11,13 +11,14 @@
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKSQLite3.h"
 #include "model/LGRAccount.h"
+#include "support/FileChangeKills.h"
 #include "support/PageJournals.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/wait.h>
+#include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace documenttest {
@@ -169,67 +170,96 @@ QString readAlone(const QString& database)
     return inPlace == alone ? alone : QStringLiteral("in place %1, alone %2").arg(inPlace, alone);
 }
 
-// The save killed at each point of its file work the program reports, one after another, until a run gets through:
-// at every one of them "Accounts.db" is, all by itself, the last saved database or the new one, byte for byte,
-// whole and readable without anything beside it.
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes)
+{
+    for (const QString& leftover : QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(path))
+        QFile::remove(leftover);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The save killed on entering each of its file changes in turn (each write, flush, rename, removal), one after
+// another, until a run gets through: after every kill "Accounts.db" is, all by itself, the last saved database or the
+// new one, byte for byte, whole and readable without anything beside it. So with the working copy on the package's
+// volume (where the save renames it in), on another volume (where a copy is written beside the package's database),
+// and with the package on a FAT volume.
 TEST_F(CutShortSave, AtEveryKillPointOfASaveThePackageDatabaseAloneIsTheOldOrTheNewOne)
 {
     auto document = openAndEdit();
-    const QString working = document->workingDatabasePath();
-    QFile oldFile(actual);
-    ASSERT_TRUE(oldFile.open(QIODevice::ReadOnly));
-    const QByteArray oldBytes = oldFile.readAll();
-    oldFile.close();
-    const QByteArray newDigest = lwtest::fileDigest(working);
+    const QByteArray oldBytes = bytesOf(actual);
+    const QByteArray newBytes = bytesOf(document->workingDatabasePath());
+    const QByteArray oldDigest = QCryptographicHash::hash(oldBytes, QCryptographicHash::Sha1);
+    const QByteArray newDigest = QCryptographicHash::hash(newBytes, QCryptographicHash::Sha1);
     const QString oldNames = QStringLiteral("Checking,");
     const QString newNames = QStringLiteral("Brokerage,Cash,Checking,Savings,Visa,");
-    bool finished = false;
-    for (int kill = 1; !finished && kill < 100; ++kill) {
-        SCOPED_TRACE(kill);
-        // The package as the last save left it.
-        for (const QString& leftover : QKNSFileManagerAdditions::hiddenCopiesOfItemAtPath(actual))
-            QFile::remove(leftover);
-        QFile::remove(actual + QStringLiteral("-journal"));
-        QFile::remove(actual);
-        QFile restored(actual);
-        ASSERT_TRUE(restored.open(QIODevice::WriteOnly));
-        restored.write(oldBytes);
-        restored.close();
+    const QString sameVolume = document->workingDatabasePath();
+    QTemporaryDir shared(QStringLiteral("/dev/shm/lw-cut-short-XXXXXX"));
+    const auto device = [](const QString& path) {
+        struct stat status { };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_dev : dev_t(-1);
+    };
+    const struct {
+        const char* name;
+        QString working;
+        bool fat;
+    } volumes[] = {
+        { "working copy on the package's volume", sameVolume, false },
+        { "working copy on another volume", shared.isValid() ? shared.filePath(QStringLiteral("working.db")) : QString(),
+            false },
+        { "package on a FAT volume", sameVolume, true },
+    };
+    ASSERT_EQ(device(QFileInfo(sameVolume).absolutePath()), device(package));
+    for (const auto& volume : volumes) {
+        SCOPED_TRACE(volume.name);
+        const bool otherVolume = volume.working != sameVolume;
+        if (otherVolume
+            && (volume.working.isEmpty() || device(QFileInfo(volume.working).absolutePath()) == device(package))) {
+            std::cout << "[ note ] no other volume here for: " << volume.name << std::endl;
+            continue;
+        }
+        document->setWorkingDatabasePath(volume.working);
+        bool finished = false;
+        int kill = 1;
+        for (; !finished && kill < 400; ++kill) {
+            SCOPED_TRACE(kill);
+            // The package as the last save left it, the working copy with the edits.
+            ASSERT_TRUE(putBytes(actual, oldBytes));
+            ASSERT_TRUE(putBytes(volume.working, newBytes));
+            const std::optional<lwtest::KilledRun> run = lwtest::runKilledAtFileChange(kill, [&] {
+                QKFileCopyFaults::setForcedMSDOS(volume.fat);
+                return LGRDatabaseCopies::copyWorkingDatabaseToActualDatabaseWithCoordination(*document, true) ? 0 : 3;
+            });
+            if (!run)
+                GTEST_SKIP() << "this system does not let a process trace its child";
+            finished = !run->killed;
+            if (finished) {
+                ASSERT_EQ(run->exitStatus, 0) << "the save that got through succeeded";
+            }
 
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int reached = 0;
-            const auto point = [&reached, kill] {
-                if (++reached == kill)
-                    ::raise(SIGKILL);
-            };
-            QKFileCopyFaults::setPlacementObserver([point](QKFileCopyFaults::Placement) { point(); });
-            const bool saved = LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(actual, working);
-            ::_exit(saved ? 0 : 3);
+            const QString found = readAlone(actual);
+            const QByteArray digest = lwtest::fileDigest(actual);
+            if (finished) {
+                EXPECT_EQ(found, newNames);
+                EXPECT_EQ(digest, newDigest);
+            } else {
+                EXPECT_TRUE(found == oldNames || found == newNames) << found.toStdString();
+                EXPECT_TRUE(digest == oldDigest || digest == newDigest) << "a mix of the two";
+            }
+            EXPECT_FALSE(QFileInfo::exists(actual + QStringLiteral("-journal"))) << "nothing else is needed to read it";
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        finished = WIFEXITED(status);
-        if (finished) {
-            ASSERT_EQ(WEXITSTATUS(status), 0) << "the save that got through succeeded";
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        }
-
-        const QString found = readAlone(actual);
-        const QByteArray digest = lwtest::fileDigest(actual);
-        if (finished) {
-            EXPECT_EQ(found, newNames);
-            EXPECT_EQ(digest, newDigest);
-        } else {
-            EXPECT_TRUE(found == oldNames || found == newNames) << found.toStdString();
-            EXPECT_TRUE(digest == QCryptographicHash::hash(oldBytes, QCryptographicHash::Sha1) || digest == newDigest)
-                << "a mix of the two";
-        }
-        EXPECT_FALSE(QFileInfo::exists(actual + QStringLiteral("-journal"))) << "nothing else is needed to read it";
+        EXPECT_TRUE(finished);
+        EXPECT_GT(kill, 4) << "the save was killed at its file changes";
+        std::cout << "[ note ] " << volume.name << ": killed at each of " << kill - 2 << " file changes" << std::endl;
     }
-    EXPECT_TRUE(finished);
+    document->setWorkingDatabasePath(sameVolume);
 }
 
 } // namespace
