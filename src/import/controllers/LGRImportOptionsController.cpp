@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 
 LGRImportOptionsController::~LGRImportOptionsController() = default;
 
@@ -464,12 +465,16 @@ QStringList LGRTextImportController::entryKindRuleValues(int32_t column) const
     if (!reader || column < 0)
         return values;
     const QList<QStringList>& rows = reader->lines();
+    // A column of few distinct texts is walked to its end: each text is looked for in a set, not in the list.
+    QSet<QString> folded;
     for (qsizetype r = std::max<qsizetype>(m_options.skipFirstRows, 0); r < rows.size() && values.size() < 200; ++r) {
         if (column >= rows.at(r).size())
             continue;
         const QString& text = rows.at(r).at(column);
-        if (!text.isEmpty() && !values.contains(text, Qt::CaseInsensitive))
+        if (!text.isEmpty() && !folded.contains(text.toCaseFolded())) {
+            folded.insert(text.toCaseFolded());
             values << text;
+        }
     }
     std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return values;
