@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -115,22 +116,22 @@ void logTimeToParse(const QElapsedTimer& timer)
 
 QVariantList entryTypesInEntries(const QVariantList& entries, QVariantList types)
 {
+    // The pairs listed so far, looked up in a set: a file may name many types.
+    QSet<std::pair<QString, bool>> listed;
+    for (const QVariant& type : std::as_const(types)) {
+        const QVariantMap t = type.toMap();
+        listed.insert({ t.value(LGRImportKeys::name).toString(), t.value(LGRImportKeys::isDeposit).toBool() });
+    }
     for (const QVariant& value : entries) {
         const QVariantMap entry = value.toMap();
         const QString name = entry.value(LGRImportKeys::type).toString();
         if (name.isEmpty())
             continue;
         const bool isDeposit = entry.value(LGRImportKeys::isDeposit).toBool();
-        bool listed = false;
-        for (const QVariant& type : types) {
-            const QVariantMap t = type.toMap();
-            if (t.value(LGRImportKeys::name).toString() == name && t.value(LGRImportKeys::isDeposit).toBool() == isDeposit) {
-                listed = true;
-                break;
-            }
-        }
-        if (!listed)
-            types << QVariantMap { { LGRImportKeys::name, name }, { LGRImportKeys::isDeposit, isDeposit } };
+        if (listed.contains({ name, isDeposit }))
+            continue;
+        listed.insert({ name, isDeposit });
+        types << QVariantMap { { LGRImportKeys::name, name }, { LGRImportKeys::isDeposit, isDeposit } };
     }
     return types;
 }
