@@ -169,7 +169,6 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
     auto reader = LGROFXImport::importWithContentsOfFile(path);
     if (!reader)
         return false;
-    const QVariantMap result = reader->parse();
     const QVariantList errors = reader->parseErrors();
     if (!errors.isEmpty()) {
         const auto word = [](const char* text) { return QCoreApplication::translate("LGROFXImportController", text); };
@@ -187,7 +186,8 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
         }
         return false;
     }
-    const QVariantList accounts = result.value(LGRImportKeys::accounts).toList();
+    // The statements are counted, not read: every transaction is made when the preview parses the file.
+    const QVariantList accounts = reader->accounts(false);
     if (accounts.isEmpty())
         return false;
     // A statement must never open emptier than the file: transactions that cannot be placed, or a file holding only
@@ -198,7 +198,7 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
     bool unplacedAny = false;
     for (const QVariant& value : accounts) {
         const QVariantMap account = value.toMap();
-        entries += account.value(LGRImportKeys::entries).toList().size();
+        entries += account.value(LGRImportKeys::entryCount).toLongLong();
         unread += account.value(LGRImportKeys::unreadTransactions).toLongLong();
         if (const qlonglong unplaced = account.value(LGRImportKeys::unplacedTransactions).toLongLong()) {
             unplacedAny = true;

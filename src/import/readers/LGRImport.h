@@ -87,6 +87,8 @@ inline const QString unreadable = QStringLiteral("unreadableValues");
 // register holds (buys, sells and the like); both are counts.
 inline const QString unplacedTransactions = QStringLiteral("unplacedTransactions");
 inline const QString unreadTransactions = QStringLiteral("unreadTransactions");
+// Of an account listed without its entries: how many it holds.
+inline const QString entryCount = QStringLiteral("entryCount");
 } // namespace LGRImportKeys
 
 // Identification scheme numbers of each reader's first version; stored with every imported entry, so they never

@@ -482,7 +482,7 @@ QVariantMap LGROFXImport::parse()
     return { { K::accounts, list }, { K::types, LGRImportSupport::entryTypesInEntries(entries) } };
 }
 
-QVariantList LGROFXImport::accounts() const
+QVariantList LGROFXImport::accounts(bool withEntries) const
 {
     QVariantList list;
     const LGROFXNode* root = m_tree ? m_tree->childElement(u"OFX") : nullptr;
@@ -495,18 +495,18 @@ QVariantList LGROFXImport::accounts() const
             continue;
         const QString& name = child->string;
         if (name == u"BANKMSGSRSV1" || name == u"BANKMSGSRSV2")
-            list << statementsToAccounts(child.get(), Bank);
+            list << statementsToAccounts(child.get(), Bank, withEntries);
         else if (name == u"CREDITCARDMSGSRSV1")
-            list << statementsToAccounts(child.get(), CreditCard);
+            list << statementsToAccounts(child.get(), CreditCard, withEntries);
         else if (name == u"INVSTMTMSGSRSV1")
-            list << statementsToAccounts(child.get(), Investment);
+            list << statementsToAccounts(child.get(), Investment, withEntries);
         else if (name == u"LOANMSGSRSV1")
-            list << statementsToAccounts(child.get(), Loan);
+            list << statementsToAccounts(child.get(), Loan, withEntries);
     }
     return list;
 }
 
-QVariantList LGROFXImport::statementsToAccounts(const LGROFXNode* messageSet, int kind) const
+QVariantList LGROFXImport::statementsToAccounts(const LGROFXNode* messageSet, int kind, bool withEntries) const
 {
     static const QStringView wrappers[] = { u"STMTTRNRS", u"CCSTMTTRNRS", u"INVSTMTTRNRS", u"LOANSTMTTRNRS" };
     static const QStringView statements[] = { u"STMTRS", u"CCSTMTRS", u"INVSTMTRS", u"LOANSTMTRS" };
@@ -515,12 +515,12 @@ QVariantList LGROFXImport::statementsToAccounts(const LGROFXNode* messageSet, in
         if (child->kind != LGROFXNode::Element || child->string != wrappers[kind])
             continue;
         if (const LGROFXNode* statement = child->childElement(statements[kind]))
-            list << statementToAccount(statement, kind);
+            list << statementToAccount(statement, kind, withEntries);
     }
     return list;
 }
 
-QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int kind) const
+QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int kind, bool withEntries) const
 {
     static const QStringView ids[][2] = { { u"BANKACCTFROM/ACCTID", u"BANKACCTFROM/ACCTTYPE" },
         { u"CCACCTFROM/ACCTID", u"CCACCTFROM/ACCTTYPE" }, { u"INVACCTFROM/ACCTID", u"INVACCTFROM/BROKERID" },
@@ -535,39 +535,44 @@ QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int ki
     account[K::accountID] = id ? *id : tr("Unnamed Account");
 
     QVariantList entries;
+    qsizetype listed = 0;
     qsizetype placed = 0;
     qsizetype unread = 0;
+    // Which children are entries is decided without making them, so that the options window can count them.
+    const auto add = [&](const auto& make) {
+        ++listed;
+        if (withEntries)
+            entries << make();
+    };
     if (const LGROFXNode* list = statement->childElement(lists[kind])) {
         for (const auto& child : list->children) {
             if (child->kind != LGROFXNode::Element)
                 continue;
-            QVariantMap entry;
-            if (kind == Bank || kind == CreditCard) {
-                if (child->string == u"STMTTRN")
-                    entry = bankTransactionAggregateToEntry(child.get(), false);
-            } else if (kind == Loan) {
-                if (child->string == u"LOANSTMTTRN")
-                    entry = bankTransactionAggregateToEntry(child.get(), true);
-            } else if (child->string == u"INVBANKTRAN") {
-                for (const auto& grandchild : child->children) {
+            const LGROFXNode* t = child.get();
+            if (kind == Bank || kind == CreditCard || kind == Loan) {
+                const bool loan = kind == Loan;
+                if (t->string == QStringView(loan ? u"LOANSTMTTRN" : u"STMTTRN")) {
+                    add([&] { return bankTransactionAggregateToEntry(t, loan); });
+                    ++placed;
+                }
+            } else if (t->string == u"INVBANKTRAN") {
+                for (const auto& grandchild : t->children) {
                     if (grandchild->kind == LGROFXNode::Element && grandchild->string == u"STMTTRN") {
-                        entries << bankTransactionAggregateToEntry(grandchild.get(), false);
+                        add([&] { return bankTransactionAggregateToEntry(grandchild.get(), false); });
                         ++placed;
                     }
                 }
-            } else {
-                entry = investmentTransactionAggregateToEntry(child.get());
-                if (entry.isEmpty() && child->string != u"DTSTART" && child->string != u"DTEND")
-                    ++unread;
-            }
-            if (!entry.isEmpty()) {
-                entries << entry;
-                if (kind != Investment)
-                    ++placed;
+            } else if (isReadInvestmentTransaction(t)) {
+                add([&] { return investmentTransactionAggregateToEntry(t); });
+            } else if (t->string != u"DTSTART" && t->string != u"DTEND") {
+                ++unread;
             }
         }
     }
-    account[K::entries] = entries;
+    if (withEntries)
+        account[K::entries] = entries;
+    else
+        account[K::entryCount] = qlonglong(listed);
     // Transactions the statement holds elsewhere than in its list (a list cut short in the file) are not read: the
     // options controller says so rather than show a statement emptier than the file.
     const QStringView transaction = kind == Loan ? u"LOANSTMTTRN" : u"STMTTRN";
@@ -683,10 +688,15 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
     return entry;
 }
 
+bool LGROFXImport::isReadInvestmentTransaction(const LGROFXNode* transaction)
+{
+    return transaction->string == u"REINVEST";
+}
+
 QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode* t) const
 {
     QVariantMap entry;
-    if (t->string != u"REINVEST")
+    if (!isReadInvestmentTransaction(t))
         return entry;
     entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
     entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
