@@ -488,6 +488,10 @@ QVariantMap LGRQIFImport::parse()
     result[LGRImportKeys::accounts] = accounts();
     result[LGRImportKeys::entries] = entries();
     result[LGRImportKeys::categories] = entryCategories();
+    // The result is the only holder of the entries, so that whoever takes it can let them go one by one; a later
+    // question builds them again.
+    m_accounts.reset();
+    m_entries.reset();
     LGRImportSupport::logTimeToParse(timer);
     return result;
 }
