@@ -45,11 +45,37 @@ QStringView trimSpacesAndTabs(QStringView text)
     return text;
 }
 
+static bool isASCII(const QByteArray& data)
+{
+    return std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding)
+{
+    // The encodings whose bytes below 128 are ASCII, one byte a character; the Unicode encodings of two and four
+    // bytes, the Japanese one that switches by escape sequences and the East Asian and DOS ones are left to iconv.
+    static const uint64_t supersets[] = { QKASCIIStringEncoding, QKUTF8StringEncoding, QKISOLatin1StringEncoding,
+        QKISOLatin2StringEncoding, QKISOLatin9StringEncoding, QKWindowsCP1250StringEncoding,
+        QKWindowsCP1251StringEncoding, QKWindowsCP1252StringEncoding, QKWindowsCP1253StringEncoding,
+        QKWindowsCP1254StringEncoding, QKMacOSRomanStringEncoding, QKMacCentralEuropeanStringEncoding,
+        QKKOI8RStringEncoding };
+    if (std::find(std::begin(supersets), std::end(supersets), encoding) == std::end(supersets) || !isASCII(data))
+        return std::nullopt;
+    return QString::fromLatin1(data);
+}
+
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile, uint64_t* usedEncoding)
 {
     const bool marked = data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");
     if (!marked) {
-        const bool ascii = std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; });
+        const bool ascii = isASCII(data);
+        if (ascii) {
+            if (std::optional<QString> text = decodeASCII(data, encoding)) {
+                if (usedEncoding)
+                    *usedEncoding = encoding;
+                return *text;
+            }
+        }
         if (!ascii && !chosenForThisFile && encoding != QKUTF8StringEncoding) {
             if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding)) {
                 if (usedEncoding)

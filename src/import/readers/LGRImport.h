@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdint>
+#include <optional>
 
 // What every import reader offers the import preview and its options controller. A reader turns one outside file
 // into a result dictionary: "accounts" (each {"name" or "accountID", "entries"}), "entries", "categories" and "types",
@@ -122,6 +123,10 @@ QStringView trimSpacesAndTabs(QStringView text);
 // UTF-8, else Windows Latin 1. The encoding used is stored through `usedEncoding`.
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile = false,
     uint64_t* usedEncoding = nullptr);
+
+// Bytes that are all ASCII in an encoding whose bytes below 128 are ASCII read as they stand, without a converter
+// (as fast as a copy); none for other bytes or encodings.
+std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding);
 
 // A sentence naming a value that could not be read, for an entry's "unreadableValues".
 QString unreadableAmountSentence(const QString& text);
