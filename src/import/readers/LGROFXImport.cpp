@@ -146,7 +146,16 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         first = QKUnicodeStringEncoding;
     else if (data.startsWith("\xEF\xBB\xBF"))
         first = QKUTF8StringEncoding;
-    std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, first);
+    // A file of ASCII bytes (most bank downloads) reads the same in every encoding its header may name.
+    const auto decode = [&data](QKStringEncoding encoding) {
+        std::optional<QString> text = LGRImportSupport::decodeASCII(data, encoding);
+        return text ? text : QKStringEncodings::stringWithDataEncoding(data, encoding);
+    };
+    std::optional<QString> text = decode(first);
+    // The encoding the text was strictly read in, so that a header naming the same one costs no second reading.
+    std::optional<QKStringEncoding> readIn = std::nullopt;
+    if (text)
+        readIn = first;
 
     std::unique_ptr<LGROFXImport> reader(new LGROFXImport);
     if (!text || text->contains(u"<?xml ", Qt::CaseInsensitive)) {
@@ -160,6 +169,7 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         if (text)
             return nullptr;
         text = QKStringEncodings::stringWithDataEncoding(data, QKWindowsCP1252StringEncoding, true);
+        readIn.reset();
     }
 
     qsizetype start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
@@ -170,18 +180,27 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         const QString header = text->left(start);
         const bool marked = first != QKWindowsCP1252StringEncoding;
         const QKStringEncoding encoding = marked && headerValue(header, u"ENCODING:").isNull() ? first : encodingOfHeader(header);
-        text = QKStringEncodings::stringWithDataEncoding(data, encoding);
-        if (!text)
-            return nullptr;
-        start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
-        if (start < 0)
-            return nullptr;
+        if (readIn != encoding) {
+            text = decode(encoding);
+            if (!text)
+                return nullptr;
+            start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
+            if (start < 0)
+                return nullptr;
+        }
     }
     const qsizetype end = text->indexOf(u"</OFX>", start, Qt::CaseInsensitive);
     if (end < 0)
         return nullptr;
-    QString body = text->mid(start, end + 6 - start);
-    body = escapePhysicalEntitiesInElementsInString(addMissingEndTagsToElementsInString(removeCommentsInString(body)));
+    // The body is cut out of the text in place, and each repair lets go of the text before it: a statement of
+    // half a million transactions is never held several times over.
+    QString body = std::move(*text);
+    text.reset();
+    body.truncate(end + 6);
+    body.remove(0, start);
+    body = removeCommentsInString(body);
+    body = addMissingEndTagsToElementsInString(body);
+    body = escapePhysicalEntitiesInElementsInString(body);
     reader->m_tree = LGROFXTree::treeWithString(body);
     if (!reader->m_tree)
         return nullptr;
@@ -193,6 +212,8 @@ QString LGROFXImport::removeCommentsInString(const QString& text)
 {
     // Bank files and the format's own samples put comments after values ("<CODE>0 <!-- OK -->"); read as tags they
     // would close elements that are still open.
+    if (!text.contains(u"<!--"))
+        return text;
     QString result;
     result.reserve(text.size());
     qsizetype i = 0;
@@ -216,7 +237,7 @@ namespace {
 // The aggregates of the statements this reader walks and of those around them. One of them left without its end tag
 // holds what follows it until its parent ends; any other element without a value and without an end tag is closed
 // empty where it stands, since a bank's empty leaf («<BRANCHID>» before «<ACCTID>1») must not swallow its siblings.
-bool isAggregateName(QStringView name)
+bool isAggregateName(const QString& name)
 {
     static const QSet<QString> names = [] {
         QSet<QString> set;
@@ -232,7 +253,17 @@ bool isAggregateName(QStringView name)
             set.insert(QString::fromLatin1(name));
         return set;
     }();
-    return names.contains(name.toString());
+    return names.contains(name);
+}
+
+// A tag's name in capitals. Names already written in capitals (as banks write them) are read in place, without a
+// copy; the caller keeps the text alive while it uses them.
+QString upperCaseName(QStringView name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
+            return name.toString().toUpper();
+    return QString::fromRawData(name.data(), name.size());
 }
 
 } // namespace
@@ -241,13 +272,14 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
 {
     // SGML names ignore letter case; the tree does not, so every name is written in capitals. Where each end tag
     // last occurs is found once: asking the rest of the text again for every open aggregate would cost the square of
-    // the file's length.
+    // the file's length. Names are read in place where they are already capitals (see upperCaseName), so a tag
+    // costs no copy of its own.
     QHash<QString, qsizetype> lastEndTag;
     for (qsizetype at = s.indexOf(u"</"); at >= 0; at = s.indexOf(u"</", at + 2)) {
         const qsizetype gt = s.indexOf(u'>', at);
         if (gt < 0)
             break;
-        lastEndTag[s.mid(at + 2, gt - at - 2).toUpper()] = at;
+        lastEndTag[upperCaseName(QStringView(s).mid(at + 2, gt - at - 2))] = at;
     }
     // The aggregates open at this point of the copy: an end tag closes every aggregate opened after its own, and an
     // aggregate opened again while one of its name is open (an «<STMTTRN>» after one never closed) closes that one
@@ -255,10 +287,14 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
     QStringList open;
     QString out;
     out.reserve(s.size() + s.size() / 4);
+    const auto appendTag = [&](QStringView prefix, QStringView name) {
+        out += prefix;
+        out += name;
+        out += u'>';
+    };
     const auto closeThrough = [&](qsizetype index) {
-        while (open.size() > index) {
-            out += QStringLiteral("</") + open.takeLast() + u'>';
-        }
+        while (open.size() > index)
+            appendTag(u"</", open.takeLast());
     };
     // Where an open aggregate of that name stands, looked for no deeper than a tree may nest (a deeper document is
     // refused anyway): a file of nothing but stray end tags must not cost the square of its length.
@@ -284,7 +320,7 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
         }
         if (gt == lt + 1)
             break;
-        const QString tag = s.mid(lt + 1, gt - lt - 1).toUpper();
+        const QString tag = upperCaseName(QStringView(s).mid(lt + 1, gt - lt - 1));
         i = gt + 1;
         if (tag.startsWith(u'/')) {
             const qsizetype index = openIndexOf(QStringView(tag).mid(1));
@@ -292,11 +328,11 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
                 closeThrough(index + 1);
                 open.removeLast();
             }
-            out += u'<' + tag + u'>';
+            appendTag(u"<", tag);
             continue;
         }
         if (tag.endsWith(u'/') || tag.startsWith(u'?') || tag.startsWith(u'!')) {
-            out += u'<' + tag + u'>';
+            appendTag(u"<", tag);
             continue;
         }
         const qsizetype next = s.indexOf(u'<', i);
@@ -307,12 +343,11 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
             if (index >= 0)
                 closeThrough(index);
         }
-        out += u'<' + tag + u'>';
+        appendTag(u"<", tag);
         if (next < 0) {
             out += QStringView(s).mid(i);
             break;
         }
-        const QString endTag = QStringLiteral("</") + tag + u'>';
         if (!value.isEmpty()) {
             out += value;
             const qsizetype gt2 = s.indexOf(u'>', next);
@@ -320,12 +355,14 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
                 out += QStringView(s).mid(next);
                 break;
             }
-            if (QStringView(s).mid(next + 1, gt2 - next - 1).compare(QString(u'/' + tag), Qt::CaseInsensitive) != 0)
-                out += endTag;
+            // Its own end tag follows the value, in any letter case, or one is written.
+            const QStringView following = QStringView(s).mid(next + 1, gt2 - next - 1);
+            if (!following.startsWith(u'/') || following.mid(1).compare(tag, Qt::CaseInsensitive) != 0)
+                appendTag(u"</", tag);
         } else if (lastEndTag.value(tag, -1) >= next || isAggregateName(tag)) {
             open << tag;
         } else {
-            out += endTag;
+            appendTag(u"</", tag);
         }
         i = next;
     }
@@ -337,12 +374,11 @@ QString LGROFXImport::escapePhysicalEntitiesInElementsInString(const QString& s)
     static const QStringView names[] = { u"amp;", u"lt;", u"gt;", u"quot;", u"apos;" };
     QString out;
     out.reserve(s.size() + 16);
+    // The text is copied a run at a time, from one ampersand to the next.
     qsizetype i = 0;
-    while (i < s.size()) {
-        const QChar c = s.at(i++);
-        out += c;
-        if (c != u'&')
-            continue;
+    for (qsizetype at = s.indexOf(u'&'); at >= 0; at = s.indexOf(u'&', i)) {
+        out += QStringView(s).mid(i, at + 1 - i);
+        i = at + 1;
         const QStringView rest = QStringView(s).mid(i);
         bool named = false;
         for (QStringView name : names) {
@@ -356,6 +392,7 @@ QString LGROFXImport::escapePhysicalEntitiesInElementsInString(const QString& s)
         if (!named)
             out += QStringLiteral("amp;");
     }
+    out += QStringView(s).mid(i);
     return out;
 }
 
