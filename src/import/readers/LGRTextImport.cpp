@@ -2,7 +2,6 @@
 
 #include "foundation/QKLog.h"
 #include "foundation/QKNSStringAdditions.h"
-#include "foundation/QKSeparatedValues.h"
 
 #include <QElapsedTimer>
 #include <cmath>
@@ -15,6 +14,120 @@ namespace {
 const QString negativeAmountKey = QStringLiteral("negativeAmount");
 const QString positiveAmountKey = QStringLiteral("positiveAmount");
 const QString sequenceIDKey = QStringLiteral("sequenceID");
+
+bool isQuoteMark(QChar c)
+{
+    return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D);
+}
+
+// Reads the row that starts at `i` by the quote rule of outside files (QKQuoteRule::AtFieldStart): a quote mark
+// opens quoted text only at a field's start; inside, two marks give one and one mark ends it; separators and line
+// breaks inside quotes belong to the value. Each character of a value goes to `sink.character` by its position in the
+// text, each end of a value to `sink.endField`; `i` is left after the line break that ended the row.
+template <typename Sink>
+void readRow(const QString& text, qsizetype& i, QChar separator, Sink& sink)
+{
+    const qsizetype end = text.size();
+    bool quoted = false;
+    bool fieldStarted = false;
+    while (i < end) {
+        const QChar c = text.at(i);
+        const bool atFieldStart = !fieldStarted;
+        fieldStarted = true;
+        if (c == u'\r' || c == u'\n') {
+            ++i;
+            if (!quoted)
+                break;
+            sink.character(i - 1);
+        } else if (isQuoteMark(c)) {
+            if (!quoted && !atFieldStart) {
+                sink.character(i++);
+            } else if (!quoted) {
+                quoted = true;
+                ++i;
+            } else if (i == end - 1) {
+                ++i;
+            } else if (isQuoteMark(text.at(i + 1))) {
+                sink.character(i + 1);
+                i += 2;
+            } else {
+                quoted = false;
+                ++i;
+            }
+        } else if (c == separator) {
+            ++i;
+            if (quoted) {
+                sink.character(i - 1);
+            } else {
+                sink.endField();
+                fieldStarted = false;
+            }
+        } else {
+            sink.character(i++);
+        }
+    }
+    sink.endField();
+}
+
+// How many fields a row has and whether one of them holds anything, without making them.
+struct RowShape {
+    int32_t fields = 0;
+    bool holdsText = false;
+    bool fieldHoldsText = false;
+
+    void character(qsizetype) { fieldHoldsText = true; }
+    void endField()
+    {
+        ++fields;
+        holdsText = holdsText || fieldHoldsText;
+        fieldHoldsText = false;
+    }
+};
+
+// The fields of a row (or only the one of `wanted`), each made from the runs of the text it covers: an unquoted
+// field is one run, so it costs one copy.
+struct RowFields {
+    explicit RowFields(const QString& text, qsizetype wanted = -1)
+        : text(text)
+        , wanted(wanted)
+    {
+    }
+
+    const QString& text;
+    qsizetype wanted;
+    QStringList fields;
+    qsizetype field = 0;
+    QString value;
+    qsizetype runStart = -1;
+    qsizetype runEnd = -1;
+
+    void character(qsizetype at)
+    {
+        if (wanted >= 0 && field != wanted)
+            return;
+        if (at == runEnd) {
+            ++runEnd;
+            return;
+        }
+        if (runStart >= 0)
+            value += QStringView(text).mid(runStart, runEnd - runStart);
+        runStart = at;
+        runEnd = at + 1;
+    }
+    void endField()
+    {
+        if (wanted < 0 || field == wanted) {
+            if (runStart >= 0 && value.isEmpty())
+                value = text.mid(runStart, runEnd - runStart);
+            else if (runStart >= 0)
+                value += QStringView(text).mid(runStart, runEnd - runStart);
+            fields << (value.isNull() ? QStringLiteral("") : value);
+        }
+        ++field;
+        value = QString();
+        runStart = runEnd = -1;
+    }
+};
 
 bool isYes(const QString& field)
 {
@@ -32,7 +145,7 @@ std::unique_ptr<LGRTextImport> LGRTextImport::importWithContentsOfFileEncoding(
     uint64_t used = 0;
     if (!LGRImportSupport::readImportText(path, encoding, &text, chosenForThisFile, &used))
         return nullptr;
-    auto reader = std::make_unique<LGRTextImport>(text);
+    auto reader = std::make_unique<LGRTextImport>(std::move(text));
     reader->m_usedEncoding = used;
     return reader;
 }
@@ -74,29 +187,78 @@ std::optional<qsizetype> LGRTextImport::unclosedQuoteLine() const
     return std::nullopt;
 }
 
-void LGRTextImport::setDataString(const QString& text)
+void LGRTextImport::setDataString(QString text)
 {
-    QString s = text.isNull() ? QStringLiteral("") : text;
+    QString s = text.isNull() ? QStringLiteral("") : std::move(text);
     s.replace(QStringLiteral("\n\r"), QStringLiteral("\r"));
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     s.replace(u'\n', u'\r');
-    m_dataString = s;
-    m_lines.reset();
+    m_dataString = std::move(s);
+    m_rows.reset();
 }
 
-const QList<QStringList>& LGRTextImport::lines()
+const std::vector<LGRTextImport::Row>& LGRTextImport::rows()
 {
-    if (!m_lines) {
-        QList<QStringList> rows;
+    if (!m_rows) {
+        std::vector<Row> rows;
+        m_widestRowFieldCount = 0;
         const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
-        for (const QStringList& row :
-            QKNSStringAdditions::separatedValuesWithValueSeparator(m_dataString, separator, QKQuoteRule::AtFieldStart)) {
-            if (std::any_of(row.begin(), row.end(), [](const QString& field) { return !field.isEmpty(); }))
-                rows << row;
+        const QString& text = m_dataString;
+        qsizetype i = 0;
+        while (i < text.size() && (text.at(i) == u'\r' || text.at(i) == u'\n'))
+            ++i;
+        while (i < text.size()) {
+            const qsizetype start = i;
+            RowShape shape;
+            readRow(text, i, separator, shape);
+            if (!shape.holdsText)
+                continue;
+            rows.push_back({ start, shape.fields });
+            m_widestRowFieldCount = std::max(m_widestRowFieldCount, shape.fields);
         }
-        m_lines = rows;
+        m_rows = std::move(rows);
     }
-    return *m_lines;
+    return *m_rows;
+}
+
+qsizetype LGRTextImport::rowCount()
+{
+    return qsizetype(rows().size());
+}
+
+int32_t LGRTextImport::widestRowFieldCount()
+{
+    rows();
+    return m_widestRowFieldCount;
+}
+
+QStringList LGRTextImport::row(qsizetype index)
+{
+    if (index < 0 || index >= rowCount())
+        return {};
+    qsizetype i = rows()[size_t(index)].start;
+    RowFields fields(m_dataString);
+    readRow(m_dataString, i, m_dataFormat == 0 ? QChar(u',') : QChar(u'\t'), fields);
+    return fields.fields;
+}
+
+QString LGRTextImport::field(qsizetype index, qsizetype column)
+{
+    if (index < 0 || index >= rowCount() || column < 0 || column >= rows()[size_t(index)].fields)
+        return QStringLiteral("");
+    qsizetype i = rows()[size_t(index)].start;
+    RowFields fields(m_dataString, column);
+    readRow(m_dataString, i, m_dataFormat == 0 ? QChar(u',') : QChar(u'\t'), fields);
+    return fields.fields.value(0, QStringLiteral(""));
+}
+
+QList<QStringList> LGRTextImport::lines()
+{
+    QList<QStringList> list;
+    list.reserve(rowCount());
+    for (qsizetype i = 0; i < rowCount(); ++i)
+        list << row(i);
+    return list;
 }
 
 QByteArray LGRTextImport::lineToImportIdentificationDatav1(const QString& line)
@@ -191,11 +353,13 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
 QVariantList LGRTextImport::entries()
 {
     QVariantList list;
-    const QList<QStringList>& rows = lines();
-    for (qsizetype i = std::max<qsizetype>(m_skipFirstRows, 0); i < rows.size(); ++i) {
-        QVariantMap entry = entryComponentsToEntryDictionary(rows.at(i));
+    const qsizetype count = rowCount();
+    list.reserve(std::max<qsizetype>(count - std::max<qsizetype>(m_skipFirstRows, 0), 0));
+    for (qsizetype i = std::max<qsizetype>(m_skipFirstRows, 0); i < count; ++i) {
+        const QStringList fields = row(i);
+        QVariantMap entry = entryComponentsToEntryDictionary(fields);
         entry[K::version] = int32_t(LGRTextImportIdentificationVersion);
-        entry[K::digest] = lineToImportIdentificationDatav1(rows.at(i).join(u','));
+        entry[K::digest] = lineToImportIdentificationDatav1(fields.join(u','));
         list << entry;
     }
     if (!m_dataLayout.contains(SplitEntryParentID))
