@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -218,26 +219,40 @@ double processorMilliseconds()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// Milliseconds of processor time since the file was chosen, and of the wall clock.
+// The processor time the process spent in its own code, leaving out the kernel's: on a machine whose memory is full
+// of other programs' file cache, each fresh page costs the kernel a reclaim that has nothing to do with the import.
+double userMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3;
+}
+
+// Milliseconds of processor time since the file was chosen, of it in the process's own code, and of the wall clock.
 class Clock {
 public:
     Clock()
         : m_start(processorMilliseconds())
+        , m_userStart(userMilliseconds())
     {
         m_wall.start();
     }
     double elapsed() const { return processorMilliseconds() - m_start; }
+    double user() const { return userMilliseconds() - m_userStart; }
     double wall() const { return m_wall.nsecsElapsed() / 1e6; }
 
 private:
     double m_start;
+    double m_userStart;
     QElapsedTimer m_wall;
 };
 
 // What one import took, step by step (milliseconds of processor time from the file chosen), and whether it ended as
 // it must.
 struct Steps {
-    double optionsShown = 0, previewBuilt = 0, previewShown = 0, committed = 0, total = 0, wall = 0;
+    double optionsShown = 0, previewBuilt = 0, previewShown = 0, committed = 0, total = 0, user = 0, wall = 0;
+    // The highest heap in use (bytes) up to the same moments.
+    int64_t optionsPeak = 0, previewPeak = 0, windowPeak = 0;
     qsizetype previewEntries = 0, marked = 0;
     bool ok = false;
 };
@@ -255,6 +270,7 @@ public:
     int32_t runModal(LGRImportPreviewController& preview) override
     {
         m_steps.previewBuilt = m_clock.elapsed();
+        m_steps.previewPeak = benchheap::peak();
         m_steps.previewEntries = preview.entries().size();
         m_steps.marked = preview.entriesToImport().size();
         {
@@ -264,6 +280,7 @@ public:
             window.show();
             benchmark::DoNotOptimize(window.grab().toImage().width());
             m_steps.previewShown = m_clock.elapsed();
+            m_steps.windowPeak = benchheap::peak();
             m_steps.ok = preview.Import_OK();
         }
         m_steps.committed = m_clock.elapsed();
@@ -299,6 +316,7 @@ Steps importFile(Format format, const QString& path, LGRAccountsDocument& docume
         window.show();
         benchmark::DoNotOptimize(window.grab().toImage().width());
         steps.optionsShown = clock.elapsed();
+        steps.optionsPeak = benchheap::peak();
         QMetaObject::invokeMethod(&window, "ok");
         window.hide();
         return 1;
@@ -306,6 +324,7 @@ Steps importFile(Format format, const QString& path, LGRAccountsDocument& docume
     LGRImportCommands::run(request);
     request.account->cacheRunningBalances();
     steps.total = clock.elapsed();
+    steps.user = clock.user();
     steps.wall = clock.wall();
     return steps;
 }
@@ -384,6 +403,7 @@ Fixture& fixture(Format format, int n)
 
 struct Figures {
     double microsecondsPerTransaction = 0;
+    double userMicrosecondsPerTransaction = 0;
     double optionsMilliseconds = 0;
     double peakOverFile = 0;
 };
@@ -410,7 +430,8 @@ void BM_Import(benchmark::State& state, Format format, int n)
             std::fprintf(stderr, "%s %d: ok %d, previewed %lld, added %lld\n", formatName(format), n, int(steps.ok),
                 qlonglong(steps.previewEntries), qlonglong(added));
         }
-        const Figures figures { steps.total * 1e3 / n, steps.optionsShown, double(heapPeak - heapBefore) / f.fileSize };
+        const Figures figures { steps.total * 1e3 / n, steps.user * 1e3 / n, steps.optionsShown,
+            double(heapPeak - heapBefore) / f.fileSize };
         g_figures[{ format, n }] = figures;
         state.counters["us_per_txn"] = figures.microsecondsPerTransaction;
         state.counters["options_ms"] = figures.optionsMilliseconds;
@@ -418,9 +439,14 @@ void BM_Import(benchmark::State& state, Format format, int n)
         state.counters["window_ms"] = steps.previewShown - steps.previewBuilt;
         state.counters["commit_ms"] = steps.committed - steps.previewShown;
         state.counters["balances_ms"] = steps.total - steps.committed;
+        state.counters["user_us_per_txn"] = steps.user * 1e3 / n;
         state.counters["wall_us_per_txn"] = steps.wall * 1e3 / n;
         state.counters["file_MB"] = f.fileSize / 1e6;
         state.counters["peak_per_file"] = figures.peakOverFile;
+        // Where the peak was reached: by the options window, the preview's building, its window, or later.
+        state.counters["peak_options"] = double(steps.optionsPeak - heapBefore) / f.fileSize;
+        state.counters["peak_preview"] = double(steps.previewPeak - heapBefore) / f.fileSize;
+        state.counters["peak_window"] = double(steps.windowPeak - heapBefore) / f.fileSize;
     }
 }
 
@@ -446,20 +472,26 @@ int main(int argc, char** argv)
     std::printf("\nImport of a bank file into an account holding as many entries (targets: time per transaction "
                 "within 1.5x of the smallest file's, peak heap at most 20x the file, options window within 1 s)\n");
     for (Format format : kFormats) {
-        double fastest = 0;
-        for (int n : kSizes)
-            if (const auto it = g_figures.find({ format, n }); it != g_figures.end())
+        double fastest = 0, fastestUser = 0;
+        for (int n : kSizes) {
+            if (const auto it = g_figures.find({ format, n }); it != g_figures.end()) {
                 if (fastest == 0 || it->second.microsecondsPerTransaction < fastest)
                     fastest = it->second.microsecondsPerTransaction;
+                if (fastestUser == 0 || it->second.userMicrosecondsPerTransaction < fastestUser)
+                    fastestUser = it->second.userMicrosecondsPerTransaction;
+            }
+        }
         for (int n : kSizes) {
             const auto it = g_figures.find({ format, n });
             if (it == g_figures.end())
                 continue;
             const Figures& figures = it->second;
-            std::printf("%s %7d: %8.1f us per transaction = %.2fx the fastest size; peak heap %5.1fx the file; "
-                        "options window %6.0f ms\n",
+            std::printf("%s %7d: %6.1f us per transaction = %.2fx the fastest size (in its own code %5.1f us = "
+                        "%.2fx); peak heap %5.1fx the file; options window %5.0f ms\n",
                 formatName(format), n, figures.microsecondsPerTransaction,
-                figures.microsecondsPerTransaction / fastest, figures.peakOverFile, figures.optionsMilliseconds);
+                figures.microsecondsPerTransaction / fastest, figures.userMicrosecondsPerTransaction,
+                figures.userMicrosecondsPerTransaction / fastestUser, figures.peakOverFile,
+                figures.optionsMilliseconds);
         }
     }
     return 0;
