@@ -265,7 +265,7 @@ public:
         , m_steps(steps)
     {
     }
-    int32_t runEarlyDateAlert() override { return 0; }
+    int32_t runDateFormatAlert(const QStringList&) override { return 0; }
     void showReviewAlert() override {}
     int32_t runModal(LGRImportPreviewController& preview) override
     {

@@ -2,6 +2,7 @@
 
 #include "foundation/QKLog.h"
 #include "foundation/QKNSStringAdditions.h"
+#include "foundation/QKSeparatedRow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,60 +17,6 @@ const QString negativeAmountKey = QStringLiteral("negativeAmount");
 const QString positiveAmountKey = QStringLiteral("positiveAmount");
 const QString sequenceIDKey = QStringLiteral("sequenceID");
 
-bool isQuoteMark(QChar c)
-{
-    return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D);
-}
-
-// Reads the row that starts at `i` by the quote rule of outside files (QKQuoteRule::AtFieldStart): a quote mark
-// opens quoted text only at a field's start; inside, two marks give one and one mark ends it; separators and line
-// breaks inside quotes belong to the value. Each character of a value goes to `sink.character` by its position in the
-// text, each end of a value to `sink.endField`; `i` is left after the line break that ended the row.
-template <typename Sink>
-void readRow(const QString& text, qsizetype& i, QChar separator, Sink& sink)
-{
-    const qsizetype end = text.size();
-    bool quoted = false;
-    bool fieldStarted = false;
-    while (i < end) {
-        const QChar c = text.at(i);
-        const bool atFieldStart = !fieldStarted;
-        fieldStarted = true;
-        if (c == u'\r' || c == u'\n') {
-            ++i;
-            if (!quoted)
-                break;
-            sink.character(i - 1);
-        } else if (isQuoteMark(c)) {
-            if (!quoted && !atFieldStart) {
-                sink.character(i++);
-            } else if (!quoted) {
-                quoted = true;
-                ++i;
-            } else if (i == end - 1) {
-                ++i;
-            } else if (isQuoteMark(text.at(i + 1))) {
-                sink.character(i + 1);
-                i += 2;
-            } else {
-                quoted = false;
-                ++i;
-            }
-        } else if (c == separator) {
-            ++i;
-            if (quoted) {
-                sink.character(i - 1);
-            } else {
-                sink.endField();
-                fieldStarted = false;
-            }
-        } else {
-            sink.character(i++);
-        }
-    }
-    sink.endField();
-}
-
 // How many fields a row has and whether one of them holds anything, without making them.
 struct RowShape {
     int32_t fields = 0;
@@ -82,51 +29,6 @@ struct RowShape {
         ++fields;
         holdsText = holdsText || fieldHoldsText;
         fieldHoldsText = false;
-    }
-};
-
-// The fields of a row (or only the one of `wanted`), each made from the runs of the text it covers: an unquoted
-// field is one run, so it costs one copy.
-struct RowFields {
-    explicit RowFields(const QString& text, qsizetype wanted = -1)
-        : text(text)
-        , wanted(wanted)
-    {
-    }
-
-    const QString& text;
-    qsizetype wanted;
-    QStringList fields;
-    qsizetype field = 0;
-    QString value;
-    qsizetype runStart = -1;
-    qsizetype runEnd = -1;
-
-    void character(qsizetype at)
-    {
-        if (wanted >= 0 && field != wanted)
-            return;
-        if (at == runEnd) {
-            ++runEnd;
-            return;
-        }
-        if (runStart >= 0)
-            value += QStringView(text).mid(runStart, runEnd - runStart);
-        runStart = at;
-        runEnd = at + 1;
-    }
-    void endField()
-    {
-        if (wanted < 0 || field == wanted) {
-            if (runStart >= 0 && value.isEmpty())
-                value = text.mid(runStart, runEnd - runStart);
-            else if (runStart >= 0)
-                value += QStringView(text).mid(runStart, runEnd - runStart);
-            fields << (value.isNull() ? QStringLiteral("") : value);
-        }
-        ++field;
-        value = QString();
-        runStart = runEnd = -1;
     }
 };
 
@@ -155,8 +57,8 @@ std::optional<qsizetype> LGRTextImport::unclosedQuoteLine() const
 {
     // The quote rule of the rows (see QKQuoteRule::AtFieldStart): a quote mark opens quoted text only at a field's
     // start; inside, two marks give one and one mark ends it.
-    const auto isQuote = [](QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); };
-    const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+    const auto isQuote = QKNSStringAdditions::isSeparatedValuesQuoteMark;
+    const QChar separator = this->separator();
     const QString& s = m_dataString;
     qsizetype line = 1;
     qsizetype openedOn = 0;
@@ -203,7 +105,7 @@ const std::vector<LGRTextImport::Row>& LGRTextImport::rows()
     if (!m_rows) {
         std::vector<Row> rows;
         m_widestRowFieldCount = 0;
-        const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+        const QChar separator = this->separator();
         const QString& text = m_dataString;
         qsizetype i = 0;
         while (i < text.size() && (text.at(i) == u'\r' || text.at(i) == u'\n'))
@@ -212,7 +114,7 @@ const std::vector<LGRTextImport::Row>& LGRTextImport::rows()
         while (i < text.size()) {
             const qsizetype start = i;
             RowShape shape;
-            readRow(text, i, separator, shape);
+            QKNSStringAdditions::walkSeparatedRow(text, i, text.size(), separator, QKQuoteRule::AtFieldStart, shape);
             lastKept = shape.holdsText;
             if (!lastKept)
                 continue;
@@ -236,24 +138,27 @@ int32_t LGRTextImport::widestRowFieldCount()
     return m_widestRowFieldCount;
 }
 
+QStringList LGRTextImport::rowValues(qsizetype index, qsizetype wanted)
+{
+    qsizetype i = rows()[size_t(index)].start;
+    QKNSStringAdditions::QKSeparatedRowValues values(m_dataString, wanted);
+    QKNSStringAdditions::walkSeparatedRow(
+        m_dataString, i, m_dataString.size(), separator(), QKQuoteRule::AtFieldStart, values);
+    return values.values;
+}
+
 QStringList LGRTextImport::row(qsizetype index)
 {
     if (index < 0 || index >= rowCount())
         return {};
-    qsizetype i = rows()[size_t(index)].start;
-    RowFields fields(m_dataString);
-    readRow(m_dataString, i, m_dataFormat == 0 ? QChar(u',') : QChar(u'\t'), fields);
-    return fields.fields;
+    return rowValues(index, -1);
 }
 
 QString LGRTextImport::field(qsizetype index, qsizetype column)
 {
     if (index < 0 || index >= rowCount() || column < 0 || column >= rows()[size_t(index)].fields)
         return QStringLiteral("");
-    qsizetype i = rows()[size_t(index)].start;
-    RowFields fields(m_dataString, column);
-    readRow(m_dataString, i, m_dataFormat == 0 ? QChar(u',') : QChar(u'\t'), fields);
-    return fields.fields.value(0, QStringLiteral(""));
+    return rowValues(index, column).value(0, QStringLiteral(""));
 }
 
 QList<QStringList> LGRTextImport::lines()
@@ -286,7 +191,7 @@ bool LGRTextImport::seemsSemicolonSeparated()
 {
     // Rows split by the chosen separator that hold more fields when split by semicolons: «02.01.2023;Rent;-500,00»
     // read with commas gives the fields «02.01.2023;Rent;-500» and «00».
-    const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+    const QChar separator = this->separator();
     const qsizetype looked = std::min<qsizetype>(rowCount(), 100);
     qsizetype semicolonRows = 0;
     for (qsizetype i = 0; i < looked; ++i) {

@@ -98,6 +98,9 @@ private:
         int32_t fields;
     };
     const std::vector<Row>& rows();
+    // The values of row `index`, or only the one of column `wanted` when it is not negative.
+    QStringList rowValues(qsizetype index, qsizetype wanted);
+    QChar separator() const { return m_dataFormat == 0 ? QChar(u',') : QChar(u'\t'); }
 
     std::optional<std::vector<Row>> m_rows;
     int32_t m_widestRowFieldCount = 0;
