@@ -201,7 +201,7 @@ void LGRImportPreviewWindow::build()
     m_okButton = new QPushButton(tr("OK"), this);
     m_goBackButton->setAutoDefault(false);
     m_cancelButton->setAutoDefault(false);
-    m_okButton->setAutoDefault(false);
+    m_okButton->setDefault(true);
     ending->addWidget(m_goBackButton);
     ending->addStretch();
     ending->addWidget(m_cancelButton);
@@ -705,6 +705,8 @@ std::optional<bool> LGRImportPreviewWindow::tableViewReturnKey(QAbstractItemView
 {
     if (view != m_list)
         return std::nullopt;
+    // Return on a selected row opens it, as in the register; with none the key goes on to the window's OK, which
+    // answers Return from every other control.
     const auto entry = m_listModel->selectedEntry();
     if (!entry)
         return false;
