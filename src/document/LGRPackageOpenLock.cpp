@@ -38,7 +38,10 @@ struct flock markRange(short type)
 
 } // namespace
 
-LGRPackageOpenLock::~LGRPackageOpenLock() { release(); }
+LGRPackageOpenLock::~LGRPackageOpenLock()
+{
+    release();
+}
 
 bool LGRPackageOpenLock::isOpenElsewhere(const QString& packagePath)
 {

@@ -87,8 +87,8 @@ QString putInTrash(const QString& item, const QString& trash)
     EXPECT_TRUE(QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info")));
     QFile record(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
     EXPECT_TRUE(record.open(QIODevice::WriteOnly));
-    record.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(item, "/") + "\nDeletionDate="
-        + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
+    record.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(item, "/")
+        + "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
     record.close();
     const QString trashed = trash + QStringLiteral("/files/") + name;
     EXPECT_TRUE(QDir().rename(item, trashed));
@@ -194,19 +194,21 @@ TEST(DocumentHooksJourney, TwoLoginsOnOneDocumentAreWarnedAndSeeEachOthersEntrie
         enterEntry(first, "New Debit...", { { "Amount:", "20.00" }, { "To:", "Grocer" } });
     });
 
-    first.sessionAlongside([&] {
-        first.waitForWindow("Household");
-        first.menu({ "Account", "Show Folder", "Groceries" });
-        first.waitUntil([&] { return first.showsText("Grocer") && !first.showsText("Employer"); },
-            "the folder to show alone");
-        first.click("Grocer");
-        writeMark(firstIsShowingIt);
-        first.waitUntil([&] { return first.showsText("Corner shop"); }, "the other login's entry in the folder");
-        EXPECT_FALSE(first.showsText("Employer")) << "the folder is still the one shown";
-        EXPECT_TRUE(first.showsText("$ 3,472.50")) << "the balance counts it as the list shows it";
-        EXPECT_TRUE(selectedRowTexts(first).contains(QStringLiteral("Grocer")))
-            << selectedRowTexts(first).join(" | ").toStdString();
-    }, Launch { { shared }, {} });
+    first.sessionAlongside(
+        [&] {
+            first.waitForWindow("Household");
+            first.menu({ "Account", "Show Folder", "Groceries" });
+            first.waitUntil(
+                [&] { return first.showsText("Grocer") && !first.showsText("Employer"); }, "the folder to show alone");
+            first.click("Grocer");
+            writeMark(firstIsShowingIt);
+            first.waitUntil([&] { return first.showsText("Corner shop"); }, "the other login's entry in the folder");
+            EXPECT_FALSE(first.showsText("Employer")) << "the folder is still the one shown";
+            EXPECT_TRUE(first.showsText("$ 3,472.50")) << "the balance counts it as the list shows it";
+            EXPECT_TRUE(selectedRowTexts(first).contains(QStringLiteral("Grocer")))
+                << selectedRowTexts(first).join(" | ").toStdString();
+        },
+        Launch { { shared }, {} });
     second.session([&] {
         second.close("What's New in Ledgerwick 2");
         second.waitForWindow("New Accounts Document");
@@ -294,10 +296,12 @@ TEST(DocumentHooksJourney, AQuitTheSaveRefusedQuitsOnceTheFolderCanBeWrittenAgai
         });
         EXPECT_EQ(picture, QColor(0x34, 0x5c, 0x8c));
         j.button("OK");
-        j.waitUntil([&] {
-            const QStringList state = errorWindow();
-            return state.at(0).isEmpty() && state.at(1) == QStringLiteral("0");
-        }, "the error window to be gone with nothing after it");
+        j.waitUntil(
+            [&] {
+                const QStringList state = errorWindow();
+                return state.at(0).isEmpty() && state.at(1) == QStringLiteral("0");
+            },
+            "the error window to be gone with nothing after it");
         EXPECT_TRUE(j.running());
 
         ASSERT_TRUE(QDir(lock).removeRecursively());

@@ -28,7 +28,7 @@ bool QKUserNotificationCenter::deliverNotification(const QString& title, const Q
     // The desktop shows the program's icon by the name it is installed under.
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), LWBundle::bundleIdentifier());
-    notify << LWBundle::bundleName() << uint(0) << LWBundle::bundleIdentifier() << title
-           << informativeText << QStringList() << hints << int(-1);
+    notify << LWBundle::bundleName() << uint(0) << LWBundle::bundleIdentifier() << title << informativeText
+           << QStringList() << hints << int(-1);
     return m_bus.send(notify);
 }
