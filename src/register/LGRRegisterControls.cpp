@@ -382,6 +382,10 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
 void LGRRegisterControls::closeAccountsDrawer(const std::optional<QRect>& frameBefore)
 {
     m_drawer->hide();
+    // The window's minimum still counts the drawer until its layout runs again; the frame given back must not be
+    // bound by it.
+    if (QLayout* layout = m_window->layout())
+        layout->activate();
     if (frameBefore)
         m_window->setGeometry(*frameBefore);
 }
