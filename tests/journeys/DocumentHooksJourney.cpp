@@ -12,6 +12,7 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKErrorWindow.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "support/PrivateSessionBus.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>
@@ -19,13 +20,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <sqlite3.h>
 
 using namespace journey;
@@ -308,4 +312,41 @@ TEST(DocumentHooksJourney, AQuitTheSaveRefusedQuitsOnceTheFolderCanBeWrittenAgai
         j.quit();
     });
     EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries").toString(), QStringLiteral("Lodger"));
+}
+
+// While the person is in another program, another login's save reaches a package this program can't take it from:
+// the error reaches the desktop's notifications, under the program's own picture, as well as its error window (once
+// only the window said it, hidden behind the program in front).
+TEST(DocumentHooksJourney, AnErrorWhileTheProgramIsInTheBackgroundReachesTheDesktopsNotifications)
+{
+    const lwtest::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    lwtest::NotificationDesktop desktop;
+    ASSERT_TRUE(desktop.listen(bus.address()));
+    Journey j;
+    const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString lock = LGRFileCoordination::lockFilePathForItemAtPath(package);
+    Launch launch;
+    launch.environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Checking");
+            // Another program is in front now.
+            j.gui([] { QWindowSystemInterface::handleApplicationStateChanged(Qt::ApplicationInactive); });
+            j.waitUntil([&] { return j.gui([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }); },
+                "the program to be in the background");
+            // The package can't be read while the lock is in the way (as on a volume gone read-only meanwhile).
+            QFile::remove(lock);
+            ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/in the way")));
+            saveIntoPackageDatabase(package, "UPDATE accounts SET name = name");
+            j.waitForWindow("Send to Orlix...");
+            j.button("OK");
+            ASSERT_TRUE(QDir(lock).removeRecursively());
+        },
+        launch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.received().isEmpty(); }, 10000)) << "no notification";
+    const QStringList said = desktop.received().constFirst();
+    EXPECT_EQ(said.at(1), QStringLiteral("com.orlix.ledgerwick")) << "the program's own picture";
+    EXPECT_FALSE(said.at(2).isEmpty()) << "a heading";
+    EXPECT_TRUE(said.at(3).contains(QStringLiteral("Household"))) << said.at(3).toStdString();
 }

@@ -30,25 +30,6 @@ public Q_SLOTS:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-// The desktop's notification service on a private bus: what it was asked to show.
-class NotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    QList<QStringList> received; // application, icon, title, text
-public Q_SLOTS:
-    uint Notify(const QString& application, uint replaces, const QString& icon, const QString& title,
-        const QString& text, const QStringList& actions, const QVariantMap& hints, int timeout)
-    {
-        (void)replaces;
-        (void)actions;
-        (void)hints;
-        (void)timeout;
-        received.append({ application, icon, title, text });
-        return uint(received.size());
-    }
-};
-
 void setApplicationActive(bool active)
 {
     QWindowSystemInterface::handleApplicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
@@ -214,14 +195,11 @@ TEST(ErrorWindow, InTheBackgroundTheErrorsAlsoGoToTheDesktopsNotifications)
     const lwtest::PrivateSessionBus bus;
     const QString address = bus.address();
     ASSERT_FALSE(address.isEmpty());
-    NotificationService service;
+    lwtest::NotificationDesktop desktop;
+    ASSERT_TRUE(desktop.listen(address));
     {
         QDBusConnection sender = QDBusConnection::connectToBus(address, QStringLiteral("notification-sender"));
-        QDBusConnection desktop = QDBusConnection::connectToBus(address, QStringLiteral("notification-desktop"));
-        ASSERT_TRUE(sender.isConnected() && desktop.isConnected());
-        ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        ASSERT_TRUE(desktop.registerObject(
-            QStringLiteral("/org/freedesktop/Notifications"), &service, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(sender.isConnected());
         QKUserNotificationCenter::defaultUserNotificationCenter().setBus(sender);
 
         // One error in front, then one alone and one under the master's heading in the background. The bus keeps a
@@ -244,10 +222,11 @@ TEST(ErrorWindow, InTheBackgroundTheErrorsAlsoGoToTheDesktopsNotifications)
             headings << QKErrorWindow::instance()->headingView()->text();
             closeWindow();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return service.received.size() >= 2; }, 5000));
-        ASSERT_EQ(service.received.size(), 2) << "nothing while the program was in front";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.received().size() >= 2; }, 5000));
+        ASSERT_EQ(desktop.received().size(), 2) << "nothing while the program was in front";
+        const QList<QStringList> received = desktop.received();
         for (int i = 0; i < 2; ++i) {
-            const QStringList& got = service.received.at(i);
+            const QStringList& got = received.at(i);
             const QString title = QString::fromLatin1(cases[i + 1].title);
             SCOPED_TRACE(title.toStdString());
             EXPECT_FALSE(got.at(0).isEmpty()) << "the program's name";
@@ -256,16 +235,15 @@ TEST(ErrorWindow, InTheBackgroundTheErrorsAlsoGoToTheDesktopsNotifications)
             EXPECT_TRUE(got.at(3).contains("/home/me/" + title)) << got.at(3).toStdString();
         }
         // Alone, the error is the heading and its message comes first; in a list the heading is the master's.
-        EXPECT_EQ(service.received.at(0).at(2), QStringLiteral("Rent.lwaccounts"));
-        EXPECT_TRUE(service.received.at(0).at(3).startsWith(QStringLiteral("It could not be saved.")));
-        EXPECT_NE(service.received.at(1).at(2), QStringLiteral("Lease.lwaccounts"));
-        EXPECT_TRUE(service.received.at(1).at(3).contains(QStringLiteral("Lease.lwaccounts\n")))
-            << service.received.at(1).at(3).toStdString();
+        EXPECT_EQ(received.at(0).at(2), QStringLiteral("Rent.lwaccounts"));
+        EXPECT_TRUE(received.at(0).at(3).startsWith(QStringLiteral("It could not be saved.")));
+        EXPECT_NE(received.at(1).at(2), QStringLiteral("Lease.lwaccounts"));
+        EXPECT_TRUE(received.at(1).at(3).contains(QStringLiteral("Lease.lwaccounts\n")))
+            << received.at(1).at(3).toStdString();
         setApplicationActive(true);
         QKUserNotificationCenter::defaultUserNotificationCenter().setBus(QDBusConnection::sessionBus());
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("notification-sender"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("notification-desktop"));
     mainCollector()->setMasterError(QString());
     mainCollector()->removeAllErrors();
 }
