@@ -120,6 +120,17 @@ void writeMark(const QString& path)
     EXPECT_TRUE(mark.open(QIODevice::WriteOnly));
 }
 
+// The error window as the program shows it: "up" or empty, how many requests wait behind it, the list it shows.
+QStringList errorWindow(Journey& j)
+{
+    return j.gui([] {
+        QKErrorWindow* shown = QKErrorWindow::instance();
+        const QTextBrowser* list = shown->errorWindow() ? shown->errorList() : nullptr;
+        return QStringList { shown->errorWindow() ? QStringLiteral("up") : QString(),
+            QString::number(shown->pendingRequests()), list ? list->toPlainText() : QString() };
+    });
+}
+
 } // namespace
 
 // A newer version of the program saved the package meanwhile: the alert's Save As asks where, and the edits not yet
@@ -281,15 +292,7 @@ TEST(DocumentHooksJourney, AQuitTheSaveRefusedQuitsOnceTheFolderCanBeWrittenAgai
 
         j.menu({ "Ledgerwick", "Quit Ledgerwick" });
         j.waitForWindow("Send to Orlix...");
-        const auto errorWindow = [&] {
-            return j.gui([] {
-                QKErrorWindow* shown = QKErrorWindow::instance();
-                const QTextBrowser* list = shown->errorWindow() ? shown->errorList() : nullptr;
-                return QStringList { shown->errorWindow() ? QStringLiteral("up") : QString(),
-                    QString::number(shown->pendingRequests()), list ? list->toPlainText() : QString() };
-            });
-        };
-        EXPECT_FALSE(errorWindow().at(2).contains(QStringLiteral("An unexpected error occurred")))
+        EXPECT_FALSE(errorWindow(j).at(2).contains(QStringLiteral("An unexpected error occurred")))
             << "the window names what failed";
         // The caution sign carries the program's picture over its lower-right quarter.
         const QColor picture = j.gui([] {
@@ -302,7 +305,7 @@ TEST(DocumentHooksJourney, AQuitTheSaveRefusedQuitsOnceTheFolderCanBeWrittenAgai
         j.button("OK");
         j.waitUntil(
             [&] {
-                const QStringList state = errorWindow();
+                const QStringList state = errorWindow(j);
                 return state.at(0).isEmpty() && state.at(1) == QStringLiteral("0");
             },
             "the error window to be gone with nothing after it");
@@ -340,8 +343,20 @@ TEST(DocumentHooksJourney, AnErrorWhileTheProgramIsInTheBackgroundReachesTheDesk
             ASSERT_TRUE(QDir().mkpath(lock + QStringLiteral("/in the way")));
             saveIntoPackageDatabase(package, "UPDATE accounts SET name = name");
             j.waitForWindow("Send to Orlix...");
-            j.button("OK");
             ASSERT_TRUE(QDir(lock).removeRecursively());
+            // Each try of the merge while the lock was in the way said so; every window is answered.
+            for (;;) {
+                QStringList state;
+                j.waitUntil(
+                    [&] {
+                        state = errorWindow(j);
+                        return !state.at(0).isEmpty() || state.at(1) == QStringLiteral("0");
+                    },
+                    "an error window, or none waiting");
+                if (state.at(0).isEmpty())
+                    break;
+                j.button("OK");
+            }
         },
         launch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.received().isEmpty(); }, 10000)) << "no notification";
