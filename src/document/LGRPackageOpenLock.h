@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The mark an opened document leaves on its package, so that another copy of the program (another login, another
-// computer sharing the folder) can tell it is open elsewhere. It is a shared lock on a byte of the package's lock
-// file (the one file coordination locks as a whole, see LGRFileCoordination), held for as long as the document is
-// open here; the system drops it when the process ends, so a crash leaves none behind. Every opening shares it, so
+// computer sharing the folder) can tell it is open elsewhere. It is a shared lock on a small file beside the package
+// (".<package name>.open"), held for as long as the document is open here; the system drops it when the process ends,
+// so a crash leaves no mark behind, and the last opening to close removes the file. Every opening shares it, so
 // nothing is refused: the copies merge what each saves.
 class LGRPackageOpenLock {
 public:
@@ -26,4 +27,5 @@ public:
 private:
     int m_descriptor = -1;
     QString m_packagePath;
+    QByteArray m_markPath;
 };
