@@ -223,7 +223,7 @@ TEST(DocumentHooksJourney, TwoLoginsOnOneDocumentAreWarnedAndSeeEachOthersEntrie
             EXPECT_TRUE(selectedRowTexts(first).contains(QStringLiteral("Grocer")))
                 << selectedRowTexts(first).join(" | ").toStdString();
         },
-        Launch { { shared }, {} });
+        Launch { { shared }, {}, {} });
     second.session([&] {
         second.close("What's New in Ledgerwick 2");
         second.waitForWindow("New Accounts Document");
