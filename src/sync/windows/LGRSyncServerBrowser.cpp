@@ -1,6 +1,7 @@
 #include "sync/windows/LGRSyncServerBrowser.h"
 
 #include "interface/views/QKAlert.h"
+#include "sync/LGRSyncServer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -168,8 +170,17 @@ LGRSyncServerBrowser::LGRSyncServerBrowser(LGRSyncDevices* devices, QWidget* par
     bottom->addStretch();
     bottom->addWidget(cancel);
     bottom->addWidget(m_sync);
+    m_notice = new QLabel;
+    m_notice->setObjectName(QStringLiteral("syncBrowser_Notice_Field"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: #8a1c1c;"));
+    m_notice->hide();
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QLabel::hide);
     layout->addWidget(heading);
     layout->addWidget(m_stack, 1);
+    layout->addWidget(m_notice);
     layout->addLayout(bottom);
     resize(440, 320);
 
@@ -265,6 +276,15 @@ void LGRSyncServerBrowser::connectionReceived()
     m_result = LGRSyncBrowseResult { LGRSyncBrowseResult::DeviceConnected, QString(), 0, QString(), QString() };
     if (isVisible())
         accept();
+}
+
+void LGRSyncServerBrowser::turningAwayConnections(int64_t milliseconds)
+{
+    m_notice->setText(tr("Too many attempts to connect to this computer failed within a minute, so it turns every "
+                         "device away until %1. Then the other device can connect with the passcode below.")
+                          .arg(LGRSyncServer::timeWhenHeardAgain(milliseconds)));
+    m_notice->show();
+    m_noticeTimer->start(int(milliseconds));
 }
 
 std::optional<LGRSyncBrowseResult> LGRSyncServerBrowser::browse()
