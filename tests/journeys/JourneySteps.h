@@ -24,6 +24,9 @@ void showAccount(Journey& j, const QString& document, const QString& account);
 // Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.
 void makeFolder(Journey& j, const QString& name = QString());
 
+// A start of the program on a virtual screen of this size (as a small laptop's 1280 x 800) instead of the default one.
+Launch onScreen(const Journey& j, int width, int height);
+
 // The rows selected in the register's entry list on screen (its entries, reconcile or all-accounts list), -1 with none
 // shown.
 int selectedRegisterRows(Journey& j);

@@ -398,6 +398,11 @@ uint64_t LGRTextImportController::usedEncoding() const
     return reader ? reader->usedEncoding() : 0;
 }
 
+QString LGRTextImportController::sourceName() const
+{
+    return QFileInfo(m_path).fileName();
+}
+
 void LGRTextImportController::ImportOptions_Populate()
 {
     Options o;
@@ -502,7 +507,9 @@ bool LGRTextImportController::ImportOptions_OK()
         || !LGRImportOptionsSupport::separatorsAreUsable(m_options.decimalSeparator, m_options.thousandsSeparator))
         return false;
     reader->setDataLayout(m_options.layout);
-    a->setTextImportDataLayout(m_options.layout);
+    // A file without columns has no layout to give: the one the account keeps for its next file stays.
+    if (m_columnCount > 0)
+        a->setTextImportDataLayout(m_options.layout);
     reader->setSkipFirstRows(std::max(m_options.skipFirstRows, 0));
     a->setTextImportSkipFirstRows(std::max(m_options.skipFirstRows, 0));
     a->setTextImportDateFormat(m_options.dateFormat);

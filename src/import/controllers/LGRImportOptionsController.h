@@ -201,6 +201,8 @@ public:
     bool ImportOptions_ChangeEncoding(uint64_t encoding);
     // The encoding the file was read in.
     uint64_t usedEncoding() const;
+    // The file's name, as the window names it.
+    QString sourceName() const;
     void ImportOptions_Populate();
     bool ImportOptions_OK() override;
 
