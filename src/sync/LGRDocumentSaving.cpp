@@ -21,12 +21,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -328,6 +330,20 @@ bool LGRDocumentSaving::save()
     QKErrors::removeAllErrors();
     QKInvisibleErrorScope scope;
     QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
+    // The window says so before any of the work starts, and the autosave and merges that the drawing may let run
+    // wait until the save is over.
+    m_savingThreaded = true;
+    bool showing = true;
+    const auto stopShowing = [&] {
+        if (!std::exchange(showing, false))
+            return;
+        m_savingThreaded = false;
+        if (hideSavingDocument)
+            hideSavingDocument();
+    };
+    const auto stopShowingOnReturn = qScopeGuard(stopShowing);
+    if (showSavingDocument)
+        showSavingDocument();
     m_gate->cancelSaveOrSync();
     if (auto& update = LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark)
         update(m_document.fileURLPath());
@@ -341,7 +357,6 @@ bool LGRDocumentSaving::save()
     auto state = std::make_shared<SaveThreadedState>();
     std::shared_ptr<LGRSaveSyncGate> gate = m_gate;
     const std::optional<LGRPackageMatch> match = m_gate->packageMatch();
-    m_savingThreaded = true;
     std::thread worker([state, gate, package, working, match] {
         bool result = false;
         QKErrors::removeAllErrors();
@@ -415,7 +430,7 @@ bool LGRDocumentSaving::save()
         state->finished.wait(lock, [&] { return state->done; });
     }
     worker.join();
-    m_savingThreaded = false;
+    stopShowing();
 
     if (state->installed) {
         m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();

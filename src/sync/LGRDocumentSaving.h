@@ -48,6 +48,9 @@ public:
     std::function<QString(const QString& suggestedPath)> chooseSaveAsPath;
     // The package was moved into the Trash (the document already follows it).
     std::function<void()> presentItemIsInTrash;
+    // The document's window shows that it is being saved, from before an explicit save starts until it is done.
+    std::function<void()> showSavingDocument;
+    std::function<void()> hideSavingDocument;
 
     // ---- The gate with agents ----
     // As the document's setCanSaveOrSync, then logs the change when an agent is named.

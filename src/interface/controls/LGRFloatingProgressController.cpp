@@ -1,9 +1,12 @@
 #include "interface/controls/LGRFloatingProgressController.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 namespace {
 const QPoint parked(-10000, -10000);
@@ -74,6 +77,26 @@ void LGRFloatingProgressController::start()
     } else {
         panel->show();
     }
+    if (panel->isVisible())
+        drawNow();
+}
+
+void LGRFloatingProgressController::drawNow()
+{
+    // Whoever starts the panel blocks this thread next with the work it announces, so the panel is drawn now or not
+    // until the work is over. The display shows a window only once it has mapped it: that is waited for, within
+    // reason, serving no input meanwhile, so nothing the person does runs before the work.
+    QWindow* handle = panel->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    while (handle && !handle->isExposed() && waited.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (!handle->isExposed())
+            QThread::msleep(2);
+    }
+    panel->repaint();
+    // Hands what was drawn to the display.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void LGRFloatingProgressController::stop()

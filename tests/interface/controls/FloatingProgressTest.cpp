@@ -1,11 +1,25 @@
 #include "interface/controls/LGRFloatingProgressController.h"
+#include "support/ImagePixels.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A window for the panel to float over, on screen.
+bool showParentWindow(QWidget& window)
+{
+    window.setGeometry(100, 100, 500, 400);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+} // namespace
 
 TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheScreen)
 {
@@ -27,9 +41,7 @@ TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheSc
     EXPECT_FALSE(progress.window()->isVisible());
 
     QWidget window;
-    window.setGeometry(100, 100, 500, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showParentWindow(window));
     LGRFloatingProgressController over;
     over.setMessage("Saving Document");
     over.setParentWindow(&window);
@@ -44,9 +56,7 @@ TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheSc
 TEST(FloatingProgress, AModalRunBlocksOtherWindowsUntilItStops)
 {
     QWidget window;
-    window.setGeometry(100, 100, 500, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showParentWindow(window));
     LGRFloatingProgressController progress;
     progress.setMessage("Building Account Summary");
     progress.startModal();
@@ -62,5 +72,24 @@ TEST(FloatingProgress, AModalRunBlocksOtherWindowsUntilItStops)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     progress.start();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a later plain start is not modal";
+    progress.stop();
+}
+
+// Whoever starts the panel blocks the thread with its work as soon as start returns: by then the panel is on the
+// screen and its message drawn there, without the caller letting a single event through.
+TEST(FloatingProgress, StartReturnsWithThePanelDrawnOnTheScreen)
+{
+    QWidget window;
+    ASSERT_TRUE(showParentWindow(window));
+    LGRFloatingProgressController progress;
+    progress.setMessage("Saving Document");
+    progress.setParentWindow(&window);
+    progress.start();
+    QWidget* panel = progress.window();
+    ASSERT_TRUE(panel->windowHandle());
+    EXPECT_TRUE(panel->windowHandle()->isExposed());
+    const QImage shown = panel->screen()->grabWindow(panel->winId()).toImage();
+    ASSERT_FALSE(shown.isNull()) << "nothing of the panel reached the screen";
+    EXPECT_GT(lwtest::darkPixels(shown, progress.messageField()->geometry()), 10) << "its message is drawn";
     progress.stop();
 }
