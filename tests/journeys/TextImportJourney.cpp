@@ -66,7 +66,7 @@ void chooseField(Journey& j, const QString& field)
     j.press(Qt::Key_Home);
     for (int step = 0; step < 25 && j.focusedText() != field; ++step)
         j.press(Qt::Key_Down);
-    EXPECT_EQ(j.focusedText(), field);
+    EXPECT_EQ(j.focusedText().toStdString(), field.toStdString());
 }
 
 } // namespace
