@@ -90,6 +90,19 @@ Launch onScreen(const Journey& j, int width, int height)
     return launch;
 }
 
+void waitForSheetToClose(Journey& j, const QString& title)
+{
+    j.waitUntil([&] { return j.frontWindowTitle() != title; }, QStringLiteral("the %1 sheet to close").arg(title));
+}
+
+void pressButtonByKeys(Journey& j, const QString& title)
+{
+    for (int stop = 0; stop < 16 && j.focusedText() != title; ++stop)
+        j.press(Qt::Key_Tab);
+    ASSERT_EQ(j.focusedText(), title);
+    j.press(Qt::Key_Space);
+}
+
 int selectedRegisterRows(Journey& j)
 {
     return j.gui([] {

@@ -26,6 +26,12 @@ void makeFolder(Journey& j, const QString& name = QString());
 
 // A start of the program on a virtual screen of this size (as a small laptop's 1280 x 800) instead of the default one.
 Launch onScreen(const Journey& j, int width, int height);
+// Waits until the sheet with this title is no longer the front window (the register's toolbar shows "Debit" and
+// "Deposit" too, so the title is looked for in front only).
+void waitForSheetToClose(Journey& j, const QString& title);
+// Tab moves the focus along the window's controls to the button with this title, and Space presses it, as a person
+// does where the button has no key of its own.
+void pressButtonByKeys(Journey& j, const QString& title);
 
 // The rows selected in the register's entry list on screen (its entries, reconcile or all-accounts list), -1 with none
 // shown.

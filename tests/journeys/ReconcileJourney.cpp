@@ -72,10 +72,11 @@ TEST(ReconcileJourney, ThreeWaySplitAndTwentyEntriesReconciledAgainstAStatement)
         j.button("Resolve");
         EXPECT_EQ(selectedRegisterRows(j), 15);
 
-        // No difference left: the account can be reconciled.
+        // No difference left: the account can be reconciled, the question answered by its default key (the keypad's
+        // Enter, as Return).
         j.button("Reconcile Account");
         j.waitForWindow("Are you sure you want to reconcile this Account?");
-        j.button("OK");
+        j.press(Qt::Key_Enter, Qt::KeypadModifier);
         j.waitForWindowToClose("Are you sure you want to reconcile this Account?");
     });
     // Started again, the account shows its last reconciliation.

@@ -202,7 +202,7 @@ void LGRImportPreviewWindow::build()
     m_okButton = new QPushButton(tr("OK"), this);
     m_goBackButton->setAutoDefault(false);
     m_cancelButton->setAutoDefault(false);
-    m_okButton->setAutoDefault(false);
+    m_okButton->setDefault(true);
     ending->addWidget(m_goBackButton);
     ending->addStretch();
     ending->addWidget(m_cancelButton);
@@ -706,11 +706,9 @@ std::optional<bool> LGRImportPreviewWindow::tableViewReturnKey(QAbstractItemView
 {
     if (view != m_list)
         return std::nullopt;
-    const auto entry = m_listModel->selectedEntry();
-    if (!entry)
-        return false;
-    m_listModel->selectEntry(entry);
-    return importEntryChange();
+    // Return answers the window's OK from the list too, as from every other control; a row opens with Change, the
+    // list's menu or a double click.
+    return false;
 }
 
 std::optional<bool> LGRImportPreviewWindow::tableViewDeleteBackward(QAbstractItemView* view)

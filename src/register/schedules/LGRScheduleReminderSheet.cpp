@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -62,6 +63,8 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     m_list->verticalHeader()->hide();
     m_list->setColumnWidth(LGRScheduleReminderDataSource::CommitColumn, 28);
     m_list->setColumnWidth(LGRScheduleReminderDataSource::DescriptionColumn, 160);
+    // Tab goes on from the list to the sheet's controls; the arrows move within it.
+    m_list->setTabKeyNavigation(false);
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(tr("These Scheduled Entries are due. Check the ones to commit, then click OK."));
@@ -153,6 +156,19 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
 }
 
 LGRScheduleReminderSheet::~LGRScheduleReminderSheet() = default;
+
+void LGRScheduleReminderSheet::keyPressEvent(QKeyEvent* event)
+{
+    // What the controls leave: Return and Enter answer OK, Escape answers Later, as in every sheet.
+    const int key = event->key();
+    QPushButton* answer = key == Qt::Key_Return || key == Qt::Key_Enter ? m_ok : key == Qt::Key_Escape ? m_cancel : nullptr;
+    if (!answer || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (answer->isEnabled())
+        answer->click();
+}
 
 void LGRScheduleReminderSheet::open()
 {

@@ -30,7 +30,7 @@ protected:
     QString total() const { return window->totalField()->text(); }
 };
 
-TEST_F(PreviewWindowKeysTest, ReturnOpensTheSheetAmountFirstAndReturnStoresIt)
+TEST_F(PreviewWindowKeysTest, ChangeOpensTheSheetAmountFirstAndReturnStoresIt)
 {
     // With automatic decimal entry the digits fill the amount from the cents up; without it they are typed as read.
     struct Case {
@@ -43,8 +43,8 @@ TEST_F(PreviewWindowKeysTest, ReturnOpensTheSheetAmountFirstAndReturnStoresIt)
         SCOPED_TRACE(c.keys);
         LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([c] { return c.automaticDecimals; });
         select({ -12.50 });
-        window->list()->setFocus();
-        QTest::keyClick(window->list(), Qt::Key_Return);
+        window->changeButton()->setFocus();
+        QTest::keyClick(window->changeButton(), Qt::Key_Space);
         LGREntrySheet* sheet = window->sheets()->debitSheet();
         ASSERT_EQ(window->sheets()->openSheet(), sheet);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));

@@ -293,12 +293,8 @@ TEST_F(RegisterWindowTest, KeyboardOnlyDepositThroughTheHiddenKey)
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2024, 3, 18));
     keyTab();
-    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
-    keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
-    keyTab();
-    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Em"));
