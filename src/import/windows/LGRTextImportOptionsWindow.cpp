@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
@@ -140,7 +141,11 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_layoutArea->addWidget(m_table);
     m_layoutArea->addWidget(m_noData);
 
+    // The choices stand in two columns under the table, which has the rest of the window's height.
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    auto* rules = new QFormLayout;
+    rules->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_encoding = new QComboBox(this);
     LGRImportOptionsControls::populateEncodingMenu(m_encoding);
     form->addRow(tr("Encoding:"), m_encoding);
@@ -156,20 +161,25 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_rule = new QCheckBox(tr("Entries are debits when the column"), this);
     m_ruleField = new QComboBox(this);
     m_ruleValue = new QComboBox(this);
-    form->addRow(m_rule, m_ruleField);
-    form->addRow(tr("holds:"), m_ruleValue);
+    rules->addRow(m_rule, m_ruleField);
+    rules->addRow(tr("holds:"), m_ruleValue);
     connect(m_rule, &QCheckBox::toggled, this, [this](bool on) {
         m_ruleField->setEnabled(on);
         m_ruleValue->setEnabled(on);
     });
     connect(m_ruleField, &QComboBox::activated, this, [this] { fillRuleValues(); });
     m_duplicates = new LGRImportDuplicateOptionsBox(this);
-    form->addRow(m_duplicates);
+    rules->addRow(m_duplicates);
 
     QDialogButtonBox* buttons = LGRImportOptionsControls::addOKCancel(this, [this] { ok(); });
+    auto* choices = new QHBoxLayout;
+    choices->addLayout(form);
+    choices->addSpacing(24);
+    choices->addLayout(rules);
+    choices->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_layoutArea, 1);
-    layout->addLayout(form);
+    layout->addLayout(choices);
     layout->addWidget(buttons);
 }
 
@@ -189,12 +199,9 @@ void LGRTextImportOptionsWindow::fillColumns(const QList<int32_t>& layout)
         box->setAccessibleName(tr("Column %1").arg(i + 1));
         box->installEventFilter(this);
         // A field chosen with a longer name widens its column so that the name shows whole.
-        connect(box, &QComboBox::currentIndexChanged, this, [this, box, i] {
-            const int wanted = LGRTextImportFieldHeader::buttonWidth(box);
-            if (m_table->columnWidth(i + 1) >= wanted)
-                return;
-            m_table->setColumnWidth(i + 1, wanted);
-            if (box->hasFocus())
+        connect(box, &QComboBox::currentIndexChanged, this, [this, i] {
+            sizeColumn(i);
+            if (m_columns.value(i) && m_columns.value(i)->hasFocus())
                 revealColumn(i + 1);
         });
         m_columns << box;
@@ -217,11 +224,21 @@ void LGRTextImportOptionsWindow::sizeColumns()
     m_table->resizeColumnToContents(0);
     // A long note in one column is shown in part, not at the cost of every other column.
     const int widest = 30 * m_table->fontMetrics().averageCharWidth();
+    m_textWidths.clear();
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const int column = int(i) + 1;
-        const int texts = std::min(static_cast<const QAbstractItemView*>(m_table)->sizeHintForColumn(column), widest);
-        m_table->setColumnWidth(column, std::max(texts, LGRTextImportFieldHeader::buttonWidth(m_columns.at(i))));
+        m_textWidths << std::min(static_cast<const QAbstractItemView*>(m_table)->sizeHintForColumn(column), widest);
+        sizeColumn(int(i));
     }
+}
+
+void LGRTextImportOptionsWindow::sizeColumn(int index)
+{
+    if (index < 0 || index >= m_columns.size())
+        return;
+    const int width = std::max(m_textWidths.value(index), LGRTextImportFieldHeader::buttonWidth(m_columns.at(index)));
+    if (m_table->columnWidth(index + 1) != width)
+        m_table->setColumnWidth(index + 1, width);
 }
 
 void LGRTextImportOptionsWindow::sizeToScreen()
@@ -231,6 +248,11 @@ void LGRTextImportOptionsWindow::sizeToScreen()
         screen = QGuiApplication::primaryScreen();
     QSize size = sizeHint();
     if (m_controller.columnCount() > 0) {
+        // Room for a dozen rows, or as many as the file has, when the screen has it.
+        const int rows = std::min(m_table->rowCount(), 12);
+        const int wanted = m_table->horizontalHeader()->sizeHint().height() + rows * m_table->verticalHeader()->defaultSectionSize()
+            + 2 * m_table->frameWidth() + m_table->horizontalScrollBar()->sizeHint().height();
+        size.setHeight(size.height() + std::max(0, wanted - m_table->sizeHint().height()));
         const int whole = m_table->horizontalHeader()->length() + 2 * m_table->frameWidth()
             + m_table->verticalScrollBar()->sizeHint().width();
         const QMargins margins = layout()->contentsMargins();

@@ -79,6 +79,8 @@ private:
     void fillColumns(const QList<int32_t>& layout);
     // Each field column as wide as its texts and its pop-up's field, within reason; wider ones scroll.
     void sizeColumns();
+    // One field column again, after its pop-up took another field.
+    void sizeColumn(int index);
     // The window's first size: the whole table when the screen has room for it, never more than the screen.
     void sizeToScreen();
     // Scrolls the table sideways so that the column of a pop-up the keys reached is in sight.
@@ -93,6 +95,7 @@ private:
     LGRTextImportFieldHeader* m_header;
     QLabel* m_noData;
     QList<QComboBox*> m_columns;
+    QList<int> m_textWidths; // of each field column's texts, within reason
     QComboBox* m_encoding;
     QSpinBox* m_skip;
     LGRImportOptionsControls::DatesAndAmounts m_amounts;
