@@ -187,7 +187,7 @@ void LGRImportPreviewWindow::build()
     }
     commands->addStretch();
     commands->addWidget(new QLabel(tr("Import Total:"), this));
-    m_total = new LGRChiseledTextField(this);
+    m_total = VELMPlainText::label(new LGRChiseledTextField(this));
     m_total->setObjectName(QStringLiteral("importTotal_Field"));
     m_total->setMinimumWidth(110);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

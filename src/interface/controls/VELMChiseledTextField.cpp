@@ -1,5 +1,4 @@
 #include "interface/controls/VELMChiseledTextField.h"
-#include "interface/views/VELMPlainText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -143,8 +142,6 @@ void VELMChiseledClassColors::setDefaults(const VELMChiseledColors& colors)
 
 VELMChiseledTextField::VELMChiseledTextField(QWidget* parent) : QLabel(parent)
 {
-    // Balances, names and totals go here as they stand; a caller wanting markup asks for it.
-    VELMPlainText::label(this);
     // A subclass with its own colour set runs initColors again once it is built.
     initColors();
     followActivation(this, [this](bool active) { active ? activate() : deactivate(); });
