@@ -4,6 +4,7 @@
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
@@ -59,10 +60,10 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     m_list->setModel(m_dataSource);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->hide();
     m_list->setColumnWidth(LGRScheduleReminderDataSource::CommitColumn, 28);
-    m_list->setColumnWidth(LGRScheduleReminderDataSource::DescriptionColumn, 160);
+    LGRColumnWidths::share(
+        m_list, m_list->horizontalHeader(), LGRColumnWidths::byIdentifier(&LGRScheduleReminderDataSource::identifierOfColumn));
     // Tab goes on from the list to the sheet's controls; the arrows move within it.
     m_list->setTabKeyNavigation(false);
 

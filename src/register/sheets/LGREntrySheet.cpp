@@ -9,7 +9,7 @@
 #include "interface/controls/VELMKeyViewLoop.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMTabView.h"
@@ -389,7 +389,7 @@ void LGREntrySheet::setExchangedColumnShown(LGRSplitTableModel& model, bool show
     }
     QList<int> widths;
     for (int column = 0; column < std::min(header->count(), exchangedColumn); ++column)
-        widths.append(LGRMoneyColumns::givenSectionSize(header, column));
+        widths.append(LGRColumnWidths::givenSectionSize(header, column));
     model.setShowsExchangedColumn(shown);
     int width = 0;
     if (shown) {

@@ -397,9 +397,12 @@ bool LGRReconcileTabController::runCommand(Command command)
                      "status for each Entry will not be changed.");
         break;
     }
-    // OK is the default a person answers with Return or Enter, as in every alert; Escape cancels.
+    // These change every resolved entry at once, so Return does not confirm them: OK is pressed by the mouse or by
+    // Tab and Space; Escape cancels.
     auto alert = QKAlert::alertWithTitle(QString(), statement, message, QImage(), tr("OK"), tr("Cancel"));
-    alert->buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    alert->buttonAtIndex(0)->setKeyEquivalent(QString());
+    alert->buttonAtIndex(0)->setDefault(false);
+    alert->buttonAtIndex(0)->setAutoDefault(false);
     alert->buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
     if (command == Command::ResetUnreconciled)
         alert->buttonAtIndex(0)->countdownForSeconds(5);

@@ -30,7 +30,7 @@ protected:
     QString total() const { return window->totalField()->text(); }
 };
 
-TEST_F(PreviewWindowKeysTest, ChangeOpensTheSheetAmountFirstAndReturnStoresIt)
+TEST_F(PreviewWindowKeysTest, ReturnOpensTheSheetAmountFirstAndReturnStoresIt)
 {
     // With automatic decimal entry the digits fill the amount from the cents up; without it they are typed as read.
     struct Case {
@@ -43,8 +43,8 @@ TEST_F(PreviewWindowKeysTest, ChangeOpensTheSheetAmountFirstAndReturnStoresIt)
         SCOPED_TRACE(c.keys);
         LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([c] { return c.automaticDecimals; });
         select({ -12.50 });
-        window->changeButton()->setFocus();
-        QTest::keyClick(window->changeButton(), Qt::Key_Space);
+        window->list()->setFocus();
+        QTest::keyClick(window->list(), Qt::Key_Return);
         LGREntrySheet* sheet = window->sheets()->debitSheet();
         ASSERT_EQ(window->sheets()->openSheet(), sheet);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
