@@ -1,6 +1,6 @@
 // A bank's export with sixteen columns imported through File ▸ Import on a 1280 x 800 screen: the options window fits
 // the screen, the field of each column is chosen in the pop-up over it by keys alone, and the stored rows show each
-// column where it was sent. An empty export says so in the window.
+// column where it was sent. An empty export, or a file that is no text, says so in the window.
 
 #include "journeys/JourneySteps.h"
 
@@ -80,7 +80,16 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
            "0,home,\n";
     csv += "05/03/24,Corner Grocer,-54.20,Groceries,Food,,DEBIT,cleared,3345.80,R2,Checking,USD,1,0,food,weekly\n";
     const QString path = writeDownload(j, QStringLiteral("bank-export.csv"), csv);
-    const QString empty = writeDownload(j, QStringLiteral("empty-export.csv"), QByteArray());
+    // An export that came down empty, and a file that is no text at all chosen by mistake.
+    const QList<std::pair<QString, QString>> unusable = {
+        { writeDownload(j, QStringLiteral("empty-export.csv"), QByteArray()),
+            QStringLiteral("The file \"empty-export.csv\" holds no rows to import. It may be empty, or not a delimited "
+                           "text file.") },
+        { writeDownload(j, QStringLiteral("statement.csv"), QByteArray::fromHex("255044462d312e340a25e2e3cfd30a0000000000000000")),
+            QStringLiteral("The file \"statement.csv\" can't be read as text in this encoding. It may not be a "
+                           "delimited text file, or it may be written in another encoding: choose that one in "
+                           "Encoding.") },
+    };
 
     j.session(
         [&] {
@@ -102,14 +111,15 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
             j.button("OK");
             commitImportPreview(j, "bank-export.csv", true);
 
-            // A file with nothing in it says so where the table would be.
-            j.menu({ "File", "Import", "Delimited Text File..." });
-            choosePath(j, "Import", empty);
-            j.waitForWindow("Text Import Options");
-            EXPECT_TRUE(j.showsText("The file \"empty-export.csv\" holds no rows to import. It may be empty, or not a "
-                                    "delimited text file."));
-            j.button("Cancel");
-            j.waitForWindowToClose("Text Import Options");
+            // Each says what is wrong with it where the table would be.
+            for (const auto& [file, said] : unusable) {
+                j.menu({ "File", "Import", "Delimited Text File..." });
+                choosePath(j, "Import", file);
+                j.waitForWindow("Text Import Options");
+                EXPECT_TRUE(j.showsText(said)) << j.visibleTexts().join(" | ").toStdString();
+                j.button("Cancel");
+                j.waitForWindowToClose("Text Import Options");
+            }
         },
         onScreen(j, 1280, 800));
 

@@ -351,6 +351,12 @@ bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, 
     reader->setSkipFirstRows(account() ? account()->textImportSkipFirstRows() : 0);
     reader->setDataFormat(dataFormat);
     reader->setSourceName(QFileInfo(path).fileName());
+    // No text holds a NUL: bytes that do (a program, a picture, a spreadsheet's own file, or text in an encoding not
+    // chosen yet) would read as a table of noise, or as a quote never closed. The window says the file can't be read
+    // as text in place of rows.
+    m_notText = reader->dataString().contains(QChar(0));
+    if (m_notText)
+        reader->setDataString(QString());
     // Read on, the rest of the file would become one value of one empty entry. A quote opened on the last line only
     // ends a file cut inside that row, which the preview names.
     if (const std::optional<qsizetype> line = reader->unclosedQuoteLine(); line && !reader->quoteLeftOpenByEnd()) {

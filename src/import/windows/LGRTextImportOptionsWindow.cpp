@@ -358,8 +358,13 @@ void LGRTextImportOptionsWindow::reloadTable()
 {
     const int32_t columns = m_controller.columnCount();
     // A file without a single field has nothing to lay out: the window says so in place of an empty table.
-    m_noData->setText(tr("The file \"%1\" holds no rows to import. It may be empty, or not a delimited text file.")
-                          .arg(m_controller.sourceName()));
+    if (m_controller.notText())
+        m_noData->setText(tr("The file \"%1\" can't be read as text in this encoding. It may not be a delimited text "
+                             "file, or it may be written in another encoding: choose that one in Encoding.")
+                              .arg(m_controller.sourceName()));
+    else
+        m_noData->setText(tr("The file \"%1\" holds no rows to import. It may be empty, or not a delimited text file.")
+                              .arg(m_controller.sourceName()));
     m_layoutArea->setCurrentWidget(columns > 0 ? static_cast<QWidget*>(m_table) : m_noData);
     const int32_t rows = m_controller.numberOfRows();
     m_table->setRowCount(rows);

@@ -198,14 +198,17 @@ TEST(TextImportOptionsWindowTest, EachFieldPopUpStandsOverItsColumnWithinTheScre
     EXPECT_EQ(account.textImportDataLayout().at(15), -10) << "the field typed in the last column's pop-up";
 }
 
-// A file with no rows says so in place of the table, offers no pop-ups, and leaves the account's column layout as
-// it was for the next file.
-TEST(TextImportOptionsWindowTest, AFileWithoutRowsSaysSo)
+// A file with no rows, or with bytes no text holds (a program or a picture chosen by mistake), says so in place of
+// the table, offers no pop-ups, and leaves the account's column layout as it was for the next file.
+TEST(TextImportOptionsWindowTest, AFileWithoutRowsOrNotTextSaysSo)
 {
     const struct {
         const char* name;
         QByteArray bytes;
-    } cases[] = { { "empty.csv", "" }, { "blank.csv", "\n\r\n\n" } };
+        const char* said;
+    } cases[] = { { "empty.csv", "", "no rows" }, { "blank.csv", "\n\r\n\n", "no rows" },
+        { "program.csv", QByteArray::fromHex("7f454c46020101000000002c22000a03003e0001000000102c"),
+            "can't be read as text" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
@@ -218,13 +221,38 @@ TEST(TextImportOptionsWindowTest, AFileWithoutRowsSaysSo)
         EXPECT_FALSE(window.previewTable()->isVisible());
         ASSERT_TRUE(window.noDataField()->isVisible());
         EXPECT_TRUE(window.noDataField()->text().contains(QString::fromLatin1(c.name)));
-        EXPECT_TRUE(window.noDataField()->text().contains(QStringLiteral("no rows")));
+        EXPECT_TRUE(window.noDataField()->text().contains(QString::fromLatin1(c.said)))
+            << window.noDataField()->text().toStdString();
         window.thousandsSeparatorComboBox()->setCurrentText(QStringLiteral(","));
         window.decimalSeparatorComboBox()->setCurrentText(QStringLiteral("."));
         window.ok();
         EXPECT_EQ(window.result(), QDialog::Accepted);
         EXPECT_EQ(account.textImportDataLayout(), QList<int32_t>({ 20, 60, 0 }));
     }
+}
+
+// Text in an encoding not guessed reads as bytes no text holds until the person chooses its encoding; then its rows
+// show.
+TEST(TextImportOptionsWindowTest, TextNotReadInItsEncodingShowsOnceItIsChosen)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("1/2/2020,City Apartments,-1200\n");
+    const QByteArray littleEndian(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    LGRAccount account;
+    ShownWindow shown(account, writeFile(dir, QStringLiteral("wide.csv"), littleEndian));
+    ASSERT_TRUE(shown.window);
+    LGRTextImportOptionsWindow& window = *shown.window;
+    ASSERT_TRUE(window.noDataField()->isVisible());
+    EXPECT_TRUE(window.noDataField()->text().contains(QStringLiteral("another encoding")));
+
+    const int wide = window.encodingButton()->findData(QVariant::fromValue<qulonglong>(QKUTF16LittleEndianStringEncoding));
+    ASSERT_GE(wide, 0);
+    window.encodingButton()->setCurrentIndex(wide);
+    Q_EMIT window.encodingButton()->activated(wide);
+    EXPECT_FALSE(window.noDataField()->isVisible());
+    EXPECT_EQ(window.columnButtonCount(), 3);
+    ASSERT_TRUE(window.previewTable()->item(0, 2));
+    EXPECT_EQ(window.previewTable()->item(0, 2)->text(), QStringLiteral("City Apartments"));
 }
 
 } // namespace
