@@ -21,7 +21,7 @@ bool showParentWindow(QWidget& window)
 
 } // namespace
 
-TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheScreen)
+TEST(FloatingProgress, TheMessageSizesThePanelItIsCentredOverItsWindowOrTheScreenAndDrawnWhenStartReturns)
 {
     LGRFloatingProgressController progress;
     progress.setMessage("Saving Document");
@@ -47,6 +47,13 @@ TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheSc
     over.setParentWindow(&window);
     over.start();
     EXPECT_TRUE(over.window()->isVisible());
+    // Whoever starts the panel blocks the thread with its work as soon as start returns: by then the panel is on the
+    // screen and its message drawn there, without the caller letting a single event through.
+    ASSERT_TRUE(over.window()->windowHandle());
+    EXPECT_TRUE(over.window()->windowHandle()->isExposed());
+    const QImage shown = over.window()->screen()->grabWindow(over.window()->winId()).toImage();
+    ASSERT_FALSE(shown.isNull()) << "nothing of the panel reached the screen";
+    EXPECT_GT(lwtest::darkPixels(shown, over.messageField()->geometry()), 10) << "its message is drawn on the screen";
     EXPECT_LE((over.window()->geometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(over.window()->parentWidget(), &window) << "it floats with its window";
     over.stop();
@@ -72,24 +79,5 @@ TEST(FloatingProgress, AModalRunBlocksOtherWindowsUntilItStops)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     progress.start();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a later plain start is not modal";
-    progress.stop();
-}
-
-// Whoever starts the panel blocks the thread with its work as soon as start returns: by then the panel is on the
-// screen and its message drawn there, without the caller letting a single event through.
-TEST(FloatingProgress, StartReturnsWithThePanelDrawnOnTheScreen)
-{
-    QWidget window;
-    ASSERT_TRUE(showParentWindow(window));
-    LGRFloatingProgressController progress;
-    progress.setMessage("Saving Document");
-    progress.setParentWindow(&window);
-    progress.start();
-    QWidget* panel = progress.window();
-    ASSERT_TRUE(panel->windowHandle());
-    EXPECT_TRUE(panel->windowHandle()->isExposed());
-    const QImage shown = panel->screen()->grabWindow(panel->winId()).toImage();
-    ASSERT_FALSE(shown.isNull()) << "nothing of the panel reached the screen";
-    EXPECT_GT(lwtest::darkPixels(shown, progress.messageField()->geometry()), 10) << "its message is drawn";
     progress.stop();
 }
