@@ -1,10 +1,12 @@
 #pragma once
 
+#include "document/LGRPackageOpenLock.h"
 #include "sync/LGRBackgroundMerge.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +53,8 @@ public:
     // The document's window shows that it is being saved, from before an explicit save starts until it is done.
     std::function<void()> showSavingDocument;
     std::function<void()> hideSavingDocument;
+    // The names of those above left empty: the assembled program supplies every one.
+    QStringList missingHooks() const;
 
     // ---- The gate with agents ----
     // As the document's setCanSaveOrSync, then logs the change when an agent is named.
@@ -90,7 +94,8 @@ public:
 
     // ---- Background merge of a package changed on disk ----
     // Watches the package: merges changes made by others into the working copy, follows the package when it is
-    // moved or renamed, and starts no more merges once it was deleted (a later save makes it again).
+    // moved or renamed, and starts no more merges once it was deleted (a later save makes it again). Meanwhile the
+    // package is marked as open here for other copies of the program (LGRPackageOpenLock).
     void startPresenting();
     void stopPresenting();
     bool isDeleting() const { return m_isDeleting; }
@@ -141,5 +146,7 @@ private:
     quint64 m_runs = 0;
     LGRPackagePresenter* m_presenter = nullptr;
     QKFilePresenter* m_locationPresenter = nullptr;
+    // Tells other copies of the program that the document is open here, wherever the package goes.
+    LGRPackageOpenLock m_openLock;
     bool m_isDeleting = false;
 };

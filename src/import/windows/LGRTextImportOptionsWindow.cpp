@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
@@ -140,6 +141,8 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_noData->setObjectName(QStringLiteral("dataLayout_NoData_Field"));
     m_layoutArea->addWidget(m_table);
     m_layoutArea->addWidget(m_noData);
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillRowsInView(); });
+    m_table->viewport()->installEventFilter(this);
 
     // The choices stand in two columns under the table, which has the rest of the window's height.
     auto* form = new QFormLayout;
@@ -302,6 +305,8 @@ void LGRTextImportOptionsWindow::revealColumn(int column)
 
 bool LGRTextImportOptionsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fillRowsInView();
     if (event->type() == QEvent::FocusIn) {
         const qsizetype column = m_columns.indexOf(qobject_cast<QComboBox*>(watched));
         if (column >= 0)
@@ -366,15 +371,37 @@ void LGRTextImportOptionsWindow::reloadTable()
         m_noData->setText(tr("The file \"%1\" holds no rows to import. It may be empty, or not a delimited text file.")
                               .arg(m_controller.sourceName()));
     m_layoutArea->setCurrentWidget(columns > 0 ? static_cast<QWidget*>(m_table) : m_noData);
-    const int32_t rows = m_controller.numberOfRows();
-    m_table->setRowCount(rows);
+    // The cells of the rows in view are made now and the others as they scroll into view: a bank file of half a
+    // million rows would otherwise keep the window from appearing for most of a minute and hold millions of cells.
+    m_table->clearContents();
+    m_table->setRowCount(m_controller.numberOfRows());
     m_table->setColumnCount(columns + 1);
     // The pop-ups name the columns; the row numbers' column has no name.
     m_table->setHorizontalHeaderLabels(QStringList(columns + 1, QString()));
-    for (int32_t r = 0; r < rows; ++r)
+    m_filledRows.assign(size_t(m_table->rowCount()), false);
+    fillRowsInView();
+}
+
+void LGRTextImportOptionsWindow::fillRowsInView()
+{
+    const int rows = m_table->rowCount();
+    if (rows == 0 || size_t(rows) != m_filledRows.size())
+        return;
+    // Before the window is laid out the view has no height yet; a screenful past each end keeps scrolling by a
+    // page from ever showing empty cells.
+    constexpr int margin = 100;
+    const int first = std::max(m_table->rowAt(0), 0);
+    const int shown = m_table->rowAt(std::max(m_table->viewport()->height() - 1, 0));
+    const int last = shown < 0 ? rows - 1 : shown;
+    for (int r = std::max(first - margin, 0); r <= std::min(last + margin, rows - 1); ++r) {
+        if (m_filledRows[size_t(r)])
+            continue;
+        m_filledRows[size_t(r)] = true;
         for (int32_t c = 0; c <= m_controller.columnCount(); ++c)
             m_table->setItem(r, c, new QTableWidgetItem(m_controller.objectValue(c, r)));
+    }
 }
+
 
 void LGRTextImportOptionsWindow::fillRuleValues()
 {

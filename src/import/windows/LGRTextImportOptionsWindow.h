@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QList>
+#include <vector>
 
 class LGRImportDuplicateOptionsBox;
 class LGRTextImportController;
@@ -75,6 +76,8 @@ protected:
 
 private:
     void reloadTable();
+    // Makes the cells of the rows in view that have none yet.
+    void fillRowsInView();
     void fillRuleValues();
     void fillColumns(const QList<int32_t>& layout);
     // Each field column as wide as its texts and its pop-up's field, within reason; wider ones scroll.
@@ -104,4 +107,6 @@ private:
     QComboBox* m_ruleValue;
     LGRImportDuplicateOptionsBox* m_duplicates;
     bool m_sized = false;
+    // Which rows of the table have their cells.
+    std::vector<bool> m_filledRows;
 };
