@@ -1,6 +1,7 @@
 #include "sync/windows/LGRSyncServerBrowser.h"
 
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMPlainText.h"
 #include "sync/LGRSyncServer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -93,13 +94,14 @@ LGRSyncPasscodeSheet::LGRSyncPasscodeSheet(const QString& computerName, QWidget*
 {
     setWindowTitle(tr("Passcode"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(tr("Sync with %1").arg(computerName));
+    auto* title = VELMPlainText::label(new QLabel(tr("Sync with %1").arg(computerName)));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto* message = new QLabel(tr("Find the 5-digit passcode at the bottom left of the Sync window on %1.  Enter the "
-                                  "passcode below to begin syncing.")
-                                   .arg(computerName));
+    auto* message
+        = VELMPlainText::label(new QLabel(tr("Find the 5-digit passcode at the bottom left of the Sync window "
+                                             "on %1.  Enter the passcode below to begin syncing.")
+                                              .arg(computerName)));
     message->setWordWrap(true);
     m_field = new QLineEdit;
     m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_field));
@@ -215,7 +217,7 @@ void LGRSyncServerBrowser::reloadList()
         item->setData(StatusRole, device.statusText);
         item->setData(CanSyncRole, device.canSync);
         item->setData(IconRole, device.iconPNG);
-        item->setToolTip(device.statusText);
+        item->setToolTip(VELMPlainText::markup(device.statusText));
         if (device.service.name == selected)
             m_list->setCurrentItem(item);
     }
