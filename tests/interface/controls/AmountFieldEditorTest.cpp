@@ -66,6 +66,58 @@ TEST_F(AmountFieldEditorTest, TypedKeysGoThroughTheFormattersFilter)
     }
 }
 
+// Every function a calculation may name without "Math.", typed into the field in any letter case: each is worked out
+// and its result stands in the field once it is left.
+TEST_F(AmountFieldEditorTest, CalculationsTakeEveryFunctionName)
+{
+    struct Case {
+        const char* typed;
+        double result;
+    };
+    const Case cases[] = {
+        { "=abs(-2.5)", 2.50 },
+        { "=acos(0)*2", 3.14 },
+        { "=acosh(2)", 1.32 },
+        { "=asin(1)*2", 3.14 },
+        { "=asinh(1)", 0.88 },
+        { "=atan(1)*4", 3.14 },
+        { "=atan2(1, 1)*4", 3.14 },
+        { "=cbrt(27)", 3.00 },
+        { "=ceil(2.1)", 3.00 },
+        { "=cos(0)+1", 2.00 },
+        { "=cosh(1)", 1.54 },
+        { "=exp(1)", 2.72 },
+        { "=floor(2.9)", 2.00 },
+        { "=log(100)", 4.61 },
+        { "=max(1, 5, 3)", 5.00 },
+        { "=min(4, 2, 8)", 2.00 },
+        { "=pow(2, 10)", 1024.00 },
+        { "=floor(random())+7", 7.00 },
+        { "=round(2.5)", 3.00 },
+        { "=sign(-3)+5", 4.00 },
+        { "=SIGN(2)*6", 6.00 },
+        { "=sin(asin(0.5))*4", 2.00 },
+        { "=sinh(1)", 1.18 },
+        { "=sqrt(16)", 4.00 },
+        { "=tan(1)", 1.56 },
+        { "=tanh(1)", 0.76 },
+        { "=trunc(9.99)", 9.00 },
+    };
+    automaticDecimals(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        amount->setText(shown(12.50));
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QString::fromLatin1(c.typed));
+        EXPECT_EQ(amount->text(), QString::fromLatin1(c.typed)) << "a calculation is typed as it stands";
+        QTest::keyClick(amount, Qt::Key_Tab);
+        EXPECT_EQ(amount->text(), shown(c.result));
+        EXPECT_DOUBLE_EQ(
+            LGRAmountFieldEditor::amountFromText(formatter.get(), QString::fromLatin1(c.typed)).value_or(-1), c.result);
+    }
+}
+
 TEST_F(AmountFieldEditorTest, FocusShowsTheEditingFormSelectedAndLeavesOtherTextAlone)
 {
     struct Case {
