@@ -317,3 +317,30 @@ TEST(MenuWalkJourney, EveryEnabledItemOfALockedDocumentDoesSomethingVisible)
         j.waitForQuit();
     });
 }
+
+// The all-accounts register's entries are marked and filed through the Entry menu's submenus as an account's are.
+TEST(MenuWalkJourney, TheAllAccountsRegisterMarksAndFilesItsEntries)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Walk", "Checking", "100.00");
+        enterEntry(j, "New Deposit...", { { "Amount:", "10.00" }, { "From:", "Walker" }, { "Category:", "Wages" } });
+        addAccount(j, "Savings", "50.00");
+        enterEntry(j, "New Debit...", { { "Amount:", "4.00" }, { "To:", "Baker" }, { "Category:", "Food" } });
+        j.menu({ "Account", "All Accounts" });
+        j.waitForWindow("Walk");
+        j.click("Walker");
+        j.menu({ "Entry", "Mark", "As Tax-Deductible" });
+        j.menu({ "Entry", "Mark", "As Resolved" });
+        j.menu({ "Entry", "Categories", "Food" });
+        EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Speech", "Speak Entry" }));
+    });
+    const Database db = j.db();
+    const auto walker = db.query("SELECT c.name, e.entryFlags FROM entries e LEFT JOIN categories c ON c.number = "
+                                 "e.categoryNumber WHERE e.toFrom = 'Walker'");
+    ASSERT_EQ(walker.size(), 1);
+    EXPECT_EQ(walker[0][0].toString(), "Food");
+    constexpr int taxDeductible = 0x40;
+    constexpr int resolved = 0x100;
+    EXPECT_EQ(walker[0][1].toInt() & (taxDeductible | resolved), taxDeductible | resolved);
+}
