@@ -33,7 +33,7 @@ TEST(EntriesJourney, CheckNumbersGoOnAfterARestart)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Checks", "Checking", "100");
+        makeDocument(j, "Checks", "Checking", "100.00");
         enterCheck(j, "10.00", "Baker", "101");
     });
     j.session([&] {
@@ -55,7 +55,7 @@ TEST(EntriesJourney, DuplicatedTransferStaysBetweenItsTwoAccounts)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Transfers", "Checking", "500");
+        makeDocument(j, "Transfers", "Checking", "500.00");
         addAccount(j, "Savings");
         addAccount(j, "Holiday");
         j.click("Checking");

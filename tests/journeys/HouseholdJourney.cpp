@@ -13,7 +13,7 @@ using namespace journey;
 TEST(HouseholdJourney, NewDocumentWithAnAccountIsKeptAndReopened)
 {
     Journey j;
-    j.session([&] { makeDocument(j, "Household", "Checking", "1000"); });
+    j.session([&] { makeDocument(j, "Household", "Checking", "1000.00"); });
     ASSERT_EQ(j.packages().size(), 1);
     EXPECT_TRUE(j.packages().first().endsWith("/Documents/Household.lwaccounts")) << j.packages().first().toStdString();
     {
@@ -31,7 +31,7 @@ TEST(HouseholdJourney, AccountsEntriesTransferEditAndRemovalAreStored)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Household", "Checking", "1000");
+        makeDocument(j, "Household", "Checking", "1000.00");
         addAccount(j, "Savings");
         j.click("Checking");
 

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Two plain fields in a window, the first an amount field in the default currency.
@@ -42,7 +44,7 @@ TEST_F(AmountFieldEditorTest, TypedKeysGoThroughTheFormattersFilter)
         bool automatic;
         const char* keys;
         const char* whileTyping;
-        double stored;
+        std::optional<double> stored; // none: refused, left as typed
     };
     const Case cases[] = {
         { true, "2000", "20.00", 20.00 }, // digits fill from the cents up
@@ -50,6 +52,11 @@ TEST_F(AmountFieldEditorTest, TypedKeysGoThroughTheFormattersFilter)
         { true, "20.5", "20.5", 20.50 }, // the separator typed ends the cents-up entry
         { true, "1a2 ", "0.12", 0.12 }, // characters no amount holds are dropped
         { false, "20", "20", 20.00 },
+        // Beyond what is kept to the cent: shown as typed, and refused.
+        { true, "99999999999999999.99", "99999999999999999.99", std::nullopt },
+        { true, "1000000000000000", "10000000000000.00", std::nullopt },
+        { false, "10000000000000", "10000000000000", std::nullopt },
+        { true, "999999999999999", "9999999999999.99", 9999999999999.99 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -61,9 +68,16 @@ TEST_F(AmountFieldEditorTest, TypedKeysGoThroughTheFormattersFilter)
         EXPECT_EQ(amount->text(), QString::fromLatin1(c.whileTyping));
         EXPECT_EQ(LGRAmountFieldEditor::sharedEditor()->formatter(), formatter);
         QTest::keyClick(amount, Qt::Key_Tab);
-        EXPECT_EQ(amount->text(), shown(c.stored)) << "leaving shows the display form";
+        EXPECT_EQ(amount->text(), c.stored ? shown(*c.stored) : QString::fromLatin1(c.whileTyping))
+            << "leaving shows the display form of an amount taken";
+        EXPECT_EQ(LGRAmountFieldEditor::amountFromText(formatter.get(), amount->text()), c.stored);
         EXPECT_EQ(LGRAmountFieldEditor::sharedEditor()->editedField(), nullptr);
+        // Back in the field, a refused amount is still as typed.
+        amount->setFocus();
+        EXPECT_EQ(amount->text(), c.stored ? QString(amount->text()) : QString::fromLatin1(c.whileTyping));
     }
+    // The word about a refused amount is not waited for here: the field's next text drops it.
+    amount->clear();
 }
 
 // Every function a calculation may name without "Math.", typed into the field in any letter case: each is worked out
