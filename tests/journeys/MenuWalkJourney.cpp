@@ -344,3 +344,23 @@ TEST(MenuWalkJourney, TheAllAccountsRegisterMarksAndFilesItsEntries)
     constexpr int resolved = 0x100;
     EXPECT_EQ(walker[0][1].toInt() & (taxDeductible | resolved), taxDeductible | resolved);
 }
+
+// Leaving the all-accounts register for an account whose register was last on its summary: the account's views are all
+// offered again, as they are for an account never left.
+TEST(MenuWalkJourney, AnAccountLeftOnItsSummaryHasItsViewsAfterTheAllAccountsRegister)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Walk", "Checking", "100.00");
+        addAccount(j, "Savings", "50.00");
+        j.menu({ "View", "Account Summary" });
+        j.menu({ "Account", "All Accounts" });
+        j.waitForWindow("Walk");
+        j.menu({ "Account", "Show", "Savings" });
+        j.waitUntil([&] { return j.frontWindowTitle() == "Walk:  Savings"; }, "Savings to be shown");
+        EXPECT_TRUE(j.menuItemEnabled({ "View", "Reconcile" }));
+        EXPECT_TRUE(j.menuItemEnabled({ "View", "Schedules" }));
+        j.menu({ "View", "Reconcile" });
+        EXPECT_TRUE(j.showsText("Statement Balance:"));
+    });
+}
