@@ -37,18 +37,7 @@ TEST(HouseholdJourney, AccountsEntriesTransferEditAndRemovalAreStored)
 
         enterEntry(j, "New Deposit...",
             { { "Amount:", "2500.00" }, { "From:", "Employer" }, { "Description:", "Salary" }, { "Category:", "Wages" } });
-        j.menu({ "Entry", "New Debit..." });
-        j.waitForWindow("Debit");
-        j.click("Check #:");
-        j.field("Check #:");
-        j.type("101");
-        j.field("Amount:");
-        j.type("45.50");
-        j.field("To:");
-        j.type("Grocer");
-        j.field("Category:");
-        j.type("Food");
-        j.button("OK");
+        enterCheck(j, "101", { { "Amount:", "45.50" }, { "To:", "Grocer" }, { "Category:", "Food" } });
         // The payee typed again is completed from the first, its category with it; the next check number is offered.
         j.menu({ "Entry", "New Debit..." });
         j.waitForWindow("Debit");

@@ -1112,6 +1112,16 @@ void Journey::click(const QString& text, Qt::KeyboardModifiers modifiers)
     });
 }
 
+void Journey::clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point)
+{
+    if (!control)
+        failStep(QStringLiteral("clicking \"%1\": it has gone").arg(what));
+    input(QStringLiteral("clicking \"%1\"").arg(what), [control, point] {
+        if (control)
+            QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, point.x() < 0 ? control->rect().center() : point);
+    }, control);
+}
+
 void Journey::doubleClick(const QString& text)
 {
     clickText(*this, text, true, Qt::NoModifier, [this, text](std::function<void()> f, QPointer<QWidget> target) {
@@ -1257,6 +1267,11 @@ void Journey::waitForWindowToClose(const QString& titleOrText)
 QString Journey::frontWindowTitle()
 {
     return gui([] { return windowName(frontWindow()); });
+}
+
+QPointer<QWidget> Journey::frontWindowWidget()
+{
+    return gui([] { return QPointer<QWidget>(frontWindow()); });
 }
 
 QString Journey::frontWindowKey()

@@ -1,5 +1,7 @@
 #include "journeys/Walks.h"
 
+#include "interface/views/VELMSheetService.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +18,30 @@
 #include <thread>
 
 namespace journey::walks {
+
+namespace {
+
+// The window in front: an alert or panel with its own loop, else the active window.
+QWidget* activeFront()
+{
+    QWidget* front = QApplication::activeModalWidget();
+    return front ? front : QApplication::activeWindow();
+}
+
+// The windows on screen, each told apart from another of the same title.
+QStringList windowsShown(Journey& j)
+{
+    return j.gui([] {
+        QStringList windows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() != Qt::ToolTip)
+                windows << window->windowTitle() + QLatin1Char('#') + QString::number(quintptr(window));
+        windows.sort();
+        return windows;
+    });
+}
+
+} // namespace
 
 Seen look(Journey& j)
 {
@@ -38,7 +64,7 @@ Seen look(Journey& j)
     });
     seen.lists = j.gui([] {
         QStringList lists;
-        QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        QWidget* front = activeFront();
         if (!front)
             return lists;
         for (auto* view : front->findChildren<QAbstractItemView*>()) {
@@ -74,9 +100,7 @@ Seen look(Journey& j)
 bool speechless(Journey& j)
 {
     return j.gui([] {
-        QWidget* front = QApplication::activeModalWidget();
-        if (!front)
-            front = QApplication::activeWindow();
+        QWidget* front = activeFront();
         if (!qobject_cast<QDialog*>(front))
             return false;
         for (QWidget* widget : front->findChildren<QWidget*>()) {
@@ -94,22 +118,6 @@ bool speechless(Journey& j)
     });
 }
 
-namespace {
-
-// The windows on screen, each told apart from another of the same title.
-QStringList windowsShown(Journey& j)
-{
-    return j.gui([] {
-        QStringList windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->windowType() != Qt::ToolTip)
-                windows << window->windowTitle() + QLatin1Char('#') + QString::number(quintptr(window));
-        windows.sort();
-        return windows;
-    });
-}
-
-} // namespace
 
 // A command may raise its alert a moment after it ran (a delayed call, or a machine under load): the walk must not take
 // the moment before for the command's whole answer.
@@ -133,6 +141,44 @@ void settle(Journey& j)
     }
 }
 
+bool answerFront(Journey& j, Answers& answers, const QString& command)
+{
+    const QString front = j.frontWindowKey();
+    answers.answered << j.frontWindowTitle();
+    if (speechless(j))
+        answers.speechless << command;
+    // A window that goes by itself (a progress window) is not answered: it is looked at again. The due list's Later
+    // declines as Cancel does (its OK would commit).
+    for (const char* declining : { "Cancel", "Later" })
+        if (j.showsText(declining) && j.frontWindowKey() == front) {
+            j.button(declining);
+            return true;
+        }
+    if (j.frontWindowKey() != front)
+        return true;
+    j.press(Qt::Key_Escape);
+    if (j.frontWindowKey() != front)
+        return true;
+    for (const char* only : { "OK", "Close", "Done" })
+        if (j.showsText(only)) {
+            j.button(only);
+            return true;
+        }
+    return false;
+}
+
+bool frontIsAnswerable(Journey& j)
+{
+    return j.gui([] {
+        QWidget* front = activeFront();
+        if (!front)
+            return false;
+        const Qt::WindowType type = front->windowType();
+        return qobject_cast<QDialog*>(front) != nullptr || VELMSheetService::sheets().contains(front)
+            || type == Qt::Dialog || type == Qt::Sheet;
+    });
+}
+
 void answerCancel(Journey& j, const QString& home, Answers& answers, const QString& command, bool settled)
 {
     for (int round = 0; round < 8; ++round) {
@@ -141,25 +187,7 @@ void answerCancel(Journey& j, const QString& home, Answers& answers, const QStri
             settle(j);
         if (j.frontWindowKey() == home)
             return;
-        const QString front = j.frontWindowKey();
-        answers.answered << j.frontWindowTitle();
-        if (speechless(j))
-            answers.speechless << command;
-        // A window that goes by itself (a progress window) is not answered: it is looked at again.
-        if (j.showsText("Cancel") && j.frontWindowKey() == front) {
-            j.button("Cancel");
-            continue;
-        }
-        if (j.frontWindowKey() != front)
-            continue;
-        j.press(Qt::Key_Escape);
-        if (j.frontWindowKey() != front)
-            continue;
-        for (const char* only : { "OK", "Close", "Done" })
-            if (j.showsText(only)) {
-                j.button(only);
-                break;
-            }
+        answerFront(j, answers, command);
     }
 }
 

@@ -31,6 +31,10 @@ struct Answers {
     QStringList speechless;
 };
 
+// Answers the front window once: Cancel, else Escape, else its one answer. False when nothing answered it.
+bool answerFront(Journey& j, Answers& answers, const QString& command);
+// Whether the front window is one to answer (an alert, a panel, a sheet), not a window of the program's own.
+bool frontIsAnswerable(Journey& j);
 // Answers every window a command opened with Cancel (else Escape; an alert with one answer, with it) until the home
 // window is the front one again.
 void answerCancel(Journey& j, const QString& home, Answers& answers, const QString& command, bool settled = false);
