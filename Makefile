@@ -1,7 +1,8 @@
 # make run    install what is missing, build, start the application
 # make test   install what is missing, build, run every test
 # make bench  build and run the benchmarks
-# make screenshots  build every gallery program (lw_gallery_*) and write its windows as PNGs into $(BUILD)/screenshots
+# make screenshots  build every gallery program (lw_gallery_*) and write its windows as PNGs into $(BUILD)/screenshots,
+#                   on a 1280 x 800 screen, the smallest the windows are made for
 # make test-asan  build with clang under AddressSanitizer and UndefinedBehaviorSanitizer and run every test
 # make fuzz   build the libFuzzer programs and run each for FUZZ_SECONDS (FUZZ_TARGETS="name ..." for some only)
 BUILD ?= build
@@ -55,7 +56,7 @@ bench: deps
 screenshots: build
 	rm -rf $(BUILD)/screenshots
 	@for g in $$(find $(BUILD)/src -name 'lw_gallery_*' -type f -executable | sort); do \
-	  echo "$$g"; xvfb-run -a -s "-screen 0 1280x1024x24" "$$g" $(BUILD)/screenshots || exit 1; done
+	  echo "$$g"; xvfb-run -a -s "-screen 0 1280x800x24" "$$g" $(BUILD)/screenshots || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-asan $(BUILD)-fuzz

@@ -46,6 +46,17 @@ QString cleaned(QString text)
     return text;
 }
 
+// The date of the opening record: the account's first entry's, leaving out entries without a date (which would
+// leave the record without one), else today's.
+int32_t openingDate(const LGRAccountEntryList& entries)
+{
+    int32_t first = 0;
+    for (const auto& entry : entries)
+        if (entry->date() > 0 && (first == 0 || entry->date() < first))
+            first = entry->date();
+    return first > 0 ? first : LGRAccountDates::todayDateNumber();
+}
+
 LGRAccountEntryList sortedByDate(LGRAccountEntryList entries)
 {
     std::stable_sort(
@@ -95,8 +106,7 @@ QString LGRAccount::asTextStringWithOptions(const QVariantMap& options,
     // The account name and the amounts are quoted by the same rule as every other field, whatever the format, so a
     // name holding the delimiter cannot shift the columns of the row.
     if (exportFilters.isEmpty()) {
-        const auto first = firstEntry();
-        const QString startDate = dateText(first ? first->date() : LGRAccountDates::todayDateNumber(), pattern);
+        const QString startDate = dateText(openingDate(entries()), pattern);
         const QString starting = formattedAsDataField(amountText(convert(m_startingBalance)), delimiter);
         const QString d = delimiter;
         text += startDate + d + formattedAsDataField(m_name, delimiter) + d + d + startingBalanceText() + d + d + d + d
@@ -134,9 +144,7 @@ QString LGRAccount::asQIFStringWithOptions(const QVariantMap& options, const LGR
     text += QStringLiteral("!Type:Bank") + le;
 
     if (exportFilters.isEmpty()) {
-        const auto first = firstEntry();
-        text
-            += QStringLiteral("D") + dateText(first ? first->date() : LGRAccountDates::todayDateNumber(), pattern) + le;
+        text += QStringLiteral("D") + dateText(openingDate(entries()), pattern) + le;
         text += QStringLiteral("M") + startingBalanceText() + le;
         text += QStringLiteral("T") + amountText(m_startingBalance) + le;
         text += QStringLiteral("C") + mark + le;
@@ -144,7 +152,9 @@ QString LGRAccount::asQIFStringWithOptions(const QVariantMap& options, const LGR
     }
 
     for (const auto& entry : entriesForExport(exportFilters)) {
-        text += QStringLiteral("D") + dateText(entry->date(), pattern) + le;
+        // An entry without a date has no D line: an empty one would read back as a date that names no day.
+        if (entry->date() > 0)
+            text += QStringLiteral("D") + dateText(entry->date(), pattern) + le;
         if (entry->isCheck() && entry->checkNumber() >= 0)
             text += QStringLiteral("N") + QString::number(entry->checkNumber()) + le;
         text += QStringLiteral("P") + cleaned(entry->toFrom()) + le;

@@ -9,7 +9,7 @@
 #include "foundation/QKDateFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKUIIDAdditions.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
 #include "model/LGRImportEntry.h"
@@ -432,11 +432,12 @@ void LGRAccountEntryOutlineViewController::ReconfigureOutlineView()
             byIdentifier.insert(column.value("identifier").toString(), column);
         }
     }
+    // A stored width is one the person gave the column; a column without one takes what the list gives it.
     for (int c = 0; c < m_columns.size(); ++c) {
         m_outlineView->setColumnHidden(c, false);
         const QVariantMap column = byIdentifier.value(m_columns[c]);
-        if (column.contains("width") && column.value("width").toDouble() > -1)
-            header->resizeSection(c, column.value("width").toInt());
+        LGRColumnWidths::setPersonWidth(header, c,
+            column.contains("width") && column.value("width").toDouble() > -1 ? column.value("width").toInt() : -1);
     }
     if (!stored)
         return;
@@ -445,7 +446,7 @@ void LGRAccountEntryOutlineViewController::ReconfigureOutlineView()
         const int c = columnForIdentifier(column.value("identifier").toString());
         if (c < 0 || !column.contains("show") || column.value("show").toBool() || m_hiddenOrder.contains(m_columns[c]))
             continue;
-        m_hiddenWidths.insert(m_columns[c], header->sectionSize(c));
+        m_hiddenWidths.insert(m_columns[c], LGRColumnWidths::personWidth(header, c));
         m_hiddenOrder.append(m_columns[c]);
         m_outlineView->setColumnHidden(c, true);
     }
@@ -509,7 +510,7 @@ void LGRAccountEntryOutlineViewController::hideColumnWithIdentifier(const QStrin
     const int logical = columnForIdentifier(identifier);
     if (!m_outlineView || logical < 0 || m_outlineView->isColumnHidden(logical))
         return;
-    m_hiddenWidths.insert(identifier, m_outlineView->header()->sectionSize(logical));
+    m_hiddenWidths.insert(identifier, LGRColumnWidths::personWidth(m_outlineView->header(), logical));
     m_hiddenOrder.removeAll(identifier);
     m_hiddenOrder.append(identifier);
     m_outlineView->setColumnHidden(logical, true);
@@ -527,9 +528,7 @@ void LGRAccountEntryOutlineViewController::showColumnWithIdentifier(const QStrin
         const QScopedValueRollback applying(m_applyingPreferences, true);
         header->moveSection(header->visualIndex(logical), header->count() - 1);
         m_outlineView->setColumnHidden(logical, false);
-        const double width = m_hiddenWidths.value(identifier, 0);
-        if (width > 0)
-            header->resizeSection(logical, int(width));
+        LGRColumnWidths::setPersonWidth(header, logical, int(m_hiddenWidths.value(identifier, -1)));
     }
     m_hiddenOrder.removeAll(identifier);
     m_hiddenWidths.remove(identifier);
@@ -543,13 +542,11 @@ LGRViewTableSnapshot LGRAccountEntryOutlineViewController::viewSnapshot() const
     if (!m_outlineView)
         return snapshot;
     const QHeaderView* header = m_outlineView->header();
+    // Only the widths the person gave are kept: the others follow what the columns hold when the list is shown again.
     for (const QString& identifier : shownColumnIdentifiers())
-        snapshot.shown.append({ identifier, double(LGRMoneyColumns::givenSectionSize(header, columnForIdentifier(identifier))) });
-    for (const QString& identifier : hiddenColumnIdentifiers()) {
-        const double kept = m_hiddenWidths.value(identifier, 0);
-        snapshot.hidden.append(
-            { identifier, kept > 0 ? kept : double(header->sectionSize(columnForIdentifier(identifier))) });
-    }
+        snapshot.shown.append({ identifier, double(LGRColumnWidths::personWidth(header, columnForIdentifier(identifier))) });
+    for (const QString& identifier : hiddenColumnIdentifiers())
+        snapshot.hidden.append({ identifier, m_hiddenWidths.value(identifier, -1) });
     const LGRAccountEntryList selected = selectedEntries();
     snapshot.selected = selected.isEmpty() ? -1 : int32_t(selectedEntryIndex());
     for (const auto& entry : selected)
@@ -592,10 +589,9 @@ void LGRAccountEntryOutlineViewController::addVirtualTableColumns()
         auto found = std::find_if(stored.begin(), stored.end(),
             [&](const QVariant& value) { return value.toMap().value("identifier").toString() == identifier; });
         if (found == stored.end()) {
-            const int width = m_outlineView ? m_outlineView->header()->sectionSize(logical) : 100;
-            stored.append(
-                QVariantMap { { "identifier", identifier }, { "width", identifier.startsWith("date") ? 128 : width },
-                    { "show", false }, { "lastIndex", static_cast<int>(m_columns.size()) - 1 } });
+            // No width of the person's yet: shown, the column takes the width its values need.
+            stored.append(QVariantMap { { "identifier", identifier }, { "width", -1 }, { "show", false },
+                { "lastIndex", static_cast<int>(m_columns.size()) - 1 } });
             if (m_outlineView)
                 m_outlineView->setColumnHidden(logical, true);
         } else if (!found->toMap().value("show").toBool() && m_outlineView) {

@@ -1,7 +1,7 @@
 // The register window: its creation and closing, the class-wide fonts and colours, the current account, the modes,
 // the accounts drawer, the entry buttons and the balance field.
 #include "register/LGRAccountsDocumentController.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -12,8 +12,6 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
-#include "foundation/LGRSharedDateFormatters.h"
-#include "foundation/QKDateFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
 #include "foundation/QKUIIDAdditions.h"
@@ -325,37 +323,12 @@ void LGRAccountsDocumentController::makeEntryList(
     view->setFont(regularTableFont());
     view->header()->setStretchLastSection(false);
     view->setIndentation(14);
-    // The text columns share what is left of the width; the others keep a width that fits their values.
-    static const QHash<QString, int> widths = { { "cleared", 30 }, { "date", 120 }, { "check", 50 }, { "type", 60 },
-        { "account", 110 }, { "amount", 90 }, { "balance", 90 }, { "taxDeductible", 40 } };
-    const QStringList wide = { "description", "toFrom", "category" };
-    for (int c = 0; c < list->columnCount(); ++c) {
-        const QString identifier = list->columnIdentifiers().value(c);
-        view->header()->resizeSection(c, widths.value(identifier, 120));
-        if (identifier == QLatin1String("description"))
-            view->header()->setSectionResizeMode(c, QHeaderView::Stretch);
-    }
-    // The columns asked for by identifier, those the list has, asked afresh each time (the list's columns change).
-    const auto columnsOf = [list](std::initializer_list<const char*> identifiers) {
-        return [list, wanted = QList<const char*>(identifiers)] {
-            QList<int> columns;
-            for (const char* identifier : wanted)
-                if (const int c = static_cast<int>(list->columnIdentifiers().indexOf(QLatin1String(identifier))); c >= 0)
-                    columns.append(c);
-            return columns;
-        };
-    };
-    LGRMoneyColumns::fit(view, view->header(), columnsOf({ "amount", "deposit", "debit", "balance" }));
-    // A date is shown whole in the person's format, on a selected row in bold too, beside an outline's disclosure.
-    LGRMoneyColumns::fitTexts(view, view->header(), columnsOf({ "date" }), [] {
-        QStringList widest;
-        const auto formatter = LGRSharedDateFormatter();
-        for (int month = 1; month <= 12; ++month)
-            widest << formatter->stringFromDate(QKNSDateAdditions::dateWithDateNumber(20880020 + month * 100 + 8));
-        return widest;
-    });
-    // As the window narrows the names give way before a figure leaves the view.
-    LGRMoneyColumns::namesGiveWay(view, view->header(), columnsOf({ "toFrom", "category", "account", "description" }));
+    // The marks keep a small width; the other columns share the width by what they hold.
+    static const QHash<QString, int> widths = { { "cleared", 30 }, { "taxDeductible", 40 } };
+    for (int c = 0; c < list->columnCount(); ++c)
+        view->header()->resizeSection(c, widths.value(list->columnIdentifiers().value(c), 100));
+    LGRColumnWidths::share(
+        view, view->header(), LGRColumnWidths::byIdentifier([list](int c) { return list->columnIdentifiers().value(c); }));
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, list] { listSelectionDidChange(list); });
     connect(list, &QAbstractItemModel::modelReset, this, [this, view, list] {
@@ -1014,7 +987,8 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
         return;
     }
     AccountsList_Redraw();
-    m_noDrawerFrame = m_controls->openAccountsDrawer(edge, keepsFrame);
+    m_noDrawerFrame = m_controls->openAccountsDrawer(edge, keepsFrame, !m_drawerWithinFrame);
+    m_drawerWithinFrame = false;
     preferences->setShowAccountsDrawer(true);
     preferences->setAccountsDrawerEdge(edge);
 }

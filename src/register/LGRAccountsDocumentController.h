@@ -181,6 +181,8 @@ public:
     bool hasNoAccountsDrawerMainWindowFrame() const { return m_noDrawerFrame.has_value(); }
     // The user moved or resized the window: closing the drawer leaves it where it is.
     void forgetNoAccountsDrawerMainWindowFrame() { m_noDrawerFrame.reset(); }
+    // The window's frame was kept with the drawer open: the drawer opens next inside it rather than widening it.
+    void setAccountsDrawerWithinFrame(bool within) { m_drawerWithinFrame = within; }
 
     // ---- Entry commands ----
     // Held by the command that opened a sheet; the sheet calls this when it closes (OK or Cancel).
@@ -352,6 +354,7 @@ private:
     QPointer<QKAlert> m_presentedAlert;
     int m_alertsPresented = 0;
     std::optional<QRect> m_noDrawerFrame;
+    bool m_drawerWithinFrame = false;
     int32_t m_accountBalanceMode = 0;
 
     LGRAccountEntryList m_expandingCollapsingEntries;

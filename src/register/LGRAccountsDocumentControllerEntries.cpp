@@ -5,6 +5,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/views/QKAlert.h"
@@ -681,6 +682,8 @@ LGRMenuValidationState LGRAccountsDocumentController::menuValidationState() cons
         }
         // A hidden column is not in the list: sorting by it would change nothing a person sees.
         state.listColumnIdentifiers = m_currentList->shownColumnIdentifiers();
+        if (const LGRAccountEntryOutlineView* view = m_currentList->outlineView())
+            state.listHasPersonWidths = LGRColumnWidths::hasPersonWidths(view->header());
     }
     Q_EMIT menuValidationStateRequested(state);
     return state;

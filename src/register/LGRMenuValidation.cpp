@@ -166,7 +166,8 @@ Result viewMenu(int tag, const State& s)
 
 Result columnsMenu(int tag, const State& s)
 {
-    if (!s.key)
+    // The columns share the window by themselves; fitting them changes something only once the person sized one.
+    if (!s.key || (tag == 100 && !s.listHasPersonWidths))
         return enabledIf(false);
     if (singleView(s))
         return enabledIf((s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile) && s.account);

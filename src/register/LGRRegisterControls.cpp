@@ -4,7 +4,8 @@
 #include "app/prefs/LGRPreferences.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
+#include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -234,7 +236,10 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
             + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking"))
             + 24 + m_accountsOutline->header()->sectionSize(1));
     });
-    LGRMoneyColumns::fit(m_accountsOutline, m_accountsOutline->header(), [] { return QList<int> { 1 }; });
+    LGRColumnWidths::Rule rule;
+    // The names (their pictures beside them) take what the balances leave.
+    rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::other : LGRColumnWidths::Holds::figure; };
+    LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
     connect(m_accountsOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = m_accountsOutline->selectionModel()->selectedRows();
         if (!rows.isEmpty())
@@ -377,15 +382,23 @@ bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
     return accountsDrawerIsOpen() && m_window->dockWidgetArea(m_drawer) == area;
 }
 
-std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keepFrame)
+std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keepFrame, bool widens)
 {
     std::optional<QRect> frameBefore;
     const QRect frame = m_window->geometry();
-    const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumWidth()) + 2;
+    const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumSizeHint().width()) + 2;
     QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
     if (screen && !keepFrame) {
-        if (const auto moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge)) {
-            m_window->setGeometry(*moved);
+        const std::optional<QRect> moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge);
+        QRect register_ = moved.value_or(frame);
+        // The register keeps its room: the window takes the drawer's on the drawer's side.
+        if (widens) {
+            register_.setWidth(register_.width() + drawerWidth);
+            if (edge == 0)
+                register_.moveLeft(register_.left() - drawerWidth);
+        }
+        if (register_ != frame) {
+            m_window->setGeometry(register_);
             frameBefore = frame;
         }
     }
@@ -393,12 +406,22 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
     if (m_drawer->frameView())
         m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
     m_drawer->show();
+    // The window grows to what the register and the drawer need at least; it stays on its screen all the same.
+    if (!keepFrame) {
+        if (QLayout* layout = m_window->layout())
+            layout->activate();
+        QKNSWindowAdditions::keepOnScreen(m_window);
+    }
     return frameBefore;
 }
 
 void LGRRegisterControls::closeAccountsDrawer(const std::optional<QRect>& frameBefore)
 {
     m_drawer->hide();
+    // The window's minimum still counts the drawer until its layout runs again; the frame given back must not be
+    // bound by it.
+    if (QLayout* layout = m_window->layout())
+        layout->activate();
     if (frameBefore)
         m_window->setGeometry(*frameBefore);
 }

@@ -93,8 +93,9 @@ public:
     // Whether the open drawer sits at that edge (0 left, anything else right).
     bool accountsDrawerIsAtEdge(int edge) const;
     // Opens the drawer at the edge. Unless the window keeps its frame, a window that leaves no room for the drawer on
-    // its screen moves (and narrows); its frame before that is answered, for closeAccountsDrawer to put back.
-    std::optional<QRect> openAccountsDrawer(int edge, bool keepFrame);
+    // its screen moves (and narrows), and, when `widens`, the window widens by the drawer, which opens beside the
+    // register inside it; its frame before that is answered, for closeAccountsDrawer to put back.
+    std::optional<QRect> openAccountsDrawer(int edge, bool keepFrame, bool widens = true);
     void closeAccountsDrawer(const std::optional<QRect>& frameBefore);
 
 Q_SIGNALS:

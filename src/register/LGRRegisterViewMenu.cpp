@@ -1,5 +1,6 @@
 #include "register/LGRRegisterViewMenu.h"
 
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKNSTableViewAdditions.h"
 #include "interface/views/VELMNSImageAdditions.h"
@@ -240,6 +241,7 @@ void LGRRegisterViewMenu::ViewMenu_ResetColumns()
         return;
     LGRAccountEntryOutlineView* view = list->outlineView();
     view->restoreDefaultTableColumns();
+    LGRColumnWidths::forgetPersonWidths(view->header());
     view->setTreePosition(view->header()->logicalIndex(0));
     list->storeViewInPreferences();
 }
@@ -247,8 +249,11 @@ void LGRRegisterViewMenu::ViewMenu_ResetColumns()
 void LGRRegisterViewMenu::ViewMenu_GatherColumns()
 {
     LGRAccountEntryOutlineViewController* list = m_controller.currentOutlineViewController();
-    if (list && list->outlineView())
-        QKNSTableViewAdditions::gatherTableColumns(list->outlineView(), nullptr);
+    // The columns go back to sharing the window's width by what they hold, the widths the person gave them let go.
+    if (list && list->outlineView()) {
+        LGRColumnWidths::forgetPersonWidths(list->outlineView()->header());
+        list->storeViewInPreferences();
+    }
 }
 
 void LGRRegisterViewMenu::setExpandedForEntries(bool expand)

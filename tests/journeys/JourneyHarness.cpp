@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -443,6 +444,23 @@ void Journey::runSessionInChild(int index, const Launch& launch)
     environment.insert(QString::fromLatin1(sessionVariable), QString::number(index));
     for (auto it = launch.environment.begin(); it != launch.environment.end(); ++it)
         environment.insert(it.key(), it.value());
+    if (launch.screen.isValid()) {
+        // The offscreen platform reads its screens from a file named in its options.
+        const QString path = QDir(m_home).filePath(
+            QStringLiteral(".screen-%1x%2.json").arg(launch.screen.width()).arg(launch.screen.height()));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            ADD_FAILURE() << "the screen of start " << index + 1 << " could not be described in " << path.toStdString();
+            return;
+        }
+        file.write(QStringLiteral("{ \"screens\": [ { \"name\": \"Journey\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                  "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
+                       .arg(launch.screen.width())
+                       .arg(launch.screen.height())
+                       .toUtf8());
+        file.close();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + path);
+    }
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -39,6 +39,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,6 +69,9 @@ struct Launch {
     QStringList paths;
     // Added to the environment of the session's process (a locale: {"LC_ALL", "de_DE.UTF-8"}).
     QMap<QString, QString> environment;
+    // The size of the virtual screen the program runs on (1280 x 800, 1440 x 900); the offscreen platform's own when
+    // empty.
+    QSize screen;
 };
 
 // The stored database of a document, opened read-only.

@@ -89,6 +89,19 @@ void makeFolder(Journey& j, const QString& name)
     j.waitForWindowToClose("Folder Name:");
 }
 
+void waitForSheetToClose(Journey& j, const QString& title)
+{
+    j.waitUntil([&] { return j.frontWindowTitle() != title; }, QStringLiteral("the %1 sheet to close").arg(title));
+}
+
+void pressButtonByKeys(Journey& j, const QString& title)
+{
+    for (int stop = 0; stop < 16 && j.focusedText() != title; ++stop)
+        j.press(Qt::Key_Tab);
+    ASSERT_EQ(j.focusedText(), title);
+    j.press(Qt::Key_Space);
+}
+
 int selectedRegisterRows(Journey& j)
 {
     return j.gui([] {

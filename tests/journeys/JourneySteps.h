@@ -27,6 +27,13 @@ void showAccount(Journey& j, const QString& document, const QString& account);
 // Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.
 void makeFolder(Journey& j, const QString& name = QString());
 
+// Waits until the sheet with this title is no longer the front window (the register's toolbar shows "Debit" and
+// "Deposit" too, so the title is looked for in front only).
+void waitForSheetToClose(Journey& j, const QString& title);
+// Tab moves the focus along the window's controls to the button with this title, and Space presses it, as a person
+// does where the button has no key of its own.
+void pressButtonByKeys(Journey& j, const QString& title);
+
 // The rows selected in the register's entry list on screen (its entries, reconcile or all-accounts list), -1 with none
 // shown.
 int selectedRegisterRows(Journey& j);

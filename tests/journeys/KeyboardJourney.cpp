@@ -11,28 +11,15 @@ using namespace journey;
 
 namespace {
 
-// The entry sheets open with the date ready for typing; its day, month and year are three stops of Tab, the entry's
-// type the next, then the amount.
-void tabToTheAmount(Journey& j)
-{
-    for (int stop = 0; stop < 4; ++stop)
-        j.press(Qt::Key_Tab);
-}
+// The entry sheets open with the date ready for typing; a date left as offered is one stop of Tab, the amount the
+// next.
+void tabToTheAmount(Journey& j) { j.press(Qt::Key_Tab); }
 
 // An entry sheet's Return: OK, and the register is the front window again.
 void confirmSheet(Journey& j)
 {
     j.press(Qt::Key_Return);
     j.waitUntil([&] { return j.frontWindowTitle() == "Household:  Checking"; }, "the sheet to close");
-}
-
-// Tab moves the focus along an alert's buttons to the one with this title, and Space presses it.
-void pressButtonByKeys(Journey& j, const QString& title)
-{
-    for (int stop = 0; stop < 8 && j.focusedText() != title; ++stop)
-        j.press(Qt::Key_Tab);
-    ASSERT_EQ(j.focusedText(), title);
-    j.press(Qt::Key_Space);
 }
 
 // Types into the field the focus is in, then Tab on to the next.
@@ -75,7 +62,6 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
         j.waitForWindow("Deposit");
         tabToTheAmount(j);
         typeAndTab(j, "2500.00");
-        j.press(Qt::Key_Tab); // past the From label's pop-up
         typeAndTab(j, "Employer");
         typeAndTab(j, "Salary");
         typeAndTab(j, "Wages");
@@ -83,14 +69,17 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
 
         j.menuByKeys({ "Entry", "New Debit..." });
         j.waitForWindow("Debit");
-        tabToTheAmount(j);
-        typeAndTab(j, "45.50");
-        // The check box beside the amount, ticked with Space, puts the next number in its field, the focus with it;
-        // 101 is typed over it.
+        // Shift+Tab from the date goes to the type and then to the check box beside the amount: ticked with Space,
+        // it puts the next number in its field, the focus with it; 101 is typed over it. Shift+Tab goes back to the
+        // amount, and Tab on from it to the number and the payee.
+        j.press(Qt::Key_Tab, Qt::ShiftModifier);
+        j.press(Qt::Key_Tab, Qt::ShiftModifier);
         j.press(Qt::Key_Space);
         j.press(Qt::Key_A, Qt::ControlModifier);
-        typeAndTab(j, "101");
-        j.press(Qt::Key_Tab); // past the To label's pop-up
+        j.type("101");
+        j.press(Qt::Key_Tab, Qt::ShiftModifier);
+        typeAndTab(j, "45.50");
+        j.press(Qt::Key_Tab); // past the number
         typeAndTab(j, "Grocer");
         j.press(Qt::Key_Tab);
         j.type("Food");
@@ -101,8 +90,6 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
         j.waitForWindow("Debit");
         tabToTheAmount(j);
         typeAndTab(j, "30.25");
-        j.press(Qt::Key_Tab); // past the check box
-        j.press(Qt::Key_Tab); // past the To label's pop-up
         typeAndTab(j, "Gro");
         confirmSheet(j);
 
@@ -110,9 +97,7 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
         j.waitForWindow("Debit");
         tabToTheAmount(j);
         typeAndTab(j, "200.00");
-        j.press(Qt::Key_Tab); // past the check box
-        j.press(Qt::Key_Tab); // past the To label's pop-up
-        j.press(Qt::Key_Tab); // past the account the transfer goes to
+        j.press(Qt::Key_Tab); // past the account the transfer goes to, the only other one
         typeAndTab(j, "Rainy day");
         confirmSheet(j);
 
@@ -152,7 +137,6 @@ TEST(KeyboardJourney, DeleteInTheRegisterAndReturnInTheAlertRemoveAnEntry)
         j.waitForWindow("Deposit");
         tabToTheAmount(j);
         typeAndTab(j, "12.00");
-        j.press(Qt::Key_Tab); // past the From label's pop-up
         j.type("Aunt");
         j.press(Qt::Key_Return);
         j.menuByKeys({ "Entry", "Select Today's Entry" });

@@ -72,10 +72,14 @@ TEST(ReconcileJourney, ThreeWaySplitAndTwentyEntriesReconciledAgainstAStatement)
         j.button("Resolve");
         EXPECT_EQ(selectedRegisterRows(j), 15);
 
-        // No difference left: the account can be reconciled.
+        // No difference left: the account can be reconciled. Return and Enter do not confirm a change of every
+        // resolved entry; OK is reached by Tab and pressed with Space.
         j.button("Reconcile Account");
         j.waitForWindow("Are you sure you want to reconcile this Account?");
-        j.button("OK");
+        j.press(Qt::Key_Return);
+        j.press(Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(j.showsText("Are you sure you want to reconcile this Account?")) << "Return and Enter do not confirm";
+        pressButtonByKeys(j, "OK");
         j.waitForWindowToClose("Are you sure you want to reconcile this Account?");
     });
     // Started again, the account shows its last reconciliation.

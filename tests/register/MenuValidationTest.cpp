@@ -144,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuValidationTable,
         Case { "SortByUnknownTag", {}, LGRMenu::viewSortBy, 15, false },
         Case { "ColumnsBalanceAllAccounts", { allAccounts() }, LGRMenu::viewColumns, 7, false },
         Case { "ColumnsBalanceAccount", {}, LGRMenu::viewColumns, 7, true },
+        // Fitting the columns lets go of the widths the person gave; with none there is nothing to fit.
+        Case { "FitColumnsWithoutPersonsWidths", {}, LGRMenu::viewColumns, 100, false },
+        Case { "FitColumnsWithPersonsWidths", { [](State& s) { s.listHasPersonWidths = true; } }, LGRMenu::viewColumns,
+            100, true },
         Case { "ViewReconcileModeAllAccounts", { allAccounts() }, LGRMenu::view, 2, false },
         // The all-accounts register has no quick filter, and All Accounts is where it already is (unless a smart
         // folder of it is shown).

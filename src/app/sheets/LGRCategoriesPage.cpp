@@ -1,6 +1,7 @@
 #include "app/sheets/LGRCategoriesPage.h"
 
 #include "app/sheets/LGRCategoryOutlineModel.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "app/sheets/LGRDocumentEditsPages.h"
 #include "interface/views/VELMOutlineView.h"
 
@@ -92,9 +93,10 @@ LGRCategoriesPage::LGRCategoriesPage(LGRDocumentEdits& edits, QWidget* parent)
     // Always fully expanded: a row is then a place in the flat list of the edits.
     m_outline->setItemsExpandable(false);
     m_outline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    m_outline->header()->setStretchLastSection(false);
-    m_outline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_outline->header()->resizeSection(1, 60);
+    // The names take the width; the mark of a category in use keeps room for its title.
+    LGRColumnWidths::Rule columns;
+    columns.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::value; };
+    LGRColumnWidths::share(m_outline, m_outline->header(), columns);
     m_outline->installEventFilter(this);
     layout->addWidget(m_outline, 1);
     auto* buttons = new QHBoxLayout;

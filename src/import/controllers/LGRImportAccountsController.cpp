@@ -77,7 +77,10 @@ int32_t LGRImportAccountsController::Run()
         return 0;
     }
     m_document = m_shell->openUntitledDocument(QFileInfo(*path).completeBaseName());
-    if (m_document && (!ImportAccounts() || !m_unreadable.isEmpty())) {
+    // Without a preview to ask in, how the file's values were read is told after the document is made.
+    m_notes = m_importDictionary.value(K::dateFormatDoubts).toStringList()
+        + m_importDictionary.value(K::readingNotes).toStringList();
+    if (m_document && (!ImportAccounts() || !m_unreadable.isEmpty() || !m_notes.isEmpty())) {
         // Entries whose values could not be read were left out: without a preview to correct them in, they are
         // named instead of made up.
         if (!m_unreadable.isEmpty())
@@ -85,9 +88,12 @@ int32_t LGRImportAccountsController::Run()
                 QCoreApplication::translate("LGRImportAccountsController",
                     "These entries of the file weren't imported, because values in them can't be read:")
                     + QLatin1Char('\n') + m_unreadable.join(QLatin1Char('\n')));
+        if (!m_notes.isEmpty())
+            QKErrors::addErrorNamedDetails(QStringLiteral("importReadingNotes"), m_notes.join(QLatin1Char('\n')));
         m_shell->displayErrors();
     }
     m_unreadable.clear();
+    m_notes.clear();
     m_import.reset();
     return 0;
 }
@@ -152,6 +158,7 @@ bool LGRImportAccountsController::ImportAccounts()
                 m_unreadable << unreadable;
                 continue;
             }
+            m_notes << e.value(K::readingNotes).toStringList();
             // Each key is looked up once: a whole file's entries make these string-keyed look-ups the bulk of the
             // work of building them.
             const auto found = [&e](const QString& key) -> const QVariant* {

@@ -82,6 +82,8 @@ private:
     QVariantMap m_importDictionary;
     // The sentences of the entries ImportAccounts left out because values in them could not be read.
     QStringList m_unreadable;
+    // How values of the file were read that the person should know of (its entries imported as read).
+    QStringList m_notes;
 };
 
 class LGRQIFImportAccountsController : public LGRImportAccountsController {

@@ -165,9 +165,18 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
     m_accountIDs.clear();
     if (path.isEmpty())
         return false;
-    auto reader = LGROFXImport::importWithContentsOfFile(path);
-    if (!reader)
+    QByteArray data;
+    if (!LGRImportSupport::readImportFile(path, &data))
         return false;
+    auto reader = LGROFXImport::importWithData(data);
+    if (!reader) {
+        // A file that was not understood is not one without accounts: it is said to be what it is.
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+            QCoreApplication::translate("LGROFXImportController",
+                "The file \"%1\" isn't a well-formed OFX file, so its statements can't be read.")
+                .arg(QFileInfo(path).fileName()));
+        return false;
+    }
     const QVariantMap result = reader->parse();
     const QVariantList errors = reader->parseErrors();
     if (!errors.isEmpty()) {
@@ -342,8 +351,9 @@ bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, 
     reader->setSkipFirstRows(account() ? account()->textImportSkipFirstRows() : 0);
     reader->setDataFormat(dataFormat);
     reader->setSourceName(QFileInfo(path).fileName());
-    // Read on, the rest of the file would become one value of one empty entry.
-    if (const std::optional<qsizetype> line = reader->unclosedQuoteLine()) {
+    // Read on, the rest of the file would become one value of one empty entry. A quote opened on the last line only
+    // ends a file cut inside that row, which the preview names.
+    if (const std::optional<qsizetype> line = reader->unclosedQuoteLine(); line && !reader->quoteLeftOpenByEnd()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
             QCoreApplication::translate("LGRTextImportController",
                 "The quote that opens on line %1 of the file \"%2\" is never closed, so the rest of the file can't be "

@@ -128,8 +128,9 @@ public:
         LGRImportDuplicateOptions duplicates;
     };
 
-    // Makes the reader and parses it once; false for a file that is not OFX or has no statements, and false with
-    // one "unableToImport" per status error the file reports.
+    // Makes the reader and parses it once; false for a file without statements, false with "unableToImport" for a
+    // file that cannot be read or is not well-formed OFX, and false with one "unableToImport" per status error the
+    // file reports.
     bool ImportOptions_InitWithFile(const QString& path);
     void ImportOptions_Populate();
     bool ImportOptions_OK() override;

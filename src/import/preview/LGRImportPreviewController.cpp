@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 
 namespace K = LGRImportKeys;
 
@@ -74,10 +75,14 @@ int32_t LGRImportPreviewController::Import_Run()
     }
     if (!Import_Init(m_import->parse()))
         return 0;
-    if (const QStringList sentences = unreadableValues(); !sentences.isEmpty() && m_interface)
-        m_interface->showUnreadableValuesAlert(sentences);
-    if (hasEarlyDates() && m_interface && m_interface->runEarlyDateAlert() == 1)
+    // The date format first: going back to choose another mends what the alerts after it would name.
+    if ((!m_dateFormatDoubts.isEmpty() || (m_import->readsDatesByFormat() && hasEarlyDates())) && m_interface
+        && m_interface->runDateFormatAlert(m_dateFormatDoubts) == 1)
         return 2;
+    const QStringList sentences = unreadableValues();
+    const QStringList notes = readingNotes();
+    if ((!sentences.isEmpty() || !notes.isEmpty()) && m_interface)
+        m_interface->showUnreadableValuesAlert(sentences, notes);
     if (needsReviewAlert() && m_interface)
         m_interface->showReviewAlert();
     const int32_t code = m_interface ? m_interface->runModal(*this) : 0;
@@ -93,6 +98,9 @@ void LGRImportPreviewController::UnRun()
     m_categories.recacheAllCategories();
     m_savedImportedCategoryNames.clear();
     m_unreadable.clear();
+    m_notes.clear();
+    m_fileNotes.clear();
+    m_dateFormatDoubts.clear();
     m_formerDigests.clear();
 }
 
@@ -128,7 +136,10 @@ bool LGRImportPreviewController::Import_Init(const QVariantMap& result)
 
     m_entries.clear();
     m_unreadable.clear();
+    m_notes.clear();
     m_formerDigests.clear();
+    m_fileNotes = result.value(K::readingNotes).toStringList();
+    m_dateFormatDoubts = result.value(K::dateFormatDoubts).toStringList();
     QVariantMap source = result;
     if (m_import && m_import->importAccount() >= 0) {
         const QVariantList accounts = result.value(K::accounts).toList();
@@ -243,8 +254,26 @@ std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(
     entry->setImportIdentificationData(&identification);
     if (const QVariant* former = found(K::formerDigest))
         m_formerDigests.insert(entry.get(), former->toByteArray());
-    if (const QVariant* unreadable = found(K::unreadable); unreadable && !unreadable->toStringList().isEmpty())
-        m_unreadable.insert(entry.get(), unreadable->toStringList());
+    const QVariant* unreadableValue = found(K::unreadable);
+    const QVariant* notesValue = found(K::readingNotes);
+    QStringList unreadable = unreadableValue ? unreadableValue->toStringList() : QStringList();
+    QStringList notes = notesValue ? notesValue->toStringList() : QStringList();
+    const auto about = [&entry] { return !entry->toFrom().isEmpty() ? entry->toFrom() : entry->description(); };
+    // An entry without a date cannot be placed among the others, nor in a report's dates: it is named, whatever
+    // reader made it, and marked only once the person gives it one.
+    if (unreadable.isEmpty() && entry->date() == 0)
+        unreadable << LGRImportSupport::missingValuesSentence(about(), true, false);
+    if (const QVariant* amount = found(K::amount)) {
+        const double value = amount->toDouble();
+        if (std::fabs(value - QKRoundToCents(value)) > 1e-9 * std::max(1.0, std::fabs(value)))
+            notes << QCoreApplication::translate("LGRImportPreviewController",
+                "The amount %1 of the entry \"%2\" is written beyond the cent and is rounded to %3.")
+                         .arg(QString::number(value, 'g', 17), about(), QString::number(QKRoundToCents(value), 'f', 2));
+    }
+    if (!unreadable.isEmpty())
+        m_unreadable.insert(entry.get(), unreadable);
+    if (!notes.isEmpty())
+        m_notes.insert(entry.get(), notes);
     entry->setIdee(m_document->nextIdee());
     // Equal stamps: an entry the user has not changed brings nothing to the preferred lists.
     entry->setCreatedDate(now);
@@ -259,6 +288,14 @@ QStringList LGRImportPreviewController::unreadableValues() const
     for (const auto& entry : m_entries)
         sentences << m_unreadable.value(entry.get());
     return sentences;
+}
+
+QStringList LGRImportPreviewController::readingNotes() const
+{
+    QStringList notes = m_fileNotes;
+    for (const auto& entry : m_entries)
+        notes << m_notes.value(entry.get());
+    return notes;
 }
 
 bool LGRImportPreviewController::hasEarlyDates() const

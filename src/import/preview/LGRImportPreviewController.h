@@ -27,8 +27,9 @@ using LGRImportEntryList = QList<std::shared_ptr<LGRImportEntry>>;
 class LGRImportPreviewInterface {
 public:
     virtual ~LGRImportPreviewInterface() = default;
-    // "Are you sure you've selected the right date format?": 0 Continue (after its count-down), 1 Go Back.
-    virtual int32_t runEarlyDateAlert() = 0;
+    // "Are you sure you've selected the right date format?", saying the reader's doubts about the chosen format (none:
+    // the earliest entry is dated before 1970): 0 Continue (after its count-down), 1 Go Back.
+    virtual int32_t runDateFormatAlert(const QStringList& doubts) = 0;
     // "Please review each Entry's Import checkbox."
     virtual void showReviewAlert() = 0;
     // Shows the built preview modally until Commit (1, after a successful Import_OK), Cancel (0) or Go Back (2).
@@ -36,8 +37,13 @@ public:
     // Shows the errors collected on this thread (a failed commit or replace, a refused account).
     virtual void displayErrors() = 0;
     // Tells that some entries hold values that could not be read (one sentence each), so they are left unmarked
-    // until they are changed. Before the window runs.
-    virtual void showUnreadableValuesAlert(const QStringList& sentences) { Q_UNUSED(sentences); }
+    // until they are changed, and how values were read that the person should know of (notes: entries marked as
+    // read). Before the window runs.
+    virtual void showUnreadableValuesAlert(const QStringList& sentences, const QStringList& notes)
+    {
+        Q_UNUSED(sentences);
+        Q_UNUSED(notes);
+    }
     // The document changed: its last-modified date moves to now, for the next save or sync.
     virtual void updateLastModifiedDate(LGRAccountsDocument& document) = 0;
 };
@@ -95,8 +101,9 @@ public:
     void UnRun();
     // Builds the preview from a reader's result; false (nothing built) when the account is locked.
     bool Import_Init(const QVariantMap& result);
-    // Whether the earliest entry is dated before 1970 (or has no date), so the date format may be wrong. Entries
-    // whose date could not be read are named on their own and left out here.
+    // Whether the earliest entry is dated before 1970, so the date format may be wrong (asked only of a reader whose
+    // dates are read by a format the person chose). Entries without a readable date are named on their own and left
+    // out here.
     bool hasEarlyDates() const;
     // Whether the unmarked entries do not form one run at the start or the end of the date order.
     bool needsReviewAlert() const;
@@ -111,6 +118,11 @@ public:
     QStringList unreadableValues(const LGRImportEntry* entry) const { return m_unreadable.value(entry); }
     // Those of every entry, in date order.
     QStringList unreadableValues() const;
+    // How values were read that the person should know of: the file's notes, then each entry's in date order (an
+    // amount rounded to the cent, split lines that miss their total). The entries stay marked as read.
+    QStringList readingNotes() const;
+    // The reader's doubts about the chosen date format, asked about before the entries are shown.
+    QStringList dateFormatDoubts() const { return m_dateFormatDoubts; }
 
     // ---- Duplicates -------------------------------------------------------------------------------------------
     // Unmarks the candidates that the account already holds, by the reader's style and compare-to settings.
@@ -284,6 +296,9 @@ private:
     LGRImportEntryList m_entries;
     LGRImportEntryList m_entriesToImport;
     QHash<const LGRAccountEntry*, QStringList> m_unreadable;
+    QHash<const LGRAccountEntry*, QStringList> m_notes;
+    QStringList m_fileNotes;
+    QStringList m_dateFormatDoubts;
     // The digest a reader's earlier release gave an entry's record, where it differs: entries imported by that
     // release still match it.
     QHash<const LGRAccountEntry*, QByteArray> m_formerDigests;

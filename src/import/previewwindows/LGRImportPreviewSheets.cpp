@@ -459,6 +459,8 @@ bool LGRImportPreviewSheets::fieldsAcceptTheirValues(LGREntrySheet& sheet)
 {
     if (QWidget* focus = QApplication::focusWidget(); focus && sheet.Split_Table->isAncestorOf(focus))
         sheet.Split_Table->setFocus(Qt::OtherFocusReason);
+    if (!sheet.dateTakesTypedKeys())
+        return false;
     const bool split = m_lines && !m_lines->isEmpty();
     if (!split && sheet.Amount_Field->isEnabled() && !amountFromText(sheet.Amount_Field->text())) {
         sheet.Mode_Control->selectSegmentWithTag(0);

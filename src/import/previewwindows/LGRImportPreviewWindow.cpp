@@ -1,5 +1,5 @@
 #include "import/previewwindows/LGRImportPreviewWindow.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -139,17 +139,12 @@ void LGRImportPreviewWindow::build()
     // The preview draws no disclosure triangles: an entry's split lines open from the keyboard or with the entry.
     m_list->setRootIsDecorated(false);
     m_list->header()->setStretchLastSection(false);
-    static const QHash<QString, int> widths = { { "import", 50 }, { "cleared", 30 }, { "date", 124 }, { "check", 50 },
-        { "type", 70 }, { "amount", 90 }, { "taxDeductible", 36 } };
-    for (int c = 0; c < m_listModel->columnCount(); ++c) {
-        const QString identifier = m_listModel->columnIdentifiers().value(c);
-        m_list->header()->resizeSection(c, widths.value(identifier, 120));
-        if (identifier == QLatin1String("description"))
-            m_list->header()->setSectionResizeMode(c, QHeaderView::Stretch);
-    }
-    LGRMoneyColumns::fit(m_list, m_list->header(), [model = m_listModel] {
-        return QList<int> { static_cast<int>(model->columnIdentifiers().indexOf(QStringLiteral("amount"))) };
-    });
+    // The marks keep a small width; the other columns share the width by what they hold.
+    static const QHash<QString, int> widths = { { "import", 50 }, { "cleared", 30 }, { "taxDeductible", 36 } };
+    for (int c = 0; c < m_listModel->columnCount(); ++c)
+        m_list->header()->resizeSection(c, widths.value(m_listModel->columnIdentifiers().value(c), 100));
+    LGRColumnWidths::share(m_list, m_list->header(),
+        LGRColumnWidths::byIdentifier([model = m_listModel](int c) { return model->columnIdentifiers().value(c); }));
     if (LGRAccountsDocument* document = m_preview.document()) {
         m_viewPreferences
             = std::make_shared<LGRAccountPreferences>(document->_accountPreferencesForAccountWithIdee(sharedViewIdee()));
@@ -201,7 +196,7 @@ void LGRImportPreviewWindow::build()
     m_okButton = new QPushButton(tr("OK"), this);
     m_goBackButton->setAutoDefault(false);
     m_cancelButton->setAutoDefault(false);
-    m_okButton->setAutoDefault(false);
+    m_okButton->setDefault(true);
     ending->addWidget(m_goBackButton);
     ending->addStretch();
     ending->addWidget(m_cancelButton);
@@ -705,6 +700,8 @@ std::optional<bool> LGRImportPreviewWindow::tableViewReturnKey(QAbstractItemView
 {
     if (view != m_list)
         return std::nullopt;
+    // Return on a selected row opens it, as in the register; with none the key goes on to the window's OK, which
+    // answers Return from every other control.
     const auto entry = m_listModel->selectedEntry();
     if (!entry)
         return false;

@@ -27,15 +27,18 @@ LGRImportPreviewWindowInterface::LGRImportPreviewWindowInterface(QWidget* parent
 
 LGRImportPreviewWindowInterface::~LGRImportPreviewWindowInterface() = default;
 
-int32_t LGRImportPreviewWindowInterface::runEarlyDateAlert()
+int32_t LGRImportPreviewWindowInterface::runDateFormatAlert(const QStringList& doubts)
 {
-    QKAlert alert(QString(), trPreview("Are you sure you've selected the right date format?"),
-        trPreview("Some of the dates in the Entries you're about to import are earlier than 1970, which may mean the "
-                  "original "
-                  "date format of the Entries is different than the one you selected.  Do you want to go back and try "
-                  "another "
-                  "date format?"),
-        QImage(), { trPreview("Continue"), trPreview("Go Back") });
+    const QString message = doubts.isEmpty()
+        ? trPreview("Some of the dates in the Entries you're about to import are earlier than 1970, which may mean the "
+                    "original "
+                    "date format of the Entries is different than the one you selected.  Do you want to go back and try "
+                    "another "
+                    "date format?")
+        : doubts.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n")
+            + trPreview("Do you want to go back and try another date format?");
+    QKAlert alert(QString(), trPreview("Are you sure you've selected the right date format?"), message, QImage(),
+        { trPreview("Continue"), trPreview("Go Back") });
     alert.buttonAtIndex(0)->countdownForSeconds(earlyDateCountdownSeconds);
     alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
     if (alertWillRun)
@@ -60,18 +63,27 @@ void LGRImportPreviewWindowInterface::showReviewAlert()
     alert.runModal();
 }
 
-void LGRImportPreviewWindowInterface::showUnreadableValuesAlert(const QStringList& sentences)
+void LGRImportPreviewWindowInterface::showUnreadableValuesAlert(const QStringList& sentences, const QStringList& notes)
 {
-    // The first few are named; the list's rows name each of them too.
-    const qsizetype shown = std::min<qsizetype>(sentences.size(), 5);
-    QString text = sentences.mid(0, shown).join(QLatin1Char('\n'));
-    if (sentences.size() > shown)
-        text += QLatin1Char('\n') + trPreview("…and %n more.", nullptr, int(sentences.size() - shown));
+    // The first few of each are named; the list's rows name the unreadable ones too.
+    const auto firstFew = [](const QStringList& list) {
+        const qsizetype shown = std::min<qsizetype>(list.size(), 5);
+        QString text = list.mid(0, shown).join(QLatin1Char('\n'));
+        if (list.size() > shown)
+            text += QLatin1Char('\n') + trPreview("…and %n more.", nullptr, int(list.size() - shown));
+        return text;
+    };
+    QStringList parts;
+    if (!sentences.isEmpty())
+        parts << firstFew(sentences)
+                + QStringLiteral("\n\n")
+                + trPreview("They aren't marked to import. To import one, select it and click Change to give its values.");
+    if (!notes.isEmpty())
+        parts << firstFew(notes);
     QKAlert alert(QString(),
-        trPreview("Some Entries hold values that can't be read as the file writes them."),
-        text + QStringLiteral("\n\n")
-            + trPreview("They aren't marked to import. To import one, select it and click Change to give its values."),
-        QImage(), { trPreview("OK") });
+        sentences.isEmpty() ? trPreview("Some values of the file were read in a way you should know of.")
+                            : trPreview("Some Entries hold values that can't be read as the file writes them."),
+        parts.join(QStringLiteral("\n\n")), QImage(), { trPreview("OK") });
     alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     if (alertWillRun)
         alertWillRun(alert);

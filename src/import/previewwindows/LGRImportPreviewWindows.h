@@ -12,18 +12,18 @@ class LGRImportOptionsController;
 class LGRImportPreviewWindow;
 class QKAlert;
 
-// The preview shown for real: the early-date alert with its count-down, the review alert, the preview window run
+// The preview shown for real: the date-format alert with its count-down, the review alert, the preview window run
 // modally and the error window, over the given parent window.
 class LGRImportPreviewWindowInterface : public LGRImportPreviewInterface {
 public:
     explicit LGRImportPreviewWindowInterface(QWidget* parent = nullptr);
     ~LGRImportPreviewWindowInterface() override;
 
-    int32_t runEarlyDateAlert() override;
+    int32_t runDateFormatAlert(const QStringList& doubts) override;
     void showReviewAlert() override;
     int32_t runModal(LGRImportPreviewController& preview) override;
     void displayErrors() override;
-    void showUnreadableValuesAlert(const QStringList& sentences) override;
+    void showUnreadableValuesAlert(const QStringList& sentences, const QStringList& notes) override;
     void updateLastModifiedDate(LGRAccountsDocument& document) override;
 
     // The preview window while it runs.

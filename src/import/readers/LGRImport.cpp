@@ -82,11 +82,65 @@ QString unreadableDateSentence(const QString& text)
     return QCoreApplication::translate("LGRImport", "The date \"%1\" names no day.").arg(text);
 }
 
+QString missingValuesSentence(const QString& about, bool date, bool amount)
+{
+    const char* const named[] = { "The entry \"%1\" has no date.", "The entry \"%1\" has no amount.",
+        "The entry \"%1\" has no date and no amount." };
+    const char* const unnamed[] = { "An entry has no date.", "An entry has no amount.",
+        "An entry has no date and no amount." };
+    const int which = date && amount ? 2 : amount ? 1 : 0;
+    if (about.isEmpty())
+        return QCoreApplication::translate("LGRImport", unnamed[which]);
+    return QCoreApplication::translate("LGRImport", named[which]).arg(about);
+}
+
+QString cutShortRecordSentence(const QString& record)
+{
+    return QCoreApplication::translate("LGRImport",
+        "The entry \"%1\" doesn't end as the file's other entries do: the file may have been cut short.")
+        .arg(record);
+}
+
+QString excerpt(QStringView record)
+{
+    constexpr qsizetype longest = 60;
+    QString text;
+    for (QStringView line : record.split(u'\r', Qt::SkipEmptyParts)) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += u' ';
+        text += trimmed;
+        if (text.size() > longest)
+            break;
+    }
+    if (text.size() > longest)
+        text = text.left(longest) + QChar(0x2026);
+    return text;
+}
+
 void addUnreadable(QVariantMap& entry, const QString& sentence)
 {
     QStringList sentences = entry.value(LGRImportKeys::unreadable).toStringList();
     sentences << sentence;
     entry[LGRImportKeys::unreadable] = sentences;
+}
+
+void addReadingNote(QVariantMap& map, const QString& sentence)
+{
+    QStringList sentences = map.value(LGRImportKeys::readingNotes).toStringList();
+    sentences << sentence;
+    map[LGRImportKeys::readingNotes] = sentences;
+}
+
+void negateSplitAmounts(QVariantList& splits)
+{
+    for (QVariant& split : splits) {
+        QVariantMap map = split.toMap();
+        map[LGRImportKeys::amount] = -map.value(LGRImportKeys::amount).toDouble();
+        split = map;
+    }
 }
 
 bool fitSplitsToAmount(QVariantList& splits, double amount)
@@ -97,11 +151,7 @@ bool fitSplitsToAmount(QVariantList& splits, double amount)
     if (std::fabs(sum - amount) <= 0.01 + 1e-9)
         return true;
     if (std::fabs(-sum - amount) <= 0.01 + 1e-9) {
-        for (QVariant& split : splits) {
-            QVariantMap map = split.toMap();
-            map[LGRImportKeys::amount] = -map.value(LGRImportKeys::amount).toDouble();
-            split = map;
-        }
+        negateSplitAmounts(splits);
         return true;
     }
     splits.clear();

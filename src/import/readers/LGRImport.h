@@ -20,6 +20,10 @@ public:
     // The reader's own category list; only the document-store readers have one.
     virtual QStringList categories() const { return {}; }
 
+    // Whether the person chooses how the file's dates are read (a date format): only then can an earliest date
+    // before 1970 mean that another format was meant.
+    virtual bool readsDatesByFormat() const { return false; }
+
     QString sourceName() const { return m_sourceName; }
     void setSourceName(const QString& name) { m_sourceName = name.isNull() ? QStringLiteral("") : name; }
 
@@ -83,6 +87,13 @@ inline const QString formerDigest = QStringLiteral("importIdentificationDataForm
 // Sentences naming the values of the record that could not be read as written (an amount that is no number, a date
 // that names no day); such an entry is offered only to be corrected, never imported as it stands.
 inline const QString unreadable = QStringLiteral("unreadableValues");
+// Sentences telling how a value was read where the file writes it in a way the person should know of (an amount
+// beyond the cent, split lines that miss their total); the entry is imported as read. Of the result: the same about
+// the file as a whole.
+inline const QString readingNotes = QStringLiteral("readingNotes");
+// Of the result: sentences saying the chosen date format does not fit the file's dates, asked about before the
+// entries are shown.
+inline const QString dateFormatDoubts = QStringLiteral("dateFormatDoubts");
 // Of an OFX account: transactions of its statement outside its transaction list, and transactions of kinds no
 // register holds (buys, sells and the like); both are counts.
 inline const QString unplacedTransactions = QStringLiteral("unplacedTransactions");
@@ -124,12 +135,22 @@ QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenF
 // A sentence naming a value that could not be read, for an entry's "unreadableValues".
 QString unreadableAmountSentence(const QString& text);
 QString unreadableDateSentence(const QString& text);
+// A sentence naming an entry, shown by `about` (its text as the file writes it; may be empty), that lacks its date,
+// its amount or both.
+QString missingValuesSentence(const QString& about, bool date, bool amount);
+// A sentence naming the last record of a file, as written, that does not end as its other records do.
+QString cutShortRecordSentence(const QString& record);
+// A record's text on one line for a sentence: its lines joined by spaces, cut after 60 characters.
+QString excerpt(QStringView record);
 // Adds the sentence to the entry's "unreadableValues".
 void addUnreadable(QVariantMap& entry, const QString& sentence);
+// Adds the sentence to the entry's or result's "readingNotes".
+void addReadingNote(QVariantMap& map, const QString& sentence);
 
 // Splits are kept when their sum is within a cent of the entry's amount, negated when the negated sum is, and left
 // out otherwise, so that the entry's kind and sign always agree with its amount. Answers false when they are left out.
 bool fitSplitsToAmount(QVariantList& splits, double amount);
+void negateSplitAmounts(QVariantList& splits);
 
 // The entry kind of an amount: above 0 a deposit, below a debit, exactly 0 by the zero-amount choice.
 inline bool isDepositAmount(double amount, bool zeroAmountsAsDeposits)

@@ -7,6 +7,9 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKNSStringAdditions.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSet>
 #include <charconv>
 #include <cmath>
 
@@ -154,6 +157,77 @@ int32_t LGRImportTextValues::dateStringToDateNumber(const QString& text) const
     return validDateNumber(year, month, day);
 }
 
+bool LGRImportTextValues::readDate(QVariantMap& entry, const QString& text) const
+{
+    if (LGRImportSupport::trimSpacesAndTabs(text).isEmpty())
+        return false;
+    const int32_t date = dateStringToDateNumber(text);
+    entry[LGRImportKeys::date] = date;
+    if (date == 0)
+        LGRImportSupport::addUnreadable(entry, LGRImportSupport::unreadableDateSentence(text));
+    if (m_dateCheck)
+        m_dateCheck->add(text, date);
+    return true;
+}
+
+void LGRImportTextValues::startDateCheck()
+{
+    m_dateCheck = std::make_shared<LGRDateFormatCheck>(m_dateFormatString, m_dateFormat);
+}
+
+QStringList LGRImportTextValues::dateFormatDoubts()
+{
+    const QStringList doubts = m_dateCheck ? m_dateCheck->doubts() : QStringList();
+    m_dateCheck.reset();
+    return doubts;
+}
+
+void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
+{
+    const bool monthFirst = m_order == 0 || m_order == 1;
+    if (monthFirst && text.contains(u'.') && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) {
+        // «03.11.25» and «3.11.2025» are day first wherever dates are written with full stops; «2025.11.03» is not.
+        const QStringView trimmed = LGRImportSupport::trimSpacesAndTabs(text);
+        qsizetype lead = 0;
+        while (lead < trimmed.size() && trimmed.at(lead).isDigit())
+            ++lead;
+        if (lead >= 1 && lead <= 2 && lead < trimmed.size() && trimmed.at(lead) == u'.' && m_dotted++ == 0)
+            m_firstDotted = text;
+    }
+    if (dateNumber != 0)
+        return;
+    ++m_noDay;
+    constexpr int tries = 20;
+    if (!m_misfit.isEmpty() || m_tried >= tries)
+        return;
+    ++m_tried;
+    for (int32_t code : { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 }) {
+        LGRImportTextValues other;
+        other.setDateFormat(code);
+        if (other.dateFormat() != m_pattern && other.dateStringToDateNumber(text) != 0) {
+            m_misfit = text;
+            m_misfitPattern = other.dateFormat();
+            return;
+        }
+    }
+}
+
+QStringList LGRDateFormatCheck::doubts() const
+{
+    const auto tr = [](const char* text, qsizetype n = -1) {
+        return QCoreApplication::translate("LGRImportTextValues", text, nullptr, int(n));
+    };
+    QStringList doubts;
+    if (!m_misfit.isEmpty())
+        doubts << tr("%n of the file's dates name no day in the date format %1, such as \"%2\", which %3 reads.", m_noDay)
+                      .arg(m_pattern, m_misfit.trimmed(), m_misfitPattern);
+    if (m_dotted > 0)
+        doubts << tr("The file writes its dates with full stops, as in \"%1\", the way dates are written day first, "
+                     "but the date format %2 reads the month first.")
+                      .arg(m_firstDotted.trimmed(), m_pattern);
+    return doubts;
+}
+
 QString LGRImportTextValues::keepAmountCharacters(const QString& text)
 {
     QString result;
@@ -186,6 +260,39 @@ QString LGRImportTextValues::tweakAmountString(const QString& text) const
     return keepAmountCharacters(s);
 }
 
+namespace {
+
+// The currencies a bank writes beside an amount: the ISO codes of every locale (in capitals) and the local signs of
+// more than one character («kr», «zł», «US$»). A sign of one letter («T», «R») is left out: beside digits it is far
+// more often a field letter or a reference than money.
+const QSet<QString>& knownCurrencies()
+{
+    static const QSet<QString> known = [] {
+        QSet<QString> set;
+        for (const QLocale& locale :
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const QString code = locale.currencySymbol(QLocale::CurrencyIsoCode);
+            if (!code.isEmpty())
+                set.insert(code);
+            const QString sign = locale.currencySymbol(QLocale::CurrencySymbol).trimmed();
+            if (sign.size() > 1)
+                set.insert(sign);
+        }
+        return set;
+    }();
+    return known;
+}
+
+bool isCurrencyWord(QStringView word)
+{
+    if (knownCurrencies().contains(word.toString()))
+        return true;
+    // A sign may be written with a closing full stop («kr.») or without one.
+    return word.endsWith(u'.') && knownCurrencies().contains(word.chopped(1).toString());
+}
+
+} // namespace
+
 bool LGRImportTextValues::isAmountTextWithSeparators(
     const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator)
 {
@@ -195,29 +302,50 @@ bool LGRImportTextValues::isAmountTextWithSeparators(
     if (!decimalSeparator.isEmpty())
         s.replace(decimalSeparator, QStringLiteral("\x01"), Qt::CaseSensitive);
     s = s.trimmed();
-    // One run of letters at either end is a currency code («EUR 12,00», «12.00 kr»).
-    const auto isLetter = [](QChar c) { return c.isLetter(); };
-    qsizetype lead = 0;
-    while (lead < s.size() && isLetter(s.at(lead)))
-        ++lead;
-    qsizetype trail = 0;
-    while (trail < s.size() - lead && isLetter(s.at(s.size() - 1 - trail)))
-        ++trail;
-    if (lead > 3 || trail > 3)
-        return false;
-    const QStringView body = QStringView(s).mid(lead, s.size() - lead - trail);
+    // A word (letters, with the currency signs and full stop written with them) must be one currency, standing
+    // before the first digit or after the last: «EUR 12,00», «12.00 kr», «US$5».
+    const auto inWord = [](QChar c) { return c.isLetter() || c.category() == QChar::Symbol_Currency || c == u'.'; };
+    const qsizetype firstDigit = std::find_if(s.begin(), s.end(), [](QChar c) { return c.isDigit(); }) - s.begin();
+    qsizetype lastDigit = -1;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s.at(i).isDigit())
+            lastDigit = i;
+    QString body;
+    body.reserve(s.size());
+    int words = 0;
+    for (qsizetype i = 0; i < s.size();) {
+        if (!s.at(i).isLetter()) {
+            body += s.at(i++);
+            continue;
+        }
+        qsizetype start = i;
+        while (start > 0 && s.at(start - 1).category() == QChar::Symbol_Currency && body.endsWith(s.at(start - 1))) {
+            --start;
+            body.chop(1);
+        }
+        qsizetype end = i;
+        while (end < s.size() && inWord(s.at(end)))
+            ++end;
+        if (++words > 1 || !(end <= firstDigit || start > lastDigit) || !isCurrencyWord(QStringView(s).mid(start, end - start)))
+            return false;
+        i = end;
+    }
     int digits = 0;
     int marks = 0;
+    int fractionDigits = 0;
     bool significant = false;
     bool seenDigit = false;
     bool signAfterDigit = false;
-    for (QChar c : body) {
+    for (QChar c : std::as_const(body)) {
         if (c.isDigit()) {
             // A sign between digits is no amount's («2009-04-20»); one after them is («12.00-»).
             if (signAfterDigit)
                 return false;
             seenDigit = true;
             significant = significant || c.digitValue() != 0;
+            // Digits beyond the cent are rounded away: they hold no amount a register keeps.
+            if (marks == 1 && ++fractionDigits > 2)
+                continue;
             if (significant && ++digits > maximumAmountDigits)
                 return false;
         } else if (c == u'\x01') {
@@ -231,7 +359,7 @@ bool LGRImportTextValues::isAmountTextWithSeparators(
         }
     }
     // Letters alone («abc», «n/a») are text; a text with neither letters nor digits reads 0, as it always has.
-    return seenDigit || (lead == 0 && trail == 0);
+    return seenDigit || words == 0;
 }
 
 double LGRImportTextValues::amountValue(const QString& cleaned)

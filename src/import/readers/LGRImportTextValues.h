@@ -2,7 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <cstdint>
+#include <memory>
 
 // Dates and amounts written as text in the national forms of bank files: «12/31'99», «31.12.1999», eight digits run
 // together, «Jan 5, 2020», «(1.234,56)». The QIF and delimited-text readers each own one.
@@ -44,9 +47,10 @@ public:
     }
     // Cleaning keeps every digit of any text, so an account number or a date in an amount column would read as an
     // enormous or invented amount: a text is an amount only when, besides its digits, it holds nothing but the
-    // separators, white space, signs, parentheses, currency signs and one currency code of up to three letters at
-    // its start or end, at most one decimal mark, and no more digits than an amount keeps exactly. A text with no
-    // letters and no digits (empty, "-") reads 0 as it always has.
+    // separators, white space, signs, parentheses, currency signs and one currency at its start or end (a known ISO
+    // code in capitals, or a sign such as «kr» or «US$»: any other letters, as in «INV-1», make it text), at most one
+    // decimal mark, and no more digits than an amount keeps exactly (digits beyond the cent are rounded away, so they
+    // do not count). A text with no letters and no digits (empty, "-") reads 0 as it always has.
     static bool isAmountTextWithSeparators(const QString& text, const QString& decimalSeparator,
         const QString& thousandsSeparator);
     static constexpr int maximumAmountDigits = 15;
@@ -62,6 +66,14 @@ public:
     // The date number of a year, month and day, or 0 when they name no day (years 1 to 9999 only).
     static int32_t validDateNumber(int64_t year, int64_t month, int64_t day);
 
+    // Reads the date text of an entry into its "date": a text that names no day is named in its "unreadableValues".
+    // While a date check runs, the text is gathered for dateFormatDoubts. False for a blank text, which sets nothing.
+    bool readDate(QVariantMap& entry, const QString& text) const;
+    // From here to dateFormatDoubts, the dates read are gathered.
+    void startDateCheck();
+    // Sentences saying how the chosen date format misfits the dates read since startDateCheck; the check ends.
+    QStringList dateFormatDoubts();
+
 private:
     // The same, and the position of the first run that is a month's name (-1 when none is).
     QList<int64_t> dateStringComponents(const QString& text, int* monthNameAt) const;
@@ -70,4 +82,30 @@ private:
     QString m_dateFormatString;
     QString m_decimalSeparator = QStringLiteral(".");
     QString m_thousandsSeparator = QStringLiteral(",");
+    // Shared, so a reader stays copyable; only one parse of one reader gathers into it.
+    std::shared_ptr<class LGRDateFormatCheck> m_dateCheck;
+};
+
+// The dates of one reading of a file, gathered to say before its entries are shown that the chosen date format does
+// not fit them: a date that names no day in it but does in another format, or dates written with full stops (the
+// way dates are written day first) read month first.
+class LGRDateFormatCheck {
+public:
+    explicit LGRDateFormatCheck(QString pattern, int32_t order)
+        : m_pattern(std::move(pattern))
+        , m_order(order)
+    {
+    }
+    void add(const QString& text, int32_t dateNumber);
+    QStringList doubts() const;
+
+private:
+    QString m_pattern;
+    int32_t m_order;
+    qsizetype m_noDay = 0;
+    int m_tried = 0; // other formats are tried on the first few dates that name no day only
+    QString m_misfit; // the first date that names no day but does in another format, and that format
+    QString m_misfitPattern;
+    qsizetype m_dotted = 0;
+    QString m_firstDotted;
 };

@@ -80,18 +80,23 @@ std::optional<QString> singleText(const LGROFXNode* node, QStringView path)
     return singleText(LGROFXTree::nodeAtPath(node, path));
 }
 
-// The texts of an element with "&amp;" as "&"; other entity references give nothing.
+// The texts of an element with its entity references as the characters they stand for («A &lt; B» is «A < B»).
 std::optional<QString> valueNode(const LGROFXNode* node, QStringView path)
 {
+    static const std::pair<QStringView, QChar> entities[] = { { u"amp", u'&' }, { u"lt", u'<' }, { u"gt", u'>' },
+        { u"quot", u'"' }, { u"apos", u'\'' } };
     const LGROFXNode* element = LGROFXTree::nodeAtPath(node, path);
     if (!element)
         return std::nullopt;
     QString value = QStringLiteral("");
     for (const auto& child : element->children) {
-        if (child->kind == LGROFXNode::Text)
+        if (child->kind == LGROFXNode::Text) {
             value += child->string;
-        else if (child->kind == LGROFXNode::EntityReference && child->string.compare(u"amp", Qt::CaseInsensitive) == 0)
-            value += u'&';
+        } else if (child->kind == LGROFXNode::EntityReference) {
+            for (const auto& [name, character] : entities)
+                if (child->string.compare(name, Qt::CaseInsensitive) == 0)
+                    value += character;
+        }
     }
     return value;
 }
@@ -151,15 +156,16 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
     std::unique_ptr<LGROFXImport> reader(new LGROFXImport);
     if (!text || text->contains(u"<?xml ", Qt::CaseInsensitive)) {
         reader->m_tree = LGROFXTree::treeWithData(data);
-        if (reader->m_tree) {
+        if (reader->m_tree && reader->root()) {
             reader->findParseErrors();
             return reader;
         }
         // Bytes that are not valid after a byte-order mark may still be an SGML file whose header names its
-        // encoding; a declaration over an SGML body stays refused.
-        if (text)
-            return nullptr;
-        text = QKStringEncodings::stringWithDataEncoding(data, QKWindowsCP1252StringEncoding, true);
+        // encoding, and banks put the XML form's declaration over an SGML body: what the XML parser refuses goes
+        // the SGML road.
+        reader->m_tree.reset();
+        if (!text)
+            text = QKStringEncodings::stringWithDataEncoding(data, QKWindowsCP1252StringEncoding, true);
     }
 
     qsizetype start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
@@ -169,7 +175,13 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         // A header without an ENCODING line would mean Windows Latin 1, but a byte-order mark says more.
         const QString header = text->left(start);
         const bool marked = first != QKWindowsCP1252StringEncoding;
-        const QKStringEncoding encoding = marked && headerValue(header, u"ENCODING:").isNull() ? first : encodingOfHeader(header);
+        QKStringEncoding encoding = marked && headerValue(header, u"ENCODING:").isNull() ? first : encodingOfHeader(header);
+        // A one-byte code page reads any bytes without failing, so a body written in UTF-8 under a "CHARSET:1252"
+        // header would turn every accent into two characters: bytes valid as UTF-8 beyond plain ASCII are UTF-8.
+        if (!marked && encoding != QKUTF8StringEncoding && encoding != QKUnicodeStringEncoding
+            && std::any_of(data.begin(), data.end(), [](char c) { return (unsigned char)c >= 0x80; })
+            && QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding))
+            encoding = QKUTF8StringEncoding;
         text = QKStringEncodings::stringWithDataEncoding(data, encoding);
         if (!text)
             return nullptr;
@@ -183,7 +195,7 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
     QString body = text->mid(start, end + 6 - start);
     body = escapePhysicalEntitiesInElementsInString(addMissingEndTagsToElementsInString(removeCommentsInString(body)));
     reader->m_tree = LGROFXTree::treeWithString(body);
-    if (!reader->m_tree)
+    if (!reader->m_tree || !reader->root())
         return nullptr;
     reader->findParseErrors();
     return reader;
@@ -404,6 +416,15 @@ double LGROFXImport::readAmount(QVariantMap& entry, const QString& text)
     return 0;
 }
 
+void LGROFXImport::nameMissingValues(QVariantMap& entry, const LGROFXNode* transaction, bool dated, bool amounted)
+{
+    // A transaction without its date or amount (a download that left them empty, or one of nothing but text) is
+    // named and held back: a date of 0 or an amount of 0 would be made up.
+    if (!dated || !amounted)
+        LGRImportSupport::addUnreadable(entry,
+            LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(aggregateDigestText(transaction)), !dated, !amounted));
+}
+
 int32_t LGROFXImport::readDate(QVariantMap& entry, const QString& text)
 {
     const int32_t date = dateStringToDateNumber(text);
@@ -482,12 +503,18 @@ QVariantMap LGROFXImport::parse()
     return { { K::accounts, list }, { K::types, LGRImportSupport::entryTypesInEntries(entries) } };
 }
 
-QVariantList LGROFXImport::accounts() const
+const LGROFXNode* LGROFXImport::root() const
 {
-    QVariantList list;
     const LGROFXNode* root = m_tree ? m_tree->childElement(u"OFX") : nullptr;
     if (!root && m_tree)
         root = m_tree->childElement(u"ns2:OFX");
+    return root;
+}
+
+QVariantList LGROFXImport::accounts() const
+{
+    QVariantList list;
+    const LGROFXNode* root = this->root();
     if (!root)
         return list;
     for (const auto& child : root->children) {
@@ -613,16 +640,21 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
         if (const std::optional<QString> type = valueNode(t, loan ? u"LOANTRNTYPE" : u"TRNTYPE"))
             assignField(entry, m_swapOptions_Type, *type);
     }
-    const LGROFXNode* user = t->childElement(u"DTUSER");
-    if (const std::optional<QString> date = singleText(user ? user : t->childElement(u"DTPOSTED")))
+    // The date the person made the transaction, else the bank's; an empty DTUSER gives no date, so the bank's holds.
+    std::optional<QString> date = singleText(t, u"DTUSER");
+    if (!date || date->trimmed().isEmpty())
+        date = singleText(t, u"DTPOSTED");
+    const bool dated = date && !date->trimmed().isEmpty();
+    if (dated)
         entry[K::date] = readDate(entry, *date);
     entry[K::cleared] = t->childElement(u"DTPOSTED") != nullptr;
     std::optional<double> amount;
-    if (const std::optional<QString> text = singleText(t, u"TRNAMT")) {
+    if (const std::optional<QString> text = singleText(t, u"TRNAMT"); text && !text->trimmed().isEmpty()) {
         amount = readAmount(entry, *text);
         entry[K::amount] = *amount;
         entry[K::isDeposit] = LGRImportSupport::isDepositAmount(*amount, importZeroAmountsAsDeposits());
     }
+    nameMissingValues(entry, t, dated, amount.has_value());
     if (loan) {
         QVariantList splits;
         const auto lineAmount = [&](QStringView path) {
@@ -690,7 +722,9 @@ QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode
         return entry;
     entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
     entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
-    if (const std::optional<QString> date = singleText(t, u"INVTRAN/DTSETTLE"))
+    const std::optional<QString> date = singleText(t, u"INVTRAN/DTSETTLE");
+    const bool dated = date && !date->trimmed().isEmpty();
+    if (dated)
         entry[K::date] = readDate(entry, *date);
     if (m_swapOptions_Type != NotImported) {
         static const std::pair<QStringView, const char*> incomes[] = { { u"DIV", "Dividend" },
@@ -704,11 +738,14 @@ QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode
     entry[K::cleared] = true;
     if (singleText(t, u"TAXEXEMPT").value_or(QString()).compare(u"Y", Qt::CaseInsensitive) == 0)
         entry[K::taxDeductible] = true;
-    if (const std::optional<QString> text = singleText(t, u"TOTAL")) {
-        const double total = readAmount(entry, *text);
+    const std::optional<QString> totalText = singleText(t, u"TOTAL");
+    const bool totalled = totalText && !totalText->trimmed().isEmpty();
+    if (totalled) {
+        const double total = readAmount(entry, *totalText);
         entry[K::amount] = -total;
         entry[K::isDeposit] = LGRImportSupport::isDepositAmount(-total, importZeroAmountsAsDeposits());
     }
+    nameMissingValues(entry, t, dated, totalled);
     if (const std::optional<QString> fitID = singleText(t, u"INVTRAN/FITID"))
         entry[K::fitID] = *fitID;
     if (m_swapOptions_Memo != NotImported) {

@@ -1,9 +1,12 @@
 #include "import/readers/LGRQIFImport.h"
 
+#include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSStringAdditions.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSet>
 #include <limits>
 
@@ -81,7 +84,37 @@ std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(
     QString text;
     if (!LGRImportSupport::readImportText(path, encoding, &text, chosenForThisFile))
         return nullptr;
-    return std::make_unique<LGRQIFImport>(text);
+    auto reader = std::make_unique<LGRQIFImport>(text);
+    if (!reader->looksLikeQIF()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+            (text.contains(QChar(0))
+                    ? QCoreApplication::translate("LGRQIFImport",
+                          "The file \"%1\" isn't a QIF file: it holds characters that no text holds.")
+                    : QCoreApplication::translate("LGRQIFImport",
+                          "The file \"%1\" isn't a QIF file: it holds no QIF header, no end of a QIF record (\"^\") "
+                          "and no QIF field."))
+                .arg(QFileInfo(path).fileName()));
+        return nullptr;
+    }
+    return reader;
+}
+
+bool LGRQIFImport::looksLikeQIF() const
+{
+    // A QIF file is text, and no text holds a NUL: a picture or an archive does, whatever else its bytes happen to
+    // look like.
+    if (m_dataString.contains(QChar(0)))
+        return false;
+    if (isBlankText(m_dataString) || m_dataString.contains(u'^'))
+        return true;
+    // Every line follows a carriage return; a QIF line starts with "!" or with the letter of a field.
+    const QStringView text(m_dataString);
+    for (qsizetype at = text.indexOf(u'\r'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'\r', at + 1)) {
+        const QChar first = text.at(at + 1).toUpper();
+        if (first == u'!' || QStringView(u"DTPMCLNSE$AU").contains(first))
+            return true;
+    }
+    return false;
 }
 
 void LGRQIFImport::setDataString(const QString& text)
@@ -276,8 +309,15 @@ QVariantList LGRQIFImport::entryListStringToEntries(QStringView list) const
         qsizetype caret = list.indexOf(u'^', start);
         const qsizetype end = caret < 0 ? list.size() : caret;
         const QStringView record = list.mid(start, end - start);
-        if (!isBlankText(record))
-            entries << entryStringToEntry(record);
+        if (!isBlankText(record)) {
+            QVariantMap entry = entryStringToEntry(record);
+            // Every record ends with "^": text after the last one is a record the file was cut inside (a download
+            // broken off), whose last value may be cut too («T-357.61» ending «T-35»).
+            if (caret < 0)
+                LGRImportSupport::addUnreadable(
+                    entry, LGRImportSupport::cutShortRecordSentence(LGRImportSupport::excerpt(record)));
+            entries << entry;
+        }
         if (caret < 0)
             break;
         start = caret + 1;
@@ -348,9 +388,7 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
         former != entry.value(LGRImportKeys::digest).toByteArray())
         entry[LGRImportKeys::formerDigest] = former;
 
-    const QStringView date = fieldValue(record, u'D');
-    if (!date.isEmpty())
-        entry[LGRImportKeys::date] = dateStringToDateNumber(date.toString());
+    const bool dated = readDate(entry, fieldValue(record, u'D').toString());
 
     const QStringView amountText = fieldValue(record, u'T');
     if (!amountText.isEmpty()) {
@@ -392,15 +430,63 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
         }
     }
 
+    bool split = false;
     if (m_importSplitLineItems) {
         std::optional<QString> unreadableAmount;
         QVariantList splits = splitsOfRecord(record, &unreadableAmount);
         if (unreadableAmount)
             LGRImportSupport::addUnreadable(entry, LGRImportSupport::unreadableAmountSentence(*unreadableAmount));
-        if (!splits.isEmpty() && LGRImportSupport::fitSplitsToAmount(splits, entry.value(LGRImportKeys::amount).toDouble()))
+        split = !splits.isEmpty();
+        if (split && amountText.isEmpty()) {
+            // Without a total the lines are the amount.
+            double sum = 0;
+            for (const QVariant& line : std::as_const(splits))
+                sum += line.toMap().value(LGRImportKeys::amount).toDouble();
+            entry[LGRImportKeys::amount] = sum;
+            entry[LGRImportKeys::isDeposit] = LGRImportSupport::isDepositAmount(sum, importZeroAmountsAsDeposits());
             entry[LGRImportKeys::splits] = splits;
+        } else if (split) {
+            keepSplitsWithTotal(entry, splits, record);
+        }
     }
+    if (!dated || (amountText.isEmpty() && !split))
+        LGRImportSupport::addUnreadable(entry,
+            LGRImportSupport::missingValuesSentence(
+                LGRImportSupport::excerpt(record), !dated, amountText.isEmpty() && !split));
     return entry;
+}
+
+void LGRQIFImport::keepSplitsWithTotal(QVariantMap& entry, QVariantList splits, QStringView record)
+{
+    const double total = entry.value(LGRImportKeys::amount).toDouble();
+    const QVariantList written = splits;
+    if (LGRImportSupport::fitSplitsToAmount(splits, total)) {
+        entry[LGRImportKeys::splits] = splits;
+        return;
+    }
+    // Lines that miss the total are kept, and a line without a category takes up the difference: the entry keeps
+    // the total the file gives it, and nothing the file says is lost. Lines written with the other sign than the
+    // total (a debit split into positive lines) take its sign, as lines that fit do.
+    splits = written;
+    double sum = 0;
+    for (const QVariant& line : std::as_const(splits))
+        sum += line.toMap().value(LGRImportKeys::amount).toDouble();
+    if (sum * total < 0) {
+        LGRImportSupport::negateSplitAmounts(splits);
+        sum = -sum;
+    }
+    const double difference = total - sum;
+    splits << QVariantMap { { LGRImportKeys::category, QStringLiteral("") },
+        { LGRImportKeys::description,
+            QCoreApplication::translate("LGRQIFImport", "Difference from the entry's total") },
+        { LGRImportKeys::amount, difference } };
+    entry[LGRImportKeys::splits] = splits;
+    const auto money = [](double amount) { return QString::number(amount, 'f', 2); };
+    LGRImportSupport::addReadingNote(entry,
+        QCoreApplication::translate("LGRQIFImport",
+            "The split lines of the entry \"%1\" add up to %2, not to its total %3: a line without a category holds "
+            "the difference of %4.")
+            .arg(LGRImportSupport::excerpt(record), money(sum), money(total), money(difference)));
 }
 
 QVariantList LGRQIFImport::splitsOfRecord(QStringView record, std::optional<QString>* unreadableAmount) const
@@ -484,10 +570,13 @@ QVariantMap LGRQIFImport::parse()
     timer.start();
     m_accounts.reset();
     m_entries.reset();
+    startDateCheck();
     QVariantMap result;
     result[LGRImportKeys::accounts] = accounts();
     result[LGRImportKeys::entries] = entries();
     result[LGRImportKeys::categories] = entryCategories();
+    if (const QStringList doubts = dateFormatDoubts(); !doubts.isEmpty())
+        result[LGRImportKeys::dateFormatDoubts] = doubts;
     LGRImportSupport::logTimeToParse(timer);
     return result;
 }

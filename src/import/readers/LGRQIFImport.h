@@ -27,6 +27,11 @@ public:
     static std::unique_ptr<LGRQIFImport> importWithContentsOfFileEncoding(
         const QString& path, uint64_t encoding, bool chosenForThisFile = false);
 
+    // Whether the text could be QIF: it holds no NUL, and it is blank or holds a header line ("!"), the end of a
+    // record ("^") or a line that starts with a field's letter. The file of another format («.qif» given to a
+    // picture) fails one or the other.
+    bool looksLikeQIF() const;
+
     // The list types read as entries, in the order their lists are read.
     static const QStringList& validListTypes();
 
@@ -44,6 +49,8 @@ public:
     void setSwapOptions_ToFrom(int32_t code) { m_swapOptions_ToFrom = code; }
     int32_t swapOptions_Description() const { return m_swapOptions_Description; }
     void setSwapOptions_Description(int32_t code) { m_swapOptions_Description = code; }
+
+    bool readsDatesByFormat() const override { return true; }
 
     // {"accounts", "entries", "categories"}, rebuilt with the current options.
     QVariantMap parse() override;
@@ -74,6 +81,7 @@ private:
     void saveEntryCategoriesListString();
     QStringList entryCategoryListStringToEntryCategories() const;
     QVariantList splitsOfRecord(QStringView record, std::optional<QString>* unreadableAmount) const;
+    static void keepSplitsWithTotal(QVariantMap& entry, QVariantList splits, QStringView record);
 
     QString m_dataString = QStringLiteral("");
     std::optional<QString> m_entryCategoriesListString;

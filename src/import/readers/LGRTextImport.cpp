@@ -4,6 +4,7 @@
 #include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKSeparatedValues.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cmath>
 #include <limits>
@@ -89,14 +90,51 @@ const QList<QStringList>& LGRTextImport::lines()
     if (!m_lines) {
         QList<QStringList> rows;
         const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+        bool lastKept = false;
         for (const QStringList& row :
             QKNSStringAdditions::separatedValuesWithValueSeparator(m_dataString, separator, QKQuoteRule::AtFieldStart)) {
-            if (std::any_of(row.begin(), row.end(), [](const QString& field) { return !field.isEmpty(); }))
+            lastKept = std::any_of(row.begin(), row.end(), [](const QString& field) { return !field.isEmpty(); });
+            if (lastKept)
                 rows << row;
         }
         m_lines = rows;
+        m_lastRowUnended = lastKept && !m_dataString.endsWith(u'\r');
     }
     return *m_lines;
+}
+
+bool LGRTextImport::lastRowCutShort()
+{
+    const QList<QStringList>& rows = lines();
+    if (!m_lastRowUnended || rows.isEmpty())
+        return false;
+    if (quoteLeftOpenByEnd())
+        return true;
+    return rows.size() >= 2 && rows.last().size() < rows.at(rows.size() - 2).size();
+}
+
+bool LGRTextImport::quoteLeftOpenByEnd() const
+{
+    // The last line is the one after the last line break; a file ending with a line break has no quote there.
+    const std::optional<qsizetype> line = unclosedQuoteLine();
+    return line && *line == m_dataString.count(u'\r') + 1;
+}
+
+bool LGRTextImport::seemsSemicolonSeparated()
+{
+    // Rows split by the chosen separator that hold more fields when split by semicolons: «02.01.2023;Rent;-500,00»
+    // read with commas gives the fields «02.01.2023;Rent;-500» and «00».
+    const QList<QStringList>& rows = lines();
+    const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+    const qsizetype looked = std::min<qsizetype>(rows.size(), 100);
+    qsizetype semicolonRows = 0;
+    for (qsizetype i = 0; i < looked; ++i) {
+        const QStringList& row = rows.at(i);
+        const QString text = row.join(separator);
+        if (text.count(u';') + 1 > row.size())
+            ++semicolonRows;
+    }
+    return looked > 0 && semicolonRows * 2 >= looked;
 }
 
 QByteArray LGRTextImport::lineToImportIdentificationDatav1(const QString& line)
@@ -107,6 +145,9 @@ QByteArray LGRTextImport::lineToImportIdentificationDatav1(const QString& line)
 QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& row) const
 {
     QVariantMap entry;
+    bool undated = false;
+    // The file's line breaks were made carriage returns for reading; one inside a quoted value is the text's own.
+    const auto text = [](QString field) { return field.replace(u'\r', u'\n'); };
     const qsizetype count = std::min<qsizetype>(row.size(), m_dataLayout.size());
     for (qsizetype i = 0; i < count; ++i) {
         const QString& field = row.at(i);
@@ -125,8 +166,8 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
                 entry[K::number] = int32_t(std::max<int64_t>(n, std::numeric_limits<int32_t>::min()));
             break;
         }
-        case Date: entry[K::date] = dateStringToDateNumber(field); break;
-        case Description: entry[K::description] = field; break;
+        case Date: undated = !readDate(entry, field); break;
+        case Description: entry[K::description] = text(field); break;
         case Resolved: {
             const QString t = LGRImportSupport::trimSpacesAndTabs(field).toString();
             entry[K::cleared] = !(t.isEmpty() || t.compare(u"no", Qt::CaseInsensitive) == 0
@@ -137,7 +178,7 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
             if (isYes(field))
                 entry[K::taxDeductible] = true;
             break;
-        case ToFrom: entry[K::toFrom] = field; break;
+        case ToFrom: entry[K::toFrom] = text(field); break;
         case Type: entry[K::type] = field; break;
         case NegativeAmount:
             if (!field.isEmpty())
@@ -148,7 +189,7 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
                 entry[positiveAmountKey] = std::fabs(amount());
             break;
         case Category: entry[K::category] = field; break;
-        case Notes: entry[K::notes] = field; break;
+        case Notes: entry[K::notes] = text(field); break;
         case FlippedAmount:
             if (!field.isEmpty())
                 entry[K::amount] = -amount();
@@ -185,6 +226,9 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
         entry[K::isDeposit] = false;
         entry[K::amount] = -std::fabs(amount);
     }
+    if (undated)
+        LGRImportSupport::addUnreadable(
+            entry, LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(row.join(u',')), true, false));
     return entry;
 }
 
@@ -192,10 +236,15 @@ QVariantList LGRTextImport::entries()
 {
     QVariantList list;
     const QList<QStringList>& rows = lines();
+    const bool cut = lastRowCutShort();
     for (qsizetype i = std::max<qsizetype>(m_skipFirstRows, 0); i < rows.size(); ++i) {
         QVariantMap entry = entryComponentsToEntryDictionary(rows.at(i));
+        const QString line = rows.at(i).join(u',');
         entry[K::version] = int32_t(LGRTextImportIdentificationVersion);
-        entry[K::digest] = lineToImportIdentificationDatav1(rows.at(i).join(u','));
+        entry[K::digest] = lineToImportIdentificationDatav1(line);
+        // A row that stops short where the file stops is a download broken off: its last value may be cut too.
+        if (cut && i == rows.size() - 1)
+            LGRImportSupport::addUnreadable(entry, LGRImportSupport::cutShortRecordSentence(LGRImportSupport::excerpt(line)));
         list << entry;
     }
     if (!m_dataLayout.contains(SplitEntryParentID))
@@ -236,8 +285,16 @@ QVariantMap LGRTextImport::parse()
 {
     QElapsedTimer timer;
     timer.start();
+    startDateCheck();
     const QVariantList list = entries();
     QVariantMap result { { K::entries, list }, { K::types, LGRImportSupport::entryTypesInEntries(list) } };
+    if (const QStringList doubts = dateFormatDoubts(); !doubts.isEmpty())
+        result[K::dateFormatDoubts] = doubts;
+    if (seemsSemicolonSeparated())
+        LGRImportSupport::addReadingNote(result,
+            QCoreApplication::translate("LGRTextImport",
+                "The file seems to separate its fields with semicolons, where only commas and tabs are read. Save it "
+                "with commas or tabs between its fields and import it again."));
     LGRImportSupport::logTimeToParse(timer);
     return result;
 }

@@ -57,9 +57,19 @@ public:
     // The line (counted from 1) of a quote that opens quoted text and is never closed, so that the rest of the file
     // would be read as one value; none when every quote closes. Uses the data format's separator.
     std::optional<qsizetype> unclosedQuoteLine() const;
+    // Whether the quote left open opens on the file's last line: the file was cut inside a quoted value (that row is
+    // named, not the whole file refused).
+    bool quoteLeftOpenByEnd() const;
+    // Whether the last row has no line end after it and stops short of the row before it (fewer fields, or a quote
+    // never closed): a file cut off in the middle of that row.
+    bool lastRowCutShort();
+    // Whether most rows hold more fields when split by semicolons than by the chosen separator.
+    bool seemsSemicolonSeparated();
     QVariantList entries();
     QVariantMap entryComponentsToEntryDictionary(const QStringList& row) const;
     static QByteArray lineToImportIdentificationDatav1(const QString& line);
+
+    bool readsDatesByFormat() const override { return true; }
 
     // {"entries", "types"}, both always present.
     QVariantMap parse() override;
@@ -73,5 +83,6 @@ private:
     int32_t m_entryKindRuleFieldIndex = -1;
     QString m_entryKindRuleValue = QStringLiteral("");
     std::optional<QList<QStringList>> m_lines;
+    bool m_lastRowUnended = false; // the last row is kept and no line break follows it
     uint64_t m_usedEncoding = 0;
 };

@@ -15,6 +15,8 @@ QKEnableControlsButton::QKEnableControlsButton(const QString& title, QWidget* pa
     setText(title);
     setCheckable(true);
     setFlat(true);
+    // A check box is never the button Return presses: Return goes on to the window's default button.
+    setAutoDefault(false);
     // A check box keeps its look in the background: only images fade.
     setDimsInBackground(false);
     connect(this, &QAbstractButton::toggled, this, [this] { sync(); });

@@ -170,6 +170,8 @@ QKMatrix::QKMatrix(int columns, QWidget* parent) : QWidget(parent), grid(new QGr
 {
     grid->setContentsMargins(3, 3, 3, 3);
     setFocusPolicy(Qt::StrongFocus);
+    // The cell a person clicks becomes the key cell, so the keys go on from there (Tab to the next, Space on it).
+    connect(&group, &QButtonGroup::buttonPressed, this, [this](QAbstractButton* cell) { setKeyCell(cell); });
 }
 
 void QKMatrix::addCell(QAbstractButton* cell, int tag)

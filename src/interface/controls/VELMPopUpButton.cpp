@@ -47,6 +47,8 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
 
 VELMPopUpButton::VELMPopUpButton(QWidget* parent) : VELMButton(parent), items(new QMenu(this))
 {
+    // A pop-up is never the button Return presses: Return goes on to the window's default button.
+    setAutoDefault(false);
     static const bool installed = [] {
         QAccessible::installFactory(&accessibleFactory);
         return true;
@@ -218,12 +220,41 @@ void VELMPopUpButton::keyPressEvent(QKeyEvent* event)
     if (!isEnabled())
         return;
     const QString text = event->text();
-    if ((!text.isEmpty() && text.at(0) == QLatin1Char(' ')) || event->key() == Qt::Key_Up
-        || event->key() == Qt::Key_Down) {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typeAheadTimer.isValid() && typeAheadTimer.elapsed() > typeAheadInterval)
+        typeAhead.clear();
+    const bool space = !text.isEmpty() && text.at(0) == QLatin1Char(' ');
+    // Letters choose the item they begin by; a space between them belongs to the item's title, so the menu never opens
+    // in the middle of a word and takes the keys that follow.
+    if (plain && text.size() == 1 && text.at(0).isPrint() && (!space || !typeAhead.isEmpty())) {
+        typeAhead += text;
+        typeAheadTimer.start();
+        selectItemByTypeAhead();
+        return;
+    }
+    typeAhead.clear();
+    if (space || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         showMenu();
         return;
     }
     VELMButton::keyPressEvent(event);
+}
+
+void VELMPopUpButton::selectItemByTypeAhead()
+{
+    QList<QAction*> candidates;
+    for (QAction* item : items->actions()) {
+        if (!item->isSeparator() && item->isEnabled() && item->isVisible() && !item->menu())
+            candidates.append(item);
+    }
+    const auto title = [](const QAction* item) { return QString(item->text()).remove(QLatin1Char('&')); };
+    for (QAction* item : std::as_const(candidates)) {
+        if (!title(item).startsWith(typeAhead, Qt::CaseInsensitive))
+            continue;
+        if (item != selectedItem())
+            item->trigger();
+        return;
+    }
 }
 
 QKCornerViewPopUpButton::QKCornerViewPopUpButton(QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "interface/controls/VELMButton.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointF>
 
@@ -69,6 +70,12 @@ protected:
     void initStyleOption(QStyleOptionButton* option) const override;
 
 private:
+    // The first item whose title begins with the letters typed so far is chosen, as a click on it would.
+    void selectItemByTypeAhead();
+    static constexpr qint64 typeAheadInterval = 1000; // milliseconds between keys of one search
+
+    QString typeAhead;
+    QElapsedTimer typeAheadTimer;
     QMenu* items;
     VELMPopUpButtonDelegate* delegate = nullptr;
     int selectionIndex = -1;

@@ -3,12 +3,15 @@
 #include "interface/controls/VELMDateFormatLocales.h"
 #include "platform/LWClock.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 VELMDatePicker::VELMDatePicker(VELMTextDatePicker* field)
@@ -51,15 +54,50 @@ void VELMDatePicker::stepBy(int steps)
 void VELMDatePicker::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
+    const int key = event->key();
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool printable = plain && text.size() == 1 && text.at(0).isPrint();
+    if (hasRefusedTyping()) {
+        if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+            discardTyping();
+            setSelectedSection(sectionAt(0));
+            return;
+        }
+        if (!printable || refusedSinceFocus) {
+            // The refused keys stay until the person wipes them or leaves; what the sheet answers (Return, Escape)
+            // goes on to it.
+            if (printable)
+                QApplication::beep();
+            else
+                event->ignore();
+            return;
+        }
+        // Back in the field after a refusal: the date is typed afresh from its first element.
+        discardTyping();
+        setSelectedSection(sectionAt(0));
+    }
     const KeyKind kind = plain ? kindOfKey(text) : KeyKind::Other;
     // Digits, a month's name and, once typing began, separators (a '-' too) are typing; every other key ends it.
     if (kind == KeyKind::Digit || (kind == KeyKind::Letter && startsName(event))
         || (kind == KeyKind::Separator && typing)) {
+        touched = true;
         typeKey(event, kind);
         return;
     }
+    if (typing && printable) {
+        // A key that cannot belong to the date being typed is not taken as one of the field's own keys either: it
+        // was meant for another field.
+        typing->keys += text;
+        refuseTyping();
+        return;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        touched = true;
     finishTyping();
+    if (hasRefusedTyping()) {
+        event->ignore();
+        return;
+    }
     if (text == QLatin1String("t") || text == QLatin1String("*")) {
         setDate(LWClock::today());
         Q_EMIT field->action();
@@ -84,15 +122,56 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
         Q_EMIT field->action();
 }
 
+bool VELMDatePicker::focusNextPrevChild(bool next)
+{
+    // A date the person did not type into is a single stop for Tab; typed into, Tab walks its elements first.
+    if (touched && !hasRefusedTyping()) {
+        const int from = typing ? typing->current : currentSectionIndex();
+        const int to = from + (next ? 1 : -1);
+        if (from >= 0 && to >= 0 && to < sectionCount()) {
+            if (typing)
+                typeIntoElement(to);
+            else
+                setSelectedSection(sectionAt(to));
+            return true;
+        }
+    }
+    finishTyping();
+    // Not the spin box's own walk through the elements: on to the window's next control.
+    return QWidget::focusNextPrevChild(next);
+}
+
+void VELMDatePicker::focusInEvent(QFocusEvent* event)
+{
+    // A click picks an element; coming by Tab or by the program, the field is a single stop until typed into.
+    touched = event->reason() == Qt::MouseFocusReason;
+    QDateEdit::focusInEvent(event);
+    // Reached backwards it is still typed from its first element, as a date is written.
+    if (event->reason() == Qt::BacktabFocusReason)
+        setSelectedSection(sectionAt(0));
+    if (hasRefusedTyping()) {
+        showRefusedKeys();
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->selectAll();
+    }
+}
+
 void VELMDatePicker::focusOutEvent(QFocusEvent* event)
 {
     finishTyping();
     QDateEdit::focusOutEvent(event);
+    touched = false;
+    // The spin box writes its date back as the focus leaves; refused keys stay on show.
+    if (hasRefusedTyping()) {
+        refusedSinceFocus = false;
+        showRefusedKeys();
+    }
 }
 
 void VELMDatePicker::mousePressEvent(QMouseEvent* event)
 {
     finishTyping();
+    touched = true;
     QDateEdit::mousePressEvent(event);
 }
 
@@ -176,41 +255,60 @@ bool VELMDatePicker::elementIsFull(int index, const QString& text) const
     return !fitsElement(index, text + QLatin1Char('0'));
 }
 
-void VELMDatePicker::nextElement()
+bool VELMDatePicker::typingIsComplete() const
 {
-    if (typing->current + 1 >= sectionCount()) {
-        finishTyping();
-        return;
-    }
-    ++typing->current;
+    if (!typing || typing->current + 1 < sectionCount())
+        return false;
+    const QString& last = typing->elements.at(typing->current);
+    return !last.isEmpty() && elementIsFull(typing->current, last);
+}
+
+void VELMDatePicker::typeIntoElement(int index)
+{
+    typing->current = index;
+    typing->elements[index].clear();
+    setSelectedSection(sectionAt(index));
 }
 
 void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
 {
     if (!typing) {
-        typing = Typing { QStringList(), std::max(0, currentSectionIndex()), date() };
+        typing = Typing { QStringList(), std::max(0, currentSectionIndex()), date(), QString() };
         for (int i = 0; i < sectionCount(); ++i)
             typing->elements.append(QString());
     }
     const QString key = event->text();
-    QString& element = typing->elements[typing->current];
+    typing->keys += key;
+    const bool last = typing->current + 1 >= sectionCount();
+    const QString& element = typing->elements.at(typing->current);
     if (kind == KeyKind::Separator) {
-        // A separator ends the element being typed; right after an element ended it is passed over.
-        if (!element.isEmpty())
-            nextElement();
-        if (typing)
-            setSelectedSection(sectionAt(typing->current));
+        // A separator ends the element being typed; right after an element ended by itself it is passed over. One
+        // after the last element means more elements than the field has.
+        if (typingIsComplete())
+            return;
+        if (!element.isEmpty()) {
+            if (last) {
+                refuseTyping();
+                return;
+            }
+            typeIntoElement(typing->current + 1);
+        }
+        setSelectedSection(sectionAt(typing->current));
+        return;
+    }
+    if (typingIsComplete()) {
+        refuseTyping();
         return;
     }
     const bool named = sectionAt(typing->current) == MonthSection && monthIsNamed();
     if (kind == KeyKind::Digit
-        && (!fitsElement(typing->current, element + key)
-            || (named && !element.isEmpty() && !element.at(0).isDigit()))) {
-        // The digit begins the next element.
-        if (typing->current + 1 >= sectionCount())
+        && (!fitsElement(typing->current, element + key) || (named && !element.isEmpty() && !element.at(0).isDigit()))) {
+        // The digit begins the next element; after the last there is none to take it.
+        if (last) {
+            refuseTyping();
             return;
-        nextElement();
-        setSelectedSection(sectionAt(typing->current));
+        }
+        typeIntoElement(typing->current + 1);
     }
     QString& typed = typing->elements[typing->current];
     const bool starting = typed.isEmpty();
@@ -223,11 +321,8 @@ void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
         QDateEdit::keyPressEvent(event);
         inKeyPress = false;
     }
-    if (kind == KeyKind::Digit && elementIsFull(typing->current, typed)) {
-        nextElement();
-        if (typing && currentSectionIndex() != typing->current)
-            setSelectedSection(sectionAt(typing->current));
-    }
+    if (kind == KeyKind::Digit && elementIsFull(typing->current, typed) && typing->current + 1 < sectionCount())
+        typeIntoElement(typing->current + 1);
 }
 
 int VELMDatePicker::fullYear(int typed, int digits)
@@ -245,7 +340,7 @@ int VELMDatePicker::fullYear(int typed, int digits)
 
 std::optional<QDate> VELMDatePicker::typedDate() const
 {
-    if (!typing)
+    if (!typing || typing->refused)
         return std::nullopt;
     int year = typing->before.year();
     int month = typing->before.month();
@@ -279,15 +374,78 @@ std::optional<QDate> VELMDatePicker::typedDate() const
 
 void VELMDatePicker::finishTyping()
 {
-    if (!typing)
+    if (!typing || typing->refused)
         return;
     const std::optional<QDate> typed = typedDate();
+    if (!typed) {
+        // No day the field takes (a 31st month, a year outside its range): refused, not read as another day.
+        refuseTyping();
+        return;
+    }
     const QDate before = typing->before;
     typing.reset();
     // The shown text is written again even when the date stays, as the keys shown may not be a date yet.
-    setDate(typed.value_or(before));
+    setDate(*typed);
     if (date() != before)
         Q_EMIT field->action();
+}
+
+void VELMDatePicker::discardTyping()
+{
+    if (!typing)
+        return;
+    const bool refused = typing->refused;
+    const QDate before = typing->before;
+    typing.reset();
+    refusedSinceFocus = false;
+    if (refused) {
+        setRefusedLook(false);
+        setDate(before);
+        QToolTip::hideText();
+    }
+}
+
+void VELMDatePicker::refuseTyping()
+{
+    typing->refused = true;
+    refusedSinceFocus = true;
+    QApplication::beep();
+    showRefusedKeys();
+    if (hasFocus())
+        showRefusal();
+}
+
+void VELMDatePicker::showRefusedKeys()
+{
+    // The spin box's own value goes back to the date it had; the keys are only shown. It does not hear of the text,
+    // which it would read at once and write its date over.
+    setDate(typing->before);
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->setText(typing->keys);
+    setRefusedLook(true);
+}
+
+void VELMDatePicker::setRefusedLook(bool refused)
+{
+    QPalette look = palette();
+    look.setColor(QPalette::Text, refused ? QColor(200, 0, 0) : QApplication::palette(this).color(QPalette::Text));
+    setPalette(look);
+    lineEdit()->setPalette(look);
+    setToolTip(refused ? refusal() : QString());
+}
+
+QString VELMDatePicker::refusal() const
+{
+    if (!hasRefusedTyping())
+        return QString();
+    return tr("\"%1\" is not a date this field can take. Type the date again, or press Backspace to keep %2.")
+        .arg(typing->keys.trimmed(), locale().toString(typing->before, displayFormat()));
+}
+
+void VELMDatePicker::showRefusal()
+{
+    if (hasRefusedTyping())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), refusal(), this);
 }
 
 VELMTextDatePicker::VELMTextDatePicker(QWidget* parent)
@@ -306,9 +464,21 @@ VELMTextDatePicker::VELMTextDatePicker(QWidget* parent)
 
 QDate VELMTextDatePicker::dateValue() const
 {
-    // A date being typed is the field's value as soon as someone reads it.
+    // A date being typed is the field's value as soon as someone reads it; refused keys leave the date as it was.
     picker->finishTyping();
-    return picker->date();
+    return picker->hasRefusedTyping() ? picker->dateBeforeTyping() : picker->date();
+}
+
+bool VELMTextDatePicker::hasRefusedTyping() const
+{
+    picker->finishTyping();
+    return picker->hasRefusedTyping();
+}
+
+void VELMTextDatePicker::showRefusedTyping()
+{
+    picker->setFocus(Qt::OtherFocusReason);
+    picker->showRefusal();
 }
 
 void VELMTextDatePicker::setDateValue(const QDate& date)
@@ -481,6 +651,8 @@ VELMDatePickerButton::VELMDatePickerButton(VELMTextDatePicker* field)
     setText(QStringLiteral("\u25BE"));
     setFixedWidth(22);
     setFocusPolicy(Qt::TabFocus);
+    // Return in a sheet answers its default button, also from here.
+    setAutoDefault(false);
     connect(this, &QAbstractButton::clicked, field, &VELMTextDatePicker::openCalendar);
 }
 

@@ -26,6 +26,16 @@ class VELMDatePickerButton;
 // any other punctuation, ends the element being typed and is passed over after an element that ended by itself. A
 // month shown by name takes the letters its names begin with. Years of one or two digits fall in the hundred years
 // around today (80 back, 19 ahead).
+//
+// Keys that give no date the field takes are refused, never read as another day: a digit past the last element's
+// width (9999 into a two-digit year), a separator or a letter after the last element ("12.34" into the year), a
+// letter that names no month while a date is being typed, a day outside the field's range. The field then beeps,
+// shows the keys in red with a word on why, and keeps the date it had; it takes no further keys until it is left or
+// the keys are wiped with Backspace. Coming back, the person types a date afresh.
+//
+// Tab leaves a date the person did not type into at once, whichever element shows selected; once the person types,
+// clicks or moves along the elements with the arrows, Tab and Shift+Tab walk the elements and leave from the last
+// (or the first).
 class VELMDatePicker : public QDateEdit {
     Q_OBJECT
 public:
@@ -33,27 +43,39 @@ public:
     void stepBy(int steps) override;
 
     // Ends the typing under way: the typed date becomes the field's date (the field's action is sent when it changed).
+    // Refused keys stay as they are.
     void finishTyping();
-    // Forgets the typing under way (a date set by the program replaces it).
-    void discardTyping() { typing.reset(); }
+    // Forgets the typing under way, refused keys too (a date set by the program replaces it).
+    void discardTyping();
     // The date the keys typed so far give; none while nothing is being typed or when they give no date in range.
     std::optional<QDate> typedDate() const;
     // The year a typed year of one or two digits stands for, in the hundred years around today.
     static int fullYear(int typed, int digits);
+    // Whether the field holds keys it refused; the date stays what it was before them.
+    bool hasRefusedTyping() const { return typing && typing->refused; }
+    QDate dateBeforeTyping() const { return typing ? typing->before : date(); }
+    // Why the keys were refused, in the person's words; empty while nothing is refused.
+    QString refusal() const;
+    // Shows the word on the refusal beside the field again (the sheet refusing to close over it).
+    void showRefusal();
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 
 private:
-    // What the typed keys fill: each element's text (empty where nothing was typed), the element being typed, and the
-    // date when the typing began.
+    // What the typed keys fill: each element's text (empty where nothing was typed), the element being typed, the
+    // date when the typing began and the keys as typed.
     struct Typing {
         QStringList elements;
         int current = 0;
         QDate before;
+        QString keys;
+        bool refused = false;
     };
     enum class KeyKind { Other, Digit, Letter, Separator };
     KeyKind kindOfKey(const QString& text) const;
@@ -64,11 +86,22 @@ private:
     void typeKey(QKeyEvent* event, KeyKind kind);
     bool fitsElement(int index, const QString& text) const;
     bool elementIsFull(int index, const QString& text) const;
-    // The next element takes the typing; after the last, the typing ends.
-    void nextElement();
+    // The last element holds as many digits as it can: the date is typed whole.
+    bool typingIsComplete() const;
+    // The typing moves to another element, which starts empty and shows selected.
+    void typeIntoElement(int index);
+    // Refuses the keys typed so far (Typing::refused), the date put back as it was.
+    void refuseTyping();
+    // Shows the refused keys, marked, in place of the date.
+    void showRefusedKeys();
+    void setRefusedLook(bool refused);
 
     VELMTextDatePicker* field;
     bool inKeyPress = false;
+    // Typed into, clicked or moved along since the focus came: Tab walks the elements.
+    bool touched = false;
+    // A refused typing takes no keys while the person stays in the field; coming back, the next key starts afresh.
+    bool refusedSinceFocus = false;
     std::optional<Typing> typing;
 };
 
@@ -84,6 +117,11 @@ public:
 
     QDate dateValue() const;
     void setDateValue(const QDate& date);
+    // Whether the field holds keys it refused (a date being typed is ended first): its date is then the one it had
+    // before them, and a sheet does not close over it.
+    bool hasRefusedTyping() const;
+    // Gives the keys back to the field, with the word on why its keys were refused.
+    void showRefusedTyping();
     VELMDatePicker* datePicker() const { return picker; }
     VELMDatePickerButton* datePickerButton() const { return button; }
     void setShowsDatePickerButton(bool shows);

@@ -1,11 +1,41 @@
 #include "interface/views/QKNSWindowAdditions.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
 
 namespace QKNSWindowAdditions {
+
+void keepOnScreen(QWidget* window)
+{
+    if (!window || !window->isWindow() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect usable = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    // What the window system draws around the content: the title bar and the borders.
+    const QMargins chrome(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+        frame.bottom() - inner.bottom());
+    const QSize room = usable.size().shrunkBy(chrome);
+    const QSize size = inner.size().boundedTo(room).expandedTo(window->minimumSize());
+    QRect placed(frame.topLeft(), size.grownBy(chrome));
+    if (placed.right() > usable.right())
+        placed.moveRight(usable.right());
+    if (placed.left() < usable.left())
+        placed.moveLeft(usable.left());
+    if (placed.bottom() > usable.bottom())
+        placed.moveBottom(usable.bottom());
+    if (placed.top() < usable.top())
+        placed.moveTop(usable.top());
+    if (placed.topLeft() == frame.topLeft() && size == inner.size())
+        return;
+    window->setGeometry(QRect(placed.topLeft() + QPoint(chrome.left(), chrome.top()), size));
+}
 
 double defaultTitlebarHeight()
 {

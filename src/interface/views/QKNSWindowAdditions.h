@@ -12,6 +12,10 @@ double defaultTitlebarHeight();
 // The window's device pixel ratio, never below 1.
 double backingScaleFactor(const QWidget* window);
 
+// Brings the window onto the usable area of its screen: no larger than that area (as far as its minimum size lets it)
+// and, title bar and borders included, inside it. A maximised or full-screen window is the window system's.
+void keepOnScreen(QWidget* window);
+
 // A widget qualifies when it is visible, enabled and takes focus by Tab.
 bool qualifiesAsKeyView(const QWidget* widget);
 // The next (previous) qualifying widget of the window's focus chain after the view; the window's first qualifying

@@ -330,9 +330,10 @@ LGRAccountEntryList LGRAccountSummary::deposits() const
 
 std::shared_ptr<LGRAccountEntry> LGRAccountSummary::firstEntry() const
 {
+    // An entry without a date cannot start a range of dates: taken first, it would give the report no dates at all.
     std::shared_ptr<LGRAccountEntry> chosen;
     for (const auto& entry : m_entries)
-        if (!chosen || entry->date() < chosen->date())
+        if (!chosen || (entry->date() > 0 && (chosen->date() <= 0 || entry->date() < chosen->date())))
             chosen = entry;
     return chosen;
 }

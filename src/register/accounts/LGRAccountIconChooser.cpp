@@ -8,6 +8,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QMenu>
+#include <QProxyStyle>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -21,6 +23,24 @@ namespace {
 // Pictures read for an icon may not ask for more memory than this (in megabytes): a hostile file cannot make the
 // sheet allocate gigabytes for a 40-point icon.
 constexpr int iconAllocationLimit = 64;
+
+// The menus of pictures show each picture large enough to tell apart (half its 40 x 20 size would be a smudge).
+class PictureMenuStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize)
+            return 32;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+void showPicturesLarge(QMenu* menu)
+{
+    auto* style = new PictureMenuStyle;
+    style->setParent(menu);
+    menu->setStyle(style);
+}
 
 QImage namedIcon(const QString& name)
 {
@@ -194,6 +214,8 @@ void LGRAccountIconChooser::fill(const QByteArray& icon, const QByteArray& highR
     if (large.isNull())
         large = namedLargeIcon(QStringLiteral("default"));
     m_well->setImage2(small);
+    if (!dynamic_cast<PictureMenuStyle*>(m_well->itemMenu()->style()))
+        showPicturesLarge(m_well->itemMenu());
     m_well->addItem(makeIconItem(small, large, false));
     m_well->itemMenu()->addSeparator();
     for (const Motif& motif : motifs()) {
@@ -201,6 +223,7 @@ void LGRAccountIconChooser::fill(const QByteArray& icon, const QByteArray& highR
         top->setObjectName(QStringLiteral("accounticon_") + motif.top);
         if (!motif.variants.isEmpty()) {
             auto* submenu = new QMenu(QString(), m_well->itemMenu());
+            showPicturesLarge(submenu);
             for (const QString& variant : motif.variants) {
                 QAction* item = makeIconItem(namedIcon(variant), namedLargeIcon(variant), false);
                 item->setObjectName(QStringLiteral("accounticon_") + variant);

@@ -4,6 +4,7 @@
 #include "app/prefs/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -57,10 +59,12 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     m_list->setModel(m_dataSource);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->hide();
     m_list->setColumnWidth(LGRScheduleReminderDataSource::CommitColumn, 28);
-    m_list->setColumnWidth(LGRScheduleReminderDataSource::DescriptionColumn, 160);
+    LGRColumnWidths::share(
+        m_list, m_list->horizontalHeader(), LGRColumnWidths::byIdentifier(&LGRScheduleReminderDataSource::identifierOfColumn));
+    // Tab goes on from the list to the sheet's controls; the arrows move within it.
+    m_list->setTabKeyNavigation(false);
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(tr("These Scheduled Entries are due. Check the ones to commit, then click OK."));
@@ -156,6 +160,19 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
 }
 
 LGRScheduleReminderSheet::~LGRScheduleReminderSheet() = default;
+
+void LGRScheduleReminderSheet::keyPressEvent(QKeyEvent* event)
+{
+    // What the controls leave: Return and Enter answer OK, Escape answers Later, as in every sheet.
+    const int key = event->key();
+    QPushButton* answer = key == Qt::Key_Return || key == Qt::Key_Enter ? m_ok : key == Qt::Key_Escape ? m_cancel : nullptr;
+    if (!answer || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (answer->isEnabled())
+        answer->click();
+}
 
 void LGRScheduleReminderSheet::open()
 {

@@ -65,6 +65,9 @@ public:
     VELMChiseledTextPopUpButton* balancePopUp() const { return m_balanceMode; }
     QSlider* lookAheadSlider() const { return m_slider; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void closeSheet();
     void toggleMarks(const LGRAccountEntryList& occurrences);

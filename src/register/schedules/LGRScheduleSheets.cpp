@@ -9,6 +9,7 @@
 #include "foundation/QKUIIDAdditions.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/controls/VELMKeyViewLoop.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
@@ -198,6 +199,8 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     connect(OK_Button, &QPushButton::clicked, this, &LGRScheduleSheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGRScheduleSheet::cancelRequested);
     wireControls();
+    // Return answers OK from whatever control has the keys, the lent pages' too.
+    VELMKeyViewLoop::returnAnswersDefaultButton(this);
     // The sheet's own limits follow every page that comes in, however it was chosen.
     connect(TabView, &VELMTabView::reallyDidSelectTabViewItem, this, &LGRScheduleSheet::setResizableForPage);
     ensurePolished();
@@ -225,17 +228,22 @@ void LGRScheduleSheet::wireControls()
     // The lent pages' own controls (label pop-up, amount, notes, split lines, start date) are set up by the entry
     // sheet they come from; the repeat-until date is this sheet's.
     LGRSetUpSheetDateField(RepeatUntil_DatePicker);
-    // The lent first page keeps the entry sheet's reading order (the start date, its calendar, the type, the
-    // amount, …); on the schedule page the reading order runs row by row, the repeat-until date leading to the
-    // weekend adjustment. Each matrix takes the focus once and Tab walks its cells before leaving it.
-    setTabOrder(RepeatInterval_Matrix, RepeatInterval_Preset_PopUp);
-    setTabOrder(RepeatInterval_Preset_PopUp, RepeatInterval_Custom_Field);
-    setTabOrder(RepeatInterval_Custom_Field, RepeatInterval_Custom_PopUp);
-    setTabOrder(RepeatInterval_Custom_PopUp, CustomizeSchedule_Button);
-    setTabOrder(CustomizeSchedule_Button, RepeatUntil_Matrix);
-    setTabOrder(RepeatUntil_Matrix, RepeatUntil_Count_Field);
-    setTabOrder(RepeatUntil_Count_Field, RepeatUntil_DatePicker->datePicker());
-    setTabOrder(RepeatUntil_DatePicker->datePicker(), AlternateDayStyle_Button);
+}
+
+QList<QWidget*> LGRScheduleSheet::keyViewLoop() const
+{
+    // The lent pages are walked as in the entry sheet (its fields in the order a person fills them, then its pop-ups
+    // and boxes); the schedule page row by row, each matrix walking its cells before Tab leaves it.
+    return controls->keyViewLoop({ Cancel_Button, OK_Button })
+        + QList<QWidget*> { RepeatInterval_Matrix, RepeatInterval_Preset_PopUp, RepeatInterval_Custom_Field,
+              RepeatInterval_Custom_PopUp, CustomizeSchedule_Button, RepeatUntil_Matrix, RepeatUntil_Count_Field,
+              RepeatUntil_DatePicker->datePicker(), RepeatUntil_DatePicker->datePickerButton(),
+              AlternateDayStyle_Button, AlternateDayStyle_PopUp };
+}
+
+bool LGRScheduleSheet::focusNextPrevChild(bool next)
+{
+    return VELMKeyViewLoop::focusNextKeyView(keyViewLoop(), next) || QDialog::focusNextPrevChild(next);
 }
 
 void LGRScheduleSheet::setResizableForPage(int page)
@@ -766,6 +774,13 @@ bool LGRScheduleSheetsController::ok(LGRScheduleSheet& sheet)
         return false;
     };
     sheet.setFocus(Qt::OtherFocusReason);
+    if (sheet.controls->DatePicker->hasRefusedTyping()) {
+        // The start date is on the first page: the refused keys are shown there.
+        sheet.Mode_Control->selectSegmentWithTag(0);
+        modeControl(sheet);
+        sheet.controls->DatePicker->showRefusedTyping();
+        return refuse();
+    }
     if (!pageCanExit(sheet, sheet.TabView->currentIndex()))
         return refuse();
     const int32_t start = LGRAccountDates::dateNumberFromDate(sheet.controls->DatePicker->dateValue());

@@ -83,7 +83,11 @@ public:
     // The control that takes the keyboard focus when the sheet comes up.
     QPointer<QWidget> initialFocus;
 
+    // The road of Tab through the sheet's pages (those not shown are passed over).
+    QList<QWidget*> keyViewLoop() const;
+
 protected:
+    bool focusNextPrevChild(bool next) override;
     // Escape is the Cancel button's, through the controller; the dialog never closes itself.
     void reject() override;
     void showEvent(QShowEvent* event) override;
@@ -93,7 +97,7 @@ Q_SIGNALS:
     void cancelRequested();
 
 private:
-    // Keys, fonts, date ranges, the keyboard order and the split table's look.
+    // Keys, fonts, date ranges and the split table's look.
     void wireControls();
 
     Side sheetSide;

@@ -1,5 +1,5 @@
 #include "register/schedules/LGRScheduleTableModel.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
 
 #include "app/prefs/LGRAccountPreferences.h"
 #include "app/prefs/LGRPreferences.h"
@@ -72,8 +72,7 @@ void LGRScheduleTableModel::setTableView(QTableView* tableView)
         tableView->horizontalHeader()->setSectionsClickable(true);
         connect(tableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &LGRScheduleTableModel::clickedTableColumn, Qt::UniqueConnection);
-        LGRMoneyColumns::fit(tableView, tableView->horizontalHeader(),
-            [] { return QList<int> { columnOfIdentifier(QStringLiteral("amount")) }; });
+        LGRColumnWidths::share(tableView, tableView->horizontalHeader(), LGRColumnWidths::byIdentifier(&identifierOfColumn));
     }
 }
 

@@ -6,9 +6,10 @@
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/QKTextField.h"
+#include "interface/controls/VELMKeyViewLoop.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "interface/controls/VELMTextDatePicker.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
@@ -198,23 +199,11 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     buttons->addWidget(OK_Button);
     outer->addLayout(buttons);
 
-    // Before the key order: the date field and its calendar button are set up here.
+    // First: the date field's calendar button is made here, and Return passes it by like every other button.
     wireControls();
 
-    // The keyboard walks the first tab as the person reads it: down the rows, left to right along each, so that
-    // what is typed after a Tab lands in the field the eye goes to next.
-    QWidget* order[] = { DatePicker->datePicker(), Type_Button, Amount_Field,
-        CheckNumber_Button, CheckNumber_Field, Label_Button, Party_Box, Account_Accounts_Button,
-        Account_Exchanged_Field, Account_ExchangeHelper_Button, Description_Box, Category_Box, Cleared_Button,
-        TaxDeductible_Button };
-    QWidget* previous = nullptr;
-    for (QWidget* widget : order) {
-        if (!widget)
-            continue;
-        if (previous)
-            setTabOrder(previous, widget);
-        previous = widget;
-    }
+    // Return answers OK from whatever control has the keys.
+    VELMKeyViewLoop::returnAnswersDefaultButton(this);
 
     connect(OK_Button, &QPushButton::clicked, this, &LGREntrySheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGREntrySheet::cancelRequested);
@@ -280,6 +269,38 @@ int LGREntrySheet::tabIndexOfIdentifier(const QString& identifier) const
             return i;
     }
     return -1;
+}
+
+QList<QWidget*> LGREntrySheet::keyViewLoop(const QList<QWidget*>& sheetButtons) const
+{
+    // The fields first, in the order a person fills an entry: the date, the amount, the check number while the entry
+    // is a check, who it is to or from (the account in place of the party for a transfer), what it was for and its
+    // category; the notes and the split lines on their own tabs. Then the boxes below them and the sheet's buttons,
+    // and last the pop-ups beside the fields, so that Shift+Tab from the date reaches the type first.
+    return QList<QWidget*> { DatePicker->datePicker(), Amount_Field, CheckNumber_Field, Party_Box,
+               Account_Accounts_Button, Account_Exchanged_Field, Description_Box, Category_Box, Notes_TextView,
+               Split_Table, Split_AddLineItem_Button, Split_RemoveLineItem_Button, ClearSplit_Button,
+               Split_ExchangeHelper_Button, Cleared_Button, TaxDeductible_Button }
+        + sheetButtons
+        + QList<QWidget*> { DatePicker->datePickerButton(), Label_Button, Account_ExchangeHelper_Button,
+              CheckNumber_Button, Type_Button };
+}
+
+bool LGREntrySheet::dateTakesTypedKeys()
+{
+    if (!DatePicker->hasRefusedTyping())
+        return true;
+    Mode_Control->selectSegmentWithTag(0);
+    TabView->setCurrentIndex(0);
+    DatePicker->showRefusedTyping();
+    return false;
+}
+
+bool LGREntrySheet::focusNextPrevChild(bool next)
+{
+    return VELMKeyViewLoop::focusNextKeyView(
+               keyViewLoop({ RapidDeposit_Button, RapidDebit_Button, Cancel_Button, OK_Button }), next)
+        || QDialog::focusNextPrevChild(next);
 }
 
 void LGREntrySheet::reject()
@@ -367,7 +388,7 @@ void LGREntrySheet::setExchangedColumnShown(LGRSplitTableModel& model, bool show
     }
     QList<int> widths;
     for (int column = 0; column < std::min(header->count(), exchangedColumn); ++column)
-        widths.append(LGRMoneyColumns::givenSectionSize(header, column));
+        widths.append(LGRColumnWidths::givenSectionSize(header, column));
     model.setShowsExchangedColumn(shown);
     int width = 0;
     if (shown) {

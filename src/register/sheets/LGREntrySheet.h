@@ -116,7 +116,16 @@ public:
     // The control that takes the keyboard focus when the sheet comes up.
     QPointer<QWidget> initialFocus;
 
+    // False while the date holds keys it refused: the first tab then shows with the keys back in the date and the word
+    // on why, so the sheet is not stored over them.
+    bool dateTakesTypedKeys();
+
+    // The road of Tab through the sheet's three tabs (controls not shown are passed over), with the buttons of the
+    // sheet they are in: a sheet that lends its tabs walks them the same way with its own buttons.
+    QList<QWidget*> keyViewLoop(const QList<QWidget*>& sheetButtons) const;
+
 protected:
+    bool focusNextPrevChild(bool next) override;
     // Escape is the Cancel button's, through the controller; the dialog never closes itself.
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -459,6 +459,8 @@ bool LGREntrySheetsController::fieldsAcceptTheirValues(LGREntrySheet& sheet)
         if (sheet.Split_Table->isAncestorOf(focus))
             sheet.Split_Table->setFocus(Qt::OtherFocusReason);
     }
+    if (!sheet.dateTakesTypedKeys())
+        return false;
     if (!isSplit() && sheet.Amount_Field->isEnabled() && !amountFromText(accountFormatter(), sheet.Amount_Field->text())) {
         sheet.Mode_Control->selectSegmentWithTag(0);
         sheet.TabView->setCurrentIndex(0);

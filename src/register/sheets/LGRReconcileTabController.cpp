@@ -396,6 +396,8 @@ bool LGRReconcileTabController::runCommand(Command command)
                      "status for each Entry will not be changed.");
         break;
     }
+    // These change every resolved entry at once, so Return does not confirm them: OK is pressed by the mouse or by
+    // Tab and Space; Escape cancels.
     auto alert = QKAlert::alertWithTitle(QString(), statement, message, QImage(), tr("OK"), tr("Cancel"));
     alert->buttonAtIndex(0)->setKeyEquivalent(QString());
     alert->buttonAtIndex(0)->setDefault(false);

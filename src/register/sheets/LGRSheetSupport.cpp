@@ -5,7 +5,7 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMTextDatePicker.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
@@ -99,22 +99,18 @@ void LGRSizeSplitColumns(VELMTableView* table)
 {
     constexpr int names = 3;
     QHeaderView* header = table->horizontalHeader();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(names - 1, QHeaderView::Stretch);
-    const auto figures = [table] {
-        QList<int> columns;
-        for (int column = names; table->model() && column < table->model()->columnCount(); ++column)
-            columns.append(column);
-        return columns;
+    // A split line's figures are typed here: each column keeps room for a large one, and the sheet is as wide as
+    // its table needs with the names at a few letters.
+    LGRColumnWidths::Rule rule;
+    rule.holds = [](int column) {
+        return column < names - 1 ? LGRColumnWidths::Holds::name
+            : column == names - 1 ? LGRColumnWidths::Holds::rest
+                                  : LGRColumnWidths::Holds::figure;
     };
-    LGRMoneyColumns::fit(table, header, figures);
-    LGRMoneyColumns::namesGiveWay(table, header, [] { return QList<int> { 0, 1, 2 }; });
-    // An exchanged amount column coming in is as wide as the amount's.
-    QObject::connect(table->model(), &QAbstractItemModel::columnsInserted, header, [table, header, figures] {
-        for (int column : figures())
-            header->resizeSection(column, std::max(header->sectionSize(column), header->sectionSize(names)));
-    });
+    rule.samples = [](int) { return QStringList { QStringLiteral("-$ 1,234,567.89") }; };
+    rule.asksWindowForRoom = true;
+    rule.programWidthsAreGiven = true;
+    LGRColumnWidths::share(table, header, rule);
 }
 
 void LGRSetUpSheetDateField(VELMTextDatePicker* field)

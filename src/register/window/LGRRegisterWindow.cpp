@@ -17,6 +17,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKSegmentedControl.h"
+#include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/controls/LGRButtonImages.h"
@@ -433,8 +434,12 @@ void LGRRegisterWindow::applyInitialFrame()
     if (visible.isValid())
         m_window->move(visible.center() - QPoint(size.width() / 2, size.height() / 2));
     const QString saved = LWUserDefaults::standardUserDefaults().stringForKey(frameKey());
-    if (!saved.isEmpty())
-        m_window->restoreGeometry(QByteArray::fromBase64(saved.toLatin1()));
+    if (!saved.isEmpty() && m_window->restoreGeometry(QByteArray::fromBase64(saved.toLatin1()))) {
+        // Kept with the drawer open, the frame holds the drawer's room already.
+        m_controller->setAccountsDrawerWithinFrame(LGRPreferences::sharedPreferences()->showAccountsDrawer());
+        // Kept on another screen, or a larger one, the frame is brought onto this one.
+        QKNSWindowAdditions::keepOnScreen(m_window);
+    }
 }
 
 void LGRRegisterWindow::applyDrawerWidth()
@@ -458,6 +463,10 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         forgetNoDrawerFrameWhenMoved(event);
+    // A window grown by its content (the drawer, a wider layout) is brought back onto its screen.
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        QTimer::singleShot(
+            0, this, [window = QPointer<QWidget>(m_window.data())] { QKNSWindowAdditions::keepOnScreen(window); });
     if (event->type() == QEvent::MouseButtonDblClick && m_controller
         && watched == m_controls->accountsDrawer_Accounts_Outline()->viewport()) {
         accountsDrawerDoubleClick(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -15,6 +15,7 @@
 #include "register/LGRRegisterControls.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/LGRDocumentLock.h"
+#include "register/LGRRegisterSearch.h"
 #include "register/LGRRegisterViewMenu.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/schedules/LGRScheduleSheets.h"
@@ -253,6 +254,17 @@ void LGRRegisterWindow::buildMenus()
     addOwnMenu(windowMenu, LGRMenu::window);
     addMenuItem(windowMenu, LGRMenu::window, QStringLiteral("toggleAccountsDrawer_MenuItem"), tr("Show Accounts"), 1,
         [c] { c->toggleAccountsDrawer(); });
+
+    // Edit > Find: Find... takes the keys to the search field of the list shown (the register's entries when
+    // another tab shows), by Ctrl+F as everywhere on this desktop.
+    QMenu* find = shellMenu(QStringLiteral("find_Menu"), tr("Find"));
+    addOwnMenu(find, LGRMenu::find);
+    addMenuItem(find, LGRMenu::find, QStringLiteral("find_MenuItem"), tr("Find..."), 1,
+        [c] {
+            if (LGRRegisterSearch* search = c->registerSearch())
+                search->find_MenuItem(1);
+        })
+        ->setShortcut(QKeySequence::Find);
 
     buildViewMenu();
     buildAccountMenu();

@@ -68,7 +68,6 @@ QWidget* LGRRegisterWindow::buildScheduleTab()
     m_scheduleTable->setScheduleModel(m_scheduleModel);
     m_scheduleModel->setTableView(m_scheduleTable);
     m_scheduleTable->setFont(LGRAccountsDocumentController::regularTableFont());
-    m_scheduleTable->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_scheduleTable, 1);
     // The lists start from a copy of the default view state, never the default itself.
     if (const auto defaults = LGRAccountPreferences::defaultAccountPreferences())

@@ -46,7 +46,8 @@ TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
     EXPECT_EQ(shell.messages, QStringList { QStringLiteral("Choose a QIF or QMTF file") });
     EXPECT_EQ(shell.offeredName, QStringLiteral("bank-export"));
     ASSERT_TRUE(shell.document);
-    EXPECT_TRUE(shell.shownErrors.isEmpty()) << shell.shownErrors.join(u',').toStdString();
+    // The one note: split lines that miss their entry's total, kept with a line for the difference.
+    EXPECT_EQ(shell.shownErrors, QStringList { QStringLiteral("importReadingNotes") });
     EXPECT_EQ(shell.modifications, 1);
     LGRAccountsDocument& document = *shell.document;
     EXPECT_EQ(document.canSaveOrSyncCount(), 0) << "the gate is open again";
@@ -66,7 +67,7 @@ TEST(ImportAccountsTest, QIFFileBecomesANewDocumentWithOnlyItsCategories)
     sqlite3* db = document.database();
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM accounts"), 2);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries"), 7);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM splitlineitems"), 4);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM splitlineitems"), 7);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM categories"), 9);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'importAccounts%'"), 0)
         << "the import leaves the document's schema as it was";
@@ -214,6 +215,81 @@ TEST(ImportAccountsTest, EntriesWithoutAccountsBecomeAccountOne)
     EXPECT_FALSE(entries.at(1)->isCheck()) << "a deposit keeps its number but is no check";
     EXPECT_EQ(entries.at(1)->checkNumber(), 101);
     EXPECT_TRUE(shell.document->categoryWithFullName(QStringLiteral("New:Sub")));
+}
+
+} // namespace
+
+namespace {
+
+// A QIF export of every account read back into a new document: each account's opening record is an entry with its
+// date and the starting balance, beside the account's own entries.
+TEST(ImportAccountsTest, AQIFExportReadBackKeepsEachAccountsOpeningRecord)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Source.lwaccounts"));
+    ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
+    LGRAccountsDocument source;
+    ASSERT_EQ(source.readFromURL(package), 1);
+    QString qif;
+    const std::pair<const char*, double> balances[] = { { "Checking", 250 }, { "Savings", 0 } };
+    for (const auto& [name, balance] : balances) {
+        auto account = std::make_shared<LGRAccount>();
+        account->setName(QString::fromUtf8(name));
+        account->setIdee(source.nextIdee());
+        account->setCurrency(source.currency());
+        account->setStartingBalance(balance);
+        source.addAccount(account);
+        auto entry = std::make_shared<LGRAccountEntry>();
+        entry->setIdee(source.nextIdee());
+        entry->setIsDebit(true);
+        entry->setAmount(-12.5);
+        entry->setDate(20240305);
+        entry->setToFrom(QStringLiteral("Grocer"));
+        account->addNewEntry(entry);
+        if (balance != 0) {
+            // An entry without a date, as imports once committed: it must not take the opening record's date away.
+            auto undated = std::make_shared<LGRAccountEntry>();
+            undated->setIdee(source.nextIdee());
+            undated->setIsDebit(true);
+            undated->setAmount(-1);
+            undated->setToFrom(QStringLiteral("Undated"));
+            account->addNewEntry(undated);
+        }
+        qif += account->asQIFStringWithOptions({ { QStringLiteral("dateFormat"), QStringLiteral("M/d/yy") } });
+    }
+    EXPECT_FALSE(qif.contains(QStringLiteral("\nD\n"))) << "no empty date line";
+
+    lwtest::ImportAccountsTestShell shell;
+    shell.file = dir.filePath(QStringLiteral("export.qif"));
+    QFile file(*shell.file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qif.toUtf8());
+    file.close();
+    shell.options = [](LGRQIFImportAccountsController& controller) {
+        controller.options().dateFormat = 0; // as exported
+        controller.options().decimalSeparator = QStringLiteral(".");
+        controller.options().thousandsSeparator = QStringLiteral(",");
+    };
+    LGRQIFImportAccountsController controller(&shell);
+    controller.setEncoding(QKUTF8StringEncoding);
+    controller.Run();
+    ASSERT_TRUE(shell.document);
+    // The undated entry is named and left out; every other record arrives with its date.
+    EXPECT_EQ(shell.shownErrors, QStringList { QStringLiteral("unableToImport") });
+    EXPECT_TRUE(shell.shownDetails.join(QString()).contains(QStringLiteral("\"PUndated M T-1.00 L\" has no date")))
+        << shell.shownDetails.join(u'\n').toStdString();
+    const LGRAccountList accounts = shell.document->accounts();
+    ASSERT_EQ(accounts.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        SCOPED_TRACE(accounts.at(i)->name().toStdString());
+        LGREntryList entries = accounts.at(i)->allEntries();
+        ASSERT_EQ(entries.size(), 2);
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a->amount() > b->amount(); });
+        EXPECT_EQ(entries.at(0)->description(), QStringLiteral("Starting Balance"));
+        EXPECT_DOUBLE_EQ(entries.at(0)->amount(), balances[i].second);
+        EXPECT_EQ(entries.at(0)->date(), 20240305);
+        EXPECT_EQ(entries.at(1)->date(), 20240305);
+    }
 }
 
 } // namespace

@@ -250,8 +250,8 @@ TEST_F(PreviewCommitTest, ALockedAccountIsRefusedBeforeTheFileIsRead)
     EXPECT_EQ(entryRows(), 0);
 }
 
-// An earliest date before 1970, or none at all, asks whether the date format is right; Go Back returns to the
-// options (Run answers 2) before the window opens.
+// An earliest date before 1970 asks whether the date format is right; Go Back returns to the options (Run answers 2)
+// before the window opens. An entry without a date is named and held back instead.
 TEST_F(PreviewCommitTest, EarlyDatesAskBeforeTheWindowOpens)
 {
     struct Case {
@@ -263,19 +263,19 @@ TEST_F(PreviewCommitTest, EarlyDatesAskBeforeTheWindowOpens)
     };
     const Case cases[] = {
         { 19691231, 1, 1, 2, 0 },
-        { 0, 1, 1, 2, 0 },
+        { 0, 1, 0, 1, 1 },
         { 19691231, 0, 1, 1, 1 },
         { 19700101, 1, 0, 1, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.earliest);
         ui = ScriptedInterface();
-        ui.earlyDateAnswer = c.answer;
+        ui.dateFormatAnswer = c.answer;
         ui.modal = [](LGRImportPreviewController&) { return 0; };
         FixedReader reader({ { K::entries,
             QVariantList { importLine(20240101, -1, QStringLiteral("a")), importLine(c.earliest, -2, QStringLiteral("b")) } } });
         EXPECT_EQ(runPreview(reader), c.run);
-        EXPECT_EQ(ui.earlyDateAlerts, c.alerts);
+        EXPECT_EQ(ui.dateFormatAlerts, c.alerts);
         EXPECT_EQ(ui.modalRuns, c.modals);
     }
 }

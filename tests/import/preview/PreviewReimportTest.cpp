@@ -111,7 +111,7 @@ TEST_F(PreviewReimportTest, AFileImportedAgainAddsNothingAndAChangedAmountOnlyTh
             << changed.first();
         EXPECT_EQ(entryRows(), format.entries + 1);
         EXPECT_EQ(ui.reviewAlerts, 0);
-        EXPECT_EQ(ui.earlyDateAlerts, 0);
+        EXPECT_EQ(ui.dateFormatAlerts, 0);
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(PreviewReimportTest, UnreadableValuesAreNamedAndNeverCommittedAsTheyStand
     EXPECT_EQ(ui.unreadableSentences,
         (QStringList { QStringLiteral("The date \"20232001\" names no day."),
             QStringLiteral("The amount \"DE89370400440532013000\" is not a number.") }));
-    EXPECT_EQ(ui.earlyDateAlerts, 0);
+    EXPECT_EQ(ui.dateFormatAlerts, 0);
     EXPECT_EQ(ui.reviewAlerts, 0);
     const QStringList stored = rows("entries");
     ASSERT_EQ(stored.size(), 2);
@@ -220,29 +220,43 @@ TEST_F(PreviewReimportTest, UnreadableValuesAreNamedAndNeverCommittedAsTheyStand
     EXPECT_TRUE(stored.join(QString()).contains(QStringLiteral("Iban")));
 }
 
-// The OFX options controller runs the preview: a statement dated 31 December 1969 asks about the date format, Go
-// Back shows the options again and parses the file anew, and the import then lands once.
+// The QIF options controller runs the preview: a file dated 31 December 1969 asks about the date format, Go Back
+// shows the options again and parses the file anew, and the import then lands once. An OFX statement has no date
+// format to choose, so its dates are never asked about.
 TEST_F(PreviewReimportTest, TheOptionsControllerRunsThePreview)
 {
-    const QString path = writeFile(QStringLiteral("old.ofx"),
-        ofxStatement({ { "19691231", "-5.00", "A", "Old" }, { "20230102", "-6.00", "B", "New" } }));
+    const QString path = writeFile(QStringLiteral("old.qif"), "!Type:Bank\nD12/31/69\nPOld\nT-5.00\n^\n"
+                                                              "D1/2/23\nPNew\nT-6.00\n^\n");
     LGRImportPreviewRunner runner(&ui);
-    LGROFXImportController controller;
+    LGRQIFImportController controller;
     controller.setDocument(document.get());
     controller.setAccount(account.get());
     controller.setPreview(&runner);
-    ASSERT_TRUE(controller.ImportOptions_InitWithFile(path));
+    ASSERT_TRUE(controller.ImportOptions_InitWithFileEncoding(path, QKUTF8StringEncoding));
     int windows = 0;
     controller.setOptionsWindow([&] {
         ++windows;
+        controller.options().decimalSeparator = QStringLiteral(".");
+        controller.options().thousandsSeparator = QStringLiteral(",");
         return controller.ImportOptions_OK() ? 1 : 0;
     });
-    ui.earlyDateAnswers = { 1, 0 }; // Go Back, then Continue
+    ui.dateFormatAnswers = { 1, 0 }; // Go Back, then Continue
     EXPECT_EQ(controller.Run(), 0);
     EXPECT_EQ(windows, 2);
-    EXPECT_EQ(ui.earlyDateAlerts, 2);
+    EXPECT_EQ(ui.dateFormatAlerts, 2);
     EXPECT_EQ(ui.modalRuns, 1);
     EXPECT_EQ(entryRows(), 2);
+
+    LGROFXImportController statements;
+    statements.setDocument(document.get());
+    statements.setAccount(account.get());
+    statements.setPreview(&runner);
+    ASSERT_TRUE(statements.ImportOptions_InitWithFile(
+        writeFile(QStringLiteral("old.ofx"), ofxStatement({ { "19691231", "-7.00", "A", "Old" } }))));
+    statements.setOptionsWindow([&] { return statements.ImportOptions_OK() ? 1 : 0; });
+    statements.Run();
+    EXPECT_EQ(ui.dateFormatAlerts, 2);
+    EXPECT_EQ(entryRows(), 3);
 }
 
 } // namespace

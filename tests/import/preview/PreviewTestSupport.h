@@ -24,10 +24,11 @@ namespace previewtest {
 // Commit, which ends the run only when it succeeds, as the OK button does).
 class ScriptedInterface : public LGRImportPreviewInterface {
 public:
-    int32_t runEarlyDateAlert() override
+    int32_t runDateFormatAlert(const QStringList& doubts) override
     {
-        ++earlyDateAlerts;
-        return earlyDateAnswers.isEmpty() ? earlyDateAnswer : earlyDateAnswers.takeFirst();
+        ++dateFormatAlerts;
+        dateFormatDoubts << doubts;
+        return dateFormatAnswers.isEmpty() ? dateFormatAnswer : dateFormatAnswers.takeFirst();
     }
     void showReviewAlert() override { ++reviewAlerts; }
     int32_t runModal(LGRImportPreviewController& preview) override
@@ -43,13 +44,19 @@ public:
         QKErrors::removeAllErrors();
     }
     void updateLastModifiedDate(LGRAccountsDocument&) override { ++lastModifiedUpdates; }
-    void showUnreadableValuesAlert(const QStringList& sentences) override { unreadableSentences << sentences; }
+    void showUnreadableValuesAlert(const QStringList& sentences, const QStringList& notes) override
+    {
+        unreadableSentences << sentences;
+        readingNotes << notes;
+    }
 
     std::function<int32_t(LGRImportPreviewController&)> modal;
-    int32_t earlyDateAnswer = 0;
-    QList<int32_t> earlyDateAnswers; // taken first, one per alert
-    int earlyDateAlerts = 0, reviewAlerts = 0, modalRuns = 0, errorDisplays = 0, lastModifiedUpdates = 0;
+    int32_t dateFormatAnswer = 0;
+    QList<int32_t> dateFormatAnswers; // taken first, one per alert
+    int dateFormatAlerts = 0, reviewAlerts = 0, modalRuns = 0, errorDisplays = 0, lastModifiedUpdates = 0;
+    QStringList dateFormatDoubts; // of every date-format alert, in turn
     QStringList unreadableSentences; // of every unreadable-values alert, in turn
+    QStringList readingNotes;
 };
 
 // The import target (a document with the account "Checking") with a top-level category Food, on a fixed clock.
@@ -87,11 +94,16 @@ protected:
     // Every row of a table as text, read on a connection of its own.
     QStringList rows(const char* table, const char* where = "") const
     {
+        return select(QByteArray("SELECT * FROM ") + table + " " + where + " ORDER BY rowid");
+    }
+
+    // The rows of a query, each with its columns joined by "|", read on a connection of its own.
+    QStringList select(const QByteArray& sql) const
+    {
         QStringList list;
         sqlite3* db = nullptr;
         sqlite3_open_v2(document->workingDatabasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
-        const QByteArray sql = QByteArray("SELECT * FROM ") + table + " " + where + " ORDER BY rowid";
         EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK) << sql.constData();
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             QStringList values;
@@ -151,8 +163,10 @@ public:
         ++parses;
         return result;
     }
+    bool readsDatesByFormat() const override { return datesByFormat; }
     QVariantMap result;
     int parses = 0;
+    bool datesByFormat = true; // as a QIF file's
 };
 
 // An import entry dictionary with the keys the readers fill.

@@ -249,9 +249,9 @@ TEST_F(PreviewWindowRunTest, GoBackShowsTheOptionsAgainAndReadsTheFileAnew)
     EXPECT_EQ(entryCount(), 0);
 }
 
-TEST_F(PreviewWindowRunTest, AnUndatedEntryAsksWithAFiveSecondCountdownAndGoBackParsesAgain)
+TEST_F(PreviewWindowRunTest, AnEarlyDateAsksWithAFiveSecondCountdownAndGoBackParsesAgain)
 {
-    previewtest::FixedReader reader(resultOf({ importLine(0, -12.5, QStringLiteral("Kiosk")) }));
+    previewtest::FixedReader reader(resultOf({ importLine(19691231, -12.5, QStringLiteral("Kiosk")) }));
     QStringList seen;
     windows.alertWillRun = [&seen](QKAlert& alert) {
         QKAlertButton* proceed = alert.buttonAtIndex(0);

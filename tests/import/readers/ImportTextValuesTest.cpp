@@ -144,9 +144,13 @@ TEST_F(ImportTextValuesTest, OnlyTextWrittenAsANumberIsAnAmount)
 {
     // Cleaning keeps every digit of any text; these must not become amounts («DE89…» would read 8.9 × 10^20).
     const char* const notAmounts[] = { "DE89 3704 0044 0532 0130 00", "4/20/09", "2009-04-20", "1.2.3", "abc", "n/a",
-        "12345678901234567", "12.00 CREDIT", "12:30", "#12" };
+        "12345678901234567", "12.00 CREDIT", "12:30", "#12",
+        // Letters beside digits are a currency only when they name one: an invoice number, a QIF field letter.
+        "INV-1", "T149000.00", "ABC 12", "EUR 12 EUR" };
     const char* const amounts[] = { "(1,234.56)", "$ 12.00", "EUR 12.00", "12,00 kr", "--5", "12.00-", "-", "",
-        "+00000050.0000", "1234567890123.45", "\u2212" "7.5", "\u20AC" "3" };
+        "+00000050.0000", "1234567890123.45", "\u2212" "7.5", "\u20AC" "3", "12 USD", "US$5", "R$ 3.50",
+        // Digits beyond the cent are rounded away, so they do not make a text too long to be an amount.
+        "1303.7355652284177" };
     LGRImportTextValues values;
     for (const char* text : notAmounts)
         EXPECT_FALSE(values.isAmountText(QString::fromUtf8(text))) << text;
@@ -157,6 +161,39 @@ TEST_F(ImportTextValuesTest, OnlyTextWrittenAsANumberIsAnAmount)
     values.setThousandsSeparator(QStringLiteral("."));
     EXPECT_TRUE(values.isAmountText(QStringLiteral("1.234,56")));
     EXPECT_FALSE(values.isAmountText(QStringLiteral("1,234,56")));
+}
+
+// Before the entries are shown: dates that name no day in the chosen format but do in another, and dates written
+// with full stops (day first) read month first.
+TEST_F(ImportTextValuesTest, TheDatesOfAFileDoubtTheChosenFormat)
+{
+    struct Case {
+        int32_t code;
+        QStringList dates;
+        QStringList doubts;
+    };
+    const Case cases[] = {
+        { 0, { QStringLiteral("11/03/25"), QStringLiteral("12/31/25") }, {} },
+        { 0, { QStringLiteral("11/03/25"), QStringLiteral("25/11/03"), QStringLiteral("26/11/03") },
+            { QStringLiteral("2 of the file's dates name no day in the date format M/d/yy, such as \"25/11/03\", "
+                             "which d/M/yy reads.") } },
+        { 0, { QStringLiteral("03.11.25") },
+            { QStringLiteral("The file writes its dates with full stops, as in \"03.11.25\", the way dates are "
+                             "written day first, but the date format M/d/yy reads the month first.") } },
+        { 2, { QStringLiteral("03.11.25") }, {} },
+        { 15, { QStringLiteral("2025.11.03") }, {} },
+        { 0, { QStringLiteral("no date") }, {} }, // named as unreadable, but no format reads it either
+    };
+    for (const Case& c : cases) {
+        LGRImportTextValues values;
+        values.setDateFormat(c.code);
+        values.startDateCheck();
+        QVariantMap entry;
+        for (const QString& date : c.dates)
+            values.readDate(entry, date);
+        EXPECT_EQ(values.dateFormatDoubts(), c.doubts) << c.dates.join(u' ').toStdString();
+        EXPECT_TRUE(values.dateFormatDoubts().isEmpty()) << "the check ends with its doubts";
+    }
 }
 
 } // namespace

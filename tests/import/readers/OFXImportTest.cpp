@@ -47,7 +47,7 @@ TEST(OFXImportTest, SGMLOnOneLineWithBareAmpersandsAndTwoStatements)
     EXPECT_FALSE(att.value(K::isDeposit).toBool());
     EXPECT_FALSE(att.contains(K::number)) << "check number 0 is no number";
     EXPECT_EQ(att.value(K::description).toString(), QStringLiteral("AT&T"));
-    EXPECT_EQ(att.value(K::notes).toString(), QStringLiteral("A  B"));
+    EXPECT_EQ(att.value(K::notes).toString(), QStringLiteral("A < B")) << "entities are the characters they stand for";
     EXPECT_EQ(att.value(K::type).toString(), QStringLiteral("DEBIT"));
     EXPECT_EQ(att.value(K::fitID).toString(), QStringLiteral("A1"));
     EXPECT_EQ(att.value(K::version).toInt(), 3001);
@@ -61,7 +61,8 @@ TEST(OFXImportTest, SGMLOnOneLineWithBareAmpersandsAndTwoStatements)
     EXPECT_EQ(check.value(K::description).toString(), QStringLiteral("Check 1001"));
 
     const QVariantMap zero = at(bank, 2);
-    EXPECT_FALSE(zero.contains(K::date)) << "an empty user date gives no date";
+    EXPECT_EQ(zero.value(K::date).toInt(), 20230104) << "an empty user date leaves the posting date";
+    EXPECT_FALSE(zero.contains(K::unreadable));
     EXPECT_TRUE(zero.value(K::isDeposit).toBool());
     EXPECT_EQ(zero.value(K::description).toString(), QStringLiteral("&& Co"));
 
@@ -133,9 +134,12 @@ TEST(OFXImportTest, HeaderEncodings)
         { "VERSION:102", "\xEF\xBB\xBF", "Café" }, // no ENCODING line: the byte-order mark decides
         { "ENCODING:UTF-8\r\nCHARSET:NONE", "", "Café" },
         { "ENCODING:UNICODE", "", "Café" },
+        // A body written in UTF-8 under a code page's header: one-byte code pages read any bytes, so UTF-8 wins.
+        { "ENCODING:USASCII\r\nCHARSET:1252\r\nX-UTF8:1", "", "Café" },
     };
     for (const Case& c : cases) {
-        const bool utf8 = c.header.contains("UTF-8") || c.header.contains("UNICODE") || !c.prefix.isEmpty();
+        const bool utf8 = c.header.contains("UTF-8") || c.header.contains("UNICODE") || c.header.contains("X-UTF8")
+            || !c.prefix.isEmpty();
         auto reader = LGROFXImport::importWithData(c.prefix + sgml(c.header, utf8 ? utf8Body : oneTransaction));
         ASSERT_TRUE(reader) << c.header.constData();
         EXPECT_EQ(at(entriesOf(reader->parse(), 0), 0).value(K::description).toString(), QString::fromUtf8(c.name))
@@ -160,16 +164,21 @@ TEST(OFXImportTest, XMLWithAndWithoutDeclarationAndFilesThatAreNotOFX)
         EXPECT_EQ(entry.value(K::digest).toByteArray(), QKNSStringAdditions::SHA1(QStringLiteral("DEBIT,20230104,-5.00,77,")));
     }
 
+    // A declaration over an SGML body goes the SGML road, which also reads a bare "&" as itself.
+    auto declared = LGROFXImport::importWithData("<?xml version=\"1.0\"?>\n" + oneTransaction);
+    ASSERT_TRUE(declared);
+    EXPECT_DOUBLE_EQ(at(entriesOf(declared->parse(), 0), 0).value(K::amount).toDouble(), -5.0);
+    EXPECT_TRUE(LGROFXImport::importWithData("<?xml version=\"1.0\"?><OFX><A>&undefined</A></OFX>"));
+
     const QByteArray notOFX[] = {
-        "<?xml version=\"1.0\"?>\n" + oneTransaction, // a declaration over an SGML body
+        "<?xml version=\"1.0\"?><statement><amount>5</amount></statement>", // well-formed, but no OFX
         sgml("ENCODING:USASCII", "<OFX><BANKMSGSRSV1>no end"),
         sgml("ENCODING:USASCII", "no body at all"),
         "<OFX>",
-        "<?xml version=\"1.0\"?><OFX><A>&undefined</A></OFX>",
         "<?xml version=\"1.0\"?><OFX><A></B></OFX>",
     };
     for (const QByteArray& data : notOFX)
-        EXPECT_FALSE(LGROFXImport::importWithData(data)) << data.constData();
+        EXPECT_FALSE(LGROFXImport::importWithData(data)) << data.toStdString();
 
     takeErrorDetails();
     EXPECT_FALSE(LGROFXImport::importWithContentsOfFile(QStringLiteral("/nonexistent/x.ofx")));
@@ -314,6 +323,48 @@ TEST(OFXImportTest, ValuesThatCannotBeReadAreNamed)
         QStringList { QStringLiteral("The amount \"DE89370400440532013000\" is not a number.") });
     EXPECT_FALSE(at(entries, 2).contains(K::unreadable));
     EXPECT_DOUBLE_EQ(at(entries, 2).value(K::amount).toDouble(), -1234.5);
+}
+
+TEST(OFXImportTest, TransactionsWithoutDateOrAmountAreNamed)
+{
+    const auto statement = [](const QByteArray& transactions) {
+        return sgml("ENCODING:USASCII", "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+                                        "<BANKTRANLIST>" + transactions + "</BANKTRANLIST></STMTRS></STMTTRNRS>"
+                                        "</BANKMSGSRSV1></OFX>");
+    };
+    struct Case {
+        const char* transaction;
+        const char* sentence; // none: read whole
+        double amount;
+    };
+    const Case cases[] = {
+        { "<TRNTYPE>DEBIT<TRNAMT>-5.00<FITID>N1<NAME>No date", "The entry \"DEBIT,-5.00,N1,No date\" has no date.", -5 },
+        { "<TRNTYPE>DEBIT<DTPOSTED><TRNAMT>-5.00<FITID>N2", "The entry \"DEBIT,-5.00,N2\" has no date.", -5 },
+        { "<TRNTYPE>DEBIT<DTPOSTED>20230104<FITID>N3", "The entry \"DEBIT,20230104,N3\" has no amount.", 0 },
+        { "<NAME>Text only", "The entry \"Text only\" has no date and no amount.", 0 },
+        { "<DTUSER></DTUSER><DTPOSTED>20230104<TRNAMT>1303.7355652284177<FITID>N4", nullptr, 1303.7355652284177 },
+    };
+    for (const Case& c : cases) {
+        auto reader = LGROFXImport::importWithData(statement(QByteArray("<STMTTRN>") + c.transaction + "</STMTTRN>"));
+        ASSERT_TRUE(reader) << c.transaction;
+        const QVariantMap entry = at(entriesOf(reader->parse(), 0), 0);
+        EXPECT_EQ(entry.value(K::unreadable).toStringList(),
+            c.sentence ? QStringList { QString::fromUtf8(c.sentence) } : QStringList()) << c.transaction;
+        EXPECT_DOUBLE_EQ(entry.value(K::amount).toDouble(), c.amount) << c.transaction;
+        if (!c.sentence) {
+            EXPECT_EQ(entry.value(K::date).toInt(), 20230104) << "an empty DTUSER leaves DTPOSTED";
+        }
+    }
+
+    // A dividend's reinvestment without its settlement date or total is named the same way.
+    const QByteArray reinvest = sgml("ENCODING:USASCII",
+        "<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVACCTFROM><ACCTID>9</INVACCTFROM><INVTRANLIST>"
+        "<REINVEST><INVTRAN><FITID>R1</INVTRAN><INCOMETYPE>DIV</REINVEST>"
+        "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>");
+    auto reader = LGROFXImport::importWithData(reinvest);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(at(entriesOf(reader->parse(), 0), 0).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The entry \"DIV\" has no date and no amount.") });
 }
 
 TEST(OFXImportTest, InvestmentOnlyStatementsAndASCIIDeclarations)

@@ -64,13 +64,20 @@ TEST(QIFImportTest, BankExportGivesItsAccountsEntriesSplitsAndCategories)
     EXPECT_FALSE(salary.contains(K::number));
     EXPECT_TRUE(salary.value(K::reconciled).toBool());
 
-    // Splits that match are kept, splits whose negation matches are negated, splits that miss are left out.
+    // Splits that match are kept, splits whose negation matches are negated; splits that miss keep the sign of the
+    // total, and a line without a category holds the difference, which a note tells.
     EXPECT_EQ(at(checking, 2).value(K::splits).toList(),
         (QVariantList { split("Food", "lunch", -60), split("Gas", "", -40) }));
     EXPECT_EQ(at(checking, 3).value(K::splits).toList(),
         (QVariantList { split("Food", "", -60), split("Gas", "", -40) }));
-    EXPECT_FALSE(at(checking, 4).contains(K::splits));
-    EXPECT_EQ(at(checking, 4).value(K::category).toString(), QStringLiteral("Food"));
+    EXPECT_EQ(at(checking, 4).value(K::splits).toList(),
+        (QVariantList { split("Food", "", -60), split("Gas", "", -30), split("", "Difference from the entry's total", -10) }));
+    EXPECT_DOUBLE_EQ(at(checking, 4).value(K::amount).toDouble(), -100);
+    EXPECT_EQ(at(checking, 4).value(K::readingNotes).toStringList(),
+        QStringList { QStringLiteral("The split lines of the entry \"D1/22'03 PMarket T-100.00 LFood SFood $60.00 SGas "
+                                     "$30.00\" add up to -90.00, not to its total -100.00: a line without a category "
+                                     "holds the difference of -10.00.") });
+    EXPECT_FALSE(at(checking, 4).contains(K::unreadable));
 
     // Both blocks of the account, each read once.
     const QVariantList savings = at(accounts, 1).value(K::entries).toList();
@@ -215,6 +222,91 @@ TEST(QIFImportTest, AmountsThatAreNoNumberAreNamed)
         QStringList { QStringLiteral("The amount \"four\" is not a number.") });
     EXPECT_FALSE(at(entries, 2).contains(K::unreadable));
     EXPECT_DOUBLE_EQ(at(entries, 2).value(K::amount).toDouble(), -1234.5);
+}
+
+// A download broken off: the record after the last "^" is named, whatever line it was cut in.
+TEST(QIFImportTest, ARecordCutByTheEndOfTheFileIsNamed)
+{
+    const QByteArray whole = fixtureBytes(QStringLiteral("qif/bank-export.qif"));
+    ASSERT_TRUE(whole.endsWith("T0.00\nLInterest:Bank\n^\n"));
+    const auto savings = [](const QByteArray& bytes) {
+        LGRQIFImport reader(QString::fromUtf8(bytes));
+        return at(reader.parse().value(K::accounts).toList(), 1).value(K::entries).toList();
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* named; // the record as the sentence shows it; none: read whole
+    };
+    const Case cases[] = {
+        { "whole", whole, nullptr },
+        { "without its last line break", whole.chopped(1), nullptr },
+        { "before the last ^", whole.chopped(2), "D2/2'03 PInterest T0.00 LInterest:Bank" },
+        { "inside the amount", whole.left(whole.lastIndexOf("0.00") + 1), "D2/2'03 PInterest T0" },
+    };
+    for (const Case& c : cases) {
+        const QVariantList entries = savings(c.bytes);
+        ASSERT_EQ(entries.size(), 2) << c.name;
+        EXPECT_FALSE(at(entries, 0).contains(K::unreadable)) << c.name;
+        const QStringList named = at(entries, 1).value(K::unreadable).toStringList();
+        if (!c.named) {
+            EXPECT_TRUE(named.isEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(named, QStringList { QStringLiteral("The entry \"%1\" doesn't end as the file's other entries do: "
+                                                      "the file may have been cut short.")
+                                           .arg(QString::fromUtf8(c.named)) })
+            << c.name;
+    }
+}
+
+TEST(QIFImportTest, RecordsWithoutDateOrAmountAreNamed)
+{
+    LGRQIFImport reader(QStringLiteral("!Type:Bank\nPNo date\nT-5.00\n^\nD1/2/2020\nPNo amount\n^\n"
+                                       "D1/3/2020\nD9/9/2020\nT-5.00\n^\nD1/4/2020\nSFood\n$-7.00\nSGas\n$-3.00\n^\n"));
+    const QVariantList entries = reader.parse().value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(at(entries, 0).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The entry \"PNo date T-5.00\" has no date.") });
+    EXPECT_EQ(at(entries, 1).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The entry \"D1/2/2020 PNo amount\" has no amount.") });
+    EXPECT_FALSE(at(entries, 2).contains(K::unreadable)) << "the first D line counts";
+    // Without a total, the split lines are the amount.
+    EXPECT_FALSE(at(entries, 3).contains(K::unreadable));
+    EXPECT_DOUBLE_EQ(at(entries, 3).value(K::amount).toDouble(), -10);
+    EXPECT_EQ(at(entries, 3).value(K::splits).toList().size(), 2);
+}
+
+// Files of other kinds given a QIF name: refused when nothing in them is QIF, otherwise read with nothing made up.
+TEST(QIFImportTest, FilesThatAreNotQIF)
+{
+    QTemporaryDir dir;
+    takeErrorDetails();
+    const QString noText = QStringLiteral("it holds characters that no text holds.");
+    const QString noQIF = QStringLiteral("it holds no QIF header, no end of a QIF record (\"^\") and no QIF field.");
+    const std::pair<QByteArray, QString> refused[] = {
+        // A picture's bytes hold a "^" and lines that start like fields, but also NULs.
+        { QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10^\nD\x08\x06", 24), noText },
+        { QByteArray(64, '\0'), noText },
+        { "<html>\n<body>\n<p>Statement</p>\n</body>\n</html>\n", noQIF },
+    };
+    for (const auto& [bytes, why] : refused) {
+        EXPECT_FALSE(LGRQIFImport::importWithContentsOfFileEncoding(
+            writeFile(dir, QStringLiteral("statement.qif"), bytes), QKUTF8StringEncoding));
+        EXPECT_EQ(takeErrorDetails(),
+            QStringList { QStringLiteral("unableToImport:The file \"statement.qif\" isn't a QIF file: ") + why });
+    }
+    // An OFX download named ".qif" has lines that start like fields («DATA:OFXSGML»): read, but nothing in it is
+    // a date or an amount, so its one entry is named.
+    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(
+        writeFile(dir, QStringLiteral("bank.qif"), fixtureBytes(QStringLiteral("ofx/bank-and-card-one-line.ofx"))),
+        QKUTF8StringEncoding);
+    ASSERT_TRUE(reader);
+    const QVariantList entries = reader->parse().value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(at(entries, 0).value(K::unreadable).toStringList().isEmpty());
+    EXPECT_TRUE(LGRQIFImport::importWithContentsOfFileEncoding(writeFile(dir, QStringLiteral("empty.qif"), ""),
+        QKUTF8StringEncoding)) << "an empty file holds nothing to import, and nothing wrong";
 }
 
 TEST(QIFImportTest, UnreadableFileIsAnErrorNamingIt)

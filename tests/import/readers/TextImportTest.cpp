@@ -53,7 +53,7 @@ TEST(TextImportTest, BankExportWithQuotesHeaderAndEmptyRows)
     EXPECT_EQ(at(entries, 1).value(K::description).toString(), QStringLiteral("AUTOPAY, PYMT"));
     EXPECT_DOUBLE_EQ(at(entries, 1).value(K::amount).toDouble(), 1500);
     EXPECT_TRUE(at(entries, 1).value(K::isDeposit).toBool());
-    EXPECT_EQ(at(entries, 1).value(K::notes).toString(), QStringLiteral("two\rlines"));
+    EXPECT_EQ(at(entries, 1).value(K::notes).toString(), QStringLiteral("two\nlines")) << "the line break is kept";
 
     // A quote inside a value is a character of it; the rows after it are still rows.
     EXPECT_EQ(at(entries, 2).value(K::notes).toString(), QStringLiteral("12\" pipe"));
@@ -176,6 +176,57 @@ TEST(TextImportTest, FieldsThatAreNoAmountAreNamedNotRead)
     const QVariantList folded = splits.parse().value(K::entries).toList();
     ASSERT_EQ(folded.size(), 1);
     EXPECT_EQ(at(folded, 0).value(K::unreadable).toStringList().size(), 1);
+}
+
+// A download broken off inside its last row: the row is named when it stops short of the rows before it.
+TEST(TextImportTest, ARowCutByTheEndOfTheFileIsNamed)
+{
+    const QByteArray whole = fixtureBytes(QStringLiteral("text/bank-export.csv"));
+    ASSERT_TRUE(whole.endsWith("1001,5.00,,\n"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool cut;
+    };
+    const Case cases[] = {
+        { "whole", whole, false },
+        { "without its last line break", whole.chopped(1), false },
+        { "inside the debit", whole.left(whole.size() - 5), true }, // «…,1001,5.»
+        { "before the debit", whole.left(whole.indexOf("1001,5.00") + 4), true },
+        { "inside a quoted value", whole.left(whole.indexOf("hi\"\"\"") + 1), true },
+    };
+    for (const Case& c : cases) {
+        const QVariantList entries = readBankExport(c.bytes);
+        ASSERT_EQ(entries.size(), 4) << c.name;
+        const QStringList named = at(entries, 3).value(K::unreadable).toStringList();
+        EXPECT_EQ(!named.isEmpty(), c.cut) << c.name;
+        if (c.cut) {
+            EXPECT_TRUE(named.first().startsWith(QStringLiteral("The entry \"2016-01-04,Say"))) << named.first().toStdString();
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(at(entries, i).contains(K::unreadable)) << c.name;
+    }
+}
+
+TEST(TextImportTest, SemicolonsBetweenFieldsAreSaid)
+{
+    struct Case {
+        const char* text;
+        bool said;
+    };
+    const Case cases[] = {
+        { "Datum;Empf\xC3\xA4nger;Betrag\n02.01.2023;Miete;-500,00\n03.01.2023;Lohn;1.200,00\n", true },
+        { "Date,Payee,Amount\n1/2/2023,\"Rent; flat\",-500\n1/3/2023,Pay,1200\n", false },
+    };
+    for (const Case& c : cases) {
+        LGRTextImport reader(QString::fromUtf8(c.text));
+        reader.setDataLayout({ LGRTextImport::Date, LGRTextImport::Description, LGRTextImport::Amount });
+        const QStringList notes = reader.parse().value(K::readingNotes).toStringList();
+        EXPECT_EQ(notes.size(), c.said ? 1 : 0) << c.text;
+        if (c.said) {
+            EXPECT_TRUE(notes.first().contains(QStringLiteral("semicolons")));
+        }
+    }
 }
 
 TEST(TextImportTest, AnUnclosedQuoteIsFoundByItsLine)

@@ -73,7 +73,7 @@ TEST(DateField, KeysStepsAndShortcuts)
     }
 }
 
-TEST(DateField, OwnersAddKeysAndTabLeavesAtTheLastElement)
+TEST(DateField, OwnersAddKeysAndTabWalksTheElementsOnceTypedInto)
 {
     DateWindow w(true);
     w.field->setValueForKeyEquivalent(QDate(2022, 7, 4), "L");
@@ -83,14 +83,29 @@ TEST(DateField, OwnersAddKeysAndTabLeavesAtTheLastElement)
     w.field->removeKeyEquivalent("l");
     EXPECT_FALSE(w.field->valueForKeyEquivalent("L", {}));
 
-    QDateEdit* picker = w.field->datePicker();
-    picker->setCurrentSectionIndex(0);
+    VELMDatePicker* picker = w.field->datePicker();
+    picker->setLocale(QLocale::c());
+    picker->setDisplayFormat("M/d/yyyy");
+    // Not typed into, the date is one stop of Tab, whichever element shows selected.
+    for (int section : { 0, 1 }) {
+        picker->setFocus(Qt::TabFocusReason);
+        picker->setCurrentSectionIndex(section);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.field->datePickerButton()) << "the calendar button is next";
+    }
+    // Typed into, Tab goes on to the next element and leaves from the last.
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(picker, "1");
     QTest::keyClick(picker, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), picker);
     EXPECT_EQ(picker->currentSectionIndex(), 1);
-    picker->setCurrentSectionIndex(picker->sectionCount() - 1);
+    QTest::keyClicks(picker, "1"); // a day of 10 to 19 could follow
     QTest::keyClick(picker, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), w.field->datePickerButton()) << "the calendar button is next";
+    EXPECT_EQ(picker->currentSectionIndex(), 2);
+    QTest::keyClicks(picker, "2024");
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.field->datePickerButton());
+    EXPECT_EQ(w.field->dateValue(), QDate(2024, 1, 1));
 }
 
 TEST(DateField, TheCalendarFollowsArrowsRestoresOnEscapeAndSwallowsOutsideClicks)
@@ -188,4 +203,61 @@ TEST(DateField, TypedDatesAndTheKeysBesideThem)
         w.after->setFocus();
         EXPECT_EQ(w.field->dateValue(), c.expected) << "kept when the field is left";
     }
+}
+
+// Keys that give no date the field takes are refused where they are typed: the field shows them, marked, keeps the
+// date it had (for anyone who reads it) and takes no more keys until it is left; coming back, a date is typed afresh.
+// Backspace puts the date back as it was.
+TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
+{
+    struct Case {
+        const char* format;
+        const char* keys;
+        const char* shown; // the keys the field shows, up to the one refused
+    };
+    const Case cases[] = {
+        { "M/d/yy", "12/31/9999", "12/31/999" }, // a year wider than its element
+        { "M/d/yyyy", "4/3/12.34", "4/3/12." }, // an amount typed into the year
+        { "d MMM yyyy", "12/31/9999", "12/31/" }, // the 1 went on to the year, the '/' asks for a fourth element
+        { "M/d/yyyy", "4/3 City", "4/3 C" }, // a letter that names no month while a date is being typed
+        { "M/d/yyyy", "12/31/9999", "12/31/9999" }, // a year outside the field's range, refused as it is left
+    };
+    ClockGuard clock(QDate(2026, 3, 14));
+    DateWindow w;
+    VELMDatePicker* picker = w.field->datePicker();
+    picker->setLocale(QLocale::c());
+    picker->setDateRange(QDate(1900, 1, 1), QDate(2100, 1, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " keys " + c.keys);
+        picker->setDisplayFormat(QString::fromLatin1(c.format));
+        w.field->setDateValue(QDate(2020, 6, 15));
+        const int actions = w.actions;
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker, QString::fromLatin1(c.keys));
+        w.after->setFocus();
+        EXPECT_TRUE(w.field->hasRefusedTyping());
+        EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
+        EXPECT_FALSE(picker->toolTip().isEmpty()) << "a word on why";
+        EXPECT_EQ(w.field->dateValue(), QDate(2020, 6, 15));
+        EXPECT_EQ(w.actions, actions) << "no date was taken";
+
+        // Coming back, the refused keys are still on show; a date typed afresh replaces them.
+        w.field->showRefusedTyping();
+        QApplication::processEvents();
+        EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
+        QTest::keyClicks(picker, QString::fromLatin1(c.format[0] == 'd' ? "2 Jan 2021" : "1/2/21"));
+        w.after->setFocus();
+        EXPECT_FALSE(w.field->hasRefusedTyping());
+        EXPECT_EQ(w.field->dateValue(), QDate(2021, 1, 2));
+        EXPECT_TRUE(picker->toolTip().isEmpty());
+    }
+    // Backspace right after the refusal keeps the date as it was.
+    picker->setDisplayFormat("M/d/yyyy");
+    w.field->setDateValue(QDate(2020, 6, 15));
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(picker, "4/3/12.34");
+    ASSERT_TRUE(w.field->hasRefusedTyping());
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    EXPECT_FALSE(w.field->hasRefusedTyping());
+    EXPECT_EQ(picker->text(), "6/15/2020");
 }

@@ -1,6 +1,9 @@
 #include "interface/controls/VELMPopUpButton.h"
 
 #include <QAccessible>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -87,6 +90,40 @@ TEST(KitPopUpButton, KeysOpenTheMenuOverTheButtonOrBelowIt)
     QTest::keyClick(button, Qt::Key_Space);
     QTest::qWait(80);
     EXPECT_EQ(shown, 3) << "a disabled button ignores keys";
+}
+
+// Letters choose the item whose title they begin, spaces among them too, and never open the menu that would take the
+// keys after them; Return is the window's, for its default button.
+TEST(KitPopUpButton, TypedLettersChooseAnItemAndReturnAnswersTheWindow)
+{
+    QDialog window;
+    auto* button = new VELMPopUpButton(&window);
+    button->setGeometry(20, 20, 120, 24);
+    VELMPopUpButton::setTagOfItem(button->addItemWithTitle("To:"), 0);
+    VELMPopUpButton::setTagOfItem(button->addItemWithTitle("To Account:"), 1);
+    button->selectItemAtIndex(0);
+    auto* ok = new QPushButton("OK", &window);
+    ok->setGeometry(20, 60, 80, 24);
+    ok->setDefault(true);
+    int shown = 0;
+    int answered = 0;
+    QObject::connect(button, &VELMPopUpButton::menuAboutToShow, [&] { ++shown; });
+    QObject::connect(button->itemMenu(), &QMenu::triggered,
+        [&](QAction* item) { button->selectItemAtIndex(int(button->itemMenu()->actions().indexOf(item))); });
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++answered; });
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+
+    QTest::keyClicks(button, "to a");
+    EXPECT_EQ(button->selectedTag(), 1);
+    QTest::keyClicks(button, "nd some more");
+    EXPECT_EQ(button->selectedTag(), 1) << "letters that begin no item choose nothing";
+    EXPECT_EQ(shown, 0) << "no menu opened to take the keys";
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(shown, 0);
 }
 
 TEST(KitPopUpButton, AccessibleRoleAndValue)

@@ -80,6 +80,28 @@ TEST(ButtonMatrix, TabWalksTheCellsThatCanTakeTheKeysThenLeavesTheMatrix)
     EXPECT_EQ(matrix->selectPreviousKeyCell(), nullptr);
 }
 
+// A click on a cell makes it the key cell, so the keys go on from the cell the person clicked.
+TEST(ButtonMatrix, AClickedCellBecomesTheKeyCell)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* matrix = new QKMatrix(1);
+    QRadioButton* cells[] = { new QRadioButton("Forever"), new QRadioButton("Times"), new QRadioButton("Until") };
+    for (QRadioButton* cell : cells)
+        matrix->addCell(cell);
+    layout->addWidget(matrix);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(cells[1], Qt::LeftButton);
+    EXPECT_TRUE(cells[1]->isChecked());
+    EXPECT_EQ(matrix->keyCell(), cells[1]);
+    matrix->setFocus();
+    QTest::keyClick(matrix, Qt::Key_Tab);
+    QTest::keyClick(matrix, Qt::Key_Space);
+    EXPECT_TRUE(cells[2]->isChecked()) << "Tab and Space went on from the clicked cell";
+}
+
 // A segment with a picture shows the picture, keeps its word as tool tip and accessible name, and still answers its
 // key; the picture (made at 2x) is drawn pixel for pixel at ratio 2 and from its own 1x copy at ratio 1.
 TEST(SegmentedControl, PictureSegmentsDrawCrispAndKeepTheirWord)

@@ -275,6 +275,14 @@ TEST_F(SummaryTest, DateRangeStyles)
     summary->updateDateRange();
     EXPECT_EQ(summary->startDate(), 20240105);
     EXPECT_EQ(summary->endDate(), 20240405);
+    // An entry without a date (as old imports left some) does not start the range, which would then name no day
+    // and give the report no periods at all.
+    LGRAccountEntryList withUndated = summary->entries();
+    withUndated.append(std::make_shared<LGRAccountEntry>());
+    summary->setEntries(withUndated);
+    summary->updateDateRange();
+    EXPECT_EQ(summary->startDate(), 20240105);
+    EXPECT_FALSE(summary->summary()->subtotalPeriods().isEmpty());
     summary->setDateRangeStyle(11); // this year
     summary->updateDateRange();
     EXPECT_EQ(summary->startDate(), 20240101);

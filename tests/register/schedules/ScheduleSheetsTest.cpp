@@ -108,8 +108,6 @@ TEST_F(ScheduleSheetsTest, TypedMonthlyTransferIsStored)
     lwtest::typeDate(sheet->controls->DatePicker->datePicker(), QDate(2024, 1, 15));
     EXPECT_EQ(sheet->controls->DatePicker->dateValue(), QDate(2024, 1, 15));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), sheet->controls->Type_Button);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), sheet->controls->Amount_Field);
     QTest::keyClicks(sheet->controls->Amount_Field, QStringLiteral("100.00"));
 
@@ -391,29 +389,16 @@ TEST_F(ScheduleSheetsTest, BothSheetsAreWiredAlike)
                     EXPECT_TRUE(field->showsDatePickerButton());
                 }
             } },
-        { "Tab leaves the start date for the type, the until date for the weekend adjustment",
+        { "Tab leaves the start date for the amount, Shift+Tab for the type",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {
-                // Tab walks the date's sections first; from the last one it leaves the field.
+                // A date not typed into is one stop; the fields come first, the pop-ups beside them by Shift+Tab.
                 VELMDatePicker* start = sheet.controls->DatePicker->datePicker();
-                start->setFocus();
-                start->setCurrentSectionIndex(start->sectionCount() - 1);
+                start->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(start, Qt::Key_Tab);
-                EXPECT_EQ(QApplication::focusWidget(), sheet.controls->Type_Button);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 EXPECT_EQ(QApplication::focusWidget(), sheet.controls->Amount_Field);
-                const auto nextTabStop = [](QWidget* from) {
-                    QWidget* next = from->nextInFocusChain();
-                    while (next && (!(next->focusPolicy() & Qt::TabFocus) || from->isAncestorOf(next)))
-                        next = next->nextInFocusChain();
-                    return next;
-                };
-                VELMDatePicker* until = sheet.RepeatUntil_DatePicker->datePicker();
-                EXPECT_EQ(nextTabStop(sheet.RepeatUntil_Matrix), sheet.RepeatUntil_Count_Field);
-                EXPECT_EQ(nextTabStop(sheet.RepeatUntil_Count_Field), until);
-                QWidget* after = nextTabStop(until);
-                while (after && sheet.RepeatUntil_DatePicker->isAncestorOf(after))
-                    after = nextTabStop(after);
-                EXPECT_EQ(after, sheet.AlternateDayStyle_Button);
+                start->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(start, Qt::Key_Backtab);
+                EXPECT_EQ(QApplication::focusWidget(), sheet.controls->Type_Button);
             } },
         { "the repeat choices are matrices: arrows and the space bar choose, Tab walks the cells and then leaves",
             [](LGRScheduleSheetsController&, LGRScheduleSheet& sheet) {

@@ -4,7 +4,7 @@
 #include "SheetsFixture.h"
 
 #include "app/prefs/LGRPreferences.h"
-#include "interface/views/LGRMoneyColumns.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "platform/LWUserDefaults.h"
 #include "register/sheets/LGRSheetImages.h"
@@ -192,7 +192,7 @@ TEST_F(SheetsTest, TheExchangedColumnWidensTheSplitSectionButNotItsStoredSize)
     const auto givenWidths = [header] {
         QList<int> widths;
         for (const int column : { 0, 1, 3 })
-            widths.append(LGRMoneyColumns::givenSectionSize(header, column));
+            widths.append(LGRColumnWidths::givenSectionSize(header, column));
         return widths;
     };
     const QList<int> widths = givenWidths();

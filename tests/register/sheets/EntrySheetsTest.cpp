@@ -53,14 +53,10 @@ TEST_F(SheetsTest, KeyboardOnlyDepositWithCompletionAndNewCategory)
     // The date typed section by section in the field's own order, Tab moving on where a section does not.
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2026, 3, 16));
     EXPECT_EQ(sheet->DatePicker->dateValue(), QDate(2026, 3, 16));
-    // Tab goes on as the page reads: the type beside the date, then the amount below.
-    keyTab();
-    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
+    // Tab goes on in the order an entry is filled: the amount, then the payer; the pop-ups beside them come later.
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field) << QApplication::focusWidget()->metaObject()->className();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
-    keyTab();
-    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ac"));

@@ -413,8 +413,9 @@ TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
         QPoint userMove;
         QSize userResize;
     };
-    for (const Case& c : { Case { "left alone", {}, {} }, Case { "moved", { 0, 25 }, {} },
-             Case { "resized", {}, { 0, 20 } } }) {
+    // A default QSize is (-1, -1), not nothing: the cases spell out a change of none.
+    for (const Case& c : { Case { "left alone", { 0, 0 }, { 0, 0 } }, Case { "moved", { 0, 25 }, { 0, 0 } },
+             Case { "resized", { 0, 0 }, { 0, 20 } } }) {
         // The window starts closed-drawered where it is put; a slow build takes more than a moment to settle both.
         const QRect start(screen.left() + 20, screen.top() + 20, screen.width() - 40, screen.height() - 80);
         QTest::qWaitFor([&] {

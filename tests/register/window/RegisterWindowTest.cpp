@@ -18,6 +18,7 @@
 #include "register/sheets/LGRReconcileTabController.h"
 #include "support/SheetInput.h"
 
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
@@ -172,7 +173,16 @@ TEST_F(RegisterWindowTest, ClosingShowsTheLaunchWindowOrQuitsAndTheFrameComesBac
         EXPECT_EQ(launchWindowShown(), !quit);
         EXPECT_EQ(QFile::exists(LGRPreferencesFilePath()), quit);
         ASSERT_TRUE(openWindow(package));
-        EXPECT_EQ(documentController().window()->geometry(), placed);
+        // Kept larger than this screen, the frame comes back brought onto it.
+        LGRDocumentWindow* again = documentController().window();
+        const QRect screen = again->screen()->availableGeometry();
+        if (screen.contains(placed)) {
+            EXPECT_EQ(again->geometry(), placed);
+        } else {
+            EXPECT_EQ(again->geometry().top(), placed.top());
+            EXPECT_GE(again->frameGeometry().left(), screen.left());
+            EXPECT_LE(again->width(), placed.width());
+        }
         ASSERT_TRUE(documentController().closeDocument());
         settle();
     }
@@ -293,12 +303,8 @@ TEST_F(RegisterWindowTest, KeyboardOnlyDepositThroughTheHiddenKey)
     ASSERT_EQ(QApplication::focusWidget(), sheet->DatePicker->datePicker());
     lwtest::typeDate(sheet->DatePicker->datePicker(), QDate(2024, 3, 18));
     keyTab();
-    ASSERT_EQ(QApplication::focusWidget(), sheet->Type_Button);
-    keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Amount_Field);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.34"));
-    keyTab();
-    ASSERT_EQ(QApplication::focusWidget(), sheet->Label_Button);
     keyTab();
     ASSERT_EQ(QApplication::focusWidget(), sheet->Party_Box);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Em"));

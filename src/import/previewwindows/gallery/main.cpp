@@ -84,10 +84,11 @@ void shootAndPress(QKAlert& alert, int button, const QString& name)
     });
 }
 
-// A reader whose one entry has no date, as a wrong date format makes them.
+// A QIF reader whose one entry is dated before 1970, as a wrong date format makes them.
 class UndatedReader : public LGRImport {
 public:
     UndatedReader() { setSourceName(QStringLiteral("old-statement.qif")); }
+    bool readsDatesByFormat() const override { return true; }
     QVariantMap parse() override
     {
         QVariantMap line { { QStringLiteral("date"), 19691231 }, { QStringLiteral("amount"), -12.5 },

@@ -1,0 +1,490 @@
+#include "interface/views/LGRColumnWidths.h"
+
+#include "foundation/LGRSharedDateFormatters.h"
+#include "foundation/QKDateFormatter.h"
+#include "foundation/QKNSDateAdditions.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+
+namespace {
+
+// The room a list cell leaves around its text (the style's text margins, the kit's capsule padding) besides the text.
+constexpr int cellMargins = 10;
+// How deep an outline's rows are read (the accounts drawer's folders hold accounts; an entry holds its split lines).
+constexpr int deepestLevel = 3;
+// How many texts of a column are measured at most: the longest by characters, which a long list narrows down to.
+constexpr qsizetype measuredTexts = 48;
+
+// What a window keeps around a list asking it for room at most (its other content beside the list, its frame).
+constexpr int windowAround = 120;
+
+const char* const sharingName = "LGRColumnSharing";
+
+// Calls `each` with every row's text of the column and the row's depth, top-level rows first, then their children.
+void forEachText(const QAbstractItemModel* model, int column, const QModelIndex& parent, int depth,
+    const std::function<void(const QString&, int)>& each)
+{
+    const int rows = model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, column, parent);
+        each(index.data(Qt::DisplayRole).toString(), depth);
+        // An outline keeps a row's children under its first column.
+        if (const QModelIndex first = model->index(row, 0, parent); depth + 1 < deepestLevel && model->hasChildren(first))
+            forEachText(model, column, first, depth + 1, each);
+    }
+}
+
+// The longest typical text of a column: with `outliers` 0 the longest; otherwise the longest once that share of the
+// rows with the longest texts is left out (a note pasted into one description of hundreds does not widen the column).
+// Measured in the font and in bold, a row's depth in an outline's own column counted in.
+int widestText(const QAbstractItemModel* model, int column, const QFont& font, double outliers, int indentPerLevel,
+    int firstIndent)
+{
+    // Texts by length with how often each shows; only the longest are measured.
+    QHash<QString, int> counts;
+    QHash<QString, int> depths;
+    int rows = 0;
+    forEachText(model, column, QModelIndex(), 0, [&](const QString& text, int depth) {
+        if (text.isEmpty())
+            return;
+        ++rows;
+        ++counts[text];
+        depths[text] = std::max(depths.value(text), depth);
+    });
+    if (rows == 0)
+        return 0;
+    QList<QString> texts = counts.keys();
+    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    // Leave out the longest texts up to the share of the rows.
+    auto skip = static_cast<int>(rows * outliers);
+    qsizetype first = 0;
+    while (first < texts.size() - 1 && counts.value(texts.at(first)) <= skip) {
+        skip -= counts.value(texts.at(first));
+        ++first;
+    }
+    // Texts of about that length, which proportional letters can make the widest.
+    const qsizetype longest = texts.at(first).size();
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(font), boldMetrics(bold);
+    int widest = 0;
+    for (qsizetype i = first; i < texts.size() && i < first + measuredTexts; ++i) {
+        const QString& text = texts.at(i);
+        if (text.size() * 5 < longest * 4)
+            break;
+        const int indent = firstIndent + depths.value(text) * indentPerLevel;
+        widest = std::max({ widest, metrics.horizontalAdvance(text) + indent, boldMetrics.horizontalAdvance(text) + indent });
+    }
+    return widest;
+}
+
+class ColumnSharing : public QObject {
+public:
+    ColumnSharing(QAbstractItemView* view, QHeaderView* header, LGRColumnWidths::Rule rule)
+        : QObject(header)
+        , view(view)
+        , header(header)
+        , rule(std::move(rule))
+    {
+        setObjectName(QLatin1String(sharingName));
+        header->setStretchLastSection(false);
+        // A name narrowed below its text shows an ellipsis in its title rather than the title cut at its edges.
+        header->setTextElideMode(Qt::ElideRight);
+        for (QTimer* timer : { &measuring, &laying }) {
+            timer->setSingleShot(true);
+            timer->setInterval(0);
+        }
+        // Once per turn of the event loop however many rows changed.
+        connect(&measuring, &QTimer::timeout, this, [this] {
+            measure();
+            layOut();
+        });
+        connect(&laying, &QTimer::timeout, this, &ColumnSharing::layOut);
+        view->viewport()->installEventFilter(this);
+        view->installEventFilter(this);
+        header->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+            if (adjusting || size == 0)
+                return;
+            // A column the person sized stands as given; any other change is the rule's to mend, unless the list
+            // gives its columns the person's widths itself.
+            if (pressed || this->rule.programWidthsAreGiven)
+                person.insert(column, size);
+            laying.start();
+        });
+        connect(header, &QHeaderView::sectionCountChanged, &measuring, qOverload<>(&QTimer::start));
+        connect(header, &QHeaderView::sortIndicatorChanged, &measuring, qOverload<>(&QTimer::start));
+        if (QAbstractItemModel* model = view->model()) {
+            const auto again = [this] { measuring.start(); };
+            connect(model, &QAbstractItemModel::modelReset, this, again);
+            connect(model, &QAbstractItemModel::rowsInserted, this, again);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, again);
+            connect(model, &QAbstractItemModel::dataChanged, this, again);
+            connect(model, &QAbstractItemModel::layoutChanged, this, again);
+            // A column coming in has its width at once, before the list is drawn with it.
+            const auto now = [this] {
+                measure();
+                layOut();
+            };
+            connect(model, &QAbstractItemModel::columnsInserted, this, now);
+            connect(model, &QAbstractItemModel::columnsRemoved, this, now);
+            connect(model, &QAbstractItemModel::headerDataChanged, this, again);
+        }
+        // Such a list's columns stand at the widths it gave them so far.
+        if (this->rule.programWidthsAreGiven)
+            for (int column = 0; column < header->count(); ++column)
+                person.insert(column, header->sectionSize(column));
+        measure();
+        layOut();
+    }
+
+    static ColumnSharing* of(const QHeaderView* header)
+    {
+        return header ? header->findChild<ColumnSharing*>(QLatin1String(sharingName), Qt::FindDirectChildrenOnly)
+                      : nullptr;
+    }
+
+    int personWidth(int column) const { return person.value(column, -1); }
+
+    void setPersonWidth(int column, int width)
+    {
+        if (width > 0)
+            person.insert(column, width);
+        else
+            person.remove(column);
+        layOut();
+    }
+
+    void forget()
+    {
+        person.clear();
+        layOut();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+            if (watched != header->viewport())
+                laying.start();
+            break;
+        case QEvent::FontChange:
+            if (watched == view)
+                measuring.start();
+            break;
+        case QEvent::Hide:
+            if (watched == view && view->minimumWidth() != 0 && rule.asksWindowForRoom)
+                view->setMinimumWidth(0);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (watched == header->viewport())
+                pressed = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == header->viewport())
+                pressed = false;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    LGRColumnWidths::Holds holds(int column) const
+    {
+        return rule.holds ? rule.holds(column) : LGRColumnWidths::Holds::other;
+    }
+
+    // The title's width in the header, with room for the sort mark beside the title of the column sorted by.
+    int titleWidth(int column) const
+    {
+        const QAbstractItemModel* model = view->model();
+        const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title.isEmpty())
+            return 0;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const int mark = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
+            ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin
+            : 0;
+        return header->fontMetrics().horizontalAdvance(title) + 2 * margin + mark + 2;
+    }
+
+    // What the columns need, read from the rows: a value's or figure's widest text, a name's longest typical one.
+    void measure()
+    {
+        needs.clear();
+        const QAbstractItemModel* model = view ? view->model() : nullptr;
+        measured = model ? model->columnCount() : -1;
+        if (!model)
+            return;
+        const auto* tree = qobject_cast<const QTreeView*>(view.data());
+        const int treeColumn = tree ? (tree->treePosition() >= 0 ? tree->treePosition() : header->logicalIndex(0)) : -1;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const LGRColumnWidths::Holds kind = holds(column);
+            if (kind == LGRColumnWidths::Holds::other)
+                continue;
+            // A cell's own font, as the list draws it: what it leaves unsaid is the list's.
+            QFont font = view->font();
+            if (model->rowCount() > 0)
+                if (const QVariant own = model->index(0, column).data(Qt::FontRole); own.canConvert<QFont>())
+                    font = own.value<QFont>().resolve(view->font());
+            const bool names = kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest;
+            const int perLevel = column == treeColumn ? tree->indentation() : 0;
+            const int first = column == treeColumn && tree->rootIsDecorated() ? tree->indentation() : 0;
+            int widest = widestText(model, column, font, names ? 0.05 : 0.0, perLevel, first);
+            if (!names && rule.samples)
+                if (const QStringList samples = rule.samples(column); !samples.isEmpty()) {
+                    // A sample is typed in as well: in the list's own font, where it is edited.
+                    const int sample = std::max(LGRColumnWidths::widthForTexts(font, samples),
+                        LGRColumnWidths::widthForTexts(view->font(), samples));
+                    widest = std::max(widest, sample - cellMargins + first);
+                }
+            needs.insert(column, std::max(widest + (widest > 0 ? cellMargins : 0), titleWidth(column)));
+        }
+    }
+
+    // The least a name gives way to: a few letters.
+    int floorWidth() const
+    {
+        return std::max(header->minimumSectionSize(), QFontMetrics(view->font()).averageCharWidth() * 6);
+    }
+
+    void layOut()
+    {
+        if (!view || !view->model())
+            return;
+        // A column come in since the rows were read is read before it is given a width.
+        if (measured != view->model()->columnCount())
+            measure();
+        adjusting = true;
+        struct Name {
+            int column;
+            int wanted;
+            int least;
+        };
+        QList<Name> names;
+        int rest = -1;
+        int fixed = 0;
+        const int floor = floorWidth();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const LGRColumnWidths::Holds kind = holds(column);
+            // The rule gives every column it sizes its width; one it leaves alone keeps its own way (a stretched
+            // column taking what the others leave).
+            if (kind != LGRColumnWidths::Holds::other && header->sectionResizeMode(column) != QHeaderView::Interactive)
+                header->setSectionResizeMode(column, QHeaderView::Interactive);
+            const int given = person.value(column, -1);
+            switch (kind) {
+            case LGRColumnWidths::Holds::other:
+                if (header->sectionResizeMode(column) == QHeaderView::Stretch)
+                    break;
+                fixed += given > 0 ? given : header->sectionSize(column);
+                if (given > 0)
+                    header->resizeSection(column, given);
+                break;
+            case LGRColumnWidths::Holds::value:
+            case LGRColumnWidths::Holds::figure: {
+                const int width = std::max({ needs.value(column), given, floor / 2 });
+                fixed += width;
+                header->resizeSection(column, width);
+                break;
+            }
+            case LGRColumnWidths::Holds::rest:
+                if (rest < 0)
+                    rest = static_cast<int>(names.size());
+                [[fallthrough]];
+            case LGRColumnWidths::Holds::name: {
+                const int wanted = given > 0 ? given : std::max(needs.value(column), floor);
+                names.append({ column, wanted, std::min(wanted, floor) });
+                break;
+            }
+            }
+        }
+        const int room = view->viewport()->width() - fixed;
+        int least = 0;
+        int wanted = 0;
+        for (const Name& name : names) {
+            least += name.least;
+            wanted += name.wanted;
+        }
+        QList<int> widths;
+        if (room >= wanted) {
+            // Every name whole; what is left goes to the rest, or is shared when no name takes it.
+            for (const Name& name : names)
+                widths.append(name.wanted);
+            const int left = room - wanted;
+            if (rest >= 0)
+                widths[rest] += left;
+            else
+                for (qsizetype i = 0; i < widths.size(); ++i)
+                    widths[i] += left / static_cast<int>(widths.size()) + (i < left % widths.size() ? 1 : 0);
+        } else {
+            // The widest names give way first: each above a common width is brought down to it, none below its least.
+            int over = std::max(0, room - least);
+            QList<int> extras;
+            for (const Name& name : names)
+                extras.append(name.wanted - name.least);
+            QList<int> sorted = extras;
+            std::sort(sorted.begin(), sorted.end());
+            int cap = 0;
+            qsizetype i = 0;
+            for (; i < sorted.size(); ++i) {
+                const auto others = static_cast<int>(sorted.size() - i);
+                if (sorted.at(i) * others > over)
+                    break;
+                over -= sorted.at(i);
+                cap = sorted.at(i);
+            }
+            int leftOver = 0;
+            if (i < sorted.size()) {
+                const auto others = static_cast<int>(sorted.size() - i);
+                cap = over / others;
+                leftOver = over % others;
+            }
+            for (qsizetype n = 0; n < names.size(); ++n) {
+                int extra = std::min(extras.at(n), cap);
+                if (extras.at(n) > cap && leftOver > 0) {
+                    ++extra;
+                    --leftOver;
+                }
+                widths.append(names.at(n).least + extra);
+            }
+        }
+        for (qsizetype n = 0; n < names.size(); ++n)
+            if (header->sectionSize(names.at(n).column) != widths.at(n))
+                header->resizeSection(names.at(n).column, widths.at(n));
+        if (rule.asksWindowForRoom)
+            askWindow(fixed + least);
+        adjusting = false;
+    }
+
+    // Room for the columns at their least, as much of it as the screen has.
+    void askWindow(int columns)
+    {
+        const auto* scrolling = qobject_cast<const QAbstractScrollArea*>(view.data());
+        const int bar = scrolling && scrolling->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+            ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view)
+            : 0;
+        int least = view->isVisible() ? columns + 2 * view->frameWidth() + bar : 0;
+        const QScreen* screen = view->screen() ? view->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            least = std::min(least, screen->availableGeometry().width() - windowAround);
+        if (view->minimumWidth() != least)
+            view->setMinimumWidth(least);
+    }
+
+    QPointer<QAbstractItemView> view;
+    QHeaderView* header;
+    LGRColumnWidths::Rule rule;
+    QHash<int, int> needs;
+    int measured = -1; // the model's columns when the rows were read
+    QHash<int, int> person;
+    QTimer measuring;
+    QTimer laying;
+    bool adjusting = false;
+    bool pressed = false;
+};
+
+} // namespace
+
+namespace LGRColumnWidths {
+
+int widthForTexts(const QFont& font, const QStringList& texts)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(font), boldMetrics(bold);
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max({ widest, metrics.horizontalAdvance(text), boldMetrics.horizontalAdvance(text) });
+    return widest + cellMargins;
+}
+
+Rule byIdentifier(std::function<QString(int column)> identifierOf)
+{
+    Rule rule;
+    rule.holds = [identifierOf](int column) {
+        static const QHash<QString, Holds> kinds = { { "date", Holds::value }, { "check", Holds::value },
+            { "type", Holds::value }, { "dateCreated", Holds::value }, { "dateModified", Holds::value },
+            { "amount", Holds::figure }, { "deposit", Holds::figure }, { "debit", Holds::figure },
+            { "balance", Holds::figure }, { "toFrom", Holds::name }, { "category", Holds::name },
+            { "account", Holds::name }, { "notes", Holds::name }, { "description", Holds::rest } };
+        return kinds.value(identifierOf(column), Holds::other);
+    };
+    rule.samples = [identifierOf](int column) {
+        QStringList widest;
+        if (identifierOf(column) != QLatin1String("date"))
+            return widest;
+        // A day of two digits in each month of a year, as months and weekdays differ in length.
+        const auto formatter = LGRSharedDateFormatter();
+        for (int month = 1; month <= 12; ++month)
+            widest << formatter->stringFromDate(QKNSDateAdditions::dateWithDateNumber(20880020 + month * 100 + 8));
+        return widest;
+    };
+    return rule;
+}
+
+void share(QAbstractItemView* view, QHeaderView* header, Rule rule)
+{
+    if (!view || !header)
+        return;
+    delete ColumnSharing::of(header);
+    new ColumnSharing(view, header, std::move(rule));
+}
+
+int personWidth(const QHeaderView* header, int column)
+{
+    const ColumnSharing* sharing = ColumnSharing::of(header);
+    return sharing ? sharing->personWidth(column) : -1;
+}
+
+int givenSectionSize(const QHeaderView* header, int column)
+{
+    if (!header)
+        return 0;
+    return std::max(personWidth(header, column), header->sectionSize(column));
+}
+
+void setPersonWidth(QHeaderView* header, int column, int width)
+{
+    if (ColumnSharing* sharing = ColumnSharing::of(header))
+        sharing->setPersonWidth(column, width);
+    else if (header && width > 0)
+        header->resizeSection(column, width);
+}
+
+bool hasPersonWidths(const QHeaderView* header)
+{
+    if (!header)
+        return false;
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column) && personWidth(header, column) > 0)
+            return true;
+    return false;
+}
+
+void forgetPersonWidths(QHeaderView* header)
+{
+    if (ColumnSharing* sharing = ColumnSharing::of(header))
+        sharing->forget();
+}
+
+} // namespace LGRColumnWidths

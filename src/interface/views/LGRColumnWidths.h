@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAbstractItemView;
+class QFont;
+class QHeaderView;
+
+// How every list of the application shares its width among its columns, by what each column holds:
+// - a figure (money) or a value (a date, a number, a type) is as wide as the widest text it shows now, with its title,
+//   and never narrower: it is never cut;
+// - the names share what is left: each is at least as wide as its longest typical value (the longest but for the few
+//   longest of a long list) before any gives way; when the list is narrower than that, the widest names give way
+//   first, down to a few letters; one name (the rest) also takes what the others leave;
+// - a width the person gave a column (by its divider, or kept from an earlier look at the same list) stands in for
+//   what the column would take by itself, and the column comes back to it as the list widens.
+// A list narrower than its columns at their least scrolls sideways; it asks its window for no more room, unless it
+// is told to (a sheet sized around its table), and then never for more than the screen has.
+namespace LGRColumnWidths {
+
+enum class Holds {
+    other, // keeps the width it has (check boxes, marks)
+    value, // a date, a number, a type
+    figure, // money
+    name, // a payee, a description, a category, an account
+    rest, // a name that also takes what the others leave
+};
+
+struct Rule {
+    // What the column (a logical index of the view's model) holds; asked afresh each time, as a list's columns change.
+    std::function<Holds(int column)> holds;
+    // Texts a value or figure column keeps room for besides its own (the widest date of the person's format, the
+    // largest figure a person may type into an editable table); none when it only shows what it holds.
+    std::function<QStringList(int column)> samples;
+    // Whether the list asks its window for the room its columns need at their least (names at a few letters).
+    bool asksWindowForRoom = false;
+    // Whether a width the program gives a column stands as the person's: a list that keeps and gives back its
+    // columns' widths itself (a sheet's table).
+    bool programWidthsAreGiven = false;
+};
+
+// The rule of the lists whose columns carry the register's identifiers (the entry lists, the schedules, the due
+// entries, the import preview): dates, check numbers and types are values, amounts and balances figures, the payee,
+// category, account and notes names, the description the rest; a date keeps room for the widest in the person's
+// format.
+Rule byIdentifier(std::function<QString(int column)> identifierOf);
+
+// Sizes the view's columns by the rule, now and whenever its rows, its width, its columns or the person's widths
+// change. The columns are the header's: every section becomes one the person can size.
+void share(QAbstractItemView* view, QHeaderView* header, Rule rule);
+
+// The width the person gave the column, -1 when the list chose it: what a list keeps as the person's layout.
+int personWidth(const QHeaderView* header, int column);
+// The width the column shows, or the one the person gave it when that is wider (a name giving way comes back to it).
+int givenSectionSize(const QHeaderView* header, int column);
+// A width the person gave the column earlier (a kept layout), or none (-1): the list's own choice again.
+void setPersonWidth(QHeaderView* header, int column, int width);
+// Whether the person gave any of the shown columns a width of their own.
+bool hasPersonWidths(const QHeaderView* header);
+// Every column back to the list's own choice (fitting the columns to the window, resetting them).
+void forgetPersonWidths(QHeaderView* header);
+
+// The widest of the texts in the font and in bold (a selected row may draw in bold), with a cell's margins.
+int widthForTexts(const QFont& font, const QStringList& texts);
+
+} // namespace LGRColumnWidths

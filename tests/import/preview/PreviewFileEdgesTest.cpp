@@ -1,0 +1,222 @@
+// Files at the edges of what banks and programs write, through the import road: the format's options controller,
+// its OK, the preview (its alerts answered by a script) and the commit, read back from the stored rows.
+
+#include "PreviewTestSupport.h"
+
+#include "foundation/QKStringEncodings.h"
+#include "import/controllers/LGRImportOptionsController.h"
+#include "import/readers/LGRTextImport.h"
+
+namespace previewtest {
+namespace {
+
+const QByteArray statementQIF = "!Type:Bank\n"
+                                "D01/03/2023\nPBakery\nT-8.40\n^\n"
+                                "D01/05/2023\nPPayroll\nT1,200.00\n^\n"
+                                "D01/06/2023\nPHardware\nT-357.61\nLHome\n^\n";
+
+const QByteArray statementCSV = "Date,Amount,Payee\n"
+                                "01/03/2023,-8.40,Bakery\n"
+                                "01/05/2023,\"1,200.00\",Payroll\n"
+                                "01/06/2023,500.00,Hardware\n";
+
+class PreviewFileEdgesTest : public PreviewTest {
+protected:
+    // Reads the file with its format's options controller, answers the options window with OK (after `choose`)
+    // and commits what the preview marked. False when the controller refused the file (its errors collected).
+    bool importFile(const QString& path, std::function<void(LGRImportOptionsController&)> choose = {})
+    {
+        LGRImportPreviewRunner runner(&ui);
+        std::unique_ptr<LGRImportOptionsController> controller;
+        bool read = false;
+        if (path.endsWith(QLatin1String(".qif"))) {
+            auto qif = std::make_unique<LGRQIFImportController>();
+            qif->setDocument(document.get());
+            qif->setAccount(account.get());
+            read = qif->ImportOptions_InitWithFileEncoding(path, QKUTF8StringEncoding);
+            qif->options().decimalSeparator = QStringLiteral(".");
+            qif->options().thousandsSeparator = QStringLiteral(",");
+            controller = std::move(qif);
+        } else if (path.endsWith(QLatin1String(".ofx"))) {
+            auto ofx = std::make_unique<LGROFXImportController>();
+            ofx->setDocument(document.get());
+            ofx->setAccount(account.get());
+            read = ofx->ImportOptions_InitWithFile(path);
+            controller = std::move(ofx);
+        } else {
+            auto text = std::make_unique<LGRTextImportController>();
+            text->setDocument(document.get());
+            text->setAccount(account.get());
+            read = text->ImportOptions_InitWithFileDataFormatEncoding(path, 0, QKUTF8StringEncoding);
+            text->options().layout = { LGRTextImport::Date, LGRTextImport::Amount, LGRTextImport::ToFrom };
+            text->options().skipFirstRows = 1;
+            text->options().decimalSeparator = QStringLiteral(".");
+            text->options().thousandsSeparator = QStringLiteral(",");
+            controller = std::move(text);
+        }
+        if (!read)
+            return false;
+        controller->setPreview(&runner);
+        controller->setOptionsWindow([&] {
+            if (choose)
+                choose(*controller);
+            return controller->ImportOptions_OK() ? 1 : 0;
+        });
+        controller->Run();
+        return true;
+    }
+
+    QStringList storedAmounts() const { return select("SELECT toFrom, amount FROM entries ORDER BY date, amount"); }
+};
+
+// A download broken off inside its last record: the whole records are committed and the cut one is named, not
+// stored cut short; the whole file imported later adds that record once, and nothing twice.
+TEST_F(PreviewFileEdgesTest, ACutFileCommitsItsWholeRecordsAndTheWholeFileTheRest)
+{
+    struct Case {
+        const char* name;
+        QByteArray whole;
+        QByteArray cut;
+        QString lastAmount;
+    };
+    const Case cases[] = {
+        { "QIF cut in an amount", statementQIF, statementQIF.left(statementQIF.indexOf("357.61") + 2),
+            QStringLiteral("-357.61") },
+        { "QIF cut before its ^", statementQIF, statementQIF.chopped(2), QStringLiteral("-357.61") },
+        { "CSV cut in an amount", statementCSV, statementCSV.left(statementCSV.lastIndexOf("500") + 2),
+            QStringLiteral("500.0") },
+        { "CSV cut before its amount", statementCSV, statementCSV.left(statementCSV.lastIndexOf("500")),
+            QStringLiteral("500.0") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDocument();
+        ui = ScriptedInterface();
+        const char* suffix = c.whole == statementQIF ? ".qif" : ".csv";
+        ASSERT_TRUE(importFile(writeFile(QStringLiteral("cut") + QLatin1String(suffix), c.cut)));
+        ASSERT_EQ(ui.unreadableSentences.size(), 1);
+        EXPECT_TRUE(ui.unreadableSentences.first().endsWith(QStringLiteral("the file may have been cut short.")))
+            << ui.unreadableSentences.first().toStdString();
+        EXPECT_EQ(storedAmounts(), (QStringList { QStringLiteral("Bakery|-8.4"), QStringLiteral("Payroll|1200.0") }));
+
+        ui = ScriptedInterface();
+        ASSERT_TRUE(importFile(writeFile(QStringLiteral("whole") + QLatin1String(suffix), c.whole)));
+        EXPECT_TRUE(ui.unreadableSentences.isEmpty());
+        EXPECT_EQ(storedAmounts(),
+            (QStringList { QStringLiteral("Bakery|-8.4"), QStringLiteral("Payroll|1200.0"),
+                QStringLiteral("Hardware|") + c.lastAmount }));
+    }
+}
+
+// A picture or a run of NUL bytes named ".qif" is refused as not QIF; an OFX file named ".qif", a malformed OFX
+// file and a CSV whose amount column holds references give nothing to store and say why.
+TEST_F(PreviewFileEdgesTest, FilesThatAreNotWhatTheirNameSaysStoreNothing)
+{
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
+    for (const QByteArray& bytes : { png, QByteArray(200, '\0') }) {
+        EXPECT_FALSE(importFile(writeFile(QStringLiteral("picture.qif"), bytes)));
+        const QKErrorItems errors = QKErrors::actualErrors();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first()->details().contains(QStringLiteral("isn't a QIF file")));
+        QKErrors::removeAllErrors();
+    }
+
+    ASSERT_TRUE(importFile(writeFile(QStringLiteral("statement.qif"),
+        ofxStatement({ { "20230110", "-50.00", "F1", "Grocer" }, { "20230111", "-5.00", "F2", "Kiosk" } }))));
+    EXPECT_FALSE(ui.unreadableSentences.isEmpty());
+    EXPECT_EQ(ui.dateFormatAlerts, 0) << "nothing dated 0 is asked about as an early date";
+
+    EXPECT_FALSE(importFile(writeFile(QStringLiteral("broken.ofx"), "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1>")));
+    const QKErrorItems errors = QKErrors::actualErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first()->details(),
+        QStringLiteral("The file \"broken.ofx\" isn't a well-formed OFX file, so its statements can't be read."));
+    QKErrors::removeAllErrors();
+
+    ui = ScriptedInterface();
+    ASSERT_TRUE(importFile(writeFile(QStringLiteral("references.csv"),
+        "Date,Amount,Payee\n01/03/2023,INV-1,Invoice\n01/04/2023,T149000.00,Transfer\n")));
+    EXPECT_EQ(ui.unreadableSentences,
+        (QStringList { QStringLiteral("The amount \"INV-1\" is not a number."),
+            QStringLiteral("The amount \"T149000.00\" is not a number.") }));
+    EXPECT_EQ(entryRows(), 0);
+}
+
+// One card statement with what real downloads hold: an XML declaration over an SGML body, a UTF-8 body under a code
+// page's header, entities, a transaction without a posting date, one without an amount, one of nothing but text,
+// an empty user date and an amount beyond the cent.
+TEST_F(PreviewFileEdgesTest, AnOFXStatementFromTheEdges)
+{
+    const QByteArray ofx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n"
+                           "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nENCODING:USASCII\nCHARSET:1252\n\n"
+                           "<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+                           "<CCSTMTRS><CURDEF>AUD<CCACCTFROM><ACCTID>4111</CCACCTFROM><BANKTRANLIST>\n"
+                           "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20230102<TRNAMT>20.00<FITID>1<NAME>CR\xC3\x89" "DITO\n"
+                           "<MEMO>A &lt; B &amp; C</STMTTRN>\n"
+                           "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED><TRNAMT>-5.00<FITID>2<NAME>No date</STMTTRN>\n"
+                           "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20230103<FITID>3<NAME>No amount</STMTTRN>\n"
+                           "<STMTTRN><NAME>Only text</STMTTRN>\n"
+                           "<STMTTRN><TRNTYPE>DIV<DTUSER><DTPOSTED>20230104<TRNAMT>1303.7355652284177<FITID>4"
+                           "<NAME>Dividend</STMTTRN>\n"
+                           "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+    ASSERT_TRUE(importFile(writeFile(QStringLiteral("card.ofx"), ofx)));
+    EXPECT_EQ(ui.dateFormatAlerts, 0) << "an OFX statement has no date format to choose";
+    EXPECT_EQ(ui.unreadableSentences.join(u'\n').toStdString(),
+        "The entry \"DEBIT,-5.00,2,No date\" has no date.\n"
+        "The entry \"Only text\" has no date and no amount.\n"
+        "The entry \"DEBIT,20230103,3,No amount\" has no amount.");
+    EXPECT_EQ(ui.readingNotes,
+        QStringList { QStringLiteral("The amount 1303.7355652284177 of the entry \"Dividend\" is written beyond the cent "
+                                     "and is rounded to 1303.74.") });
+    EXPECT_EQ(select("SELECT date, description, notes, amount FROM entries ORDER BY date"),
+        (QStringList { QStringLiteral("20230102|CRÉDITO|A < B & C|20.0"), QStringLiteral("20230104|Dividend||1303.74") }));
+}
+
+// Day-first dates under the month-first default are asked about before the preview; Go Back and the right format
+// store the right day.
+TEST_F(PreviewFileEdgesTest, DayFirstDatesAreAskedAboutBeforeThePreview)
+{
+    const QString path = writeFile(QStringLiteral("dots.qif"), "!Type:Bank\nD03.11.25\nPBakery\nT-8.40\n^\n"
+                                                               "D04.11.25\nPKiosk\nT-2.00\n^\n");
+    int windows = 0;
+    ui.dateFormatAnswers = { 1 }; // Go Back
+    ASSERT_TRUE(importFile(path, [&windows](LGRImportOptionsController& controller) {
+        if (++windows == 2)
+            static_cast<LGRQIFImportController&>(controller).options().dateFormat = 2;
+    }));
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(ui.dateFormatAlerts, 1) << "the day-first format raises no doubt";
+    EXPECT_EQ(ui.dateFormatDoubts,
+        QStringList { QStringLiteral("The file writes its dates with full stops, as in \"03.11.25\", the way dates are "
+                                     "written day first, but the date format M/d/yy reads the month first.") });
+    EXPECT_EQ(select("SELECT date FROM entries ORDER BY date"),
+        (QStringList { QStringLiteral("20251103"), QStringLiteral("20251104") }));
+}
+
+// Text reaches the stored rows as the file writes it: split lines that miss their total stay (with a line for the
+// difference, said in a note), a quoted value keeps its line break, and a semicolon-separated file is said to be one.
+TEST_F(PreviewFileEdgesTest, TextIsKeptAsWritten)
+{
+    ASSERT_TRUE(importFile(writeFile(QStringLiteral("split.qif"),
+        "!Type:Bank\nD01/20/2023\nPMarket\nT-100.00\nSFood\nEGroceries\n$-60.00\nSHome\n$-30.00\n^\n")));
+    ASSERT_EQ(ui.readingNotes.size(), 1);
+    EXPECT_TRUE(ui.readingNotes.first().contains(QStringLiteral("add up to -90.00, not to its total -100.00")));
+    EXPECT_EQ(select("SELECT description, amount FROM splitlineitems ORDER BY amount"),
+        (QStringList { QStringLiteral("Groceries|-60.0"), QStringLiteral("|-30.0"),
+            QStringLiteral("Difference from the entry's total|-10.0") }));
+    EXPECT_EQ(select("SELECT amount FROM entries"), QStringList { QStringLiteral("-100.0") });
+
+    ui = ScriptedInterface();
+    ASSERT_TRUE(importFile(writeFile(QStringLiteral("lines.csv"), "Date,Amount,Payee\n01/21/2023,-1.00,\"two\nlines\"\n")));
+    EXPECT_EQ(select("SELECT toFrom FROM entries WHERE amount = -1"), QStringList { QStringLiteral("two\nlines") });
+
+    ui = ScriptedInterface();
+    ASSERT_TRUE(importFile(writeFile(QStringLiteral("semicolons.csv"), "Datum;Betrag;Name\n21.01.2023;-500,00;Miete\n")));
+    ASSERT_EQ(ui.readingNotes.size(), 1);
+    EXPECT_TRUE(ui.readingNotes.first().startsWith(QStringLiteral("The file seems to separate its fields with semicolons")));
+    EXPECT_EQ(entryRows(), 2);
+}
+
+} // namespace
+} // namespace previewtest

@@ -1,0 +1,182 @@
+// The keys of the sheets as a person without the mouse meets them: Return answers the sheet from whatever control has
+// the keys, a date the field cannot take is refused and never stored as another day, and the keys of the Scheduled
+// Entries sheet and of Find work.
+
+#include "journeys/JourneySteps.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace journey;
+
+namespace {
+
+// Types the text into whatever has the keys, a '\t' pressing Tab.
+void typeWithTabs(Journey& j, const QString& keys)
+{
+    const QStringList parts = keys.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            j.press(Qt::Key_Tab);
+        if (!parts.at(i).isEmpty())
+            j.type(parts.at(i));
+    }
+}
+
+} // namespace
+
+// Return on a check box, a pop-up or a box answers the sheet's OK: the entry is stored as typed
+// and the control Return was pressed on is as it was (Return once ticked Check # and moved into its number).
+TEST(SheetKeysJourney, ReturnAnswersTheSheetFromEveryControl)
+{
+    struct Control {
+        const char* amount; // typed into the amount, to find the row
+        const char* shows; // what the control shows once the keys reached it
+        int shiftTabs; // from the date, Shift+Tab this often
+        int tabs; // else Tab this often
+    };
+    // With several accounts: Shift+Tab from the date goes along the pop-ups and boxes beside the fields (the type, the
+    // check box, the To label), Tab down the fields to the boxes below them.
+    const Control controls[] = {
+        { "1.01", "None", 1, 0 },
+        { "1.02", "Check #:", 2, 0 },
+        { "1.03", "To:", 3, 0 },
+        { "1.05", "", 0, 4 },
+        { "1.06", "Resolved", 0, 5 },
+        { "1.07", "Tax-Deductible", 0, 6 },
+    };
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Keys", "Checking");
+        addAccount(j, "Savings");
+        showAccount(j, "Keys", "Checking");
+        for (const Control& control : controls) {
+            SCOPED_TRACE(control.amount);
+            j.menuByKeys({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            typeWithTabs(j, QStringLiteral("\t%1").arg(QLatin1String(control.amount)));
+            j.press(Qt::Key_Tab, Qt::ShiftModifier); // back to the date
+            for (int stop = 0; stop < control.shiftTabs; ++stop)
+                j.press(Qt::Key_Tab, Qt::ShiftModifier);
+            for (int stop = 0; stop < control.tabs; ++stop)
+                j.press(Qt::Key_Tab);
+            EXPECT_EQ(j.focusedText(), QString::fromUtf8(control.shows)) << "the keys reached the control";
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+        }
+    });
+    const Database db = j.db();
+    for (const Control& control : controls) {
+        SCOPED_TRACE(control.amount);
+        const auto rows = db.query("SELECT entryFlags, checkNumber, toFrom FROM entries WHERE amount = ?",
+            { -QString::fromLatin1(control.amount).toDouble() });
+        ASSERT_EQ(rows.size(), 1) << "Return stored the entry";
+        // Neither a check, a transfer, resolved nor tax-deductible: Return changed none of them.
+        EXPECT_EQ(rows[0][0].toLongLong() & (0x10 | 0x4 | 0x100 | 0x40), 0);
+        EXPECT_EQ(rows[0][1].toInt(), -1);
+    }
+}
+
+namespace {
+
+struct RefusedDate {
+    const char* name;
+    const char* locale;
+    const char* refused; // keys typed from the date on, '\t' for Tab, then Return
+    const char* corrected; // typed into the date the refusal leaves the keys in, then Return
+    qint64 stored;
+};
+
+class RefusedDateJourney : public ::testing::TestWithParam<RefusedDate> { };
+
+std::string refusedDateName(const ::testing::TestParamInfo<RefusedDate>& info)
+{
+    return info.param.name;
+}
+void PrintTo(const RefusedDate& date, std::ostream* out)
+{
+    *out << date.name;
+}
+
+} // namespace
+
+// A date typed that the field cannot take is refused where it is typed: the sheet will not close over it, and the
+// date typed next is the one stored, never a day read out of the refused keys (once 12/31/9999 was kept as 12 Mar
+// 2001, and an amount typed into the year made a day of the year 2012).
+TEST_P(RefusedDateJourney, ADateTheFieldCannotTakeIsRefusedNotStoredAsAnotherDay)
+{
+    const RefusedDate c = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", c.locale }, { "LANG", c.locale } };
+    j.session(
+        [&] {
+            makeDocument(j, "Dates", "Checking");
+            j.menuByKeys({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            typeWithTabs(j, QString::fromUtf8(c.refused));
+            j.press(Qt::Key_Return);
+            EXPECT_EQ(j.frontWindowTitle(), "Debit") << "the sheet stays open over the refused date";
+            typeWithTabs(j, QString::fromUtf8(c.corrected));
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+        },
+        launch);
+    const auto rows = j.db().query("SELECT date, amount, toFrom FROM entries");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toLongLong(), c.stored);
+    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -12.34);
+    EXPECT_EQ(rows[0][2].toString(), "City Apartments");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RefusedDateJourney,
+    ::testing::Values(
+        // The month shown by name takes the 3; the 1 goes to the year, and the second '/' asks for a fourth element.
+        RefusedDate { "AFourthElement", "C", "12/31/9999\t12.34\tCity Apartments", "31 Dec 2025", 20251231 },
+        // A whole year the sheet does not keep.
+        RefusedDate { "AYearOutOfRange", "en_US.UTF-8", "12/31/9999\t12.34\tCity Apartments", "12/31/2025", 20251231 },
+        // Tab after the day of a date being typed walks on to its year: the amount typed there is refused.
+        RefusedDate { "AnAmountInTheYear", "en_US.UTF-8", "4/3\t12.34", "4/3/2025\t12.34\tCity Apartments", 20250403 }),
+    refusedDateName);
+
+// The Scheduled Entries sheet answers Escape with Later and Return with OK, also after Tab took the keys out of its
+// list; Ctrl+F takes the keys to the register's search field, and Edit > Find holds the item it does.
+TEST(SheetKeysJourney, ScheduledEntriesAndFindByKeys)
+{
+    const QDate today = QDate::currentDate();
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Bills", "Checking", "100");
+        // A debit due today, made by keys alone.
+        j.menuByKeys({ "Schedule", "New Scheduled Debit..." });
+        j.waitForWindow("Scheduled Debit");
+        typeWithTabs(j, "\t42.00\tLandlord\tRent");
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Scheduled Debit");
+
+        j.menuByKeys({ "Schedule", "Scheduled Entries..." });
+        j.waitForWindow("Scheduled Entries");
+        j.press(Qt::Key_Escape);
+        waitForSheetToClose(j, "Scheduled Entries");
+        j.menuByKeys({ "Schedule", "Scheduled Entries..." });
+        j.waitForWindow("Scheduled Entries");
+        const QString listed = j.focusedText();
+        j.press(Qt::Key_Tab);
+        EXPECT_NE(j.focusedText(), listed) << "Tab leaves the list";
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Scheduled Entries");
+
+        const auto find = j.menuEntries({ "Edit", "Find" });
+        ASSERT_FALSE(find.isEmpty()) << "Edit > Find holds its item";
+        EXPECT_TRUE(find.first().title.startsWith("Find")) << find.first().title.toStdString();
+        EXPECT_TRUE(find.first().enabled);
+        j.shortcut(QKeySequence::Find);
+        j.type("Landlord");
+        EXPECT_EQ(j.focusedText(), "Landlord") << "what is typed after Ctrl+F is the search";
+    });
+    const auto rows = j.db().query("SELECT date, amount, toFrom FROM entries");
+    ASSERT_EQ(rows.size(), 1) << "Return committed the due entry";
+    EXPECT_EQ(rows[0][0].toLongLong(), today.toString("yyyyMMdd").toLongLong());
+    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -42.00);
+    EXPECT_EQ(rows[0][2].toString(), "Landlord");
+}
