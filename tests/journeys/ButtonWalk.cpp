@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -46,6 +47,11 @@ QString nameOf(const QAbstractButton* button)
     if (auto* field = qobject_cast<QLineEdit*>(button->parentWidget()); name.isEmpty() && field)
         name = (field->placeholderText().isEmpty() ? field->objectName() : field->placeholderText())
             + QStringLiteral(" field's icon");
+    // A control a label names (a colour well beside its label).
+    if (name.isEmpty() && button->window())
+        for (const QLabel* label : button->window()->findChildren<QLabel*>())
+            if (label->buddy() == button && !label->text().isEmpty())
+                name = label->text().remove(QLatin1Char('&')).trimmed();
     if (name.isEmpty())
         name = button->objectName();
     if (name.isEmpty())

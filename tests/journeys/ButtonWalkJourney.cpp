@@ -142,13 +142,14 @@ QStringList walkState(Journey& j, const QString& window, const std::function<voi
 void walkTabs(Journey& j, const QString& window, const QStringList& tabs, const std::function<void(const QString&)>& enter)
 {
     QMap<QString, QString> leftAlone = endsOrLeaves;
+    const QStringList own = QStringList(tabs) << "OK" << "Cancel";
     for (const QString& tab : tabs) {
         const QStringList found = walkState(j,
             QStringLiteral("the %1, %2").arg(window, tab.isEmpty() ? QStringLiteral("as it opens") : tab),
             [&enter, tab] { enter(tab); }, leftAlone);
-        for (const QString& own : QStringList(tabs) << "OK" << "Cancel")
-            if (found.contains(own))
-                leftAlone.insert(own, QStringLiteral("the %1's own, pressed on its first tab").arg(window));
+        for (const QString& button : own)
+            if (found.contains(button))
+                leftAlone.insert(button, QStringLiteral("the %1's own, pressed on its first tab").arg(window));
     }
 }
 
@@ -319,7 +320,7 @@ TEST(ButtonWalkJourney, TheAccountSheets)
     });
 }
 
-TEST(ButtonWalkJourney, TheDocumentOptionsAndPreferences)
+TEST(ButtonWalkJourney, TheDocumentOptions)
 {
     Journey j;
     j.session([&] {
@@ -332,6 +333,14 @@ TEST(ButtonWalkJourney, TheDocumentOptionsAndPreferences)
             j.button("Edit");
             j.waitForWindow("Edit Currency");
         });
+    });
+}
+
+TEST(ButtonWalkJourney, ThePreferences)
+{
+    Journey j;
+    j.session([&] {
+        makeHouseholdBooks(j);
         walkTabs(j, "preferences", { "", "Date", "Entry", "Security", "Categories", "Currencies" }, [&](const QString& tab) {
             backToTheRegister(j);
             j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
