@@ -167,9 +167,20 @@ bool declines(const QString& answer)
     return declining.contains(answer);
 }
 
+// The look after a press, less what any click does: a button a click gave the keyboard to has not thereby done
+// anything.
+Seen lookAfter(Journey& j, const Seen& before, const QPointer<QAbstractButton>& pressed)
+{
+    Seen after = walks::look(j);
+    if (pressed && j.gui([pressed] { return QApplication::focusWidget() == pressed.data(); }))
+        after.focus = before.focus;
+    return after;
+}
+
 // Presses, then waits for what the press brings and tells whether anything changed against the look and the stored
 // state before it.
-bool changedSince(Journey& j, const Seen& before, const QString& storedBefore, const QPointer<QWidget>& home)
+bool changedSince(Journey& j, const Seen& before, const QString& storedBefore, const QPointer<QWidget>& home,
+    const QPointer<QAbstractButton>& pressed = nullptr)
 {
     walks::settle(j);
     for (QElapsedTimer clock; !clock.isValid() || clock.elapsed() < 1000;) {
@@ -177,7 +188,7 @@ bool changedSince(Journey& j, const Seen& before, const QString& storedBefore, c
             clock.start();
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (openMenu(j) || !home || !(walks::look(j) == before) || stored(j) != storedBefore)
+        if (openMenu(j) || !home || !(lookAfter(j, before, pressed) == before) || stored(j) != storedBefore)
             return true;
         if (!j.gui([home] { return home && home->isVisible(); }))
             return true;
@@ -215,14 +226,13 @@ struct Walker {
         }
     }
 
-    // Presses the control named; false when it is no longer there to press (a press before took it away).
-    bool press(const QString& name)
+    // Presses the control named; none when it is no longer there to press (a press before took it away).
+    QPointer<QAbstractButton> press(const QString& name)
     {
         const QPointer<QAbstractButton> control = controlNamed(j, home, name);
-        if (!control)
-            return false;
-        j.clickControl(QPointer<QWidget>(control.data()), name);
-        return true;
+        if (control)
+            j.clickControl(QPointer<QWidget>(control.data()), name);
+        return control;
     }
 
     void judge(const QString& what, bool changed, const QString& outcome)
@@ -257,11 +267,12 @@ struct Walker {
         }
         const Seen before = walks::look(j);
         const QString storedBefore = stored(j);
-        if (!press(name)) {
+        const QPointer<QAbstractButton> pressed = press(name);
+        if (!pressed) {
             walk.pressed << QStringLiteral("%1: gone before its turn").arg(name);
             return;
         }
-        const bool changed = changedSince(j, before, storedBefore, home);
+        const bool changed = changedSince(j, before, storedBefore, home, pressed);
         const QString outcome = changed ? outcomeOf(before, storedBefore) : QString();
         judge(name, changed, outcome);
         if (const QPointer<QMenu> menu = openMenu(j)) {
