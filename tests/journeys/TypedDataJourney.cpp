@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 using namespace journey;
@@ -169,5 +171,51 @@ TEST(TypedDataJourney, WhatCannotBeKeptIsRefusedAndLongTextsAreKeptWhole)
     for (int column = 0; column < 3; ++column) {
         EXPECT_EQ(texts[0][column].toString().size(), pasted[column].size()) << "column " << column;
         EXPECT_TRUE(texts[0][column].toString() == pasted[column]) << "column " << column;
+    }
+}
+
+// Starting balances typed as large as a person can, "1e308" among them (the field takes its keys as every amount does),
+// are stored within what is kept to the cent, and the drawer's Total shows their sum to the cent.
+TEST(TypedDataJourney, TheDrawersTotalAddsTheLargestStartingBalances)
+{
+    const QStringList accounts { "Checking", "Savings", "Holiday", "Pension" };
+    const QStringList typed { "1e308", "1e308", "9999999999999.99", "9999999999999.99" };
+    // The digits of a figure as shown: "$ 1,234.56" is 123456 cents.
+    const auto cents = [](QString shown) { return shown.remove(QRegularExpression(QStringLiteral("[^0-9]"))).toLongLong(); };
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Large", accounts[0], typed[0]);
+        for (int account = 1; account < accounts.size(); ++account)
+            addAccount(j, accounts[account], typed[account]);
+        if (!j.showsText("Total:"))
+            j.menu({ "Window", "Show Accounts" });
+        // The figures the drawer shows after each account's name and after its Total label, once it has worked them out.
+        QString total;
+        QStringList texts;
+        j.waitUntil([&] {
+            texts = j.visibleTexts();
+            const qsizetype label = texts.lastIndexOf("Total:");
+            total = label >= 0 ? texts.value(label + 1) : QString();
+            return !total.trimmed().isEmpty();
+        }, "the drawer's Total");
+        long long sum = 0;
+        for (const QString& account : accounts) {
+            const qsizetype row = texts.indexOf(QRegularExpression(QStringLiteral("\\s*%1").arg(account)));
+            ASSERT_GE(row, 0) << account.toStdString();
+            sum += cents(texts.value(row + 1));
+        }
+        EXPECT_EQ(cents(total), sum) << "the Total shows " << total.toStdString();
+        EXPECT_EQ(cents(total), 2 * 999999999999999LL + 2 * cents(texts.value(texts.indexOf(QRegularExpression("\\s*Checking")) + 1)));
+    });
+    const Database db = j.db();
+    for (int account = 0; account < accounts.size(); ++account) {
+        SCOPED_TRACE(accounts[account].toStdString());
+        const double stored = db.value("SELECT startingBalance FROM accounts WHERE name = ?", { accounts[account] }).toDouble();
+        if (typed[account] == "1e308") {
+            EXPECT_GT(stored, 0);
+            EXPECT_LE(stored, 9999999999999.99);
+        } else {
+            EXPECT_EQ(stored, 9999999999999.99);
+        }
     }
 }
