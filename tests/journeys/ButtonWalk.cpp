@@ -226,13 +226,14 @@ struct Walker {
         }
     }
 
-    // Presses the control named; none when it is no longer there to press (a press before took it away).
-    QPointer<QAbstractButton> press(const QString& name)
+    // Presses the control named; false when it is no longer there to press (a press before took it away).
+    bool press(const QString& name)
     {
         const QPointer<QAbstractButton> control = controlNamed(j, home, name);
-        if (control)
-            j.clickControl(QPointer<QWidget>(control.data()), name);
-        return control;
+        if (!control)
+            return false;
+        j.clickControl(QPointer<QWidget>(control.data()), name);
+        return true;
     }
 
     void judge(const QString& what, bool changed, const QString& outcome)
@@ -267,8 +268,9 @@ struct Walker {
         }
         const Seen before = walks::look(j);
         const QString storedBefore = stored(j);
-        const QPointer<QAbstractButton> pressed = press(name);
-        if (!pressed) {
+        // Held before the press: a press that closes its window may take the button with it.
+        const QPointer<QAbstractButton> pressed = controlNamed(j, home, name);
+        if (!press(name)) {
             walk.pressed << QStringLiteral("%1: gone before its turn").arg(name);
             return;
         }
