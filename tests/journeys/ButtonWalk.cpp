@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,29 @@ namespace journey {
 namespace {
 
 using walks::Seen;
+
+// Whether the layout holds the widget, however deep.
+bool holds(QLayout* layout, const QWidget* widget)
+{
+    for (int at = 0; layout && at < layout->count(); ++at)
+        if (QLayoutItem* item = layout->itemAt(at); item->widget() == widget || holds(item->layout(), widget))
+            return true;
+    return false;
+}
+
+// The text of the form label on the row that holds the widget, in any form of the window.
+QString formLabelOf(const QWidget* window, const QWidget* widget)
+{
+    for (const QFormLayout* form : window->findChildren<QFormLayout*>())
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+            auto* text = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+            if (text && field && (field->widget() == widget || holds(field->layout(), widget)))
+                return text->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+        }
+    return QString();
+}
 
 // A control as a person knows it: what it shows, else what it says to a screen reader or in its tip.
 QString nameOf(const QAbstractButton* button)
@@ -47,11 +71,9 @@ QString nameOf(const QAbstractButton* button)
     if (auto* field = qobject_cast<QLineEdit*>(button->parentWidget()); name.isEmpty() && field)
         name = (field->placeholderText().isEmpty() ? field->objectName() : field->placeholderText())
             + QStringLiteral(" field's icon");
-    // A control a label names (a colour well beside its label).
+    // A control a form's label names (a colour well on its row).
     if (name.isEmpty() && button->window())
-        for (const QLabel* label : button->window()->findChildren<QLabel*>())
-            if (label->buddy() == button && !label->text().isEmpty())
-                name = label->text().remove(QLatin1Char('&')).trimmed();
+        name = formLabelOf(button->window(), button);
     if (name.isEmpty())
         name = button->objectName();
     if (name.isEmpty())
