@@ -440,6 +440,10 @@ void Journey::runSessionInChild(int index, const Launch& launch)
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The start runs this one test: a runner's sharding, passed on, would leave it to another shard, and the start
+    // would pass having run nothing.
+    for (const char* sharding : { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE" })
+        environment.remove(QString::fromLatin1(sharding));
     environment.insert(QString::fromLatin1(homeVariable), m_home);
     environment.insert(QString::fromLatin1(sessionVariable), QString::number(index));
     for (auto it = launch.environment.begin(); it != launch.environment.end(); ++it)
