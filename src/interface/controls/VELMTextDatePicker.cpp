@@ -59,7 +59,9 @@ void VELMDatePicker::keyPressEvent(QKeyEvent* event)
     const bool printable = plain && text.size() == 1 && text.at(0).isPrint();
     if (hasRefusedTyping()) {
         if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+            // Wiping the refused keys gives back the date as it was, untouched: the next Tab leaves the field.
             discardTyping();
+            touched = false;
             setSelectedSection(sectionAt(0));
             return;
         }

@@ -414,9 +414,9 @@ int QKAlert::run()
 
 int QKAlert::runModal()
 {
+    // A panel without a title keeps its height here: the window manager draws the title bar outside the panel, so
+    // taking the height off the panel would only cut its buttons.
     layoutSubviews();
-    if (title().isEmpty())
-        panel->resize(panel->width(), panel->height() - 15);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         panel->move(screen->availableGeometry().center() - panel->rect().center());
     QApplication::beep();

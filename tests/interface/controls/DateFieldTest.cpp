@@ -260,4 +260,9 @@ TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
     QTest::keyClick(picker, Qt::Key_Backspace);
     EXPECT_FALSE(w.field->hasRefusedTyping());
     EXPECT_EQ(picker->text(), "6/15/2020");
+    // The date is again as it was offered: one Tab leaves it, and what is typed next cannot change it.
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "1200");
+    EXPECT_EQ(QApplication::focusWidget(), w.after);
+    EXPECT_EQ(w.field->dateValue(), QDate(2020, 6, 15));
 }

@@ -186,6 +186,32 @@ TEST(Alert, ReturnAndEscapeAnswerWithoutCallerKeys)
     }
 }
 
+// Every alert shows its buttons whole, with the margin under them, titled or not, run alone or as a sheet (an untitled
+// alert once lost the bottom of its buttons).
+TEST(Alert, ButtonsAreWholeInEveryKindOfPanel)
+{
+    QWidget parent;
+    parent.setGeometry(100, 100, 700, 500);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    for (const QString title : { QStringLiteral("Templates"), QString() }) {
+        for (bool sheet : { false, true }) {
+            QKAlert alert(title, "The check templates file can't be used because it's not in the right format.",
+                "Click the Create New Templates File button to create a new check templates file.",
+                QImage(), { "Quit", "Create New Templates File", "Go to Check Templates.plist" });
+            whenUp(alert, [&] {
+                for (int index = 0; index < alert.buttonCount(); ++index) {
+                    const QRect button = alert.buttonAtIndex(index)->geometry();
+                    EXPECT_LE(button.bottom() + 8, alert.window()->height()) << title.toStdString() << sheet << index;
+                    EXPECT_GE(button.top(), alert.messageView()->parentWidget()->parentWidget()->geometry().bottom());
+                }
+                QTest::keyClick(alert.window(), Qt::Key_Return);
+            });
+            EXPECT_EQ(sheet ? alert.runAsSheetForWindow(&parent) : alert.runModal(), 0);
+        }
+    }
+}
+
 TEST(Alert, LongMessageScrollsInsideAPanelThatFitsTheScreen)
 {
     QString message;

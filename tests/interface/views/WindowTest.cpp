@@ -120,7 +120,15 @@ TEST_F(KitSheets, ParentAtTheScreenEdgeMovesAndReturns)
         parent.setGeometry(usable.left() - 250, usable.top() + 100, 300, 200);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-        QTest::qWait(20);
+        // The window system may report the window's place a little later on a loaded machine: the sheet is begun
+        // once the place has held over a few passes of the event loop.
+        QRect last;
+        int held = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            held = parent.geometry() == last ? held + 1 : 0;
+            last = parent.geometry();
+            return held >= 3;
+        }, 3000));
         const QPoint start = parent.geometry().topLeft();
         // The offscreen window system may settle a moved window a frame margin (2 points) from where it was put.
         auto near = [](QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2; };

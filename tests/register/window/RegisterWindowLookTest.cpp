@@ -437,8 +437,7 @@ TEST_F(RegisterWindowTest, MovingTheWindowForgetsTheFrameTheDrawerRemembered)
         const QRect user(placed.topLeft() + c.userMove, placed.size() + c.userResize);
         if (user != placed) {
             shown->windowHandle()->setGeometry(user);
-            QTest::qWait(50);
-            ASSERT_EQ(shown->geometry(), user) << c.name;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown->geometry() == user; }, 3000)) << c.name;
         }
         register_->toggleAccountsDrawer();
         const QRect expected = user == placed ? before : user;
