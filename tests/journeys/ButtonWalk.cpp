@@ -258,6 +258,15 @@ struct Walker {
         return true;
     }
 
+    // Whether the walk leaves this press alone; listed with its reason when it does.
+    bool listedAsLeftAlone(const QString& what)
+    {
+        if (!walk.leftAlone.contains(what))
+            return false;
+        walk.pressed << QStringLiteral("%1: left alone (%2)").arg(what, walk.leftAlone.value(what));
+        return true;
+    }
+
     void judge(const QString& what, bool changed, const QString& outcome)
     {
         walk.pressed << QStringLiteral("%1: %2").arg(what, changed ? outcome : QStringLiteral("nothing"));
@@ -284,10 +293,8 @@ struct Walker {
 
     void pressControl(const QString& name)
     {
-        if (walk.leftAlone.contains(name)) {
-            walk.pressed << QStringLiteral("%1: left alone (%2)").arg(name, walk.leftAlone.value(name));
+        if (listedAsLeftAlone(name))
             return;
-        }
         const Seen before = walks::look(j);
         const QString storedBefore = stored(j);
         // Held before the press: a press that closes its window may take the button with it.
@@ -314,10 +321,8 @@ struct Walker {
     void pressMenuItem(const QString& name, const QString& item)
     {
         const QString what = name + QStringLiteral(" > ") + item;
-        if (walk.leftAlone.contains(what)) {
-            walk.pressed << QStringLiteral("%1: left alone (%2)").arg(what, walk.leftAlone.value(what));
+        if (listedAsLeftAlone(what))
             return;
-        }
         comeBack(what);
         const Seen before = walks::look(j);
         const QString storedBefore = stored(j);
@@ -353,10 +358,8 @@ struct Walker {
                 walk.pressed << QStringLiteral("%1: declines").arg(what);
                 continue;
             }
-            if (walk.leftAlone.contains(what)) {
-                walk.pressed << QStringLiteral("%1: left alone (%2)").arg(what, walk.leftAlone.value(what));
+            if (listedAsLeftAlone(what))
                 continue;
-            }
             comeBack(what);
             const Seen before = walks::look(j);
             const QString storedBefore = stored(j);
