@@ -3,11 +3,13 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSStringAdditions.h"
+#include "foundation/QKStringEncodings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -58,6 +60,67 @@ const QString& destinationKey(int32_t code)
     }
 }
 
+// ---- The lean pass over a file's bytes ----
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+// Where the ASCII pattern occurs in the bytes from `from`, ignoring the letter case of ASCII; -1 when nowhere.
+qsizetype findBytes(QByteArrayView bytes, QByteArrayView pattern, qsizetype from = 0)
+{
+    const char first = asciiLower(pattern.front());
+    for (qsizetype at = std::max<qsizetype>(from, 0); at + pattern.size() <= bytes.size(); ++at) {
+        if (asciiLower(bytes[at]) != first)
+            continue;
+        qsizetype i = 1;
+        while (i < pattern.size() && asciiLower(bytes[at + i]) == asciiLower(pattern[i]))
+            ++i;
+        if (i == pattern.size())
+            return at;
+    }
+    return -1;
+}
+
+bool isASCIIBytes(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+// Whether the converter takes the bytes as UTF-8. Checked a piece at a time, each ending at a line feed (which no
+// UTF-8 sequence holds), so that no decoded copy of the whole file is made; pieces of plain ASCII need no check.
+bool isValidUTF8(const QByteArray& data)
+{
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype start = 0; start < data.size();) {
+        qsizetype end = data.indexOf('\n', std::min(start + piece, data.size() - 1));
+        end = end < 0 ? data.size() : end + 1;
+        const QByteArray part = data.sliced(start, end - start);
+        if (!isASCIIBytes(part) && !QKStringEncodings::stringWithDataEncoding(part, QKUTF8StringEncoding))
+            return false;
+        start = end;
+    }
+    return true;
+}
+
+// Whether the text the bytes decode to (see LGRImportSupport::decodeImportData) finds every ASCII pattern, ignoring
+// case, where the bytes do ignoring ASCII case, one byte a character up to the first non-ASCII one: ASCII in an
+// encoding whose lower half is ASCII, or UTF-8 read as UTF-8 that holds no character folding to an ASCII letter
+// (long s, the Kelvin sign, capital I with a dot). Files with a byte-order mark are left to the full read.
+bool leanlyReadable(const QByteArray& data, uint64_t encoding, bool chosenForThisFile)
+{
+    if (data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return false;
+    if (isASCIIBytes(data))
+        return LGRImportSupport::isASCIISuperset(encoding);
+    if (chosenForThisFile && encoding != QKUTF8StringEncoding)
+        return false;
+    if (data.contains("\xC5\xBF") || data.contains("\xE2\x84\xAA") || data.contains("\xC4\xB0"))
+        return false;
+    return isValidUTF8(data);
+}
+
 } // namespace
 
 const QStringList& LGRQIFImport::validListTypes()
@@ -81,9 +144,22 @@ LGRQIFImport::LGRQIFImport(const QString& text)
 std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(
     const QString& path, uint64_t encoding, bool chosenForThisFile)
 {
-    QString text;
-    if (!LGRImportSupport::readImportText(path, encoding, &text, chosenForThisFile))
+    QByteArray data;
+    if (!LGRImportSupport::readImportFile(path, &data))
         return nullptr;
+    return importWithDataEncoding(data, QFileInfo(path).fileName(), encoding, chosenForThisFile);
+}
+
+std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithDataEncoding(
+    const QByteArray& data, const QString& fileName, uint64_t encoding, bool chosenForThisFile)
+{
+    // A "^" and no NUL: the text is QIF-like whatever else it holds, so the bytes can wait.
+    if (data.contains('^') && !data.contains('\0') && leanlyReadable(data, encoding, chosenForThisFile)) {
+        auto reader = std::make_unique<LGRQIFImport>(QStringLiteral(""));
+        reader->m_pending = Pending { data, encoding, chosenForThisFile };
+        return reader;
+    }
+    const QString text = LGRImportSupport::decodeImportData(data, encoding, chosenForThisFile);
     auto reader = std::make_unique<LGRQIFImport>(text);
     if (!reader->looksLikeQIF()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
@@ -93,14 +169,26 @@ std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(
                     : QCoreApplication::translate("LGRQIFImport",
                           "The file \"%1\" isn't a QIF file: it holds no QIF header, no end of a QIF record (\"^\") "
                           "and no QIF field."))
-                .arg(QFileInfo(path).fileName()));
+                .arg(fileName));
         return nullptr;
     }
     return reader;
 }
 
+void LGRQIFImport::readPendingText() const
+{
+    if (!m_pending)
+        return;
+    const Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    // The text is a cache of the bytes: filling it changes no answer, so a question that only reads may fill it.
+    const_cast<LGRQIFImport*>(this)->setDataString(
+        LGRImportSupport::decodeImportData(pending.data, pending.encoding, pending.chosenForThisFile));
+}
+
 bool LGRQIFImport::looksLikeQIF() const
 {
+    readPendingText();
     // A QIF file is text, and no text holds a NUL: a picture or an archive does, whatever else its bytes happen to
     // look like.
     if (m_dataString.contains(QChar(0)))
@@ -119,6 +207,7 @@ bool LGRQIFImport::looksLikeQIF() const
 
 void LGRQIFImport::setDataString(const QString& text)
 {
+    m_pending.reset();
     m_accounts.reset();
     m_entries.reset();
     m_entryCategoriesListString.reset();
@@ -193,6 +282,8 @@ void LGRQIFImport::removeInvalidAccounts()
 
 QStringList LGRQIFImport::accountNames() const
 {
+    if (m_pending)
+        return accountNamesOfPendingBytes();
     QStringList names;
     for (const Range& block : accountBlocks()) {
         const QStringView text = QStringView(m_dataString).mid(block.start, block.end - block.start);
@@ -215,6 +306,64 @@ QStringList LGRQIFImport::accountNames() const
     return names;
 }
 
+QStringList LGRQIFImport::accountNamesOfPendingBytes() const
+{
+    // The steps of setDataString and accountNames on the bytes: every line after a carriage return, the AutoSwitch
+    // list removed, then the account blocks that name no entry list removed, unless a header stands bare.
+    QByteArray text;
+    text.reserve(m_pending->data.size() + 1);
+    text += '\r';
+    text += m_pending->data;
+    text.replace('\n', '\r');
+    if (const qsizetype option = findBytes(text, "!Option:AutoSwitch"); option >= 0)
+        if (const qsizetype clear = findBytes(text, "!Clear:AutoSwitch\r", option); clear >= 0)
+            text.remove(option, clear + 18 - option);
+    const auto blocks = [&] {
+        QList<Range> list;
+        for (qsizetype at = findBytes(text, "!Account\r"); at >= 0;) {
+            const qsizetype next = findBytes(text, "!Account\r", at + 9);
+            list << Range { at, next < 0 ? text.size() : next };
+            at = next;
+        }
+        return list;
+    };
+    // A list type may hold letters beyond ASCII: the text after each "!Type:" is decoded and compared as the text is.
+    const auto namesListType = [](QByteArrayView block) {
+        for (qsizetype at = findBytes(block, "!Type:"); at >= 0; at = findBytes(block, "!Type:", at + 1)) {
+            qsizetype end = std::min(at + 6 + 64, block.size());
+            while (end < block.size() && (uchar(block[end]) & 0xC0) == 0x80)
+                --end;
+            const QString after = QString::fromUtf8(block.sliced(at + 6, end - at - 6));
+            for (const QString& type : validListTypes())
+                if (after.startsWith(type, Qt::CaseInsensitive))
+                    return true;
+        }
+        return false;
+    };
+    const QList<Range> all = blocks();
+    if (std::none_of(all.begin(), all.end(), [](const Range& block) { return block.end == block.start + 9; })) {
+        for (qsizetype i = all.size() - 1; i >= 0; --i)
+            if (!namesListType(QByteArrayView(text).sliced(all[i].start, all[i].end - all[i].start)))
+                text.remove(all[i].start, all[i].end - all[i].start);
+    }
+    QStringList names;
+    for (const Range& block : blocks()) {
+        const QByteArrayView blockText = QByteArrayView(text).sliced(block.start, block.end - block.start);
+        const qsizetype caret = blockText.indexOf('^');
+        const QByteArrayView header = caret < 0 ? blockText : blockText.first(caret);
+        const qsizetype n = findBytes(header, "\rN");
+        if (n < 0)
+            continue;
+        const qsizetype lineEnd = header.indexOf('\r', n + 2);
+        if (lineEnd < 0)
+            continue;
+        const QString name = QString::fromUtf8(header.sliced(n + 2, lineEnd - n - 2));
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
 QList<LGRQIFImport::Range> LGRQIFImport::blocksOfAccount(const QString& name) const
 {
     QList<Range> result;
@@ -231,6 +380,7 @@ QList<LGRQIFImport::Range> LGRQIFImport::blocksOfAccount(const QString& name) co
 
 QStringList LGRQIFImport::accountsWithName(const QString& name) const
 {
+    readPendingText();
     QStringList texts;
     for (const Range& block : blocksOfAccount(name))
         texts << m_dataString.mid(block.start, block.end - block.start);
@@ -239,6 +389,7 @@ QStringList LGRQIFImport::accountsWithName(const QString& name) const
 
 QVariantList LGRQIFImport::entriesForAccountWithName(const QString& name) const
 {
+    readPendingText();
     QVariantList entries;
     for (const Range& block : blocksOfAccount(name)) {
         const QStringView text = QStringView(m_dataString).mid(block.start, block.end - block.start);
@@ -260,6 +411,7 @@ QVariantList LGRQIFImport::entriesForAccountWithName(const QString& name) const
 
 QVariantList LGRQIFImport::accounts()
 {
+    readPendingText();
     if (!m_accounts) {
         QVariantList list;
         for (const QString& name : accountNames())
@@ -272,6 +424,7 @@ QVariantList LGRQIFImport::accounts()
 
 QVariantList LGRQIFImport::entries()
 {
+    readPendingText();
     if (m_entries)
         return *m_entries;
     QVariantList list;
@@ -550,6 +703,7 @@ QStringList LGRQIFImport::entryCategoryListStringToEntryCategories() const
 
 QStringList LGRQIFImport::entryCategories()
 {
+    readPendingText();
     QStringList names = entryCategoryListStringToEntryCategories();
     QSet<QString> known;
     for (const QString& name : names)
@@ -566,6 +720,7 @@ QStringList LGRQIFImport::entryCategories()
 
 QVariantMap LGRQIFImport::parse()
 {
+    readPendingText();
     QElapsedTimer timer;
     timer.start();
     m_accounts.reset();
