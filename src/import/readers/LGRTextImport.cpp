@@ -32,6 +32,25 @@ struct RowShape {
     }
 };
 
+// Every pair `first` `second` made one carriage return, left to right, in one pass in place: the library's replace
+// of a text by a shorter one moves the rest of the text once for every thousand or so matches, which for a file of
+// half a million lines costs seconds.
+void collapsePairToCarriageReturn(QString& text, char16_t first, char16_t second)
+{
+    QChar* chars = text.data();
+    const qsizetype size = text.size();
+    qsizetype written = 0;
+    for (qsizetype read = 0; read < size;) {
+        if (read + 1 < size && chars[read] == first && chars[read + 1] == second) {
+            chars[written++] = u'\r';
+            read += 2;
+        } else {
+            chars[written++] = chars[read++];
+        }
+    }
+    text.truncate(written);
+}
+
 bool isYes(const QString& field)
 {
     const QString t = LGRImportSupport::trimSpacesAndTabs(field).toString();
@@ -93,8 +112,8 @@ std::optional<qsizetype> LGRTextImport::unclosedQuoteLine() const
 void LGRTextImport::setDataString(QString text)
 {
     QString s = text.isNull() ? QStringLiteral("") : std::move(text);
-    s.replace(QStringLiteral("\n\r"), QStringLiteral("\r"));
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    collapsePairToCarriageReturn(s, u'\n', u'\r');
+    collapsePairToCarriageReturn(s, u'\r', u'\n');
     s.replace(u'\n', u'\r');
     m_dataString = std::move(s);
     m_rows.reset();
