@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -67,21 +68,48 @@ char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
 }
 
-// Where the ASCII pattern occurs in the bytes from `from`, ignoring the letter case of ASCII; -1 when nowhere.
-qsizetype findBytes(QByteArrayView bytes, QByteArrayView pattern, qsizetype from = 0)
-{
-    const char first = asciiLower(pattern.front());
-    for (qsizetype at = std::max<qsizetype>(from, 0); at + pattern.size() <= bytes.size(); ++at) {
-        if (asciiLower(bytes[at]) != first)
-            continue;
-        qsizetype i = 1;
-        while (i < pattern.size() && asciiLower(bytes[at + i]) == asciiLower(pattern[i]))
-            ++i;
-        if (i == pattern.size())
-            return at;
+// A file's bytes as the reader's text would hold them, without a copy: one carriage return before them, every line
+// feed read as a carriage return. Positions count that first carriage return.
+struct CleanBytes {
+    QByteArrayView bytes;
+    bool leadingReturn = true;
+
+    qsizetype size() const { return bytes.size() + (leadingReturn ? 1 : 0); }
+    char at(qsizetype i) const
+    {
+        if (leadingReturn && i-- == 0)
+            return '\r';
+        return bytes[i] == '\n' ? '\r' : bytes[i];
     }
-    return -1;
-}
+    QByteArrayView sliced(qsizetype start, qsizetype length) const
+    {
+        return bytes.sliced(start - (leadingReturn ? 1 : 0), length);
+    }
+    // Where the ASCII pattern occurs from `from` up to `end`, ignoring the letter case of ASCII; -1 when nowhere.
+    qsizetype find(QByteArrayView pattern, qsizetype from = 0, qsizetype end = -1) const
+    {
+        if (end < 0)
+            end = size();
+        const qsizetype shift = leadingReturn ? 1 : 0;
+        for (qsizetype at = std::max<qsizetype>(from, 0); at + pattern.size() <= end; ++at) {
+            // Patterns starting with "!" jump from one "!" to the next.
+            if (pattern.front() == '!' && at >= shift) {
+                const void* found = std::memchr(bytes.data() + at - shift, '!', size_t(end - at));
+                if (!found)
+                    return -1;
+                at = static_cast<const char*>(found) - bytes.data() + shift;
+                if (at + pattern.size() > end)
+                    return -1;
+            }
+            qsizetype i = 0;
+            while (i < pattern.size() && asciiLower(this->at(at + i)) == asciiLower(pattern[i]))
+                ++i;
+            if (i == pattern.size())
+                return at;
+        }
+        return -1;
+    }
+};
 
 bool isASCIIBytes(QByteArrayView bytes)
 {
@@ -309,55 +337,57 @@ QStringList LGRQIFImport::accountNames() const
 QStringList LGRQIFImport::accountNamesOfPendingBytes() const
 {
     // The steps of setDataString and accountNames on the bytes: every line after a carriage return, the AutoSwitch
-    // list removed, then the account blocks that name no entry list removed, unless a header stands bare.
-    QByteArray text;
-    text.reserve(m_pending->data.size() + 1);
-    text += '\r';
-    text += m_pending->data;
-    text.replace('\n', '\r');
-    if (const qsizetype option = findBytes(text, "!Option:AutoSwitch"); option >= 0)
-        if (const qsizetype clear = findBytes(text, "!Clear:AutoSwitch\r", option); clear >= 0)
-            text.remove(option, clear + 18 - option);
-    const auto blocks = [&] {
-        QList<Range> list;
-        for (qsizetype at = findBytes(text, "!Account\r"); at >= 0;) {
-            const qsizetype next = findBytes(text, "!Account\r", at + 9);
-            list << Range { at, next < 0 ? text.size() : next };
-            at = next;
+    // list removed (only then are the bytes copied), then the account blocks that name no entry list left out,
+    // unless a header stands bare. Left out whole, they change no other block.
+    CleanBytes text { m_pending->data };
+    QByteArray withoutList;
+    if (const qsizetype option = text.find("!Option:AutoSwitch"); option >= 0) {
+        if (const qsizetype clear = text.find("!Clear:AutoSwitch\r", option); clear >= 0) {
+            withoutList.reserve(text.size());
+            withoutList += '\r';
+            withoutList += m_pending->data;
+            withoutList.replace('\n', '\r');
+            withoutList.remove(option, clear + 18 - option);
+            text = CleanBytes { withoutList, false };
         }
-        return list;
-    };
+    }
+    QList<Range> blocks;
+    for (qsizetype at = text.find("!Account\r"); at >= 0;) {
+        const qsizetype next = text.find("!Account\r", at + 9);
+        blocks << Range { at, next < 0 ? text.size() : next };
+        at = next;
+    }
     // A list type may hold letters beyond ASCII: the text after each "!Type:" is decoded and compared as the text is.
-    const auto namesListType = [](QByteArrayView block) {
-        for (qsizetype at = findBytes(block, "!Type:"); at >= 0; at = findBytes(block, "!Type:", at + 1)) {
-            qsizetype end = std::min(at + 6 + 64, block.size());
-            while (end < block.size() && (uchar(block[end]) & 0xC0) == 0x80)
+    const auto namesListType = [&](const Range& block) {
+        for (qsizetype at = text.find("!Type:", block.start, block.end); at >= 0;
+             at = text.find("!Type:", at + 1, block.end)) {
+            const qsizetype start = at + 6;
+            qsizetype end = std::min(start + 64, block.end);
+            while (end > start && end < block.end && (uchar(text.at(end)) & 0xC0) == 0x80)
                 --end;
-            const QString after = QString::fromUtf8(block.sliced(at + 6, end - at - 6));
+            const QString after = QString::fromUtf8(text.sliced(start, end - start));
             for (const QString& type : validListTypes())
                 if (after.startsWith(type, Qt::CaseInsensitive))
                     return true;
         }
         return false;
     };
-    const QList<Range> all = blocks();
-    if (std::none_of(all.begin(), all.end(), [](const Range& block) { return block.end == block.start + 9; })) {
-        for (qsizetype i = all.size() - 1; i >= 0; --i)
-            if (!namesListType(QByteArrayView(text).sliced(all[i].start, all[i].end - all[i].start)))
-                text.remove(all[i].start, all[i].end - all[i].start);
-    }
+    if (std::none_of(blocks.begin(), blocks.end(), [](const Range& block) { return block.end == block.start + 9; }))
+        blocks.removeIf([&](const Range& block) { return !namesListType(block); });
     QStringList names;
-    for (const Range& block : blocks()) {
-        const QByteArrayView blockText = QByteArrayView(text).sliced(block.start, block.end - block.start);
-        const qsizetype caret = blockText.indexOf('^');
-        const QByteArrayView header = caret < 0 ? blockText : blockText.first(caret);
-        const qsizetype n = findBytes(header, "\rN");
+    for (const Range& block : blocks) {
+        qsizetype headerEnd = block.start;
+        while (headerEnd < block.end && text.at(headerEnd) != '^')
+            ++headerEnd;
+        const qsizetype n = text.find("\rN", block.start, headerEnd);
         if (n < 0)
             continue;
-        const qsizetype lineEnd = header.indexOf('\r', n + 2);
-        if (lineEnd < 0)
+        qsizetype lineEnd = n + 2;
+        while (lineEnd < headerEnd && text.at(lineEnd) != '\r')
+            ++lineEnd;
+        if (lineEnd == headerEnd)
             continue;
-        const QString name = QString::fromUtf8(header.sliced(n + 2, lineEnd - n - 2));
+        const QString name = QString::fromUtf8(text.sliced(n + 2, lineEnd - n - 2));
         if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
             names << name;
     }
