@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace K = LGRImportKeys;
 
@@ -337,12 +338,19 @@ QVariantList LGRTextImport::entries()
     if (!m_dataLayout.contains(SplitEntryParentID))
         return list;
 
+    // Each row is taken out of the list as it is folded, so that a parent changed by its lines is not copied while
+    // the list still holds it: the rows of a large file are never held twice.
+    const auto take = [&list](qsizetype i) {
+        QVariant row = std::exchange(list[i], QVariant());
+        return row.toMap();
+    };
     QVariantList folded;
+    folded.reserve(list.size());
     for (qsizetype i = 0; i < list.size();) {
-        QVariantMap parent = list.at(i).toMap();
+        QVariantMap parent = take(i);
         ++i;
         if (!parent.contains(sequenceIDKey)) {
-            folded << parent;
+            folded << std::move(parent);
             continue;
         }
         const QString id = parent.value(sequenceIDKey).toString();
@@ -352,7 +360,7 @@ QVariantList LGRTextImport::entries()
             const QVariantMap child = list.at(i).toMap();
             if (!child.contains(sequenceIDKey) || child.value(sequenceIDKey).toString() != id)
                 break;
-            splits << child;
+            splits << take(i);
             sum += child.value(K::amount).toDouble();
             for (const QString& sentence : child.value(K::unreadable).toStringList())
                 LGRImportSupport::addUnreadable(parent, sentence);
@@ -363,7 +371,7 @@ QVariantList LGRTextImport::entries()
             parent[K::amount] = sum;
             parent[K::isDeposit] = LGRImportSupport::isDepositAmount(sum, importZeroAmountsAsDeposits());
         }
-        folded << parent;
+        folded << std::move(parent);
     }
     return folded;
 }
