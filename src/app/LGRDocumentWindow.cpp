@@ -1,5 +1,6 @@
 #include "app/LGRDocumentWindow.h"
 
+#include "app/LGRFilePanels.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/VELMWindow.h"
 
@@ -8,6 +9,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+
+std::optional<QString> LGRDocumentWindowContent::chooseSaveAsPath(const QString& suggestedPath)
+{
+    return LGRFilePanels::runSavePanel(LGRFilePanels::saveAsPanel(suggestedPath));
+}
 
 LGRDocumentWindow::LGRDocumentWindow(
     LGRAccountsDocument& document, std::unique_ptr<LGRDocumentWindowContent> content, QWidget* parent)

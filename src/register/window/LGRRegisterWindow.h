@@ -77,6 +77,9 @@ public:
     void savePreferences() override;
     bool accountPreferencesSaveIfNecessary() override;
     bool reopenDocumentAfterMerge() override;
+    bool canBackupDocument() const override { return m_fileCommands != nullptr; }
+    void backupDocument() override;
+    std::optional<QString> chooseSaveAsPath(const QString& suggestedPath) override;
     void showSavingDocument() override;
     void hideSavingDocument() override;
     void accountsListRedraw() override;
