@@ -68,6 +68,13 @@ QKSingleServingQuestionPanel::Response QKSingleServingQuestionPanel::runWithLabe
     label->setText(labelText);
     noValue->setVisible(!noValueTitle.isNull());
     noValue->setText(noValueTitle);
+    // The keys start in the value, first in the Tab order; a text is chosen whole so that typing replaces it.
+    setTabOrder(control, noValue);
+    setTabOrder(noValue, cancel);
+    setTabOrder(cancel, ok);
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(control))
+        field->selectAll();
     const int response = exec();
     return response == Accepted ? Accepted : response == NoValue ? NoValue : Cancelled;
 }

@@ -47,3 +47,16 @@ TEST(QuestionPanels, TheColourWellOffersAlphaAndThePanelAnswersItsColour)
     QTimer::singleShot(50, [&] { panel.noValueButton()->click(); });
     EXPECT_FALSE(panel.runWithValueLabel("Window Background Color:", start, "Use Default Background").isValid());
 }
+
+// The panel opens with the keys in its field, its text chosen: a name typed at once, then Return, is the answer
+// (the keys once went to the Cancel button and the name typed was lost).
+TEST(QuestionPanels, ANameTypedAsThePanelOpensIsTheAnswer)
+{
+    QKSingleServingTextQuestionAndAnswerPanel text;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text.isVisible() && QApplication::focusWidget(); }, 5000));
+        QTest::keyClicks(QApplication::focusWidget(), "Family");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(text.runWithValueLabel("Name:", "Household"), std::optional<QString>("Family"));
+}
