@@ -96,6 +96,7 @@ public:
     ColumnSharing(QAbstractItemView* view, QHeaderView* header, LGRColumnWidths::Rule rule)
         : QObject(header)
         , view(view)
+        , viewObject(view)
         , header(header)
         , rule(std::move(rule))
     {
@@ -184,12 +185,15 @@ protected:
                 laying.start();
             break;
         case QEvent::FontChange:
-            if (watched == view)
+            if (watched == viewObject)
                 measuring.start();
             break;
         case QEvent::Hide:
-            if (watched == view && view->minimumWidth() != 0 && rule.asksWindowForRoom)
-                view->setMinimumWidth(0);
+            if (watched == viewObject && rule.asksWindowForRoom) {
+                auto* widget = static_cast<QWidget*>(watched);
+                if (widget->minimumWidth() != 0)
+                    widget->setMinimumWidth(0);
+            }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -392,6 +396,9 @@ private:
     }
 
     QPointer<QAbstractItemView> view;
+    // The view's identity for the event filter: the view may already be taken apart down to its widget when its last
+    // events arrive, so it is never read as a view there.
+    const QObject* viewObject;
     QHeaderView* header;
     LGRColumnWidths::Rule rule;
     QHash<int, int> needs;
