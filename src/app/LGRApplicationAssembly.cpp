@@ -8,7 +8,7 @@
 #include "app/LGRTerminationSignals.h"
 #include "app/VELMApplication.h"
 #include "app/VELMController.h"
-#include "app/prefs/LGRApplicationFolders.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "app/sheets/LGRClockWatch.h"
 #include "app/sheets/LGRDockBadge.h"
 #include "app/sheets/LGRPreferencesSheet.h"

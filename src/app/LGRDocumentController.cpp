@@ -4,7 +4,7 @@
 #include "app/LGRApplicationUserInterface.h"
 #include "app/LGRDocumentWindow.h"
 #include "app/LGRFilePanels.h"
-#include "app/prefs/LGRApplicationFolders.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRDatabaseCopies.h"

@@ -2,7 +2,7 @@
 #include "output/print/LGRPrintInfo.h"
 #include "output/print/LGRPrintRunner.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGRSharedDateFormatters.h"

@@ -3,7 +3,7 @@
 
 #include "register/LGRAccountsDocumentController.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "import/controllers/LGRImportOptionsController.h"

@@ -1,6 +1,6 @@
 #include "reports/LGRAccountSummaryView.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGRPhrases.h"

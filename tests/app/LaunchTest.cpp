@@ -2,7 +2,7 @@
 
 #include "document/AccountsDocumentFixture.h"
 #include "support/TestEnvironment.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "platform/LWNotificationCenter.h"
 #include "interface/views/VELMOutlineView.h"

@@ -1,6 +1,6 @@
 #include "FileMenuFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "model/recurring/LGRFilter.h"
 #include "output/LGRAccountEntryPrintAccessoryView.h"
 #include "output/LGRPrintPanel.h"

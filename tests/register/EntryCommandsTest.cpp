@@ -2,7 +2,7 @@
 
 #include "support/ConnectionFaults.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include <QApplication>

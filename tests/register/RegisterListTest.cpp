@@ -1,6 +1,6 @@
 #include "RegisterFixture.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"

@@ -1,6 +1,6 @@
 #include "app/sheets/LGRPreferencesSheet.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "app/sheets/LGRCategoriesPage.h"
 #include "app/sheets/LGRCategoryOutlineModel.h"
 #include "app/sheets/LGRCurrenciesPage.h"

@@ -1,6 +1,6 @@
 #include "register/accounts/LGROptionsSheet.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "app/sheets/LGRCategoriesPage.h"
 #include "app/sheets/LGRCategoryOutlineModel.h"
 #include "app/sheets/LGRCurrenciesPage.h"

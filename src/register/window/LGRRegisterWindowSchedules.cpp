@@ -2,8 +2,8 @@
 // remove schedules and open the reminder sheet.
 #include "register/window/LGRRegisterWindow.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/VELMProgressWindow.h"
 #include "document/LGRSaveSyncGate.h"

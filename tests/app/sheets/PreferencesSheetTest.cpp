@@ -1,7 +1,7 @@
 // The preferences sheet on real widgets: passwords, Cancel, categories through the sheet, and failures reported.
 
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "app/sheets/LGRCategoriesPage.h"
 #include "app/sheets/LGRCategoryOutlineModel.h"
 #include "app/sheets/LGRPreferencesSheet.h"

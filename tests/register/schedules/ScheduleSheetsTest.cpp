@@ -1,6 +1,6 @@
 #include "ScheduleFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKPopUpButton.h"

@@ -3,7 +3,7 @@
 
 #include "SheetsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "platform/LWUserDefaults.h"

@@ -1,6 +1,6 @@
 #include "SheetsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "platform/LWUserDefaults.h"
 #include "interface/controls/QKComboBoxCell.h"

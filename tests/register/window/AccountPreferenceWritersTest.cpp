@@ -3,7 +3,7 @@
 
 #include "RegisterWindowFixture.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"

@@ -1,6 +1,6 @@
 #include "RegisterWindowFixture.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "interface/views/VELMOutlineView.h"
 #include "model/LGRAccountFolder.h"
 #include "model/recurring/LGRFilter.h"

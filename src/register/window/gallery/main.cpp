@@ -3,7 +3,7 @@
 // floating panel shown while the document saves; each of the four modes of the register in turn, the balance plain and coloured, and the
 // password prompt of the locked document over the window.
 #include "app/LGRDocumentWindow.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/controls/LGRFloatingProgressController.h"
 #include "interface/controls/QKSegmentedControl.h"

@@ -1,4 +1,4 @@
-#include "app/prefs/LGRAccountPreferencesStorage.h"
+#include "preferences/LGRAccountPreferencesStorage.h"
 
 #include "foundation/QKLog.h"
 #include "foundation/QKUIIDAdditions.h"

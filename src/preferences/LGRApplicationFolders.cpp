@@ -1,4 +1,4 @@
-#include "app/prefs/LGRApplicationFolders.h"
+#include "preferences/LGRApplicationFolders.h"
 
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"

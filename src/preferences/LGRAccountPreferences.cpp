@@ -1,6 +1,6 @@
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKUIIDAdditions.h"

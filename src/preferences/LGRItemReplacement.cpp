@@ -1,4 +1,4 @@
-#include "app/prefs/LGRItemReplacement.h"
+#include "preferences/LGRItemReplacement.h"
 
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"

@@ -1,8 +1,8 @@
 #include "PrefsTestSupport.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRAccountPreferencesStorage.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferencesStorage.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "platform/LWClock.h"

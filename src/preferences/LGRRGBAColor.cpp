@@ -1,4 +1,4 @@
-#include "app/prefs/LGRRGBAColor.h"
+#include "preferences/LGRRGBAColor.h"
 
 #include <QLocale>
 #include <QStringList>

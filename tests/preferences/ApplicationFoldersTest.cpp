@@ -1,7 +1,7 @@
 #include "PrefsTestSupport.h"
 
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRItemReplacement.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRItemReplacement.h"
 #include "platform/LWUserDefaults.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/prefs/LGRPreferenceTable.h"
-#include "app/prefs/LGRRGBAColor.h"
+#include "preferences/LGRPreferenceTable.h"
+#include "preferences/LGRRGBAColor.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "PrefsTestSupport.h"
 
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKStringEncodings.h"

@@ -1,6 +1,6 @@
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 
-#include "app/prefs/LGRApplicationFolders.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
