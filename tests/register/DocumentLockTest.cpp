@@ -1,9 +1,9 @@
 #include "RegisterFixture.h"
 
-#include "app/sheets/LGRDeploymentSettings.h"
+#include "preferences/sheets/LGRDeploymentSettings.h"
 #include "app/sheets/LGRDockBadge.h"
 #include "model/recurring/LGRAccountSchedule.h"
-#include "app/sheets/LGRPasswordResetController.h"
+#include "preferences/sheets/LGRPasswordResetController.h"
 #include "model/LGRAccountDates.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRDocumentLock.h"

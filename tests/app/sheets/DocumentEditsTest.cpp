@@ -1,6 +1,6 @@
 // Category and currency edits made on copies and saved into an open document in one piece.
 
-#include "app/sheets/LGRDocumentEdits.h"
+#include "preferences/sheets/LGRDocumentEdits.h"
 #include "document/AccountsDocumentFixture.h"
 #include "foundation/LGRCurrency.h"
 #include "model/LGRAccount.h"

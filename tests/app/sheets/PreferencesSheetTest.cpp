@@ -2,10 +2,10 @@
 
 #include "preferences/LGRApplicationFolders.h"
 #include "preferences/LGRPreferences.h"
-#include "app/sheets/LGRCategoriesPage.h"
-#include "app/sheets/LGRCategoryOutlineModel.h"
+#include "preferences/sheets/LGRCategoriesPage.h"
+#include "preferences/sheets/LGRCategoryOutlineModel.h"
 #include "app/sheets/LGRPreferencesSheet.h"
-#include "app/sheets/LGRSheetAlert.h"
+#include "preferences/sheets/LGRSheetAlert.h"
 #include "document/AccountsDocumentFixture.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/views/QKAlert.h"

@@ -1,7 +1,7 @@
 // Details of the preferences sheet's windows: which desktop settings its date tab opens, and the currency editor
 // following its rate fields.
 
-#include "app/sheets/LGREditCurrencyController.h"
+#include "preferences/sheets/LGREditCurrencyController.h"
 #include "app/sheets/LGRSystemLanguageSettings.h"
 #include "foundation/LGREditingCurrency.h"
 

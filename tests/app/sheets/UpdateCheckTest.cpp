@@ -1,6 +1,6 @@
 // The update check against a feed served on 127.0.0.1 by the test itself.
 
-#include "app/sheets/QKRestrictedTextBrowser.h"
+#include "preferences/sheets/QKRestrictedTextBrowser.h"
 #include "app/sheets/QKUpdateCheck.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "app/sheets/QKRestrictedTextBrowser.h"
+#include "preferences/sheets/QKRestrictedTextBrowser.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "app/sheets/LGRCategoriesPage.h"
+#include "preferences/sheets/LGRCategoriesPage.h"
 
-#include "app/sheets/LGRCategoryOutlineModel.h"
+#include "preferences/sheets/LGRCategoryOutlineModel.h"
 #include "interface/views/LGRColumnWidths.h"
-#include "app/sheets/LGRDocumentEditsPages.h"
+#include "preferences/sheets/LGRDocumentEditsPages.h"
 #include "interface/views/VELMOutlineView.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "app/sheets/LGREditCurrencyController.h"
+#include "preferences/sheets/LGREditCurrencyController.h"
 
-#include "app/sheets/LGRSheetAlert.h"
+#include "preferences/sheets/LGRSheetAlert.h"
 #include "foundation/LGRCurrency.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sheets/LGRDocumentEdits.h"
+#include "preferences/sheets/LGRDocumentEdits.h"
 
 #include <functional>
 

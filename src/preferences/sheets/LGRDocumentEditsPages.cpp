@@ -1,6 +1,6 @@
-#include "app/sheets/LGRDocumentEditsPages.h"
+#include "preferences/sheets/LGRDocumentEditsPages.h"
 
-#include "app/sheets/LGRSheetAlert.h"
+#include "preferences/sheets/LGRSheetAlert.h"
 #include "platform/LWBundle.h"
 
 #include <QComboBox>

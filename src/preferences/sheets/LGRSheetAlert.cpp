@@ -1,4 +1,4 @@
-#include "app/sheets/LGRSheetAlert.h"
+#include "preferences/sheets/LGRSheetAlert.h"
 
 #include "interface/views/QKAlert.h"
 

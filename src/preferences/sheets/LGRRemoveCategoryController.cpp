@@ -1,4 +1,4 @@
-#include "app/sheets/LGRRemoveCategoryController.h"
+#include "preferences/sheets/LGRRemoveCategoryController.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "app/sheets/LGRDeploymentSettings.h"
+#include "preferences/sheets/LGRDeploymentSettings.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "app/sheets/LGRCategoryOutlineModel.h"
+#include "preferences/sheets/LGRCategoryOutlineModel.h"
 
 #include <QColor>
 #include <QCoreApplication>

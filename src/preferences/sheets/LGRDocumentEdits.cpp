@@ -1,4 +1,4 @@
-#include "app/sheets/LGRDocumentEdits.h"
+#include "preferences/sheets/LGRDocumentEdits.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"

@@ -1,7 +1,7 @@
-#include "app/sheets/LGRCurrenciesPage.h"
+#include "preferences/sheets/LGRCurrenciesPage.h"
 
-#include "app/sheets/LGRDocumentEditsPages.h"
-#include "app/sheets/LGREditCurrencyController.h"
+#include "preferences/sheets/LGRDocumentEditsPages.h"
+#include "preferences/sheets/LGREditCurrencyController.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "app/sheets/LGRPasswordResetController.h"
+#include "preferences/sheets/LGRPasswordResetController.h"
 
-#include "app/sheets/LGRDeploymentSettings.h"
-#include "app/sheets/QKRestrictedTextBrowser.h"
+#include "preferences/sheets/LGRDeploymentSettings.h"
+#include "preferences/sheets/QKRestrictedTextBrowser.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "platform/LWBundle.h"
 
