@@ -1,6 +1,6 @@
 #include "output/LGRAccountEntryPrintView.h"
-#include "output/print/LGRPrintInfo.h"
-#include "output/print/LGRPrintRunner.h"
+#include "interface/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintRunner.h"
 
 #include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"

@@ -4,7 +4,7 @@
 #include "model/recurring/LGRFilter.h"
 #include "output/LGRAccountEntryPrintAccessoryView.h"
 #include "output/LGRPrintPanel.h"
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintInfo.h"
 
 #include <QPageSetupDialog>
 

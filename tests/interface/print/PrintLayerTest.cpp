@@ -1,8 +1,8 @@
 #include "support/QtPrinters.h"
 
-#include "output/print/LGRPageSource.h"
-#include "output/print/LGRPrintInfo.h"
-#include "output/print/LGRPrintRunner.h"
+#include "interface/print/LGRPageSource.h"
+#include "interface/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintRunner.h"
 
 #include <QPainter>
 #include <QPrinter>

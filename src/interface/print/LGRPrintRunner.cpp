@@ -1,7 +1,7 @@
-#include "output/print/LGRPrintRunner.h"
+#include "interface/print/LGRPrintRunner.h"
 
-#include "output/print/LGRPageSource.h"
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPageSource.h"
+#include "interface/print/LGRPrintInfo.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,4 +1,4 @@
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintInfo.h"
 
 #include <QPageSize>
 #include <QPrinter>
