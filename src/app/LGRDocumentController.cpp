@@ -3,7 +3,7 @@
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
 #include "app/LGRDocumentWindow.h"
-#include "app/LGRFilePanels.h"
+#include "interface/controls/LGRFilePanels.h"
 #include "preferences/LGRApplicationFolders.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"

@@ -1,4 +1,4 @@
-#include "app/LGRFilePanels.h"
+#include "interface/controls/LGRFilePanels.h"
 
 #include "interface/views/QKAlert.h"
 
