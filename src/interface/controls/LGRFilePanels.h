@@ -6,9 +6,9 @@
 
 class QWidget;
 
-// The file panels of the shell and of the File menu's commands, on Qt's own (not the desktop's) file dialog so they behave alike everywhere and can
-// be driven in tests. Accounts packages are folders ("*.lwaccounts") that the panels treat as files: entering one
-// chooses it instead of showing its inside.
+// The file panels of the shell and of the File menu's commands, on Qt's own (not the desktop's) file dialog so they
+// behave alike everywhere and can be driven in tests. Accounts packages are folders ("*.lwaccounts") that the panels
+// treat as files: entering one chooses it instead of showing its inside.
 namespace LGRFilePanels {
 
 struct SavePanel {
