@@ -1,7 +1,7 @@
 #include "app/LGRApplicationAssembly.h"
 
 #include "app/LGRApplicationServices.h"
-#include "app/LGRDocumentWindow.h"
+#include "app/LGRDocumentController.h"
 #include "app/LGRShellExtras.h"
 #include "app/LGRShellServices.h"
 #include "app/LGRSingleInstance.h"
@@ -21,7 +21,9 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "interface/controls/QKErrorWindow.h"
 #include "platform/LWClock.h"
-#include "register/window/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindowImages.h"
+#include "sync/LGRDocumentSaving.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +98,35 @@ QStringList LGRApplicationAssembly::pathsInArguments(const QStringList& argument
     return paths;
 }
 
+void LGRApplicationAssembly::installRegisterWindow(VELMController& controller)
+{
+    VELMController* app = &controller;
+    LGRRegisterWindowImages::installImportPreviewButtonArtwork();
+    controller.documentController().makeWindowContent = [app]() -> std::unique_ptr<LGRDocumentWindowContent> {
+        LGRRegisterWindow::Services services;
+        services.menuNamed = [app](const QString& name) { return app->menuNamed(name); };
+        services.updateDockTile = [] { LGRShellServices::call(LGRShellServices::shared().updateDockTile); };
+        services.setPeerToPeerSyncing
+            = [app](bool value) { app->documentController().setPeerToPeerSyncing(value); };
+        services.saving = [app] { return app->documentController().saving(); };
+        services.closeToLaunchWindow = [app] {
+            LGRDocumentController& documents = app->documentController();
+            if (!documents.closeDocument())
+                return;
+            // Never a quit: the launch window comes back even with quitWhenDocumentIsClosed on.
+            documents.cancelPendingTermination();
+            documents.scheduleLaunchWindowOpen(10);
+        };
+        services.saveDocument = [app] {
+            LGRDocumentSaving* saving = app->documentController().saving();
+            return saving ? saving->save() : false;
+        };
+        services.offerBackup
+            = [](std::function<void()> backup) { LGRShellServices::shared().backupDocument = std::move(backup); };
+        return std::make_unique<LGRRegisterWindow>(std::move(services));
+    };
+}
+
 LGRApplicationAssembly::LGRApplicationAssembly(VELMApplication& application)
     : m_application(application)
 {
@@ -152,7 +183,7 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     installShellServices(controller);
     LGRShellExtras::install(controller);
     // Every document opens in the register window.
-    LGRRegisterWindow::install(controller);
+    installRegisterWindow(controller);
     m_application.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
     m_application.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
     QObject::connect(&m_application, &VELMApplication::willTerminate, &controller,

@@ -2,7 +2,7 @@
 
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 #include "interface/controls/LGRFilePanels.h"
 #include "preferences/LGRApplicationFolders.h"
 #include "document/LGRAccountsDocument.h"

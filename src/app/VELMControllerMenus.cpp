@@ -1,6 +1,6 @@
 // The application's menus: built once, shared by every window's menu bar, validated before each opens.
 
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 #include "app/LGRRecentDocuments.h"
 #include "app/LGRShellServices.h"
 #include "app/VELMController.h"

@@ -1,17 +1,14 @@
 // The register window: the register built into the document's window, its tabs, keys, frame, post-load step and
 // closing. The menus are in LGRRegisterWindowMenus.cpp, the schedules tab in LGRRegisterWindowSchedules.cpp.
-#include "register/window/LGRRegisterWindow.h"
-#include "register/window/LGRRegisterWindowImages.h"
+#include "registerwindow/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindowImages.h"
 #include "register/sheets/LGRSheetImages.h"
-#include "register/window/LGRRegisterWindowLook.h"
+#include "registerwindow/LGRRegisterWindowLook.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "import/previewwindows/LGRImportPreviewWindows.h"
 
-#include "app/LGRDocumentController.h"
-#include "app/LGRShellServices.h"
-#include "app/VELMController.h"
 #include "preferences/LGRAccountPreferences.h"
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
@@ -120,8 +117,8 @@ LGRRegisterWindow::~LGRRegisterWindow()
 {
     m_closed = true;
     LWNotificationCenter::defaultCenter().removeObserver(this);
-    if (m_fileCommands)
-        LGRShellServices::shared().backupDocument = nullptr;
+    if (m_fileCommands && m_services.offerBackup)
+        m_services.offerBackup(nullptr);
     // The shell's menus outlive this window: the register's items leave them.
     for (const QPointer<QAction>& item : std::as_const(m_addedItems)) {
         if (!item)
@@ -152,33 +149,6 @@ LGRRegisterWindow::~LGRRegisterWindow()
 QString LGRRegisterWindow::frameKey()
 {
     return QStringLiteral("Ledgerwick.mainWindow");
-}
-
-void LGRRegisterWindow::install(VELMController& application)
-{
-    VELMController* app = &application;
-    LGRRegisterWindowImages::installImportPreviewButtonArtwork();
-    application.documentController().makeWindowContent = [app]() -> std::unique_ptr<LGRDocumentWindowContent> {
-        Services services;
-        services.menuNamed = [app](const QString& name) { return app->menuNamed(name); };
-        services.updateDockTile = [] { LGRShellServices::call(LGRShellServices::shared().updateDockTile); };
-        services.setPeerToPeerSyncing
-            = [app](bool value) { app->documentController().setPeerToPeerSyncing(value); };
-        services.saving = [app] { return app->documentController().saving(); };
-        services.closeToLaunchWindow = [app] {
-            LGRDocumentController& documents = app->documentController();
-            if (!documents.closeDocument())
-                return;
-            // Never a quit: the launch window comes back even with quitWhenDocumentIsClosed on.
-            documents.cancelPendingTermination();
-            documents.scheduleLaunchWindowOpen(10);
-        };
-        services.saveDocument = [app] {
-            LGRDocumentSaving* saving = app->documentController().saving();
-            return saving ? saving->save() : false;
-        };
-        return std::make_unique<LGRRegisterWindow>(std::move(services));
-    };
 }
 
 // ---- Building -------------------------------------------------------------------------------------------------------

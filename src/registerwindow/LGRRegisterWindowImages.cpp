@@ -1,4 +1,4 @@
-#include "register/window/LGRRegisterWindowImages.h"
+#include "registerwindow/LGRRegisterWindowImages.h"
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 
 #include "interface/controls/LGRButtonImages.h"

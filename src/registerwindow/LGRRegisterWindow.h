@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 #include "interface/controls/LGRFloatingProgressController.h"
 #include "register/LGRDuplicateCategoryResolution.h"
 #include "register/accounts/LGROptionsSheet.h"
@@ -33,7 +33,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class VELMController;
 
 // The register window of the open document, built into the document's window: the register's controls, drawer and
 // entry sheets, the reconcile, schedules and summary tabs, the hidden keys, the register's menus with their
@@ -56,13 +55,13 @@ public:
         std::function<class LGRDocumentSaving*()> saving;
         // Closes the document and its window and shows the launch window, whatever the quit preference says.
         std::function<void()> closeToLaunchWindow;
+        // Hands the shell's File menu the window's Backup... command once the File menu's commands exist, and an
+        // empty one when the window goes.
+        std::function<void(std::function<void()> backup)> offerBackup;
     };
 
     explicit LGRRegisterWindow(Services services = {});
     ~LGRRegisterWindow() override;
-
-    // Makes every document window of the application a register window.
-    static void install(VELMController& application);
 
     // The preferences key under which the window's frame is kept.
     static QString frameKey();

@@ -1,4 +1,4 @@
-#include "register/window/LGRRegisterWindowLook.h"
+#include "registerwindow/LGRRegisterWindowLook.h"
 
 #include "interface/views/VELMListViewSupport.h"
 #include "register/LGRAccountsListModel.h"

@@ -1,6 +1,6 @@
 // The schedules tab of the register window: its table and buttons, and the commands that add, change, duplicate and
 // remove schedules and open the reminder sheet.
-#include "register/window/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindow.h"
 
 #include "preferences/LGRAccountPreferences.h"
 #include "preferences/LGRPreferences.h"

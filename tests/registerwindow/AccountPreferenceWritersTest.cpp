@@ -9,7 +9,7 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterEntrySheets.h"
-#include "register/window/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindow.h"
 #include "register/schedules/LGRScheduleReminderSheet.h"
 #include "register/schedules/LGRScheduleTableModel.h"
 #include "register/schedules/LGRScheduleTableView.h"

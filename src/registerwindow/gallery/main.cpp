@@ -2,7 +2,7 @@
 // the accounts drawer open with each account's picture and a locked account's lock; the balance chooser open; the
 // floating panel shown while the document saves; each of the four modes of the register in turn, the balance plain and coloured, and the
 // password prompt of the locked document over the window.
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/controls/LGRFloatingProgressController.h"
@@ -20,7 +20,7 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/sheets/LGRReconcileTabController.h"
-#include "register/window/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindow.h"
 
 #include "register/LGRDocumentLock.h"
 

@@ -17,7 +17,7 @@
 #include "register/accounts/LGRAllAccountsRegister.h"
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableView.h"
-#include "register/window/LGRRegisterWindowLook.h"
+#include "registerwindow/LGRRegisterWindowLook.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"

@@ -1,6 +1,6 @@
 // The register's menus: its items in the application's Entry, Schedule, Summary, Window and File menus, validated as
 // each menu opens and before each shortcut fires, and the Sync command.
-#include "register/window/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindow.h"
 #include "register/accounts/LGRAccountCommands.h"
 
 #include "document/LGRAccountsDocument.h"
@@ -21,7 +21,6 @@
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
-#include "app/LGRShellServices.h"
 #include "output/LGRAccountEntryPrintView.h"
 #include "output/LGRFileMenuCommands.h"
 #include "import/preview/LGRImportPreviewController.h"
@@ -398,7 +397,8 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
     // A file dropped on the lists is imported into the account shown.
     connect(c, &LGRAccountsDocumentController::importFileDropped, this,
         [commands](const QString& path) { commands->acceptFileDrop({ path }); });
-    LGRShellServices::shared().backupDocument = [commands] { commands->backup(); };
+    if (m_services.offerBackup)
+        m_services.offerBackup([commands] { commands->backup(); });
 }
 
 void LGRRegisterWindow::buildViewMenu()

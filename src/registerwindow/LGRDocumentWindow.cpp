@@ -1,4 +1,4 @@
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/VELMWindow.h"

@@ -4,7 +4,7 @@
 // controller, the register built into the document's window, rows read back on connections of their own, the clock
 // fixed at 20 March 2024, 09:00.
 
-#include "../../app/ShellFixture.h"
+#include "app/ShellFixture.h"
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
@@ -14,7 +14,8 @@
 #include "platform/LWClock.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
-#include "register/window/LGRRegisterWindow.h"
+#include "app/LGRApplicationAssembly.h"
+#include "registerwindow/LGRRegisterWindow.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QDialog>
@@ -52,7 +53,7 @@ protected:
         preferences->setEntryRemoveConfirm(false);
         preferences->setQuitWhenDocumentIsClosed(false);
         makeController();
-        LGRRegisterWindow::install(*controller);
+        LGRApplicationAssembly::installRegisterWindow(*controller);
     }
     void TearDown() override
     {
