@@ -7,7 +7,7 @@
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
 #include "app/LGRDocumentController.h"
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 #include "app/LGRLaunchWindow.h"
 #include "app/LGRRecentDocuments.h"
 #include "app/LGRShellServices.h"
