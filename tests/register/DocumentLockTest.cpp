@@ -143,7 +143,7 @@ TEST_F(DocumentLockTest, CancelClosesToTheLaunchWindowAndLowersTheGate)
     EXPECT_EQ(closedToLaunchWindow, 1);
     EXPECT_FALSE(lock->sheetIsOpen());
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
-    QTest::qWait(20);
+    QTest::qWait(20); // no post-load step may follow
     EXPECT_EQ(postLoads, 0);
 }
 

@@ -191,7 +191,7 @@ protected:
     {
         while (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
-            settle(20);
+            QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 2000);
         }
     }
     // A click on the account's row of the accounts drawer.

@@ -568,7 +568,7 @@ TEST_F(RegisterWindowTest, SpeechStopsAtTheUsersKeyOrClick)
             register_->currentOutlineViewController()->selectEntryIndex(0);
             voice->spoken.clear();
             start();
-            QTest::qWait(100);
+            QTest::qWait(100); // the person's key or click comes a moment after the start
             input();
             QTest::qWait(2600); // the first entry would be spoken 2 s after the start
             EXPECT_TRUE(voice->spoken.isEmpty())

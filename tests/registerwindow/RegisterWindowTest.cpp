@@ -17,6 +17,7 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "support/SheetInput.h"
+#include "support/WindowWaits.h"
 
 #include <QScreen>
 #include <QLineEdit>
@@ -109,9 +110,8 @@ TEST_F(RegisterWindowTest, ALockedDocumentShowsNothingUntilItsPasswordIsGiven)
         EXPECT_EQ(document()->canSaveOrSyncCount(), 1);
         if (cancel) {
             QTest::mouseClick(lock->authenticationSheet_Cancel_Button(), Qt::LeftButton);
-            settle(80);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 3000));
             EXPECT_FALSE(document());
-            EXPECT_TRUE(launchWindowShown());
             continue;
         }
         QTest::keyClicks(lock->authenticationSheet_Password_Field(), QStringLiteral("secret"));
@@ -141,7 +141,7 @@ TEST_F(RegisterWindowTest, UnlockingKeepsTheMaximisedWindow)
     QTest::keyClick(lock->authenticationSheet_Password_Field(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->controller()->postLoadDone(); }, 3000));
     EXPECT_TRUE(window->controller()->accountsDrawerIsOpen());
-    settle(80);
+    settle(80); // nothing may take the window out of its maximized state meanwhile
     EXPECT_TRUE(shown->isMaximized());
     // The document window serves the next tests too.
     shown->showNormal();
@@ -162,13 +162,13 @@ TEST_F(RegisterWindowTest, ClosingShowsTheLaunchWindowOrQuitsAndTheFrameComesBac
         LGRDocumentWindow* shown = documentController().window();
         const QRect frame(40, 50, 720, 480);
         shown->setGeometry(frame);
-        QTest::qWait(20);
+        ASSERT_TRUE(lwtest::waitForSteadyGeometry(shown));
         const QRect placed = shown->geometry();
         QFile::remove(LGRPreferencesFilePath());
         shown->close();
         EXPECT_FALSE(document());
         EXPECT_FALSE(launchWindowShown()) << "not at once";
-        settle(60);
+        QTest::qWaitFor([&] { return quit ? QFile::exists(LGRPreferencesFilePath()) : launchWindowShown(); }, 3000);
         // The quit road writes the preferences file; the other shows the launch window.
         EXPECT_EQ(launchWindowShown(), !quit);
         EXPECT_EQ(QFile::exists(LGRPreferencesFilePath()), quit);
@@ -287,7 +287,7 @@ TEST_F(RegisterWindowTest, KeyboardOnlyDepositThroughTheHiddenKey)
     register_->Account_Deselect();
     const QString before = texts(document()->workingDatabasePath(), "SELECT count(*) FROM entries").value(0);
     QTest::keyClick(shown, Qt::Key_Plus, Qt::ControlModifier);
-    QTest::qWait(100);
+    QTest::qWait(100); // no sheet may open meanwhile
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(document()->canSaveOrSyncCount(), 0);
     EXPECT_FALSE(register_->editEntry());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -61,7 +62,10 @@ TEST(CurrencyEditor, FollowsItsRateFieldsKeepingItsTopEdge)
     EXPECT_FALSE(editor.showsRate());
     EXPECT_EQ(editor.height(), withRate) << "animated, not at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.height() < withRate; }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto* resize = editor.findChild<QVariantAnimation*>();
+        return resize && resize->state() == QAbstractAnimation::Stopped;
+    }, 5000)) << "the resize ends";
     const int without = editor.height();
     EXPECT_LT(without, withRate);
     EXPECT_EQ(editor.y(), top);

@@ -159,7 +159,7 @@ TEST_F(SmallWindowsTest, TheClockWatchReArmsOnceAtMidnightAndOnClockOrZoneChange
     EXPECT_EQ(dayChanges, 2);
     EXPECT_EQ(watch.lastSystemTimeChangeDate(), 20260302);
     EXPECT_EQ(watch.nextMidnight(), QDateTime(QDate(2026, 3, 3), QTime(0, 0))) << "re-armed for the next midnight";
-    QTest::qWait(500);
+    QTest::qWait(500); // no second wake-up may follow
     EXPECT_EQ(watch.runCount(), 2) << "exactly one wake-up per midnight";
 
     // The clock set back across midnight: a new day and the watch armed for the coming midnight.

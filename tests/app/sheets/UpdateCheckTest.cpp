@@ -188,7 +188,7 @@ TEST_F(UpdateCheckTest, AHostileMessageRunsLoadsAndOpensNothing)
     QKRestrictedTextBrowser* view = check.messageView();
     view->resize(400, 300);
     view->grab(); // lays the page out, which asks for its images
-    QTest::qWait(200);
+    QTest::qWait(200); // no connection may be made meanwhile
     EXPECT_EQ(spyConnections, 0);
     EXPECT_FALSE(view->toPlainText().contains(QStringLiteral("owned")));
     EXPECT_FALSE(check.moreInfoURL().isValid()) << "a file: page is no More Info address";

@@ -87,7 +87,8 @@ TEST_F(AmountFieldEditorTest, FocusShowsTheEditingFormSelectedAndLeavesOtherText
         amount->setText(c.text);
         QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(5, 12));
         EXPECT_EQ(amount->text(), c.editing);
-        QTest::qWait(20);
+        // The text is selected just after the click; a field left unselected is looked at after that.
+        QTest::qWaitFor([&] { return !amount->selectedText().isEmpty(); }, c.selected ? 2000 : 20);
         EXPECT_EQ(amount->selectedText(), c.selected ? c.editing : QString());
         // A calculation is typed on as it stands.
         if (c.text.startsWith('=')) {
