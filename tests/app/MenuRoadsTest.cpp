@@ -71,7 +71,10 @@ protected:
     {
         while (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
-            QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 2000);
+            if (!QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 2000)) {
+                ADD_FAILURE() << "a menu stays open";
+                return;
+            }
         }
     }
 };

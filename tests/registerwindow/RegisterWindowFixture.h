@@ -191,7 +191,10 @@ protected:
     {
         while (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
-            QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 2000);
+            if (!QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 2000)) {
+                ADD_FAILURE() << "a menu stays open";
+                return;
+            }
         }
     }
     // A click on the account's row of the accounts drawer.

@@ -168,7 +168,8 @@ TEST_F(RegisterWindowTest, ClosingShowsTheLaunchWindowOrQuitsAndTheFrameComesBac
         shown->close();
         EXPECT_FALSE(document());
         EXPECT_FALSE(launchWindowShown()) << "not at once";
-        QTest::qWaitFor([&] { return quit ? QFile::exists(LGRPreferencesFilePath()) : launchWindowShown(); }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return quit ? QFile::exists(LGRPreferencesFilePath()) : launchWindowShown(); }, 3000));
         // The quit road writes the preferences file; the other shows the launch window.
         EXPECT_EQ(launchWindowShown(), !quit);
         EXPECT_EQ(QFile::exists(LGRPreferencesFilePath()), quit);

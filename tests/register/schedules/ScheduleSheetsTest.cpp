@@ -613,8 +613,8 @@ TEST_F(ScheduleSheetsTest, SplitTotalScoopFollowsTheLines)
         lines.append({ { "category", "" }, { "amount", c.second }, { "exchangedAmount", c.second } });
         sheets->entrySheets().Split_UpdateTotal(*sheet->controls);
         QLabel* total = sheet->controls->Split_Total_Field;
-        QTest::qWaitFor([&] { return total->text().contains(c.shown) && scoop->tint() == c.tint(); }, 2000);
-        EXPECT_TRUE(total->text().contains(c.shown)) << total->text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return total->text().contains(c.shown); }, 2000))
+            << total->text().toStdString();
         EXPECT_EQ(scoop->tint(), c.tint());
         EXPECT_EQ(total->palette().color(QPalette::WindowText), c.colours ? QColor(Qt::white) : QColor(Qt::black));
         EXPECT_EQ(total->font().bold(), c.colours);

@@ -482,11 +482,11 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
     QWidget* amountEditor = QApplication::focusWidget();
     QTest::keyClicks(amountEditor, QStringLiteral("500"));
     sheet->Split_Table->setFocus();
-    QTest::qWaitFor([&] { return sheet->Split_Total_Field->text().contains(QStringLiteral("25.00")); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sheet->Split_Total_Field->text().contains(QStringLiteral("25.00")); }, 2000));
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -20.0);
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[1].value("amount").toDouble(), -5.0);
-    EXPECT_TRUE(sheet->Split_Total_Field->text().contains(QStringLiteral("25.00")));
     EXPECT_FALSE(sheet->Amount_Field->isEnabled());
     ASSERT_TRUE(sheets->DebitSheet_OK());
     LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);
