@@ -1,9 +1,11 @@
 // Links: lw_import_readers
 #include "ImportResultCheck.h"
 
+#include "foundation/QKSeparatedValues.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRTextImport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +28,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const std::optional<qsizetype> line = reader.unclosedQuoteLine();
         line && (*line < 1 || *line > reader.dataString().count(u'\r') + 1))
         importfuzz::fail("an unclosed quote on a line the file does not have");
+    // The rows are read one at a time from where a single walk found them start; they are the rows the whole text
+    // gives read at once by the same quote rule, less those holding nothing, and the widest counts the columns.
+    QList<QStringList> whole;
+    int32_t widest = 0;
+    for (const QStringList& row : QKNSStringAdditions::separatedValuesWithValueSeparator(
+             reader.dataString(), reader.dataFormat() == 0 ? QChar(u',') : QChar(u'\t'), QKQuoteRule::AtFieldStart)) {
+        if (std::any_of(row.begin(), row.end(), [](const QString& field) { return !field.isEmpty(); })) {
+            whole << row;
+            widest = std::max(widest, int32_t(row.size()));
+        }
+    }
+    if (reader.lines() != whole || reader.widestRowFieldCount() != widest)
+        importfuzz::fail("the rows read one at a time differ from the rows of the whole text");
+    for (qsizetype r = 0; r < whole.size(); ++r)
+        for (qsizetype c = 0; c <= whole.at(r).size(); ++c)
+            if (reader.field(r, c) != whole.at(r).value(c, QStringLiteral("")))
+                importfuzz::fail("a field read alone differs from its row's");
     reader.setSkipFirstRows(data[3] >> 5);
     reader.setDataLayout(layout);
     reader.setDateFormat(data[3] & 2 ? 12 : 0);

@@ -20,6 +20,7 @@
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "interface/controls/QKErrorWindow.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "platform/LWClock.h"
 #include "registerwindow/LGRRegisterWindow.h"
 #include "registerwindow/LGRRegisterWindowImages.h"
@@ -27,6 +28,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QPalette>
 #include <QSessionManager>
@@ -121,8 +125,6 @@ void LGRApplicationAssembly::installRegisterWindow(VELMController& controller)
             LGRDocumentSaving* saving = app->documentController().saving();
             return saving ? saving->save() : false;
         };
-        services.offerBackup
-            = [](std::function<void()> backup) { LGRShellServices::shared().backupDocument = std::move(backup); };
         return std::make_unique<LGRRegisterWindow>(std::move(services));
     };
 }
@@ -155,6 +157,13 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program's picture: in its windows' title bars, and over the caution sign of its alerts and error window.
+    QIcon picture;
+    const QList<QImage> representations
+        = VELMNSImageAdditions::imageRepresentationsNamed(QStringLiteral("applicationIcon"));
+    for (const QImage& representation : representations)
+        picture.addPixmap(QPixmap::fromImage(representation));
+    QApplication::setWindowIcon(picture);
 
     // Working copies, received sync files and staged backups all live in the process's own temporary folder; the
     // application cannot work without it.

@@ -10,6 +10,7 @@
 #include "document/LGRDatabaseCopies.h"
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRFileCoordination.h"
+#include "document/LGRPackageOpenLock.h"
 #include "document/LGRWholeDocumentWrites.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileSystemQueries.h"
@@ -70,12 +71,16 @@ LGRDocumentController::LGRDocumentController(LGRDocumentUserInterface& userInter
     // The legacy file's conversion takes the prepared place of the first document once.
     LGRAccountsDocumentServices::shared().takeFirstDocumentFilePath
         = [this] { return std::exchange(m_firstDocumentFilePath, QString()); };
+    // A document that stops its opening to ask (damaged, or made by an older version) is among the recent
+    // documents already, so the person finds it again after answering.
+    LGRAccountsDocumentServices::shared().noteNewRecentDocument = m_shell.noteNewRecentDocument;
 }
 
 LGRDocumentController::~LGRDocumentController()
 {
     LWDelayedCalls::cancelAll(this);
     LGRAccountsDocumentServices::shared().takeFirstDocumentFilePath = nullptr;
+    LGRAccountsDocumentServices::shared().noteNewRecentDocument = nullptr;
     // Nothing runs the event loop any more: everything goes now, the saving side and the window before the document.
     if (m_saving) {
         m_saving->disarmAutosave();
@@ -230,6 +235,12 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
         if (m_document)
             teardown(false);
     };
+    // The newer-version alert's Save As asks the window where the copy goes.
+    m_saving->chooseSaveAsPath = [this](const QString& suggestedPath) {
+        const std::optional<QString> chosen = m_window ? m_window->content().chooseSaveAsPath(suggestedPath)
+                                                       : std::nullopt;
+        return chosen.value_or(QString());
+    };
     m_saving->presentItemIsInTrash = [this] { LWDelayedCalls::perform(trashAlertKey, 0, [this] { presentItemIsInTrash(); }, this); };
     m_saving->startPresenting();
     m_saving->armAutosave();
@@ -333,6 +344,23 @@ std::optional<QString> LGRDocumentController::confirmVolumeOfDocument(const QStr
     return place;
 }
 
+bool LGRDocumentController::confirmOpeningDocumentOpenElsewhere(const QString& path)
+{
+    if (!LGRPackageOpenLock::isOpenElsewhere(path))
+        return true;
+    // Both copies may work on it: their saves merge, and each window takes in the other's entries once they are
+    // saved. The person should know before typing something twice.
+    LGRDocumentAlert alert = alertWith(
+        tr("The document \"%1\" is already open in another copy of %2.")
+            .arg(QFileInfo(path).completeBaseName(), QCoreApplication::applicationName()),
+        tr("It may be open for another login on this computer, or on another computer that shares its folder. You "
+           "can open it here too: what is entered in either place is merged when it is saved, and appears in the "
+           "other window a moment later."),
+        { tr("Open"), tr("Cancel") });
+    alert.escapeButton = 1;
+    return m_userInterface.runModalAlert(alert) == 0;
+}
+
 void LGRDocumentController::presentItemIsInTimeMachine(const QString& path)
 {
     // No backup tool here can restore from such a folder: the user is told how to do it.
@@ -359,6 +387,10 @@ LGRAccountsDocument* LGRDocumentController::openDocumentAtPath(const QString& pa
     }
     const std::optional<QString> place = confirmVolumeOfDocument(path);
     if (!place) {
+        scheduleLaunchWindowOpen(0);
+        return nullptr;
+    }
+    if (!confirmOpeningDocumentOpenElsewhere(*place)) {
         scheduleLaunchWindowOpen(0);
         return nullptr;
     }

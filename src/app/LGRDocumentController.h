@@ -129,6 +129,9 @@ private:
     // A save panel whose chosen place is checked the same way: "Go Back" runs the panel again.
     std::optional<QString> runLocationPanel(const LGRDocumentSavePanel& panel);
     void presentItemIsInTimeMachine(const QString& path);
+    // Another copy of the program has the package open: the person is told, and may open it here too. false when
+    // they chose not to.
+    bool confirmOpeningDocumentOpenElsewhere(const QString& path);
     bool installDocument(std::unique_ptr<LGRAccountsDocument> document);
     // Takes the document away (its window, saving side, connection); fromWindow when the window is closing itself.
     void teardown(bool fromWindow);

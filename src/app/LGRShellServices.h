@@ -19,8 +19,6 @@ struct LGRShellServices {
     std::function<void()> updateDockTile;
     // The first run of the midnight watcher (it re-arms itself).
     std::function<void()> systemTimeChange;
-    // The File menu's Backup... (the document's copy into a chosen place); the item is disabled without it.
-    std::function<void()> backupDocument;
 
     static LGRShellServices& shared();
 

@@ -288,7 +288,9 @@ bool VELMController::applicationShouldTerminate()
     QKErrors::endErrorScope(invisible);
     if (mayClose)
         return true;
-    if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
+    // The document has shown why it could not close; only what is still collected is left to show, never an empty
+    // window after it.
+    if (QKErrors::hasActualErrors() && !QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
         QKErrors::displayErrorsForParentWindow(nullptr);
     return false;
 }

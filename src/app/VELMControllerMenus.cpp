@@ -270,9 +270,11 @@ void VELMController::buildMenus()
     rename->setProperty(targetProperty, false);
     makeMenu(QStringLiteral("export_Menu"), tr("Export"), file);
     file->addSeparator();
-    // Backup... is the printing and file-commands work's; it stays disabled until its command is connected.
-    auto* backup = addItem(file, QStringLiteral("backup"), tr("Backup..."), 0,
-        [] { LGRShellServices::call(LGRShellServices::shared().backupDocument); });
+    // Backup... belongs to the open document's window, which knows its file commands; without one it is disabled.
+    auto* backup = addItem(file, QStringLiteral("backup"), tr("Backup..."), 0, [this] {
+        if (LGRDocumentWindow* window = m_documentController->window())
+            window->content().backupDocument();
+    });
     backup->setProperty(targetProperty, false);
 
     // Edit menu: each command goes to the widget with the keyboard focus. The keys are shown beside the items but
@@ -426,7 +428,7 @@ bool VELMController::validateMenuItem(QAction* item)
     if (name == QLatin1String("performClose"))
         return window != nullptr;
     if (name == QLatin1String("backup"))
-        return open && !blocked && LGRShellServices::shared().backupDocument != nullptr;
+        return open && !blocked && window && window->content().canBackupDocument();
     if (menu == QLatin1String("file_Menu")) {
         if (item->menu())
             return true;

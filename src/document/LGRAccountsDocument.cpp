@@ -6,6 +6,7 @@
 #include "document/LGRRepairDatabase.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKHooks.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKNSStringAdditions.h"
@@ -43,6 +44,24 @@ LGRAccountsDocumentServices& LGRAccountsDocumentServices::shared()
         return made;
     }();
     return services;
+}
+
+QStringList LGRAccountsDocumentServices::missingHooks() const
+{
+    // Every member is a function; one added to the struct and not to this list fails here.
+    static_assert(sizeof(LGRAccountsDocumentServices) == 16 * sizeof(std::function<void()>));
+    return QKMissingHooks({ { bool(mergeDatabaseIntoDatabase), "mergeDatabaseIntoDatabase" },
+        { bool(syncIsNecessary), "syncIsNecessary" }, { bool(repairDatabase), "repairDatabase" },
+        { bool(shiftKeyIsDown), "shiftKeyIsDown" }, { bool(backupsFolderPath), "backupsFolderPath" },
+        { bool(backupIntervalDays), "backupIntervalDays" }, { bool(noteNewRecentDocument), "noteNewRecentDocument" },
+        { bool(updateLastAccountsFileBookmark), "updateLastAccountsFileBookmark" },
+        { bool(forgetAccountsFileLocation), "forgetAccountsFileLocation" },
+        { bool(takeFirstDocumentFilePath), "takeFirstDocumentFilePath" },
+        { bool(installationUniqueID), "installationUniqueID" }, { bool(saveFilterSettings), "saveFilterSettings" },
+        { bool(decodeAccountPreferences), "decodeAccountPreferences" },
+        { bool(encodeAccountPreferences), "encodeAccountPreferences" },
+        { bool(accountPreferencesWithDictionary), "accountPreferencesWithDictionary" },
+        { bool(defaultAccountPreferences), "defaultAccountPreferences" } });
 }
 
 LGRAccountsDocument::LGRAccountsDocument()

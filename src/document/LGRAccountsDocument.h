@@ -150,6 +150,7 @@ public:
     void presentVolumeNoLongerAvailable();
     using SaveHandler = std::function<bool(LGRAccountsDocument& document)>;
     void setSaveHandler(SaveHandler handler) { m_saveHandler = std::move(handler); }
+    bool hasSaveHandler() const { return static_cast<bool>(m_saveHandler); }
     // Candidate conflict copies in a package folder: regular SQLite files named "Accounts*" (ignoring case) other
     // than the database itself and SQLite's own sidecar files. Only those that open as document databases (with
     // their journals) are merged.

@@ -19,6 +19,7 @@
 #include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
+#include "foundation/QKTrash.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
 #include "model/LGRCheckAddress.h"
@@ -223,16 +224,9 @@ QString quietDocumentID(const QString& path)
 
 } // namespace
 
-// A package in the Trash: the path runs through a ".Trash" folder, or through the desktop's trash folder.
 bool LGRAccountsDocumentIsPathInTrash(const QString& path)
 {
-    if (path.contains(QStringLiteral("/.Trash")))
-        return true;
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString trash = QDir::cleanPath(dataHome + QStringLiteral("/Trash")) + QLatin1Char('/');
-    return QDir::cleanPath(path).startsWith(trash);
+    return QKTrash::isPathInTrash(path);
 }
 
 QStringList LGRAccountsDocument::conflictCopiesInPackage(const QString& packagePath)

@@ -74,4 +74,6 @@ struct LGRAccountsDocumentServices {
 
     // The one instance the document consults. Main thread only; installed before the first document opens.
     static LGRAccountsDocumentServices& shared();
+    // The names of the functions not installed: the assembled program installs every one.
+    QStringList missingHooks() const;
 };

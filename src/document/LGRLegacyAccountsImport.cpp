@@ -7,6 +7,7 @@
 #include "document/LGRWholeDocumentWrites.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKHooks.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "foundation/QKUIIDAdditions.h"
@@ -27,6 +28,14 @@ LGRLegacyAccountsImportServices& LGRLegacyAccountsImportServices::shared()
 {
     static LGRLegacyAccountsImportServices services;
     return services;
+}
+
+QStringList LGRLegacyAccountsImportServices::missingHooks() const
+{
+    static_assert(sizeof(LGRLegacyAccountsImportServices) == 3 * sizeof(std::function<void()>));
+    return QKMissingHooks({ { bool(legacyPreferences), "legacyPreferences" },
+        { bool(setLegacyPreferences), "setLegacyPreferences" },
+        { bool(accountPreferencesWithDictionary), "accountPreferencesWithDictionary" } });
 }
 
 namespace LGRLegacyAccountsImport {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@ struct LGRLegacyAccountsImportServices {
     std::function<QVariantMap(const QVariantMap& legacyViewState)> accountPreferencesWithDictionary;
 
     static LGRLegacyAccountsImportServices& shared();
+    // The names of the functions not installed: the assembled program installs every one.
+    QStringList missingHooks() const;
 };
 
 // Converting "Accounts.plist" into a new accounts package. The legacy file is only read; the new package appears at

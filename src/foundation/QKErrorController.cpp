@@ -465,6 +465,8 @@ bool QKErrorController::errorScopeContainsError(const QKErrorItem& scope)
     return false;
 }
 
+bool QKErrorController::hasDisplayHandler() { return displayHandler != nullptr; }
+
 void QKErrorController::setDisplayHandler(DisplayHandler handler)
 {
     displayHandler = handler;

@@ -105,6 +105,7 @@ public:
     // The interface kit installs the error window here; with none, showing only logs the collected errors.
     using DisplayHandler = void (*)(QKErrorController* controller, void* parentWindow);
     static void setDisplayHandler(DisplayHandler handler);
+    static bool hasDisplayHandler();
     void displayErrorsForParentWindow(void* parentWindow);
 
 private:

@@ -15,7 +15,8 @@ class QFileSystemWatcher;
 //
 // Moves are learnt two ways: every move made through the kit's file manager (QKNSFileManagerAdditions) reports
 // itself through itemAtURLDidMoveToURL, and a watcher on the item's folder notices another program renaming it
-// there (the item is recognised by its device and file number).
+// there (the item is recognised by its device and file number) or moving it into the Trash (found there, see
+// QKTrash).
 class QKFilePresenter : public QObject {
     Q_OBJECT
 public:

@@ -1,13 +1,10 @@
 #include "foundation/QKSeparatedValues.h"
 
+#include "foundation/QKSeparatedRow.h"
+
 namespace QKNSStringAdditions {
 
 namespace {
-
-bool isQuoteMark(QChar c)
-{
-    return c == QChar(0x22) || c == QChar(0x201C) || c == QChar(0x201D);
-}
 
 bool isLineBreak(QChar c)
 {
@@ -15,55 +12,21 @@ bool isLineBreak(QChar c)
 }
 
 // Reads one row from `i` up to `end`: the row's values, or only its extent when `values` is null. Leaves `i` after
-// the line break that ended the row, or at `end`. A null separator splits nothing.
-void readRow(const QString& text, qsizetype& i, qsizetype end, QChar separator, bool useSeparator, QStringList* values,
+// the line break that ended the row, or at `end`.
+void readRow(const QString& text, qsizetype& i, qsizetype end, QChar separator, QStringList* values,
     QKQuoteRule rule = QKQuoteRule::Anywhere)
 {
-    QString value = QStringLiteral("");
-    bool quoted = false;
-    bool fieldStarted = false;
-    while (i < end) {
-        const QChar c = text.at(i);
-        const bool atFieldStart = !fieldStarted;
-        fieldStarted = true;
-        if (isLineBreak(c)) {
-            ++i;
-            if (!quoted)
-                break;
-            value += c;
-        } else if (isQuoteMark(c)) {
-            if (!quoted && rule == QKQuoteRule::AtFieldStart && !atFieldStart) {
-                value += c;
-                ++i;
-            } else if (!quoted) {
-                quoted = true;
-                ++i;
-            } else if (i == end - 1) {
-                ++i;
-            } else if (isQuoteMark(text.at(i + 1))) {
-                value += text.at(i + 1);
-                i += 2;
-            } else {
-                quoted = false;
-                ++i;
-            }
-        } else if (useSeparator && c == separator) {
-            ++i;
-            if (quoted) {
-                value += c;
-            } else {
-                if (values)
-                    *values << value;
-                value = QStringLiteral("");
-                fieldStarted = false;
-            }
-        } else {
-            value += c;
-            ++i;
-        }
+    if (!values) {
+        struct Extent {
+            void character(qsizetype) { }
+            void endField() { }
+        } extent;
+        walkSeparatedRow(text, i, end, separator, rule, extent);
+        return;
     }
-    if (values)
-        *values << value;
+    QKSeparatedRowValues row(text);
+    walkSeparatedRow(text, i, end, separator, rule, row);
+    *values << row.values;
 }
 
 qsizetype skipLeadingLineBreaks(const QString& text, qsizetype i, qsizetype end)
@@ -117,7 +80,7 @@ QList<QStringList> separatedValuesWithValueSeparator(const QString& text, QChar 
     qsizetype i = skipLeadingLineBreaks(text, 0, text.size());
     while (i < text.size()) {
         QStringList row;
-        readRow(text, i, text.size(), separator, true, &row, rule);
+        readRow(text, i, text.size(), separator, &row, rule);
         rows << row;
     }
     return rows;
@@ -129,7 +92,7 @@ QList<QKTextRange> separatedValuesLineRangesWithValueSeparator(const QString& te
     qsizetype i = skipLeadingLineBreaks(text, 0, text.size());
     while (i < text.size()) {
         const qsizetype start = i;
-        readRow(text, i, text.size(), QChar(), false, nullptr);
+        readRow(text, i, text.size(), QChar(), nullptr);
         ranges << QKTextRange { start, i - start };
     }
     return ranges;
@@ -141,7 +104,7 @@ QStringList separatedValuesLineComponentsInRangeValueSeparator(const QString& te
         return {};
     qsizetype i = skipLeadingLineBreaks(text, range.location, range.end());
     QStringList row;
-    readRow(text, i, range.end(), separator, true, &row);
+    readRow(text, i, range.end(), separator, &row);
     return row;
 }
 

@@ -213,11 +213,7 @@ bool LGRFileMenuCommands::backup()
 
 std::optional<QString> LGRFileMenuCommands::chooseSaveAsPath(const QString& suggestedPath)
 {
-    LGRFilePanels::SavePanel panel;
-    panel.title = tr("Save As...");
-    panel.prompt = tr("Save");
-    panel.folder = QFileInfo(suggestedPath).absolutePath();
-    panel.name = QFileInfo(suggestedPath).fileName();
+    const LGRFilePanels::SavePanel panel = LGRFilePanels::saveAsPanel(suggestedPath);
     for (;;) {
         const std::optional<QString> chosen
             = m_panels.runBackupPanel ? m_panels.runBackupPanel(panel) : LGRFilePanels::runSavePanel(panel, m_window);

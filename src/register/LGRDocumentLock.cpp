@@ -3,7 +3,6 @@
 #include "preferences/sheets/LGRPasswordResetController.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
-#include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
 #include "interface/controls/LGRButtonImages.h"
 #include "interface/views/VELMImageView.h"
@@ -224,13 +223,8 @@ void LGRDocumentLock::resetPasswords()
     const int32_t today = LGRAccountDates::todayDateNumber();
     setPasswordResetChallengeDate(today);
     const QString response = m_runResetWindow(doc->documentID(), today).trimmed();
-    const QDateTime challengeDay = QKNSDateAdditions::dateWithDateNumber(today);
-    const bool inWindow = !response.isEmpty() && challengeDay.isValid()
-        && LGRPasswordResetController::verifyResponse(doc->documentID(),
-            QKNSDateAdditions::dateNumber(challengeDay.addDays(-LGRPasswordResetController::daysBefore)),
-            LGRPasswordResetController::numberOfDays, response);
     bool reset = false;
-    if (inWindow) {
+    if (!response.isEmpty()) {
         QKErrors::removeAllErrors();
         reset = resetPasswords(response);
         QKErrorController* errors = QKErrorController::errorControllerForCurrentThread();
@@ -241,8 +235,7 @@ void LGRDocumentLock::resetPasswords()
         syncAccountsListWithLock();
         QTimer::singleShot(0, this, &LGRDocumentLock::didUnlock);
     } else {
-        // Wrong, cancelled, or a response of another day than the challenge's (or a reset that could not be
-        // stored): the document stays locked and the sheet comes back.
+        // Wrong, cancelled, or a reset that could not be stored: the document stays locked and the sheet comes back.
         QTimer::singleShot(10, this, [this] {
             if (isLocked())
                 authentication_Begin();
@@ -254,8 +247,9 @@ void LGRDocumentLock::resetPasswords()
 bool LGRDocumentLock::resetPasswords(const QString& response)
 {
     LGRAccountsDocument* doc = document();
-    if (!doc || !LGRPasswordResetController::responseMatches(
-            LGRPasswordResetController::challengeString(doc->documentID(), m_challengeDate), response.trimmed()))
+    if (!doc
+        || !LGRPasswordResetController::responseIsValidForChallenge(
+            doc->documentID(), m_challengeDate, response.trimmed()))
         return false;
     // Memory changes only with the rows: a reset that cannot be stored leaves every password where it was.
     const QByteArray documentPassword = doc->password();

@@ -44,7 +44,8 @@ public:
     void resetPasswords_Button();
     void resetPasswords();
     // Clears every password of the document when the response is right for the challenge of
-    // passwordResetChallengeDate: true when it was, false (nothing changed) otherwise.
+    // passwordResetChallengeDate, or of a day of the run around it that the reset window accepts: true when it was,
+    // false (nothing changed) otherwise.
     bool resetPasswords(const QString& response);
     void setPasswordResetChallengeDate(int32_t date) { m_challengeDate = date; }
     int32_t passwordResetChallengeDate() const { return m_challengeDate; }

@@ -1,5 +1,6 @@
 #include "registerwindow/LGRDocumentWindow.h"
 
+#include "interface/controls/LGRFilePanels.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/VELMWindow.h"
 
@@ -8,6 +9,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+
+std::optional<QString> LGRDocumentWindowContent::chooseSaveAsPath(const QString& suggestedPath)
+{
+    return LGRFilePanels::runSavePanel(LGRFilePanels::saveAsPanel(suggestedPath));
+}
 
 LGRDocumentWindow::LGRDocumentWindow(
     LGRAccountsDocument& document, std::unique_ptr<LGRDocumentWindowContent> content, QWidget* parent)

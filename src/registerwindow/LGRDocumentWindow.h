@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,13 @@ public:
     // After a merge brought changes into the working copy: reloads the document together with what the window shows
     // of it; false when the content has nothing of its own to reload, and the document reloads alone.
     virtual bool reopenDocumentAfterMerge() { return false; }
+    // File > Backup...: whether the content offers it now, and the backup itself (a copy of the saved package at a
+    // place the user picks). The least window has none, and the item is then disabled.
+    virtual bool canBackupDocument() const { return false; }
+    virtual void backupDocument() { }
+    // Where a copy of the document goes when it cannot be saved in its own package (the newer-version alert's Save
+    // As): the place chosen in a save panel, none when cancelled. The least window asks with the plain save panel.
+    virtual std::optional<QString> chooseSaveAsPath(const QString& suggestedPath);
     virtual void showSavingDocument() { }
     virtual void hideSavingDocument() { }
     virtual void accountsListRedraw() { }

@@ -117,8 +117,6 @@ LGRRegisterWindow::~LGRRegisterWindow()
 {
     m_closed = true;
     LWNotificationCenter::defaultCenter().removeObserver(this);
-    if (m_fileCommands && m_services.offerBackup)
-        m_services.offerBackup(nullptr);
     // The shell's menus outlive this window: the register's items leave them.
     for (const QPointer<QAction>& item : std::as_const(m_addedItems)) {
         if (!item)

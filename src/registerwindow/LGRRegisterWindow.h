@@ -55,9 +55,6 @@ public:
         std::function<class LGRDocumentSaving*()> saving;
         // Closes the document and its window and shows the launch window, whatever the quit preference says.
         std::function<void()> closeToLaunchWindow;
-        // Hands the shell's File menu the window's Backup... command once the File menu's commands exist, and an
-        // empty one when the window goes.
-        std::function<void(std::function<void()> backup)> offerBackup;
     };
 
     explicit LGRRegisterWindow(Services services = {});
@@ -76,6 +73,9 @@ public:
     void savePreferences() override;
     bool accountPreferencesSaveIfNecessary() override;
     bool reopenDocumentAfterMerge() override;
+    bool canBackupDocument() const override { return m_fileCommands != nullptr; }
+    void backupDocument() override;
+    std::optional<QString> chooseSaveAsPath(const QString& suggestedPath) override;
     void showSavingDocument() override;
     void hideSavingDocument() override;
     void accountsListRedraw() override;

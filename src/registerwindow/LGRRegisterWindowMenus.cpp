@@ -40,6 +40,7 @@
 #include "register/LGRRegisterMode.h"
 
 #include <QAction>
+#include <QSet>
 #include <QPushButton>
 #include <QMenu>
 #include <QStackedWidget>
@@ -397,8 +398,19 @@ void LGRRegisterWindow::buildFileCommands(QMenu* file)
     // A file dropped on the lists is imported into the account shown.
     connect(c, &LGRAccountsDocumentController::importFileDropped, this,
         [commands](const QString& path) { commands->acceptFileDrop({ path }); });
-    if (m_services.offerBackup)
-        m_services.offerBackup([commands] { commands->backup(); });
+}
+
+void LGRRegisterWindow::backupDocument()
+{
+    if (m_fileCommands)
+        m_fileCommands->backup();
+}
+
+std::optional<QString> LGRRegisterWindow::chooseSaveAsPath(const QString& suggestedPath)
+{
+    if (!m_fileCommands)
+        return LGRDocumentWindowContent::chooseSaveAsPath(suggestedPath);
+    return m_fileCommands->chooseSaveAsPath(suggestedPath);
 }
 
 void LGRRegisterWindow::buildViewMenu()
@@ -638,19 +650,48 @@ void LGRRegisterWindow::performCommand(const QString& command)
 LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
 {
     LGRSyncReload::Hooks hooks;
-    hooks.willReload = [this] {
-        // The lists let go of the entries of the model that is about to go; the all-accounts register notes its
-        // smart folder so it can come back on the reloaded document.
+    // The entries selected in the list in front cross the reload by identity, as the account and folder do.
+    auto selected = std::make_shared<QList<QKEncodedUIID>>();
+    hooks.willReload = [this, selected] {
+        selected->clear();
+        if (LGRAccountEntryOutlineViewController* list = m_controller->currentOutlineViewController())
+            for (const auto& entry : list->selectedEntries())
+                selected->append(m_document->creatorsController().UIIDToEncodedUIID(entry->idee()));
+        // The lists let go of the entries of the model that is about to go (kept, they would go on showing the old
+        // rows whatever the reload brings); the all-accounts register notes its smart folder so it can come back on
+        // the reloaded document.
+        m_controller->entryOutlineViewController()->setEntries(std::nullopt);
+        m_controller->reconcileOutlineViewController()->setEntries(std::nullopt);
         LGRAccountCommands::of(*m_controller).documentWillReopenInPlace();
         m_controller->closeAccountsFile();
         m_controller->Account_Deselect();
     };
-    hooks.didReload = [this](const std::shared_ptr<LGRAccount>& account) {
+    hooks.didReload = [this, selected](const std::shared_ptr<LGRAccount>& account) {
         m_controller->AccountsList_Redraw();
         m_controller->entryMenu_Categories_Menu_Populate();
-        m_controller->selectAccount(account);
+        // The account comes back narrowed to the folder or smart folder it showed, when the reload kept it.
+        const std::optional<LGRAccount::SubAccount> sub
+            = account ? account->subAccountWithIdee(m_document->currentSubAccountIdee()) : std::nullopt;
+        if (account)
+            LGRSelectAccountSubAccount(
+                *m_controller, account, sub ? sub->folder : nullptr, sub ? sub->smartFolder : nullptr);
+        else
+            m_controller->selectAccount(account);
         LGRAccountCommands::of(*m_controller).documentDidReopenInPlace();
         refreshAfterSchedulesChanged();
+        // Those the list still shows are selected again.
+        LGRAccountEntryOutlineViewController* list = m_controller->currentOutlineViewController();
+        if (!list || selected->isEmpty())
+            return;
+        QSet<UIID> wanted;
+        for (const QKEncodedUIID& idee : std::as_const(*selected))
+            wanted.insert(m_document->creatorsController().encodedUIIDToUIID(idee));
+        LGRAccountEntryList entries;
+        for (const auto& entry : list->entries())
+            if (wanted.contains(entry->idee()))
+                entries.append(entry);
+        if (!entries.isEmpty())
+            list->selectEntries(entries);
     };
     return hooks;
 }

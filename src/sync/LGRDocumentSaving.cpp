@@ -11,6 +11,7 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFilePresenter.h"
 #include "foundation/QKFileSystemQueries.h"
+#include "foundation/QKHooks.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "platform/LWClock.h"
@@ -99,6 +100,15 @@ LGRDocumentSaving::~LGRDocumentSaving()
     // A worker still running holds its own reference to the ids; its result finds no one and is dropped.
     m_gate->cancelSaveOrSync();
     LGRSaveSyncGate::forgetDocument(&m_document);
+}
+
+QStringList LGRDocumentSaving::missingHooks() const
+{
+    return QKMissingHooks({ { bool(interfaceBlocksSaving), "interfaceBlocksSaving" },
+        { bool(accountPreferencesSaveIfNecessary), "accountPreferencesSaveIfNecessary" },
+        { bool(reopenDocumentAfterMerge), "reopenDocumentAfterMerge" },
+        { bool(closeDocumentWindow), "closeDocumentWindow" }, { bool(chooseSaveAsPath), "chooseSaveAsPath" },
+        { bool(presentItemIsInTrash), "presentItemIsInTrash" } });
 }
 
 // ---- The gate ------------------------------------------------------------------------------------------------------
@@ -614,6 +624,7 @@ void LGRDocumentSaving::startPresenting()
                 syncInBackgroundKey, subitem ? 0 : 100, [this] { syncInBackground(); }, this);
         },
         this);
+    m_openLock.hold(m_document.fileURLPath());
     m_presenter->setDeletionHandler([this] {
         // The package may only have moved; the location presenter says so when it finds it again.
         m_isDeleting = true;
@@ -628,9 +639,8 @@ void LGRDocumentSaving::startPresenting()
         m_document.setFileURLPath(path);
         m_isDeleting = false;
         m_presenter->setPackagePath(path);
-        const QString trash = QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share/Trash"));
-        if ((path.contains(QStringLiteral("/.Trash")) || path.startsWith(trash + QLatin1Char('/')))
-            && presentItemIsInTrash)
+        m_openLock.hold(path);
+        if (LGRAccountsDocumentIsPathInTrash(path) && presentItemIsInTrash)
             presentItemIsInTrash();
     });
     m_locationPresenter->startPresenting();
@@ -642,6 +652,7 @@ void LGRDocumentSaving::stopPresenting()
     m_locationPresenter = nullptr;
     delete m_presenter;
     m_presenter = nullptr;
+    m_openLock.release();
 }
 
 // ---- Failures ------------------------------------------------------------------------------------------------------
@@ -683,7 +694,10 @@ void LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& result
 
 bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(const QString& statement)
 {
-    m_isClosingAbnormally = true;
+    // Asked once: the document is closing already, and a merge or save that meets the newer database while the
+    // question is up (its panel runs the event loop) must not put a second question over the first.
+    if (std::exchange(m_isClosingAbnormally, true))
+        return false;
     const QString application = QCoreApplication::applicationName();
     LGRDocumentAlert alert;
     alert.statement = statement.arg(m_document.displayName(), application);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "document/LGRPackageOpenLock.h"
 #include "sync/LGRBackgroundMerge.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +50,8 @@ public:
     std::function<QString(const QString& suggestedPath)> chooseSaveAsPath;
     // The package was moved into the Trash (the document already follows it).
     std::function<void()> presentItemIsInTrash;
+    // The names of those above left empty: the assembled program supplies every one.
+    QStringList missingHooks() const;
 
     // ---- The gate with agents ----
     // As the document's setCanSaveOrSync, then logs the change when an agent is named.
@@ -87,7 +91,8 @@ public:
 
     // ---- Background merge of a package changed on disk ----
     // Watches the package: merges changes made by others into the working copy, follows the package when it is
-    // moved or renamed, and starts no more merges once it was deleted (a later save makes it again).
+    // moved or renamed, and starts no more merges once it was deleted (a later save makes it again). Meanwhile the
+    // package is marked as open here for other copies of the program (LGRPackageOpenLock).
     void startPresenting();
     void stopPresenting();
     bool isDeleting() const { return m_isDeleting; }
@@ -138,5 +143,7 @@ private:
     quint64 m_runs = 0;
     LGRPackagePresenter* m_presenter = nullptr;
     QKFilePresenter* m_locationPresenter = nullptr;
+    // Tells other copies of the program that the document is open here, wherever the package goes.
+    LGRPackageOpenLock m_openLock;
     bool m_isDeleting = false;
 };

@@ -5,6 +5,7 @@
 #include "document/LGRDatabaseCopies.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRFileCoordination.h"
+#include "document/LGRPackageOpenLock.h"
 #include "document/LGRSaveSyncGate.h"
 #include "document/LGRWholeDocumentWrites.h"
 #include "foundation/QKErrorController.h"
@@ -17,8 +18,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +105,41 @@ TEST(DocumentFiles, CoordinatedWritesExcludeEachOtherAndNestOnOneThread)
     EXPECT_TRUE(inner);
     EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
         << "the lock file lies beside the package, not in it";
+}
+
+// An opening marks its package for other copies of the program. The mark never stands in a save's way, not even on a
+// network volume, which carries the coordination's flock as a lock over the whole lock file (once the mark was a byte
+// of that file, and every save there was refused as "being used by another program"); it goes with the last opening.
+TEST(DocumentFiles, AnOpeningsMarkIsSeenElsewhereLeavesSavesFreeAndGoesWithTheLastOpening)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("Household.lwaccounts"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    EXPECT_FALSE(LGRPackageOpenLock::isOpenElsewhere(package));
+    LGRPackageOpenLock first;
+    LGRPackageOpenLock second;
+    ASSERT_TRUE(first.hold(package));
+    EXPECT_TRUE(LGRPackageOpenLock::isOpenElsewhere(package));
+
+    const int coordination
+        = ::open(QFile::encodeName(LGRFileCoordination::lockFilePathForItemAtPath(package)).constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(coordination, 0);
+    struct flock whole { };
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    EXPECT_EQ(::fcntl(coordination, F_OFD_SETLK, &whole), 0) << "a network volume's save is refused";
+    ::close(coordination);
+    bool wrote = false;
+    EXPECT_TRUE(LGRFileCoordination::coordinateWritingItemAtPath(package, [&] { wrote = true; }));
+    EXPECT_TRUE(wrote);
+
+    ASSERT_TRUE(second.hold(package));
+    first.release();
+    EXPECT_TRUE(LGRPackageOpenLock::isOpenElsewhere(package)) << "the other opening still holds it";
+    second.release();
+    EXPECT_FALSE(LGRPackageOpenLock::isOpenElsewhere(package));
+    EXPECT_FALSE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).contains(".Household.lwaccounts.open"));
 }
 
 TEST(DocumentFiles, SaveSyncIdsMakeOlderRunsStale)

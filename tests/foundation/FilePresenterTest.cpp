@@ -3,6 +3,7 @@
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKFilePresenter.h"
 #include "foundation/QKNSURLAdditions.h"
+#include "foundation/QKTrash.h"
 #include "platform/LWNotificationCenter.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,58 @@ TEST(FilePresenterTest, FollowsMovesMadeByTheKitAndByOthers)
     presenter.accommodatePresentedSubitemDeletionAtURLCompletionHandler(
         QUrl(), [&](const QKError* error) { completed = error == nullptr; });
     EXPECT_TRUE(completed);
+}
+
+// A file manager's Move to Trash: a rename into the user's trash (found by the item's identity), or a copy with the
+// trash's record of where it came from (found by that record; a record of another place is not taken).
+TEST(FilePresenterTest, FollowsAnItemAFileManagerPutInTheTrash)
+{
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+    const auto record = [&](const QString& name, const QString& from, const QString& when) {
+        writeFile(trash + "/info/" + name + ".trashinfo",
+            "[Trash Info]\nPath=" + QUrl::toPercentEncoding(from, "/") + "\nDeletionDate=" + when.toUtf8() + "\n");
+    };
+    for (const bool copied : { false, true }) {
+        SCOPED_TRACE(copied ? "copied into the trash" : "renamed into the trash");
+        filetest::Folder folder;
+        const QString item = folder.path(QStringLiteral("My Books.lwaccounts"));
+        writeFile(item + "/Accounts.db", "x");
+        QKFilePresenter presenter(QUrl::fromLocalFile(item));
+        QList<QUrl> announced;
+        QObject::connect(&presenter, &QKFilePresenter::presentedItemDidMove,
+            [&](QKFilePresenter* sender) { announced.append(sender->presentedItemURL()); });
+        presenter.startPresenting();
+
+        const QString name = copied ? QStringLiteral("My Books.2.lwaccounts") : QStringLiteral("My Books.lwaccounts");
+        const QString trashed = trash + "/files/" + name;
+        QDir(trash + "/files").removeRecursively();
+        QDir(trash + "/info").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(trash + "/files"));
+        record(name, item, QStringLiteral("2026-03-01T10:00:00"));
+        if (copied) {
+            // An older trashed item from the same place, and one from elsewhere: neither is it.
+            writeFile(trash + "/files/My Books.lwaccounts/Accounts.db", "old");
+            record(QStringLiteral("My Books.lwaccounts"), item, QStringLiteral("2025-01-01T10:00:00"));
+            writeFile(trash + "/files/Other.lwaccounts/Accounts.db", "other");
+            record(QStringLiteral("Other.lwaccounts"), folder.path(QStringLiteral("Other.lwaccounts")),
+                QStringLiteral("2026-03-02T10:00:00"));
+            writeFile(trashed + "/Accounts.db", "x");
+            ASSERT_TRUE(QDir(item).removeRecursively());
+        } else {
+            ASSERT_TRUE(QDir().rename(item, trashed));
+        }
+        ASSERT_TRUE(waitFor([&] { return announced.size() == 1; }));
+        EXPECT_EQ(announced.first(), QUrl::fromLocalFile(trashed));
+        EXPECT_TRUE(QKTrash::isPathInTrash(announced.first().toLocalFile()));
+        presenter.stopPresenting();
+    }
+    // Where a trash is: a volume's own trash folders, or the user's; a folder merely named so is none.
+    for (const auto& [path, inTrash] : { std::pair { QStringLiteral("/media/usb/.Trash-1000/files/A.lwaccounts"), true },
+             std::pair { QStringLiteral("/media/usb/.Trash/1000/files/A.lwaccounts"), true },
+             std::pair { trash + QStringLiteral("/files/A.lwaccounts"), true },
+             std::pair { QDir::homePath() + QStringLiteral("/Trash/A.lwaccounts"), false },
+             std::pair { QDir::homePath() + QStringLiteral("/Documents/A.lwaccounts"), false } })
+        EXPECT_EQ(QKTrash::isPathInTrash(path), inTrash) << path.toStdString();
 }
 
 TEST(FilePresenterTest, URLAdditions)

@@ -61,4 +61,6 @@ TEST(ImportJourney, AccentsStayTheSameStatementAddsNothingAndAnUnclosedListKeeps
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 8);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE date BETWEEN 20230111 AND 20230116").toInt(), 6);
     EXPECT_DOUBLE_EQ(db.value("SELECT SUM(amount) FROM entries WHERE date BETWEEN 20230111 AND 20230116").toDouble(), -21.0);
+    // The account's stored balance counts what the imports brought (once it stayed 0.00 until the next opening).
+    EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Checking'").toDouble(), 1466.50);
 }

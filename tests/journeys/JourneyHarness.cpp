@@ -51,6 +51,27 @@ namespace {
 
 const char* const homeVariable = "LW_JOURNEY_HOME";
 const char* const sessionVariable = "LW_JOURNEY_SESSION";
+// Which of the test's journeys (counted from 1 in the order they were made) the session belongs to, and every
+// journey's home in that order, so the others' homes are the same in each process.
+const char* const journeyVariable = "LW_JOURNEY_ORDINAL";
+const char* const homesVariable = "LW_JOURNEY_HOMES";
+
+// The journeys made so far in the running test: their count and homes.
+struct JourneysOfTest {
+    const ::testing::TestInfo* test = nullptr;
+    QStringList homes;
+};
+
+JourneysOfTest& journeysOfTest()
+{
+    static JourneysOfTest journeys;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (journeys.test != test) {
+        journeys.test = test;
+        journeys.homes.clear();
+    }
+    return journeys;
+}
 
 // A step that cannot go on (a missing window, item or button) ends the session's steps; the failure is recorded
 // before it is thrown.
@@ -383,20 +404,32 @@ struct Journey::Program {
 Journey::Journey()
     : m_program(std::make_shared<Program>())
 {
+    JourneysOfTest& journeys = journeysOfTest();
+    m_ordinal = static_cast<int>(journeys.homes.size()) + 1;
     bool ok = false;
     const int session = qEnvironmentVariableIntValue(sessionVariable, &ok);
     if (ok) {
-        m_sessionToRun = session;
-        m_home = qEnvironmentVariable(homeVariable);
+        // A session's process runs one session of one journey; another journey of the test runs none here.
+        const int running
+            = qEnvironmentVariableIsSet(journeyVariable) ? qEnvironmentVariableIntValue(journeyVariable) : 1;
+        const QStringList homes = qEnvironmentVariable(homesVariable).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        m_sessionToRun = m_ordinal == running ? session : elsewhere;
+        m_home = m_ordinal == running ? qEnvironmentVariable(homeVariable) : homes.value(m_ordinal - 1);
+        journeys.homes << m_home;
         return;
     }
     // A home of the journey's own, so journeys run one after another in one process do not see each other's files.
-    static int journeys = 0;
-    m_home = QDir(lwtest::isolatedHome()).filePath(QStringLiteral("journey-%1").arg(++journeys));
+    static int made = 0;
+    m_home = QDir(lwtest::isolatedHome()).filePath(QStringLiteral("journey-%1").arg(++made));
     makeUserFolders(m_home);
+    journeys.homes << m_home;
 }
 
-Journey::~Journey() = default;
+Journey::~Journey()
+{
+    if (m_alongside)
+        waitForSessionAlongside();
+}
 
 QString Journey::home() const { return m_home; }
 
@@ -420,12 +453,39 @@ int Journey::waitMilliseconds()
 void Journey::session(const std::function<void()>& steps, const Launch& launch)
 {
     const int index = m_sessionCount++;
-    if (m_sessionToRun < 0) {
-        runSessionInChild(index, launch);
+    if (m_sessionToRun == inTestProcess) {
+        finishChild(startChild(index, launch), index);
         return;
     }
     if (index != m_sessionToRun)
         return;
+    runSessionAndExit(steps, launch);
+}
+
+void Journey::sessionAlongside(const std::function<void()>& steps, const Launch& launch)
+{
+    const int index = m_sessionCount++;
+    if (m_sessionToRun == inTestProcess) {
+        if (m_alongside)
+            waitForSessionAlongside();
+        m_alongside = startChild(index, launch);
+        m_alongsideIndex = index;
+        return;
+    }
+    if (index != m_sessionToRun)
+        return;
+    runSessionAndExit(steps, launch);
+}
+
+void Journey::waitForSessionAlongside()
+{
+    if (!m_alongside)
+        return;
+    finishChild(std::move(m_alongside), m_alongsideIndex);
+}
+
+void Journey::runSessionAndExit(const std::function<void()>& steps, const Launch& launch)
+{
     runSessionHere(steps, launch);
     // This process started the program once; what the journey does after this start is the next process's.
     std::fflush(stdout);
@@ -435,13 +495,15 @@ void Journey::session(const std::function<void()>& steps, const Launch& launch)
     std::exit(status);
 }
 
-void Journey::runSessionInChild(int index, const Launch& launch)
+std::unique_ptr<QProcess> Journey::startChild(int index, const Launch& launch)
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(homeVariable), m_home);
     environment.insert(QString::fromLatin1(sessionVariable), QString::number(index));
+    environment.insert(QString::fromLatin1(journeyVariable), QString::number(m_ordinal));
+    environment.insert(QString::fromLatin1(homesVariable), journeysOfTest().homes.join(QLatin1Char(';')));
     for (auto it = launch.environment.begin(); it != launch.environment.end(); ++it)
         environment.insert(it.key(), it.value());
     if (launch.screen.isValid()) {
@@ -451,7 +513,7 @@ void Journey::runSessionInChild(int index, const Launch& launch)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             ADD_FAILURE() << "the screen of start " << index + 1 << " could not be described in " << path.toStdString();
-            return;
+            return nullptr;
         }
         file.write(QStringLiteral("{ \"screens\": [ { \"name\": \"Journey\", \"x\": 0, \"y\": 0, \"width\": %1, "
                                   "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n")
@@ -461,27 +523,35 @@ void Journey::runSessionInChild(int index, const Launch& launch)
         file.close();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + path);
     }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QCoreApplication::applicationFilePath(),
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--gtest_filter=") + name, QStringLiteral("--gtest_also_run_disabled_tests"),
             QStringLiteral("--gtest_brief=1") });
-    if (!process.waitForStarted(waitMilliseconds())) {
-        ADD_FAILURE() << "start " << index + 1 << " of the program could not be made: " << process.errorString().toStdString();
+    return process;
+}
+
+void Journey::finishChild(std::unique_ptr<QProcess> process, int index)
+{
+    if (!process)
+        return; // its start could not be prepared (said already)
+    if (!process->waitForStarted(waitMilliseconds())) {
+        ADD_FAILURE() << "start " << index + 1 << " of the program could not be made: "
+                      << process->errorString().toStdString();
         return;
     }
     // A session's own waits are bounded; this bounds a program that stopped answering altogether.
-    if (!process.waitForFinished(waitMilliseconds() * 20)) {
-        process.kill();
-        process.waitForFinished();
+    if (!process->waitForFinished(waitMilliseconds() * 20)) {
+        process->kill();
+        process->waitForFinished();
         ADD_FAILURE() << "start " << index + 1 << " of the program did not end";
         return;
     }
-    if (process.exitStatus() != QProcess::NormalExit)
+    if (process->exitStatus() != QProcess::NormalExit)
         ADD_FAILURE() << "start " << index + 1 << " of the program crashed (see its output above)";
-    else if (process.exitCode() != 0)
-        ADD_FAILURE() << "start " << index + 1 << " of the program failed with status " << process.exitCode()
+    else if (process->exitCode() != 0)
+        ADD_FAILURE() << "start " << index + 1 << " of the program failed with status " << process->exitCode()
                       << " (see its output above)";
 }
 

@@ -34,6 +34,11 @@
 //
 // A step that cannot go on (no such window, item, button or field) records a failure naming what is there instead and
 // ends the session's steps; the process then ends without quitting. Steps many journeys share are in JourneySteps.h.
+//
+// Two people at once (two logins sharing a folder): a test makes a journey for each, all before the first session,
+// and starts one's session with `sessionAlongside(...)`, which returns at once; the other's `session(...)` then runs
+// meanwhile, and `waitForSessionAlongside()` waits for the first program to end. The two programs run in processes
+// of their own; their steps wait for each other only through what is on disk (a file one leaves, the stored rows).
 
 #include <QKeySequence>
 #include <QList>
@@ -50,6 +55,7 @@
 #include <memory>
 #include <type_traits>
 
+class QProcess;
 class VELMApplication;
 struct sqlite3;
 
@@ -108,6 +114,10 @@ public:
     // ---- Starting and ending ----
     // One start of the program, the steps, and its end (see above).
     void session(const std::function<void()>& steps, const Launch& launch = {});
+    // The same start, running while the test goes on to another journey's session; waited for by
+    // waitForSessionAlongside (or when the journey ends).
+    void sessionAlongside(const std::function<void()>& steps, const Launch& launch = {});
+    void waitForSessionAlongside();
     // The journey's home folder (HOME), the same in every session.
     QString home() const;
     // The home's Documents folder, where new documents are offered to be kept.
@@ -234,10 +244,19 @@ private:
     // The field a label names in the windows a click reaches (its buddy, else the nearest field to its right).
     QPointer<QWidget> fieldLabelled(const QString& label);
     void runSessionHere(const std::function<void()>& steps, const Launch& launch);
-    void runSessionInChild(int index, const Launch& launch);
+    void runSessionAndExit(const std::function<void()>& steps, const Launch& launch);
+    std::unique_ptr<QProcess> startChild(int index, const Launch& launch);
+    void finishChild(std::unique_ptr<QProcess> process, int index);
 
+    static constexpr int inTestProcess = -1;
+    static constexpr int elsewhere = -2;
     int m_sessionCount = 0;
-    int m_sessionToRun = -1; // in a session's process, the index of its session; -1 in the journey's own process
+    // In a session's process, the index of its session (elsewhere for another journey of the test); inTestProcess in
+    // the test's own process.
+    int m_sessionToRun = inTestProcess;
+    int m_ordinal = 1; // which of the test's journeys this is, from 1
+    std::unique_ptr<QProcess> m_alongside;
+    int m_alongsideIndex = 0;
     QString m_home;
     std::shared_ptr<Program> m_program;
 };

@@ -4,12 +4,15 @@
 #include "app/sheets/LGRDockBadge.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "preferences/sheets/LGRPasswordResetController.h"
+#include "foundation/QKNSDateAdditions.h"
 #include "model/LGRAccountDates.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRDocumentLock.h"
 #include "support/ConnectionFaults.h"
 
 #include <QDialog>
+#include <QTimer>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,6 +218,57 @@ TEST_F(DocumentLockTest, ForgottenPasswordButtonRunsTheResetAndReturnsToTheSheet
     QTRY_COMPARE(postLoads, 1);
     EXPECT_EQ(listRows(), 2);
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+}
+
+// The reset window accepts an answer made for any day of its run around the challenge's date; the reset it leads to
+// takes the same answer (once it checked only the challenge's own day: the window showed the answer as right, then
+// the document stayed locked with its old password).
+TEST_F(DocumentLockTest, AnAnswerTheResetWindowTakesForAnotherDayOfItsRunClearsThePasswords)
+{
+    LGRDeploymentSettings::setOverrides({ { "passwordResetResponseKey", "support key" } });
+    // The shell's own reset window, as the program runs it.
+    LGRDocumentLock real(*controller, nullptr);
+    int unlocked = 0;
+    QObject::connect(&real, &LGRDocumentLock::didUnlock, [&] { ++unlocked; });
+    LGRPasswordResetController* panel = LGRPasswordResetController::sharedPasswordResetController();
+    const QDateTime today = QKNSDateAdditions::dateWithDateNumber(LGRAccountDates::todayDateNumber());
+
+    for (const int offset : { -LGRPasswordResetController::daysBefore, -1,
+             LGRPasswordResetController::numberOfDays - LGRPasswordResetController::daysBefore - 1 }) {
+        SCOPED_TRACE(offset);
+        const QString response = LGRPasswordResetController::expectedResponse(LGRPasswordResetController::challengeString(
+            document->documentID(), QKNSDateAdditions::dateNumber(today.addDays(offset))));
+        if (document->authenticated())
+            real.lock();
+        else
+            real.authentication_Begin();
+        ASSERT_TRUE(real.sheetIsOpen());
+        ASSERT_FALSE(document->authenticated());
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            if (!panel->isVisible()) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            panel->responseField()->setFocus();
+            QTest::keyClicks(panel->responseField(), response);
+            EXPECT_FALSE(panel->statusIcon()->pixmap().isNull()) << "the window shows it as right";
+            QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+            answered = true;
+        };
+        QTimer::singleShot(0, answer);
+        const int before = unlocked;
+        QTest::mouseClick(real.authenticationSheet_Reset_Button(), Qt::LeftButton);
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(document->authenticated());
+        EXPECT_FALSE(real.sheetIsOpen());
+        QTRY_COMPARE(unlocked, before + 1);
+        EXPECT_EQ(storedDocumentPassword(), LGRAccountsDocument::passwordDigest(""));
+        EXPECT_FALSE(document->accountWithName("Savings")->hasPassword());
+        // Locked again with a password for the next day's answer.
+        document->setPassword(LGRAccountsDocument::passwordDigest("secret"));
+        ASSERT_TRUE(document->general_Save());
+    }
 }
 
 TEST_F(DocumentLockTest, AResetThatCannotBeStoredKeepsEveryPassword)

@@ -282,6 +282,23 @@ bool drawChiseledPopUpImages(const QDir& folder,
 bool drawRemovalBadges(const QDir& folder,
     const std::function<bool(const QDir&, const QString&, const QSizeF&, const Painting&)>& draw);
 
+// The application's own picture, the same as its desktop icon: a blue tile holding a white register page with three
+// ruled lines.
+void applicationIcon(QPainter& painter, const QSizeF& size)
+{
+    const QColor blue(0x34, 0x5c, 0x8c);
+    painter.scale(size.width() / 128.0, size.height() / 128.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(blue);
+    painter.drawRoundedRect(QRectF(8, 8, 112, 112), 20, 20);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(24, 30, 80, 68), 6, 6);
+    painter.setPen(QPen(blue, 4));
+    painter.drawLine(QLineF(32, 46, 96, 46));
+    painter.drawLine(QLineF(32, 62, 96, 62));
+    painter.drawLine(QLineF(32, 78, 76, 78));
+}
+
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
@@ -317,6 +334,7 @@ int main(int argc, char** argv)
     ok = draw(folder, QStringLiteral("scoop_tintmask"), scoop, scoopTintMask) && ok;
     ok = draw(folder, QStringLiteral("Scoop"), scoop, plainScoop) && ok;
     const QSizeF alert(64, 64);
+    ok = draw(folder, QStringLiteral("applicationIcon"), QSizeF(128, 128), applicationIcon) && ok;
     ok = draw(folder, QStringLiteral("alert_removebackground"), alert, removeBackground) && ok;
     ok = draw(folder, QStringLiteral("alert_removeforeground"), alert, removeForeground) && ok;
     ok = draw(folder, QStringLiteral("folder64"), alert,

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 
 LGRImportOptionsController::~LGRImportOptionsController() = default;
 
@@ -177,7 +178,6 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
                 .arg(QFileInfo(path).fileName()));
         return false;
     }
-    const QVariantMap result = reader->parse();
     const QVariantList errors = reader->parseErrors();
     if (!errors.isEmpty()) {
         const auto word = [](const char* text) { return QCoreApplication::translate("LGROFXImportController", text); };
@@ -195,7 +195,8 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
         }
         return false;
     }
-    const QVariantList accounts = result.value(LGRImportKeys::accounts).toList();
+    // The statements are counted, not read: every transaction is made when the preview parses the file.
+    const QVariantList accounts = reader->accounts(false);
     if (accounts.isEmpty())
         return false;
     // A statement must never open emptier than the file: transactions that cannot be placed, or a file holding only
@@ -206,7 +207,7 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
     bool unplacedAny = false;
     for (const QVariant& value : accounts) {
         const QVariantMap account = value.toMap();
-        entries += account.value(LGRImportKeys::entries).toList().size();
+        entries += account.value(LGRImportKeys::entryCount).toLongLong();
         unread += account.value(LGRImportKeys::unreadTransactions).toLongLong();
         if (const qlonglong unplaced = account.value(LGRImportKeys::unplacedTransactions).toLongLong()) {
             unplacedAny = true;
@@ -362,9 +363,7 @@ bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, 
                 .arg(QFileInfo(path).fileName()));
         return false;
     }
-    m_columnCount = 0;
-    for (const QStringList& row : reader->lines())
-        m_columnCount = std::max<int32_t>(m_columnCount, int32_t(row.size()));
+    m_columnCount = reader->widestRowFieldCount();
     m_import = std::move(reader);
     m_path = path;
     m_dataFormat = dataFormat;
@@ -455,9 +454,9 @@ QStringList LGRTextImportController::entryKindRuleColumnTitles() const
         "26th", "27th", "28th", "29th", "30th", "31st" };
     auto* reader = static_cast<LGRTextImport*>(m_import.get());
     QStringList titles;
-    if (!reader || reader->lines().isEmpty())
+    if (!reader || reader->rowCount() == 0)
         return titles;
-    const QStringList& first = reader->lines().first();
+    const QStringList first = reader->row(0);
     for (int32_t i = 0; i < m_columnCount; ++i) {
         if (i < first.size())
             titles << first.at(i);
@@ -473,13 +472,16 @@ QStringList LGRTextImportController::entryKindRuleValues(int32_t column) const
     QStringList values;
     if (!reader || column < 0)
         return values;
-    const QList<QStringList>& rows = reader->lines();
-    for (qsizetype r = std::max<qsizetype>(m_options.skipFirstRows, 0); r < rows.size() && values.size() < 200; ++r) {
-        if (column >= rows.at(r).size())
-            continue;
-        const QString& text = rows.at(r).at(column);
-        if (!text.isEmpty() && !values.contains(text, Qt::CaseInsensitive))
+    // A column of few distinct texts is walked to its end: only that column's field of each row is read, and each
+    // text is looked for in a set, not in the list.
+    QSet<QString> folded;
+    const qsizetype rows = reader->rowCount();
+    for (qsizetype r = std::max<qsizetype>(m_options.skipFirstRows, 0); r < rows && values.size() < 200; ++r) {
+        const QString text = reader->field(r, column);
+        if (!text.isEmpty() && !folded.contains(text.toCaseFolded())) {
+            folded.insert(text.toCaseFolded());
             values << text;
+        }
     }
     std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return values;
@@ -490,18 +492,18 @@ int32_t LGRTextImportController::numberOfRows() const
     auto* reader = static_cast<LGRTextImport*>(m_import.get());
     if (!reader)
         return 0;
-    return std::max<int32_t>(int32_t(reader->lines().size()) - std::max(m_options.skipFirstRows, 0), 0);
+    return std::max<int32_t>(int32_t(reader->rowCount()) - std::max(m_options.skipFirstRows, 0), 0);
 }
 
 QString LGRTextImportController::objectValue(int32_t column, int32_t row) const
 {
     auto* reader = static_cast<LGRTextImport*>(m_import.get());
     const qsizetype line = qsizetype(row) + std::max(m_options.skipFirstRows, 0);
-    if (!reader || row < 0 || line >= reader->lines().size())
+    if (!reader || row < 0 || line >= reader->rowCount())
         return QStringLiteral("");
     if (column == 0)
         return QString::number(line + 1);
-    return reader->lines().at(line).value(column - 1, QStringLiteral(""));
+    return reader->field(line, column - 1);
 }
 
 bool LGRTextImportController::ImportOptions_OK()

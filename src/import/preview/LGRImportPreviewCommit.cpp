@@ -1,5 +1,5 @@
 // The commit: the marked entries become entries of the target account, with the types and categories they use, the
-// account and its stored last date and check number, all written in one savepoint. A register that shows entries
+// account with its balance and its stored last date and check number, all written in one savepoint. A register that shows entries
 // the file lacks would lose them at the next opening, so memory follows the database: on failure it is put back.
 
 #include "import/preview/LGRImportPreviewController.h"
@@ -103,6 +103,9 @@ bool LGRImportPreviewController::Import_OK()
         m_account->addNewEntry(entry); // into the selected folder too, which the entries' rows name
     m_account->setLastEntryDate(m_lastEntryDate);
     m_account->setLastCheckNumber(m_lastCheckNumber);
+    // The account's row carries its balance: it is written with the new entries counted, not the balance from
+    // before them.
+    m_account->cacheRunningBalances();
     QVariantMap& preferences = m_document->accountPreferencesForAccountWithIdee(m_account->idee());
     preferences.insert(QStringLiteral("lastEntryDate"), m_lastEntryDate);
     preferences.insert(QStringLiteral("lastCheckNumber"), m_lastCheckNumber);
@@ -120,6 +123,7 @@ bool LGRImportPreviewController::Import_OK()
             folder->entries().resize(previousFolderCount);
         m_account->setLastEntryDate(previousLastEntryDate);
         m_account->setLastCheckNumber(previousLastCheckNumber);
+        m_account->cacheRunningBalances();
         m_document->accountPreferences() = previousPreferences;
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
             QCoreApplication::translate("LGRImportPreviewController",

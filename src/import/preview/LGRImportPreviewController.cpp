@@ -104,7 +104,21 @@ void LGRImportPreviewController::UnRun()
     m_formerDigests.clear();
 }
 
-bool LGRImportPreviewController::Import_Init(const QVariantMap& result)
+namespace {
+
+// The list under the key, taken out of the map: when nothing else shares them, the list and its elements are then
+// owned by the caller alone and go as soon as it lets them go.
+QVariantList takeList(QVariantMap& map, const QString& key)
+{
+    QVariant value = map.take(key);
+    QVariantList list = value.toList();
+    value = QVariant();
+    return list;
+}
+
+} // namespace
+
+bool LGRImportPreviewController::Import_Init(QVariantMap result)
 {
     if (refuseLockedAccount())
         return false;
@@ -140,16 +154,29 @@ bool LGRImportPreviewController::Import_Init(const QVariantMap& result)
     m_formerDigests.clear();
     m_fileNotes = result.value(K::readingNotes).toStringList();
     m_dateFormatDoubts = result.value(K::dateFormatDoubts).toStringList();
-    QVariantMap source = result;
+    // The entries to import are taken out of the result and the rest of it let go (a QIF result lists every entry
+    // twice, in its account and among all entries); each dictionary then goes as soon as its entry is made, so a
+    // large file never holds all its dictionaries and all its entries at once.
+    QVariantList entries;
     if (m_import && m_import->importAccount() >= 0) {
-        const QVariantList accounts = result.value(K::accounts).toList();
+        QVariantList accounts = takeList(result, K::accounts);
         const int32_t index = m_import->importAccount();
-        source = index < accounts.size() ? accounts.at(index).toMap() : QVariantMap();
+        if (index < accounts.size()) {
+            QVariantMap account = accounts[index].toMap();
+            accounts.clear();
+            entries = takeList(account, K::entries);
+        }
+    } else {
+        entries = takeList(result, K::entries);
     }
-    const QVariantList entries = source.value(K::entries).toList();
+    result.clear();
     m_entries.reserve(entries.size());
-    for (const QVariant& value : entries)
-        m_entries.append(makeEntry(value.toMap(), today, now));
+    for (QVariant& value : entries) {
+        const QVariantMap dictionary = value.toMap();
+        value = QVariant();
+        m_entries.append(makeEntry(dictionary, today, now));
+    }
+    entries.clear();
 
     std::stable_sort(m_entries.begin(), m_entries.end(),
         [](const auto& a, const auto& b) { return a->dateIsGreaterThan(*b) < 0; });

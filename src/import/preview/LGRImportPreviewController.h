@@ -99,8 +99,9 @@ public:
     // the file is even parsed (its entries would be read, matched and rewritten): 0 with the error shown.
     int32_t Import_Run();
     void UnRun();
-    // Builds the preview from a reader's result; false (nothing built) when the account is locked.
-    bool Import_Init(const QVariantMap& result);
+    // Builds the preview from a reader's result; false (nothing built) when the account is locked. A result handed
+    // over whole is let go dictionary by dictionary as the entries are made.
+    bool Import_Init(QVariantMap result);
     // Whether the earliest entry is dated before 1970, so the date format may be wrong (asked only of a reader whose
     // dates are read by a format the person chose). Entries without a readable date are named on their own and left
     // out here.

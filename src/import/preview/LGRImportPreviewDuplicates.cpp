@@ -7,71 +7,90 @@
 #include "model/LGRAccountEntry.h"
 #include "model/LGRImportIdentificationData.h"
 
-#include <algorithm>
+#include <QHash>
 #include <vector>
 
 namespace {
 
-struct PoolEntry {
-    int32_t key;
-    const LGRAccountEntry* entry;
-    bool taken = false;
+// What two entries must share to be paired by a pass: the date and amount always, and by the pass the check number
+// or the whole import identification (version and digest too; whether there is a digest at all counts). Parts a pass
+// does not compare stay at their zero values.
+struct MatchKey {
+    int32_t date = 0;
+    double amount = 0;
+    int32_t checkNumber = 0;
+    int32_t version = 0;
+    bool hasDigest = false;
+    QByteArray digest;
+
+    bool operator==(const MatchKey& other) const
+    {
+        return date == other.date && amount == other.amount && checkNumber == other.checkNumber
+            && version == other.version && hasDigest == other.hasDigest && digest == other.digest;
+    }
 };
 
-struct Candidate {
-    int32_t key;
-    LGRImportEntry* entry;
+size_t qHash(const MatchKey& key, size_t seed = 0)
+{
+    // 0 and -0 are equal amounts and must land together.
+    return qHashMulti(seed, key.date, key.amount == 0 ? 0.0 : key.amount, key.checkNumber, key.version, int(key.hasDigest),
+        key.digest);
+}
+
+enum class Pass { Identification, AmountAndCheckNumber, Amount };
+
+MatchKey identificationKey(const LGRImportIdentificationData& identification, const QByteArray& digest)
+{
+    return { identification.originalDate(), identification.originalAmount(), 0, identification.version(),
+        !digest.isNull(), digest };
+}
+
+MatchKey keyOf(const LGRAccountEntry& entry, Pass pass)
+{
+    if (pass == Pass::Identification)
+        return identificationKey(*entry.importIdentificationData(), entry.importIdentificationData()->originalDataHash());
+    return { entry.date(), entry.amount(), pass == Pass::AmountAndCheckNumber ? entry.checkNumber() : 0, 0, false, {} };
+}
+
+// The entries of the pool that share one key, in pool order, and the first of them not yet paired: every entry of a
+// bucket matches the same candidates, so they are paired in turn.
+struct Bucket {
+    std::vector<qsizetype> poolIndexes;
+    size_t next = 0;
+
+    bool hasFree() const { return next < poolIndexes.size(); }
+    qsizetype head() const { return poolIndexes[next]; }
 };
 
-bool sameIdentification(const LGRAccountEntry& candidate, const LGRAccountEntry& held, const QByteArray& formerDigest)
+// One-to-one pairing: each candidate, in its order, takes the first pool entry (in pool order) that matches it and
+// no earlier candidate took; a candidate that takes one is unmarked. The pool is bucketed by key once, so a pass
+// costs one look-up per candidate however many entries share a date.
+void pair(const std::vector<const LGRAccountEntry*>& pool, const std::vector<LGRImportEntry*>& candidates, Pass pass,
+    const QHash<const LGRAccountEntry*, QByteArray>& formerDigests)
 {
-    const auto& identification = candidate.importIdentificationData();
-    if (!identification)
-        return false;
-    if (identification->isEqualToImportIdentificationData(*held.importIdentificationData()))
-        return true;
-    if (formerDigest.isNull())
-        return false;
-    LGRImportIdentificationData former = *identification;
-    former.setOriginalDataHash(formerDigest);
-    return former.isEqualToImportIdentificationData(*held.importIdentificationData());
-}
-
-bool sameAmountAndCheckNumber(const LGRAccountEntry& candidate, const LGRAccountEntry& held)
-{
-    return candidate.amount() == held.amount() && candidate.checkNumber() == held.checkNumber();
-}
-
-bool sameAmount(const LGRAccountEntry& candidate, const LGRAccountEntry& held)
-{
-    return candidate.amount() == held.amount();
-}
-
-int32_t identificationDate(const LGRAccountEntry& entry)
-{
-    return entry.importIdentificationData() ? entry.importIdentificationData()->originalDate() : 0;
-}
-
-// One-to-one merge scan: pool and candidates in key-date order, each candidate paired with the first untaken pool
-// entry of its key date that matches; a paired pool entry pairs with nothing else. The start of the walk only
-// moves forward, so a pass costs its two sorts and one walk through each run of equal dates.
-template <typename Match>
-void scan(std::vector<PoolEntry>& pool, std::vector<Candidate>& candidates, Match match)
-{
-    const auto byKey = [](const auto& a, const auto& b) { return a.key < b.key; };
-    std::stable_sort(pool.begin(), pool.end(), byKey);
-    std::stable_sort(candidates.begin(), candidates.end(), byKey);
-    size_t start = 0;
-    for (const Candidate& candidate : candidates) {
-        while (start < pool.size() && pool[start].key < candidate.key)
-            ++start;
-        for (size_t i = start; i < pool.size() && pool[i].key == candidate.key; ++i) {
-            if (!pool[i].taken && match(*candidate.entry, *pool[i].entry)) {
-                pool[i].taken = true;
-                candidate.entry->setImport(false);
-                break;
+    QHash<MatchKey, Bucket> buckets;
+    buckets.reserve(qsizetype(pool.size()));
+    for (size_t i = 0; i < pool.size(); ++i)
+        buckets[keyOf(*pool[i], pass)].poolIndexes.push_back(qsizetype(i));
+    for (LGRImportEntry* candidate : candidates) {
+        if (pass == Pass::Identification && !candidate->importIdentificationData())
+            continue;
+        Bucket* found = nullptr;
+        if (const auto it = buckets.find(keyOf(*candidate, pass)); it != buckets.end() && it->hasFree())
+            found = &*it;
+        // An entry imported before matches by the digest new imports give its record or by the one that earlier
+        // releases of the reader gave it; of the two, the pool's earlier entry is taken.
+        if (pass == Pass::Identification) {
+            if (const QByteArray former = formerDigests.value(candidate); !former.isNull()) {
+                const auto it = buckets.find(identificationKey(*candidate->importIdentificationData(), former));
+                if (it != buckets.end() && it->hasFree() && (!found || it->head() < found->head()))
+                    found = &*it;
             }
         }
+        if (!found)
+            continue;
+        ++found->next;
+        candidate->setImport(false);
     }
 }
 
@@ -96,43 +115,23 @@ void LGRImportPreviewController::doNotImportPotentialDuplicates(int32_t style, i
         else
             other.push_back(entry.get());
     }
-    const auto candidatesStillMarked = [&](bool byIdentification) {
-        std::vector<Candidate> candidates;
+    const auto candidatesStillMarked = [&] {
+        std::vector<LGRImportEntry*> candidates;
         candidates.reserve(m_entriesToImport.size());
         for (const auto& entry : std::as_const(m_entriesToImport))
             if (entry->import())
-                candidates.push_back({ byIdentification ? identificationDate(*entry) : entry->date(), entry.get() });
+                candidates.push_back(entry.get());
         return candidates;
     };
-    const auto poolOf = [](const std::vector<const LGRAccountEntry*>& entries, bool byIdentification) {
-        std::vector<PoolEntry> pool;
-        pool.reserve(entries.size());
-        for (const LGRAccountEntry* entry : entries)
-            pool.push_back({ byIdentification ? identificationDate(*entry) : entry->date(), entry });
-        return pool;
-    };
-    // Within one date the order does not change which candidates are paired: every pool entry that matches a
-    // candidate matches it by the same values, so any of them serves the later candidates alike.
     if (style == 0) {
-        auto pool = poolOf(imported, true);
-        auto candidates = candidatesStillMarked(true);
-        // An entry imported before matches by the digest new imports give its record or by the one that earlier
-        // releases of the reader gave it.
-        scan(pool, candidates, [this](const LGRAccountEntry& candidate, const LGRAccountEntry& held) {
-            return sameIdentification(candidate, held, m_formerDigests.value(&candidate));
-        });
-        if (compareTo == 0) {
-            auto poolB = poolOf(other, false);
-            auto rest = candidatesStillMarked(false);
-            scan(poolB, rest, sameAmountAndCheckNumber);
-        }
+        pair(imported, candidatesStillMarked(), Pass::Identification, m_formerDigests);
+        if (compareTo == 0)
+            pair(other, candidatesStillMarked(), Pass::AmountAndCheckNumber, m_formerDigests);
     } else {
         std::vector<const LGRAccountEntry*> entries = imported;
         if (compareTo == 0)
             entries.insert(entries.end(), other.begin(), other.end());
-        auto pool = poolOf(entries, false);
-        auto candidates = candidatesStillMarked(false);
-        scan(pool, candidates, sameAmount);
+        pair(entries, candidatesStillMarked(), Pass::Amount, m_formerDigests);
     }
     rebuildEntriesToImport();
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -44,11 +45,37 @@ QStringView trimSpacesAndTabs(QStringView text)
     return text;
 }
 
+static bool isASCII(const QByteArray& data)
+{
+    return std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding)
+{
+    // The encodings whose bytes below 128 are ASCII, one byte a character; the Unicode encodings of two and four
+    // bytes, the Japanese one that switches by escape sequences and the East Asian and DOS ones are left to iconv.
+    static const uint64_t supersets[] = { QKASCIIStringEncoding, QKUTF8StringEncoding, QKISOLatin1StringEncoding,
+        QKISOLatin2StringEncoding, QKISOLatin9StringEncoding, QKWindowsCP1250StringEncoding,
+        QKWindowsCP1251StringEncoding, QKWindowsCP1252StringEncoding, QKWindowsCP1253StringEncoding,
+        QKWindowsCP1254StringEncoding, QKMacOSRomanStringEncoding, QKMacCentralEuropeanStringEncoding,
+        QKKOI8RStringEncoding };
+    if (std::find(std::begin(supersets), std::end(supersets), encoding) == std::end(supersets) || !isASCII(data))
+        return std::nullopt;
+    return QString::fromLatin1(data);
+}
+
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile, uint64_t* usedEncoding)
 {
     const bool marked = data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");
     if (!marked) {
-        const bool ascii = std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; });
+        const bool ascii = isASCII(data);
+        if (ascii) {
+            if (std::optional<QString> text = decodeASCII(data, encoding)) {
+                if (usedEncoding)
+                    *usedEncoding = encoding;
+                return *text;
+            }
+        }
         if (!ascii && !chosenForThisFile && encoding != QKUTF8StringEncoding) {
             if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding)) {
                 if (usedEncoding)
@@ -165,22 +192,22 @@ void logTimeToParse(const QElapsedTimer& timer)
 
 QVariantList entryTypesInEntries(const QVariantList& entries, QVariantList types)
 {
+    // The pairs listed so far, looked up in a set: a file may name many types.
+    QSet<std::pair<QString, bool>> listed;
+    for (const QVariant& type : std::as_const(types)) {
+        const QVariantMap t = type.toMap();
+        listed.insert({ t.value(LGRImportKeys::name).toString(), t.value(LGRImportKeys::isDeposit).toBool() });
+    }
     for (const QVariant& value : entries) {
         const QVariantMap entry = value.toMap();
         const QString name = entry.value(LGRImportKeys::type).toString();
         if (name.isEmpty())
             continue;
         const bool isDeposit = entry.value(LGRImportKeys::isDeposit).toBool();
-        bool listed = false;
-        for (const QVariant& type : types) {
-            const QVariantMap t = type.toMap();
-            if (t.value(LGRImportKeys::name).toString() == name && t.value(LGRImportKeys::isDeposit).toBool() == isDeposit) {
-                listed = true;
-                break;
-            }
-        }
-        if (!listed)
-            types << QVariantMap { { LGRImportKeys::name, name }, { LGRImportKeys::isDeposit, isDeposit } };
+        if (listed.contains({ name, isDeposit }))
+            continue;
+        listed.insert({ name, isDeposit });
+        types << QVariantMap { { LGRImportKeys::name, name }, { LGRImportKeys::isDeposit, isDeposit } };
     }
     return types;
 }

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdint>
+#include <optional>
 
 // What every import reader offers the import preview and its options controller. A reader turns one outside file
 // into a result dictionary: "accounts" (each {"name" or "accountID", "entries"}), "entries", "categories" and "types",
@@ -98,6 +99,8 @@ inline const QString dateFormatDoubts = QStringLiteral("dateFormatDoubts");
 // register holds (buys, sells and the like); both are counts.
 inline const QString unplacedTransactions = QStringLiteral("unplacedTransactions");
 inline const QString unreadTransactions = QStringLiteral("unreadTransactions");
+// Of an account listed without its entries: how many it holds.
+inline const QString entryCount = QStringLiteral("entryCount");
 } // namespace LGRImportKeys
 
 // Identification scheme numbers of each reader's first version; stored with every imported entry, so they never
@@ -131,6 +134,10 @@ QStringView trimSpacesAndTabs(QStringView text);
 // UTF-8, else Windows Latin 1. The encoding used is stored through `usedEncoding`.
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile = false,
     uint64_t* usedEncoding = nullptr);
+
+// Bytes that are all ASCII in an encoding whose bytes below 128 are ASCII read as they stand, without a converter
+// (as fast as a copy); none for other bytes or encodings.
+std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding);
 
 // A sentence naming a value that could not be read, for an entry's "unreadableValues".
 QString unreadableAmountSentence(const QString& text);

@@ -151,7 +151,16 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         first = QKUnicodeStringEncoding;
     else if (data.startsWith("\xEF\xBB\xBF"))
         first = QKUTF8StringEncoding;
-    std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, first);
+    // A file of ASCII bytes (most bank downloads) reads the same in every encoding its header may name.
+    const auto decode = [&data](QKStringEncoding encoding) {
+        std::optional<QString> text = LGRImportSupport::decodeASCII(data, encoding);
+        return text ? text : QKStringEncodings::stringWithDataEncoding(data, encoding);
+    };
+    std::optional<QString> text = decode(first);
+    // The encoding the text was strictly read in, so that a header naming the same one costs no second reading.
+    std::optional<QKStringEncoding> readIn = std::nullopt;
+    if (text)
+        readIn = first;
 
     std::unique_ptr<LGROFXImport> reader(new LGROFXImport);
     if (!text || text->contains(u"<?xml ", Qt::CaseInsensitive)) {
@@ -164,8 +173,10 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         // encoding, and banks put the XML form's declaration over an SGML body: what the XML parser refuses goes
         // the SGML road.
         reader->m_tree.reset();
-        if (!text)
+        if (!text) {
             text = QKStringEncodings::stringWithDataEncoding(data, QKWindowsCP1252StringEncoding, true);
+            readIn = 0;
+        }
     }
 
     qsizetype start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
@@ -182,18 +193,27 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
             && std::any_of(data.begin(), data.end(), [](char c) { return (unsigned char)c >= 0x80; })
             && QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding))
             encoding = QKUTF8StringEncoding;
-        text = QKStringEncodings::stringWithDataEncoding(data, encoding);
-        if (!text)
-            return nullptr;
-        start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
-        if (start < 0)
-            return nullptr;
+        if (readIn != encoding) {
+            text = decode(encoding);
+            if (!text)
+                return nullptr;
+            start = text->indexOf(u"<OFX>", 0, Qt::CaseInsensitive);
+            if (start < 0)
+                return nullptr;
+        }
     }
     const qsizetype end = text->indexOf(u"</OFX>", start, Qt::CaseInsensitive);
     if (end < 0)
         return nullptr;
-    QString body = text->mid(start, end + 6 - start);
-    body = escapePhysicalEntitiesInElementsInString(addMissingEndTagsToElementsInString(removeCommentsInString(body)));
+    // The body is cut out of the text in place, and each repair lets go of the text before it: a statement of
+    // half a million transactions is never held several times over.
+    QString body = std::move(*text);
+    text.reset();
+    body.truncate(end + 6);
+    body.remove(0, start);
+    body = removeCommentsInString(body);
+    body = addMissingEndTagsToElementsInString(body);
+    body = escapePhysicalEntitiesInElementsInString(body);
     reader->m_tree = LGROFXTree::treeWithString(body);
     if (!reader->m_tree || !reader->root())
         return nullptr;
@@ -205,6 +225,8 @@ QString LGROFXImport::removeCommentsInString(const QString& text)
 {
     // Bank files and the format's own samples put comments after values ("<CODE>0 <!-- OK -->"); read as tags they
     // would close elements that are still open.
+    if (!text.contains(u"<!--"))
+        return text;
     QString result;
     result.reserve(text.size());
     qsizetype i = 0;
@@ -228,7 +250,7 @@ namespace {
 // The aggregates of the statements this reader walks and of those around them. One of them left without its end tag
 // holds what follows it until its parent ends; any other element without a value and without an end tag is closed
 // empty where it stands, since a bank's empty leaf («<BRANCHID>» before «<ACCTID>1») must not swallow its siblings.
-bool isAggregateName(QStringView name)
+bool isAggregateName(const QString& name)
 {
     static const QSet<QString> names = [] {
         QSet<QString> set;
@@ -244,7 +266,17 @@ bool isAggregateName(QStringView name)
             set.insert(QString::fromLatin1(name));
         return set;
     }();
-    return names.contains(name.toString());
+    return names.contains(name);
+}
+
+// A tag's name in capitals. Names already written in capitals (as banks write them) are read in place, without a
+// copy; the caller keeps the text alive while it uses them.
+QString upperCaseName(QStringView name)
+{
+    for (QChar c : name)
+        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
+            return name.toString().toUpper();
+    return QString::fromRawData(name.data(), name.size());
 }
 
 } // namespace
@@ -253,13 +285,14 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
 {
     // SGML names ignore letter case; the tree does not, so every name is written in capitals. Where each end tag
     // last occurs is found once: asking the rest of the text again for every open aggregate would cost the square of
-    // the file's length.
+    // the file's length. Names are read in place where they are already capitals (see upperCaseName), so a tag
+    // costs no copy of its own.
     QHash<QString, qsizetype> lastEndTag;
     for (qsizetype at = s.indexOf(u"</"); at >= 0; at = s.indexOf(u"</", at + 2)) {
         const qsizetype gt = s.indexOf(u'>', at);
         if (gt < 0)
             break;
-        lastEndTag[s.mid(at + 2, gt - at - 2).toUpper()] = at;
+        lastEndTag[upperCaseName(QStringView(s).mid(at + 2, gt - at - 2))] = at;
     }
     // The aggregates open at this point of the copy: an end tag closes every aggregate opened after its own, and an
     // aggregate opened again while one of its name is open (an «<STMTTRN>» after one never closed) closes that one
@@ -267,10 +300,14 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
     QStringList open;
     QString out;
     out.reserve(s.size() + s.size() / 4);
+    const auto appendTag = [&](QStringView prefix, QStringView name) {
+        out += prefix;
+        out += name;
+        out += u'>';
+    };
     const auto closeThrough = [&](qsizetype index) {
-        while (open.size() > index) {
-            out += QStringLiteral("</") + open.takeLast() + u'>';
-        }
+        while (open.size() > index)
+            appendTag(u"</", open.takeLast());
     };
     // Where an open aggregate of that name stands, looked for no deeper than a tree may nest (a deeper document is
     // refused anyway): a file of nothing but stray end tags must not cost the square of its length.
@@ -296,7 +333,7 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
         }
         if (gt == lt + 1)
             break;
-        const QString tag = s.mid(lt + 1, gt - lt - 1).toUpper();
+        const QString tag = upperCaseName(QStringView(s).mid(lt + 1, gt - lt - 1));
         i = gt + 1;
         if (tag.startsWith(u'/')) {
             const qsizetype index = openIndexOf(QStringView(tag).mid(1));
@@ -304,11 +341,11 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
                 closeThrough(index + 1);
                 open.removeLast();
             }
-            out += u'<' + tag + u'>';
+            appendTag(u"<", tag);
             continue;
         }
         if (tag.endsWith(u'/') || tag.startsWith(u'?') || tag.startsWith(u'!')) {
-            out += u'<' + tag + u'>';
+            appendTag(u"<", tag);
             continue;
         }
         const qsizetype next = s.indexOf(u'<', i);
@@ -319,12 +356,11 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
             if (index >= 0)
                 closeThrough(index);
         }
-        out += u'<' + tag + u'>';
+        appendTag(u"<", tag);
         if (next < 0) {
             out += QStringView(s).mid(i);
             break;
         }
-        const QString endTag = QStringLiteral("</") + tag + u'>';
         if (!value.isEmpty()) {
             out += value;
             const qsizetype gt2 = s.indexOf(u'>', next);
@@ -332,12 +368,14 @@ QString LGROFXImport::addMissingEndTagsToElementsInString(const QString& s)
                 out += QStringView(s).mid(next);
                 break;
             }
-            if (QStringView(s).mid(next + 1, gt2 - next - 1).compare(QString(u'/' + tag), Qt::CaseInsensitive) != 0)
-                out += endTag;
+            // Its own end tag follows the value, in any letter case, or one is written.
+            const QStringView following = QStringView(s).mid(next + 1, gt2 - next - 1);
+            if (!following.startsWith(u'/') || following.mid(1).compare(tag, Qt::CaseInsensitive) != 0)
+                appendTag(u"</", tag);
         } else if (lastEndTag.value(tag, -1) >= next || isAggregateName(tag)) {
             open << tag;
         } else {
-            out += endTag;
+            appendTag(u"</", tag);
         }
         i = next;
     }
@@ -349,12 +387,11 @@ QString LGROFXImport::escapePhysicalEntitiesInElementsInString(const QString& s)
     static const QStringView names[] = { u"amp;", u"lt;", u"gt;", u"quot;", u"apos;" };
     QString out;
     out.reserve(s.size() + 16);
+    // The text is copied a run at a time, from one ampersand to the next.
     qsizetype i = 0;
-    while (i < s.size()) {
-        const QChar c = s.at(i++);
-        out += c;
-        if (c != u'&')
-            continue;
+    for (qsizetype at = s.indexOf(u'&'); at >= 0; at = s.indexOf(u'&', i)) {
+        out += QStringView(s).mid(i, at + 1 - i);
+        i = at + 1;
         const QStringView rest = QStringView(s).mid(i);
         bool named = false;
         for (QStringView name : names) {
@@ -368,6 +405,7 @@ QString LGROFXImport::escapePhysicalEntitiesInElementsInString(const QString& s)
         if (!named)
             out += QStringLiteral("amp;");
     }
+    out += QStringView(s).mid(i);
     return out;
 }
 
@@ -511,7 +549,7 @@ const LGROFXNode* LGROFXImport::root() const
     return root;
 }
 
-QVariantList LGROFXImport::accounts() const
+QVariantList LGROFXImport::accounts(bool withEntries) const
 {
     QVariantList list;
     const LGROFXNode* root = this->root();
@@ -522,18 +560,18 @@ QVariantList LGROFXImport::accounts() const
             continue;
         const QString& name = child->string;
         if (name == u"BANKMSGSRSV1" || name == u"BANKMSGSRSV2")
-            list << statementsToAccounts(child.get(), Bank);
+            list << statementsToAccounts(child.get(), Bank, withEntries);
         else if (name == u"CREDITCARDMSGSRSV1")
-            list << statementsToAccounts(child.get(), CreditCard);
+            list << statementsToAccounts(child.get(), CreditCard, withEntries);
         else if (name == u"INVSTMTMSGSRSV1")
-            list << statementsToAccounts(child.get(), Investment);
+            list << statementsToAccounts(child.get(), Investment, withEntries);
         else if (name == u"LOANMSGSRSV1")
-            list << statementsToAccounts(child.get(), Loan);
+            list << statementsToAccounts(child.get(), Loan, withEntries);
     }
     return list;
 }
 
-QVariantList LGROFXImport::statementsToAccounts(const LGROFXNode* messageSet, int kind) const
+QVariantList LGROFXImport::statementsToAccounts(const LGROFXNode* messageSet, int kind, bool withEntries) const
 {
     static const QStringView wrappers[] = { u"STMTTRNRS", u"CCSTMTTRNRS", u"INVSTMTTRNRS", u"LOANSTMTTRNRS" };
     static const QStringView statements[] = { u"STMTRS", u"CCSTMTRS", u"INVSTMTRS", u"LOANSTMTRS" };
@@ -542,12 +580,12 @@ QVariantList LGROFXImport::statementsToAccounts(const LGROFXNode* messageSet, in
         if (child->kind != LGROFXNode::Element || child->string != wrappers[kind])
             continue;
         if (const LGROFXNode* statement = child->childElement(statements[kind]))
-            list << statementToAccount(statement, kind);
+            list << statementToAccount(statement, kind, withEntries);
     }
     return list;
 }
 
-QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int kind) const
+QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int kind, bool withEntries) const
 {
     static const QStringView ids[][2] = { { u"BANKACCTFROM/ACCTID", u"BANKACCTFROM/ACCTTYPE" },
         { u"CCACCTFROM/ACCTID", u"CCACCTFROM/ACCTTYPE" }, { u"INVACCTFROM/ACCTID", u"INVACCTFROM/BROKERID" },
@@ -562,39 +600,44 @@ QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int ki
     account[K::accountID] = id ? *id : tr("Unnamed Account");
 
     QVariantList entries;
+    qsizetype listed = 0;
     qsizetype placed = 0;
     qsizetype unread = 0;
+    // Which children are entries is decided without making them, so that the options window can count them.
+    const auto add = [&](const auto& make) {
+        ++listed;
+        if (withEntries)
+            entries << make();
+    };
     if (const LGROFXNode* list = statement->childElement(lists[kind])) {
         for (const auto& child : list->children) {
             if (child->kind != LGROFXNode::Element)
                 continue;
-            QVariantMap entry;
-            if (kind == Bank || kind == CreditCard) {
-                if (child->string == u"STMTTRN")
-                    entry = bankTransactionAggregateToEntry(child.get(), false);
-            } else if (kind == Loan) {
-                if (child->string == u"LOANSTMTTRN")
-                    entry = bankTransactionAggregateToEntry(child.get(), true);
-            } else if (child->string == u"INVBANKTRAN") {
-                for (const auto& grandchild : child->children) {
+            const LGROFXNode* t = child.get();
+            if (kind == Bank || kind == CreditCard || kind == Loan) {
+                const bool loan = kind == Loan;
+                if (t->string == QStringView(loan ? u"LOANSTMTTRN" : u"STMTTRN")) {
+                    add([&] { return bankTransactionAggregateToEntry(t, loan); });
+                    ++placed;
+                }
+            } else if (t->string == u"INVBANKTRAN") {
+                for (const auto& grandchild : t->children) {
                     if (grandchild->kind == LGROFXNode::Element && grandchild->string == u"STMTTRN") {
-                        entries << bankTransactionAggregateToEntry(grandchild.get(), false);
+                        add([&] { return bankTransactionAggregateToEntry(grandchild.get(), false); });
                         ++placed;
                     }
                 }
-            } else {
-                entry = investmentTransactionAggregateToEntry(child.get());
-                if (entry.isEmpty() && child->string != u"DTSTART" && child->string != u"DTEND")
-                    ++unread;
-            }
-            if (!entry.isEmpty()) {
-                entries << entry;
-                if (kind != Investment)
-                    ++placed;
+            } else if (isReadInvestmentTransaction(t)) {
+                add([&] { return investmentTransactionAggregateToEntry(t); });
+            } else if (t->string != u"DTSTART" && t->string != u"DTEND") {
+                ++unread;
             }
         }
     }
-    account[K::entries] = entries;
+    if (withEntries)
+        account[K::entries] = entries;
+    else
+        account[K::entryCount] = qlonglong(listed);
     // Transactions the statement holds elsewhere than in its list (a list cut short in the file) are not read: the
     // options controller says so rather than show a statement emptier than the file.
     const QStringView transaction = kind == Loan ? u"LOANSTMTTRN" : u"STMTTRN";
@@ -715,10 +758,15 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
     return entry;
 }
 
+bool LGROFXImport::isReadInvestmentTransaction(const LGROFXNode* transaction)
+{
+    return transaction->string == u"REINVEST";
+}
+
 QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode* t) const
 {
     QVariantMap entry;
-    if (t->string != u"REINVEST")
+    if (!isReadInvestmentTransaction(t))
         return entry;
     entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
     entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));

@@ -26,7 +26,9 @@ public:
 
     // {"accounts", "types"}, both always present.
     QVariantMap parse() override;
-    QVariantList accounts() const;
+    // Without entries, each account's "entries" is left out and "entryCount" says how many it holds: what the
+    // options window needs, without making every entry.
+    QVariantList accounts(bool withEntries = true) const;
 
     // Status aggregates whose CODE is not 0, each with "parseErrorKeyPath" naming where it was found.
     QVariantList parseErrors() const { return m_parseErrors; }
@@ -69,8 +71,10 @@ private:
     const LGROFXNode* root() const;
     bool findParseErrors();
 
-    QVariantList statementsToAccounts(const LGROFXNode* messageSet, int kind) const;
-    QVariantMap statementToAccount(const LGROFXNode* statement, int kind) const;
+    QVariantList statementsToAccounts(const LGROFXNode* messageSet, int kind, bool withEntries) const;
+    QVariantMap statementToAccount(const LGROFXNode* statement, int kind, bool withEntries) const;
+    // The investment transactions read as entries (the others are counted as unread).
+    static bool isReadInvestmentTransaction(const LGROFXNode* transaction);
     QVariantMap bankTransactionAggregateToEntry(const LGROFXNode* transaction, bool loan) const;
     QVariantMap investmentTransactionAggregateToEntry(const LGROFXNode* transaction) const;
     void assignField(QVariantMap& entry, int32_t code, const QString& value) const;

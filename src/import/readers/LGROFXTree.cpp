@@ -2,6 +2,7 @@
 
 #include "foundation/QKStringEncodings.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 const LGROFXNode* LGROFXNode::childElement(QStringView name) const
@@ -21,7 +22,7 @@ bool isTreeSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-bool isBlank(const QString& text)
+bool isBlank(QStringView text)
 {
     for (QChar c : text)
         if (!isTreeSpace(c))
@@ -60,6 +61,8 @@ std::unique_ptr<LGROFXNode> treeWithString(const QString& s)
 {
     auto document = std::make_unique<LGROFXNode>();
     std::vector<LGROFXNode*> open { document.get() };
+    // Element names share one copy each: a statement names the same dozen elements hundreds of thousands of times.
+    QHash<QStringView, QString> names;
     bool hasRoot = false;
     // A comment or processing instruction ends a text, as in the platform's tree: the white space after it is a
     // text of its own, and dropped.
@@ -129,7 +132,11 @@ std::unique_ptr<LGROFXNode> treeWithString(const QString& s)
                 ++j;
             if (j == i + 1)
                 return nullptr;
-            const QString name = s.mid(i + 1, j - i - 1);
+            const QStringView nameView = QStringView(s).mid(i + 1, j - i - 1);
+            auto named = names.constFind(nameView);
+            if (named == names.constEnd())
+                named = names.insert(nameView, nameView.toString());
+            const QString& name = named.value();
             QChar quote;
             for (; j < n; ++j) {
                 const QChar a = s.at(j);
@@ -187,12 +194,19 @@ std::unique_ptr<LGROFXNode> treeWithString(const QString& s)
             qsizetype j = i;
             while (j < n && s.at(j) != u'<' && s.at(j) != u'&')
                 ++j;
-            const QString text = s.mid(i, j - i);
+            const QStringView text = QStringView(s).mid(i, j - i);
             if (open.size() == 1) {
                 if (!isBlank(text))
                     return nullptr;
             } else {
-                appendText(open.back(), text, joinText);
+                // White space between elements that starts a text of its own and is followed by a tag (not by text
+                // that would join it) is dropped when the tag comes: it is not made at all.
+                LGROFXNode* parent = open.back();
+                const bool joins = joinText && !parent->children.empty() && parent->children.back()->kind == LGROFXNode::Text;
+                const bool dropped = !joins && j < n && s.at(j) == u'<' && !QStringView(s).mid(j).startsWith(u"<![CDATA[")
+                    && isBlank(text);
+                if (!dropped)
+                    appendText(parent, text.toString(), joinText);
                 joinText = true;
             }
             i = j;

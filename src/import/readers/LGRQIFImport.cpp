@@ -577,6 +577,10 @@ QVariantMap LGRQIFImport::parse()
     result[LGRImportKeys::categories] = entryCategories();
     if (const QStringList doubts = dateFormatDoubts(); !doubts.isEmpty())
         result[LGRImportKeys::dateFormatDoubts] = doubts;
+    // The result is the only holder of the entries, so that whoever takes it can let them go one by one; a later
+    // question builds them again.
+    m_accounts.reset();
+    m_entries.reset();
     LGRImportSupport::logTimeToParse(timer);
     return result;
 }

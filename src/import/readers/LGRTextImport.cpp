@@ -2,7 +2,7 @@
 
 #include "foundation/QKLog.h"
 #include "foundation/QKNSStringAdditions.h"
-#include "foundation/QKSeparatedValues.h"
+#include "foundation/QKSeparatedRow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +16,21 @@ namespace {
 const QString negativeAmountKey = QStringLiteral("negativeAmount");
 const QString positiveAmountKey = QStringLiteral("positiveAmount");
 const QString sequenceIDKey = QStringLiteral("sequenceID");
+
+// How many fields a row has and whether one of them holds anything, without making them.
+struct RowShape {
+    int32_t fields = 0;
+    bool holdsText = false;
+    bool fieldHoldsText = false;
+
+    void character(qsizetype) { fieldHoldsText = true; }
+    void endField()
+    {
+        ++fields;
+        holdsText = holdsText || fieldHoldsText;
+        fieldHoldsText = false;
+    }
+};
 
 bool isYes(const QString& field)
 {
@@ -33,7 +48,7 @@ std::unique_ptr<LGRTextImport> LGRTextImport::importWithContentsOfFileEncoding(
     uint64_t used = 0;
     if (!LGRImportSupport::readImportText(path, encoding, &text, chosenForThisFile, &used))
         return nullptr;
-    auto reader = std::make_unique<LGRTextImport>(text);
+    auto reader = std::make_unique<LGRTextImport>(std::move(text));
     reader->m_usedEncoding = used;
     return reader;
 }
@@ -42,8 +57,8 @@ std::optional<qsizetype> LGRTextImport::unclosedQuoteLine() const
 {
     // The quote rule of the rows (see QKQuoteRule::AtFieldStart): a quote mark opens quoted text only at a field's
     // start; inside, two marks give one and one mark ends it.
-    const auto isQuote = [](QChar c) { return c == u'"' || c == QChar(0x201C) || c == QChar(0x201D); };
-    const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+    const auto isQuote = QKNSStringAdditions::isSeparatedValuesQuoteMark;
+    const QChar separator = this->separator();
     const QString& s = m_dataString;
     qsizetype line = 1;
     qsizetype openedOn = 0;
@@ -75,42 +90,94 @@ std::optional<qsizetype> LGRTextImport::unclosedQuoteLine() const
     return std::nullopt;
 }
 
-void LGRTextImport::setDataString(const QString& text)
+void LGRTextImport::setDataString(QString text)
 {
-    QString s = text.isNull() ? QStringLiteral("") : text;
+    QString s = text.isNull() ? QStringLiteral("") : std::move(text);
     s.replace(QStringLiteral("\n\r"), QStringLiteral("\r"));
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     s.replace(u'\n', u'\r');
-    m_dataString = s;
-    m_lines.reset();
+    m_dataString = std::move(s);
+    m_rows.reset();
 }
 
-const QList<QStringList>& LGRTextImport::lines()
+const std::vector<LGRTextImport::Row>& LGRTextImport::rows()
 {
-    if (!m_lines) {
-        QList<QStringList> rows;
-        const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
+    if (!m_rows) {
+        std::vector<Row> rows;
+        m_widestRowFieldCount = 0;
+        const QChar separator = this->separator();
+        const QString& text = m_dataString;
+        qsizetype i = 0;
+        while (i < text.size() && (text.at(i) == u'\r' || text.at(i) == u'\n'))
+            ++i;
         bool lastKept = false;
-        for (const QStringList& row :
-            QKNSStringAdditions::separatedValuesWithValueSeparator(m_dataString, separator, QKQuoteRule::AtFieldStart)) {
-            lastKept = std::any_of(row.begin(), row.end(), [](const QString& field) { return !field.isEmpty(); });
-            if (lastKept)
-                rows << row;
+        while (i < text.size()) {
+            const qsizetype start = i;
+            RowShape shape;
+            QKNSStringAdditions::walkSeparatedRow(text, i, text.size(), separator, QKQuoteRule::AtFieldStart, shape);
+            lastKept = shape.holdsText;
+            if (!lastKept)
+                continue;
+            rows.push_back({ start, shape.fields });
+            m_widestRowFieldCount = std::max(m_widestRowFieldCount, shape.fields);
         }
-        m_lines = rows;
+        m_rows = std::move(rows);
         m_lastRowUnended = lastKept && !m_dataString.endsWith(u'\r');
     }
-    return *m_lines;
+    return *m_rows;
+}
+
+qsizetype LGRTextImport::rowCount()
+{
+    return qsizetype(rows().size());
+}
+
+int32_t LGRTextImport::widestRowFieldCount()
+{
+    rows();
+    return m_widestRowFieldCount;
+}
+
+QStringList LGRTextImport::rowValues(qsizetype index, qsizetype wanted)
+{
+    qsizetype i = rows()[size_t(index)].start;
+    QKNSStringAdditions::QKSeparatedRowValues values(m_dataString, wanted);
+    QKNSStringAdditions::walkSeparatedRow(
+        m_dataString, i, m_dataString.size(), separator(), QKQuoteRule::AtFieldStart, values);
+    return values.values;
+}
+
+QStringList LGRTextImport::row(qsizetype index)
+{
+    if (index < 0 || index >= rowCount())
+        return {};
+    return rowValues(index, -1);
+}
+
+QString LGRTextImport::field(qsizetype index, qsizetype column)
+{
+    if (index < 0 || index >= rowCount() || column < 0 || column >= rows()[size_t(index)].fields)
+        return QStringLiteral("");
+    return rowValues(index, column).value(0, QStringLiteral(""));
+}
+
+QList<QStringList> LGRTextImport::lines()
+{
+    QList<QStringList> list;
+    list.reserve(rowCount());
+    for (qsizetype i = 0; i < rowCount(); ++i)
+        list << row(i);
+    return list;
 }
 
 bool LGRTextImport::lastRowCutShort()
 {
-    const QList<QStringList>& rows = lines();
-    if (!m_lastRowUnended || rows.isEmpty())
+    const std::vector<Row>& rows = this->rows();
+    if (!m_lastRowUnended || rows.empty())
         return false;
     if (quoteLeftOpenByEnd())
         return true;
-    return rows.size() >= 2 && rows.last().size() < rows.at(rows.size() - 2).size();
+    return rows.size() >= 2 && rows.back().fields < rows[rows.size() - 2].fields;
 }
 
 bool LGRTextImport::quoteLeftOpenByEnd() const
@@ -124,12 +191,11 @@ bool LGRTextImport::seemsSemicolonSeparated()
 {
     // Rows split by the chosen separator that hold more fields when split by semicolons: «02.01.2023;Rent;-500,00»
     // read with commas gives the fields «02.01.2023;Rent;-500» and «00».
-    const QList<QStringList>& rows = lines();
-    const QChar separator = m_dataFormat == 0 ? QChar(u',') : QChar(u'\t');
-    const qsizetype looked = std::min<qsizetype>(rows.size(), 100);
+    const QChar separator = this->separator();
+    const qsizetype looked = std::min<qsizetype>(rowCount(), 100);
     qsizetype semicolonRows = 0;
     for (qsizetype i = 0; i < looked; ++i) {
-        const QStringList& row = rows.at(i);
+        const QStringList row = this->row(i);
         const QString text = row.join(separator);
         if (text.count(u';') + 1 > row.size())
             ++semicolonRows;
@@ -235,15 +301,17 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
 QVariantList LGRTextImport::entries()
 {
     QVariantList list;
-    const QList<QStringList>& rows = lines();
+    const qsizetype count = rowCount();
     const bool cut = lastRowCutShort();
-    for (qsizetype i = std::max<qsizetype>(m_skipFirstRows, 0); i < rows.size(); ++i) {
-        QVariantMap entry = entryComponentsToEntryDictionary(rows.at(i));
-        const QString line = rows.at(i).join(u',');
+    list.reserve(std::max<qsizetype>(count - std::max<qsizetype>(m_skipFirstRows, 0), 0));
+    for (qsizetype i = std::max<qsizetype>(m_skipFirstRows, 0); i < count; ++i) {
+        const QStringList fields = row(i);
+        QVariantMap entry = entryComponentsToEntryDictionary(fields);
+        const QString line = fields.join(u',');
         entry[K::version] = int32_t(LGRTextImportIdentificationVersion);
         entry[K::digest] = lineToImportIdentificationDatav1(line);
         // A row that stops short where the file stops is a download broken off: its last value may be cut too.
-        if (cut && i == rows.size() - 1)
+        if (cut && i == count - 1)
             LGRImportSupport::addUnreadable(entry, LGRImportSupport::cutShortRecordSentence(LGRImportSupport::excerpt(line)));
         list << entry;
     }

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Reads comma- or tab-separated text into entries by a column layout the user assigns: one field code per column.
 // Rows that share a split parent id fold into one split entry; a rule may mark rows as debits by one column's value.
@@ -20,7 +21,7 @@ public:
         FlippedAmount = 120, Void = 130, SkipField = -10, SplitEntryParentID = -20 };
 
     LGRTextImport() = default;
-    explicit LGRTextImport(const QString& text) { setDataString(text); }
+    explicit LGRTextImport(QString text) { setDataString(std::move(text)); }
 
     // The reader of a file decoded in the given encoding (see LGRImportSupport::decodeImportData), or none (with
     // "unableToImport" naming the file collected) when the file cannot be read. `chosenForThisFile`: the person
@@ -30,8 +31,8 @@ public:
     // The encoding the file was read in; 0 for a reader made from a text.
     uint64_t usedEncoding() const { return m_usedEncoding; }
 
-    // The text with every line break made a single carriage return.
-    void setDataString(const QString& text);
+    // The text with every line break made a single carriage return (in place, when the text is handed over).
+    void setDataString(QString text);
     QString dataString() const { return m_dataString; }
 
     // 0 comma-separated, any other value tab-separated. Set it before the rows are first read.
@@ -52,8 +53,18 @@ public:
     // Always -1: the preview takes the result's entries.
     int32_t importAccount() const override { return -1; }
 
-    // The rows that hold at least one non-empty field; a quote opens quoted text only at a field's start.
-    const QList<QStringList>& lines();
+    // The rows that hold at least one non-empty field; a quote opens quoted text only at a field's start. The text
+    // is walked once for where its rows start and how many fields each has; a row's fields are read when they are
+    // asked for, so a file of half a million rows never holds millions of small texts at once.
+    qsizetype rowCount();
+    // The fields of a row; none beyond the last row.
+    QStringList row(qsizetype index);
+    // One field of a row; the empty text beyond the row's fields.
+    QString field(qsizetype index, qsizetype column);
+    // The number of fields of the row that has most.
+    int32_t widestRowFieldCount();
+    // Every row's fields.
+    QList<QStringList> lines();
     // The line (counted from 1) of a quote that opens quoted text and is never closed, so that the rest of the file
     // would be read as one value; none when every quote closes. Uses the data format's separator.
     std::optional<qsizetype> unclosedQuoteLine() const;
@@ -82,7 +93,17 @@ private:
     bool m_entryKindRuleEnabled = false;
     int32_t m_entryKindRuleFieldIndex = -1;
     QString m_entryKindRuleValue = QStringLiteral("");
-    std::optional<QList<QStringList>> m_lines;
+    struct Row {
+        qsizetype start;
+        int32_t fields;
+    };
+    const std::vector<Row>& rows();
+    // The values of row `index`, or only the one of column `wanted` when it is not negative.
+    QStringList rowValues(qsizetype index, qsizetype wanted);
+    QChar separator() const { return m_dataFormat == 0 ? QChar(u',') : QChar(u'\t'); }
+
+    std::optional<std::vector<Row>> m_rows;
+    int32_t m_widestRowFieldCount = 0;
     bool m_lastRowUnended = false; // the last row is kept and no line break follows it
     uint64_t m_usedEncoding = 0;
 };

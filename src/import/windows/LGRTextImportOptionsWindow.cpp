@@ -11,7 +11,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QEvent>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -52,6 +54,8 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_table = new QTableWidget(this);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillRowsInView(); });
+    m_table->viewport()->installEventFilter(this);
 
     auto* form = new QFormLayout;
     m_encoding = new QComboBox(this);
@@ -143,12 +147,40 @@ void LGRTextImportOptionsWindow::populate()
 
 void LGRTextImportOptionsWindow::reloadTable()
 {
-    const int32_t rows = m_controller.numberOfRows();
-    m_table->setRowCount(rows);
+    // The cells of the rows in view are made now and the others as they scroll into view: a bank file of half a
+    // million rows would otherwise keep the window from appearing for most of a minute and hold millions of cells.
+    m_table->clearContents();
+    m_table->setRowCount(m_controller.numberOfRows());
     m_table->setColumnCount(m_controller.columnCount() + 1);
-    for (int32_t r = 0; r < rows; ++r)
+    m_filledRows.assign(size_t(m_table->rowCount()), false);
+    fillRowsInView();
+}
+
+void LGRTextImportOptionsWindow::fillRowsInView()
+{
+    const int rows = m_table->rowCount();
+    if (rows == 0 || size_t(rows) != m_filledRows.size())
+        return;
+    // Before the window is laid out the view has no height yet; a screenful past each end keeps scrolling by a
+    // page from ever showing empty cells.
+    constexpr int margin = 100;
+    const int first = std::max(m_table->rowAt(0), 0);
+    const int shown = m_table->rowAt(std::max(m_table->viewport()->height() - 1, 0));
+    const int last = shown < 0 ? rows - 1 : shown;
+    for (int r = std::max(first - margin, 0); r <= std::min(last + margin, rows - 1); ++r) {
+        if (m_filledRows[size_t(r)])
+            continue;
+        m_filledRows[size_t(r)] = true;
         for (int32_t c = 0; c <= m_controller.columnCount(); ++c)
             m_table->setItem(r, c, new QTableWidgetItem(m_controller.objectValue(c, r)));
+    }
+}
+
+bool LGRTextImportOptionsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fillRowsInView();
+    return QDialog::eventFilter(watched, event);
 }
 
 void LGRTextImportOptionsWindow::fillRuleValues()

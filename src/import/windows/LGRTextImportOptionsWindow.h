@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <vector>
 
 class LGRImportDuplicateOptionsBox;
 class LGRTextImportController;
@@ -38,8 +39,13 @@ public:
 public Q_SLOTS:
     void ok();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void reloadTable();
+    // Makes the cells of the rows in view that have none yet.
+    void fillRowsInView();
     void fillRuleValues();
     void fillColumns(const QList<int32_t>& layout);
     // The columns' fields and the skip count as the window shows them, into the controller's options.
@@ -57,4 +63,6 @@ private:
     QComboBox* m_ruleField;
     QComboBox* m_ruleValue;
     LGRImportDuplicateOptionsBox* m_duplicates;
+    // Which rows of the table have their cells.
+    std::vector<bool> m_filledRows;
 };

@@ -1,5 +1,6 @@
 #include "interface/controls/LGRFilePanels.h"
 
+#include "foundation/QKTrash.h"
 #include "interface/views/QKAlert.h"
 
 #include <QCoreApplication>
@@ -12,14 +13,6 @@
 namespace LGRFilePanels {
 
 namespace {
-
-bool isInTrash(const QString& path)
-{
-    const QString trash = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Trash"));
-    return path.contains(QStringLiteral("/.Trash")) || QDir::cleanPath(path).startsWith(trash + QLatin1Char('/'))
-        || QDir::cleanPath(path) == trash;
-}
 
 QString nameFilter(const QStringList& extensions)
 {
@@ -54,6 +47,16 @@ bool confirmReplace(const QString& path, QWidget* parent)
 
 } // namespace
 
+SavePanel saveAsPanel(const QString& suggestedPath)
+{
+    SavePanel panel;
+    panel.title = QCoreApplication::translate("LGRFilePanels", "Save As...");
+    panel.prompt = QCoreApplication::translate("LGRFilePanels", "Save");
+    panel.folder = QFileInfo(suggestedPath).absolutePath();
+    panel.name = QFileInfo(suggestedPath).fileName();
+    return panel;
+}
+
 bool isPackagePath(const QString& path)
 {
     return QFileInfo(path).suffix().compare(QStringLiteral("lwaccounts"), Qt::CaseInsensitive) == 0;
@@ -61,7 +64,7 @@ bool isPackagePath(const QString& path)
 
 QString startFolder(const QString& folder)
 {
-    if (!folder.isEmpty() && !isInTrash(folder) && QFileInfo(folder).isDir())
+    if (!folder.isEmpty() && !QKTrash::isPathInTrash(folder) && QFileInfo(folder).isDir())
         return folder;
     // A Documents folder that does not exist would leave the panel in whatever folder the application was started
     // from; the home folder always exists.

@@ -26,6 +26,10 @@ struct OpenPanel {
     QStringList extensions { QStringLiteral("lwaccounts") }; // packages (folders) or plain files with these
 };
 
+// The panel that asks where a copy of the document goes when its own package can't take it ("Save As..."), starting
+// beside the suggested path with its name.
+SavePanel saveAsPanel(const QString& suggestedPath);
+
 // The chosen path, or none when cancelled. Replacing an existing item is confirmed first.
 std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent = nullptr);
 std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent = nullptr);

@@ -1,6 +1,8 @@
 #include "interface/controls/QKErrorWindow.h"
 
 #include "foundation/QKErrorReport.h"
+#include "interface/controls/QKUserNotificationCenter.h"
+#include "interface/views/QKAlert.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "platform/LWBundle.h"
 
@@ -12,7 +14,6 @@
 #include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -207,7 +208,7 @@ QPixmap errorIconPixmap(const QVariant& given, qreal ratio)
     else if (given.typeId() == QMetaType::QPixmap && !given.value<QPixmap>().isNull())
         icon = QIcon(given.value<QPixmap>());
     if (icon.isNull())
-        icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return QPixmap::fromImage(QKAlert::cautionIconWithApplicationIcon(side.width(), ratio));
     return icon.pixmap(side, ratio);
 }
 
@@ -272,6 +273,11 @@ void QKErrorWindow::build(const Request& request)
         list->setMinimumHeight(std::min(480, int(list->document()->size().height()) + 8));
         column->addWidget(list);
     }
+    // The same words reach the person through the desktop's notifications while the program is in the background.
+    QString notified = text;
+    if (list)
+        notified += (notified.isEmpty() ? QString() : QStringLiteral("\n\n")) + reportText;
+    QKUserNotificationCenter::defaultUserNotificationCenter().deliverNotification(title, notified);
     auto* buttons = new QHBoxLayout;
     send = new QPushButton(tr("Send to Orlix..."), dialog);
     send->setAutoDefault(false);
@@ -287,7 +293,11 @@ void QKErrorWindow::build(const Request& request)
         dialog->accept();
     });
     connect(dialog, &QDialog::finished, this, [this] {
+        // The window goes once it has closed: nothing of it is handed out after.
         window = nullptr;
+        ok = send = nullptr;
+        list = nullptr;
+        heading = messageLabel = iconLabel = nullptr;
         Q_EMIT windowClosed();
         // Errors that were requested while this window was up come next.
         QMetaObject::invokeMethod(this, &QKErrorWindow::showNext, Qt::QueuedConnection);

@@ -23,7 +23,8 @@ public:
         QKErrorItems errors;
         QVariantMap masterError;
         QPointer<QWidget> parent;
-        // The collector's error icon (an image, pixmap or icon); none shows the caution sign.
+        // The collector's error icon (an image, pixmap or icon); none shows the caution sign with the program's
+        // picture.
         QVariant icon;
     };
 

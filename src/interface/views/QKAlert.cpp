@@ -203,21 +203,26 @@ int QKAlert::tallestMessageHeight() const
     return std::max(3 * QFontMetrics(messageFont()).lineSpacing(), screen->availableGeometry().height() - rest);
 }
 
+QImage QKAlert::cautionIconWithApplicationIcon(int side, qreal ratio)
+{
+    // Drawn on a canvas of the full size: a style's caution sign may come smaller than asked for (an icon is never
+    // scaled up), and the picture must land in the lower-right quarter of the whole.
+    QImage made(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    made.setDevicePixelRatio(ratio);
+    made.fill(Qt::transparent);
+    QPainter painter(&made);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect whole(0, 0, side, side);
+    painter.drawPixmap(whole, QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(whole.size(), ratio));
+    const QIcon app = QApplication::windowIcon();
+    if (!app.isNull())
+        painter.drawPixmap(QRect(side / 2, side / 2, side / 2, side / 2), app.pixmap(QSize(side / 2, side / 2), ratio));
+    return made;
+}
+
 void QKAlert::setIcon(const QImage& icon)
 {
-    if (!icon.isNull()) {
-        iconImage = icon;
-    } else {
-        // The caution sign with the application's icon over its lower-right quarter.
-        const qreal ratio = panel->devicePixelRatioF();
-        QImage made = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(QSize(iconSide, iconSide), ratio).toImage();
-        const QIcon app = QApplication::windowIcon();
-        if (!app.isNull()) {
-            QPainter painter(&made);
-            painter.drawPixmap(QRect(iconSide / 2, iconSide / 2, iconSide / 2, iconSide / 2), app.pixmap(iconSide / 2, iconSide / 2));
-        }
-        iconImage = made;
-    }
+    iconImage = icon.isNull() ? cautionIconWithApplicationIcon(iconSide, panel->devicePixelRatioF()) : icon;
     iconLabel->setPixmap(QPixmap::fromImage(iconImage).scaled(QSize(iconSide, iconSide) * iconImage.devicePixelRatio(),
         Qt::KeepAspectRatio, Qt::SmoothTransformation));
     iconLabel->setScaledContents(true);

@@ -80,6 +80,9 @@ public:
 
     static QFont statementFont();
     static QFont messageFont();
+    // The caution sign with the application's picture over its lower-right quarter, side points square at the pixel
+    // ratio: what an alert, and the error window, show when given no icon of their own.
+    static QImage cautionIconWithApplicationIcon(int side, qreal ratio);
 
     int runModal();
     int runAsSheetForWindow(QWidget* parent);

@@ -132,12 +132,18 @@ void LGRPasswordResetController::setChallengeDate(int32_t date)
     m_challenge->setText(challenge());
 }
 
-bool LGRPasswordResetController::validateResponse(const QString& response) const
+bool LGRPasswordResetController::responseIsValidForChallenge(
+    const QString& base, int32_t challengeDate, const QString& response)
 {
-    const QDateTime date = QKNSDateAdditions::dateWithDateNumber(m_date);
+    const QDateTime date = QKNSDateAdditions::dateWithDateNumber(challengeDate);
     if (!date.isValid())
         return false;
-    return verifyResponse(m_base, QKNSDateAdditions::dateNumber(date.addDays(-daysBefore)), numberOfDays, response);
+    return verifyResponse(base, QKNSDateAdditions::dateNumber(date.addDays(-daysBefore)), numberOfDays, response);
+}
+
+bool LGRPasswordResetController::validateResponse(const QString& response) const
+{
+    return responseIsValidForChallenge(m_base, m_date, response);
 }
 
 QString LGRPasswordResetController::runWithChallengeBaseStringChallengeDate(const QString& base, int32_t date)

@@ -31,6 +31,9 @@ public:
     static bool responseMatches(const QString& challenge, const QString& response);
     // Whether it matches the challenge of any day of the run from firstDate.
     static bool verifyResponse(const QString& base, int32_t firstDate, int days, const QString& response);
+    // Whether it matches the challenge of any day of the accepted run around the challenge's date: the one check of
+    // the panel and of the reset it leads to, so an answer the panel takes is never refused afterwards.
+    static bool responseIsValidForChallenge(const QString& base, int32_t challengeDate, const QString& response);
     // The response support would issue (its tool and the tests use it); empty without a key.
     static QString expectedResponse(const QString& challenge);
 

@@ -16,6 +16,7 @@
 #include "interface/controls/VELMTextAttachmentCell.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "support/PrivateSessionBus.h"
 #include "model/LGRAccount.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWBundle.h"
@@ -24,7 +25,6 @@
 
 #include <QComboBox>
 #include <QDBusConnection>
-#include <QProcess>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
@@ -103,12 +103,9 @@ TEST_F(SmallWindowsTest, TheBadgeFollowsPendingSchedulesAndShowsNoneAtZero)
     EXPECT_EQ(badge.badgeLabel(), QStringLiteral("3"));
 
     // The same count reaches a listener on a real (private) session bus.
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1") });
-    ASSERT_TRUE(daemon.waitForStarted(5000)) << "dbus-daemon is installed by scripts/install-deps";
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    const lwtest::PrivateSessionBus bus;
+    const QString address = bus.address();
+    ASSERT_FALSE(address.isEmpty());
     {
         QDBusConnection sender = QDBusConnection::connectToBus(address, QStringLiteral("badge-sender"));
         QDBusConnection listening = QDBusConnection::connectToBus(address, QStringLiteral("badge-listener"));
@@ -126,8 +123,6 @@ TEST_F(SmallWindowsTest, TheBadgeFollowsPendingSchedulesAndShowsNoneAtZero)
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("badge-sender"));
     QDBusConnection::disconnectFromBus(QStringLiteral("badge-listener"));
-    daemon.terminate();
-    daemon.waitForFinished(5000);
 
     account->removeSchedule(daily);
     badge.updateDockTile({ document.get() });

@@ -154,6 +154,25 @@ TEST(TextImportTest, TypesFormatsAndUnreadableFiles)
     EXPECT_EQ(takeErrorDetails(), QStringList { QStringLiteral("unableToImport:/nonexistent/a.csv") });
 }
 
+TEST(TextImportTest, RowsAndFieldsAreReadOneAtATimeFromWhereTheRowsStart)
+{
+    // Quoted separators, doubled quotes and a line break inside quotes; a quote inside a value is a character; rows
+    // holding nothing are no rows.
+    LGRTextImport reader(
+        QStringLiteral("\r\n\"Payee, Inc.\",\"say \"\"hi\"\"\r\nthere\",-1\r\n\r\n,,\r\n12\" pipe,3\n"));
+    EXPECT_EQ(reader.rowCount(), 2);
+    EXPECT_EQ(reader.widestRowFieldCount(), 3);
+    EXPECT_EQ(reader.lines(),
+        (QList<QStringList> { row({ "Payee, Inc.", "say \"hi\"\rthere", "-1" }), row({ "12\" pipe", "3" }) }));
+    const struct {
+        qsizetype row, column;
+        const char* field;
+    } cases[] = { { 0, 0, "Payee, Inc." }, { 0, 1, "say \"hi\"\rthere" }, { 0, 2, "-1" }, { 1, 0, "12\" pipe" },
+        { 1, 2, "" }, { 2, 0, "" }, { 0, -1, "" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(reader.field(c.row, c.column), QString::fromUtf8(c.field)) << c.row << "," << c.column;
+}
+
 TEST(TextImportTest, FieldsThatAreNoAmountAreNamedNotRead)
 {
     // An IBAN and a date in the amount columns would otherwise read as 8.9 × 10^20 and 42009.

@@ -1,5 +1,13 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKErrorWindow.h"
+#include "interface/controls/QKUserNotificationCenter.h"
+#include "support/PrivateSessionBus.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QIcon>
+#include <QPixmap>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QDesktopServices>
 #include <QImage>
@@ -21,6 +29,13 @@ public:
 public Q_SLOTS:
     void open(const QUrl& url) { urls.append(url); }
 };
+
+void setApplicationActive(bool active)
+{
+    QWindowSystemInterface::handleApplicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (QGuiApplication::applicationState() == Qt::ApplicationActive) == active; }, 2000));
+}
 
 QKErrorController* mainCollector()
 {
@@ -146,6 +161,90 @@ TEST(ErrorWindow, ShowsTheIconTheCollectorWasGiven)
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
     closeWindow();
     mainCollector()->setErrorIcon(QVariant());
+}
+
+// With no icon of its own the window shows the caution sign with the program's picture over its lower-right quarter.
+TEST(ErrorWindow, WithoutAnIconOfItsOwnTheCautionSignCarriesTheProgramsPicture)
+{
+    QKErrorWindow::install();
+    QImage blue(64, 64, QImage::Format_ARGB32);
+    blue.fill(QColor(0x34, 0x5c, 0x8c));
+    const QIcon before = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(blue)));
+    mainCollector()->removeAllErrors();
+    mainCollector()->setMasterError(QString());
+    mainCollector()->setErrorIcon(QVariant());
+    addError(mainCollector(), "Rent.lwaccounts");
+    mainCollector()->displayErrorsForParentWindow(nullptr);
+    ASSERT_TRUE(waitForWindow());
+    QImage shown = QKErrorWindow::instance()->iconView()->pixmap().toImage();
+    shown.setDevicePixelRatio(1);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() * 3 / 4, shown.height() * 3 / 4), QColor(0x34, 0x5c, 0x8c));
+    EXPECT_NE(shown.pixelColor(shown.width() / 4, shown.height() / 4), QColor(0x34, 0x5c, 0x8c));
+    closeWindow();
+    QApplication::setWindowIcon(before);
+}
+
+// While the program is in the background the window's words also reach the desktop's notifications: the heading
+// as the title, the message (or the master message and the list) as the text; in front, the window alone says it.
+TEST(ErrorWindow, InTheBackgroundTheErrorsAlsoGoToTheDesktopsNotifications)
+{
+    QKErrorWindow::install();
+    const lwtest::PrivateSessionBus bus;
+    const QString address = bus.address();
+    ASSERT_FALSE(address.isEmpty());
+    lwtest::NotificationDesktop desktop;
+    ASSERT_TRUE(desktop.listen(address));
+    {
+        QDBusConnection sender = QDBusConnection::connectToBus(address, QStringLiteral("notification-sender"));
+        ASSERT_TRUE(sender.isConnected());
+        QKUserNotificationCenter::defaultUserNotificationCenter().setBus(sender);
+
+        // One error in front, then one alone and one under the master's heading in the background. The bus keeps a
+        // sender's messages in order, so once the last one has arrived, one sent in front would have arrived too.
+        struct Case {
+            bool active;
+            bool master;
+            const char* title;
+        };
+        const Case cases[] = { { true, false, "Front.lwaccounts" }, { false, false, "Rent.lwaccounts" },
+            { false, true, "Lease.lwaccounts" } };
+        QStringList headings;
+        for (const Case& c : cases) {
+            setApplicationActive(c.active);
+            mainCollector()->removeAllErrors();
+            mainCollector()->setMasterError(c.master ? QStringLiteral("defaultMaster") : QString());
+            addError(mainCollector(), c.title, "/home/me/" + QString::fromLatin1(c.title));
+            mainCollector()->displayErrorsForParentWindow(nullptr);
+            ASSERT_TRUE(waitForWindow());
+            headings << QKErrorWindow::instance()->headingView()->text();
+            closeWindow();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.received().size() >= 2; }, 5000));
+        ASSERT_EQ(desktop.received().size(), 2) << "nothing while the program was in front";
+        const QList<QStringList> received = desktop.received();
+        for (int i = 0; i < 2; ++i) {
+            const QStringList& got = received.at(i);
+            const QString title = QString::fromLatin1(cases[i + 1].title);
+            SCOPED_TRACE(title.toStdString());
+            EXPECT_FALSE(got.at(0).isEmpty()) << "the program's name";
+            EXPECT_EQ(got.at(1), QStringLiteral("com.orlix.ledgerwick")) << "the program's own picture";
+            EXPECT_EQ(got.at(2), headings.at(i + 1));
+            EXPECT_TRUE(got.at(3).contains("/home/me/" + title)) << got.at(3).toStdString();
+        }
+        // Alone, the error is the heading and its message comes first; in a list the heading is the master's.
+        EXPECT_EQ(received.at(0).at(2), QStringLiteral("Rent.lwaccounts"));
+        EXPECT_TRUE(received.at(0).at(3).startsWith(QStringLiteral("It could not be saved.")));
+        EXPECT_NE(received.at(1).at(2), QStringLiteral("Lease.lwaccounts"));
+        EXPECT_TRUE(received.at(1).at(3).contains(QStringLiteral("Lease.lwaccounts\n")))
+            << received.at(1).at(3).toStdString();
+        setApplicationActive(true);
+        QKUserNotificationCenter::defaultUserNotificationCenter().setBus(QDBusConnection::sessionBus());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("notification-sender"));
+    mainCollector()->setMasterError(QString());
+    mainCollector()->removeAllErrors();
 }
 
 #include "ErrorWindowTest.moc"
