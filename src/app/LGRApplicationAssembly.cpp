@@ -20,6 +20,7 @@
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "interface/controls/QKErrorWindow.h"
+#include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "platform/LWClock.h"
 #include "registerwindow/LGRRegisterWindow.h"
@@ -178,7 +179,9 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     if (!LGRConstructNecessaryFileStructure(&problem)) {
         QMessageBox alert(
             QMessageBox::Critical, QStringLiteral("Ledgerwick"), problem.statement, QMessageBox::NoButton);
-        alert.setInformativeText(problem.message);
+        // The statement and message name folders of the person's home, shown as they stand.
+        alert.setTextFormat(Qt::PlainText);
+        alert.setInformativeText(VELMPlainText::markup(problem.message));
         alert.addButton(problem.quitButtonTitle.isEmpty() ? QStringLiteral("Quit") : problem.quitButtonTitle,
             QMessageBox::AcceptRole);
         alert.exec();

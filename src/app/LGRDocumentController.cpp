@@ -211,13 +211,8 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     window->shouldClose = [this] {
         if (!m_document)
             return false;
-        // Closing saves: the window shows that it is saving meanwhile.
-        if (m_window)
-            m_window->content().showSavingDocument();
-        const bool mayClose = m_document->canCloseDocument();
-        if (m_window)
-            m_window->content().hideSavingDocument();
-        if (!mayClose)
+        // Closing saves; the save itself shows that it is saving.
+        if (!m_document->canCloseDocument())
             return false;
         teardown(true);
         return true;
@@ -234,6 +229,14 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     m_saving->closeDocumentWindow = [this] {
         if (m_document)
             teardown(false);
+    };
+    m_saving->showSavingDocument = [this] {
+        if (m_window)
+            m_window->content().showSavingDocument();
+    };
+    m_saving->hideSavingDocument = [this] {
+        if (m_window)
+            m_window->content().hideSavingDocument();
     };
     // The newer-version alert's Save As asks the window where the copy goes.
     m_saving->chooseSaveAsPath = [this](const QString& suggestedPath) {

@@ -3,6 +3,7 @@
 #include "app/LGRRecentDocuments.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "interface/views/VELMImageAndTextCell.h"
+#include "interface/views/VELMPlainText.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 
@@ -157,7 +158,7 @@ void LGRLaunchWindow::reload()
         const QStringList lines = rowLines(record.path, record.lastOpened);
         auto* item = new QListWidgetItem(lines.join(QLatin1Char('\n')), m_table);
         item->setData(Qt::DecorationRole, picture);
-        item->setToolTip(lines.join(QLatin1Char('\n')));
+        item->setToolTip(VELMPlainText::markup(lines.join(QLatin1Char('\n'))));
         item->setSizeHint(QSize(m_table->width() - 8, 60));
     }
     m_emptyLabel->setVisible(m_table->count() == 0);

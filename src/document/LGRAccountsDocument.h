@@ -16,6 +16,10 @@
 #include <mutex>
 #include <optional>
 
+class LGRPackageCheck;
+namespace LGRBackups {
+struct TakenBackup;
+}
 class LGRAccount;
 class LGRAccountEntry;
 class LGRAccountEntryType;
@@ -360,6 +364,11 @@ private:
     bool writeEntryRows(const LGREntryList& entries, sqlite3* db, EntryWrite mode);
     bool registerNewCreator(bool adoptIt);
     bool runOpening(const QString& packagePath, bool& cancelled);
+    // The opening's steps on the working copy, from its cleaning to its loading, while the package's check (none:
+    // already passed) runs beside them; a due backup is taken into `backup`, for the caller to finish or drop.
+    bool openWorkingCopy(const QString& packagePath, bool& cancelled, LGRPackageCheck* check,
+        std::optional<LGRBackups::TakenBackup>& backup);
+    void forgetLoadedAccounts();
     bool loadOpenedDocument(const QString& path, bool& cancelled);
     // The view settings' rows; tableUnusable tells a table that cannot be emptied or written from a failed row.
     bool writeAccountPreferencesToSQLite3(sqlite3* db, bool& tableUnusable);
@@ -371,7 +380,7 @@ private:
     void noteRecentDocument();
     QString backupsFolderPath() const;
     struct LGRDamagedDocument damagedDocument() const;
-    void makeAutomaticBackup(const QString& appVersion);
+    std::optional<LGRBackups::TakenBackup> takeAutomaticBackup(const QString& appVersion);
 
     LGROpeningState m_openingState = LGROpeningState::Opening;
     // The creators table of the working copy; none when it cannot be read (errors collected).

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -332,7 +333,7 @@ LGRDamagedDocument LGRAccountsDocument::damagedDocument() const
     return document;
 }
 
-void LGRAccountsDocument::makeAutomaticBackup(const QString& appVersion)
+std::optional<LGRBackups::TakenBackup> LGRAccountsDocument::takeAutomaticBackup(const QString& appVersion)
 {
     auto& services = LGRAccountsDocumentServices::shared();
     LGRBackups::BackupRequest request;
@@ -349,12 +350,10 @@ void LGRAccountsDocument::makeAutomaticBackup(const QString& appVersion)
     };
     // The package is copied now, as it is before the opening changes anything; the copy is zipped on a worker once
     // the opening is over (readFromURL holds it), so the document opens at full speed and takes edits meanwhile.
-    const std::optional<LGRBackups::TakenBackup> taken = LGRBackups::takeBackup(request);
-    if (!taken)
-        return;
-    if (LGRLoggingMode >= LGRLogging::Some)
+    std::optional<LGRBackups::TakenBackup> taken = LGRBackups::takeBackup(request);
+    if (taken && LGRLoggingMode >= LGRLogging::Some)
         QKLog(QStringLiteral("Backup:  %1").arg(taken->copyPath));
-    LGRBackups::finishBackupInBackground(*taken);
+    return taken;
 }
 
 void LGRAccountsDocument::noteRecentDocument()
@@ -590,6 +589,56 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     return 0;
 }
 
+// The full check of the package's database (SQLite's integrity check, every index against its table, and the tables
+// every document keeps) on a thread of its own: on a large document it takes as long as a good part of the reading,
+// so the opening goes on with its working copy meanwhile and asks for the answer where it needs it.
+class LGRPackageCheck {
+public:
+    explicit LGRPackageCheck(const QString& databasePath)
+        : m_worker([this, databasePath] {
+            // The errors go to this thread's collector; the opening takes them only when the check failed.
+            QKErrors::removeAllErrors();
+            m_whole = QKsqlite3_integrityCheckFile_andAddError(databasePath);
+            if (m_whole)
+                m_missing = LGRDocumentRepair::missingTablesOfDatabaseAtPath(databasePath);
+            m_errors = QKErrors::errors();
+            QKErrors::removeAllErrors();
+        })
+    {
+    }
+    ~LGRPackageCheck() { wait(); }
+    LGRPackageCheck(const LGRPackageCheck&) = delete;
+    LGRPackageCheck& operator=(const LGRPackageCheck&) = delete;
+
+    bool damaged()
+    {
+        wait();
+        return !m_whole || !m_missing.isEmpty();
+    }
+    const QStringList& missingTables()
+    {
+        wait();
+        return m_missing;
+    }
+    const QKErrorItems& errors()
+    {
+        wait();
+        return m_errors;
+    }
+
+private:
+    void wait()
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+    bool m_whole = false;
+    QStringList m_missing;
+    QKErrorItems m_errors;
+    std::thread m_worker; // last: it starts once the fields it fills exist
+};
+
 bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled)
 {
     auto& services = LGRAccountsDocumentServices::shared();
@@ -656,7 +705,6 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
             return false;
         }
         LGRDatabaseCopies::notePackageMatch(*this, before);
-        LGRDatabasePages::rememberPagesOf(actual);
     }
     if (services.shiftKeyIsDown && services.shiftKeyIsDown()) {
         // The user's way to rebuild a working copy whose optional tables keep the document from opening.
@@ -683,21 +731,55 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
                     "soon as possible.")));
         return false;
     }
-    if (!QKsqlite3_integrityCheckFile_andAddError(actual)) {
-        QKLog(
-            QStringLiteral("The database in the document \"%1\" is damaged but might be repairable.").arg(packagePath));
-        const int answer = LGRDocumentRepair::presentDocumentIsDamaged(damagedDocument());
-        noteRecentDocument();
-        if (answer == -1) {
-            QKLog(QStringLiteral("The repair of the database in the document \"%1\" was canceled.").arg(packagePath));
-            cancelled = true;
-            return false;
-        }
-        if (answer == 0) {
-            QKLog(QStringLiteral("The database in the document \"%1\" can't be repaired.").arg(packagePath));
-            return false;
-        }
+    // Everything the opening does with a damaged package's working copy before the check says so is undone: the
+    // backup it took, what it loaded, the errors it met. Then the damage is offered for repair, and the repaired (or
+    // restored) working copy opened, with nothing left to wait for.
+    LGRPackageCheck check(actual);
+    std::optional<LGRBackups::TakenBackup> backup;
+    const QKErrorItem pass = QKErrors::beginInvisibleErrorScope();
+    bool opened = openWorkingCopy(packagePath, cancelled, &check, backup);
+    QKErrors::endErrorScope(pass);
+    if (!check.damaged()) {
+        if (backup)
+            LGRBackups::finishBackupInBackground(*backup);
+        return opened;
     }
+    if (backup)
+        QDir(QFileInfo(backup->copyPath).absolutePath()).removeRecursively();
+    backup.reset();
+    forgetLoadedAccounts();
+    closeDatabase();
+    if (pass)
+        pass->errors.clear();
+    QKErrors::addErrors(check.errors());
+    cancelled = false;
+    QKLog(QStringLiteral("The database in the document \"%1\" is damaged but might be repairable.").arg(packagePath));
+    // A table every document keeps that is gone is damage too: read without it, the document would look empty.
+    if (!check.missingTables().isEmpty())
+        QKLog(QStringLiteral("It lacks the tables %1.").arg(check.missingTables().join(QStringLiteral(", "))));
+    const int answer = LGRDocumentRepair::presentDocumentIsDamaged(damagedDocument());
+    noteRecentDocument();
+    if (answer == -1) {
+        QKLog(QStringLiteral("The repair of the database in the document \"%1\" was canceled.").arg(packagePath));
+        cancelled = true;
+        return false;
+    }
+    if (answer == 0) {
+        QKLog(QStringLiteral("The database in the document \"%1\" can't be repaired.").arg(packagePath));
+        return false;
+    }
+    opened = openWorkingCopy(packagePath, cancelled, nullptr, backup);
+    if (backup)
+        LGRBackups::finishBackupInBackground(*backup);
+    return opened;
+}
+
+bool LGRAccountsDocument::openWorkingCopy(const QString& packagePath, bool& cancelled, LGRPackageCheck* check,
+    std::optional<LGRBackups::TakenBackup>& backup)
+{
+    // Where what follows would change the package, ask the user, or take a newer document for a damaged one, the
+    // check's answer is awaited: a damaged package ends this pass.
+    const auto damaged = [check] { return check && check->damaged(); };
     // The working copy holds what the package's file holds, whoever wrote it: nothing but our schema stays in it,
     // and the package is written back clean.
     bool cleaned = false;
@@ -705,12 +787,14 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         return false;
     if (!documentID_Load())
         return false;
-    makeAutomaticBackup(databaseAppVersion());
+    backup = takeAutomaticBackup(databaseAppVersion());
     if (!closeDatabase())
         return false;
 
     bool writeBack = cleaned;
     const int64_t version = LGRDatabaseOpening::dataVersionAtPath(m_workingDatabasePath).value_or(0);
+    if (version != LGRDocumentSchema::dataVersion && damaged())
+        return false;
     if (version < LGRDocumentSchema::dataVersion) {
         QKLog(QStringLiteral("Data version %1 needs an update.").arg(version));
         noteRecentDocument();
@@ -743,11 +827,13 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
 
     bool refused = false;
     QStringList absorbedCopies;
+    if (!conflictCopiesInPackage(packagePath).isEmpty() && damaged())
+        return false;
     if (!mergeConflictCopies(packagePath, absorbedCopies, writeBack, refused)) {
         cancelled = refused && !QKErrors::hasActualErrors();
         return false;
     }
-    if (writeBack && !copyWorkingDatabaseToActualDatabase())
+    if (writeBack && (damaged() || !copyWorkingDatabaseToActualDatabase()))
         return false;
     // Only what is now part of the package's database goes; anything else in the package stays where it is.
     for (const QString& path : std::as_const(absorbedCopies))
@@ -774,13 +860,18 @@ bool LGRAccountsDocument::loadOpenedDocument(const QString& path, bool& cancelle
     return true;
 }
 
-int LGRAccountsDocument::openAccountsFileAtPath(const QString& path)
+void LGRAccountsDocument::forgetLoadedAccounts()
 {
     m_accounts.clear();
     m_accountsVisible.clear();
     m_accountsHidden.clear();
     m_allAccountsEntries.reset();
     setPassword(std::nullopt);
+}
+
+int LGRAccountsDocument::openAccountsFileAtPath(const QString& path)
+{
+    forgetLoadedAccounts();
     const QFileInfo file(path);
     if (file.exists() && !file.isDir()) {
         auto& services = LGRAccountsDocumentServices::shared();

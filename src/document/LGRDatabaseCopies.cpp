@@ -55,6 +55,16 @@ void addCopyError(const QString& source, const QString& destination, const QKErr
         QStringLiteral("unableToCopyFile"), copyDetails(source, destination, error.localizedDescription));
 }
 
+void syncFolderOf(const QString& path)
+{
+    // Some file systems cannot flush a folder; the file's own flush then is all there is.
+    const int folder = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
 } // namespace
 
 QString copyDetails(const QString& source, const QString& destination, const QString& errorDescription)
@@ -116,29 +126,23 @@ bool setFileModificationDateAtPath(const QString& path, double seconds)
 bool replaceDatabaseAtPathWithCopyOfDatabaseAtPath(const QString& destination, const QString& source)
 {
     QKError error;
-    // A page write whose own undo failed left its journal hot: the file is whole only once that is played back, and
-    // a copy renamed over it would leave the journal to roll the next opening back to the older state.
+    // A journal an earlier version's page write left hot: the file is whole only once that is played back, and a
+    // copy renamed over it would leave the journal to roll the next opening back to the older state.
     if (!LGRDatabasePages::playBackOwnJournalBeside(destination, &error)) {
         addCopyError(source, destination, error);
         return false;
     }
-    // A save after a few edits differs from the package in a few pages: those are written under a journal.
-    switch (LGRDatabasePages::writeChangedPages(source, destination, &error)) {
-    case LGRDatabasePages::Outcome::Written:
-        QKNSFileManagerAdditions::touchParentPackageOfItemAtPath(destination);
-        removeLeftoversBesideDatabaseAtPath(destination);
-        return true;
-    case LGRDatabasePages::Outcome::Failed:
-        addCopyError(source, destination, error);
-        LGRDatabasePages::playBackOwnJournalBeside(destination);
-        return false;
-    case LGRDatabasePages::Outcome::NotApplicable:
-        break;
-    }
-    if (!QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error)) {
+    // The package's database is never written in place: a complete, flushed file is renamed over it, so that at
+    // every instant the package holds the old or the new database whole, readable alone by whoever copies or reads
+    // it meanwhile. On the package's own volume that file is the source itself, flushed, a scratch copy taking its
+    // place (nothing reaches the disk but what the source had not written yet); elsewhere a copy written beside it.
+    if (!QKNSFileManagerAdditions::renameFileIntoItemAtPathKeepingCopy(source, destination, &error)
+        && !QKNSFileManagerAdditions::copyItemAtPathIntoItemAtPath(source, destination, &error)) {
         addCopyError(source, destination, error);
         return false;
     }
+    // The rename is part of the folder: flushed with it, a power failure cannot bring back the older database.
+    syncFolderOf(destination);
     removeLeftoversBesideDatabaseAtPath(destination);
     return true;
 }

@@ -44,8 +44,8 @@ struct LGRPackageMatch {
 };
 
 // Moving the document's database between its package and its private working copy, and the file steps that every
-// save and merge shares. Nothing here deletes a file before its replacement is in place: each copy is written
-// beside its destination and renamed over it, or its changed pages written under a journal, and whatever is replaced
+// save and merge shares. Nothing here deletes a file before its replacement is in place, and nothing writes into the
+// package's database: each copy is written beside its destination and renamed over it, and whatever is replaced
 // stays until the new one is complete.
 namespace LGRDatabaseCopies {
 
@@ -66,12 +66,13 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document);
 bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& document, bool coordinate);
 bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document);
 
-// The file step of the copy above: the database at source replaces the package database at destination. Where the
-// two differ in a few pages (the package holds an earlier state of the working copy), those pages are written under
-// a rollback journal (LGRDatabasePages); otherwise through a complete copy beside it and a rename. true on success;
-// errors collected ("unableToCopyFile"). A journal that an earlier page write of this program left hot beside the
-// destination is played back first; while it cannot be, nothing is written. A success also
-// removes the hidden copies that earlier replacements, cut short, left beside the destination.
+// The file step of the copy above: the database at source replaces the package database at destination by a rename
+// of a complete, flushed file over it, the folder flushed after; the old database stays whole in its place until
+// then. On one volume that file is the source itself, a scratch copy of it taking its name again; elsewhere a copy
+// written beside the destination. true on success; errors collected ("unableToCopyFile"). A journal that an earlier
+// version's page write left hot beside the destination is played back first; while it cannot be, nothing is
+// written. A success also removes the hidden copies that earlier replacements, cut short, left beside the
+// destination.
 //
 // Where the copy falls back to moving the old file aside before renaming the new one in (volumes that refuse a rename
 // over a file), a save killed between the two renames leaves no database at all, only hidden copies beside its

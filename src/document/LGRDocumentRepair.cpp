@@ -134,6 +134,38 @@ const QList<std::pair<QString, const char*>>& lostTableTexts()
     return texts;
 }
 
+// What a repair says of a table every document keeps that it finds missing and makes again, empty.
+QString missingTableText(const QString& table)
+{
+    if (table == QLatin1String("entries"))
+        return trRepair("The document holds no Entries any more: every Account's register will be empty.  A recent "
+                        "automatic backup may still hold them; click the Restore Backup... button to look.");
+    if (table == QLatin1String("splitlineitems"))
+        return trRepair("The split lines of split Entries are missing: those Entries will keep their amounts but "
+                        "lose their categories and line items.");
+    return trRepair("The records of the table \"%1\" are missing and will be empty.").arg(table);
+}
+
+// Makes the tables every document keeps that the database at path lacks again, empty, with their indexes.
+bool addMissingTables(const QString& path)
+{
+    const QStringList tables = LGRDocumentRepair::missingTablesOfDatabaseAtPath(path);
+    if (tables.isEmpty())
+        return true;
+    sqlite3* db = nullptr;
+    if (QKsqlite3_openUntrusted_andAddError(path, &db, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+        return false;
+    bool ok = true;
+    for (const QString& name : tables) {
+        if (const LGRDocumentSchemaTable* table = LGRDocumentSchema::tableNamed(name))
+            ok = ok && QKsqlite3_exec_andAddError(db, table->createStatement().toUtf8().constData()) == SQLITE_OK;
+        for (const LGRDocumentSchemaIndex& index : LGRDocumentSchema::indexes())
+            if (index.table == name)
+                ok = ok && QKsqlite3_exec_andAddError(db, index.createStatement.toUtf8().constData()) == SQLITE_OK;
+    }
+    return QKsqlite3_close_andAddError(db) == SQLITE_OK && ok;
+}
+
 // How far the worker has come: the part done, or negative when it cannot be told.
 struct RestoreProgress {
     std::atomic<double> fraction { -1.0 };
@@ -265,6 +297,20 @@ int32_t noUsableBackup(const LGRDamagedDocument& document, const QString& messag
 
 namespace LGRDocumentRepair {
 
+QStringList missingTablesOfDatabaseAtPath(const QString& path)
+{
+    QKDiscardedErrorScope quietly;
+    const int64_t version = LGRDatabaseOpening::dataVersionAtPath(path).value_or(0);
+    sqlite3* db = nullptr;
+    if (QKsqlite3_openUntrusted(path, &db, SQLITE_OPEN_READONLY) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringList();
+    }
+    const std::optional<QStringList> missing = LGRDocumentSchema::missingTables(db, version);
+    QKsqlite3_close(db);
+    return missing.value_or(QStringList());
+}
+
 int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document)
 {
     QString recorded;
@@ -363,8 +409,12 @@ int32_t repairDocument(const LGRDamagedDocument& document)
         QStringLiteral("modifications"), QStringLiteral("preferreddebitdescriptions"),
         QStringLiteral("preferreddepositdescriptions"), QStringLiteral("preferredfroms"),
         QStringLiteral("preferredtos"), QStringLiteral("synceddocuments"), QStringLiteral("types") };
+    // A table every document keeps that is gone cannot be salvaged: it is made again, empty, and named among the
+    // losses. (At an older data version the upgrade makes it.)
+    const QStringList missing = missingTablesOfDatabaseAtPath(document.workingCopyPath);
     const LGRDatabaseRepairResult result = LGRRepairDatabase(document.workingCopyPath, options);
-    if (!result.succeeded)
+    if (!result.succeeded
+        || (version == LGRDocumentSchema::dataVersion && !addMissingTables(document.workingCopyPath)))
         return cannotRepair(trRepair("The database in this document can't be repaired."));
 
     QStringList lost;
@@ -373,6 +423,9 @@ int32_t repairDocument(const LGRDamagedDocument& document)
             && table.compare(QStringLiteral("synceddocuments"), Qt::CaseInsensitive) != 0)
             lost.append(table);
     }
+    for (const QString& table : missing)
+        if (!lost.contains(table, Qt::CaseInsensitive))
+            lost.append(table);
     // The repaired database also goes into the package, so that the document on disk is sound again: a damaged
     // package database would stop every later save, which merges with it.
     auto writeBack = [&document]() -> int32_t {
@@ -392,10 +445,15 @@ int32_t repairDocument(const LGRDamagedDocument& document)
     }
     QString message = trRepair("The following can't be preserved:") + QStringLiteral("\n\n");
     for (const QString& table : lost) {
+        QString said;
         for (const auto& [name, text] : lostTableTexts()) {
             if (name.compare(table, Qt::CaseInsensitive) == 0)
-                message += QStringLiteral("• %1\n\n").arg(trRepair(text));
+                said = trRepair(text);
         }
+        if (said.isEmpty() && missing.contains(table))
+            said = missingTableText(table);
+        if (!said.isEmpty())
+            message += QStringLiteral("• %1\n\n").arg(said);
     }
     message
         += trRepair("Click the OK button to complete the repairs and open the document, click the Restore Backup... "

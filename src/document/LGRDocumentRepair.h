@@ -3,6 +3,7 @@
 #include "document/LGRDocumentSchema.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <sqlite3.h>
@@ -26,6 +27,10 @@ struct LGRDamagedDocument {
 };
 
 namespace LGRDocumentRepair {
+
+// The tables every document of its data version keeps that the database at path lacks (see
+// LGRDocumentSchema::missingTables); empty when there are none or the file cannot be read.
+QStringList missingTablesOfDatabaseAtPath(const QString& path);
 
 // The alert the opening shows when the working copy fails its integrity test.
 int32_t presentDocumentIsDamaged(const LGRDamagedDocument& document);

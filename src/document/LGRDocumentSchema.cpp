@@ -394,6 +394,36 @@ QStringList optionalTableNames()
     return { QStringLiteral("accountpreferences"), QStringLiteral("modifications"), QStringLiteral("synceddocuments") };
 }
 
+std::optional<QStringList> missingTables(sqlite3* db, int64_t databaseDataVersion)
+{
+    QStringList present;
+    {
+        QKStatement statement(db, "SELECT name FROM sqlite_master WHERE type='table'");
+        if (!statement.isValid())
+            return std::nullopt;
+        int result;
+        while ((result = statement.step()) == SQLITE_ROW)
+            present.append(statement.columnText(0));
+        if (result != SQLITE_DONE)
+            return std::nullopt;
+    }
+    QStringList kept;
+    if (databaseDataVersion == dataVersion) {
+        const QStringList optional = optionalTableNames();
+        for (const QString& table : tableNames())
+            if (!optional.contains(table))
+                kept.append(table);
+    } else {
+        kept = { QStringLiteral("general"), QStringLiteral("creators"), QStringLiteral("accounts"),
+            QStringLiteral("entries") };
+    }
+    QStringList missing;
+    for (const QString& table : std::as_const(kept))
+        if (!present.contains(table, Qt::CaseInsensitive))
+            missing.append(table);
+    return missing;
+}
+
 bool insertNewGeneralRowInSQLite3(sqlite3* db)
 {
     // A new document has no identity, creator or base currency yet: the opening gives it a document identity and

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <sqlite3.h>
 
 // The layout of a document database at the current data version: every table with its columns in order and their
@@ -69,6 +70,11 @@ const QList<LGRDocumentSchemaIndex>& indexes();
 
 // Tables whose rows a repair may give up when they cannot be copied.
 QStringList optionalTableNames();
+
+// The tables of ours that a document of that data version keeps, whatever else happened to it, and that the database
+// lacks or holds as something other than a table: at this program's data version every table but the optional ones;
+// at an older one those every version had (the upgrade makes the others). None when the schema cannot be read.
+std::optional<QStringList> missingTables(sqlite3* db, int64_t databaseDataVersion);
 
 // Creates every table and index and the one row of `general` inside the savepoint "createInSQLite3". The database
 // must hold none of our tables yet. true on success; on failure nothing is left behind and the errors are collected.

@@ -194,10 +194,33 @@ bool copyRegularFile(
         ::close(input);
         return fail(error, failure, destination);
     }
-    QByteArray buffer(blockSize, Qt::Uninitialized);
     int failure = 0;
     QString failedPath = destination;
-    for (bool first = true;; first = false) {
+    // The kernel copies between the two files itself where it can, without the data passing through this process;
+    // where it cannot (another file system, no support), the blocks are read and written here.
+    bool copiedInKernel = false;
+    for (;;) {
+        const ssize_t count = ::copy_file_range(input, nullptr, output, nullptr, size_t(blockSize), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && !copiedInKernel
+            && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF))
+            break;
+        if (count < 0) {
+            failure = errno;
+            break;
+        }
+        const bool firstBlock = !copiedInKernel;
+        copiedInKernel = true;
+        if (count == 0)
+            break;
+        if (firstBlock && injected(step)) {
+            failure = EIO;
+            break;
+        }
+    }
+    QByteArray buffer(copiedInKernel ? 0 : blockSize, Qt::Uninitialized);
+    for (bool first = true; !copiedInKernel && !failure; first = false) {
         const ssize_t count = ::read(input, buffer.data(), size_t(buffer.size()));
         if (count < 0) {
             if (errno == EINTR)
@@ -698,6 +721,47 @@ bool copyItemAtPathIntoItemAtPath(const QString& source, const QString& destinat
         removeItemIgnoringFailure(temporary);
         QKLog(QKErrorParameterDescription(error));
         return false;
+    }
+    QKNSFileManagerAdditions::touchParentPackageOfItemAtPath(destination);
+    return true;
+}
+
+bool renameFileIntoItemAtPathKeepingCopy(const QString& source, const QString& destination, QKError* error)
+{
+    QKClearPointer(error);
+    struct stat from { };
+    struct stat to { };
+    if (::lstat(nativePath(source).constData(), &from) != 0 || ::lstat(nativePath(destination).constData(), &to) != 0
+        || !S_ISREG(from.st_mode) || !S_ISREG(to.st_mode) || from.st_dev != to.st_dev
+        || !copiesIntoItemAtPathDirectly(source, destination))
+        return fail(error, EXDEV, destination);
+    // The copy that stays at the source is a scratch copy: what the source holds reaches the disk as the destination.
+    const QString keep = siblingPath(source);
+    if (!copyRegularFile(source, keep, QKFileCopyFaults::PlainCopy, error, false)) {
+        removeItemIgnoringFailure(keep);
+        return false;
+    }
+    // The destination keeps what it was known by: its permissions and extended attributes.
+    ::chmod(nativePath(source).constData(), to.st_mode & 07777);
+    replaceExtendedAttributesOfItemAtPathWithExtendedAttributesOfItemAtPath(source, destination);
+    const int flushing = ::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC);
+    const bool flushed = flushing >= 0 && ::fsync(flushing) == 0;
+    const int failure = errno;
+    if (flushing >= 0)
+        ::close(flushing);
+    if (!flushed) {
+        removeItemIgnoringFailure(keep);
+        return fail(error, failure, source);
+    }
+    if (!putInPlace(source, destination, false, source, error)) {
+        removeItemIgnoringFailure(keep);
+        return false;
+    }
+    if (::rename(nativePath(keep).constData(), nativePath(source).constData()) != 0) {
+        // The destination holds the source's content; only the scratch copy could not take the source's name.
+        QKLog(QStringLiteral("Couldn't move %1 to %2:  %3")
+                  .arg(keep, source, QString::fromLocal8Bit(strerror(errno))));
+        removeItemIgnoringFailure(keep);
     }
     QKNSFileManagerAdditions::touchParentPackageOfItemAtPath(destination);
     return true;

@@ -59,6 +59,13 @@ bool copyItemAtPathIntoItemAtPath(const QString& source, const QString& destinat
 // to the source's length and renaming it over the destination.
 bool moreCompatibleCopyItemAtPathIntoItemAtPath(
     const QString& source, const QString& destination, QKError* error = nullptr);
+// Puts the file at source in the place of the existing file at destination by one rename, flushed first, after a copy
+// of it left to the system's cache has been made beside it to take its name again: the source keeps its content at
+// its path, and the destination its permissions and extended attributes. Nothing is written to the disk but what the
+// source had not written yet. Only where both are regular files on one volume that takes a rename over a file;
+// elsewhere it fails with EXDEV and changes nothing. On any failure the destination stays as it was and the source
+// holds what it held.
+bool renameFileIntoItemAtPathKeepingCopy(const QString& source, const QString& destination, QKError* error = nullptr);
 // Gives the ".lwaccounts" folder holding an item that was just written a new modification date.
 void touchParentPackageOfItemAtPath(const QString& item);
 // Whether copyItemAtPathIntoItemAtPath writes into the destination directly: its volume is neither FAT nor one that
@@ -137,7 +144,6 @@ enum Step : uint32_t {
     BlockWrite = 1u << 5, // the block writes of the compatible copy into an item
     AsyncCopy = 1u << 6, // the asynchronous copy's worker
     ReplacingRename = 1u << 7, // a rename over an existing file, refused as some FAT and network volumes do
-    PageWrite = 1u << 8, // the writes of changed pages into a database in place
 };
 // The moments of putting a finished copy in an item's place. Tests observe them to cut a replacement short there,
 // as a killed process would: an observer that throws abandons the operation on the spot.

@@ -24,7 +24,9 @@
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMPlainText.h"
 #include "model/LGRAccount.h"
+#include "model/LGRAccountFolder.h"
 #include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWClock.h"
@@ -255,7 +257,8 @@ LGRAccountsDocumentController::LGRAccountsDocumentController(
     if (!m_controls) {
         m_ownControls = new LGRRegisterControls(nullptr, this);
         m_controls = m_ownControls;
-        m_controls->window()->setWindowTitle(m_document ? m_document->displayName() : QString());
+        m_controls->window()->setWindowTitle(
+            VELMPlainText::windowTitle(m_document ? m_document->displayName() : QString()));
     }
     m_window = m_controls->window();
     m_entryList = new LGRAccountEntryOutlineViewController(this);
@@ -487,17 +490,23 @@ QString LGRAccountsDocumentController::mainWindowTitle() const
         return tr("Untitled");
     const QString name = m_document->displayName();
     const qsizetype accounts = m_document->accounts().size();
+    QString title = name;
     if (m_currentAccount && accounts != 1)
-        return tr("%1:  %2").arg(name, m_currentAccount->name());
-    if (!m_currentAccount && accounts >= 1 && !allAccountsRegisterShown())
-        return tr("%1:  %2").arg(name, tr("No Account Selected"));
-    return name;
+        title = tr("%1:  %2").arg(name, m_currentAccount->name());
+    else if (!m_currentAccount && accounts >= 1 && !allAccountsRegisterShown())
+        title = tr("%1:  %2").arg(name, tr("No Account Selected"));
+    // The register shows only a folder's or a smart folder's entries: the title says which, as the drawer does not.
+    const LGRAccount::SubAccount sub = currentSubAccount();
+    const QString part = sub.folder ? sub.folder->name() : sub.smartFolder ? sub.smartFolder->name() : QString();
+    if (!part.isEmpty())
+        title = tr("%1:  %2").arg(title, part);
+    return title;
 }
 
 void LGRAccountsDocumentController::updateMainWindowTitle()
 {
     if (m_window)
-        m_window->setWindowTitle(mainWindowTitle());
+        m_window->setWindowTitle(VELMPlainText::windowTitle(mainWindowTitle()));
 }
 
 // ---- Gate, errors, alerts -------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMPlainText.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
@@ -82,7 +83,7 @@ LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     // Made outside any window: its height is the title's, not that of a widget never sized.
     m_balancePopUp->setSizeHeightToFit(true);
     m_balancePopUp->setObjectName(QStringLiteral("accountBalance_PopUp"));
-    m_balanceField = new QLabel;
+    m_balanceField = VELMPlainText::label(new QLabel);
     m_balanceField->setMinimumWidth(120);
     m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_balanceField->setFont(LGRAccountsDocumentController::regularTableFont());
@@ -144,7 +145,7 @@ void LGRRegisterControls::buildDrawer()
     layout->addWidget(m_accountsOutline, 1);
     auto* totalRow = new QHBoxLayout;
     m_accountsTotalLabel = new QLabel(tr("Total:"));
-    m_accountsTotalField = new QLabel;
+    m_accountsTotalField = VELMPlainText::label(new QLabel);
     m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     totalRow->addWidget(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalField, 1);

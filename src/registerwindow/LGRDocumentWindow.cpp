@@ -2,6 +2,7 @@
 
 #include "interface/controls/LGRFilePanels.h"
 #include "document/LGRAccountsDocument.h"
+#include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMWindow.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ LGRDocumentWindow::LGRDocumentWindow(
     } else if (QWidget* central = m_content->makeCentralWidget(document)) {
         setCentralWidget(central);
     } else {
-        m_summary = new QLabel(this);
+        m_summary = VELMPlainText::label(new QLabel(this));
         m_summary->setAlignment(Qt::AlignCenter);
         m_summary->setObjectName(QStringLiteral("documentSummary"));
         setCentralWidget(m_summary);
@@ -44,7 +45,7 @@ void LGRDocumentWindow::updateMainWindowTitle()
 {
     const QString path = m_document.fileURLPath();
     const QString title = m_content->mainWindowTitle();
-    setWindowTitle(title.isEmpty() ? m_document.displayName() : title);
+    setWindowTitle(VELMPlainText::windowTitle(title.isEmpty() ? m_document.displayName() : title));
     setWindowFilePath(path);
     if (m_summary) {
         m_summary->setText(tr("%n account(s)", nullptr, static_cast<int>(m_document.accounts_All().size()))

@@ -22,12 +22,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -108,7 +110,8 @@ QStringList LGRDocumentSaving::missingHooks() const
         { bool(accountPreferencesSaveIfNecessary), "accountPreferencesSaveIfNecessary" },
         { bool(reopenDocumentAfterMerge), "reopenDocumentAfterMerge" },
         { bool(closeDocumentWindow), "closeDocumentWindow" }, { bool(chooseSaveAsPath), "chooseSaveAsPath" },
-        { bool(presentItemIsInTrash), "presentItemIsInTrash" } });
+        { bool(presentItemIsInTrash), "presentItemIsInTrash" }, { bool(showSavingDocument), "showSavingDocument" },
+        { bool(hideSavingDocument), "hideSavingDocument" } });
 }
 
 // ---- The gate ------------------------------------------------------------------------------------------------------
@@ -338,6 +341,20 @@ bool LGRDocumentSaving::save()
     QKErrors::removeAllErrors();
     QKInvisibleErrorScope scope;
     QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
+    // The window says so before any of the work starts, and the autosave and merges that the drawing may let run
+    // wait until the save is over.
+    m_savingThreaded = true;
+    bool showing = true;
+    const auto stopShowing = [&] {
+        if (!std::exchange(showing, false))
+            return;
+        m_savingThreaded = false;
+        if (hideSavingDocument)
+            hideSavingDocument();
+    };
+    const auto stopShowingOnReturn = qScopeGuard(stopShowing);
+    if (showSavingDocument)
+        showSavingDocument();
     m_gate->cancelSaveOrSync();
     if (auto& update = LGRAccountsDocumentServices::shared().updateLastAccountsFileBookmark)
         update(m_document.fileURLPath());
@@ -351,7 +368,6 @@ bool LGRDocumentSaving::save()
     auto state = std::make_shared<SaveThreadedState>();
     std::shared_ptr<LGRSaveSyncGate> gate = m_gate;
     const std::optional<LGRPackageMatch> match = m_gate->packageMatch();
-    m_savingThreaded = true;
     std::thread worker([state, gate, package, working, match] {
         bool result = false;
         QKErrors::removeAllErrors();
@@ -425,7 +441,7 @@ bool LGRDocumentSaving::save()
         state->finished.wait(lock, [&] { return state->done; });
     }
     worker.join();
-    m_savingThreaded = false;
+    stopShowing();
 
     if (state->installed) {
         m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();

@@ -50,6 +50,9 @@ public:
     std::function<QString(const QString& suggestedPath)> chooseSaveAsPath;
     // The package was moved into the Trash (the document already follows it).
     std::function<void()> presentItemIsInTrash;
+    // The document's window shows that it is being saved, from before an explicit save starts until it is done.
+    std::function<void()> showSavingDocument;
+    std::function<void()> hideSavingDocument;
     // The names of those above left empty: the assembled program supplies every one.
     QStringList missingHooks() const;
 

@@ -10,8 +10,10 @@
 #include "sync/QKServer.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTime>
 #include <QTimer>
 
 const QByteArray LGRSyncServer::syncOpener = QByteArrayLiteral("hello");
@@ -22,6 +24,10 @@ namespace {
 const QString kName = QStringLiteral("name");
 const QString kShare = QStringLiteral("share");
 const QString kConfirmation = QStringLiteral("confirmation");
+const QString kRetryAfter = QStringLiteral("retryAfter");
+// Connections turned away with the refusal stay open a moment for the peer to read it; a flood of them must not hold
+// as many sockets (and so file descriptors the document's saving needs), so beyond these the rest close at once.
+constexpr int kRefusedConnectionsHeldAtMost = 8;
 constexpr int kStepDelayMs = 10;
 
 QByteArray archive(const QVariantMap& dictionary) { return LWKeyedArchiver::archivedDataWithRootObject(dictionary); }
@@ -265,6 +271,10 @@ bool LGRSyncServer::connectToAddress(const QString& host, int32_t port)
 
 void LGRSyncServer::controlPortReceived(const LGRSyncMessage& message)
 {
+    if (message.type == LGRSyncMessageType::Refusal) {
+        turnedAway(message);
+        return;
+    }
     const std::optional<QVariantMap> body = message.type == LGRSyncMessageType::ControlPort ? decode(message)
                                                                                            : std::nullopt;
     bool ok = false;
@@ -288,6 +298,12 @@ void LGRSyncServer::controlPortReceived(const LGRSyncMessage& message)
 
 void LGRSyncServer::receive(const QByteArray& data, QTcpSocket* socket, const QString& address)
 {
+    if (m_closingUnheard.contains(socket)) {
+        // Whatever it says goes unheard; once it has closed its side (having read the refusal), this side closes.
+        if (data.isEmpty() && m_closingUnheard.remove(socket))
+            m_server->disconnectSocket(socket);
+        return;
+    }
     if (m_state == IdleState)
         return;
     if (data.isEmpty()) {
@@ -318,6 +334,40 @@ void LGRSyncServer::receive(const QByteArray& data, QTcpSocket* socket, const QS
         // A third connection while connected gets the refusal frame; the exchange goes on.
         m_server->sendData(LGRSyncFrame(LGRSyncMessageType::Refusal), socket);
     }
+}
+
+QString LGRSyncServer::timeWhenHeardAgain(int64_t milliseconds)
+{
+    // Shown in minutes, so rounded up to the next one: at that time a connection is surely heard again.
+    QTime when = QTime::currentTime().addMSecs(int(milliseconds));
+    if (when.second() != 0 || when.msec() != 0)
+        when = QTime(when.hour(), when.minute()).addSecs(60);
+    return QLocale().toString(when, QLocale::ShortFormat);
+}
+
+void LGRSyncServer::turnedAway(const LGRSyncMessage& message)
+{
+    // The other computer turns every connection away for a while after too many failed in one minute, and says for
+    // how many seconds more. A refusal without that is its answer to a third computer while it syncs with another;
+    // that one is left to the error of an unexpected message, as before.
+    const std::optional<QVariantMap> body = message.data.isEmpty() ? std::nullopt : decode(message);
+    bool ok = false;
+    const int seconds = body ? body->value(kRetryAfter).toInt(&ok) : 0;
+    if (!ok || seconds <= 0 || seconds > 60) {
+        fail(QStringLiteral("syncServerReceivedUnexpectedMessage"), false);
+        return;
+    }
+    const QKErrorItem error = QKErrors::addErrorNamed(QStringLiteral("syncServerTooManyAttempts"));
+    if (error)
+        error->values.insert(QStringLiteral("message"),
+            tr("After several wrong passcodes or failed connections within one minute, the other computer turns "
+               "every sync away for a while. Start the sync again after %1, and type the passcode the other "
+               "computer shows.")
+                .arg(timeWhenHeardAgain(int64_t(seconds) * 1000)));
+    QKLog(QStringLiteral("the other computer turned this sync away for %1 s more").arg(seconds));
+    if (m_delegate)
+        m_delegate->syncServerDidFailToConnect(this);
+    stop();
 }
 
 bool LGRSyncServer::takeOpener(QTcpSocket* socket, const QByteArray& data, const QString& address)
@@ -438,7 +488,28 @@ void LGRSyncServer::connectionAccepted(QTcpSocket* socket)
                              "the minute has passed")
                   .arg(recentRefusals()));
     m_refusingUnheard = true;
-    m_server->disconnectSocket(socket);
+    // Heard again once the refusal that keeps the count at the bound is a minute old.
+    const qint64 left = std::max<qint64>(
+        1, m_refusals.at(m_refusals.size() - m_refusalsPerMinute) + 60000 - m_clock.elapsed());
+    // A peer of ours that is turned away says why and when to try again, instead of that it could not connect. The
+    // connection closes once the peer closed its side (or after a moment): closed at once, the refusal could be cut
+    // off, or the peer's opener meet a reset that takes the refusal with it. (Marked before the send, whose wait may
+    // already deliver the opener.)
+    if (m_closingUnheard.size() >= kRefusedConnectionsHeldAtMost) {
+        m_server->disconnectSocket(socket);
+        return;
+    }
+    m_closingUnheard.insert(socket);
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_closingUnheard.remove(socket); });
+    QTimer::singleShot(2000, socket, [this, socket] {
+        if (m_closingUnheard.remove(socket))
+            m_server->disconnectSocket(socket);
+    });
+    m_server->sendData(
+        LGRSyncFrame(LGRSyncMessageType::Refusal, archive({ { kRetryAfter, int((left + 999) / 1000) } })), socket,
+        QVariant(), 1);
+    if (m_delegate)
+        m_delegate->syncServerIsTurningAwayConnections(this, left);
 }
 
 void LGRSyncServer::turnAway(QTcpSocket* socket, const QString& why, bool answer)
@@ -784,8 +855,11 @@ void LGRSyncServer::processFinalData(const LGRSyncMessage& message)
     enterState(ProcessingFinalDataState);
     const bool accepted = m_delegate && m_delegate->syncServerDidReceiveFinalDataDatabase(this, message.filePath);
     if (!accepted) {
-        // The other side would otherwise wait for an answer that never comes.
+        // The other side would otherwise wait for an answer that never comes, and this side for nothing at all: its
+        // delegate hears that the exchange is over (the reasons are among the collected errors).
         sendSyncError();
+        if (m_delegate)
+            m_delegate->syncServerDidRefusePeer(this);
         return;
     }
     schedule("sendSyncSuccess", [this] { sendSyncSuccess(); });

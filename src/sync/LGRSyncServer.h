@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -42,8 +43,9 @@ public:
     // listening peer turns away a connection that fails the passcode or breaks the protocol before it proved the
     // passcode without a word to the delegate, and waits on.)
     virtual void syncServerPasscodeDidNotMatch(LGRSyncServer*) { }
-    // A message that breaks the protocol (malformed frame, out of turn) in an exchange that is under way: the peer
-    // has stopped.
+    // The exchange under way ended here because of what the other computer sent: a message that breaks the protocol
+    // (malformed frame, out of turn), or merged data this side refused. The peer has stopped; the reasons are among
+    // the collected errors.
     virtual void syncServerDidRefusePeer(LGRSyncServer*) { }
     // The initiating peer's received copy of the listening peer's database; answer true when it goes on (it then
     // calls sendFinalData()).
@@ -52,6 +54,9 @@ public:
     virtual bool syncServerDidReceiveFinalDataDatabase(LGRSyncServer*, const QString&) { return false; }
     virtual bool syncServerShouldContinueInState(LGRSyncServer*, int32_t, float) { return true; }
     virtual void syncServerDidTimeOut(LGRSyncServer*, int32_t) { }
+    // Listening peer: too many connections were turned away within a minute, so it turns new ones away unheard (with
+    // the refusal frame) for this many milliseconds more; told at each one it turns away.
+    virtual void syncServerIsTurningAwayConnections(LGRSyncServer*, int64_t) { }
     virtual void syncServerPeerDidCancel(LGRSyncServer*) { }
     virtual void syncServerPeerDidErr(LGRSyncServer*) { }
     virtual void syncServerDidFinishSyncing(LGRSyncServer*) { }
@@ -102,6 +107,9 @@ public:
         ProcessingSyncSuccessState = 300,
     };
     static QString nameOfState(int32_t state);
+    // The local time, in whole minutes, by which a peer that turns connections away for so many milliseconds more
+    // hears them again.
+    static QString timeWhenHeardAgain(int64_t milliseconds);
 
     static LGRSyncServer* sharedSyncServer();
     // A peer on its own socket server (tests run two in one process); the shared peer uses the shared server.
@@ -131,7 +139,8 @@ public:
     void setTimeouts(int connectMilliseconds, int waitMilliseconds);
     // The listening peer turns away a connection that breaks the protocol or fails the passcode before it proved the
     // passcode, and waits on for the right one; beyond this many refusals within a minute further connections are
-    // closed unheard until the minute has passed (5; settable for tests).
+    // closed unheard until the minute has passed (5; settable for tests), each after the refusal frame with the
+    // seconds left ({"retryAfter": n}), so that a peer of ours says why it was turned away and when to try again.
     void setRefusalsPerMinute(int refusals) { m_refusalsPerMinute = refusals; }
     // Whether the time-out is running (tests drive the order of steps and look).
     bool timeoutIsArmed() const;
@@ -191,6 +200,8 @@ private:
     void fail(const QString& error, bool sendErrorFrame);
     bool sendControlListenerSocketPort();
     void controlPortReceived(const LGRSyncMessage& message);
+    // Initiating peer: the other computer answered the connection with its refusal frame.
+    void turnedAway(const LGRSyncMessage& message);
     // Connects and sends the opener inside the scope "syncConnecting"; on failure collects the error, tells the
     // delegate and stops. `connected` runs once the connection is up, before the opener goes out.
     QTcpSocket* openConnection(const QString& host, int32_t port, const QByteArray& opener,
@@ -250,5 +261,6 @@ private:
     QList<qint64> m_refusals; // when connections were turned away (milliseconds of m_clock)
     QElapsedTimer m_clock;
     bool m_refusingUnheard = false;
+    QSet<QTcpSocket*> m_closingUnheard; // turned away unheard, closed once their first bytes are in
     std::function<void(const QString& name, std::function<void()> step)> m_stepRunner;
 };

@@ -116,6 +116,12 @@ void LGRSyncSession::syncServerDidReceiveConnection(LGRSyncServer*)
         m_hooks.connectionReceived();
 }
 
+void LGRSyncSession::syncServerIsTurningAwayConnections(LGRSyncServer*, int64_t milliseconds)
+{
+    if (m_running && m_hooks.turningAwayConnections)
+        m_hooks.turningAwayConnections(milliseconds);
+}
+
 bool LGRSyncSession::sync()
 {
     if (!start())

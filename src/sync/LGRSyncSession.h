@@ -47,6 +47,9 @@ public:
         std::function<void(int32_t state, float progress)> progress;
         // Another computer connected while the device window is up: the window closes, this computer listens.
         std::function<void()> connectionReceived;
+        // Too many attempts to connect failed within a minute: for this many milliseconds more every computer that
+        // connects is turned away, the right one too.
+        std::function<void(int64_t milliseconds)> turningAwayConnections;
         // The other computer cancelled (true) or failed (false); the sync then ends as failed.
         std::function<void(bool canceled)> otherComputerStopped;
         // The sync is over and the document reloaded; true when both documents hold the merged data.
@@ -102,6 +105,7 @@ public:
     void syncServerPasscodeDidNotMatch(LGRSyncServer*) override { end(false); }
     void syncServerDidRefusePeer(LGRSyncServer*) override { end(false); }
     void syncServerDidTimeOut(LGRSyncServer*, int32_t) override { end(false); }
+    void syncServerIsTurningAwayConnections(LGRSyncServer*, int64_t milliseconds) override;
     void syncServerPeerDidCancel(LGRSyncServer*) override { otherComputerStopped(true); }
     void syncServerPeerDidErr(LGRSyncServer*) override { otherComputerStopped(false); }
 

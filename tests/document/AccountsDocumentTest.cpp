@@ -467,6 +467,75 @@ TEST_F(AccountsDocumentTest, OpeningOutcomes)
     }
 }
 
+// A document whose register table is gone (or another of the tables every document keeps) is damaged like any
+// other: the opening says so and offers the repair and the backups, instead of showing empty registers. The repair
+// names what it cannot bring back before it writes anything; a backup brings the table back.
+TEST_F(AccountsDocumentTest, AMissingRecordTableIsDamageThatTheOpeningOffersToMend)
+{
+    LGRAccountsDocumentServices::shared().backupsFolderPath = [this] { return dir.filePath(QStringLiteral("Backups")); };
+    struct Case {
+        const char* name;
+        const char* dropped;
+        QString choose; // the button taken in the damage alert
+        int expected;
+    };
+    const QList<Case> cases = {
+        { "entries gone, closed unchanged", "DROP TABLE entries", QStringLiteral("Cancel"), -1 },
+        { "entries gone, repaired", "DROP TABLE entries", QStringLiteral("Repair"), 1 },
+        { "split lines gone, repaired", "DROP TABLE splitlineitems", QStringLiteral("Repair"), 1 },
+        { "entries gone, backup restored", "DROP TABLE entries", QStringLiteral("Restore Backup..."), 1 },
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shownErrors.clear();
+        userInterface.alerts.clear();
+        const QString package
+            = makePackageWithAccount(QStringLiteral("Gone%1").arg(++round), QStringLiteral("Checking"));
+        LGRBackups::waitForBackupsInProgress();
+        const QString actual = LGRAccountsDocument::packageDatabasePath(package);
+        exec(actual, c.dropped);
+        const QByteArray before = lwtest::fileDigest(actual);
+        // A backup is due at this opening: none is made of the damaged package.
+        const QString backups = dir.filePath(QStringLiteral("Backups"));
+        if (c.expected == -1)
+            QDir(backups).removeRecursively();
+        userInterface.onAlert = [&](const LGRDocumentAlert& alert) {
+            const qsizetype chosen = alert.buttons.indexOf(c.choose);
+            return int(chosen >= 0 ? chosen : 0); // the damage alert's choice, then OK to what follows
+        };
+        int result = 99;
+        auto document = open(package, &result);
+        userInterface.onAlert = nullptr;
+        EXPECT_EQ(result, c.expected) << shownErrors.join(',').toStdString();
+        ASSERT_FALSE(userInterface.alerts.isEmpty()) << "no word of the damage";
+        EXPECT_TRUE(userInterface.alerts.first().statement.contains(QLatin1String("is damaged")))
+            << userInterface.alerts.first().statement.toStdString();
+        EXPECT_TRUE(userInterface.alerts.first().buttons.contains(QStringLiteral("Repair")));
+        EXPECT_TRUE(userInterface.alerts.first().buttons.contains(QStringLiteral("Restore Backup...")));
+        if (c.expected == -1) {
+            EXPECT_EQ(lwtest::fileDigest(actual), before) << "nothing was written";
+            EXPECT_TRUE(document->accounts().isEmpty());
+            LGRBackups::waitForBackupsInProgress();
+            QDirIterator made(backups, { QStringLiteral("*.zip") }, QDir::Files, QDirIterator::Subdirectories);
+            EXPECT_FALSE(made.hasNext()) << "no backup of the damaged package";
+            continue;
+        }
+        EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
+        EXPECT_EQ(integer(actual, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                                  "('entries','splitlineitems')"),
+            2)
+            << "the package has every table again";
+        if (c.choose == QLatin1String("Repair")) {
+            ASSERT_GE(userInterface.alerts.size(), 2);
+            EXPECT_TRUE(userInterface.alerts[1].message.contains(QLatin1String("Entries")))
+                << "the loss is named before the repair is written: " << userInterface.alerts[1].message.toStdString();
+            ASSERT_EQ(document->accounts().size(), 1);
+        }
+        EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(',').toStdString();
+    }
+}
+
 // Conflict copies left by file-synchronising services are merged into the document, written back and removed;
 // SQLite's journal files and everything that is no document database stay out of it.
 TEST_F(AccountsDocumentTest, ConflictCopiesAreMergedAndOnlyMergedCopiesAreRemoved)

@@ -1,14 +1,13 @@
-// Writing only the changed pages of a database into an older copy of it: the result is the newer file byte for byte,
-// and a write cut short or failing leaves the older file, either as it is or through a journal SQLite plays back.
+// Journals an earlier version's page write left beside a database: played back into the file they were written for,
+// which then is the older file byte for byte, and left alone beside any other file.
 
 #include "DocumentTestSupport.h"
 #include "document/LGRDatabasePages.h"
-#include "foundation/QKFileCopy.h"
+#include "support/PageJournals.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <stdexcept>
 
 using lwtest::TestDatabase;
 
@@ -27,28 +26,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
         older = dir.filePath("Accounts.db");
         newer = dir.filePath("working.db");
-        TestDatabase db(older);
-        db.exec("PRAGMA journal_mode=DELETE");
-        db.exec("CREATE TABLE entries (number INTEGER, amount REAL, notes TEXT)");
-        db.exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<40000) "
-                "INSERT INTO entries SELECT x, x/100.0, 'entry ' || x FROM n");
-    }
-    void TearDown() override
-    {
-        LGRDatabasePages::setMomentObserverForTesting(nullptr);
-        QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::None);
-    }
-
-    // The newer file: a copy of the older one with the change made to it.
-    void makeNewer(const QString& change)
-    {
-        QFile::remove(newer);
+        {
+            TestDatabase db(older);
+            db.exec("PRAGMA journal_mode=DELETE");
+            db.exec("CREATE TABLE entries (number INTEGER, amount REAL, notes TEXT)");
+            db.exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<40000) "
+                    "INSERT INTO entries SELECT x, x/100.0, 'entry ' || x FROM n");
+        }
         ASSERT_TRUE(QFile::copy(older, newer));
-        TestDatabase(newer).exec(change);
-    }
-    QStringList rows(const QString& path) const
-    {
-        return TestDatabase(path).rows("SELECT count(*), total(amount), max(length(notes)) FROM entries");
+        // Changed in several places, and grown by some pages.
+        TestDatabase(newer).exec("UPDATE entries SET amount=0, notes='changed' WHERE number BETWEEN 100 AND 300; "
+                                 "INSERT INTO entries VALUES (50000, 1.0, printf('%.20000c', 'x'))");
     }
 
     QTemporaryDir dir;
@@ -56,99 +44,46 @@ protected:
     QString newer;
 };
 
-TEST_F(DatabasePages, TheOlderFileBecomesTheNewerByteForByteWhetherItGrowsOrShrinks)
+// Cut short with no page written, after some, or with all of them in: played back, the file is the older one again.
+TEST_F(DatabasePages, AJournalIsPlayedBackIntoItsOwnFile)
 {
-    const QString original = dir.filePath("original.db");
-    ASSERT_TRUE(QFile::copy(older, original));
-    const QString changes[] = {
-        "UPDATE entries SET amount=amount-0.01 WHERE number=2500",
-        "INSERT INTO entries VALUES (50000, 1.0, printf('%.60000c', 'x'))", // fifteen pages more
-        "DELETE FROM entries WHERE number>39000; PRAGMA user_version=7",
-    };
-    const auto expectWritten = [&](const QString& source) {
-        const QByteArray expected = bytesOf(source);
-        ASSERT_NE(bytesOf(older), expected);
+    const QByteArray before = bytesOf(older);
+    ASSERT_GT(lwtest::pagesThatDiffer(newer, older).size(), 3);
+    for (const int written : { 0, 1, 3, -1 }) {
+        SCOPED_TRACE(written);
+        ASSERT_TRUE(lwtest::leaveCutShortPageWrite(newer, older, written));
+        if (written != 0) {
+            EXPECT_FALSE(bytesOf(older) == before);
+            EXPECT_EQ(LGRDatabasePages::firstPageIsTheOneJournalWrote(older + "-journal", older), written != 0);
+        }
         QKError error;
-        ASSERT_EQ(LGRDatabasePages::writeChangedPages(source, older, &error), LGRDatabasePages::Outcome::Written)
-            << error.description().toStdString();
-        EXPECT_EQ(bytesOf(older), expected);
+        EXPECT_TRUE(LGRDatabasePages::playBackOwnJournalBeside(older, &error)) << error.description().toStdString();
         EXPECT_FALSE(QFile::exists(older + "-journal"));
-        EXPECT_EQ(rows(older), rows(source));
-    };
-    for (const QString& change : changes) {
-        SCOPED_TRACE(change.toStdString());
-        makeNewer(change);
-        expectWritten(newer);
+        EXPECT_TRUE(bytesOf(older) == before);
     }
-    // Back to the first state: a shorter file written into a longer one.
-    ASSERT_LT(bytesOf(original).size(), bytesOf(older).size());
-    expectWritten(original);
-    EXPECT_EQ(rows(older), QStringList { "40000|8000200.0|11" });
-
-    makeNewer("UPDATE entries SET notes=notes || '.'");
-    const QByteArray before = bytesOf(older);
-    EXPECT_EQ(LGRDatabasePages::writeChangedPages(newer, older), LGRDatabasePages::Outcome::NotApplicable)
-        << "a file changed nearly everywhere is cheaper to copy whole";
-    EXPECT_EQ(bytesOf(older), before);
+    EXPECT_TRUE(LGRDatabasePages::playBackOwnJournalBeside(older)) << "nothing to play back";
 }
 
-TEST_F(DatabasePages, AWriteCutShortIsRolledBackBySQLiteToTheOlderFile)
+// The same journal beside a file it was not written for (another database put in the place of the torn one) is not
+// played into it: the file stays as it is, and the journal is reported as still there.
+TEST_F(DatabasePages, AJournalBesideAnotherFileIsLeftAlone)
 {
-    for (const LGRDatabasePages::Moment moment :
-        { LGRDatabasePages::Moment::JournalFlushed, LGRDatabasePages::Moment::PagesWritten }) {
-        SCOPED_TRACE(int(moment));
-        makeNewer("UPDATE entries SET amount=0, notes='changed' WHERE number BETWEEN 100 AND 300; "
-                  "INSERT INTO entries VALUES (5000, 1.0, printf('%.20000c', 'x'))");
-        const QByteArray before = bytesOf(older);
-        const QStringList rowsBefore = rows(older);
-        LGRDatabasePages::setMomentObserverForTesting([moment](LGRDatabasePages::Moment reached) {
-            if (reached == moment)
-                throw std::runtime_error("killed");
-        });
-        EXPECT_THROW(LGRDatabasePages::writeChangedPages(newer, older), std::runtime_error);
-        LGRDatabasePages::setMomentObserverForTesting(nullptr);
-        ASSERT_TRUE(QFile::exists(older + "-journal")) << "the journal is what brings the older file back";
+    ASSERT_TRUE(lwtest::leaveCutShortPageWrite(newer, older, 2));
+    const QString journal = older + "-journal";
+    const QByteArray kept = bytesOf(journal);
+    // Made elsewhere and moved in: a connection opened beside the journal would play it into the new file.
+    const QString elsewhere = dir.filePath("other.db");
+    TestDatabase(elsewhere).exec("CREATE TABLE other (x INTEGER); INSERT INTO other VALUES (1)");
+    QFile::remove(older);
+    ASSERT_TRUE(QFile::rename(elsewhere, older));
+    const QByteArray other = bytesOf(older);
 
-        // The next connection finds the journal hot and plays it back.
-        EXPECT_EQ(rows(older), rowsBefore);
-        EXPECT_FALSE(QFile::exists(older + "-journal"));
-        EXPECT_EQ(bytesOf(older), before);
-        EXPECT_TRUE(QKsqlite3_integrityCheckFile(older));
-    }
-}
-
-TEST_F(DatabasePages, AFailedPageWriteLeavesTheOlderFileAndNoJournal)
-{
-    makeNewer("UPDATE entries SET notes='changed' WHERE number IN (10, 2000, 3990)");
-    const QByteArray before = bytesOf(older);
-    QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::PageWrite);
+    EXPECT_FALSE(LGRDatabasePages::firstPageIsTheOneJournalWrote(journal, older));
     QKError error;
-    EXPECT_EQ(LGRDatabasePages::writeChangedPages(newer, older, &error), LGRDatabasePages::Outcome::Failed);
+    EXPECT_FALSE(LGRDatabasePages::playBackOwnJournalBeside(older, &error));
     EXPECT_FALSE(error.isNull());
-    EXPECT_EQ(bytesOf(older), before);
-    EXPECT_FALSE(QFile::exists(older + "-journal"));
-}
-
-TEST_F(DatabasePages, AFileInUseOrNotInRollbackJournalModeIsLeftToTheWholeCopy)
-{
-    makeNewer("UPDATE entries SET amount=1 WHERE number=1");
-    {
-        // A reader of another connection holds its lock for the whole of its transaction.
-        TestDatabase reader(older);
-        reader.exec("BEGIN");
-        EXPECT_EQ(reader.rows("SELECT count(*) FROM entries"), QStringList { "40000" });
-        EXPECT_EQ(LGRDatabasePages::writeChangedPages(newer, older), LGRDatabasePages::Outcome::NotApplicable);
-        reader.exec("COMMIT");
-    }
-    TestDatabase(older).exec("PRAGMA journal_mode=WAL");
-    EXPECT_EQ(LGRDatabasePages::writeChangedPages(newer, older), LGRDatabasePages::Outcome::NotApplicable);
-    TestDatabase(older).exec("PRAGMA journal_mode=DELETE");
-    QFile journal(older + "-journal");
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    journal.close();
-    EXPECT_EQ(LGRDatabasePages::writeChangedPages(newer, older), LGRDatabasePages::Outcome::NotApplicable);
-    QFile::remove(older + "-journal");
-    EXPECT_EQ(rows(older), QStringList { "40000|8000200.0|11" });
+    EXPECT_TRUE(bytesOf(older) == other);
+    EXPECT_TRUE(bytesOf(journal) == kept);
 }
 
 } // namespace

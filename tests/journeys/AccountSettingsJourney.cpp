@@ -1,5 +1,6 @@
 // The account settings sheet as a person switches its tabs: each tab sizes the sheet around itself under the same top
-// edge, the forms at one width and a size the person cannot change, a lists tab at the size the person gave it.
+// edge, the forms at one width and a size the person cannot change, a lists tab at the size the person gave it; and
+// the name typed there shown as typed.
 
 #include "journeys/JourneySteps.h"
 
@@ -9,8 +10,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+using journey::addAccount;
 using journey::Journey;
 using journey::makeDocument;
+using journey::showAccount;
 
 namespace {
 
@@ -96,4 +99,21 @@ TEST(AccountSettingsJourney, EachTabSizesTheSheetUnderTheSameTopEdge)
         j.button("Cancel");
         j.waitForWindowToClose("Account Settings");
     });
+}
+
+// A name typed with what looks like markup is the name: the window's title and the removal question show it as
+// typed, tags and all.
+TEST(AccountSettingsJourney, ANameThatLooksLikeMarkupIsShownAsTyped)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Names", "<b>Big</b> Checking");
+        addAccount(j, "Savings");
+        showAccount(j, "Names", "<b>Big</b> Checking");
+        j.menu({ "Account", "Remove Account..." });
+        j.waitForWindow("Are you sure you want to permanently remove the Account \"<b>Big</b> Checking\"?");
+        j.button("Cancel");
+        j.waitForWindowToClose("Are you sure you want to permanently remove the Account \"<b>Big</b> Checking\"?");
+    });
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts WHERE name = '<b>Big</b> Checking'").toInt(), 1);
 }

@@ -19,10 +19,13 @@ TEST(FoldersJourney, FolderAndSmartFolderMadeLeftReachedEditedAndRemoved)
 
         // A folder: made (the register then shows it), an entry filed in it, left, chosen again and renamed.
         makeFolder(j, "Bills");
+        // The title names the folder shown, and names it no more once the whole account is shown again.
+        j.waitForWindow("Folders:  Checking:  Bills");
         enterEntry(j, "New Debit...", { { "Amount:", "80.00" }, { "To:", "Power Company" } });
         EXPECT_FALSE(j.showsText("Employer")) << "the folder shows only its own entries";
         j.menu({ "Account", "Show Folder", "All Entries" });
         j.waitUntil([&] { return j.showsText("Employer"); }, "the whole account to show again");
+        j.waitForWindow("Folders:  Checking");
         EXPECT_FALSE(j.menuItemEnabled({ "Account", "Edit Folder..." }));
         j.menu({ "Account", "Show Folder", "Bills" });
         j.waitUntil([&] { return !j.showsText("Employer"); }, "the folder to show alone");
@@ -33,6 +36,7 @@ TEST(FoldersJourney, FolderAndSmartFolderMadeLeftReachedEditedAndRemoved)
         j.type("Utilities");
         j.button("OK");
         j.waitForWindowToClose("Folder Name:");
+        j.waitForWindow("Folders:  Checking:  Utilities");
 
         // A smart folder (its condition as offered: dated today): made with its name, left, chosen again, renamed.
         j.menu({ "Account", "New Smart Folder..." });
@@ -45,6 +49,7 @@ TEST(FoldersJourney, FolderAndSmartFolderMadeLeftReachedEditedAndRemoved)
         EXPECT_FALSE(j.menuItemEnabled({ "Account", "Edit Smart Folder..." }));
         j.menu({ "Account", "Show Folder", "Today" });
         j.waitUntil([&] { return j.showsText("Employer"); }, "the smart folder to show today's entries");
+        j.waitForWindow("Folders:  Checking:  Today");
         j.menu({ "Account", "Edit Smart Folder..." });
         j.waitForWindow("Smart Folder");
         j.field("Smart Folder Name:");

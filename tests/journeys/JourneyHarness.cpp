@@ -125,6 +125,12 @@ QString plain(const QString& text)
     return document.toPlainText();
 }
 
+// What a label puts on screen: its text read as markup only when the label reads markup.
+QString shownText(const QLabel* label)
+{
+    return label->textFormat() == Qt::PlainText ? label->text() : plain(label->text());
+}
+
 bool shown(const QWidget* widget) { return widget && widget->isVisible(); }
 
 QList<QWidget*> visibleWidgets(QWidget* window);
@@ -209,7 +215,7 @@ QStringList textsOf(QWidget* widget)
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         texts << button->text();
     else if (auto* label = qobject_cast<QLabel*>(widget))
-        texts << plain(label->text());
+        texts << shownText(label);
     else if (auto* field = qobject_cast<QLineEdit*>(widget))
         texts << field->text() << field->placeholderText();
     else if (auto* text = qobject_cast<QTextEdit*>(widget))
@@ -283,7 +289,7 @@ QString windowName(QWidget* window)
         return window->windowTitle();
     for (QWidget* widget : visibleWidgets(window))
         if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
-            return plain(label->text());
+            return shownText(label);
     return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName();
 }
 

@@ -73,6 +73,23 @@ void makeFolder(Journey& j, const QString& name)
     j.waitForWindowToClose("Folder Name:");
 }
 
+Launch onScreen(const Journey& j, int width, int height)
+{
+    const QString path = j.home() + QStringLiteral("/screen-%1x%2.json").arg(width).arg(height);
+    QFile file(path);
+    const QByteArray screens = QStringLiteral("{ \"screens\": [ { \"name\": \"screen\", \"x\": 0, \"y\": 0, "
+                                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                              "\"logicalBaseDpi\": 96, \"dpr\": 1 } ] }")
+                                   .arg(width)
+                                   .arg(height)
+                                   .toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(screens) != screens.size())
+        ADD_FAILURE() << "the screen " << path.toStdString() << " could not be written";
+    Launch launch;
+    launch.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + path);
+    return launch;
+}
+
 void waitForSheetToClose(Journey& j, const QString& title)
 {
     j.waitUntil([&] { return j.frontWindowTitle() != title; }, QStringLiteral("the %1 sheet to close").arg(title));

@@ -24,6 +24,8 @@ void showAccount(Journey& j, const QString& document, const QString& account);
 // Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.
 void makeFolder(Journey& j, const QString& name = QString());
 
+// A start of the program on a virtual screen of this size (as a small laptop's 1280 x 800) instead of the default one.
+Launch onScreen(const Journey& j, int width, int height);
 // Waits until the sheet with this title is no longer the front window (the register's toolbar shows "Debit" and
 // "Deposit" too, so the title is looked for in front only).
 void waitForSheetToClose(Journey& j, const QString& title);

@@ -61,7 +61,9 @@ TEST(ScheduleJourney, MonthlyScheduleRemindNeverKeptThenOneSkippedAndTheOthersCo
         // Moving between the accounts and making a folder store each account's view, never over the choice.
         for (const bool folder : { true, false }) {
             showAccount(j, "Bills", "Savings");
-            showAccount(j, "Bills", "Checking");
+            // Once Checking has its folder it comes back narrowed to it, and the title names the folder.
+            j.menu({ "Account", "Show", "Checking" });
+            j.waitForWindow(folder ? "Bills:  Checking" : "Bills:  Checking:  Folder");
             if (folder)
                 makeFolder(j);
         }

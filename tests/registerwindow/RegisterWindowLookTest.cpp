@@ -27,14 +27,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QScreen>
-#include <QWindow>
-#include <functional>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QWindow>
+#include <functional>
 
 namespace windowtest {
 namespace {
@@ -306,6 +307,56 @@ TEST_F(RegisterWindowTest, ClosingShowsTheFloatingSavingPanelOverTheWindow)
     EXPECT_EQ(watch.message, QStringLiteral("Saving Document"));
     EXPECT_TRUE(watch.childWindow) << "it floats over its window";
     EXPECT_LE((watch.centre - windowCentre).manhattanLength(), 2);
+}
+
+// Every explicit save (asked for by a command, or made by closing) shows the panel before its work: while the save
+// prepares the package the panel is on screen over the register window with its message drawn, and it goes when the
+// save is done.
+TEST_F(RegisterWindowTest, EveryExplicitSaveShowsTheSavingPanelDrawnBeforeItsWork)
+{
+    const struct {
+        const char* name;
+        bool closes;
+    } cases[] = { { "a command's save", false }, { "closing", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openWindow(makeFixture(QString::fromLatin1(c.name).replace(' ', '-'), accounts, "Checking")));
+        QWidget* frame = controller->documentController().window();
+        LGRDocumentSaving* saving = controller->documentController().saving();
+        ASSERT_TRUE(frame && saving);
+        struct Seen {
+            bool visible = false;
+            bool exposed = false;
+            int darkPixels = 0;
+        } seen;
+        QPointer<QWidget> panel;
+        // Asked on this thread while the save prepares the package, before the copy or merge.
+        const std::function<bool()> prepare = saving->accountPreferencesSaveIfNecessary;
+        saving->accountPreferencesSaveIfNecessary = [&] {
+            panel = frame->findChild<QWidget*>(QStringLiteral("savingIndicator"));
+            if (panel) {
+                seen.visible = panel->isVisible();
+                seen.exposed = panel->windowHandle() && panel->windowHandle()->isExposed();
+                const QImage shown = panel->screen()->grabWindow(panel->winId()).toImage();
+                if (const QLabel* message = panel->findChild<QLabel*>())
+                    seen.darkPixels = lwtest::darkPixels(shown, message->geometry());
+            }
+            return prepare ? prepare() : true;
+        };
+        if (c.closes)
+            frame->close();
+        else
+            EXPECT_TRUE(saving->save());
+        EXPECT_TRUE(seen.visible);
+        EXPECT_TRUE(seen.exposed);
+        EXPECT_GT(seen.darkPixels, 10) << "the message is drawn on screen";
+        ASSERT_TRUE(panel);
+        EXPECT_FALSE(panel->isVisible()) << "it goes when the save is done";
+        if (!c.closes) {
+            frame->close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->documentController().document(); }, 5000));
+        }
+    }
 }
 
 // The colour of the backdrop's middle as drawn on screen.

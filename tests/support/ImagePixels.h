@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <cstdlib>
 
 namespace lwtest {
@@ -25,6 +26,21 @@ inline int pixelsOfColour(const QImage& image, const QColor& colour, int toleran
             if (pixel.alpha() > 240 && std::abs(pixel.red() - colour.red()) <= tolerance
                 && std::abs(pixel.green() - colour.green()) <= tolerance
                 && std::abs(pixel.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+// How many opaque dark pixels (text, lines) the image has within the area, given in device-independent pixels.
+inline int darkPixels(const QImage& image, const QRect& area)
+{
+    const double ratio = image.devicePixelRatio();
+    const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = int(area.top() * ratio); y < int((area.bottom() + 1) * ratio) && y < plain.height(); ++y)
+        for (int x = int(area.left() * ratio); x < int((area.right() + 1) * ratio) && x < plain.width(); ++x) {
+            const QRgb pixel = plain.pixel(x, y);
+            if (qAlpha(pixel) > 240 && qGray(pixel) < 110)
                 ++count;
         }
     return count;

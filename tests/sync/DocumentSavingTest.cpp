@@ -13,7 +13,7 @@
 #include "model/LGRAccount.h"
 #include "platform/LWDelayedCalls.h"
 #include "support/ConnectionFaults.h"
-#include "support/PageWriteCuts.h"
+#include "support/PageJournals.h"
 #include "sync/LGRBackgroundMerge.h"
 #include "sync/LGRDocumentSaving.h"
 #include "sync/LGRMergeCommands.h"
@@ -26,7 +26,6 @@
 #include <atomic>
 #include <functional>
 #include <future>
-#include <stdexcept>
 #include <thread>
 
 using mergetest::Doc;
@@ -83,8 +82,7 @@ TEST_F(DocumentSaving, AFailedCopyIntoThePackageIsReportedAndRetriedByTheNextTic
     ASSERT_TRUE(LGRDatabaseCopies::setFileModificationDateAtPath(
         working(), LGRDatabaseCopies::fileModificationDateAtPath(working()).value() + 5));
     QKFileCopyFaults::setFailingSteps(QKFileCopyFaults::PlainCopy | QKFileCopyFaults::DataCopy
-        | QKFileCopyFaults::Rename | QKFileCopyFaults::SystemCopy | QKFileCopyFaults::ObjectCopy
-        | QKFileCopyFaults::PageWrite);
+        | QKFileCopyFaults::Rename | QKFileCopyFaults::SystemCopy | QKFileCopyFaults::ObjectCopy);
     saving->saveTimer();
     EXPECT_FALSE(saving->savingOrSyncingInBackground());
     EXPECT_TRUE(shownErrors.contains("unableToCopyFile")) << shownErrors.join(",").toStdString();
@@ -124,12 +122,13 @@ TEST_F(DocumentSaving, BackgroundSaveMergesAnEditHereWithAnEditMadeElsewhere)
 // lost.
 TEST_F(DocumentSaving, AnEditHereIsMergedWheneverThePackageOrWorkingCopyIsNotWhatTheLastSaveLeft)
 {
-    // A merge puts its result in the working copy's place; a copy leaves the working copy the file it was.
+    // A copy renames the working copy's own file into the package (a copy of it takes its name again); a merge puts
+    // its result in the working copy's place first, so the package ends as another file.
     const auto savedByCopy = [&] {
         const std::optional<LGRFileIdentity> before = LGRDatabaseCopies::fileIdentityAtPath(working());
         const bool saved = saving->save();
-        const std::optional<LGRFileIdentity> after = LGRDatabaseCopies::fileIdentityAtPath(working());
-        return saved && before && after && after->isSameFileAs(*before);
+        const std::optional<LGRFileIdentity> package = LGRDatabaseCopies::fileIdentityAtPath(actual());
+        return saved && before && package && package->isSameFileAs(*before);
     };
     editHere(5001, "Here");
     EXPECT_TRUE(savedByCopy());
@@ -560,9 +559,9 @@ TEST_F(DocumentSaving, AGoneVolumeIsReportedOnceAndTheDocumentCanStillBeClosed)
     document->setUserInterface(nullptr);
 }
 
-// A page write into the package that failed before its last page, its undo failing too, leaves the package torn with
-// the journal hot beside it while the program runs on. The next save reads the package only once the journal has
-// put it back, merges it and writes every edit; no journal is left to roll a later opening back.
+// An earlier version's page write into the package, cut short before its last page, left the package torn with the
+// journal hot beside it (the document was copied from that computer meanwhile). The next save reads the package only
+// once the journal has put it back, merges it and writes every edit; no journal is left to roll a later opening back.
 TEST_F(DocumentSaving, TheNextSaveReadsAPackageLeftTornOnlyOnceItsJournalHasPutItBack)
 {
     editHere(5001, "Savings");
@@ -570,11 +569,9 @@ TEST_F(DocumentSaving, TheNextSaveReadsAPackageLeftTornOnlyOnceItsJournalHasPutI
     editHere(5002, "Cash");
     editHere(5003, "Visa");
     document->closeDatabase();
-    {
-        // All but the last page: the new pages that point to it are in, the page itself is not.
-        const lwtest::PageWriteCut cut(lwtest::pagesAWriteChanges(working(), actual()) - 1);
-        EXPECT_THROW(LGRDatabasePages::writeChangedPages(working(), actual()), std::runtime_error);
-    }
+    // All but the last page: the new pages that point to it are in, the page itself is not.
+    ASSERT_TRUE(lwtest::leaveCutShortPageWrite(
+        working(), actual(), int(lwtest::pagesThatDiffer(working(), actual()).size()) - 1));
     ASSERT_GT(QFileInfo(actual() + "-journal").size(), 0);
     editHere(5004, "Brokerage");
 

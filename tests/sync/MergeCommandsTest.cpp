@@ -7,10 +7,9 @@
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRDuplicateIdentityDiagnostic.h"
 #include "foundation/QKLog.h"
-#include "support/PageWriteCuts.h"
+#include "support/PageJournals.h"
 #include "sync/LGRMergeCommands.h"
 
-#include <stdexcept>
 
 using mergetest::Doc;
 using mergetest::MergeFixture;
@@ -72,10 +71,7 @@ TEST_F(MergeFixture, AnotherDocumentCutShortInItsSaveIsMergedAsItsJournalMakesIt
     ASSERT_TRUE(QFile::copy(other, newer));
     Doc(newer).exec("UPDATE entries SET amount=amount+1000, description=description||' changed'");
     Doc(newer).account(1, 201, "Brokerage", 30);
-    {
-        const lwtest::PageWriteCut cut(lwtest::pagesAWriteChanges(newer, other) / 2);
-        EXPECT_THROW(LGRDatabasePages::writeChangedPages(newer, other), std::runtime_error);
-    }
+    ASSERT_TRUE(lwtest::leaveCutShortPageWrite(newer, other, int(lwtest::pagesThatDiffer(newer, other).size()) / 2));
     const QByteArray torn = fileBytes(other);
     const QByteArray journal = fileBytes(other + "-journal");
     ASSERT_FALSE(journal.isEmpty());

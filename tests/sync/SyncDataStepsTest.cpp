@@ -374,4 +374,56 @@ TEST_F(MergeFixture, AStrangerTurnedAwayChangesNothingTheListeningComputerShows)
     syncing.document.closeDatabase();
 }
 
+
+// The other computer's merged data is refused here (it is not this document any more). The listening computer's sync
+// ends at once: the person reads why, the document is reloaded as it was and may be saved again, and the other
+// computer hears that it failed instead of waiting for an answer.
+TEST_F(MergeFixture, MergedDataThisComputerRefusesEndsItsSyncWithAWord)
+{
+    const QString working = copyOfBase("working.db");
+    SyncingDocument syncing(working);
+    ASSERT_TRUE(syncing.load());
+    std::optional<bool> finished;
+    QStringList shown;
+    LGRSyncSession::Hooks hooks;
+    hooks.showErrors = [&] {
+        for (const auto& error : QKErrors::actualErrors())
+            shown << error->title();
+    };
+    hooks.finished = [&](bool succeeded) { finished = succeeded; };
+    syncing.session.setHooks(hooks);
+    ASSERT_TRUE(syncing.session.start());
+    const QByteArray before = fileBytes(working);
+
+    // The other computer sends back what it received with another document's identity.
+    struct Other : LGRSyncServerDelegate {
+        QKServer sockets;
+        LGRSyncServer peer { &sockets };
+        QString merged;
+        bool erred = false;
+        bool syncServerDidReceiveActualDataDatabase(LGRSyncServer* server, const QString& path) override
+        {
+            merged = path + QStringLiteral(".merged");
+            QFile::copy(path, merged);
+            Doc(merged).exec("UPDATE general SET documentID='7C2D9B10-AAAA-BBBB-CCCC-DDDDEEEEFFFF'");
+            return server->sendFinalData(merged);
+        }
+        void syncServerPeerDidErr(LGRSyncServer*) override { erred = true; }
+    } other;
+    other.sockets.setListenAddress(QHostAddress(QStringLiteral("127.0.0.1")));
+    other.peer.setDelegate(&other);
+    other.peer.setPasscode(syncing.session.passcode());
+    ASSERT_TRUE(other.peer.connectToAddress(QStringLiteral("127.0.0.1"), syncing.sockets.portNumber()));
+
+    ASSERT_TRUE(synctest::waitFor([&] { return finished.has_value() && other.erred; }))
+        << "the listening computer's sync never ended";
+    EXPECT_FALSE(*finished);
+    EXPECT_FALSE(syncing.session.isRunning());
+    EXPECT_EQ(syncing.document.canSaveOrSyncCount(), 0) << "saving is no longer held up";
+    EXPECT_TRUE(shown.contains(QStringLiteral("The synced data cannot be used."))) << shown.join('|').toStdString();
+    EXPECT_TRUE(fileBytes(working) == before) << "the working copy kept what it had";
+    EXPECT_EQ(syncing.peer.state(), LGRSyncServer::IdleState);
+    syncing.document.closeDatabase();
+}
+
 } // namespace

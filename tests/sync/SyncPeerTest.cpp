@@ -3,6 +3,7 @@
 // the error or refusal frame and is turned away alone, the listening peer waiting on for the right one with its
 // document untouched.
 
+#include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "platform/LWKeyedArchiver.h"
 #include "sync/LGRSpake2.h"
@@ -446,11 +447,19 @@ TEST_F(SyncPeerTest, ASilentPeerTimesOut)
     EXPECT_EQ(raw.fromControl, kErrorFrame);
 }
 
-// Beyond the bound of refusals within a minute, new connections are closed unheard (and the log says so once);
-// the listener itself goes on waiting.
-TEST_F(SyncPeerTest, RefusalsBeyondTheBoundCloseNewConnectionsUnheard)
+// Beyond the bound of refusals within a minute, new connections are turned away unheard with the refusal frame (and
+// the log says so once), and the listener's side hears how long it keeps doing so; it goes on waiting. The real
+// sync that comes meanwhile is told why it is turned away, not that it could not connect.
+TEST_F(SyncPeerTest, RefusalsBeyondTheBoundTurnNewConnectionsAwayAndSaySo)
 {
-    Peer listening(QStringLiteral("27182"));
+    struct Listening : Peer {
+        using Peer::Peer;
+        QList<int64_t> turningAwayFor;
+        void syncServerIsTurningAwayConnections(LGRSyncServer*, int64_t milliseconds) override
+        {
+            turningAwayFor << milliseconds;
+        }
+    } listening(QStringLiteral("27182"));
     listen(listening);
     listening.peer.setRefusalsPerMinute(2);
     QStringList logged;
@@ -465,9 +474,75 @@ TEST_F(SyncPeerTest, RefusalsBeyondTheBoundCloseNewConnectionsUnheard)
         EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
     }
     QKLogSetSink({});
-    EXPECT_EQ(answers, QList<QByteArray>({kErrorFrame, kErrorFrame, QByteArray(), QByteArray()}));
+    ASSERT_EQ(answers.size(), 4);
+    EXPECT_EQ(answers[0], kErrorFrame);
+    EXPECT_EQ(answers[1], kErrorFrame);
+    for (const QByteArray& answer : answers.mid(2)) {
+        // The refusal frame, with the seconds until the listener hears connections again.
+        ASSERT_GT(answer.size(), LGRSyncMessageHeader::size);
+        const LGRSyncMessageHeader header = LGRSyncMessageHeader::decode(answer.constData());
+        EXPECT_EQ(header.type, LGRSyncMessageType::Refusal);
+        EXPECT_EQ(header.length, uint32_t(answer.size()));
+        const auto body = LWKeyedArchiver::unarchiveObjectWithData(answer.mid(LGRSyncMessageHeader::size));
+        ASSERT_TRUE(body);
+        const int seconds = body->toMap().value(QStringLiteral("retryAfter")).toInt();
+        EXPECT_TRUE(seconds >= 1 && seconds <= 60) << seconds;
+    }
     EXPECT_EQ(logged.filter(QStringLiteral("refused a connection from 127.0.0.1")).size(), 2);
     EXPECT_EQ(logged.filter(QStringLiteral("unheard")).size(), 1);
+    ASSERT_EQ(listening.turningAwayFor.size(), 2);
+    for (const int64_t milliseconds : listening.turningAwayFor)
+        EXPECT_TRUE(milliseconds > 0 && milliseconds <= 60000) << milliseconds;
+
+    struct Initiating : Peer {
+        using Peer::Peer;
+        int failures = 0;
+        void syncServerDidFailToConnect(LGRSyncServer*) override { ++failures; }
+    } initiating(QStringLiteral("27182"));
+    QKErrors::removeAllErrors();
+    ASSERT_TRUE(initiating.peer.connectToAddress(QStringLiteral("127.0.0.1"), listening.socketServer->portNumber()));
+    ASSERT_TRUE(waitFor([&] { return initiating.failures > 0; }));
+    EXPECT_TRUE(QKErrors::containsErrorNamed(QStringLiteral("syncServerTooManyAttempts")));
+    EXPECT_FALSE(QKErrors::containsErrorNamed(QStringLiteral("syncServerUnableToConnect")));
+    EXPECT_EQ(initiating.peer.state(), LGRSyncServer::IdleState);
+    EXPECT_EQ(listening.requests, 0);
+    EXPECT_EQ(listening.turningAwayFor.size(), 3);
+    QKErrors::removeAllErrors();
+}
+
+// While turning connections away, a flood of silent connections is not all held open for its refusal: a few wait for
+// the peer to read it, the rest close at once, so a stranger cannot pile up open sockets on this computer.
+TEST_F(SyncPeerTest, AFloodOfTurnedAwayConnectionsIsNotHeldOpen)
+{
+    Peer listening(QStringLiteral("27182"));
+    listen(listening);
+    listening.peer.setRefusalsPerMinute(1);
+    {
+        Stranger first(listening);
+        ASSERT_TRUE(first.connected());
+        first.socket.write("\x01\x02\x03\x04\x05");
+        ASSERT_TRUE(waitFor([&] { return first.socket.state() == QAbstractSocket::UnconnectedState; }));
+    }
+    std::vector<std::unique_ptr<Stranger>> flood;
+    for (int i = 0; i < 20; ++i) {
+        flood.push_back(std::make_unique<Stranger>(listening));
+        ASSERT_TRUE(flood.back()->connected()) << i;
+    }
+    const auto open = [&] {
+        return std::count_if(flood.begin(), flood.end(), [](const auto& raw) {
+            return raw->socket.state() != QAbstractSocket::UnconnectedState;
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return open() <= 8; }, 1500)) << open();
+    EXPECT_EQ(open(), 8);
+    // Those held were told why, and close once their moment is up.
+    for (const auto& raw : flood) {
+        if (raw->socket.state() != QAbstractSocket::UnconnectedState) {
+            EXPECT_TRUE(waitFor([&] { return !raw->answer.isEmpty(); }));
+        }
+    }
+    EXPECT_TRUE(waitFor([&] { return open() == 0; }, 5000));
+    EXPECT_EQ(listening.peer.state(), LGRSyncServer::WaitingForConnectionState);
 }
 
 } // namespace

@@ -352,6 +352,12 @@ bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, 
     reader->setSkipFirstRows(account() ? account()->textImportSkipFirstRows() : 0);
     reader->setDataFormat(dataFormat);
     reader->setSourceName(QFileInfo(path).fileName());
+    // No text holds a NUL: bytes that do (a program, a picture, a spreadsheet's own file, or text in an encoding not
+    // chosen yet) would read as a table of noise, or as a quote never closed. The window says the file can't be read
+    // as text in place of rows.
+    m_notText = reader->dataString().contains(QChar(0));
+    if (m_notText)
+        reader->setDataString(QString());
     // Read on, the rest of the file would become one value of one empty entry. A quote opened on the last line only
     // ends a file cut inside that row, which the preview names.
     if (const std::optional<qsizetype> line = reader->unclosedQuoteLine(); line && !reader->quoteLeftOpenByEnd()) {
@@ -405,6 +411,11 @@ uint64_t LGRTextImportController::usedEncoding() const
 {
     const auto* reader = static_cast<const LGRTextImport*>(m_import.get());
     return reader ? reader->usedEncoding() : 0;
+}
+
+QString LGRTextImportController::sourceName() const
+{
+    return QFileInfo(m_path).fileName();
 }
 
 void LGRTextImportController::ImportOptions_Populate()
@@ -514,7 +525,9 @@ bool LGRTextImportController::ImportOptions_OK()
         || !LGRImportOptionsSupport::separatorsAreUsable(m_options.decimalSeparator, m_options.thousandsSeparator))
         return false;
     reader->setDataLayout(m_options.layout);
-    a->setTextImportDataLayout(m_options.layout);
+    // A file without columns has no layout to give: the one the account keeps for its next file stays.
+    if (m_columnCount > 0)
+        a->setTextImportDataLayout(m_options.layout);
     reader->setSkipFirstRows(std::max(m_options.skipFirstRows, 0));
     a->setTextImportSkipFirstRows(std::max(m_options.skipFirstRows, 0));
     a->setTextImportDateFormat(m_options.dateFormat);

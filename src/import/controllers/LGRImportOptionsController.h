@@ -202,6 +202,8 @@ public:
     bool ImportOptions_ChangeEncoding(uint64_t encoding);
     // The encoding the file was read in.
     uint64_t usedEncoding() const;
+    // The file's name, as the window names it.
+    QString sourceName() const;
     void ImportOptions_Populate();
     bool ImportOptions_OK() override;
 
@@ -210,6 +212,8 @@ public:
     static const QList<int32_t>& columnMenuTags();
     // The columns of the widest row.
     int32_t columnCount() const { return m_columnCount; }
+    // The file read in its encoding holds bytes no text holds, so it shows no rows.
+    bool notText() const { return m_notText; }
     // The rule's column titles (the first row's texts, else "1st", "2nd" ...) and the distinct texts of a column.
     QStringList entryKindRuleColumnTitles() const;
     QStringList entryKindRuleValues(int32_t column) const;
@@ -225,4 +229,5 @@ private:
     QString m_path;
     int32_t m_dataFormat = 0;
     bool m_encodingChosen = false;
+    bool m_notText = false;
 };

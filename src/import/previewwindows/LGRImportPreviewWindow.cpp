@@ -18,6 +18,7 @@
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/views/VELMPlainText.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
 #include "model/LGRImportEntry.h"
@@ -122,7 +123,7 @@ void LGRImportPreviewWindow::build()
             m_list->viewport()->update();
     });
     setObjectName(QStringLiteral("import_Window"));
-    setWindowTitle(m_preview.windowTitle());
+    setWindowTitle(VELMPlainText::windowTitle(m_preview.windowTitle()));
     resize(860, 520);
     auto* layout = new QVBoxLayout(this);
 
@@ -181,7 +182,7 @@ void LGRImportPreviewWindow::build()
     }
     commands->addStretch();
     commands->addWidget(new QLabel(tr("Import Total:"), this));
-    m_total = new LGRChiseledTextField(this);
+    m_total = VELMPlainText::label(new LGRChiseledTextField(this));
     m_total->setObjectName(QStringLiteral("importTotal_Field"));
     m_total->setMinimumWidth(110);
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -284,7 +285,7 @@ QAction* LGRImportPreviewWindow::menuItemWithTag(int tag) const
 
 void LGRImportPreviewWindow::showPreview()
 {
-    setWindowTitle(m_preview.windowTitle());
+    setWindowTitle(VELMPlainText::windowTitle(m_preview.windowTitle()));
     m_listModel->setEntries(asAccountEntries(m_preview.entries()));
     if (!m_preview.entries().isEmpty())
         m_listModel->selectRow(0);

@@ -9,12 +9,17 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QEvent>
+#include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -44,20 +49,106 @@ const char* fieldTitle(int32_t code)
 
 } // namespace
 
+LGRTextImportFieldHeader::LGRTextImportFieldHeader(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setSectionsMovable(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(this, &QHeaderView::sectionResized, this, &LGRTextImportFieldHeader::placeButtons);
+    connect(this, &QHeaderView::geometriesChanged, this, &LGRTextImportFieldHeader::placeButtons);
+    connect(this, &QHeaderView::sectionCountChanged, this, &LGRTextImportFieldHeader::placeButtons);
+}
+
+void LGRTextImportFieldHeader::setButtons(const QList<QComboBox*>& buttons)
+{
+    m_buttons = buttons;
+    for (QComboBox* button : m_buttons) {
+        button->setParent(viewport());
+        button->show();
+    }
+    updateGeometry();
+    placeButtons();
+}
+
+void LGRTextImportFieldHeader::placeButtons()
+{
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        const int section = int(i) + 1;
+        if (section >= count()) {
+            m_buttons.at(i)->hide();
+            continue;
+        }
+        m_buttons.at(i)->setGeometry(sectionViewportPosition(section), 0, sectionSize(section), viewport()->height());
+        m_buttons.at(i)->show();
+    }
+}
+
+int LGRTextImportFieldHeader::buttonWidth(const QComboBox* button)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(button);
+    option.currentText = button->currentText();
+    const QFontMetrics metrics = button->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(button->currentText()), metrics.height());
+    return button->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, button).width();
+}
+
+QSize LGRTextImportFieldHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    for (const QComboBox* button : m_buttons)
+        size.setHeight(std::max(size.height(), button->sizeHint().height()));
+    return size;
+}
+
+void LGRTextImportFieldHeader::resizeEvent(QResizeEvent* event)
+{
+    QHeaderView::resizeEvent(event);
+    placeButtons();
+}
+
+void LGRTextImportFieldHeader::showEvent(QShowEvent* event)
+{
+    QHeaderView::showEvent(event);
+    placeButtons();
+}
+
 LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& controller, QWidget* parent)
     : QDialog(parent)
     , m_controller(controller)
 {
     setWindowTitle(tr("Text Import Options"));
-    m_columnRow = new QWidget(this);
-    new QHBoxLayout(m_columnRow);
-    m_table = new QTableWidget(this);
+    m_layoutArea = new QStackedWidget(this);
+    m_table = new QTableWidget(m_layoutArea);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
+    m_header = new LGRTextImportFieldHeader(m_table);
+    m_table->setHorizontalHeader(m_header);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setWordWrap(false);
+    // Tab goes from the field pop-ups in the table's header on through the window, not from cell to cell.
+    m_table->setTabKeyNavigation(false);
+    m_table->setMinimumHeight(6 * m_table->fontMetrics().height());
+    // The table's header moves with its columns, but the pop-ups in it are placed by the header: they follow at once.
+    connect(
+        m_table->horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &LGRTextImportFieldHeader::placeButtons);
+    m_noData = new QLabel(m_layoutArea);
+    m_noData->setTextFormat(Qt::PlainText);
+    m_noData->setAlignment(Qt::AlignCenter);
+    m_noData->setWordWrap(true);
+    m_noData->setObjectName(QStringLiteral("dataLayout_NoData_Field"));
+    m_layoutArea->addWidget(m_table);
+    m_layoutArea->addWidget(m_noData);
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillRowsInView(); });
     m_table->viewport()->installEventFilter(this);
 
+    // The choices stand in two columns under the table, which has the rest of the window's height.
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    auto* rules = new QFormLayout;
+    rules->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_encoding = new QComboBox(this);
     LGRImportOptionsControls::populateEncodingMenu(m_encoding);
     form->addRow(tr("Encoding:"), m_encoding);
@@ -73,21 +164,25 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_rule = new QCheckBox(tr("Entries are debits when the column"), this);
     m_ruleField = new QComboBox(this);
     m_ruleValue = new QComboBox(this);
-    form->addRow(m_rule, m_ruleField);
-    form->addRow(tr("holds:"), m_ruleValue);
+    rules->addRow(m_rule, m_ruleField);
+    rules->addRow(tr("holds:"), m_ruleValue);
     connect(m_rule, &QCheckBox::toggled, this, [this](bool on) {
         m_ruleField->setEnabled(on);
         m_ruleValue->setEnabled(on);
     });
     connect(m_ruleField, &QComboBox::activated, this, [this] { fillRuleValues(); });
     m_duplicates = new LGRImportDuplicateOptionsBox(this);
-    form->addRow(m_duplicates);
+    rules->addRow(m_duplicates);
 
     QDialogButtonBox* buttons = LGRImportOptionsControls::addOKCancel(this, [this] { ok(); });
+    auto* choices = new QHBoxLayout;
+    choices->addLayout(form);
+    choices->addSpacing(24);
+    choices->addLayout(rules);
+    choices->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_columnRow);
-    layout->addWidget(m_table);
-    layout->addLayout(form);
+    layout->addWidget(m_layoutArea, 1);
+    layout->addLayout(choices);
     layout->addWidget(buttons);
 }
 
@@ -96,7 +191,7 @@ void LGRTextImportOptionsWindow::fillColumns(const QList<int32_t>& layout)
     qDeleteAll(m_columns);
     m_columns.clear();
     for (int32_t i = 0; i < m_controller.columnCount(); ++i) {
-        auto* box = new QComboBox(m_columnRow);
+        auto* box = new QComboBox(m_header->viewport());
         for (int32_t tag : LGRTextImportController::columnMenuTags()) {
             if (tag == -1)
                 box->insertSeparator(box->count());
@@ -104,9 +199,120 @@ void LGRTextImportOptionsWindow::fillColumns(const QList<int32_t>& layout)
                 box->addItem(tr(fieldTitle(tag)), tag);
         }
         box->setCurrentIndex(box->findData(layout.value(i, -10)));
-        m_columnRow->layout()->addWidget(box);
+        box->setAccessibleName(tr("Column %1").arg(i + 1));
+        box->installEventFilter(this);
+        // A field chosen with a longer name widens its column so that the name shows whole.
+        connect(box, &QComboBox::currentIndexChanged, this, [this, i] {
+            sizeColumn(i);
+            if (m_columns.value(i) && m_columns.value(i)->hasFocus())
+                revealColumn(i + 1);
+        });
         m_columns << box;
     }
+    m_header->setButtons(m_columns);
+    // The pop-ups come first when the keys go round the window, from the first column on.
+    QWidget* previous = nullptr;
+    for (QComboBox* box : std::as_const(m_columns)) {
+        if (previous)
+            setTabOrder(previous, box);
+        previous = box;
+    }
+    if (previous)
+        setTabOrder(previous, m_table);
+    setTabOrder(m_table, m_encoding);
+}
+
+void LGRTextImportOptionsWindow::sizeColumns()
+{
+    m_table->resizeColumnToContents(0);
+    // A long note in one column is shown in part, not at the cost of every other column.
+    const int widest = 30 * m_table->fontMetrics().averageCharWidth();
+    m_textWidths.clear();
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const int column = int(i) + 1;
+        m_textWidths << std::min(static_cast<const QAbstractItemView*>(m_table)->sizeHintForColumn(column), widest);
+        sizeColumn(int(i));
+    }
+}
+
+void LGRTextImportOptionsWindow::sizeColumn(int index)
+{
+    if (index < 0 || index >= m_columns.size())
+        return;
+    const int width = std::max(m_textWidths.value(index), LGRTextImportFieldHeader::buttonWidth(m_columns.at(index)));
+    if (m_table->columnWidth(index + 1) != width)
+        m_table->setColumnWidth(index + 1, width);
+}
+
+void LGRTextImportOptionsWindow::sizeToScreen()
+{
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QSize size = sizeHint();
+    if (m_controller.columnCount() > 0) {
+        // Room for a dozen rows, or as many as the file has, when the screen has it.
+        const int rows = std::min(m_table->rowCount(), 12);
+        const int wanted = m_table->horizontalHeader()->sizeHint().height() + rows * m_table->verticalHeader()->defaultSectionSize()
+            + 2 * m_table->frameWidth() + m_table->horizontalScrollBar()->sizeHint().height();
+        size.setHeight(size.height() + std::max(0, wanted - m_table->sizeHint().height()));
+        const int whole = m_table->horizontalHeader()->length() + 2 * m_table->frameWidth()
+            + m_table->verticalScrollBar()->sizeHint().width();
+        const QMargins margins = layout()->contentsMargins();
+        size.setWidth(std::max(size.width(), whole + margins.left() + margins.right()));
+    }
+    if (screen) {
+        // Room for the frame a window manager puts around the window.
+        const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+        size = size.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room));
+    }
+    resize(size);
+}
+
+void LGRTextImportOptionsWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred over a window near the screen's edge, the window would hang over that edge: it is moved in.
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (!room.contains(frame)) {
+            QPoint at = frame.topLeft();
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frame.width())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frame.height())));
+            move(at);
+        }
+    }
+}
+
+void LGRTextImportOptionsWindow::revealColumn(int column)
+{
+    if (column <= 0 || column >= m_table->columnCount())
+        return;
+    QScrollBar* bar = m_table->horizontalScrollBar();
+    const int left = m_table->columnViewportPosition(column);
+    const int right = left + m_table->columnWidth(column);
+    const int visible = m_table->viewport()->width();
+    // A column widened a moment ago is not yet in the scroll bar's range, which the table brings up to date later.
+    const int furthest = m_table->horizontalHeader()->length() - visible;
+    if (bar->maximum() < furthest)
+        bar->setMaximum(furthest);
+    if (left < 0)
+        bar->setValue(bar->value() + left);
+    else if (right > visible)
+        bar->setValue(bar->value() + std::min(left, right - visible));
+}
+
+bool LGRTextImportOptionsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fillRowsInView();
+    if (event->type() == QEvent::FocusIn) {
+        const qsizetype column = m_columns.indexOf(qobject_cast<QComboBox*>(watched));
+        if (column >= 0)
+            revealColumn(int(column) + 1);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LGRTextImportOptionsWindow::encodingChosen()
@@ -119,6 +325,7 @@ void LGRTextImportOptionsWindow::encodingChosen()
     LGRImportOptionsControls::selectEncoding(m_encoding, m_controller.usedEncoding());
     fillColumns(o.layout);
     reloadTable();
+    sizeColumns();
     const int field = m_ruleField->currentIndex();
     m_ruleField->clear();
     m_ruleField->addItems(m_controller.entryKindRuleColumnTitles());
@@ -133,6 +340,7 @@ void LGRTextImportOptionsWindow::populate()
     fillColumns(o.layout);
     m_skip->setValue(o.skipFirstRows);
     reloadTable();
+    sizeColumns();
     m_amounts.show(o.dateFormat, o.decimalSeparator, o.thousandsSeparator, o.zeroAmountsAsDeposits);
     m_ruleField->clear();
     m_ruleField->addItems(m_controller.entryKindRuleColumnTitles());
@@ -143,15 +351,33 @@ void LGRTextImportOptionsWindow::populate()
     m_ruleField->setEnabled(o.entryKindRuleEnabled);
     m_ruleValue->setEnabled(o.entryKindRuleEnabled);
     m_duplicates->setOptions(o.duplicates);
+    if (!m_sized) {
+        sizeToScreen();
+        m_sized = true;
+    }
+    if (!m_columns.isEmpty())
+        m_columns.first()->setFocus();
 }
 
 void LGRTextImportOptionsWindow::reloadTable()
 {
+    const int32_t columns = m_controller.columnCount();
+    // A file without a single field has nothing to lay out: the window says so in place of an empty table.
+    if (m_controller.notText())
+        m_noData->setText(tr("The file \"%1\" can't be read as text in this encoding. It may not be a delimited text "
+                             "file, or it may be written in another encoding: choose that one in Encoding.")
+                              .arg(m_controller.sourceName()));
+    else
+        m_noData->setText(tr("The file \"%1\" holds no rows to import. It may be empty, or not a delimited text file.")
+                              .arg(m_controller.sourceName()));
+    m_layoutArea->setCurrentWidget(columns > 0 ? static_cast<QWidget*>(m_table) : m_noData);
     // The cells of the rows in view are made now and the others as they scroll into view: a bank file of half a
     // million rows would otherwise keep the window from appearing for most of a minute and hold millions of cells.
     m_table->clearContents();
     m_table->setRowCount(m_controller.numberOfRows());
-    m_table->setColumnCount(m_controller.columnCount() + 1);
+    m_table->setColumnCount(columns + 1);
+    // The pop-ups name the columns; the row numbers' column has no name.
+    m_table->setHorizontalHeaderLabels(QStringList(columns + 1, QString()));
     m_filledRows.assign(size_t(m_table->rowCount()), false);
     fillRowsInView();
 }
@@ -176,12 +402,6 @@ void LGRTextImportOptionsWindow::fillRowsInView()
     }
 }
 
-bool LGRTextImportOptionsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
-        fillRowsInView();
-    return QDialog::eventFilter(watched, event);
-}
 
 void LGRTextImportOptionsWindow::fillRuleValues()
 {

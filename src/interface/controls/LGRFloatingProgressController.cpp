@@ -1,9 +1,12 @@
 #include "interface/controls/LGRFloatingProgressController.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 namespace {
 const QPoint parked(-10000, -10000);
@@ -74,6 +77,33 @@ void LGRFloatingProgressController::start()
     } else {
         panel->show();
     }
+    if (panel->isVisible())
+        drawNow();
+}
+
+void LGRFloatingProgressController::drawNow()
+{
+    // Whoever starts the panel blocks this thread next with the work it announces, so the panel is drawn now or not
+    // until the work is over. The display shows a window only once it has mapped it: that is waited for, within
+    // reason, serving no input meanwhile, so nothing the person does runs before the work; nor what comes through a
+    // socket (the session's end, a path from a second start), which would start its own work inside this one.
+    constexpr QEventLoop::ProcessEventsFlags onlyTheDisplay
+        = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
+    QWindow* handle = panel->windowHandle();
+    // Over a window the display does not show (hidden, or on its way out) nothing would be seen: no wait.
+    const QWidget* over = panel->parentWidget();
+    if (over && !(over->windowHandle() && over->windowHandle()->isExposed()))
+        handle = nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    while (handle && !handle->isExposed() && waited.elapsed() < 1000) {
+        QCoreApplication::processEvents(onlyTheDisplay, 10);
+        if (!handle->isExposed())
+            QThread::msleep(2);
+    }
+    // Drawn and handed to the display at once. No further turn of the event loop: what is posted meanwhile (a
+    // quit asked for, a delayed call) must not run inside the work the panel announces.
+    panel->repaint();
 }
 
 void LGRFloatingProgressController::stop()

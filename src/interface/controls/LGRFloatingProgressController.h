@@ -19,7 +19,8 @@ public:
     void setMessage(const QString& text);
     void setParentWindow(QWidget* parent) { parentWindow = parent; }
     void setWindowOrigin(const QPoint& origin);
-    // Places the panel when it was never placed (centred on its parent, else on the screen) and shows it.
+    // Places the panel when it was never placed (centred on its parent, else on the screen) and shows it; it is on
+    // screen and drawn when start returns, so work that blocks this thread right after leaves it in sight.
     void start();
     void stop();
     // The same panel as the application's modal window: other windows take no input until stopModal. The panel sits
@@ -32,6 +33,8 @@ public:
     bool isPlaced() const;
 
 private:
+    void drawNow();
+
     QWidget* panel;
     QLabel* message;
     QProgressBar* indicator;

@@ -1,4 +1,5 @@
 #include "interface/controls/QKQuestionPanels.h"
+#include "interface/views/VELMPlainText.h"
 
 #include <QColorDialog>
 #include <QGridLayout>
@@ -41,7 +42,7 @@ void QKColorWell::paintEvent(QPaintEvent*)
 QKSingleServingQuestionPanel::QKSingleServingQuestionPanel(QWidget* valueControl, QWidget* parent)
     : QDialog(parent)
     , control(valueControl)
-    , label(new QLabel(this))
+    , label(VELMPlainText::label(new QLabel(this)))
     , noValue(new QPushButton(this))
     , cancel(new QPushButton(tr("Cancel"), this))
     , ok(new QPushButton(tr("OK"), this))

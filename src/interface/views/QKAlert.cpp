@@ -2,6 +2,7 @@
 
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMImageView.h"
+#include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWUserDefaults.h"
@@ -76,11 +77,11 @@ QKAlert::QKAlert(const QString& title, const QString& statement, const QString& 
     const QStringList& buttonTitles)
     : panel(new QDialog)
     , iconLabel(new VELMImageViewNoAccessibility(panel))
-    , statementLabel(new QLabel(panel))
-    , messageLabel(new QLabel)
+    , statementLabel(VELMPlainText::label(new QLabel(panel)))
+    , messageLabel(VELMPlainText::label(new QLabel))
     , messageScroll(new QScrollArea(panel))
     , dontShow(new QCheckBox(panel))
-    , dontShowLabel(new QLabel(panel))
+    , dontShowLabel(VELMPlainText::label(new QLabel(panel)))
 {
     VELMWindow::attach(panel)->setBackgroundMode(VELMWindow::StretchedTopHalf);
     panel->installEventFilter(this);
@@ -90,7 +91,6 @@ QKAlert::QKAlert(const QString& title, const QString& statement, const QString& 
     statementLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     messageLabel->setFont(messageFont());
     messageLabel->setWordWrap(true);
-    messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statementLabel->setGeometry(textLeft, 0, defaultWindowWidth - textLeft - buttonsToSideWindowEdgeSpacing, 20);
     messageLabel->setGeometry(0, 0, defaultWindowWidth - textLeft - buttonsToSideWindowEdgeSpacing, 20);
@@ -143,13 +143,13 @@ QFont QKAlert::messageFont()
 
 QString QKAlert::title() const
 {
-    return panel->windowTitle();
+    return panel->accessibleName();
 }
 
 void QKAlert::setTitle(const QString& title)
 {
-    panel->setWindowTitle(title.isNull() ? QStringLiteral("") : title);
-    panel->setAccessibleName(panel->windowTitle());
+    panel->setWindowTitle(VELMPlainText::windowTitle(title.isNull() ? QStringLiteral("") : title));
+    panel->setAccessibleName(title.isNull() ? QStringLiteral("") : title);
 }
 
 QString QKAlert::statement() const

@@ -1,6 +1,7 @@
 #include "interface/views/VELMProgressWindow.h"
 
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMWindow.h"
 
 #include <QApplication>
@@ -13,8 +14,8 @@
 VELMProgressWindow::VELMProgressWindow(QWidget* parent)
     : QDialog(parent)
     , icon(new QLabel)
-    , title(new QLabel)
-    , step(new QLabel)
+    , title(VELMPlainText::label(new QLabel))
+    , step(VELMPlainText::label(new QLabel))
     , progress(new QProgressBar)
     , cancel(new QPushButton(QCoreApplication::translate("OrlixKit", "Cancel")))
 {

@@ -9,6 +9,7 @@
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMOutlineView.h"
+#include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
 #include "model/LGRAccount.h"
@@ -64,7 +65,7 @@ LGRAccountAuthenticationSheet::LGRAccountAuthenticationSheet(QWidget* parent)
     Icon_View->setFixedSize(64, 64);
     outer->addWidget(Icon_View, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
-    Title_Field = new QLabel(this);
+    Title_Field = VELMPlainText::label(new QLabel(this));
     Title_Field->setWordWrap(true);
     Title_Field->setMinimumWidth(280);
     Password_Field = new QLineEdit(this);

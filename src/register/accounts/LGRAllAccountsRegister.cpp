@@ -8,6 +8,7 @@
 #include "foundation/QKRounding.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
+#include "interface/views/VELMPlainText.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRFilterCodes.h"
@@ -85,7 +86,7 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     // Made outside any window: its height is the title's, not that of a widget never sized.
     m_balancePopUp->setSizeHeightToFit(true);
     m_balancePopUp->setObjectName(QStringLiteral("allAccounts_AccountBalance_PopUp"));
-    m_balanceField = new QLabel;
+    m_balanceField = VELMPlainText::label(new QLabel);
     m_balanceField->setObjectName(QStringLiteral("allAccounts_AccountBalance_Field"));
     m_balanceField->setMinimumWidth(120);
     m_balanceField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include "foundation/QKNSStringAdditions.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMPlainText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -132,7 +133,9 @@ QVariant LGRDuplicateCategoriesModel::data(const QModelIndex& index, int role) c
         return {};
     const LGRDuplicateCategoryRow& row = m_rows.at(index.row());
     if (index.column() == 0)
-        return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(row.fullName) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(row.fullName)
+            : role == Qt::ToolTipRole  ? QVariant(VELMPlainText::markup(row.fullName))
+                                       : QVariant();
     if (role == Qt::DisplayRole)
         return row.selected;
     if (role == Qt::EditRole)

@@ -10,6 +10,7 @@
 #include "foundation/QKRounding.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccount.h"
@@ -102,7 +103,7 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     m_balanceMode->setObjectName(QStringLiteral("scheduleReminderSheet_Balance_PopUp"));
     for (int mode = 0; mode < 4; ++mode)
         VELMPopUpButton::setTagOfItem(m_balanceMode->addItemWithTitle(tr(kBalanceTitles[mode])), mode);
-    m_balance = new QLabel;
+    m_balance = VELMPlainText::label(new QLabel);
     m_balance->setObjectName(QStringLiteral("scheduleReminderSheet_Balance_Field"));
     m_balance->setMinimumWidth(110);
     m_balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKRounding.h"
+#include "interface/views/VELMPlainText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,22 +47,22 @@ LGRCurrencyExchangeHelper::LGRCurrencyExchangeHelper()
     setPalette(white);
 
     auto* grid = new QGridLayout(this);
-    amountLabelField = new QLabel(tr("Amount:"), this);
+    amountLabelField = VELMPlainText::label(new QLabel(tr("Amount:"), this));
     amountField = new QLineEdit(this);
     amountField->setReadOnly(true);
     amountField->setAlignment(Qt::AlignRight);
-    amountSuffixField = new QLabel(m_sourceCode, this);
-    rateLabelField = new QLabel(tr("Rate:"), this);
+    amountSuffixField = VELMPlainText::label(new QLabel(m_sourceCode, this));
+    rateLabelField = VELMPlainText::label(new QLabel(tr("Rate:"), this));
     rateField = new QLineEdit(this);
     rateField->setAlignment(Qt::AlignRight);
     rateModePopUp = new QComboBox(this);
     rateModePopUp->addItem(QString(), 0);
     rateModePopUp->addItem(QString(), 1);
-    exchangedAmountLabelField = new QLabel(tr("Exchanged Amount:"), this);
+    exchangedAmountLabelField = VELMPlainText::label(new QLabel(tr("Exchanged Amount:"), this));
     exchangedAmountField = new QLineEdit(this);
     exchangedAmountField->setReadOnly(true);
     exchangedAmountField->setAlignment(Qt::AlignRight);
-    exchangedAmountSuffixField = new QLabel(m_targetCode, this);
+    exchangedAmountSuffixField = VELMPlainText::label(new QLabel(m_targetCode, this));
     cancelButton = new QPushButton(tr("Cancel"), this);
     OKButton = new QPushButton(tr("OK"), this);
     OKButton->setDefault(true);

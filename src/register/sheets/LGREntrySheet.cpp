@@ -11,6 +11,7 @@
 #include "interface/controls/VELMTextDatePicker.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
+#include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
 #include "platform/LWNotificationCenter.h"
@@ -147,7 +148,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Split_RemoveLineItem_Button = new QPushButton(tr("-"), Split_View);
     ClearSplit_Button = new QPushButton(tr("Clear Split"), Split_View);
     Split_ExchangeHelper_Button = new QPushButton(tr("Exchange..."), Split_View);
-    Split_Total_Field = new QLabel(Split_View);
+    Split_Total_Field = VELMPlainText::label(new QLabel(Split_View));
     Split_Total_Field->setObjectName(QStringLiteral("Split_Total_Field"));
     Split_Total_Field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QPushButton* button :

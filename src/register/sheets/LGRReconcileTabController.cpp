@@ -11,6 +11,7 @@
 #include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/LGRReconcileStatementInfoUnclickableButton.h"
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMPlainText.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountDates.h"
 #include "model/LGRAccountEntry.h"
@@ -58,7 +59,7 @@ LGRReconcileStatementPopover::LGRReconcileStatementPopover(QWidget* parent)
     grid->addWidget(Detach_Button, 0, 2);
     const auto addRow = [this, grid](int row, const QString& title) {
         grid->addWidget(new QLabel(title, this), row, 0, Qt::AlignRight);
-        auto* field = new QLabel(this);
+        auto* field = VELMPlainText::label(new QLabel(this));
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(field, row, 1, 1, 2);
         return field;
@@ -102,7 +103,7 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
     tabView->setObjectName(QStringLiteral("reconcile"));
     auto* grid = new QGridLayout(tabView);
     const auto figure = [this](const QString& name) {
-        auto* field = new QLabel(tabView);
+        auto* field = VELMPlainText::label(new QLabel(tabView));
         field->setObjectName(name);
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         field->setMinimumWidth(90);
@@ -118,7 +119,7 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
     reconcile_Statement_StatementBalance_Field->setObjectName(QStringLiteral("reconcile_Statement_StatementBalance_Field"));
     reconcile_Statement_StatementBalance_Field->setAlignment(Qt::AlignRight);
     reconcile_LastReconciled_StatusIcon = new QLabel(tabView);
-    reconcile_LastReconciled_Field = new QLabel(tabView);
+    reconcile_LastReconciled_Field = VELMPlainText::label(new QLabel(tabView));
     reconcile_ReconcileAccount_Button = new QPushButton(tr("Reconcile Account"), tabView);
     reconcile_ResetUnreconciled_Button = new QPushButton(tr("Reset Unreconciled"), tabView);
     reconcile_ResetReconciled_Button = new QPushButton(tr("Reset Reconciled"), tabView);

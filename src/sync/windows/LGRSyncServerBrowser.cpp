@@ -1,6 +1,8 @@
 #include "sync/windows/LGRSyncServerBrowser.h"
 
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMPlainText.h"
+#include "sync/LGRSyncServer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,13 +94,14 @@ LGRSyncPasscodeSheet::LGRSyncPasscodeSheet(const QString& computerName, QWidget*
 {
     setWindowTitle(tr("Passcode"));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(tr("Sync with %1").arg(computerName));
+    auto* title = VELMPlainText::label(new QLabel(tr("Sync with %1").arg(computerName)));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto* message = new QLabel(tr("Find the 5-digit passcode at the bottom left of the Sync window on %1.  Enter the "
-                                  "passcode below to begin syncing.")
-                                   .arg(computerName));
+    auto* message
+        = VELMPlainText::label(new QLabel(tr("Find the 5-digit passcode at the bottom left of the Sync window "
+                                             "on %1.  Enter the passcode below to begin syncing.")
+                                              .arg(computerName)));
     message->setWordWrap(true);
     m_field = new QLineEdit;
     m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_field));
@@ -168,8 +172,17 @@ LGRSyncServerBrowser::LGRSyncServerBrowser(LGRSyncDevices* devices, QWidget* par
     bottom->addStretch();
     bottom->addWidget(cancel);
     bottom->addWidget(m_sync);
+    m_notice = new QLabel;
+    m_notice->setObjectName(QStringLiteral("syncBrowser_Notice_Field"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: #8a1c1c;"));
+    m_notice->hide();
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    connect(m_noticeTimer, &QTimer::timeout, m_notice, &QLabel::hide);
     layout->addWidget(heading);
     layout->addWidget(m_stack, 1);
+    layout->addWidget(m_notice);
     layout->addLayout(bottom);
     resize(440, 320);
 
@@ -204,7 +217,7 @@ void LGRSyncServerBrowser::reloadList()
         item->setData(StatusRole, device.statusText);
         item->setData(CanSyncRole, device.canSync);
         item->setData(IconRole, device.iconPNG);
-        item->setToolTip(device.statusText);
+        item->setToolTip(VELMPlainText::markup(device.statusText));
         if (device.service.name == selected)
             m_list->setCurrentItem(item);
     }
@@ -265,6 +278,15 @@ void LGRSyncServerBrowser::connectionReceived()
     m_result = LGRSyncBrowseResult { LGRSyncBrowseResult::DeviceConnected, QString(), 0, QString(), QString() };
     if (isVisible())
         accept();
+}
+
+void LGRSyncServerBrowser::turningAwayConnections(int64_t milliseconds)
+{
+    m_notice->setText(tr("Too many attempts to connect to this computer failed within a minute, so it turns every "
+                         "device away until %1. Then the other device can connect with the passcode below.")
+                          .arg(LGRSyncServer::timeWhenHeardAgain(milliseconds)));
+    m_notice->show();
+    m_noticeTimer->start(int(milliseconds));
 }
 
 std::optional<LGRSyncBrowseResult> LGRSyncServerBrowser::browse()

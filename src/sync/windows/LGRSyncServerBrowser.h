@@ -10,6 +10,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QLineEdit;
 
 // The passcode sheet: the user types the five digits the other computer's Sync window shows. Asked on every sync,
@@ -41,11 +42,15 @@ public:
     std::optional<LGRSyncBrowseResult> browse();
     // Another computer connected: the window ends with "a device connected".
     void connectionReceived();
+    // This computer turns every connection away for so many milliseconds more: the window says until when, and
+    // clears the note then.
+    void turningAwayConnections(int64_t milliseconds);
 
     // For tests and the gallery: the rows as they stand, and the controls.
     QListWidget* list() const { return m_list; }
     QPushButton* syncButton() const { return m_sync; }
     QLabel* passcodeField() const { return m_passcode; }
+    QLabel* noticeField() const { return m_notice; }
     // Hands the typed passcode to a test instead of asking with the sheet.
     void setPasscodeAnswer(std::function<std::optional<QString>(const QString& computerName)> answer)
     {
@@ -65,6 +70,8 @@ private:
     QLabel* m_waiting;
     QListWidget* m_list;
     QLabel* m_passcode;
+    QLabel* m_notice;
+    QTimer* m_noticeTimer;
     QPushButton* m_sync;
     std::optional<LGRSyncBrowseResult> m_result;
     std::function<std::optional<QString>(const QString&)> m_passcodeAnswer;

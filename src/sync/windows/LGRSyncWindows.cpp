@@ -55,6 +55,7 @@ bool sync(LGRAccountsDocument& document, QWidget* registerWindow, LGRSyncSession
         return run->browser.browse();
     };
     hooks.connectionReceived = [run] { run->browser.connectionReceived(); };
+    hooks.turningAwayConnections = [run](int64_t milliseconds) { run->browser.turningAwayConnections(milliseconds); };
     hooks.progress = [run](int32_t state, float fraction) {
         run->progress.setPeerName(run->session.peerName().isEmpty() && run->session.peer()
                 ? run->session.peer()->peerName()

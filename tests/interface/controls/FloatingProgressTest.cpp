@@ -1,13 +1,27 @@
 #include "interface/controls/LGRFloatingProgressController.h"
+#include "support/ImagePixels.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
-TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheScreen)
+namespace {
+
+// A window for the panel to float over, on screen.
+bool showParentWindow(QWidget& window)
+{
+    window.setGeometry(100, 100, 500, 400);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+} // namespace
+
+TEST(FloatingProgress, TheMessageSizesThePanelItIsCentredOverItsWindowOrTheScreenAndDrawnWhenStartReturns)
 {
     LGRFloatingProgressController progress;
     progress.setMessage("Saving Document");
@@ -27,14 +41,19 @@ TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheSc
     EXPECT_FALSE(progress.window()->isVisible());
 
     QWidget window;
-    window.setGeometry(100, 100, 500, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showParentWindow(window));
     LGRFloatingProgressController over;
     over.setMessage("Saving Document");
     over.setParentWindow(&window);
     over.start();
     EXPECT_TRUE(over.window()->isVisible());
+    // Whoever starts the panel blocks the thread with its work as soon as start returns: by then the panel is on the
+    // screen and its message drawn there, without the caller letting a single event through.
+    ASSERT_TRUE(over.window()->windowHandle());
+    EXPECT_TRUE(over.window()->windowHandle()->isExposed());
+    const QImage shown = over.window()->screen()->grabWindow(over.window()->winId()).toImage();
+    ASSERT_FALSE(shown.isNull()) << "nothing of the panel reached the screen";
+    EXPECT_GT(lwtest::darkPixels(shown, over.messageField()->geometry()), 10) << "its message is drawn on the screen";
     EXPECT_LE((over.window()->geometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(over.window()->parentWidget(), &window) << "it floats with its window";
     over.stop();
@@ -44,9 +63,7 @@ TEST(FloatingProgress, TheMessageSizesThePanelAndItIsCentredOverItsWindowOrTheSc
 TEST(FloatingProgress, AModalRunBlocksOtherWindowsUntilItStops)
 {
     QWidget window;
-    window.setGeometry(100, 100, 500, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showParentWindow(window));
     LGRFloatingProgressController progress;
     progress.setMessage("Building Account Summary");
     progress.startModal();

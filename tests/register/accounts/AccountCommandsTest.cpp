@@ -11,13 +11,29 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QLabel>
+#include <QMap>
 #include <QMenu>
+#include <QTextDocument>
+#include <QWindow>
 
 namespace {
 
 using lwtest::AccountsFixture;
 
 class AccountCommandsTest : public AccountsFixture { };
+
+// The text a label puts on screen: markup is read as markup unless the label shows plain text.
+QString shownText(const QLabel* label)
+{
+    const bool markup = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!markup)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
 
 void waitAndActivate(QWidget* sheet)
 {
@@ -431,6 +447,40 @@ TEST_F(AccountRemovalRefusedTest, AFailedRemovalKeepsTheAccount)
     EXPECT_EQ(entryRows(entry->idee()), 1);
     EXPECT_EQ(controller->currentAccount(), a);
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+}
+
+// An account's name is shown as the person typed it wherever it goes: never read as markup in a label or an alert,
+// nor as the modified mark's place in the window title.
+TEST_F(AccountCommandsTest, AnAccountsNameIsShownAsTyped)
+{
+    const QString name = QStringLiteral("<b>Big</b> [*] Checking");
+    addAccount(*document, QStringLiteral("Savings"));
+    const auto big = addAccount(*document, name);
+    showRegister(big);
+    QMap<QString, QString> shown;
+    shown[QStringLiteral("the window's title")] = controller->window()->windowHandle()->title();
+
+    answerAlerts({ { 1,
+        [&](QKAlert& alert) { shown[QStringLiteral("the removal alert")] = shownText(alert.statementField()); } } });
+    controller->Account_Remove();
+    ASSERT_TRUE(document->accounts().contains(big)) << "the removal was cancelled";
+
+    big->setPassword(LGRAccount::passwordDigestOfText(QStringLiteral("pw")));
+    big->authenticate(std::nullopt);
+    controller->Account_Deselect();
+    controller->selectAccountAsking(big);
+    LGRAccountAuthenticationSheet* prompt = commands().authenticationSheet();
+    ASSERT_TRUE(waitFor([&] { return prompt->isVisible(); }));
+    shown[QStringLiteral("the password prompt")] = shownText(prompt->Title_Field);
+    prompt->Cancel_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !prompt->isVisible(); }));
+
+    for (const QString& place : { QStringLiteral("the window's title"), QStringLiteral("the removal alert"),
+             QStringLiteral("the password prompt") }) {
+        SCOPED_TRACE(place.toStdString());
+        ASSERT_TRUE(shown.contains(place));
+        EXPECT_TRUE(shown.value(place).contains(name)) << shown.value(place).toStdString();
+    }
 }
 
 } // namespace

@@ -113,6 +113,36 @@ TEST_F(FolderSheetsTest, NewFolderTypedIntoTheSheetIsStoredAndShown)
     EXPECT_TRUE(window.entryOutlineViewController()->entries().isEmpty()) << "and only its entries";
 }
 
+// While the register shows a folder or a smart folder instead of the whole account, its name follows the account's
+// in the window's title; the whole account shown again drops it.
+TEST_F(FolderSheetsTest, TheTitleNamesTheFolderShown)
+{
+    auto& window = showRegister(checking);
+    LGRFolderSheets sheets(&window);
+    const QString account = window.window()->windowTitle();
+    ASSERT_TRUE(account.endsWith(QStringLiteral(":  Checking")));
+    makeFolderOfThree();
+    sheets.smartFolder_Add();
+    ASSERT_TRUE(sheets.smartFolderEditSheet_OK());
+    const auto smartFolder = checking->smartFolders().last();
+
+    const struct {
+        const char* name;
+        std::shared_ptr<LGRAccountFolder> folder;
+        std::shared_ptr<LGRFilter> smartFolder;
+        QString title;
+    } cases[] = {
+        { "a folder", folder, nullptr, account + QStringLiteral(":  Bills") },
+        { "a smart folder", nullptr, smartFolder, account + QStringLiteral(":  ") + smartFolder->name() },
+        { "the whole account", nullptr, nullptr, account },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LGRSelectAccountSubAccount(window, checking, c.folder, c.smartFolder);
+        EXPECT_EQ(window.window()->windowTitle().toStdString(), c.title.toStdString());
+    }
+}
+
 TEST_F(FolderSheetsTest, EscapeCancelsEitherSheetAndGivesTheGateBack)
 {
     auto& window = showRegister(checking);

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,24 @@ TEST(SyncWindowsTest, AnIncomingConnectionEndsTheDeviceWindowAsTheListeningSide)
     const std::optional<LGRSyncBrowseResult> result = browser.browse();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->result, LGRSyncBrowseResult::DeviceConnected);
+}
+
+// While this computer turns every connection away, its device window says so and until when, over the passcode the
+// other computer is to type; the note goes when the time is up.
+TEST(SyncWindowsTest, TheDeviceWindowSaysWhileConnectionsAreTurnedAway)
+{
+    LGRSyncDevices devices;
+    LGRSyncServerBrowser browser(&devices);
+    browser.show();
+    EXPECT_FALSE(browser.noticeField()->isVisible());
+    const QString until = LGRSyncServer::timeWhenHeardAgain(200);
+    browser.turningAwayConnections(200);
+    const QString untilAfter = LGRSyncServer::timeWhenHeardAgain(200); // a minute may turn meanwhile
+    EXPECT_TRUE(browser.noticeField()->isVisible());
+    EXPECT_TRUE(browser.noticeField()->text().contains(QStringLiteral("turns every device away until")))
+        << browser.noticeField()->text().toStdString();
+    EXPECT_TRUE(browser.noticeField()->text().contains(until) || browser.noticeField()->text().contains(untilAfter));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !browser.noticeField()->isVisible(); }, 5000));
 }
 
 // With no discovery service to ask (here the system bus it is reached through is missing), the device window says
