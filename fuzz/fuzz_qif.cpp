@@ -21,6 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     reader.setImportSplitLineItems(!(options & 0x20));
     reader.setSwapOptions_Category(options & 0x40 ? 2 : 0);
+    // The names the options window shows are found in the bytes before they are decoded: they must be the names of
+    // the decoded text.
+    const uint64_t encoding = options & 0x80 ? QKUTF8StringEncoding : QKWindowsCP1252StringEncoding;
+    const bool chosen = options & 0x08;
+    if (auto lean = LGRQIFImport::importWithDataEncoding(bytes, QStringLiteral("f.qif"), encoding, chosen);
+        lean && lean->textIsPending()) {
+        const QStringList names = lean->accountNames();
+        const LGRQIFImport full(LGRImportSupport::decodeImportData(bytes, encoding, chosen));
+        const QString text = lean->dataString(); // decodes the kept bytes
+        if (names != full.accountNames() || names != lean->accountNames() || text != full.dataString())
+            importfuzz::fail("the names found in the bytes differ from those of the text");
+    }
     const QVariantMap result = reader.parse();
     importfuzz::checkResult(result);
     // A name in two letter cases is one account, so no entry may be read twice.

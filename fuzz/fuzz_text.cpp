@@ -22,7 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         layout << codes[data[i] / 16];
     }
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 4, qsizetype(size - 4));
-    LGRTextImport reader(LGRImportSupport::decodeImportData(bytes, QKUTF8StringEncoding));
+    const QString decoded = LGRImportSupport::decodeImportData(bytes, QKUTF8StringEncoding);
+    LGRTextImport reader(decoded);
+    // The line ends are made carriage returns in one pass; the library's replacements, one after another, say what
+    // that pass must give.
+    QString cleaned = decoded;
+    cleaned.replace(QStringLiteral("\n\r"), QStringLiteral("\r"));
+    cleaned.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    cleaned.replace(u'\n', u'\r');
+    if (reader.dataString() != cleaned)
+        importfuzz::fail("the line ends were made carriage returns otherwise than by replacing them");
     reader.setDataFormat(data[3] & 1 ? 10 : 0);
     // The line of an unclosed quote is one of the file's lines.
     if (const std::optional<qsizetype> line = reader.unclosedQuoteLine();

@@ -3,6 +3,7 @@
 #include "app/LGRDocumentController.h"
 #include "foundation/QKErrorController.h"
 #include "import/windows/LGRQIFImportFileChooser.h"
+#include "interface/views/VELMAccountIconImages.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QComboBox>
@@ -74,6 +75,11 @@ void LGRNewDocumentImportShell::updateLastModifiedDate(LGRAccountsDocument& docu
 {
     if (LGRDocumentSaving* saving = m_controller.saving(); saving && m_controller.document() == &document)
         saving->updateLastModifiedDate();
+}
+
+LGRImportAccountsShell::AccountIcons LGRNewDocumentImportShell::newAccountIcons()
+{
+    return { VELMAccountIconImages::defaultIconData(false), VELMAccountIconImages::defaultIconData(true) };
 }
 
 LGRQIFNewDocumentOptionsWindow::LGRQIFNewDocumentOptionsWindow(

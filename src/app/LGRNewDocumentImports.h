@@ -22,6 +22,7 @@ public:
     LGRAccountsDocument* openUntitledDocument(const QString& defaultName) override;
     void displayErrors() override;
     void updateLastModifiedDate(LGRAccountsDocument& document) override;
+    AccountIcons newAccountIcons() override;
 
 private:
     LGRDocumentController& m_controller;

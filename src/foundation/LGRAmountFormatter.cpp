@@ -5,11 +5,32 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
 std::mutex providerMutex;
 std::function<bool()> automaticDecimalProvider;
+
+// More digits than a double holds to the cent: such a run is worked out on the digits themselves, since a double would
+// give it other digits than the ones typed.
+constexpr qsizetype exactDigits = 15;
+
+// The plain run of digits (an optional leading minus, leading zeros dropped) when it is longer than a double holds.
+std::optional<std::pair<QString, QString>> longDigitRun(const QString& text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    QString digits = text.mid(negative ? 1 : 0);
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (digits.size() <= exactDigits)
+        return std::nullopt;
+    return std::pair { negative ? QStringLiteral("-") : QString(), digits };
+}
 
 } // namespace
 
@@ -171,7 +192,9 @@ bool LGRAmountFormatter::isPartialStringValidProposedSelectedRangeOriginalString
             const QString joined = beforeWithout + insertion + afterWithout;
             const qsizetype at = joined.indexOf(decimal);
             const QString wholeText = joined.left(at);
-            const QString whole = QString::number(QKNSStringAdditions::integerValue(wholeText));
+            const auto longWhole = longDigitRun(wholeText);
+            const QString whole = longWhole ? longWhole->first + longWhole->second
+                                            : QString::number(QKNSStringAdditions::integerValue(wholeText));
             *partialString = whole + joined.mid(at);
             *proposedSelectedRange
                 = QKTextRange { p - before.size() + beforeWithout.size() + whole.size() - wholeText.size(), q };
@@ -183,9 +206,14 @@ bool LGRAmountFormatter::isPartialStringValidProposedSelectedRangeOriginalString
             QString digits = proposed;
             if (!decimal.isEmpty())
                 digits.remove(decimal);
-            const std::optional<double> number = editing->numberFromString(digits);
-            const int64_t cents = number ? QKSaturatedInt64(*number) : 0;
-            const QString text = editing->stringFromNumber(double(cents) / 100.0);
+            QString text;
+            if (const auto longCents = longDigitRun(digits)) {
+                text = longCents->first + longCents->second.chopped(2) + decimal + longCents->second.right(2);
+            } else {
+                const std::optional<double> number = editing->numberFromString(digits);
+                const int64_t cents = number ? QKSaturatedInt64(*number) : 0;
+                text = editing->stringFromNumber(double(cents) / 100.0);
+            }
             *partialString = text;
             *proposedSelectedRange = QKTextRange { text.size(), q };
             return false;

@@ -20,7 +20,7 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // one (cos, cosh) is qualified first, and the longer name is then found already qualified.
 const char* const unqualifiedNames[]
     = { "abs", "acos", "acosh", "asin", "asinh", "atan", "atan2", "cbrt", "ceil", "cos", "cosh", "exp", "floor", "log",
-          "max", "min", "pow", "random", "round", "signOf", "sin", "sinh", "sqrt", "tan", "tanh", "trunc" };
+          "max", "min", "pow", "random", "round", "sign", "sin", "sinh", "sqrt", "tan", "tanh", "trunc" };
 
 enum class Function {
     Abs,
@@ -76,7 +76,7 @@ const QHash<QString, Function>& mathFunctions()
         { "pow", Function::Pow },
         { "random", Function::Random },
         { "round", Function::Round },
-        { "signOf", Function::Sign },
+        { "sign", Function::Sign },
         { "sin", Function::Sin },
         { "sinh", Function::Sinh },
         { "sqrt", Function::Sqrt },

@@ -47,6 +47,11 @@ bool stepIsTrivial(int64_t m)
 
 } // namespace
 
+bool QKAmountIsWithinLimits(double amount)
+{
+    return std::isfinite(amount) && std::fabs(amount) <= QKMaximumAmount;
+}
+
 double QKRoundToCents(double x)
 {
     const double c = x < 0 ? -0.005 : 0.005;

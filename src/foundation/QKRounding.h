@@ -8,6 +8,12 @@
 // hundredfold lies beyond the 64-bit range (or NaN, or an infinity) comes back unchanged.
 double QKRoundToCents(double x);
 
+// The largest amount, either way, that the program takes: a double holds every cent up to about 9 × 10^13, and sums of
+// amounts of this size keep theirs too. A larger amount would be kept with other cents than typed, so it is refused.
+inline constexpr double QKMaximumAmount = 9999999999999.99;
+// Whether an amount is finite and within the largest the program takes.
+bool QKAmountIsWithinLimits(double amount);
+
 // x cut toward zero to n decimals: (int64)(x × 10^n) / 10^n. Negative places count as 0; a value too large for its
 // scaled form to fit 64 bits has no digits left to cut and comes back unchanged.
 double QKTruncateToDecimals(int32_t places, double x);

@@ -396,6 +396,9 @@ public:
     int runAlert(QKAlert& alert, bool asSheet);
     // The all-accounts list becomes the one the entry commands act on.
     void makeAllAccountsListCurrent() { m_currentList = m_allAccountsList; }
+    // Leaving the all-accounts register: the account's entry list is current again until its mode chooses (the
+    // schedules and summary modes have no list of their own, and would be taken for the all-accounts register).
+    void makeEntryListCurrent() { m_currentList = m_entryList; }
 
 private:
     LGRAccountActions* m_accountActions = nullptr;

@@ -130,7 +130,9 @@ void LGRMenuValidator::validateMenu(QMenu* menu)
     const LGRMenuValidationState state = provider ? provider() : LGRMenuValidationState();
     QList<QPointer<QAction>>& disabled = disabledItems[menu];
     for (QAction* action : menu->actions()) {
-        if (action->isSeparator())
+        // An item that opens a submenu is no command of its own: it opens, and its items are validated as it does
+        // (the tag rules of its menu speak of commands, and would hold a submenu shut by the tag it never carries).
+        if (action->isSeparator() || action->menu())
             continue;
         watchAction(action);
         const LGRMenuItemValidation result = LGRValidateMenuItem(*found, tagOfAction(action), action->text(), state);

@@ -16,6 +16,7 @@
 #include "register/sheets/LGRBalanceScoop.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     : QObject(parent)
@@ -178,10 +180,44 @@ void LGRRegisterControls::buildDrawer()
     m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();
 
-    connect(m_accountsOutline, &QAbstractItemView::clicked, this,
-        [this](const QModelIndex& index) { Q_EMIT accountRowClicked(index.row()); });
+    m_accountsOutline->installEventFilter(this);
+    m_accountsOutline->viewport()->installEventFilter(this);
+    connect(m_accountsOutline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        const bool handBack = std::exchange(m_clickFromElsewhere, false);
+        Q_EMIT accountRowClicked(index.row());
+        // A click on the drawer chooses an account and leaves the keyboard where the person was typing, so the arrow
+        // keys go on moving in the register; only a click while the drawer already had the keyboard (or its own
+        // arrow keys) keeps it there. A sheet the click brought up (an account's password) has it by now.
+        if (handBack && m_accountsOutline->hasFocus())
+            focusShownList();
+    });
     connect(m_accountsOutline, &QTreeView::expanded, this, &LGRRegisterControls::accountRowExpandedOrCollapsed);
     connect(m_accountsOutline, &QTreeView::collapsed, this, &LGRRegisterControls::accountRowExpandedOrCollapsed);
+}
+
+bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_accountsOutline && event->type() == QEvent::FocusIn)
+        m_focusTakenByClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+    else if (watched == m_accountsOutline->viewport() && event->type() == QEvent::MouseButtonPress)
+        // The window gives a clicked list the keyboard before the list sees the press: the focus it got with this
+        // press tells a click from elsewhere from one in a drawer that had the keyboard already.
+        m_clickFromElsewhere = std::exchange(m_focusTakenByClick, false);
+    return QObject::eventFilter(watched, event);
+}
+
+void LGRRegisterControls::focusShownList()
+{
+    QWidget* page = m_mainTabView->currentWidget();
+    auto* list = qobject_cast<QAbstractItemView*>(page);
+    if (!list && page)
+        for (auto* view : page->findChildren<QAbstractItemView*>())
+            if (view->isVisible() && view->isEnabled() && (view->focusPolicy() & Qt::ClickFocus)) {
+                list = view;
+                break;
+            }
+    if (list)
+        list->setFocus(Qt::OtherFocusReason);
 }
 
 void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)

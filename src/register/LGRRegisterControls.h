@@ -116,6 +116,13 @@ Q_SIGNALS:
     void accountsColumnClicked(const QString& identifier);
     void accountRowExpandedOrCollapsed();
 
+public:
+    // The list of the tab shown takes the keyboard.
+    void focusShownList();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildDrawer();
 
@@ -138,4 +145,7 @@ private:
     QPushButton* m_editButton = nullptr;
     QPushButton* m_deleteButton = nullptr;
     bool m_transferEntryButtonHidden = false;
+    // Whether the drawer's list got the keyboard from a click, and whether the click being handled did that.
+    bool m_focusTakenByClick = false;
+    bool m_clickFromElsewhere = false;
 };

@@ -56,6 +56,7 @@
 #include <QResizeEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
@@ -178,6 +179,9 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         &LGRReconcileTabController::Reconcile_SyncInterface);
     connect(m_controller, &LGRAccountsDocumentController::reconcileToggleRequested, m_reconcile,
         [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); });
+    // The reconcile tab's entry buttons are the Entry menu's Change and Remove for the reconcile list, the list shown.
+    connect(m_reconcile->reconcile_Change_Button, &QPushButton::clicked, m_controller, [this] { m_controller->Entry_Edit(); });
+    connect(m_reconcile->reconcile_Remove_Button, &QPushButton::clicked, m_controller, [this] { m_controller->Entry_Delete(); });
     connect(m_controller, &LGRAccountsDocumentController::scheduleSheetRequested, this, [this] {
         // The entry command has closed the gate already.
         m_scheduleSheets->beginEditingSchedule(m_controller->editSchedule(), true, false, true);

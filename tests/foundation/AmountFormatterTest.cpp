@@ -319,11 +319,17 @@ TEST(AmountFormatterTest, AutomaticDecimalEntry)
     type(*replacing, selected, "5");
     EXPECT_EQ(selected.text, "0.05");
 
-    // A run of digits too long for the cents saturates; it never turns into a negative amount.
+    // A run of digits longer than a double holds keeps its digits, typed one by one or pasted, whole or with its
+    // cents: it is shown as typed, never as another amount (the field refuses it when it is left).
+    auto typing = makeCurrencyFormatter();
+    Field typed;
+    for (const QString& key : QString(17, '9').split(QString(), Qt::SkipEmptyParts) + QStringList { ".", "9", "9" })
+        type(*typing, typed, key);
+    EXPECT_EQ(typed.text, "99999999999999999.99");
     auto pasting = makeCurrencyFormatter();
     Field huge;
     type(*pasting, huge, QString(30, '9'));
-    EXPECT_TRUE(huge.text.startsWith("922337203685477")) << huge.text.toStdString();
+    EXPECT_EQ(huge.text, QString(28, '9') + ".99");
 
     LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([] { return false; });
     Field manual;

@@ -50,6 +50,7 @@ public:
         QKErrorController::errorControllerForCurrentThread()->removeAllErrors();
     }
     void updateLastModifiedDate(LGRAccountsDocument&) override { ++modifications; }
+    AccountIcons newAccountIcons() override { return icons; }
 
     QTemporaryDir dir;
     std::optional<QString> file;
@@ -62,6 +63,7 @@ public:
     QStringList shownErrors;
     QStringList shownDetails;
     int modifications = 0;
+    AccountIcons icons { QByteArray("small icon"), QByteArray("large icon") };
 };
 
 } // namespace lwtest

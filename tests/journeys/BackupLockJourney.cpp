@@ -29,7 +29,7 @@ TEST(BackupLockJourney, BackupOpensAsADocumentAndALockedDocumentOpensOnlyWithIts
     const QString backup = j.documents() + QStringLiteral("/Vault Backup.lwaccounts");
 
     j.session([&] {
-        makeDocument(j, "Vault", "Checking", "100");
+        makeDocument(j, "Vault", "Checking", "100.00");
         enterEntry(j, "New Deposit...", { { "Amount:", "75.25" }, { "From:", "Lodger" } });
 
         j.menu({ "File", "Backup..." });

@@ -203,7 +203,7 @@ TEST(DocumentHooksJourney, TwoLoginsOnOneDocumentAreWarnedAndSeeEachOthersEntrie
     const QString shared = first.documents() + QStringLiteral("/Household.lwaccounts");
     const QString firstIsShowingIt = first.home() + QStringLiteral("/showing");
     first.session([&] {
-        makeDocument(first, "Household", "Checking", "1000");
+        makeDocument(first, "Household", "Checking", "1000.00");
         enterEntry(first, "New Deposit...", { { "Amount:", "2500.00" }, { "From:", "Employer" } });
         makeFolder(first, "Groceries");
         enterEntry(first, "New Debit...", { { "Amount:", "20.00" }, { "To:", "Grocer" } });

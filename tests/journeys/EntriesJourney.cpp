@@ -7,34 +7,13 @@
 
 using namespace journey;
 
-namespace {
-
-// A check debit: the "Check #:" box ticked (the next number is offered), the number typed over it when given.
-void enterCheck(Journey& j, const QString& amount, const QString& payee, const QString& number = QString())
-{
-    j.menu({ "Entry", "New Debit..." });
-    j.waitForWindow("Debit");
-    j.click("Check #:");
-    if (!number.isEmpty()) {
-        j.field("Check #:");
-        j.type(number);
-    }
-    j.field("Amount:");
-    j.type(amount);
-    j.field("To:");
-    j.type(payee);
-    j.button("OK");
-}
-
-} // namespace
-
 // The next check number survives a restart (once the sheet offered 1 after the program was started again).
 TEST(EntriesJourney, CheckNumbersGoOnAfterARestart)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Checks", "Checking", "100");
-        enterCheck(j, "10.00", "Baker", "101");
+        makeDocument(j, "Checks", "Checking", "100.00");
+        enterCheck(j, "101", { { "Amount:", "10.00" }, { "To:", "Baker" } });
     });
     j.session([&] {
         j.waitForWindow("Checks");
@@ -45,7 +24,7 @@ TEST(EntriesJourney, CheckNumbersGoOnAfterARestart)
         j.field("Check #:");
         EXPECT_EQ(j.focusedText(), "102");
         j.button("Cancel");
-        enterCheck(j, "5.00", "Butcher");
+        enterCheck(j, QString(), { { "Amount:", "5.00" }, { "To:", "Butcher" } });
     });
     const QVariantList numbers = j.db().column("SELECT checkNumber FROM entries ORDER BY checkNumber");
     EXPECT_EQ(numbers, QVariantList({ 101, 102 }));
@@ -55,7 +34,7 @@ TEST(EntriesJourney, DuplicatedTransferStaysBetweenItsTwoAccounts)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Transfers", "Checking", "500");
+        makeDocument(j, "Transfers", "Checking", "500.00");
         addAccount(j, "Savings");
         addAccount(j, "Holiday");
         j.click("Checking");

@@ -11,8 +11,8 @@ TEST(FoldersJourney, FolderAndSmartFolderMadeLeftReachedEditedAndRemoved)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Folders", "Checking", "100");
-        addAccount(j, "Savings", "40");
+        makeDocument(j, "Folders", "Checking", "100.00");
+        addAccount(j, "Savings", "40.00");
         enterEntry(j, "New Deposit...", { { "Amount:", "15.00" }, { "From:", "Interest" } });
         showAccount(j, "Folders", "Checking");
         enterEntry(j, "New Deposit...", { { "Amount:", "250.00" }, { "From:", "Employer" } });

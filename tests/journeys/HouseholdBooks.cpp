@@ -1,11 +1,26 @@
 #include "journeys/HouseholdBooks.h"
 
+#include "journeys/JourneySteps.h"
+
 #include <QDate>
 #include <algorithm>
 #include <vector>
 #include <gtest/gtest.h>
 
 namespace journey {
+
+void makeHouseholdBooks(Journey& j, const QString& document)
+{
+    makeDocument(j, document, "Checking", "1000.00");
+    addAccount(j, "Savings");
+    showAccount(j, document, "Checking");
+    enterEntry(j, "New Deposit...",
+        { { "Amount:", "2500.00" }, { "From:", "Employer" }, { "Description:", "Salary" }, { "Category:", "Wages" } });
+    enterCheck(j, "101", { { "Amount:", "47.50" }, { "To:", "Grocer" }, { "Category:", "Food" } });
+    enterEntry(j, "New Transfer Out...", { { "Amount:", "200.00" }, { "Description:", "Rainy day" } });
+    if (!j.showsText("Savings"))
+        j.menu({ "Window", "Show Accounts" });
+}
 
 void expectHouseholdBooks(const Database& db)
 {

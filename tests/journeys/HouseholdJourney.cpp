@@ -13,7 +13,7 @@ using namespace journey;
 TEST(HouseholdJourney, NewDocumentWithAnAccountIsKeptAndReopened)
 {
     Journey j;
-    j.session([&] { makeDocument(j, "Household", "Checking", "1000"); });
+    j.session([&] { makeDocument(j, "Household", "Checking", "1000.00"); });
     ASSERT_EQ(j.packages().size(), 1);
     EXPECT_TRUE(j.packages().first().endsWith("/Documents/Household.lwaccounts")) << j.packages().first().toStdString();
     {
@@ -31,24 +31,13 @@ TEST(HouseholdJourney, AccountsEntriesTransferEditAndRemovalAreStored)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Household", "Checking", "1000");
+        makeDocument(j, "Household", "Checking", "1000.00");
         addAccount(j, "Savings");
         j.click("Checking");
 
         enterEntry(j, "New Deposit...",
             { { "Amount:", "2500.00" }, { "From:", "Employer" }, { "Description:", "Salary" }, { "Category:", "Wages" } });
-        j.menu({ "Entry", "New Debit..." });
-        j.waitForWindow("Debit");
-        j.click("Check #:");
-        j.field("Check #:");
-        j.type("101");
-        j.field("Amount:");
-        j.type("45.50");
-        j.field("To:");
-        j.type("Grocer");
-        j.field("Category:");
-        j.type("Food");
-        j.button("OK");
+        enterCheck(j, "101", { { "Amount:", "45.50" }, { "To:", "Grocer" }, { "Category:", "Food" } });
         // The payee typed again is completed from the first, its category with it; the next check number is offered.
         j.menu({ "Entry", "New Debit..." });
         j.waitForWindow("Debit");

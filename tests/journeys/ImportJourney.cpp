@@ -64,3 +64,29 @@ TEST(ImportJourney, AccentsStayTheSameStatementAddsNothingAndAnUnclosedListKeeps
     // The account's stored balance counts what the imports brought (once it stayed 0.00 until the next opening).
     EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Checking'").toDouble(), 1466.50);
 }
+
+// A new document made from a QIF file: the accounts it makes carry the picture every new account starts with, as one
+// added by hand does.
+TEST(ImportJourney, TheAccountsOfANewDocumentFromAFileHaveTheirPicture)
+{
+    Journey j;
+    const QString file = writeDownload(j, "bank.qif", "!Type:Bank\nD01/10/2023\nPGrocer\nT-5.00\n^\n");
+    j.session([&] {
+        j.close("What's New in Ledgerwick 2");
+        j.menu({ "File", "New", "New from QIF File..." });
+        choosePath(j, "Choose a QIF or QMTF file", file);
+        j.waitForWindow("QIF Import Options");
+        j.button("OK");
+        // The new document is offered the file's name.
+        j.waitForWindow("Create Accounts Document");
+        j.press(Qt::Key_Return);
+        j.waitForWindow("bank");
+        addAccount(j, "By Hand");
+    });
+    const Database db = j.db();
+    const auto icons = db.query("SELECT name, icon, highResolutionIcon FROM accounts ORDER BY name = 'By Hand'");
+    ASSERT_EQ(icons.size(), 2);
+    EXPECT_FALSE(icons[0][1].toByteArray().isEmpty()) << icons[0][0].toString().toStdString() << " has no icon";
+    EXPECT_EQ(icons[0][1], icons[1][1]);
+    EXPECT_EQ(icons[0][2], icons[1][2]);
+}

@@ -506,6 +506,10 @@ std::unique_ptr<QProcess> Journey::startChild(int index, const Launch& launch)
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The start runs this one test: a runner's sharding, passed on, would leave it to another shard, and the start
+    // would pass having run nothing.
+    for (const char* sharding : { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE" })
+        environment.remove(QString::fromLatin1(sharding));
     environment.insert(QString::fromLatin1(homeVariable), m_home);
     environment.insert(QString::fromLatin1(sessionVariable), QString::number(index));
     environment.insert(QString::fromLatin1(journeyVariable), QString::number(m_ordinal));
@@ -1206,6 +1210,16 @@ void Journey::click(const QString& text, Qt::KeyboardModifiers modifiers)
     });
 }
 
+void Journey::clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point)
+{
+    if (!control)
+        failStep(QStringLiteral("clicking \"%1\": it has gone").arg(what));
+    input(QStringLiteral("clicking \"%1\"").arg(what), [control, point] {
+        if (control)
+            QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, point.x() < 0 ? control->rect().center() : point);
+    }, control);
+}
+
 void Journey::doubleClick(const QString& text)
 {
     clickText(*this, text, true, Qt::NoModifier, [this, text](std::function<void()> f, QPointer<QWidget> target) {
@@ -1351,6 +1365,11 @@ void Journey::waitForWindowToClose(const QString& titleOrText)
 QString Journey::frontWindowTitle()
 {
     return gui([] { return windowName(frontWindow()); });
+}
+
+QPointer<QWidget> Journey::frontWindowWidget()
+{
+    return gui([] { return QPointer<QWidget>(frontWindow()); });
 }
 
 QString Journey::frontWindowKey()

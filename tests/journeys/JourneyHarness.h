@@ -173,6 +173,9 @@ public:
     // Ctrl held a row joins the list's selection, with Shift the rows up to it do.
     void click(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void doubleClick(const QString& text);
+    // Clicks the control at the point in it (its centre when none is given), as a person clicks what they see: for a
+    // walk that finds the controls of a window itself. Fails when the control has gone.
+    void clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point = QPoint(-1, -1));
     // Clicks into the field a label names ("Name:" or "Name"), as a person clicks beside the label: the field then
     // has the keyboard focus and its text is selected, so typing replaces it.
     void field(const QString& label);
@@ -194,6 +197,8 @@ public:
     void waitUntil(const std::function<bool()>& condition, const QString& what);
     // The title (or text of an untitled alert) of the window keys and clicks go to now.
     QString frontWindowTitle();
+    // That window itself, for a walk that looks through its controls on the program's thread.
+    QPointer<QWidget> frontWindowWidget();
     // The front window told apart from another of the same title (the About window and the launch window share the
     // program's name): its title and identity.
     QString frontWindowKey();

@@ -55,6 +55,22 @@ void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QStr
     j.button("OK");
 }
 
+void enterCheck(Journey& j, const QString& number, const QList<QPair<QString, QString>>& fields)
+{
+    j.menu({ "Entry", "New Debit..." });
+    j.waitForWindow("Debit");
+    j.click("Check #:");
+    if (!number.isEmpty()) {
+        j.field("Check #:");
+        j.type(number);
+    }
+    for (const auto& [label, text] : fields) {
+        j.field(label);
+        j.type(text);
+    }
+    j.button("OK");
+}
+
 void showAccount(Journey& j, const QString& document, const QString& account)
 {
     j.menu({ "Account", "Show", account });

@@ -19,6 +19,9 @@ void addAccount(Journey& j, const QString& name, const QString& startingBalance 
 // An entry through an Entry menu item's sheet ("New Deposit...", "New Debit...", "New Transfer Out...", ...): each
 // field clicked beside its label and typed into, in the order given, then OK.
 void enterEntry(Journey& j, const QString& item, const QList<QPair<QString, QString>>& fields);
+// Entry > New Debit... as a check: the check box ticked (the next number is offered) and the number typed over it when
+// given, then the fields as enterEntry types them, then OK.
+void enterCheck(Journey& j, const QString& number, const QList<QPair<QString, QString>>& fields);
 // Account > Show > the account, and the window then titled "document:  account".
 void showAccount(Journey& j, const QString& document, const QString& account);
 // Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.

@@ -46,7 +46,7 @@ TEST(KeyboardJourney, TheHouseholdByKeysAlone)
         j.waitForWindow("Account Settings");
         typeAndTab(j, "Checking");
         j.press(Qt::Key_Tab);
-        j.type("1000");
+        j.type("1000.00");
         j.press(Qt::Key_Return);
         j.waitForWindowToClose("Account Settings");
 

@@ -14,7 +14,7 @@ TEST(KeysJourney, CompletionReturnKeepsTheSheetAndDeleteRemovesWithReturn)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Keys", "Checking", "1000");
+        makeDocument(j, "Keys", "Checking", "1000.00");
         enterEntry(j, "New Debit...", { { "Amount:", "12.00" }, { "To:", "Grocer" } });
         enterEntry(j, "New Debit...", { { "Amount:", "7.25" }, { "To:", "Garage" } });
 

@@ -4,17 +4,11 @@
 // item that does nothing, on an alert that says nothing, and (through the harness) on a crash.
 
 #include "journeys/JourneySteps.h"
+#include "journeys/Walks.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QHeaderView>
-#include <QTableView>
 #include <QTreeView>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTextEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -23,6 +17,9 @@
 #include <thread>
 
 using namespace journey;
+using walks::look;
+using walks::Seen;
+using walks::settle;
 
 namespace {
 
@@ -40,134 +37,12 @@ bool leftAlone(const QStringList& path)
         || (path.size() > 1 && submenus.contains(path[1]));
 }
 
-struct Seen {
-    QStringList windows;
-    QStringList texts;
-    QString focus;     // the field with the keyboard focus, its selection and caret
-    QStringList lists; // each list's columns (titles, widths, sorting) and selected rows
-    bool operator==(const Seen&) const = default;
-};
-
-Seen look(Journey& j)
-{
-    Seen seen;
-    seen.windows = j.gui([] {
-        QStringList titles;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
-                titles << window->windowTitle() + QLatin1Char('#') + QString::number(quintptr(window));
-        titles.sort();
-        return titles;
-    });
-    seen.texts = j.visibleTexts();
-    seen.focus = j.gui([] {
-        QWidget* focus = QApplication::focusWidget();
-        if (auto* field = qobject_cast<QLineEdit*>(focus))
-            return QStringLiteral("%1|%2|%3").arg(field->objectName(), field->selectedText()).arg(field->cursorPosition());
-        return focus ? focus->objectName() + QLatin1Char('|') + QString::fromLatin1(focus->metaObject()->className())
-                     : QString();
-    });
-    seen.lists = j.gui([] {
-        QStringList lists;
-        QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-        if (!front)
-            return lists;
-        for (auto* view : front->findChildren<QAbstractItemView*>()) {
-            if (!view->isVisible() || !view->model())
-                continue;
-            QStringList state;
-            const QHeaderView* header = nullptr;
-            if (auto* tree = qobject_cast<QTreeView*>(view))
-                header = tree->header();
-            else if (auto* table = qobject_cast<QTableView*>(view))
-                header = table->horizontalHeader();
-            if (header) {
-                for (int section = 0; section < header->count(); ++section)
-                    if (!header->isSectionHidden(section))
-                        state << view->model()->headerData(section, Qt::Horizontal).toString()
-                                + QLatin1Char('@') + QString::number(header->sectionSize(section));
-                state << QStringLiteral("sort %1 %2").arg(header->sortIndicatorSection()).arg(int(header->sortIndicatorOrder()));
-            }
-            if (auto* tree = qobject_cast<QTreeView*>(view))
-                for (int row = 0; row < std::min(view->model()->rowCount(), 200); ++row)
-                    if (tree->isExpanded(view->model()->index(row, 0)))
-                        state << QStringLiteral("expanded %1").arg(row);
-            if (view->selectionModel())
-                for (const QModelIndex& row : view->selectionModel()->selectedRows())
-                    state << QStringLiteral("selected %1").arg(row.data().toString());
-            lists << state.join(QLatin1Char(','));
-        }
-        return lists;
-    });
-    return seen;
-}
-
-// Whether the front window is a dialog that says nothing: no label or text of its own beside its buttons.
-bool speechless(Journey& j)
-{
-    return j.gui([] {
-        QWidget* front = QApplication::activeModalWidget();
-        if (!front)
-            front = QApplication::activeWindow();
-        if (!qobject_cast<QDialog*>(front))
-            return false;
-        for (QWidget* widget : front->findChildren<QWidget*>()) {
-            if (!widget->isVisible())
-                continue;
-            if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().trimmed().isEmpty())
-                return false;
-            if (auto* text = qobject_cast<QTextEdit*>(widget); text && !text->toPlainText().trimmed().isEmpty())
-                return false;
-            if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QAbstractButton*>(widget)
-                && !qobject_cast<QTextEdit*>(widget) && widget->focusPolicy() != Qt::NoFocus)
-                return false; // a field or list: a panel, not an alert
-        }
-        return true;
-    });
-}
-
-// The windows on screen, each told apart from another of the same title.
-QStringList windowsShown(Journey& j)
-{
-    return j.gui([] {
-        QStringList windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->windowType() != Qt::ToolTip)
-                windows << window->windowTitle() + QLatin1Char('#') + QString::number(quintptr(window));
-        windows.sort();
-        return windows;
-    });
-}
-
-// Waits until no window comes or goes for a quiet spell: an item may raise its alert a moment after it ran (a delayed
-// call, or a machine under load), and the walk must not take the moment before for the item's whole answer. Bounded.
-void settle(Journey& j)
-{
-    constexpr int quietSpell = 300;
-    QElapsedTimer clock;
-    clock.start();
-    QElapsedTimer quiet;
-    quiet.start();
-    QStringList last = windowsShown(j);
-    while (clock.elapsed() < 4000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        const QStringList now = windowsShown(j);
-        if (now != last) {
-            last = now;
-            quiet.restart();
-        } else if (quiet.elapsed() >= quietSpell) {
-            return;
-        }
-    }
-}
-
 struct Walk {
     QString home;                 // the front window of the state (its title and identity)
     Seen homeLook;                // what the state shows
     std::function<void()> reset;  // brings the state back after an item changed what it shows
     QStringList idle;             // items that did nothing a person can see
-    QStringList speechless;       // items that brought up an alert saying nothing
-    QStringList answered;         // the windows answered, for the failure messages
+    walks::Answers answers;       // the windows answered, and the items whose alert said nothing
     QStringList walked;           // the items chosen
     QStringList disabledMenus;    // the menus of the bar shown disabled, none of their items reachable
 };
@@ -179,38 +54,6 @@ bool itemChecked(Journey& j, const QStringList& path)
         if (item.title == path.last())
             return item.checked;
     return false;
-}
-
-// Answers every window the item opened with Cancel (else Escape; an alert with one answer, with it) until the walk's
-// window is the front one again.
-void answerCancel(Journey& j, Walk& walk, const QString& item, bool settled = false)
-{
-    for (int round = 0; round < 8; ++round) {
-        // A window may follow the answer a moment later (an alert after a cancelled question).
-        if (round > 0 || !settled)
-            settle(j);
-        if (j.frontWindowKey() == walk.home)
-            return;
-        const QString front = j.frontWindowKey();
-        walk.answered << j.frontWindowTitle();
-        if (speechless(j))
-            walk.speechless << item;
-        // A window that goes by itself (a progress window) is not answered: it is looked at again.
-        if (j.showsText("Cancel") && j.frontWindowKey() == front) {
-            j.button("Cancel");
-            continue;
-        }
-        if (j.frontWindowKey() != front)
-            continue;
-        j.press(Qt::Key_Escape);
-        if (j.frontWindowKey() != front)
-            continue;
-        for (const char* only : { "OK", "Close", "Done" })
-            if (j.showsText(only)) {
-                j.button(only);
-                break;
-            }
-    }
 }
 
 // Walks the items of a menu, depth first.
@@ -229,7 +72,7 @@ void walkMenu(Journey& j, Walk& walk, const QStringList& menu)
         }
         // A window that came up late from the item before is answered first.
         if (j.frontWindowKey() != walk.home)
-            answerCancel(j, walk, path.join(" > "));
+            answerCancel(j, walk.home, walk.answers, path.join(" > "));
         walk.walked << path.join(" > ");
         const Seen before = look(j);
         j.menu(path);
@@ -252,10 +95,10 @@ void walkMenu(Journey& j, Walk& walk, const QStringList& menu)
         }
         if (!changed)
             walk.idle << path.join(" > ");
-        answerCancel(j, walk, path.join(" > "), true);
+        answerCancel(j, walk.home, walk.answers, path.join(" > "), true);
         if (changed && walk.reset && !(look(j) == walk.homeLook)) {
             if (j.frontWindowKey() != walk.home)
-                answerCancel(j, walk, path.join(" > "));
+                answerCancel(j, walk.home, walk.answers, path.join(" > "));
             walk.reset();
             walk.homeLook = look(j);
         }
@@ -275,11 +118,11 @@ void walkAll(Journey& j, Walk& walk)
         else if (!leftAlone({ menu.title }))
             walkMenu(j, walk, { menu.title });
     }
-    SCOPED_TRACE(("windows answered: " + walk.answered.join(" | ")).toStdString());
+    SCOPED_TRACE(("windows answered: " + walk.answers.answered.join(" | ")).toStdString());
     SCOPED_TRACE(("items chosen: " + walk.walked.join(" | ")).toStdString());
     EXPECT_TRUE(walk.idle.isEmpty()) << "items that did nothing visible: " << walk.idle.join(", ").toStdString();
-    EXPECT_TRUE(walk.speechless.isEmpty())
-        << "items whose alert said nothing: " << walk.speechless.join(", ").toStdString();
+    EXPECT_TRUE(walk.answers.speechless.isEmpty())
+        << "items whose alert said nothing: " << walk.answers.speechless.join(", ").toStdString();
     EXPECT_EQ(j.frontWindowKey(), walk.home) << "the walk did not end where it began";
 }
 
@@ -294,7 +137,7 @@ const QByteArray walkStatement = "!Type:Bank\n"
 // and an entry of last year selected.
 void makeWalkDocument(Journey& j)
 {
-    makeDocument(j, "Walk", "Checking", "100");
+    makeDocument(j, "Walk", "Checking", "100.00");
     enterEntry(j, "New Deposit...", { { "Amount:", "10.00" }, { "From:", "Walker" } });
     chooseImport(j, "QIF File...", writeDownload(j, "walk.qif", walkStatement), "QIF Import Options");
     commitImportPreview(j, "walk.qif", true);
@@ -370,8 +213,8 @@ TEST(MenuWalkJourney, TheAllAccountsRegisterIsTitledForTheDocument)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Walk", "Checking", "100");
-        addAccount(j, "Savings", "50");
+        makeDocument(j, "Walk", "Checking", "100.00");
+        addAccount(j, "Savings", "50.00");
         j.menu({ "Account", "All Accounts" });
         // Every account is shown: the title names the document alone, never "No Account Selected".
         j.waitForWindow("Walk");
@@ -444,7 +287,7 @@ TEST(MenuWalkJourney, EveryEnabledItemOfTheAllAccountsRegisterDoesSomethingVisib
     Journey j;
     j.session([&] {
         makeWalkDocument(j);
-        addAccount(j, "Savings", "50");
+        addAccount(j, "Savings", "50.00");
         j.menu({ "Account", "All Accounts" });
         j.waitForWindow("Walk");
         // An entry of last year selected, as in the account's walk: Select Today's Entry has somewhere to go.
@@ -472,5 +315,52 @@ TEST(MenuWalkJourney, EveryEnabledItemOfALockedDocumentDoesSomethingVisible)
         EXPECT_EQ(walk.disabledMenus, j.menuBarTitles()) << "a menu of the locked window looks usable";
         j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
         j.waitForQuit();
+    });
+}
+
+// The all-accounts register's entries are marked and filed through the Entry menu's submenus as an account's are.
+TEST(MenuWalkJourney, TheAllAccountsRegisterMarksAndFilesItsEntries)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Walk", "Checking", "100.00");
+        enterEntry(j, "New Deposit...", { { "Amount:", "10.00" }, { "From:", "Walker" }, { "Category:", "Wages" } });
+        addAccount(j, "Savings", "50.00");
+        enterEntry(j, "New Debit...", { { "Amount:", "4.00" }, { "To:", "Baker" }, { "Category:", "Food" } });
+        j.menu({ "Account", "All Accounts" });
+        j.waitForWindow("Walk");
+        j.click("Walker");
+        j.menu({ "Entry", "Mark", "As Tax-Deductible" });
+        j.menu({ "Entry", "Mark", "As Resolved" });
+        j.menu({ "Entry", "Categories", "Food" });
+        EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Speech", "Speak Entry" }));
+    });
+    const Database db = j.db();
+    const auto walker = db.query("SELECT c.name, e.entryFlags FROM entries e LEFT JOIN categories c ON c.number = "
+                                 "e.categoryNumber WHERE e.toFrom = 'Walker'");
+    ASSERT_EQ(walker.size(), 1);
+    EXPECT_EQ(walker[0][0].toString(), "Food");
+    constexpr int taxDeductible = 0x40;
+    constexpr int resolved = 0x100;
+    EXPECT_EQ(walker[0][1].toInt() & (taxDeductible | resolved), taxDeductible | resolved);
+}
+
+// Leaving the all-accounts register for an account whose register was last on its summary: the account's views are all
+// offered again, as they are for an account never left.
+TEST(MenuWalkJourney, AnAccountLeftOnItsSummaryHasItsViewsAfterTheAllAccountsRegister)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Walk", "Checking", "100.00");
+        addAccount(j, "Savings", "50.00");
+        j.menu({ "View", "Account Summary" });
+        j.menu({ "Account", "All Accounts" });
+        j.waitForWindow("Walk");
+        j.menu({ "Account", "Show", "Savings" });
+        j.waitUntil([&] { return j.frontWindowTitle() == "Walk:  Savings"; }, "Savings to be shown");
+        EXPECT_TRUE(j.menuItemEnabled({ "View", "Reconcile" }));
+        EXPECT_TRUE(j.menuItemEnabled({ "View", "Schedules" }));
+        j.menu({ "View", "Reconcile" });
+        EXPECT_TRUE(j.showsText("Statement Balance:"));
     });
 }

@@ -82,7 +82,7 @@ TEST(PrintJourney, RegisterAndSummaryPrintedToPdfShowTheStoredSums)
     const QString summaryPdf = j.documents() + QStringLiteral("/summary.pdf");
 
     j.session([&] {
-        makeDocument(j, "Books", "Checking", "500");
+        makeDocument(j, "Books", "Checking", "500.00");
         enterEntry(j, "New Deposit...", { { "Amount:", "1234.56" }, { "From:", "Employer" }, { "Category:", "Wages" } });
         enterEntry(j, "New Debit...", { { "Amount:", "45.50" }, { "To:", "Grocer" }, { "Category:", "Food" } });
         enterEntry(j, "New Debit...", { { "Amount:", "19.99" }, { "To:", "Bakery" }, { "Category:", "Food" } });

@@ -121,7 +121,7 @@ TEST(ReachJourney, TheEditMenuActsWhereTheFocusIs)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Edit", "Checking", "100");
+        makeDocument(j, "Edit", "Checking", "100.00");
         journey::enterEntry(j, "New Deposit...", { { "Amount:", "10.00" }, { "From:", "Walker" } });
         j.click("Search");
         j.type("Walk");

@@ -26,7 +26,7 @@ TEST(ReconcileJourney, ThreeWaySplitAndTwentyEntriesReconciledAgainstAStatement)
         { "Garden", "Nursery", "Seeds", "12.50" } };
     Journey j;
     j.session([&] {
-        makeDocument(j, "Statement", "Checking", "1000");
+        makeDocument(j, "Statement", "Checking", "1000.00");
         // The lists of earlier names are kept from popping up as a split cell is typed into: the offscreen window
         // system gives a list's window the focus as it shows, though it refuses the focus (a window system honours
         // that), and the cell's edit would end at its first letter.
@@ -127,4 +127,34 @@ TEST(ReconcileJourney, ThreeWaySplitAndTwentyEntriesReconciledAgainstAStatement)
     EXPECT_DOUBLE_EQ(account[0][1].toDouble(), 856.00);
     EXPECT_EQ(QDate::fromString(account[0][2].toString(), "yyyyMMdd"), QDate::currentDate());
     EXPECT_DOUBLE_EQ(account[0][3].toDouble(), 1000.00 - 25.00 - 209.00);
+}
+
+// The reconcile view's entry buttons act on the entry chosen in its list: Change opens the entry's sheet and keeps
+// what was typed into it, Remove asks and takes the entry out.
+TEST(ReconcileJourney, ChangeAndRemoveActOnTheChosenEntry)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Statement", "Checking", "100.00");
+        enterEntry(j, "New Debit...", { { "Amount:", "4.00" }, { "To:", "Baker" } });
+        enterEntry(j, "New Debit...", { { "Amount:", "6.00" }, { "To:", "Grocer" } });
+        j.menu({ "View", "Reconcile" });
+        j.click("Baker");
+        j.button("Change");
+        j.waitForWindow("Debit");
+        j.field("Amount:");
+        j.type("9.00");
+        j.button("OK");
+        j.waitForWindowToClose("Debit");
+        j.click("Grocer");
+        j.button("Remove");
+        j.waitForWindow("Are you sure you want to permanently remove this Entry?");
+        j.button("OK");
+        j.waitForWindowToClose("Are you sure you want to permanently remove this Entry?");
+        EXPECT_FALSE(j.showsText("Grocer"));
+    });
+    const Database db = j.db();
+    EXPECT_EQ(db.column("SELECT toFrom FROM entries"), QVariantList { "Baker" });
+    EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries").toDouble(), -9.00);
+    EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts").toDouble(), 91.00);
 }

@@ -31,7 +31,7 @@ TEST(ScheduleJourney, MonthlyScheduleRemindNeverKeptThenOneSkippedAndTheOthersCo
 
     Journey j;
     j.session([&] {
-        makeDocument(j, "Bills", "Checking", "1000");
+        makeDocument(j, "Bills", "Checking", "1000.00");
         addAccount(j, "Savings");
         showAccount(j, "Bills", "Checking");
 

@@ -146,7 +146,7 @@ TEST(SheetKeysJourney, ScheduledEntriesAndFindByKeys)
     const QDate today = QDate::currentDate();
     Journey j;
     j.session([&] {
-        makeDocument(j, "Bills", "Checking", "100");
+        makeDocument(j, "Bills", "Checking", "100.00");
         // A debit due today, made by keys alone.
         j.menuByKeys({ "Schedule", "New Scheduled Debit..." });
         j.waitForWindow("Scheduled Debit");

@@ -46,7 +46,7 @@ TEST(SheetTabsJourney, TheDebitSheetTakesEachTabsSizeAndKeepsThePersonsSplitSize
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Tabs", "Checking", "100");
+        makeDocument(j, "Tabs", "Checking", "100.00");
         j.menu({ "Entry", "New Debit..." });
         j.waitUntil([&] { return QApplication::activeWindow() && QApplication::activeWindow()->findChild<VELMTabView*>(); },
             "the debit sheet");

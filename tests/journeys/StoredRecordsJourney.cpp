@@ -14,14 +14,7 @@ TEST(StoredRecordsJourney, TheNextCheckNumberFollowsTheLastOneAfterARestart)
     Journey j;
     j.session([&] {
         makeDocument(j, "Records", "Checking");
-        j.menu({ "Entry", "New Debit..." });
-        j.waitForWindow("Debit");
-        j.click("Check #:");
-        j.field("Check #:");
-        j.type("101");
-        j.field("Amount:");
-        j.type("45.50");
-        j.button("OK");
+        enterCheck(j, "101", { { "Amount:", "45.50" } });
         // The register itself shows "Debit" (its button), so the sheet's end is the register coming to the front (its
         // title names no account while it has only one).
         j.waitUntil([&] { return j.frontWindowTitle() == "Records"; }, "the debit sheet closed");

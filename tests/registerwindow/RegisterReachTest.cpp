@@ -241,8 +241,8 @@ TEST_F(RegisterReach, EntrySheetsOpenInTheFieldTheyAreAskedFor)
     LGRPreferences::sharedPreferences()->setSelectWhichFieldFirstWhenChangingEntries(0);
 }
 
-// The list of due entries: a click on an entry's tick box marks it, and Commit marks (or unmarks) the selected rows,
-// as the tick boxes do; OK then commits what is marked.
+// The list of due entries: a click on an entry's tick box marks it, and the Commit button marks the selected rows (it
+// reads Uncommit, and unmarks them, when they are marked), as the tick boxes do; OK then commits what is marked.
 TEST_F(RegisterReach, TheDueListsTickBoxAndCommitButtonMarkEntries)
 {
     ASSERT_TRUE(openWindow(makeFixture("Due", reachAccounts, "Checking")));
@@ -281,12 +281,16 @@ TEST_F(RegisterReach, TheDueListsTickBoxAndCommitButtonMarkEntries)
                 return each;
         return nullptr;
     };
-    QPushButton* commit = button(QStringLiteral("Commit"));
+    // The button says what a press does: the marked row is unmarked by Uncommit, then marked again by Commit.
+    QPushButton* commit = button(QStringLiteral("Uncommit"));
     ASSERT_TRUE(commit && button(QStringLiteral("OK")));
+    EXPECT_FALSE(button(QStringLiteral("Commit")));
     QTest::mouseClick(commit, Qt::LeftButton);
     EXPECT_FALSE(due->isEntryCommitted(occurrence));
+    EXPECT_EQ(commit->text(), QStringLiteral("Commit"));
     QTest::mouseClick(commit, Qt::LeftButton);
     ASSERT_TRUE(due->isEntryCommitted(occurrence));
+    EXPECT_EQ(commit->text(), QStringLiteral("Uncommit"));
     const auto before = checking->entries().size();
     QTest::mouseClick(button(QStringLiteral("OK")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 3000));

@@ -132,12 +132,15 @@ bool LGRImportAccountsController::ImportAccounts()
 
     QList<std::shared_ptr<LGRAccount>> newAccounts;
     LGREntryList newEntries;
+    const LGRImportAccountsShell::AccountIcons icons = m_shell->newAccountIcons();
     for (const QVariant& value : accounts) {
         const QVariantMap dictionary = value.toMap();
         auto account = std::make_shared<LGRAccount>();
         account->setIdee(document.nextIdee());
         account->setAccountsController(&document);
         account->setName(dictionary.value(K::name).toString());
+        account->setIcon(icons.icon);
+        account->setHighResolutionIcon(icons.highResolutionIcon);
         account->setStartingBalance(0);
         account->setCurrency(document.currency());
         account->setTypes(document.defaultTypes());

@@ -3,6 +3,7 @@
 #include "import/controllers/LGRCategoryFamily.h"
 #include "import/readers/LGRImport.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
@@ -31,6 +32,12 @@ public:
     virtual LGRAccountsDocument* openUntitledDocument(const QString& defaultName) = 0;
     // Shows the errors collected on this thread.
     virtual void displayErrors() = 0;
+    // The stored pictures (PNG data, small and large) every new account starts with, as an account added by hand.
+    struct AccountIcons {
+        QByteArray icon;
+        QByteArray highResolutionIcon;
+    };
+    virtual AccountIcons newAccountIcons() = 0;
     // The document's last-modified date moves to now, for the next save or sync.
     virtual void updateLastModifiedDate(LGRAccountsDocument& document) = 0;
 };

@@ -50,7 +50,7 @@ static bool isASCII(const QByteArray& data)
     return std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; });
 }
 
-std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding)
+bool isASCIISuperset(uint64_t encoding)
 {
     // The encodings whose bytes below 128 are ASCII, one byte a character; the Unicode encodings of two and four
     // bytes, the Japanese one that switches by escape sequences and the East Asian and DOS ones are left to iconv.
@@ -59,7 +59,12 @@ std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding)
         QKWindowsCP1251StringEncoding, QKWindowsCP1252StringEncoding, QKWindowsCP1253StringEncoding,
         QKWindowsCP1254StringEncoding, QKMacOSRomanStringEncoding, QKMacCentralEuropeanStringEncoding,
         QKKOI8RStringEncoding };
-    if (std::find(std::begin(supersets), std::end(supersets), encoding) == std::end(supersets) || !isASCII(data))
+    return std::find(std::begin(supersets), std::end(supersets), encoding) != std::end(supersets);
+}
+
+std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding)
+{
+    if (!isASCIISuperset(encoding) || !isASCII(data))
         return std::nullopt;
     return QString::fromLatin1(data);
 }

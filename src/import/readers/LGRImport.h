@@ -138,6 +138,8 @@ QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenF
 // Bytes that are all ASCII in an encoding whose bytes below 128 are ASCII read as they stand, without a converter
 // (as fast as a copy); none for other bytes or encodings.
 std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding);
+// Whether the encoding's bytes below 128 are ASCII, one byte a character (the encodings decodeASCII reads).
+bool isASCIISuperset(uint64_t encoding);
 
 // A sentence naming a value that could not be read, for an entry's "unreadableValues".
 QString unreadableAmountSentence(const QString& text);

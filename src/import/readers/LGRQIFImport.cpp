@@ -3,11 +3,14 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSStringAdditions.h"
+#include "foundation/QKStringEncodings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -58,6 +61,94 @@ const QString& destinationKey(int32_t code)
     }
 }
 
+// ---- The lean pass over a file's bytes ----
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+// A file's bytes as the reader's text would hold them, without a copy: one carriage return before them, every line
+// feed read as a carriage return. Positions count that first carriage return.
+struct CleanBytes {
+    QByteArrayView bytes;
+    bool leadingReturn = true;
+
+    qsizetype size() const { return bytes.size() + (leadingReturn ? 1 : 0); }
+    char at(qsizetype i) const
+    {
+        if (leadingReturn && i-- == 0)
+            return '\r';
+        return bytes[i] == '\n' ? '\r' : bytes[i];
+    }
+    QByteArrayView sliced(qsizetype start, qsizetype length) const
+    {
+        return bytes.sliced(start - (leadingReturn ? 1 : 0), length);
+    }
+    // Where the ASCII pattern occurs from `from` up to `end`, ignoring the letter case of ASCII; -1 when nowhere.
+    qsizetype find(QByteArrayView pattern, qsizetype from = 0, qsizetype end = -1) const
+    {
+        if (end < 0)
+            end = size();
+        const qsizetype shift = leadingReturn ? 1 : 0;
+        for (qsizetype at = std::max<qsizetype>(from, 0); at + pattern.size() <= end; ++at) {
+            // Patterns starting with "!" jump from one "!" to the next.
+            if (pattern.front() == '!' && at >= shift) {
+                const void* found = std::memchr(bytes.data() + at - shift, '!', size_t(end - at));
+                if (!found)
+                    return -1;
+                at = static_cast<const char*>(found) - bytes.data() + shift;
+                if (at + pattern.size() > end)
+                    return -1;
+            }
+            qsizetype i = 0;
+            while (i < pattern.size() && asciiLower(this->at(at + i)) == asciiLower(pattern[i]))
+                ++i;
+            if (i == pattern.size())
+                return at;
+        }
+        return -1;
+    }
+};
+
+bool isASCIIBytes(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+// Whether the converter takes the bytes as UTF-8. Checked a piece at a time, each ending at a line feed (which no
+// UTF-8 sequence holds), so that no decoded copy of the whole file is made; pieces of plain ASCII need no check.
+bool isValidUTF8(const QByteArray& data)
+{
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype start = 0; start < data.size();) {
+        qsizetype end = data.indexOf('\n', std::min(start + piece, data.size() - 1));
+        end = end < 0 ? data.size() : end + 1;
+        const QByteArray part = data.sliced(start, end - start);
+        if (!isASCIIBytes(part) && !QKStringEncodings::stringWithDataEncoding(part, QKUTF8StringEncoding))
+            return false;
+        start = end;
+    }
+    return true;
+}
+
+// Whether the text the bytes decode to (see LGRImportSupport::decodeImportData) finds every ASCII pattern, ignoring
+// case, where the bytes do ignoring ASCII case, one byte a character up to the first non-ASCII one: ASCII in an
+// encoding whose lower half is ASCII, or UTF-8 read as UTF-8 that holds no character folding to an ASCII letter
+// (long s, the Kelvin sign, capital I with a dot). Files with a byte-order mark are left to the full read.
+bool leanlyReadable(const QByteArray& data, uint64_t encoding, bool chosenForThisFile)
+{
+    if (data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
+        return false;
+    if (isASCIIBytes(data))
+        return LGRImportSupport::isASCIISuperset(encoding);
+    if (chosenForThisFile && encoding != QKUTF8StringEncoding)
+        return false;
+    if (data.contains("\xC5\xBF") || data.contains("\xE2\x84\xAA") || data.contains("\xC4\xB0"))
+        return false;
+    return isValidUTF8(data);
+}
+
 } // namespace
 
 const QStringList& LGRQIFImport::validListTypes()
@@ -81,9 +172,22 @@ LGRQIFImport::LGRQIFImport(const QString& text)
 std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(
     const QString& path, uint64_t encoding, bool chosenForThisFile)
 {
-    QString text;
-    if (!LGRImportSupport::readImportText(path, encoding, &text, chosenForThisFile))
+    QByteArray data;
+    if (!LGRImportSupport::readImportFile(path, &data))
         return nullptr;
+    return importWithDataEncoding(data, QFileInfo(path).fileName(), encoding, chosenForThisFile);
+}
+
+std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithDataEncoding(
+    const QByteArray& data, const QString& fileName, uint64_t encoding, bool chosenForThisFile)
+{
+    // A "^" and no NUL: the text is QIF-like whatever else it holds, so the bytes can wait.
+    if (data.contains('^') && !data.contains('\0') && leanlyReadable(data, encoding, chosenForThisFile)) {
+        auto reader = std::make_unique<LGRQIFImport>(QStringLiteral(""));
+        reader->m_pending = Pending { data, encoding, chosenForThisFile };
+        return reader;
+    }
+    const QString text = LGRImportSupport::decodeImportData(data, encoding, chosenForThisFile);
     auto reader = std::make_unique<LGRQIFImport>(text);
     if (!reader->looksLikeQIF()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
@@ -93,14 +197,26 @@ std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithContentsOfFileEncoding(
                     : QCoreApplication::translate("LGRQIFImport",
                           "The file \"%1\" isn't a QIF file: it holds no QIF header, no end of a QIF record (\"^\") "
                           "and no QIF field."))
-                .arg(QFileInfo(path).fileName()));
+                .arg(fileName));
         return nullptr;
     }
     return reader;
 }
 
+void LGRQIFImport::readPendingText() const
+{
+    if (!m_pending)
+        return;
+    const Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    // The text is a cache of the bytes: filling it changes no answer, so a question that only reads may fill it.
+    const_cast<LGRQIFImport*>(this)->setDataString(
+        LGRImportSupport::decodeImportData(pending.data, pending.encoding, pending.chosenForThisFile));
+}
+
 bool LGRQIFImport::looksLikeQIF() const
 {
+    readPendingText();
     // A QIF file is text, and no text holds a NUL: a picture or an archive does, whatever else its bytes happen to
     // look like.
     if (m_dataString.contains(QChar(0)))
@@ -119,6 +235,7 @@ bool LGRQIFImport::looksLikeQIF() const
 
 void LGRQIFImport::setDataString(const QString& text)
 {
+    m_pending.reset();
     m_accounts.reset();
     m_entries.reset();
     m_entryCategoriesListString.reset();
@@ -193,6 +310,8 @@ void LGRQIFImport::removeInvalidAccounts()
 
 QStringList LGRQIFImport::accountNames() const
 {
+    if (m_pending)
+        return accountNamesOfPendingBytes();
     QStringList names;
     for (const Range& block : accountBlocks()) {
         const QStringView text = QStringView(m_dataString).mid(block.start, block.end - block.start);
@@ -215,6 +334,66 @@ QStringList LGRQIFImport::accountNames() const
     return names;
 }
 
+QStringList LGRQIFImport::accountNamesOfPendingBytes() const
+{
+    // The steps of setDataString and accountNames on the bytes: every line after a carriage return, the AutoSwitch
+    // list removed (only then are the bytes copied), then the account blocks that name no entry list left out,
+    // unless a header stands bare. Left out whole, they change no other block.
+    CleanBytes text { m_pending->data };
+    QByteArray withoutList;
+    if (const qsizetype option = text.find("!Option:AutoSwitch"); option >= 0) {
+        if (const qsizetype clear = text.find("!Clear:AutoSwitch\r", option); clear >= 0) {
+            withoutList.reserve(text.size());
+            withoutList += '\r';
+            withoutList += m_pending->data;
+            withoutList.replace('\n', '\r');
+            withoutList.remove(option, clear + 18 - option);
+            text = CleanBytes { withoutList, false };
+        }
+    }
+    QList<Range> blocks;
+    for (qsizetype at = text.find("!Account\r"); at >= 0;) {
+        const qsizetype next = text.find("!Account\r", at + 9);
+        blocks << Range { at, next < 0 ? text.size() : next };
+        at = next;
+    }
+    // A list type may hold letters beyond ASCII: the text after each "!Type:" is decoded and compared as the text is.
+    const auto namesListType = [&](const Range& block) {
+        for (qsizetype at = text.find("!Type:", block.start, block.end); at >= 0;
+             at = text.find("!Type:", at + 1, block.end)) {
+            const qsizetype start = at + 6;
+            qsizetype end = std::min(start + 64, block.end);
+            while (end > start && end < block.end && (uchar(text.at(end)) & 0xC0) == 0x80)
+                --end;
+            const QString after = QString::fromUtf8(text.sliced(start, end - start));
+            for (const QString& type : validListTypes())
+                if (after.startsWith(type, Qt::CaseInsensitive))
+                    return true;
+        }
+        return false;
+    };
+    if (std::none_of(blocks.begin(), blocks.end(), [](const Range& block) { return block.end == block.start + 9; }))
+        blocks.removeIf([&](const Range& block) { return !namesListType(block); });
+    QStringList names;
+    for (const Range& block : blocks) {
+        qsizetype headerEnd = block.start;
+        while (headerEnd < block.end && text.at(headerEnd) != '^')
+            ++headerEnd;
+        const qsizetype n = text.find("\rN", block.start, headerEnd);
+        if (n < 0)
+            continue;
+        qsizetype lineEnd = n + 2;
+        while (lineEnd < headerEnd && text.at(lineEnd) != '\r')
+            ++lineEnd;
+        if (lineEnd == headerEnd)
+            continue;
+        const QString name = QString::fromUtf8(text.sliced(n + 2, lineEnd - n - 2));
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    return names;
+}
+
 QList<LGRQIFImport::Range> LGRQIFImport::blocksOfAccount(const QString& name) const
 {
     QList<Range> result;
@@ -231,6 +410,7 @@ QList<LGRQIFImport::Range> LGRQIFImport::blocksOfAccount(const QString& name) co
 
 QStringList LGRQIFImport::accountsWithName(const QString& name) const
 {
+    readPendingText();
     QStringList texts;
     for (const Range& block : blocksOfAccount(name))
         texts << m_dataString.mid(block.start, block.end - block.start);
@@ -239,6 +419,7 @@ QStringList LGRQIFImport::accountsWithName(const QString& name) const
 
 QVariantList LGRQIFImport::entriesForAccountWithName(const QString& name) const
 {
+    readPendingText();
     QVariantList entries;
     for (const Range& block : blocksOfAccount(name)) {
         const QStringView text = QStringView(m_dataString).mid(block.start, block.end - block.start);
@@ -260,6 +441,7 @@ QVariantList LGRQIFImport::entriesForAccountWithName(const QString& name) const
 
 QVariantList LGRQIFImport::accounts()
 {
+    readPendingText();
     if (!m_accounts) {
         QVariantList list;
         for (const QString& name : accountNames())
@@ -272,6 +454,7 @@ QVariantList LGRQIFImport::accounts()
 
 QVariantList LGRQIFImport::entries()
 {
+    readPendingText();
     if (m_entries)
         return *m_entries;
     QVariantList list;
@@ -550,6 +733,7 @@ QStringList LGRQIFImport::entryCategoryListStringToEntryCategories() const
 
 QStringList LGRQIFImport::entryCategories()
 {
+    readPendingText();
     QStringList names = entryCategoryListStringToEntryCategories();
     QSet<QString> known;
     for (const QString& name : names)
@@ -566,6 +750,7 @@ QStringList LGRQIFImport::entryCategories()
 
 QVariantMap LGRQIFImport::parse()
 {
+    readPendingText();
     QElapsedTimer timer;
     timer.start();
     m_accounts.reset();

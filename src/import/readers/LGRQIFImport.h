@@ -26,6 +26,14 @@ public:
     // naming the file collected) when the file cannot be read.
     static std::unique_ptr<LGRQIFImport> importWithContentsOfFileEncoding(
         const QString& path, uint64_t encoding, bool chosenForThisFile = false);
+    // The same for a file's bytes, named `fileName` in what is said of it. When the bytes can be answered about
+    // without decoding them (text in ASCII, or valid UTF-8 read as such, holding a "^" and no NUL), the reader keeps
+    // them and decodes them on the first question that needs the text; until then accountNames() is found by a lean
+    // pass over the bytes, so the options window of a large file shows at once. Every answer is the same either way.
+    static std::unique_ptr<LGRQIFImport> importWithDataEncoding(
+        const QByteArray& data, const QString& fileName, uint64_t encoding, bool chosenForThisFile = false);
+    // Whether the reader still holds its file's bytes undecoded.
+    bool textIsPending() const { return m_pending.has_value(); }
 
     // Whether the text could be QIF: it holds no NUL, and it is blank or holds a header line ("!"), the end of a
     // record ("^") or a line that starts with a field's letter. The file of another format («.qif» given to a
@@ -36,7 +44,11 @@ public:
     static const QStringList& validListTypes();
 
     void setDataString(const QString& text);
-    QString dataString() const { return m_dataString; }
+    QString dataString() const
+    {
+        readPendingText();
+        return m_dataString;
+    }
 
     bool importAllCategories() const { return m_importAllCategories; }
     void setImportAllCategories(bool on) { m_importAllCategories = on; }
@@ -71,6 +83,16 @@ public:
     QStringList entryCategories();
 
 private:
+    struct Pending {
+        QByteArray data;
+        uint64_t encoding;
+        bool chosenForThisFile;
+    };
+    // Decodes the bytes kept undecoded into the text every question reads (a cache filled on first use).
+    void readPendingText() const;
+    // accountNames() found in the kept bytes, as the text would give them.
+    QStringList accountNamesOfPendingBytes() const;
+
     struct Range {
         qsizetype start;
         qsizetype end;
@@ -92,4 +114,5 @@ private:
     int32_t m_swapOptions_Description = 2;
     std::optional<QVariantList> m_accounts;
     std::optional<QVariantList> m_entries;
+    mutable std::optional<Pending> m_pending;
 };

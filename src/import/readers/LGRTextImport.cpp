@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace K = LGRImportKeys;
 
@@ -31,6 +32,25 @@ struct RowShape {
         fieldHoldsText = false;
     }
 };
+
+// Every pair `first` `second` made one carriage return, left to right, in one pass in place: the library's replace
+// of a text by a shorter one moves the rest of the text once for every thousand or so matches, which for a file of
+// half a million lines costs seconds.
+void collapsePairToCarriageReturn(QString& text, char16_t first, char16_t second)
+{
+    QChar* chars = text.data();
+    const qsizetype size = text.size();
+    qsizetype written = 0;
+    for (qsizetype read = 0; read < size;) {
+        if (read + 1 < size && chars[read] == first && chars[read + 1] == second) {
+            chars[written++] = u'\r';
+            read += 2;
+        } else {
+            chars[written++] = chars[read++];
+        }
+    }
+    text.truncate(written);
+}
 
 bool isYes(const QString& field)
 {
@@ -93,8 +113,8 @@ std::optional<qsizetype> LGRTextImport::unclosedQuoteLine() const
 void LGRTextImport::setDataString(QString text)
 {
     QString s = text.isNull() ? QStringLiteral("") : std::move(text);
-    s.replace(QStringLiteral("\n\r"), QStringLiteral("\r"));
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    collapsePairToCarriageReturn(s, u'\n', u'\r');
+    collapsePairToCarriageReturn(s, u'\r', u'\n');
     s.replace(u'\n', u'\r');
     m_dataString = std::move(s);
     m_rows.reset();
@@ -318,12 +338,19 @@ QVariantList LGRTextImport::entries()
     if (!m_dataLayout.contains(SplitEntryParentID))
         return list;
 
+    // Each row is taken out of the list as it is folded, so that a parent changed by its lines is not copied while
+    // the list still holds it: the rows of a large file are never held twice.
+    const auto take = [&list](qsizetype i) {
+        QVariant row = std::exchange(list[i], QVariant());
+        return row.toMap();
+    };
     QVariantList folded;
+    folded.reserve(list.size());
     for (qsizetype i = 0; i < list.size();) {
-        QVariantMap parent = list.at(i).toMap();
+        QVariantMap parent = take(i);
         ++i;
         if (!parent.contains(sequenceIDKey)) {
-            folded << parent;
+            folded << std::move(parent);
             continue;
         }
         const QString id = parent.value(sequenceIDKey).toString();
@@ -333,7 +360,7 @@ QVariantList LGRTextImport::entries()
             const QVariantMap child = list.at(i).toMap();
             if (!child.contains(sequenceIDKey) || child.value(sequenceIDKey).toString() != id)
                 break;
-            splits << child;
+            splits << take(i);
             sum += child.value(K::amount).toDouble();
             for (const QString& sentence : child.value(K::unreadable).toStringList())
                 LGRImportSupport::addUnreadable(parent, sentence);
@@ -344,7 +371,7 @@ QVariantList LGRTextImport::entries()
             parent[K::amount] = sum;
             parent[K::isDeposit] = LGRImportSupport::isDepositAmount(sum, importZeroAmountsAsDeposits());
         }
-        folded << parent;
+        folded << std::move(parent);
     }
     return folded;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKArithmeticStringEvaluator.h"
+#include "foundation/QKRounding.h"
 #include "interface/views/QKAlert.h"
 
 #include <QEvent>
@@ -49,6 +50,14 @@ std::optional<double> LGRAmountFieldEditor::valueOfCalculation(const QString& te
 
 std::optional<double> LGRAmountFieldEditor::amountFromText(const LGRAmountFormatter* formatter, const QString& text)
 {
+    const std::optional<double> amount = readAmount(formatter, text);
+    if (amount && !QKAmountIsWithinLimits(*amount))
+        return std::nullopt;
+    return amount;
+}
+
+std::optional<double> LGRAmountFieldEditor::readAmount(const LGRAmountFormatter* formatter, const QString& text)
+{
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return 0.0;
@@ -59,7 +68,7 @@ std::optional<double> LGRAmountFieldEditor::amountFromText(const LGRAmountFormat
         // Read as the field shows the result once it is left, so a result with more decimals than the currency
         // shows is stored as shown.
         const QString shown = formatter->stringFromNumber(*value);
-        if (const std::optional<double> read = amountFromText(formatter, shown); read && !isCalculation(shown))
+        if (const std::optional<double> read = readAmount(formatter, shown); read && !isCalculation(shown))
             return read;
         return value;
     }
@@ -153,8 +162,9 @@ void LGRAmountFieldEditor::beginEditing(QLineEdit* field)
         // The amount already in the field is not read again as cents.
         m_formatter->beginEditing();
         const QString text = field->text();
+        // An amount too large to keep stays as typed, never shown with other digits.
         if (!isCalculation(text)) {
-            if (const auto number = amountOf(*m_formatter, text)) {
+            if (const auto number = amountOf(*m_formatter, text); number && QKAmountIsWithinLimits(*number)) {
                 const QString editing = m_formatter->editingStringForObjectValue(*number);
                 // Setting the same text again would drop a selection the field already made.
                 if (editing != text)
@@ -175,25 +185,43 @@ void LGRAmountFieldEditor::endEditing(QLineEdit* field, bool reportFailure)
 {
     if (field != m_field)
         return;
-    if (isCalculation(field->text())) {
-        if (const std::optional<double> value = valueOfCalculation(field->text())) {
+    const QString text = field->text();
+    if (isCalculation(text)) {
+        if (const std::optional<double> value = valueOfCalculation(text); value && QKAmountIsWithinLimits(*value)) {
             const QString shown = m_formatter ? m_formatter->stringFromNumber(*value) : QString();
             field->setText(shown.isEmpty() ? QLocale::c().toString(*value, 'f', 2) : shown);
         } else if (reportFailure) {
-            reportFailedCalculation(field);
+            if (value)
+                reportTooLarge(field);
+            else
+                reportRefusal(field, tr("The calculation \u201C%1\u201D can't be worked out.").arg(text.trimmed()),
+                    tr("A calculation starts with \u201C=\u201D and uses numbers with \u201C.\u201D as the decimal "
+                       "mark, + - * / and parentheses, as in =12.50*3+4. Correct it, or type the amount."));
         }
     } else if (m_formatter) {
-        if (const auto number = amountOf(*m_formatter, field->text())) {
-            const QString shown = m_formatter->stringFromNumber(*number);
-            if (!shown.isEmpty())
+        if (const auto number = amountOf(*m_formatter, text)) {
+            // An amount too large to keep is left as typed, not shown with other cents than the ones typed.
+            if (!QKAmountIsWithinLimits(*number)) {
+                if (reportFailure)
+                    reportTooLarge(field);
+            } else if (const QString shown = m_formatter->stringFromNumber(*number); !shown.isEmpty()) {
                 field->setText(shown);
+            }
         }
     }
     m_field = nullptr;
     m_formatter.reset();
 }
 
-void LGRAmountFieldEditor::reportFailedCalculation(QLineEdit* field)
+void LGRAmountFieldEditor::reportTooLarge(QLineEdit* field)
+{
+    const QString largest = m_formatter ? m_formatter->stringFromNumber(QKMaximumAmount)
+                                        : QLocale::c().toString(QKMaximumAmount, 'f', 2);
+    reportRefusal(field, tr("The amount \u201C%1\u201D is too large.").arg(field->text().trimmed()),
+        tr("Amounts are kept to the cent up to %1, either way. Correct it, or type a smaller amount.").arg(largest));
+}
+
+void LGRAmountFieldEditor::reportRefusal(QLineEdit* field, const QString& statement, const QString& message)
 {
     // Not from inside the focus change: a modal alert run there could delete the editor under its own event (a table
     // cell's editor closes as the focus leaves it).
@@ -202,17 +230,13 @@ void LGRAmountFieldEditor::reportFailedCalculation(QLineEdit* field)
         return;
     m_reportPending = true;
     const QString text = field->text().trimmed();
-    QTimer::singleShot(
-        0, this, [this, text, field = QPointer<QLineEdit>(field), window = QPointer<QWidget>(field->window())] {
+    QTimer::singleShot(0, this,
+        [this, text, statement, message, field = QPointer<QLineEdit>(field), window = QPointer<QWidget>(field->window())] {
             const auto done = qScopeGuard([this] { m_reportPending = false; });
             // Nothing to say once the field is gone with its window (a sheet cancelled), or when it changed meanwhile.
             if (!window || !window->isVisible() || (field && (!field->isVisible() || field->text().trimmed() != text)))
                 return;
-            auto alert = QKAlert::alertWithTitle(QString(),
-                tr("The calculation \u201C%1\u201D can't be worked out.").arg(text),
-                tr("A calculation starts with \u201C=\u201D and uses numbers with \u201C.\u201D as the decimal mark, "
-                   "+ - * / and parentheses, as in =12.50*3+4. Correct it, or type the amount."),
-                QImage(), tr("OK"));
+            auto alert = QKAlert::alertWithTitle(QString(), statement, message, QImage(), tr("OK"));
             if (QKAlertButton* button = alert->buttonAtIndex(0))
                 button->setKeyEquivalent(QStringLiteral("\r"));
             alert->runModal();

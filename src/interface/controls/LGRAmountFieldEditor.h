@@ -21,7 +21,8 @@ class QLineEdit;
 // cents up and characters an amount never holds are dropped. Leaving the field shows the amount in the formatter's
 // display form again. Text starting with "=" is a calculation ("=12.50*3+4"): it is typed as it stands and worked out
 // when the field is left, the result standing in the field in the display form; one that cannot be worked out stays as
-// typed and an alert says so. Text that is no amount is left as typed. One instance serves the whole process; main
+// typed and an alert says so, as for an amount beyond the largest the program keeps to the cent. Text that is no
+// amount is left as typed. One instance serves the whole process; main
 // thread only.
 class LGRAmountFieldEditor : public QObject {
     Q_OBJECT
@@ -32,7 +33,7 @@ public:
 
     // The one reading of what an amount field or cell holds: empty text is 0; a calculation is worked out and read as
     // the field shows its result; other text in the formatter's display or editing form, or a plain number. None for
-    // text that is no amount and for a calculation that cannot be worked out.
+    // text that is no amount, for a calculation that cannot be worked out, and for an amount beyond QKMaximumAmount.
     static std::optional<double> amountFromText(const LGRAmountFormatter* formatter, const QString& text);
     static bool isCalculation(const QString& text);
     // A calculation's value; none when it cannot be worked out or gives no finite number.
@@ -58,9 +59,12 @@ private:
     void endEditing(QLineEdit* field, bool reportFailure = true);
     void rememberState(QLineEdit* field);
     void filterEdit(QLineEdit* field);
-    // Says, once the focus change is over, that the calculation the field was left with cannot be worked out, and
-    // puts the user back at its end.
-    void reportFailedCalculation(QLineEdit* field);
+    // The reading before the limit is applied.
+    static std::optional<double> readAmount(const LGRAmountFormatter* formatter, const QString& text);
+    // Says, once the focus change is over, why the amount the field was left with is refused (a calculation that
+    // cannot be worked out, an amount too large), and puts the user back at its end.
+    void reportRefusal(QLineEdit* field, const QString& statement, const QString& message);
+    void reportTooLarge(QLineEdit* field);
 
     QHash<const QLineEdit*, FormatterSource> m_sources;
     QPointer<QLineEdit> m_field;

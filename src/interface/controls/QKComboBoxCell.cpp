@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include <algorithm>
 
 bool isDisabledInComboBoxes(const QString& text)
@@ -168,6 +170,8 @@ QSize QKComboBoxListDelegate::sizeHint(const QStyleOptionViewItem& option, const
 
 QKComboBoxCell::QKComboBoxCell(QWidget* parent) : QLineEdit(parent)
 {
+    // The texts these cells edit are kept whole, however long: a line field's own limit would cut them unseen.
+    setMaxLength(std::numeric_limits<int>::max());
     listFrame = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     listFrame->setAttribute(Qt::WA_ShowWithoutActivating);
     listFrame->setFrameShape(QFrame::Box);

@@ -2,6 +2,7 @@
 
 #include "interface/views/QKNSBitmapImageRepAdditions.h"
 #include "interface/views/VELMGeometry.h"
+#include "interface/views/VELMNSImageAdditions.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -47,6 +48,13 @@ QByteArray flattenedIconData(const QList<QImage>& representations)
     buffer.open(QIODevice::WriteOnly);
     flat.save(&buffer, "PNG");
     return png;
+}
+
+QByteArray defaultIconData(bool highResolution)
+{
+    const QImage image = VELMNSImageAdditions::imageNamed(
+        highResolution ? QStringLiteral("accounticon_default_128") : QStringLiteral("accounticon_default"));
+    return image.isNull() ? QByteArray() : flattenedIconData({ image });
 }
 
 QImage mattedIcon(const QByteArray& png)

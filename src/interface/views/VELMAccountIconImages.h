@@ -16,6 +16,9 @@ QImage iconFromData(const QByteArray& png);
 // One picture for an icon given in several representations: drawn once, at the first one's point size, into a
 // single bitmap (low interpolation quality); a single representation is kept as it is. The stored PNG bytes.
 QByteArray flattenedIconData(const QList<QImage>& representations);
+// The stored PNG data of the built-in icon every new account starts with, small or large; empty when the picture is
+// missing from the program's images.
+QByteArray defaultIconData(bool highResolution);
 // The icon at its own size centred in a 40 × 20-point picture (cut at the edges, never scaled), at the screens'
 // largest pixel ratio: what the sheets' account menus show. Null without an icon.
 QImage mattedIcon(const QByteArray& png);

@@ -18,7 +18,6 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
-#include "register/accounts/LGRAccountIconChooser.h"
 #include "register/accounts/LGRAccountSettingsSave.h"
 #include "register/accounts/LGRAccountSettingsSheet.h"
 #include "register/accounts/LGRAccountSheetButtons.h"
@@ -130,8 +129,8 @@ void LGRAccountCommands::Account_Add()
     account->setAccountsController(doc);
     account->setName(newAccountName(doc->accounts()));
     // The default icon the settings sheet shows is the one the account keeps unless another is chosen.
-    account->setIcon(LGRAccountIconChooser::defaultIconData(false));
-    account->setHighResolutionIcon(LGRAccountIconChooser::defaultIconData(true));
+    account->setIcon(VELMAccountIconImages::defaultIconData(false));
+    account->setHighResolutionIcon(VELMAccountIconImages::defaultIconData(true));
     account->setStartingBalance(0.0);
     account->setCurrency(doc->currency());
     // Saved first, so that Cancel hands every identity used meanwhile out again, the account's among them.

@@ -204,12 +204,6 @@ void LGRAccountIconChooser::empty()
     m_icon128.reset();
 }
 
-QByteArray LGRAccountIconChooser::defaultIconData(bool highResolution)
-{
-    const QImage image = highResolution ? namedLargeIcon(QStringLiteral("default")) : namedIcon(QStringLiteral("default"));
-    return image.isNull() ? QByteArray() : VELMAccountIconImages::flattenedIconData({ image });
-}
-
 void LGRAccountIconChooser::fill(const QByteArray& icon, const QByteArray& highResolutionIcon)
 {
     empty();

@@ -47,10 +47,6 @@ public:
     explicit LGRAccountIconChooser(LGRAccountIconWell* well, QObject* parent = nullptr);
     LGRAccountIconWell* well() const { return m_well; }
 
-    // The stored form (PNG data) of the default icon, small or large: what the sheet shows for an account without an
-    // icon of its own, and what a new account starts with.
-    static QByteArray defaultIconData(bool highResolution);
-
     // Rebuilds the menu for an account's stored icons (PNG data; empty for the default icon).
     void fill(const QByteArray& icon, const QByteArray& highResolutionIcon);
     // Removes every item, last first.

@@ -39,6 +39,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 const QString passwordPlaceholder = QString(8, QChar(0x2022));
@@ -412,11 +414,16 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     auto* form = new QFormLayout(general);
     Name_Field = new QLineEdit(general);
     Name_Field->setObjectName(QStringLiteral("accountEditSheet_Name_Field"));
+    // A name is kept whole, however long: the field's own limit would cut it unseen.
+    Name_Field->setMaxLength(std::numeric_limits<int>::max());
     Icon_Button = new LGRAccountIconWell(general);
     Icon_Button->setFixedSize(64, 32);
     IconChooser = new LGRAccountIconChooser(Icon_Button, this);
     StartingBalance_Field = new QLineEdit(general);
     StartingBalance_Field->setAlignment(Qt::AlignRight);
+    // Typed as every amount is, through the currency's filter, before the sheet's own reactions read the field.
+    LGRAmountFieldEditor::sharedEditor()->editField(StartingBalance_Field,
+        [this]() -> std::shared_ptr<LGRAmountFormatter> { return m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr; });
     Currency_Button = new QComboBox(general);
     ShowAccount_Button = new QCheckBox(tr("Show Account in the Accounts list"), general);
     IncludeInAllAccounts_Button = new QCheckBox(tr("Include in All Accounts"), general);
@@ -530,8 +537,11 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     connect(OK_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::okRequested);
     connect(Cancel_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::cancelRequested);
     connect(Currency_Button, qOverload<int>(&QComboBox::activated), this, &LGRAccountSettingsSheet::currencyChanged);
-    connect(
-        StartingBalance_Field, &QLineEdit::editingFinished, this, [this] { showStartingBalance(startingBalance()); });
+    // An amount that is refused stays as typed: the amount editor says why.
+    connect(StartingBalance_Field, &QLineEdit::editingFinished, this, [this] {
+        if (const std::optional<double> typed = typedStartingBalance())
+            showStartingBalance(*typed);
+    });
     for (QLineEdit* field : { Security_Password_Field, Security_RetypePassword_Field })
         connect(field, &QLineEdit::textEdited, this, [this] { m_passwordEdited = true; });
     connect(Types_Add_Button, &QPushButton::clicked, this, &LGRAccountSettingsSheet::Types_Add);
@@ -695,6 +705,11 @@ bool LGRAccountSettingsSheet::tabMayExit(int tag)
         Name_Field->setText(m_account ? m_account->name() : QString());
         return false;
     }
+    if (tag == 0 && !typedStartingBalance()) {
+        StartingBalance_Field->setFocus(Qt::OtherFocusReason);
+        StartingBalance_Field->selectAll();
+        return false;
+    }
     if (tag == 4 && Security_Password_Field->text() != Security_RetypePassword_Field->text()) {
         Security_PasswordAlert_Field->setText(tr("Account Password and Re-typed Password do not match!"));
         return false;
@@ -741,22 +756,18 @@ void LGRAccountSettingsSheet::showStartingBalance(double amount)
     }
 }
 
+std::optional<double> LGRAccountSettingsSheet::typedStartingBalance() const
+{
+    const auto formatter = m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr;
+    if (const std::optional<double> read = LGRAmountFieldEditor::amountFromText(formatter.get(), StartingBalance_Field->text()))
+        return QKRoundToCents(*read);
+    return std::nullopt;
+}
+
 double LGRAccountSettingsSheet::startingBalance() const
 {
-    const QString text = StartingBalance_Field->text().trimmed();
-    const auto formatter = m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr;
-    if (LGRAmountFieldEditor::isCalculation(text))
-        if (const std::optional<double> read = LGRAmountFieldEditor::amountFromText(formatter.get(), text))
-            return QKRoundToCents(*read);
-    if (formatter)
-        if (const std::optional<double> read = formatter->numberFromString(text))
-            return QKRoundToCents(*read);
-    bool ok = false;
-    const double plain = QLocale::c().toDouble(text, &ok);
-    if (ok && std::isfinite(plain))
-        return QKRoundToCents(plain);
     // Text that reads as no amount keeps the amount shown before it.
-    return QKRoundToCents(StartingBalance_Field->property("amount").toDouble());
+    return typedStartingBalance().value_or(QKRoundToCents(StartingBalance_Field->property("amount").toDouble()));
 }
 
 void LGRAccountSettingsSheet::currencyChanged()

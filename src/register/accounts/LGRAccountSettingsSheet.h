@@ -167,6 +167,8 @@ private:
     int widestRow() const;
     void showStartingBalance(double amount);
     double startingBalance() const;
+    // The amount the starting balance field holds; none when it is no amount or one too large to keep.
+    std::optional<double> typedStartingBalance() const;
     void reloadTypesTable();
     void fillDefaultPopUp(QComboBox* popUp, bool deposit);
     LGRAccountsDocument* m_document = nullptr;

@@ -268,6 +268,7 @@ void LGRAllAccountsRegister::accounts_Enter()
     m_modeControl->hide();
     m_window.controls()->accountModeControl()->show();
     showRapidEntryButtons(true);
+    m_window.makeEntryListCurrent();
     m_window.accountModeControlSelected(m_window.controls()->selectedMode());
 }
 

@@ -135,6 +135,10 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     connect(m_cancel, &QPushButton::clicked, this, &LGRScheduleReminderSheet::cancel);
     connect(m_dataSource, &LGRScheduleReminderDataSource::marksChanged, this,
         &LGRScheduleReminderSheet::balanceFieldUpdate);
+    connect(m_dataSource, &LGRScheduleReminderDataSource::marksChanged, this,
+        &LGRScheduleReminderSheet::syncCommitTitles);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &LGRScheduleReminderSheet::syncCommitTitles);
     connect(m_dataSource, &LGRScheduleReminderDataSource::amountEdited, this,
         &LGRScheduleReminderSheet::balanceFieldUpdate);
     connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
@@ -221,6 +225,28 @@ void LGRScheduleReminderSheet::syncInterface()
     m_commit->setEnabled(hasRows);
     m_commitAll->setEnabled(hasRows);
     m_skip->setEnabled(hasRows);
+    syncCommitTitles();
+}
+
+void LGRScheduleReminderSheet::syncCommitTitles()
+{
+    // A press unticks rows that are all ticked already: the buttons say so, as the list's menu does, so a ticked row
+    // is not taken out of the commit by a button that reads Commit.
+    const auto allMarked = [this](const LGRAccountEntryList& occurrences) {
+        return !occurrences.isEmpty() && std::all_of(occurrences.begin(), occurrences.end(),
+            [this](const auto& entry) { return m_dataSource->isEntryCommitted(entry); });
+    };
+    m_commit->setText(allMarked(selectedOccurrences()) ? tr("Uncommit") : tr("Commit"));
+    m_commitAll->setText(allMarked(m_dataSource->entries()) ? tr("Uncommit All") : tr("Commit All"));
+}
+
+LGRAccountEntryList LGRScheduleReminderSheet::selectedOccurrences() const
+{
+    LGRAccountEntryList selected;
+    for (int row : selectedRows())
+        if (auto entry = m_dataSource->rowToEntry(row))
+            selected.append(entry);
+    return selected;
 }
 
 double LGRScheduleReminderSheet::balanceValue() const
@@ -313,11 +339,7 @@ void LGRScheduleReminderSheet::toggleMarks(const LGRAccountEntryList& occurrence
 
 void LGRScheduleReminderSheet::commitSelected()
 {
-    LGRAccountEntryList selected;
-    for (int row : selectedRows())
-        if (auto entry = m_dataSource->rowToEntry(row))
-            selected.append(entry);
-    toggleMarks(selected);
+    toggleMarks(selectedOccurrences());
 }
 
 void LGRScheduleReminderSheet::commitAll()

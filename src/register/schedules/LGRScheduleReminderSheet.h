@@ -58,6 +58,8 @@ public:
     QString balanceText() const;
 
     QPushButton* okButton() const { return m_ok; }
+    QPushButton* commitButton() const { return m_commit; }
+    QPushButton* commitAllButton() const { return m_commitAll; }
     QPushButton* cancelButton() const { return m_cancel; }
     QComboBox* intervalPopUp() const { return m_interval; }
     VELMChiseledTextPopUpButton* balancePopUp() const { return m_balanceMode; }
@@ -69,6 +71,9 @@ protected:
 private:
     void closeSheet();
     void toggleMarks(const LGRAccountEntryList& occurrences);
+    LGRAccountEntryList selectedOccurrences() const;
+    // The Commit and Commit All buttons offer Uncommit when their press would untick.
+    void syncCommitTitles();
     QList<int> selectedRows() const;
     void selectRow(int row);
 

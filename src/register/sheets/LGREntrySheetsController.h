@@ -189,7 +189,8 @@ public:
     // The amount formatter of the entry's account currency, and of the transfer account's.
     std::shared_ptr<LGRAmountFormatter> accountFormatter() const;
     std::shared_ptr<LGRAmountFormatter> otherFormatter() const;
-    // A typed amount read with a currency formatter (its display or plain editing form); none when it does not read.
+    // A typed amount read with a currency formatter (its display or plain editing form); none when it does not read or
+    // is too large to keep.
     static std::optional<double> amountFromText(const std::shared_ptr<LGRAmountFormatter>& formatter, const QString& text);
     // The transfer's exchanged amount as the field shows it, in the currency it was last shown in (the field keeps
     // its value when the transfer account, and so the currency, changes).

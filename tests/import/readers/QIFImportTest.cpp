@@ -327,4 +327,50 @@ TEST(QIFImportTest, AutoSwitchWithoutItsEndIsReadAnyway)
     EXPECT_EQ(at(accounts, 0).value(K::entries).toList().size(), 1);
 }
 
+// The options window's account names are found in the file's bytes before the text is decoded; they must be the
+// names the decoded text gives, through the same account rules.
+TEST(QIFImportTest, AccountNamesFoundInTheBytesAreThoseOfTheText)
+{
+    const struct {
+        const char* about;
+        QByteArray bytes;
+        uint64_t encoding;
+        bool chosen;
+        bool lean;
+        QStringList names;
+    } cases[] = {
+        { "two accounts, line feeds, a name in two cases",
+            "!Account\nNChecking\nTBank\n^\n!Type:Bank\nT1\n^\n!Account\nNchecking\n^\n!Type:Bank\nT2\n^\n"
+            "!Account\nNSavings\n^\n!type:bank\nT3\n^\n",
+            QKUTF8StringEncoding, false, true, { "Checking", "Savings" } },
+        { "the AutoSwitch list and a block naming no entry list are left out",
+            "!Option:AutoSwitch\r\n!Account\r\nNListed\r\n^\r\n!Clear:AutoSwitch\r\n!Account\r\nNMemorized\r\n^\r\n"
+            "!Type:Memorized\r\nT1\r\n^\r\n!Account\r\nNCard\r\n^\r\n!Type:CCard\r\nT1\r\n^\r\n",
+            QKWindowsCP1252StringEncoding, false, true, { "Card" } },
+        { "a bare account header keeps every block",
+            "!Account\n!Account\nNOne\n^\n!Type:Memorized\n^\n", QKUTF8StringEncoding, false, true, { "One" } },
+        { "a list type and a name beyond ASCII, in UTF-8",
+            "!Account\nNCaf\xC3\xA9\n^\n!Type:C. DE CR\xC3\x89" "DIT\nT1\n^\n", QKWindowsCP1252StringEncoding, false,
+            true, { QStringLiteral("Caf\u00E9") } },
+        { "a long s folds to an ASCII letter: read whole",
+            "!Account\nNA\n^\n!Type:Ca\xC5\xBFh\nT1\n^\n", QKUTF8StringEncoding, false, false, { "A" } },
+        { "Windows Latin 1 chosen for the file: read whole",
+            "!Account\nNCaf\xE9\n^\n!Type:Bank\nT1\n^\n", QKWindowsCP1252StringEncoding, true, false,
+            { QStringLiteral("Caf\u00E9") } },
+        { "no end of a record: read whole", "!Type:Bank\nT1\n", QKUTF8StringEncoding, false, false, {} },
+    };
+    for (const auto& c : cases) {
+        auto reader = LGRQIFImport::importWithDataEncoding(c.bytes, QStringLiteral("f.qif"), c.encoding, c.chosen);
+        ASSERT_TRUE(reader) << c.about;
+        EXPECT_EQ(reader->textIsPending(), c.lean) << c.about;
+        EXPECT_EQ(reader->accountNames(), c.names) << c.about;
+        const LGRQIFImport full(LGRImportSupport::decodeImportData(c.bytes, c.encoding, c.chosen));
+        EXPECT_EQ(full.accountNames(), c.names) << c.about;
+        // The first question about the entries decodes the bytes: the same text and accounts as the full read.
+        EXPECT_EQ(names(reader->accounts()), c.names) << c.about;
+        EXPECT_FALSE(reader->textIsPending()) << c.about;
+        EXPECT_EQ(reader->dataString(), full.dataString()) << c.about;
+    }
+}
+
 } // namespace

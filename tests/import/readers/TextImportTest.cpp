@@ -305,4 +305,23 @@ TEST(TextImportTest, EncodingIsDetectedUnlessChosenForTheFile)
     }
 }
 
+// Every line end becomes one carriage return, as replacing "\n\r", then "\r\n", then "\n" would make them: a file of
+// mixed line ends gives the rows it gave before.
+TEST(TextImportTest, LineEndsOfEveryKindBecomeCarriageReturns)
+{
+    const struct {
+        const char16_t* text;
+        const char16_t* cleaned;
+    } cases[] = {
+        { u"a\n\rb\r\nc\nd\re", u"a\rb\rc\rd\re" },
+        { u"a\r\n\rb", u"a\r\rb" },
+        { u"a\n\r\nb", u"a\rb" },
+        { u"a\r\r\nb\n\n", u"a\r\rb\r\r" },
+        { u"\r\n", u"\r" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LGRTextImport(QString::fromUtf16(c.text)).dataString(), QString::fromUtf16(c.cleaned))
+            << QString::fromUtf16(c.text).toUtf8().toPercentEncoding().constData();
+}
+
 } // namespace

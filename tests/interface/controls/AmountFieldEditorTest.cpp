@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Two plain fields in a window, the first an amount field in the default currency.
@@ -42,7 +44,7 @@ TEST_F(AmountFieldEditorTest, TypedKeysGoThroughTheFormattersFilter)
         bool automatic;
         const char* keys;
         const char* whileTyping;
-        double stored;
+        std::optional<double> stored; // none: refused, left as typed
     };
     const Case cases[] = {
         { true, "2000", "20.00", 20.00 }, // digits fill from the cents up
@@ -50,6 +52,11 @@ TEST_F(AmountFieldEditorTest, TypedKeysGoThroughTheFormattersFilter)
         { true, "20.5", "20.5", 20.50 }, // the separator typed ends the cents-up entry
         { true, "1a2 ", "0.12", 0.12 }, // characters no amount holds are dropped
         { false, "20", "20", 20.00 },
+        // Beyond what is kept to the cent: shown as typed, and refused.
+        { true, "99999999999999999.99", "99999999999999999.99", std::nullopt },
+        { true, "1000000000000000", "10000000000000.00", std::nullopt },
+        { false, "10000000000000", "10000000000000", std::nullopt },
+        { true, "999999999999999", "9999999999999.99", 9999999999999.99 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -61,8 +68,67 @@ TEST_F(AmountFieldEditorTest, TypedKeysGoThroughTheFormattersFilter)
         EXPECT_EQ(amount->text(), QString::fromLatin1(c.whileTyping));
         EXPECT_EQ(LGRAmountFieldEditor::sharedEditor()->formatter(), formatter);
         QTest::keyClick(amount, Qt::Key_Tab);
-        EXPECT_EQ(amount->text(), shown(c.stored)) << "leaving shows the display form";
+        EXPECT_EQ(amount->text(), c.stored ? shown(*c.stored) : QString::fromLatin1(c.whileTyping))
+            << "leaving shows the display form of an amount taken";
+        EXPECT_EQ(LGRAmountFieldEditor::amountFromText(formatter.get(), amount->text()), c.stored);
         EXPECT_EQ(LGRAmountFieldEditor::sharedEditor()->editedField(), nullptr);
+        // Back in the field, a refused amount is still as typed.
+        amount->setFocus();
+        EXPECT_EQ(amount->text(), c.stored ? QString(amount->text()) : QString::fromLatin1(c.whileTyping));
+    }
+    // The word about a refused amount is not waited for here: the field's next text drops it.
+    amount->clear();
+}
+
+// Every function a calculation may name without "Math.", typed into the field in any letter case: each is worked out
+// and its result stands in the field once it is left.
+TEST_F(AmountFieldEditorTest, CalculationsTakeEveryFunctionName)
+{
+    struct Case {
+        const char* typed;
+        double result;
+    };
+    const Case cases[] = {
+        { "=abs(-2.5)", 2.50 },
+        { "=acos(0)*2", 3.14 },
+        { "=acosh(2)", 1.32 },
+        { "=asin(1)*2", 3.14 },
+        { "=asinh(1)", 0.88 },
+        { "=atan(1)*4", 3.14 },
+        { "=atan2(1, 1)*4", 3.14 },
+        { "=cbrt(27)", 3.00 },
+        { "=ceil(2.1)", 3.00 },
+        { "=cos(0)+1", 2.00 },
+        { "=cosh(1)", 1.54 },
+        { "=exp(1)", 2.72 },
+        { "=floor(2.9)", 2.00 },
+        { "=log(100)", 4.61 },
+        { "=max(1, 5, 3)", 5.00 },
+        { "=min(4, 2, 8)", 2.00 },
+        { "=pow(2, 10)", 1024.00 },
+        { "=floor(random())+7", 7.00 },
+        { "=round(2.5)", 3.00 },
+        { "=sign(-3)+5", 4.00 },
+        { "=SIGN(2)*6", 6.00 },
+        { "=sin(asin(0.5))*4", 2.00 },
+        { "=sinh(1)", 1.18 },
+        { "=sqrt(16)", 4.00 },
+        { "=tan(1)", 1.56 },
+        { "=tanh(1)", 0.76 },
+        { "=trunc(9.99)", 9.00 },
+    };
+    automaticDecimals(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        amount->setText(shown(12.50));
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, QString::fromLatin1(c.typed));
+        EXPECT_EQ(amount->text(), QString::fromLatin1(c.typed)) << "a calculation is typed as it stands";
+        QTest::keyClick(amount, Qt::Key_Tab);
+        EXPECT_EQ(amount->text(), shown(c.result));
+        EXPECT_DOUBLE_EQ(
+            LGRAmountFieldEditor::amountFromText(formatter.get(), QString::fromLatin1(c.typed)).value_or(-1), c.result);
     }
 }
 

@@ -10,8 +10,10 @@
 #include "register/schedules/LGRScheduleReminderDataSource.h"
 #include "register/schedules/LGRScheduleReminderSheet.h"
 #include "support/ConnectionFaults.h"
+#include "support/QtPrinters.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -166,6 +168,45 @@ TEST_F(ReminderSheetTest, SkipAndCommitATransferWritesEntriesBothSidesAndEveryDa
     sheet->open();
     EXPECT_EQ(listedDates(), (QList<int32_t> { 20240415 }));
     EXPECT_EQ(marks(), (QList<bool> { false }));
+    sheet->cancel();
+}
+
+// The Commit buttons say what a press does to the rows it takes: a press unticks rows that are all ticked, so the button
+// offers Uncommit for it, as the list's menu does; the marks are what OK commits.
+TEST_F(ReminderSheetTest, TheCommitButtonsSayWhatAPressDoes)
+{
+    openByReminder();
+    ASSERT_EQ(marks(), (QList<bool> { true, true, true, false }));
+    const auto press = [](QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); };
+    struct Step {
+        QList<int> rows;
+        const char* commit;
+        QList<bool> after;
+    };
+    const Step steps[] = {
+        { { 0 }, "Uncommit", { false, true, true, false } },
+        { { 0 }, "Commit", { true, true, true, false } },
+        { { 2, 3 }, "Commit", { true, true, true, true } },
+        { { 1, 3 }, "Uncommit", { true, false, true, false } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.commit);
+        sheet->list()->clearSelection();
+        for (int row : step.rows)
+            sheet->list()->selectionModel()->select(sheet->dataSource()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        EXPECT_EQ(sheet->commitButton()->text(), QString::fromLatin1(step.commit));
+        press(sheet->commitButton());
+        EXPECT_EQ(marks(), step.after);
+    }
+    EXPECT_EQ(sheet->commitAllButton()->text(), "Commit All");
+    press(sheet->commitAllButton());
+    EXPECT_EQ(marks(), (QList<bool> { true, true, true, true }));
+    EXPECT_EQ(sheet->commitAllButton()->text(), "Uncommit All");
+    EXPECT_EQ(sheet->commitButton()->text(), "Uncommit");
+    press(sheet->commitAllButton());
+    EXPECT_EQ(marks(), (QList<bool> { false, false, false, false }));
+    EXPECT_EQ(sheet->commitAllButton()->text(), "Commit All");
     sheet->cancel();
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the walks share, the menu walk and the button walk: a look at what the program shows, the wait for its windows
+// to settle after a command, and the answering of the windows a command opened with Cancel.
+
+#include "journeys/JourneyHarness.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace journey::walks {
+
+// What a person sees of the program: the windows, the front window's texts and lists, where the keyboard is.
+struct Seen {
+    QStringList windows;
+    QStringList texts;
+    QString focus;     // the field with the keyboard focus, its selection and caret
+    QStringList lists; // each list's columns (titles, widths, sorting) and selected rows
+    bool operator==(const Seen&) const = default;
+};
+
+Seen look(Journey& j);
+// Whether the front window is a dialog that says nothing: no label or text of its own beside its buttons.
+bool speechless(Journey& j);
+// Waits until no window comes or goes for a quiet spell (bounded): a command may raise its alert a moment later.
+void settle(Journey& j);
+
+// The windows a walk answered, and the commands whose alert said nothing.
+struct Answers {
+    QStringList answered;
+    QStringList speechless;
+};
+
+// Answers the front window once: Cancel, else Escape, else its one answer. False when nothing answered it.
+bool answerFront(Journey& j, Answers& answers, const QString& command);
+// Whether the front window is one to answer (an alert, a panel, a sheet), not a window of the program's own.
+bool frontIsAnswerable(Journey& j);
+// Answers every window a command opened with Cancel (else Escape; an alert with one answer, with it) until the home
+// window is the front one again.
+void answerCancel(Journey& j, const QString& home, Answers& answers, const QString& command, bool settled = false);
+
+} // namespace journey::walks
