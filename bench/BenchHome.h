@@ -5,7 +5,7 @@
 // makeApplicationFolders.
 
 #include "app/LGRApplicationServices.h"
-#include "app/prefs/LGRApplicationFolders.h"
+#include "preferences/LGRApplicationFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

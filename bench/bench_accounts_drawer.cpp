@@ -4,7 +4,7 @@
 
 #include "BenchDocument.h"
 #include "BenchRatios.h"
-#include "app/sheets/LGRDocumentEdits.h"
+#include "preferences/sheets/LGRDocumentEdits.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/LGRAmountFormatter.h"

@@ -4,7 +4,7 @@
 
 #include "BenchOneAccount.h"
 #include "BenchRatios.h"
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKLog.h"

@@ -6,14 +6,14 @@
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
 #include "app/LGRApplicationServices.h"
-#include "app/LGRDocumentWindow.h"
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
+#include "registerwindow/LGRDocumentWindow.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "model/LGRAccount.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsDocumentController.h"
-#include "register/window/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindow.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "app/LGRApplicationAssembly.h"
 
 #include "app/LGRApplicationServices.h"
-#include "app/LGRDocumentWindow.h"
+#include "app/LGRDocumentController.h"
 #include "app/LGRShellExtras.h"
 #include "app/LGRShellServices.h"
 #include "app/LGRSingleInstance.h"
 #include "app/LGRTerminationSignals.h"
 #include "app/VELMApplication.h"
 #include "app/VELMController.h"
-#include "app/prefs/LGRApplicationFolders.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "app/sheets/LGRClockWatch.h"
 #include "app/sheets/LGRDockBadge.h"
 #include "app/sheets/LGRPreferencesSheet.h"
@@ -23,7 +23,9 @@
 #include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "platform/LWClock.h"
-#include "register/window/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindow.h"
+#include "registerwindow/LGRRegisterWindowImages.h"
+#include "sync/LGRDocumentSaving.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,6 +103,33 @@ QStringList LGRApplicationAssembly::pathsInArguments(const QStringList& argument
     return paths;
 }
 
+void LGRApplicationAssembly::installRegisterWindow(VELMController& controller)
+{
+    VELMController* app = &controller;
+    LGRRegisterWindowImages::installImportPreviewButtonArtwork();
+    controller.documentController().makeWindowContent = [app]() -> std::unique_ptr<LGRDocumentWindowContent> {
+        LGRRegisterWindow::Services services;
+        services.menuNamed = [app](const QString& name) { return app->menuNamed(name); };
+        services.updateDockTile = [] { LGRShellServices::call(LGRShellServices::shared().updateDockTile); };
+        services.setPeerToPeerSyncing
+            = [app](bool value) { app->documentController().setPeerToPeerSyncing(value); };
+        services.saving = [app] { return app->documentController().saving(); };
+        services.closeToLaunchWindow = [app] {
+            LGRDocumentController& documents = app->documentController();
+            if (!documents.closeDocument())
+                return;
+            // Never a quit: the launch window comes back even with quitWhenDocumentIsClosed on.
+            documents.cancelPendingTermination();
+            documents.scheduleLaunchWindowOpen(10);
+        };
+        services.saveDocument = [app] {
+            LGRDocumentSaving* saving = app->documentController().saving();
+            return saving ? saving->save() : false;
+        };
+        return std::make_unique<LGRRegisterWindow>(std::move(services));
+    };
+}
+
 LGRApplicationAssembly::LGRApplicationAssembly(VELMApplication& application)
     : m_application(application)
 {
@@ -166,7 +195,7 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     installShellServices(controller);
     LGRShellExtras::install(controller);
     // Every document opens in the register window.
-    LGRRegisterWindow::install(controller);
+    installRegisterWindow(controller);
     m_application.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
     m_application.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
     QObject::connect(&m_application, &VELMApplication::willTerminate, &controller,

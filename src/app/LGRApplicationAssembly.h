@@ -22,6 +22,9 @@ public:
     static void nameApplication();
     // The package paths among the program's arguments (the desktop passes a double-clicked package as one).
     static QStringList pathsInArguments(const QStringList& arguments);
+    // Makes every document window of the application a register window, wired to the shell's menus, document
+    // controller and services.
+    static void installRegisterWindow(VELMController& controller);
 
     explicit LGRApplicationAssembly(VELMApplication& application);
     ~LGRApplicationAssembly();

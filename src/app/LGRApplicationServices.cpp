@@ -1,9 +1,9 @@
 #include "app/LGRApplicationServices.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRAccountPreferencesStorage.h"
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferencesStorage.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRLegacyAccountsImport.h"
 #include "foundation/QKLog.h"

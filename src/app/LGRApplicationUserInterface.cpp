@@ -1,6 +1,6 @@
 #include "app/LGRApplicationUserInterface.h"
 
-#include "app/LGRFilePanels.h"
+#include "interface/controls/LGRFilePanels.h"
 #include "app/LGRShellServices.h"
 #include "interface/views/QKAlert.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
-#include "app/LGRDocumentWindow.h"
-#include "app/LGRFilePanels.h"
-#include "app/prefs/LGRApplicationFolders.h"
+#include "registerwindow/LGRDocumentWindow.h"
+#include "interface/controls/LGRFilePanels.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRDatabaseCopies.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 
 #include <QObject>
 #include <QPointer>

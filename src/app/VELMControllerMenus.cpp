@@ -1,11 +1,11 @@
 // The application's menus: built once, shared by every window's menu bar, validated before each opens.
 
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 #include "app/LGRRecentDocuments.h"
 #include "app/LGRShellServices.h"
 #include "app/VELMController.h"
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentUserInterface.h"
 #include "foundation/QKLog.h"

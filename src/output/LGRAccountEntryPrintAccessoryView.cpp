@@ -1,6 +1,6 @@
 #include "output/LGRAccountEntryPrintAccessoryView.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "output/LGRAccountEntryPrintView.h"
 

@@ -1,8 +1,8 @@
 #include "output/LGRAccountEntryPrintView.h"
-#include "output/print/LGRPrintInfo.h"
-#include "output/print/LGRPrintRunner.h"
+#include "interface/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintRunner.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGRSharedDateFormatters.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LGRAccountEntry.h"
-#include "output/print/LGRPageSource.h"
+#include "interface/print/LGRPageSource.h"
 
 #include <QFont>
 #include <QImage>

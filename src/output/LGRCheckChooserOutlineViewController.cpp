@@ -1,6 +1,6 @@
 #include "output/LGRCheckChooserOutlineViewController.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "platform/LWClock.h"

@@ -1,6 +1,6 @@
 #include "output/LGRCheckTemplateStore.h"
 
-#include "app/prefs/LGRApplicationFolders.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "interface/views/QKAlert.h"

@@ -10,7 +10,7 @@
 #include "interface/controls/QKVolumeWarnings.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSImageAdditions.h"
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintInfo.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QComboBox>

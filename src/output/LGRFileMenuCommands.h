@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LGRFilePanels.h"
+#include "interface/controls/LGRFilePanels.h"
 #include "model/LGRAccountEntry.h"
 #include "output/LGRAccountEntryPrintView.h"
 

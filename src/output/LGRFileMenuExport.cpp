@@ -4,7 +4,7 @@
 #include "output/LGRExportAccessoryView.h"
 #include "output/LGRFileMenuCommands.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKStringEncodings.h"

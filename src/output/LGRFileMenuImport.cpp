@@ -325,3 +325,36 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
     }
     return finish();
 }
+
+// ---- Import options controllers, one per format for the life of the process ----------------------------------------
+
+LGROFXImportController& LGRAccountsDocumentController::sharedOFXImportController()
+{
+    static LGROFXImportController* shared = new LGROFXImportController;
+    return *shared;
+}
+
+LGRQIFImportController& LGRAccountsDocumentController::sharedQIFImportController()
+{
+    static LGRQIFImportController* shared = new LGRQIFImportController;
+    return *shared;
+}
+
+LGRQuickenImportController& LGRAccountsDocumentController::sharedQEMImportController()
+{
+    static LGRQuickenImportController* shared
+        = new LGRQuickenImportController(LGRQuickenImportController::QuickenEssentials);
+    return *shared;
+}
+
+LGRQuickenImportController& LGRAccountsDocumentController::sharedQuickenImportController()
+{
+    static LGRQuickenImportController* shared = new LGRQuickenImportController(LGRQuickenImportController::Quicken);
+    return *shared;
+}
+
+LGRTextImportController& LGRAccountsDocumentController::sharedTextImportController()
+{
+    static LGRTextImportController* shared = new LGRTextImportController;
+    return *shared;
+}

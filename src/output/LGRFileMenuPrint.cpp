@@ -3,7 +3,7 @@
 
 #include "output/LGRFileMenuCommands.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
@@ -12,8 +12,8 @@
 #include "model/recurring/LGRFilter.h"
 #include "output/LGRAccountEntryPrintAccessoryView.h"
 #include "output/LGRPrintPanel.h"
-#include "output/print/LGRPrintInfo.h"
-#include "output/print/LGRPrintRunner.h"
+#include "interface/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintRunner.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

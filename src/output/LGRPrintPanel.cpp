@@ -1,8 +1,8 @@
 #include "output/LGRPrintPanel.h"
 
 #include "output/LGRAccountEntryPrintAccessoryView.h"
-#include "output/print/LGRPageSource.h"
-#include "output/print/LGRPrintRunner.h"
+#include "interface/print/LGRPageSource.h"
+#include "interface/print/LGRPrintRunner.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "register/LGRAccountEntryOutlineView.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/views/VELMListViewSupport.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "platform/LWClock.h"

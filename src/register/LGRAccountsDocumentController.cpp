@@ -3,9 +3,9 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "interface/views/LGRColumnWidths.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRPreferences.h"
-#include "app/prefs/LGRRGBAColor.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
+#include "preferences/LGRRGBAColor.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRAmountFormatter.h"

@@ -87,7 +87,8 @@ public:
     static QImage folderImage();
     static QImage smartFolderImage();
     // One import options controller per format for the life of the process: every window's import commands give it
-    // their document and account for one run and take them back afterwards.
+    // their document and account for one run and take them back afterwards. They are made with the import commands
+    // (output/LGRFileMenuImport.cpp), which alone run them, so the register needs nothing of the import's libraries.
     static LGROFXImportController& sharedOFXImportController();
     static LGRQIFImportController& sharedQIFImportController();
     static LGRQuickenImportController& sharedQEMImportController();

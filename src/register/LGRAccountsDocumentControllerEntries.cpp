@@ -1,7 +1,7 @@
 // The entry commands of the register window, the Entry menu's Types and Categories, and speech.
 #include "register/LGRAccountsDocumentController.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"

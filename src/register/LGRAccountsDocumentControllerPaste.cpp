@@ -1,7 +1,7 @@
 // Paste of entries into an account, and the clipboard tests of the register lists.
 #include "register/LGRAccountsDocumentController.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKUIIDAdditions.h"

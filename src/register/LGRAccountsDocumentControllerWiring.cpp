@@ -1,12 +1,11 @@
 // What the register window sets up once besides its controls: the selection a very old file's preferences hand over,
-// the behaviour of the sheets' entry-detail combo boxes, and the import options controllers every window shares.
+// and the behaviour of the sheets' entry-detail combo boxes.
 
 #include "register/LGRAccountsDocumentController.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKUIIDAdditions.h"
-#include "import/controllers/LGRImportOptionsController.h"
 #include "interface/controls/QKComboBoxCell.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountFolder.h"
@@ -106,37 +105,4 @@ void LGRAccountsDocumentController::setupCustomComboBoxBehavior()
         box->setDelegate(matching ? dynamic_cast<QKComboBoxCellDelegate*>(box->dataSource()) : nullptr);
         box->setAutomaticallyPopsUp(popUp);
     }
-}
-
-// ---- Import options controllers, one per format for the life of the process ----------------------------------------
-
-LGROFXImportController& LGRAccountsDocumentController::sharedOFXImportController()
-{
-    static LGROFXImportController* shared = new LGROFXImportController;
-    return *shared;
-}
-
-LGRQIFImportController& LGRAccountsDocumentController::sharedQIFImportController()
-{
-    static LGRQIFImportController* shared = new LGRQIFImportController;
-    return *shared;
-}
-
-LGRQuickenImportController& LGRAccountsDocumentController::sharedQEMImportController()
-{
-    static LGRQuickenImportController* shared
-        = new LGRQuickenImportController(LGRQuickenImportController::QuickenEssentials);
-    return *shared;
-}
-
-LGRQuickenImportController& LGRAccountsDocumentController::sharedQuickenImportController()
-{
-    static LGRQuickenImportController* shared = new LGRQuickenImportController(LGRQuickenImportController::Quicken);
-    return *shared;
-}
-
-LGRTextImportController& LGRAccountsDocumentController::sharedTextImportController()
-{
-    static LGRTextImportController* shared = new LGRTextImportController;
-    return *shared;
 }

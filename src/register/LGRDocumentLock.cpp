@@ -1,6 +1,6 @@
 #include "register/LGRDocumentLock.h"
 
-#include "app/sheets/LGRPasswordResetController.h"
+#include "preferences/sheets/LGRPasswordResetController.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKSQLite3.h"

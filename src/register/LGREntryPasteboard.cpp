@@ -1,6 +1,6 @@
 #include "register/LGREntryPasteboard.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKRounding.h"

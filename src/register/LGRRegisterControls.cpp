@@ -1,7 +1,7 @@
 // The register window's controls: their building into the window, their signals, and what they are told to show.
 #include "register/LGRRegisterControls.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/LGRColumnWidths.h"

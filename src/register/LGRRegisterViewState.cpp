@@ -1,6 +1,6 @@
 #include "register/LGRRegisterViewState.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "interface/views/VELMOutlineView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "foundation/UIID.h"
 
 #include <QList>

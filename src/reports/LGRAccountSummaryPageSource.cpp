@@ -1,6 +1,6 @@
 #include "reports/LGRAccountSummaryPageSource.h"
 
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintInfo.h"
 #include "reports/LGRAccountSummaryView.h"
 
 LGRAccountSummaryPageSource::LGRAccountSummaryPageSource(const LGRAccountSummaryView& view)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/print/LGRPageSource.h"
+#include "interface/print/LGRPageSource.h"
 #include "reports/LGRAccountSummaryPages.h"
 
 #include <QMarginsF>

@@ -1,6 +1,6 @@
 #include "reports/LGRAccountSummaryView.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGRPhrases.h"
@@ -15,7 +15,7 @@
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRAccountSummaryData.h"
 #include "platform/LWClock.h"
-#include "output/print/LGRPrintRunner.h"
+#include "interface/print/LGRPrintRunner.h"
 #include "reports/LGRAccountSummaryPageSource.h"
 #include "reports/LGRAccountSummaryPages.h"
 

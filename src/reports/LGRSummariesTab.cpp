@@ -11,7 +11,7 @@
 #include "model/LGRAccountFolder.h"
 #include "model/recurring/LGRAccountSummary.h"
 #include "model/recurring/LGRFilter.h"
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintInfo.h"
 #include "platform/LWClock.h"
 #include "reports/LGRAccountSummaryView.h"
 

@@ -128,7 +128,7 @@ TEST_F(DocumentCommands, OpenChoosesAPackageInThePanelAsAFile)
     controller->openAccountsFile();
     ASSERT_TRUE(QTest::qWaitFor([this] { return document() != nullptr; }, 3000));
     EXPECT_EQ(document()->fileURLPath(), package);
-    settle(300);
+    settle(300); // the launch window may not come meanwhile
     EXPECT_FALSE(launchWindowShown());
 }
 
@@ -141,14 +141,14 @@ TEST_F(DocumentCommands, AHandedInPathWaitsForTheSheetAndTheOpenPackageOnlyComes
 
     // The same package again: nothing is reopened.
     controller->applicationOpenFile(first);
-    settle(300);
+    settle(300); // nothing may be reopened meanwhile
     EXPECT_EQ(document(), opened);
 
     auto* sheet = new QDialog(documentController().window());
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
     controller->applicationOpenFile(second);
-    settle(500);
+    settle(500); // the handed-in path may not open while the sheet is up
     EXPECT_EQ(document()->fileURLPath(), first);
     sheet->close();
     delete sheet;

@@ -2,9 +2,9 @@
 #include "document/DocumentTestSupport.h"
 
 #include "app/LGRApplicationServices.h"
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRAccountPreferencesStorage.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferencesStorage.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRLegacyAccountsImport.h"
 #include "foundation/QKUIIDAdditions.h"

@@ -1,8 +1,8 @@
 #include "document/AccountsDocumentFixture.h"
 
 #include "app/LGRApplicationServices.h"
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/QKNSURLAdditions.h"
 #include "platform/LWUserDefaults.h"
 

@@ -2,7 +2,7 @@
 
 #include "document/AccountsDocumentFixture.h"
 #include "support/TestEnvironment.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "platform/LWNotificationCenter.h"
 #include "interface/views/VELMOutlineView.h"
@@ -47,7 +47,7 @@ TEST_F(Launch, ARememberedPackageOpensAndTheLaunchIsCounted)
     // The document is the first recent one.
     ASSERT_GE(app.recentDocuments().count(), 1);
     EXPECT_EQ(app.recentDocuments().records().first().path, package);
-    settle(200);
+    settle(200); // What's New may not show meanwhile
     EXPECT_EQ(whatsNewShown, 0); // build 1200 has seen it
 }
 
@@ -130,7 +130,7 @@ TEST_F(Launch, UpgradeQuestionsFollowTheLastBuildThatRan)
         if (c.whatsNew)
             EXPECT_TRUE(QTest::qWaitFor([this] { return whatsNewShown == 1; }, 5000));
         else
-            settle(250);
+            settle(250); // nor may it show meanwhile
         EXPECT_EQ(whatsNewShown, c.whatsNew ? 1 : 0);
         controller.reset();
         settle();

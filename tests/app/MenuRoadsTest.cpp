@@ -71,7 +71,10 @@ protected:
     {
         while (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
-            settle(20);
+            if (!QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 2000)) {
+                ADD_FAILURE() << "a menu stays open";
+                return;
+            }
         }
     }
 };
@@ -194,15 +197,19 @@ TEST_F(MenuRoads, AKeyAsksAfreshWhetherItsCommandMayRun)
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     bool panelShown = false;
-    QTimer::singleShot(300, [&panelShown] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            panelShown = qobject_cast<QFileDialog*>(modal) != nullptr;
-            modal->close();
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            panelShown = true;
+            answer.stop();
+            panel->close();
         }
     });
+    answer.start();
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
-    settle(500);
-    EXPECT_TRUE(panelShown) << "Ctrl+O stayed disabled after the sheet ended";
+    EXPECT_TRUE(QTest::qWaitFor([&panelShown] { return panelShown; }, 5000))
+        << "Ctrl+O stayed disabled after the sheet ended";
 }
 
 // The hidden Help item shows the pop-up buttons' delay as it is: on until the user turns it off, also on a fresh

@@ -70,7 +70,7 @@ TEST(SingleInstance, TakesTheExistingAbsolutePathsOfAWholeMessage)
         EXPECT_TRUE(socket.waitForConnected(2000));
         socket.write(message);
         socket.waitForBytesWritten(2000);
-        QTest::qWait(100);
+        QTest::qWait(100); // the line stays open a moment, as a sender's would
         socket.disconnectFromServer();
     };
     // Relative, missing and cut-off messages are dropped; an endless one is cut off.
@@ -78,7 +78,7 @@ TEST(SingleInstance, TakesTheExistingAbsolutePathsOfAWholeMessage)
     send(dir.filePath(QStringLiteral("Missing.lwaccounts")).toUtf8() + "\n--end--\n");
     send(package.toUtf8() + "\n");
     send(QByteArray(LGRSingleInstance::maximumMessageSize + 10, 'a'));
-    QTest::qWait(200);
+    QTest::qWait(200); // nothing may arrive meanwhile
     EXPECT_EQ(received.size(), 0);
 }
 

@@ -126,11 +126,14 @@ TEST_F(BackupTest, LockHeldElsewhereIsReportedAndWritesNothing)
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath(QStringLiteral("Backup.lwaccounts"));
     // Another program holds the package's coordination lock for the whole attempt.
+    const QString lock = LGRFileCoordination::lockFilePathForItemAtPath(package);
     QProcess holder;
-    holder.start(QStringLiteral("flock"),
-        { LGRFileCoordination::lockFilePathForItemAtPath(package), QStringLiteral("sleep"), QStringLiteral("20") });
+    holder.start(QStringLiteral("flock"), { lock, QStringLiteral("sleep"), QStringLiteral("20") });
     ASSERT_TRUE(holder.waitForStarted());
-    QTest::qWait(300);
+    // The other program holds the lock once a try of our own finds it taken.
+    ASSERT_TRUE(QTest::qWaitFor([&lock] {
+        return QProcess::execute(QStringLiteral("flock"), { QStringLiteral("-n"), lock, QStringLiteral("true") }) == 1;
+    }, 5000));
     LGRFileCoordination::setLockTimeoutMilliseconds(300);
     answerPanel({ target });
     EXPECT_FALSE(commands->backup());

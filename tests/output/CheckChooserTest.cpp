@@ -1,7 +1,7 @@
 #include "document/AccountsDocumentFixture.h"
 #include "support/QtPrinters.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
 #include "output/LGRCheckChooserOutlineViewController.h"

@@ -183,11 +183,11 @@ TEST(ContactsControllerTest, PicksFromTheFolderAndRebuildsOncePerBurst)
     for (int i = 0; i < 5; ++i) {
         writeCard(QStringLiteral("new%1.vcf").arg(i),
             QByteArray("UID:n") + QByteArray::number(i) + "\r\nN:New;Person;;;\r\n");
-        QTest::qWait(400);
+        QTest::qWait(400); // the pace of the changes, five within the three seconds
     }
     EXPECT_EQ(controller.buildCount(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(controller.buildCount(), 2, 5000);
-    QTest::qWait(3500);
+    QTest::qWait(3500); // no second rebuild may follow
     EXPECT_EQ(controller.buildCount(), 2);
     // The search text still applies to the rebuilt list.
     EXPECT_EQ(controller.contactCount()->text(), QStringLiteral("1 name/address"));

@@ -1,6 +1,6 @@
 #include "FileMenuFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/readers/LGRQIFImport.h"

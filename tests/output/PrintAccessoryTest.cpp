@@ -1,7 +1,7 @@
 #include "support/QtPrinters.h"
 #include "document/AccountsDocumentFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "output/LGRAccountEntryPrintAccessoryView.h"
 #include "output/LGRAccountEntryPrintView.h"
 

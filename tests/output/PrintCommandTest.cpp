@@ -1,10 +1,10 @@
 #include "FileMenuFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "model/recurring/LGRFilter.h"
 #include "output/LGRAccountEntryPrintAccessoryView.h"
 #include "output/LGRPrintPanel.h"
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintInfo.h"
 
 #include <QPageSetupDialog>
 

@@ -1,7 +1,7 @@
 #include "support/QtPrinters.h"
 #include "document/AccountsDocumentFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "model/LGRAccount.h"
 #include "output/LGRAccountEntryPrintView.h"

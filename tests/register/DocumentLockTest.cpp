@@ -1,9 +1,9 @@
 #include "RegisterFixture.h"
 
-#include "app/sheets/LGRDeploymentSettings.h"
+#include "preferences/sheets/LGRDeploymentSettings.h"
 #include "app/sheets/LGRDockBadge.h"
 #include "model/recurring/LGRAccountSchedule.h"
-#include "app/sheets/LGRPasswordResetController.h"
+#include "preferences/sheets/LGRPasswordResetController.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "model/LGRAccountDates.h"
 #include "register/LGRAccountsListModel.h"
@@ -146,7 +146,7 @@ TEST_F(DocumentLockTest, CancelClosesToTheLaunchWindowAndLowersTheGate)
     EXPECT_EQ(closedToLaunchWindow, 1);
     EXPECT_FALSE(lock->sheetIsOpen());
     EXPECT_EQ(document->canSaveOrSyncCount(), 0);
-    QTest::qWait(20);
+    QTest::qWait(20); // no post-load step may follow
     EXPECT_EQ(postLoads, 0);
 }
 

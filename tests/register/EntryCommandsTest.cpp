@@ -2,7 +2,7 @@
 
 #include "support/ConnectionFaults.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include <QApplication>
@@ -304,7 +304,7 @@ TEST_F(EntryCommands, SpeakEntriesReadsTheListInTurn)
     const qsizetype spoken = voice->spoken.size();
     window.SpeakEntries();
     QTest::keyClick(window.controls()->entryList_Outline(), Qt::Key_Shift);
-    QTest::qWait(4000);
+    QTest::qWait(4000); // longer than the first entry would take to be spoken: nothing may be
     EXPECT_EQ(voice->spoken.size(), spoken) << voice->spoken.join(" | ").toStdString();
     EXPECT_EQ(
         window.entryOutlineViewController()->selectedEntry(), window.entryOutlineViewController()->entries().first());

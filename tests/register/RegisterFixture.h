@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"

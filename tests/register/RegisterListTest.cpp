@@ -1,6 +1,6 @@
 #include "RegisterFixture.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
@@ -234,7 +234,7 @@ TEST_F(RegisterList, MoneyColumnsShowTheLargestFigureWhole)
     window.window()->resize(400, 300);
     if (!window.accountsDrawerIsOpen())
         window.toggleAccountsDrawer();
-    QTest::qWait(20);
+    QTest::qWait(20); // the next turns of the event loop share the columns
     const auto wholeIn = [](QTreeView* view, int column, int row, const char* name) {
         const QModelIndex index = view->model()->index(row, column);
         const QString text = index.data(Qt::DisplayRole).toString();
@@ -264,7 +264,7 @@ namespace {
 // scrolled to the column (a list narrower than its columns scrolls sideways).
 void expectDrawnWhole(QTreeView* view, const QList<int>& columns, const char* when)
 {
-    QTest::qWait(20);
+    QTest::qWait(20); // the next turns of the event loop share the columns
     QWidget* viewport = view->viewport();
     const QAbstractItemModel* model = view->model();
     for (int column : columns) {
@@ -349,8 +349,8 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     window.window()->resize(900, 500);
     expectDrawnWhole(register_, money, "in the register at 900 points");
     window.window()->resize(1600, 500);
-    QTest::qWait(20);
-    EXPECT_GE(register_->header()->sectionSize(toFrom), narrowed) << "widening gives the name its room back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return register_->header()->sectionSize(toFrom) >= narrowed; }, 2000))
+        << "widening gives the name its room back";
 }
 
 // With the window at its smallest and the drawer open, the names that give way still show readable headers: each
@@ -364,7 +364,7 @@ TEST_F(RegisterList, NamesThatGiveWayKeepTheirHeadersReadable)
     if (!window.accountsDrawerIsOpen())
         window.toggleAccountsDrawer();
     window.window()->resize(200, 200);
-    QTest::qWait(50);
+    QTest::qWait(50); // the next turns of the event loop share the columns
     LGRAccountEntryOutlineView* list = window.controls()->entryList_Outline();
     QHeaderView* header = list->header();
     const QStringList columns = window.entryOutlineViewController()->columnIdentifiers();
@@ -471,7 +471,7 @@ TEST_F(RegisterList, AnInactiveSelectionKeepsItsFiguresReadable)
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    QTest::qWait(20);
+    QTest::qWait(20); // the list's repaint for its window's new state is due on the next turn of the event loop
     const QImage image = list->viewport()->grab().toImage();
     const QColor white(Qt::white);
     for (int row = 0; row < 3; ++row) {

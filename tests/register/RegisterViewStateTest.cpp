@@ -295,7 +295,7 @@ TEST_F(RegisterViewStateTest, ExpansionPassesWriteOnlyWhatChanged)
     // Collapsed and expanded again before the pass: already recorded as expanded, nothing is written.
     view->collapse(index(splitEntry));
     view->expand(index(splitEntry));
-    QTest::qWait(50);
+    QTest::qWait(50); // the pass runs meanwhile and writes nothing
     EXPECT_TRUE(watch.counts.isEmpty());
 
     // Gone from the list before the pass: only the other one is written.
@@ -316,7 +316,7 @@ TEST_F(RegisterViewStateTest, ExpansionPassesWriteOnlyWhatChanged)
         },
         nullptr);
     view->collapse(index(other));
-    QTest::qWait(50);
+    QTest::qWait(50); // the pass runs on the next turn of the event loop
     sqlite3_set_authorizer(document->database(), nullptr, nullptr);
     EXPECT_TRUE(other->entryFlag(LGREntryFlags::ExpandedInEntry));
     EXPECT_EQ(storedFlags(other->idee()) & LGREntryFlags::ExpandedInEntry, int64_t(LGREntryFlags::ExpandedInEntry));

@@ -2,7 +2,7 @@
 
 #include "RegisterFixture.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "platform/LWPropertyList.h"
 #include "register/LGRRegisterSearch.h"

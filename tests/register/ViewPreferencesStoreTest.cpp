@@ -1,4 +1,4 @@
-#include "app/prefs/LGRAccountPreferencesStorage.h"
+#include "preferences/LGRAccountPreferencesStorage.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRAccountsDocumentServices.h"
 #include "foundation/QKSQLite3.h"

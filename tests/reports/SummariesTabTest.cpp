@@ -6,7 +6,7 @@
 #include "foundation/QKErrorController.h"
 #include "interface/views/QKAlert.h"
 #include "model/recurring/LGRAccountSummary.h"
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintInfo.h"
 #include "reports/LGRAccountSummaryView.h"
 #include "reports/LGRSummariesTab.h"
 

@@ -1,7 +1,7 @@
 #include "core/StoredDocumentReportFixture.h"
 #include "support/QtPrinters.h"
 
-#include "output/print/LGRPrintInfo.h"
+#include "interface/print/LGRPrintInfo.h"
 #include "reports/LGRAccountSummaryPageSource.h"
 #include "reports/LGRAccountSummaryPages.h"
 #include "reports/LGRAccountSummaryView.h"

@@ -3,7 +3,7 @@
 #include "bench/BenchSummaryDocument.h"
 #include "core/StoredDocumentReportFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "interface/controls/LGRFloatingProgressController.h"
 #include "model/recurring/LGRAccountSummaryData.h"

@@ -2,6 +2,8 @@
 
 // Typing into sheets and answering their alerts the way a user does, for the tests of windows.
 
+#include "support/WindowWaits.h"
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
@@ -14,11 +16,11 @@
 
 namespace lwtest {
 
-// Waits for a sheet to show, then a moment for its first layout and focus.
+// Waits for a sheet to show and take the keys.
 inline void waitForSheet(QWidget* sheet)
 {
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    QTest::qWait(50);
+    waitForFocusWithin(sheet);
 }
 
 // Types a date into a date edit section by section, in the edit's own order, Tab moving on where a section does not.

@@ -1,6 +1,6 @@
 // The shell's windows with fixture data: the launch window with recent documents and empty, and a document's window.
 
-#include "app/LGRDocumentWindow.h"
+#include "registerwindow/LGRDocumentWindow.h"
 #include "app/LGRLaunchWindow.h"
 #include "app/LGRRecentDocuments.h"
 #include "document/LGRAccountsDocument.h"

@@ -1,6 +1,6 @@
 #include "app/sheets/LGRHelpOffer.h"
 
-#include "app/prefs/LGRApplicationFolders.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/controls/VELMTextAttachmentCell.h"
 #include "interface/views/QKAlert.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/sheets/LGRCategoriesPage.h"
-#include "app/sheets/LGRCurrenciesPage.h"
-#include "app/sheets/LGRDocumentEdits.h"
+#include "preferences/sheets/LGRCategoriesPage.h"
+#include "preferences/sheets/LGRCurrenciesPage.h"
+#include "preferences/sheets/LGRDocumentEdits.h"
 #include "interface/views/VELMOutlineView.h"
 
 #include <QDialog>

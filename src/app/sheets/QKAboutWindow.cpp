@@ -1,6 +1,6 @@
 #include "app/sheets/QKAboutWindow.h"
 
-#include "app/sheets/QKRestrictedTextBrowser.h"
+#include "preferences/sheets/QKRestrictedTextBrowser.h"
 #include "foundation/QKLog.h"
 #include "platform/LWBundle.h"
 

@@ -1,7 +1,7 @@
 #include "app/sheets/QKUpdateCheck.h"
 
-#include "app/sheets/LGRDeploymentSettings.h"
-#include "app/sheets/QKRestrictedTextBrowser.h"
+#include "preferences/sheets/LGRDeploymentSettings.h"
+#include "preferences/sheets/QKRestrictedTextBrowser.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNSStringAdditions.h"
 #include "foundation/QKVersions.h"

@@ -1,6 +1,6 @@
 #include "import/controllers/LGRImportAccountsController.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKNSDateAdditions.h"

@@ -22,7 +22,7 @@
 #include "platform/LWNotificationCenter.h"
 #include "platform/LWPropertyList.h"
 #include "platform/LWUserDefaults.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheetBoxes.h"
 #include "register/sheets/LGREntrySheetCompletion.h"

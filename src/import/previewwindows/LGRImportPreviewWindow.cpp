@@ -1,8 +1,8 @@
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "interface/views/LGRColumnWidths.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"

@@ -1,7 +1,7 @@
 // Printing, export and the file commands as people see them: the print panel with its preview and options, a printed
 // page, the export and backup panels, the check template alerts, the contacts window and the modal picker.
 
-#include "app/LGRFilePanels.h"
+#include "interface/controls/LGRFilePanels.h"
 #include "bench/BenchDocument.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"

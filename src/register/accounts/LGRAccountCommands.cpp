@@ -1,6 +1,6 @@
 #include "register/accounts/LGRAccountCommands.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRCurrency.h"

@@ -1,6 +1,6 @@
 #include "register/schedules/LGRScheduleQuestions.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/views/QKAlert.h"
 #include "model/recurring/LGRAccountSchedule.h"
 

@@ -1,7 +1,7 @@
 #include "register/schedules/LGRScheduleReminderSheet.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "interface/views/LGRColumnWidths.h"

@@ -1,6 +1,6 @@
 #include "register/schedules/LGRScheduleSheets.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"

@@ -1,6 +1,6 @@
 #include "register/schedules/LGRScheduleTableView.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
 #include "interface/views/QKAlert.h"

@@ -1,6 +1,6 @@
 #include "register/schedules/LGRSplitTotalScoop.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "register/sheets/LGRBalanceScoop.h"

@@ -1,6 +1,6 @@
 #include "register/sheets/LGRBalanceScoop.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/controls/VELMChiseledTextField.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "register/sheets/LGRSheetSupport.h"

@@ -1,7 +1,7 @@
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGRSheetSupport.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"

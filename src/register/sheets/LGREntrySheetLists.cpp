@@ -1,6 +1,6 @@
 // The completion lists of the entry sheets' boxes and split line cells, the boxes' data source and delegate answers,
 // and the offer to spread one spelling of a to/from or description over every entry.
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
 #include "interface/views/QKAlert.h"

@@ -1,6 +1,6 @@
 // The first tab's other side: a party or a transfer account (with the exchanged amount between currencies), the
 // category autofill from the party, the type pop-up and the debit sheet's check number.
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"

@@ -1,6 +1,6 @@
 // The split tab of the entry sheets: the control states, the totals, adding, removing and clearing lines, the
 // checks on leaving the tab, the to/from autofill of a line and converting the lines between currencies.
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"

@@ -25,7 +25,7 @@
 
 #include "register/sheets/LGREntrySheetsController.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRAmountFormatter.h"

@@ -1,6 +1,6 @@
 #include "register/sheets/LGRReconcileTabController.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/LGRAmountFormatter.h"

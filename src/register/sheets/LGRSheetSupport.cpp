@@ -1,6 +1,6 @@
 #include "register/sheets/LGRSheetSupport.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKSegmentedControl.h"

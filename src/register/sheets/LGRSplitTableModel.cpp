@@ -1,6 +1,6 @@
 #include "register/sheets/LGRSplitTableModel.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/LGRAmountFieldEditor.h"

@@ -1,7 +1,7 @@
 // The preferences sheet's font pop-ups show each family in its own face, and the family chosen in the menu is stored.
 
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "app/sheets/LGRPreferencesSheet.h"
 #include "interface/controls/QKFontMenuItemView.h"
 

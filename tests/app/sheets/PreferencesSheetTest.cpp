@@ -1,11 +1,11 @@
 // The preferences sheet on real widgets: passwords, Cancel, categories through the sheet, and failures reported.
 
-#include "app/prefs/LGRApplicationFolders.h"
-#include "app/prefs/LGRPreferences.h"
-#include "app/sheets/LGRCategoriesPage.h"
-#include "app/sheets/LGRCategoryOutlineModel.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
+#include "preferences/sheets/LGRCategoriesPage.h"
+#include "preferences/sheets/LGRCategoryOutlineModel.h"
 #include "app/sheets/LGRPreferencesSheet.h"
-#include "app/sheets/LGRSheetAlert.h"
+#include "preferences/sheets/LGRSheetAlert.h"
 #include "document/AccountsDocumentFixture.h"
 #include "interface/controls/QKQuestionPanels.h"
 #include "interface/views/QKAlert.h"
@@ -372,6 +372,7 @@ TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheReal
     // The alert is answered with its OK button once it is on screen; its texts are kept.
     QStringList shown;
     bool answered = false;
+    QPointer<QKAlertButton> ok;
     QTimer answer;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -382,6 +383,7 @@ TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheReal
                         shown << label->text();
                     answer.stop();
                     answered = true;
+                    ok = button;
                     button->click();
                     return;
                 }
@@ -391,7 +393,7 @@ TEST_F(PreferencesSheetTest, AColonTypedIntoACategoryNameIsRefusedThroughTheReal
     if (editor)
         QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ok || !ok->isVisible(); }, 5000)) << "the alert goes";
     EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("':' character is reserved")))
         << shown.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(sheet->isRunning());
@@ -507,7 +509,7 @@ TEST_F(PreferencesSheetTest, TheModeControlFitsTheWindowToEachTabKeepingItsTopEd
         EXPECT_EQ(sheet->maximumSize(), sheet->size()) << name.toStdString();
         const QSize fixed = sheet->size();
         sheet->resize(fixed + QSize(80, 60));
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing may give it the new size meanwhile
         EXPECT_EQ(sheet->size(), fixed) << name.toStdString() << ": a settings tab cannot be resized";
     }
     sheet->PreferencesSheet_Cancel();

@@ -1,12 +1,13 @@
 // Details of the preferences sheet's windows: which desktop settings its date tab opens, and the currency editor
 // following its rate fields.
 
-#include "app/sheets/LGREditCurrencyController.h"
+#include "preferences/sheets/LGREditCurrencyController.h"
 #include "app/sheets/LGRSystemLanguageSettings.h"
 #include "foundation/LGREditingCurrency.h"
 
 #include <gtest/gtest.h>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -61,7 +62,10 @@ TEST(CurrencyEditor, FollowsItsRateFieldsKeepingItsTopEdge)
     EXPECT_FALSE(editor.showsRate());
     EXPECT_EQ(editor.height(), withRate) << "animated, not at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.height() < withRate; }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto* resize = editor.findChild<QVariantAnimation*>();
+        return resize && resize->state() == QAbstractAnimation::Stopped;
+    }, 5000)) << "the resize ends";
     const int without = editor.height();
     EXPECT_LT(without, withRate);
     EXPECT_EQ(editor.y(), top);

@@ -2,15 +2,15 @@
 // What's New.
 
 #include "app/sheets/LGRClockWatch.h"
-#include "app/sheets/LGRDeploymentSettings.h"
+#include "preferences/sheets/LGRDeploymentSettings.h"
 #include "app/sheets/LGRDockBadge.h"
-#include "app/sheets/LGREditCurrencyController.h"
+#include "preferences/sheets/LGREditCurrencyController.h"
 #include "app/sheets/LGRHelpOffer.h"
-#include "app/sheets/LGRPasswordResetController.h"
-#include "app/sheets/LGRRemoveCategoryController.h"
-#include "app/sheets/LGRSheetAlert.h"
+#include "preferences/sheets/LGRPasswordResetController.h"
+#include "preferences/sheets/LGRRemoveCategoryController.h"
+#include "preferences/sheets/LGRSheetAlert.h"
 #include "app/sheets/QKAboutWindow.h"
-#include "app/sheets/QKRestrictedTextBrowser.h"
+#include "preferences/sheets/QKRestrictedTextBrowser.h"
 #include "document/AccountsDocumentFixture.h"
 #include "foundation/LGREditingCurrency.h"
 #include "interface/controls/VELMTextAttachmentCell.h"
@@ -154,7 +154,7 @@ TEST_F(SmallWindowsTest, TheClockWatchReArmsOnceAtMidnightAndOnClockOrZoneChange
     EXPECT_EQ(dayChanges, 2);
     EXPECT_EQ(watch.lastSystemTimeChangeDate(), 20260302);
     EXPECT_EQ(watch.nextMidnight(), QDateTime(QDate(2026, 3, 3), QTime(0, 0))) << "re-armed for the next midnight";
-    QTest::qWait(500);
+    QTest::qWait(500); // no second wake-up may follow
     EXPECT_EQ(watch.runCount(), 2) << "exactly one wake-up per midnight";
 
     // The clock set back across midnight: a new day and the watch armed for the coming midnight.

@@ -1,6 +1,6 @@
 // The update check against a feed served on 127.0.0.1 by the test itself.
 
-#include "app/sheets/QKRestrictedTextBrowser.h"
+#include "preferences/sheets/QKRestrictedTextBrowser.h"
 #include "app/sheets/QKUpdateCheck.h"
 
 #include <QDialog>
@@ -188,7 +188,7 @@ TEST_F(UpdateCheckTest, AHostileMessageRunsLoadsAndOpensNothing)
     QKRestrictedTextBrowser* view = check.messageView();
     view->resize(400, 300);
     view->grab(); // lays the page out, which asks for its images
-    QTest::qWait(200);
+    QTest::qWait(200); // no connection may be made meanwhile
     EXPECT_EQ(spyConnections, 0);
     EXPECT_FALSE(view->toPlainText().contains(QStringLiteral("owned")));
     EXPECT_FALSE(check.moreInfoURL().isValid()) << "a file: page is no More Info address";

@@ -6,7 +6,7 @@
 #include "import/previewwindows/LGRImportPreviewListModel.h"
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "import/previewwindows/LGRImportPreviewWindows.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"

@@ -1,4 +1,4 @@
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/ImportAccountsTestShell.h"

@@ -153,7 +153,11 @@ TEST_F(AmountFieldEditorTest, FocusShowsTheEditingFormSelectedAndLeavesOtherText
         amount->setText(c.text);
         QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(5, 12));
         EXPECT_EQ(amount->text(), c.editing);
-        QTest::qWait(20);
+        // The text is selected just after the click; a field that selects nothing does not then either.
+        if (c.selected)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !amount->selectedText().isEmpty(); }, 2000));
+        else
+            QTest::qWait(20);
         EXPECT_EQ(amount->selectedText(), c.selected ? c.editing : QString());
         // A calculation is typed on as it stands.
         if (c.text.startsWith('=')) {

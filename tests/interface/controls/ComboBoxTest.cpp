@@ -1,5 +1,6 @@
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/VELMComboBoxCell.h"
+#include "support/WindowWaits.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -105,7 +106,7 @@ TEST_F(ComboFixture, TheOpenListKeepsTheEditGoingWhenTheWindowSystemActivatesIt)
     box->setAutomaticallyPopsUp(true);
     QTest::keyClick(box, Qt::Key_G);
     ASSERT_TRUE(box->listWindow()->isVisible());
-    QTest::qWait(50);
+    QTest::qWait(50); // the window system's activation may not close it meanwhile
     EXPECT_TRUE(box->listWindow()->isVisible());
     EXPECT_EQ(box->text(), "groceries");
     EXPECT_EQ(box->selectedText(), "roceries");
@@ -148,15 +149,15 @@ TEST(ComboBoxInADialog, ArrowsHighlightTheRowAndReturnTakesTheItemWithoutEndingT
             return false;
         }
     } repaints;
-    QTest::qWait(20);
+    QTest::qWait(20); // the paints the list's showing asked for are done before counting
     list->viewport()->installEventFilter(&repaints);
     QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(box->text(), "Gas");
-    QTest::qWait(20);
-    list->viewport()->removeEventFilter(&repaints);
-    EXPECT_TRUE(repaints.painted.intersects(list->visualRect(list->model()->index(2, 0))))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return repaints.painted.intersects(list->visualRect(list->model()->index(2, 0))); }, 2000))
         << "the arrowed row is redrawn";
+    list->viewport()->removeEventFilter(&repaints);
     const QImage drawn = list->viewport()->grab().toImage();
     const auto bandColour = [&](int row) {
         const QRect r = list->visualRect(list->model()->index(row, 0));
@@ -268,7 +269,7 @@ TEST_F(ComboFixture, TheListWidensToItsDataAndMovesLeftByTheScreensOverflow)
     const QString wide = "Municipal Water and Sewer Authority of the Lower Valley";
     box->setStringItems({header, "Gas", wide});
     window.move(screen.right() - 200, 100);
-    QTest::qWait(20);
+    ASSERT_TRUE(lwtest::waitForSteadyGeometry(&window));
     QTest::keyClick(box, Qt::Key_Down);
     ASSERT_TRUE(box->listWindow()->isVisible());
     QFrame* list = box->listWindow();

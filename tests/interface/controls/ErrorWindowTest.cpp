@@ -134,8 +134,7 @@ TEST(ErrorWindow, AWorkersErrorsAreHandedOverAndLaterErrorsShowAfterTheWindow)
     // While the window is up: one error is shown on request, another is only collected.
     addError(mainCollector(), "Later");
     mainCollector()->displayErrorsForParentWindow(nullptr);
-    QTest::qWait(20);
-    EXPECT_EQ(QKErrorWindow::instance()->pendingRequests(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QKErrorWindow::instance()->pendingRequests() == 1; }, 2000));
     addError(mainCollector(), "Collected meanwhile");
     closeWindow();
     ASSERT_TRUE(waitForWindow());

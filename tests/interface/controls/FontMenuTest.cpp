@@ -123,7 +123,7 @@ TEST(FontMenuItem, OnlyAPressAndItsReleaseChooseAfterTheBlink)
     QSignalSpy activated(popUp.button, &QComboBox::activated);
     QKFontMenuItemView* view = popUp.viewOfItem(3);
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(30, 10));
-    QTest::qWait(200);
+    QTest::qWait(200); // longer than the blink a choice waits for
     EXPECT_EQ(activated.count(), 0) << "a release without a press on the same view chooses nothing";
     EXPECT_TRUE(popUp.menu->isVisible());
 
@@ -150,10 +150,10 @@ TEST(FontMenuItem, ReturnOrASpaceAfterAPauseChoosesTheHighlightedItemButASpaceWh
     QTest::keyClick(view, Qt::Key_M);
     QTest::keyClick(view, Qt::Key_Space);
     QTest::keyClick(view, Qt::Key_Space);
-    QTest::qWait(200);
+    QTest::qWait(200); // longer than the blink a choice waits for
     EXPECT_EQ(activated.count(), 0) << "spaces close behind other keys belong to type-to-select";
 
-    QTest::qWait(250);
+    QTest::qWait(250); // the typing pause runs out
     QTest::keyClick(view, Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activated.count() == 1; }, 1000));
     EXPECT_EQ(popUp.button->currentIndex(), 4);

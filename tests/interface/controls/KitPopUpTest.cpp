@@ -88,7 +88,7 @@ TEST(KitPopUpButton, KeysOpenTheMenuOverTheButtonOrBelowIt)
     button->setEnabled(false);
     closeNextMenu();
     QTest::keyClick(button, Qt::Key_Space);
-    QTest::qWait(80);
+    QTest::qWait(80); // no menu may open meanwhile
     EXPECT_EQ(shown, 3) << "a disabled button ignores keys";
 }
 

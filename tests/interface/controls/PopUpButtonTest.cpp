@@ -34,12 +34,12 @@ TEST(PopUpButton, TypedLettersWithinThePauseSelectOneItemOnce)
 {
     PopUpWindow w({"Bank", "Cash", "cable"});
     QTest::keyClick(w.button, Qt::Key_C);
-    QTest::qWait(100);
+    QTest::qWait(100); // a person's pace between two letters, well within the pause
     QTest::keyClick(w.button, Qt::Key_A);
     EXPECT_EQ(w.button->currentIndex(), 0) << "nothing before the pause";
     EXPECT_EQ(w.button->typeSelection(), "ca");
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.performed > 0; }, 1000));
-    QTest::qWait(300);
+    QTest::qWait(300); // no second choice may follow
     EXPECT_EQ(w.performed, 1);
     EXPECT_EQ(w.button->currentText(), "Cash");
 
@@ -64,7 +64,7 @@ TEST(PopUpButton, PullDownsNeverPickTheirTitle)
     QTest::keyClicks(w.button, "ac");
     w.button->typeSelect();
     EXPECT_EQ(w.performed, 0);
-    QTest::qWait(300);
+    QTest::qWait(300); // nor after the pause
     EXPECT_EQ(w.performed, 0);
     EXPECT_EQ(w.button->currentIndex(), 0);
 }

@@ -41,8 +41,9 @@ TEST(Speech, AListIsSpokenInOrderWithThePauseAfterEachTextEnds)
     }
 
     synthesizer->speakStrings({"one", "two"}, 0.3);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return voice->spoken.last() == "one"; }, 2000));
     synthesizer->stopSpeaking();
+    // Longer than "two" would take to follow: nothing more may be spoken.
     QTest::qWait(700);
     EXPECT_EQ(voice->spoken.last(), "one") << "stopping drops the rest of the list";
     synthesizer->speakStrings({});

@@ -111,7 +111,11 @@ TEST(TextField, AnAmountFieldShowsItsEditingFormSelectedAndLeavesOtherTextAlone)
         w.field->setText(c.shown);
         w.field->setFocus();
         EXPECT_EQ(w.field->text(), c.editing);
-        QTest::qWait(10);
+        // The text is selected just after the field takes the keys; a field that selects nothing does not then either.
+        if (c.selected)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !w.field->selectedText().isEmpty(); }, 2000));
+        else
+            QTest::qWait(10);
         EXPECT_EQ(w.field->selectedText(), c.selected ? c.editing : QString());
     }
     LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(nullptr);

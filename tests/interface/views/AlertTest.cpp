@@ -53,6 +53,7 @@ TEST(Alert, ButtonsFromTheRightAnswerTheirTags)
     alert->setDelegate(&delegate);
     whenUp(*alert, [&] {
         QTest::mouseClick(alert->buttonAtIndex(1), Qt::LeftButton);
+        // Nothing may close it meanwhile.
         QTest::qWait(100);
         EXPECT_TRUE(alert->window()->isVisible());
         QTest::mouseClick(alert->buttonAtIndex(0), Qt::LeftButton);

@@ -53,7 +53,8 @@ struct List {
         settle();
     }
 
-    // The columns are shared on the next turn of the event loop after a change.
+    // The columns are shared on the next turn of the event loop after a change, by timers of no delay: a short wait
+    // runs them however loaded the machine is, as nothing outside the program is waited for.
     void settle() { QTest::qWait(20); }
     int width(int column) const { return table.horizontalHeader()->sectionSize(column); }
     int total() const { return table.horizontalHeader()->length(); }
@@ -203,7 +204,7 @@ TEST(ColumnSharing, ASheetsTableAsksForRoomWithinTheScreen)
     table.resize(300, 200);
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
-    QTest::qWait(20);
+    QTest::qWait(20); // the next turns of the event loop share the columns
     QFont bold = table.font();
     bold.setBold(true);
     EXPECT_GE(table.horizontalHeader()->sectionSize(2), QFontMetrics(bold).horizontalAdvance("-$ 1,234,567.89") + 8);
@@ -212,7 +213,7 @@ TEST(ColumnSharing, ASheetsTableAsksForRoomWithinTheScreen)
 
     // Many columns of large figures: the table asks for no more than the screen has and scrolls.
     model.setColumnCount(40);
-    QTest::qWait(20);
+    QTest::qWait(20); // the next turns of the event loop share the columns
     EXPECT_LE(table.minimumWidth(), table.screen()->availableGeometry().width());
     table.hide();
     EXPECT_EQ(table.minimumWidth(), 0) << "a hidden table asks nothing";

@@ -233,7 +233,7 @@ TEST(ViewAdditions, SizeToFitFindsAndScrolls)
     area.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
     VELMNSViewAdditions::smoothScrollToPoint(&area, QPoint(0, 900));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.verticalScrollBar()->value() > 0; }, 2000)) << "the scroll starts";
     EXPECT_LT(area.verticalScrollBar()->value(), 900);
     // The user's next input ends the scroll at its target, not part-way.
     LWNotificationCenter::defaultCenter().postNotificationName("VELMApplicationUserInputNotification", qApp);

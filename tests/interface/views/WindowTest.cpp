@@ -4,6 +4,7 @@
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWUserDefaults.h"
+#include "support/WindowWaits.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -121,14 +122,8 @@ TEST_F(KitSheets, ParentAtTheScreenEdgeMovesAndReturns)
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
         // The window system may report the window's place a little later on a loaded machine: the sheet is begun
-        // once the place has held over a few passes of the event loop.
-        QRect last;
-        int held = 0;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            held = parent.geometry() == last ? held + 1 : 0;
-            last = parent.geometry();
-            return held >= 3;
-        }, 3000));
+        // once the place has held.
+        ASSERT_TRUE(lwtest::waitForSteadyGeometry(&parent));
         const QPoint start = parent.geometry().topLeft();
         // The offscreen window system may settle a moved window a frame margin (2 points) from where it was put.
         auto near = [](QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2; };
@@ -141,6 +136,7 @@ TEST_F(KitSheets, ParentAtTheScreenEdgeMovesAndReturns)
         const QPoint before = parent.geometry().topLeft();
         VELMSheetService::endSheet(sheet);
         if (userMovesIt) {
+            // Nothing may move it back: the test waits out the whole animation before looking.
             QTest::qWait(VELMSheetService::animationDuration + 100);
             EXPECT_TRUE(near(parent.geometry().topLeft(), before)) << "moved meanwhile: stays";
         } else {
@@ -296,8 +292,7 @@ TEST(Window, ShakeReturnsAndKeyViewsSkipWhatCannotTakeFocus)
     kit->shake();
     EXPECT_TRUE(kit->isShaking());
     kit->shake();
-    QTest::qWait(60);
-    EXPECT_NE(window.pos().x(), 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos().x() != 200; }, 1000)) << "the window shakes";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !kit->isShaking(); }, 1000));
     EXPECT_EQ(window.pos(), QPoint(200, 200));
 

@@ -1,6 +1,6 @@
 #include "AccountsFixture.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
 
 #include "model/LGRRecurringRecords.h"
 

@@ -55,11 +55,7 @@ protected:
     // Waits (bounded) until the condition holds.
     static bool waitFor(const std::function<bool()>& condition, int milliseconds = 8000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < milliseconds)
-            QTest::qWait(20);
-        return condition();
+        return QTest::qWaitFor(condition, milliseconds);
     }
 
     // Types the text into the field as the user would, replacing what it held. (The test library types ASCII

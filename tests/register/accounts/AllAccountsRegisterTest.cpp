@@ -3,7 +3,7 @@
 
 #include "AccountsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "model/recurring/LGRFilter.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRRegisterEntrySheets.h"

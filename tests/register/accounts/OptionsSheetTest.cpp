@@ -3,9 +3,9 @@
 
 #include "SubAccountsFixture.h"
 
-#include "app/sheets/LGRCategoriesPage.h"
-#include "app/sheets/LGRCategoryOutlineModel.h"
-#include "app/sheets/LGRSheetAlert.h"
+#include "preferences/sheets/LGRCategoriesPage.h"
+#include "preferences/sheets/LGRCategoryOutlineModel.h"
+#include "preferences/sheets/LGRSheetAlert.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGREditingCurrency.h"
 #include "model/LGRAccountEntrySplitLineItem.h"

@@ -1,4 +1,4 @@
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/QKAlert.h"
 #include "model/recurring/LGRAccountSchedule.h"

@@ -2,8 +2,8 @@
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/QKErrorController.h"
 #include "interface/views/VELMTableView.h"
 #include "register/schedules/LGRReminderTiming.h"

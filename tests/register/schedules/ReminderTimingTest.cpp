@@ -1,7 +1,7 @@
 #include "ScheduleFixture.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/QKLog.h"
 #include "platform/LWDelayedCalls.h"
 #include "register/schedules/LGRReminderTiming.h"

@@ -1,6 +1,6 @@
 #include "ScheduleFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKPopUpButton.h"
@@ -101,7 +101,7 @@ TEST_F(ScheduleSheetsTest, TypedMonthlyTransferIsStored)
     sheets->beginEditingSchedule(newDebitSchedule(), true);
     LGRScheduleSheet* sheet = sheets->debitSheet;
     ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    QTest::qWait(50);
+    lwtest::waitForFocusWithin(sheet);
     EXPECT_EQ(document->canSaveOrSyncCount(), 1);
     EXPECT_FALSE(sheets->autofillDisabled);
     ASSERT_EQ(QApplication::focusWidget(), sheet->controls->DatePicker->datePicker());
@@ -612,9 +612,9 @@ TEST_F(ScheduleSheetsTest, SplitTotalScoopFollowsTheLines)
         lines.append({ { "category", "" }, { "amount", c.first }, { "exchangedAmount", c.first } });
         lines.append({ { "category", "" }, { "amount", c.second }, { "exchangedAmount", c.second } });
         sheets->entrySheets().Split_UpdateTotal(*sheet->controls);
-        QTest::qWait(20);
         QLabel* total = sheet->controls->Split_Total_Field;
-        EXPECT_TRUE(total->text().contains(c.shown)) << total->text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return total->text().contains(c.shown); }, 2000))
+            << total->text().toStdString();
         EXPECT_EQ(scoop->tint(), c.tint());
         EXPECT_EQ(total->palette().color(QPalette::WindowText), c.colours ? QColor(Qt::white) : QColor(Qt::black));
         EXPECT_EQ(total->font().bold(), c.colours);

@@ -1,7 +1,7 @@
 #include "ScheduleFixture.h"
 
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "platform/LWNotificationCenter.h"
 #include "platform/LWPropertyList.h"
 #include "register/schedules/LGRScheduleTableModel.h"

@@ -1,6 +1,6 @@
 #include "SheetsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
@@ -8,6 +8,7 @@
 #include "interface/views/VELMTableView.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGRSheetSupport.h"
+#include "support/WindowWaits.h"
 
 #include <QFontMetrics>
 #include <QTabWidget>
@@ -42,7 +43,7 @@ TEST_F(SheetsTest, EntrySheetsControlsAreWiredOnBothSides)
         host.startNewEntry(deposit);
         LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
         ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-        QTest::qWait(50);
+        lwtest::waitForFocusWithin(sheet);
 
         // Ctrl+1..3 choose the pages; the split and notes pages may be resized within their limits, the first page
         // keeps the size it is shown at.

@@ -3,7 +3,7 @@
 
 #include "SheetsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/controls/VELMTextDatePicker.h"
 #include "platform/LWUserDefaults.h"
@@ -96,7 +96,7 @@ TEST_F(SheetsTest, TabsSizeTheSheetAroundEachTabAndKeepThePersonsSectionSizes)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(QApplication::focusWidget()->isVisible()) << "the keys never go to a hidden tab";
     sheet->resize(mainSize + QSize(100, 80));
-    QTest::qWait(20);
+    QTest::qWait(20); // nothing may give it the new size meanwhile
     EXPECT_EQ(sheet->size(), mainSize);
     EXPECT_EQ(preferences->entrySplitSectionSize().toSize(), personsSplit) << "kept as the tab was left";
 

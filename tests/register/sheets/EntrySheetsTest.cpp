@@ -1,6 +1,6 @@
 #include "SheetsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "platform/LWUserDefaults.h"
 #include "interface/controls/QKComboBoxCell.h"
@@ -482,11 +482,11 @@ TEST_F(SheetsTest, DebitSplitTypedWithTabGrowingTheTable)
     QWidget* amountEditor = QApplication::focusWidget();
     QTest::keyClicks(amountEditor, QStringLiteral("500"));
     sheet->Split_Table->setFocus();
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sheet->Split_Total_Field->text().contains(QStringLiteral("25.00")); }, 2000));
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), -20.0);
     EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[1].value("amount").toDouble(), -5.0);
-    EXPECT_TRUE(sheet->Split_Total_Field->text().contains(QStringLiteral("25.00")));
     EXPECT_FALSE(sheet->Amount_Field->isEnabled());
     ASSERT_TRUE(sheets->DebitSheet_OK());
     LGRPreferences::sharedPreferences()->setAutomaticallyPopUpEntryDetailMenus(true);

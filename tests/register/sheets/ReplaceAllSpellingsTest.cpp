@@ -1,6 +1,6 @@
 #include "SheetsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "model/LGRAccountEntrySplitLineItem.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWUserDefaults.h"

@@ -162,7 +162,7 @@ LGREntrySheet* SheetsTest::openNewSplit(bool deposit)
     LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
     host.startNewEntry(deposit);
     EXPECT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    QTest::qWait(50);
+    lwtest::waitForFocusWithin(sheet);
     sheet->Mode_Control->selectSegmentWithTag(1);
     deposit ? sheets->depositSheet_Mode_Control() : sheets->debitSheet_Mode_Control();
     sheet->Split_AddLineItem_Button->click();

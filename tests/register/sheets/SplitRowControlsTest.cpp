@@ -1,6 +1,6 @@
 #include "SheetsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/controls/QKTableRowControls.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"

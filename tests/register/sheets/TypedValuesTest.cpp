@@ -2,7 +2,7 @@
 // in the amount fields and split cells, and the empty line a split table keeps at its bottom.
 #include "SheetsFixture.h"
 
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMTextDatePicker.h"

@@ -1,11 +1,11 @@
 // The shell's gallery: the preferences sheet's tabs on a small document, and the small windows (see GalleryShots.h).
 
-#include "app/sheets/LGRDeploymentSettings.h"
-#include "app/sheets/LGREditCurrencyController.h"
+#include "preferences/sheets/LGRDeploymentSettings.h"
+#include "preferences/sheets/LGREditCurrencyController.h"
 #include "app/sheets/LGRHelpOffer.h"
-#include "app/sheets/LGRPasswordResetController.h"
+#include "preferences/sheets/LGRPasswordResetController.h"
 #include "app/sheets/LGRPreferencesSheet.h"
-#include "app/sheets/LGRRemoveCategoryController.h"
+#include "preferences/sheets/LGRRemoveCategoryController.h"
 #include "app/sheets/QKAboutWindow.h"
 #include "app/sheets/QKUpdateCheck.h"
 #include "document/LGRAccountsDocument.h"

@@ -22,7 +22,7 @@
 #include "model/LGRImportEntry.h"
 #include "platform/LWClock.h"
 #include "register/LGRAccountEntryOutlineView.h"
-#include "register/window/LGRRegisterWindowImages.h"
+#include "registerwindow/LGRRegisterWindowImages.h"
 #include "GalleryShots.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The schedule editing and reminder windows on a small fixture document: the four pattern editors, the two schedule
 // questions, the schedules table, the reminder sheet and the debit and deposit schedule sheets with each tab.
-#include "app/prefs/LGRAccountPreferences.h"
-#include "app/prefs/LGRPreferences.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/gallery/GalleryShots.h"

@@ -1,0 +1,175 @@
+#include "interface/controls/LGRFilePanels.h"
+
+#include "foundation/QKTrash.h"
+#include "interface/views/QKAlert.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
+
+namespace LGRFilePanels {
+
+namespace {
+
+QString nameFilter(const QStringList& extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << QStringLiteral("*.") + extension;
+    return QCoreApplication::translate("LGRFilePanels", "Accounts Documents (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+void prepare(QFileDialog& dialog, const QString& title, const QString& prompt, const QString& folder)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(title);
+    if (!prompt.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, prompt);
+    dialog.setDirectory(startFolder(folder));
+}
+
+bool confirmReplace(const QString& path, QWidget* parent)
+{
+    (void)parent;
+    QKAlert alert(QString(),
+        QCoreApplication::translate("LGRFilePanels", "\"%1\" already exists. Do you want to replace it?")
+            .arg(QFileInfo(path).fileName()),
+        QCoreApplication::translate("LGRFilePanels", "An item with the same name already exists in this location. "
+                                                     "Replacing it will overwrite its current contents."),
+        QImage(),
+        { QCoreApplication::translate("LGRFilePanels", "Cancel"),
+            QCoreApplication::translate("LGRFilePanels", "Replace") });
+    return alert.runModal() == 1;
+}
+
+} // namespace
+
+SavePanel saveAsPanel(const QString& suggestedPath)
+{
+    SavePanel panel;
+    panel.title = QCoreApplication::translate("LGRFilePanels", "Save As...");
+    panel.prompt = QCoreApplication::translate("LGRFilePanels", "Save");
+    panel.folder = QFileInfo(suggestedPath).absolutePath();
+    panel.name = QFileInfo(suggestedPath).fileName();
+    return panel;
+}
+
+bool isPackagePath(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QStringLiteral("lwaccounts"), Qt::CaseInsensitive) == 0;
+}
+
+QString startFolder(const QString& folder)
+{
+    if (!folder.isEmpty() && !QKTrash::isPathInTrash(folder) && QFileInfo(folder).isDir())
+        return folder;
+    // A Documents folder that does not exist would leave the panel in whatever folder the application was started
+    // from; the home folder always exists.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+namespace {
+
+// Qt's dialog, which would show the inside of a package folder: choosing one (typed and confirmed, or entered by a
+// double click) answers the package itself.
+class PackageAwareFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    std::optional<QString> chosenPackage;
+
+    void choosePackage(const QString& path)
+    {
+        chosenPackage = QDir::cleanPath(path);
+        setDirectory(QFileInfo(path).absolutePath());
+        QDialog::done(QDialog::Accepted);
+    }
+
+protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && isPackagePath(files.first()) && QFileInfo(files.first()).isDir()) {
+            choosePackage(files.first());
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
+{
+    PackageAwareFileDialog dialog(parent);
+    prepare(dialog, panel.title, panel.prompt, panel.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(nameFilter({ panel.extension }));
+    dialog.setDefaultSuffix(panel.extension);
+    dialog.selectFile(panel.name);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog](const QString& entered) {
+        if (isPackagePath(entered))
+            dialog.choosePackage(entered);
+    });
+    while (dialog.exec() == QDialog::Accepted) {
+        QString path;
+        if (dialog.chosenPackage) {
+            path = *std::exchange(dialog.chosenPackage, std::nullopt);
+        } else {
+            const QStringList chosen = dialog.selectedFiles();
+            if (chosen.isEmpty())
+                return std::nullopt;
+            path = chosen.first();
+        }
+        if (QFileInfo(path).suffix().compare(panel.extension, Qt::CaseInsensitive) != 0)
+            path += QLatin1Char('.') + panel.extension;
+        if (QFileInfo::exists(path) && !confirmReplace(path, &dialog))
+            continue;
+        return QDir::cleanPath(path);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent)
+{
+    PackageAwareFileDialog dialog(parent);
+    prepare(dialog, panel.title, panel.prompt, panel.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(nameFilter(panel.extensions));
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog](const QString& entered) {
+        if (isPackagePath(entered))
+            dialog.choosePackage(entered);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (dialog.chosenPackage)
+        return dialog.chosenPackage;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    const QFileInfo file(chosen.first());
+    for (const QString& extension : panel.extensions)
+        if (file.suffix().compare(extension, Qt::CaseInsensitive) == 0 && !isPackagePath(file.filePath()))
+            return QDir::cleanPath(file.absoluteFilePath());
+    return std::nullopt;
+}
+
+std::optional<QString> runFolderPanel(const QString& title, const QString& prompt, const QString& folder,
+    QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    prepare(dialog, title, prompt, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QDir::cleanPath(dialog.selectedFiles().first());
+}
+
+} // namespace LGRFilePanels

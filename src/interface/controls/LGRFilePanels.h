@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+// The file panels of the shell and of the File menu's commands, on Qt's own (not the desktop's) file dialog so they
+// behave alike everywhere and can be driven in tests. Accounts packages are folders ("*.lwaccounts") that the panels
+// treat as files: entering one chooses it instead of showing its inside.
+namespace LGRFilePanels {
+
+struct SavePanel {
+    QString title;
+    QString prompt;
+    QString folder; // where it starts; a folder in the Trash starts in the Documents folder instead
+    QString name; // the suggested file name
+    QString extension = QStringLiteral("lwaccounts"); // added when missing
+};
+
+struct OpenPanel {
+    QString title;
+    QString prompt;
+    QString folder;
+    QStringList extensions { QStringLiteral("lwaccounts") }; // packages (folders) or plain files with these
+};
+
+// The panel that asks where a copy of the document goes when its own package can't take it ("Save As..."), starting
+// beside the suggested path with its name.
+SavePanel saveAsPanel(const QString& suggestedPath);
+
+// The chosen path, or none when cancelled. Replacing an existing item is confirmed first.
+std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent = nullptr);
+std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent = nullptr);
+// A folder (for a restore or a move), or none.
+std::optional<QString> runFolderPanel(const QString& title, const QString& prompt, const QString& folder,
+    QWidget* parent = nullptr);
+
+// Whether the path is an accounts package by its name.
+bool isPackagePath(const QString& path);
+// The folder a panel starts in: the given one unless it lies in a Trash, else the user's Documents folder, else
+// (when there is none) the home folder.
+QString startFolder(const QString& folder);
+
+} // namespace LGRFilePanels

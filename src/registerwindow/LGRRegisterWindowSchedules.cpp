@@ -1,0 +1,289 @@
+// The schedules tab of the register window: its table and buttons, and the commands that add, change, duplicate and
+// remove schedules and open the reminder sheet.
+#include "registerwindow/LGRRegisterWindow.h"
+
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
+#include "document/LGRAccountsDocument.h"
+#include "interface/views/VELMProgressWindow.h"
+#include "document/LGRSaveSyncGate.h"
+#include "foundation/QKErrorController.h"
+#include "interface/views/QKAlert.h"
+#include "model/LGRAccount.h"
+#include "model/LGRAccountDates.h"
+#include "platform/LWClock.h"
+#include "model/LGRAccountEntryType.h"
+#include "model/recurring/LGRAccountSchedule.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterEntrySheets.h"
+#include "register/schedules/LGRScheduleSheets.h"
+#include "register/schedules/LGRScheduleTableModel.h"
+#include "register/schedules/LGRScheduleTableView.h"
+#include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetsController.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+
+QWidget* LGRRegisterWindow::buildScheduleTab()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("schedule_Tab"));
+    m_schedulePage = page;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const QString& name, const QString& title) {
+        auto* made = new QPushButton(title);
+        made->setObjectName(name);
+        buttons->addWidget(made);
+        m_scheduleButtons.insert(name, made);
+        return made;
+    };
+    QPushButton* deposit = button(QStringLiteral("schedule_Deposit_Button"), tr("Deposit"));
+    QPushButton* debit = button(QStringLiteral("schedule_Debit_Button"), tr("Debit"));
+    QPushButton* transfer = button(QStringLiteral("schedule_Transfer_Button"), tr("Transfer"));
+    auto* transferMenu = new QMenu(transfer);
+    transferMenu->addAction(tr("Transfer In"))->setData(2);
+    transferMenu->addAction(tr("Transfer Out"))->setData(3);
+    transfer->setMenu(transferMenu);
+    QPushButton* edit = button(QStringLiteral("schedule_Edit_Button"), tr("Edit"));
+    QPushButton* remove = button(QStringLiteral("schedule_Delete_Button"), tr("Delete"));
+    QPushButton* entries = button(QStringLiteral("schedule_ScheduledEntries_Button"), tr("Scheduled Entries"));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    m_scheduleModel = new LGRScheduleTableModel(this);
+    m_scheduleModel->setDocument(m_document);
+    m_scheduleModel->setTableIdentifier(QStringLiteral("schedule"));
+    m_scheduleTable = new LGRScheduleTableView;
+    m_scheduleTable->setObjectName(QStringLiteral("schedule_Table"));
+    m_scheduleTable->setScheduleModel(m_scheduleModel);
+    m_scheduleModel->setTableView(m_scheduleTable);
+    m_scheduleTable->setFont(LGRAccountsDocumentController::regularTableFont());
+    layout->addWidget(m_scheduleTable, 1);
+    // The lists start from a copy of the default view state, never the default itself.
+    if (const auto defaults = LGRAccountPreferences::defaultAccountPreferences())
+        m_scheduleModel->setAccountPreferences(defaults->copy());
+
+    connect(deposit, &QPushButton::clicked, this, [this] {
+        Schedule_Deposit(QApplication::keyboardModifiers().testFlag(Qt::AltModifier)
+            && m_document->accounts().size() >= 2);
+    });
+    connect(debit, &QPushButton::clicked, this, [this] {
+        Schedule_Debit(QApplication::keyboardModifiers().testFlag(Qt::AltModifier)
+            && m_document->accounts().size() >= 2);
+    });
+    connect(transferMenu, &QMenu::triggered, this, [this](QAction* item) {
+        if (item->data().toInt() == 2)
+            Schedule_Deposit(true);
+        else if (item->data().toInt() == 3)
+            Schedule_Debit(true);
+    });
+    connect(edit, &QPushButton::clicked, this, [this] { Schedule_Edit(); });
+    connect(remove, &QPushButton::clicked, this, [this] { Schedule_Delete(); });
+    connect(entries, &QPushButton::clicked, this, [this] { Schedule_ScheduledEntries(); });
+    connect(m_scheduleTable, &QAbstractItemView::doubleClicked, this,
+        [this](const QModelIndex& index) { scheduleTable_DoubleClick(index.row()); });
+    // The model answers the header's clicks itself (a second answer here would flip the direction back).
+    connect(m_scheduleModel, &LGRScheduleTableModel::sortStored, this, [this] {
+        if (m_controller)
+            m_controller->setAccountPreferencesChanged(true);
+    });
+    connect(m_scheduleTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] { Schedule_SyncInterface(); });
+    connect(m_scheduleTable, &LGRScheduleTableView::schedulesPasted, this, [this] { refreshAfterSchedulesChanged(); });
+    return page;
+}
+
+void LGRRegisterWindow::scheduleTableReload()
+{
+    if (!m_scheduleModel)
+        return;
+    const auto account = m_controller ? m_controller->currentAccount() : nullptr;
+    if (!account) {
+        m_scheduleModel->setAccount(nullptr);
+        m_scheduleModel->setSchedules({});
+        return;
+    }
+    if (m_scheduleModel->account() != account.get()) {
+        m_scheduleModel->setSchedules({});
+        m_scheduleModel->setAccount(account.get());
+        auto preferences = LGRAccountPreferences::accountPreferencesWithDictionary(
+            m_document->accountPreferencesForAccountWithIdee(account->idee()));
+        m_scheduleModel->setAccountPreferences(preferences);
+    }
+    m_scheduleModel->setSchedules(account->schedules());
+}
+
+void LGRRegisterWindow::refreshAfterSchedulesChanged()
+{
+    scheduleTableReload();
+    Schedule_SyncInterface();
+    if (m_controller) {
+        m_controller->AccountsList_Redraw();
+        m_controller->entryMenu_Categories_Menu_Populate();
+    }
+}
+
+void LGRRegisterWindow::Schedule_SyncInterface()
+{
+    if (m_scheduleButtons.isEmpty() || !m_controller)
+        return;
+    const auto account = m_controller->currentAccount();
+    const int selected = m_scheduleModel ? static_cast<int>(m_scheduleModel->selectedSchedules().size()) : 0;
+    m_scheduleButtons.value(QStringLiteral("schedule_Deposit_Button"))->setEnabled(account != nullptr);
+    m_scheduleButtons.value(QStringLiteral("schedule_Debit_Button"))->setEnabled(account != nullptr);
+    m_scheduleButtons.value(QStringLiteral("schedule_ScheduledEntries_Button"))->setEnabled(account != nullptr);
+    m_scheduleButtons.value(QStringLiteral("schedule_Delete_Button"))->setEnabled(account && selected >= 1);
+    m_scheduleButtons.value(QStringLiteral("schedule_Edit_Button"))->setEnabled(account && selected == 1);
+    QPushButton* transfer = m_scheduleButtons.value(QStringLiteral("schedule_Transfer_Button"));
+    // The layout closes the gap of the hidden button itself.
+    transfer->setVisible(m_document && m_document->accounts().size() >= 2);
+    transfer->setEnabled(account != nullptr);
+    const int64_t pending = account ? account->numberOfPendingScheduledEntries() : 0;
+    QPushButton* entries = m_scheduleButtons.value(QStringLiteral("schedule_ScheduledEntries_Button"));
+    entries->setText(pending > 0 ? tr("Scheduled Entries (%1)").arg(pending > 999 ? QStringLiteral("!!!")
+                                                                                   : QString::number(pending))
+                                 : tr("Scheduled Entries"));
+    if (m_services.updateDockTile)
+        m_services.updateDockTile();
+}
+
+void LGRRegisterWindow::newSchedule(bool deposit, bool transfer)
+{
+    const auto account = m_controller ? m_controller->currentAccount() : nullptr;
+    // Without an account there is nothing to schedule into; the gate stays as it was.
+    if (!account || !m_document)
+        return;
+    m_document->setCanSaveOrSync(false);
+    auto schedule = LGRAccountSchedule::schedule();
+    schedule->setDate(LGRAccountDates::todayDateNumber());
+    schedule->setAmount(0.0);
+    if (deposit)
+        schedule->setIsDeposit(true);
+    else
+        schedule->setIsDebit(true);
+    schedule->setIdee(m_document->nextIdee());
+    const auto type = deposit ? account->defaultDepositType() : account->defaultDebitType();
+    schedule->setType(type ? type->idee() : LGRNewRandomIdee());
+    schedule->setRepeatIntervalType(LGRRepeatInterval::Monthly);
+    schedule->setRepeatInterval(1);
+    schedule->setRepeatUntilType(1);
+    schedule->setRepeatUntil(1);
+    schedule->setAccount(account.get());
+    m_scheduleSheets->beginEditingSchedule(schedule, true, transfer && m_document->accounts().size() >= 2, true);
+}
+
+void LGRRegisterWindow::Schedule_Deposit(bool transfer)
+{
+    newSchedule(true, transfer);
+}
+
+void LGRRegisterWindow::Schedule_Debit(bool transfer)
+{
+    newSchedule(false, transfer);
+}
+
+void LGRRegisterWindow::Schedule_Edit()
+{
+    if (!m_scheduleModel || !m_document)
+        return;
+    const auto selected = m_scheduleModel->selectedSchedules();
+    if (selected.size() != 1)
+        return;
+    m_document->setCanSaveOrSync(false);
+    m_scheduleSheets->beginEditingSchedule(selected.first(), false, false, true);
+}
+
+void LGRRegisterWindow::Schedule_Duplicate()
+{
+    if (!m_scheduleModel || !m_document)
+        return;
+    const auto selected = m_scheduleModel->selectedSchedule();
+    if (!selected)
+        return;
+    m_document->setCanSaveOrSync(false);
+    QVariantMap dictionary = selected->asDictionary();
+    // The copy starts with no committed occurrences.
+    dictionary.remove(QStringLiteral("committedEntries"));
+    auto copy = LGRAccountSchedule::scheduleWithDictionary(dictionary);
+    copy->setAccount(selected->account());
+    copy->setIdee(m_document->nextIdee());
+    m_scheduleSheets->beginEditingSchedule(copy, true, false, true);
+}
+
+void LGRRegisterWindow::Schedule_Delete()
+{
+    if (!m_scheduleModel || !m_document || !m_scheduleTable)
+        return;
+    const QModelIndexList rows = m_scheduleTable->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    m_document->setCanSaveOrSync(false);
+    if (LGRPreferences::sharedPreferences()->scheduleRemoveConfirm()) {
+        QKAlert alert(QString(),
+            rows.size() == 1 ? tr("Are you sure you want to permanently remove this Schedule?")
+                             : tr("Are you sure you want to permanently remove these Schedules?"),
+            tr("You can't undo this action."), QImage(), { tr("OK"), tr("Cancel") });
+        alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\x1b"));
+        const int answer = m_window && m_window->isVisible() ? alert.runAsSheetForWindow(m_window) : alert.runModal();
+        if (answer != 0) {
+            m_document->setCanSaveOrSync(true);
+            return;
+        }
+    }
+    LGRSaveSyncGate::forDocument(m_document)->cancelSaveOrSync();
+    QList<int> indexes;
+    for (const QModelIndex& index : rows)
+        indexes.append(index.row());
+    std::sort(indexes.begin(), indexes.end(), std::greater<int>());
+    const int first = indexes.last();
+    QKErrorController* errors = QKErrorController::errorControllerForCurrentThread();
+    for (int row : std::as_const(indexes)) {
+        const auto schedule = m_scheduleModel->rowToSchedule(row);
+        if (!schedule)
+            continue;
+        // A removal that did not reach the database keeps the schedule in memory and in the list.
+        if (!schedule->removeFromSQLite3(m_document->database()))
+            continue;
+        if (LGRAccount* account = schedule->account())
+            account->removeSchedule(schedule);
+        m_scheduleModel->removeSchedule(schedule);
+    }
+    Schedule_SyncInterface();
+    m_scheduleModel->redraw();
+    m_controller->AccountsList_Redraw();
+    const int left = m_scheduleModel->rowCount();
+    if (left > first)
+        m_scheduleModel->selectRow(first);
+    else if (left > 0)
+        m_scheduleModel->selectRow(first - 1);
+    m_document->setLastModifiedDate(LWClock::timeIntervalSinceReferenceDate());
+    m_document->setCanSaveOrSync(true);
+    if (errors->hasActualErrors())
+        errors->displayErrorsForParentWindow(m_window.data());
+}
+
+void LGRRegisterWindow::Schedule_ScheduledEntries()
+{
+    if (!m_controller || !m_controller->currentAccount() || !m_document)
+        return;
+    m_document->setCanSaveOrSync(false);
+    reminderOpenSheet();
+}
+
+void LGRRegisterWindow::scheduleTable_DoubleClick(int row)
+{
+    if (row < 0 || !m_scheduleModel)
+        return;
+    m_scheduleModel->selectRow(row);
+    Schedule_Edit();
+}
