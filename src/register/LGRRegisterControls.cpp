@@ -199,7 +199,8 @@ bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_accountsOutline && event->type() == QEvent::FocusIn)
         m_focusTakenByClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-    else if (watched == m_accountsOutline->viewport() && event->type() == QEvent::MouseButtonPress)
+    // The event's kind comes first: a list being taken apart is never asked for its viewport.
+    else if (event->type() == QEvent::MouseButtonPress && watched == m_accountsOutline->viewport())
         // The window gives a clicked list the keyboard before the list sees the press: the focus it got with this
         // press tells a click from elsewhere from one in a drawer that had the keyboard already.
         m_clickFromElsewhere = std::exchange(m_focusTakenByClick, false);
