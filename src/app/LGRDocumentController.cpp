@@ -173,14 +173,7 @@ void LGRDocumentController::teardown(bool fromWindow)
     // The saving side lingers until the event loop lets it go; by then this controller serves another document or is
     // gone, so nothing the retired side does may reach it: no autosave from leaving the program, no hook.
     QObject::disconnect(qApp, nullptr, saving.get(), nullptr);
-    saving->interfaceBlocksSaving = nullptr;
-    saving->accountPreferencesSaveIfNecessary = nullptr;
-    saving->reopenDocumentAfterMerge = nullptr;
-    saving->closeDocumentWindow = nullptr;
-    saving->showSavingDocument = nullptr;
-    saving->hideSavingDocument = nullptr;
-    saving->chooseSaveAsPath = nullptr;
-    saving->presentItemIsInTrash = nullptr;
+    saving->clearHooks();
     QObject::connect(retired, &QObject::destroyed, [document, saving]() mutable {
         saving.reset();
         document->close();

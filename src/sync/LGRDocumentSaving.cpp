@@ -114,6 +114,18 @@ QStringList LGRDocumentSaving::missingHooks() const
         { bool(hideSavingDocument), "hideSavingDocument" } });
 }
 
+void LGRDocumentSaving::clearHooks()
+{
+    interfaceBlocksSaving = nullptr;
+    accountPreferencesSaveIfNecessary = nullptr;
+    reopenDocumentAfterMerge = nullptr;
+    closeDocumentWindow = nullptr;
+    chooseSaveAsPath = nullptr;
+    presentItemIsInTrash = nullptr;
+    showSavingDocument = nullptr;
+    hideSavingDocument = nullptr;
+}
+
 // ---- The gate ------------------------------------------------------------------------------------------------------
 
 void LGRDocumentSaving::setCanSaveOrSyncAgent(bool canSaveOrSync, const QString& agent)

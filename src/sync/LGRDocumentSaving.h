@@ -55,6 +55,8 @@ public:
     std::function<void()> hideSavingDocument;
     // The names of those above left empty: the assembled program supplies every one.
     QStringList missingHooks() const;
+    // Every hook emptied, for a saving side that outlives the window and controller that set them.
+    void clearHooks();
 
     // ---- The gate with agents ----
     // As the document's setCanSaveOrSync, then logs the change when an agent is named.
