@@ -18,6 +18,7 @@
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "import/previewwindows/LGRImportPreviewWindows.h"
 #include "import/readers/LGRTextImport.h"
+#include "import/windows/LGRStatementImportOptionsWindows.h"
 #include "model/LGRAccount.h"
 
 #include <QApplication>
@@ -251,6 +252,9 @@ private:
 // it must.
 struct Steps {
     double optionsShown = 0, previewBuilt = 0, previewShown = 0, committed = 0, total = 0, user = 0, wall = 0;
+    // Wall-clock milliseconds until the options window was painted, and until its OK could be pressed (a large
+    // statement is read while the window shows).
+    double optionsShownWall = 0, optionsReadyWall = 0;
     // The highest heap in use (bytes) up to the same moments.
     int64_t optionsPeak = 0, previewPeak = 0, windowPeak = 0;
     qsizetype previewEntries = 0, marked = 0;
@@ -316,6 +320,12 @@ Steps importFile(Format format, const QString& path, LGRAccountsDocument& docume
         window.show();
         benchmark::DoNotOptimize(window.grab().toImage().width());
         steps.optionsShown = clock.elapsed();
+        steps.optionsShownWall = clock.wall();
+        if (auto* statements = qobject_cast<LGROFXImportOptionsWindow*>(&window)) {
+            while (statements->isReadingStatements() && statements->isVisible())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        steps.optionsReadyWall = clock.wall();
         steps.optionsPeak = benchheap::peak();
         QMetaObject::invokeMethod(&window, "ok");
         window.hide();
@@ -405,6 +415,8 @@ struct Figures {
     double microsecondsPerTransaction = 0;
     double userMicrosecondsPerTransaction = 0;
     double optionsMilliseconds = 0;
+    double optionsWallMilliseconds = 0;
+    double optionsReadyWallMilliseconds = 0;
     double peakOverFile = 0;
 };
 std::map<std::pair<int, int>, Figures> g_figures;
@@ -431,10 +443,12 @@ void BM_Import(benchmark::State& state, Format format, int n)
                 qlonglong(steps.previewEntries), qlonglong(added));
         }
         const Figures figures { steps.total * 1e3 / n, steps.user * 1e3 / n, steps.optionsShown,
-            double(heapPeak - heapBefore) / f.fileSize };
+            steps.optionsShownWall, steps.optionsReadyWall, double(heapPeak - heapBefore) / f.fileSize };
         g_figures[{ format, n }] = figures;
         state.counters["us_per_txn"] = figures.microsecondsPerTransaction;
         state.counters["options_ms"] = figures.optionsMilliseconds;
+        state.counters["options_wall_ms"] = figures.optionsWallMilliseconds;
+        state.counters["options_ready_wall_ms"] = figures.optionsReadyWallMilliseconds;
         state.counters["preview_ms"] = steps.previewBuilt - steps.optionsShown;
         state.counters["window_ms"] = steps.previewShown - steps.previewBuilt;
         state.counters["commit_ms"] = steps.committed - steps.previewShown;
@@ -487,11 +501,12 @@ int main(int argc, char** argv)
                 continue;
             const Figures& figures = it->second;
             std::printf("%s %7d: %6.1f us per transaction = %.2fx the fastest size (in its own code %5.1f us = "
-                        "%.2fx); peak heap %5.1fx the file; options window %5.0f ms\n",
+                        "%.2fx); peak heap %5.1fx the file; options window %5.0f ms (%5.0f ms on the clock, OK "
+                        "ready at %5.0f ms)\n",
                 formatName(format), n, figures.microsecondsPerTransaction,
                 figures.microsecondsPerTransaction / fastest, figures.userMicrosecondsPerTransaction,
                 figures.userMicrosecondsPerTransaction / fastestUser, figures.peakOverFile,
-                figures.optionsMilliseconds);
+                figures.optionsMilliseconds, figures.optionsWallMilliseconds, figures.optionsReadyWallMilliseconds);
         }
     }
     return 0;

@@ -279,12 +279,15 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         if (!borrow(controller))
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
-        if (controller.ImportOptions_InitWithFile(*path)) {
+        // A large file is read while its window shows; one that then holds nothing to import closes the window and
+        // is told as one read before it.
+        const bool read = controller.ImportOptions_StartWithFile(*path) != LGROFXImportController::Start::Failed;
+        if (read) {
             LGROFXImportOptionsWindow window(controller, m_window);
             runController(controller, window);
-        } else if (!QKErrors::hasActualErrors()) {
-            noAccountsAlert(trImport("\".ofx\" or \".qfx\""));
         }
+        if ((!read || controller.readingFailed()) && !QKErrors::hasActualErrors())
+            noAccountsAlert(trImport("\".ofx\" or \".qfx\""));
         break;
     }
     default: {

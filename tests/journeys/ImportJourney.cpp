@@ -1,6 +1,7 @@
 // Importing as a person does, through File ▸ Import: a UTF-8 QIF with accents, the same statement saved with CR LF
 // after it, and a card statement whose transaction list never closes; the stored rows read afterwards.
 
+#include "import/controllers/LGRImportOptionsController.h"
 #include "journeys/JourneySteps.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,28 @@ QByteArray cardStatement()
         ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2023011" + QByteArray::number(n) + "<TRNAMT>-" + QByteArray::number(n)
             + ".00<FITID>C" + QByteArray::number(n) + "<NAME>Shop " + QByteArray::number(n) + "\n</STMTTRN>\n";
     ofx += "<LEDGERBAL><BALAMT>-21.00<DTASOF>20230131</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+    return ofx;
+}
+
+// A year of card purchases, large enough to be read while its options window shows: 12,000 transactions of a cent
+// more each (their sum -720,060.00).
+QByteArray largeCardStatement(bool closed)
+{
+    QByteArray ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+                     "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS>"
+                     "<TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><CCSTMTRS><CURDEF>USD<CCACCTFROM><ACCTID>4111"
+                     "</CCACCTFROM>\n<BANKTRANLIST><DTSTART>20230101<DTEND>20231231\n";
+    for (int n = 1; n <= 12000; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        ofx += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>2023" + QDate(2023, 1, 1).addDays(n % 365).toString(u"MMdd").toLatin1()
+            + "120000[0:GMT]\n<TRNAMT>-" + QByteArray::number(n / 100) + "." + QByteArray::number(n % 100).rightJustified(2, '0')
+            + "\n<FITID>2023C" + number + "\n<NAME>Shop " + number + "\n<MEMO>CARD PURCHASE REFERENCE 0000" + number
+            + " TERMINAL 4455\n</STMTTRN>\n";
+    }
+    ofx += "</BANKTRANLIST><LEDGERBAL><BALAMT>-720060.00<DTASOF>20231231</LEDGERBAL></CCSTMTRS></CCSTMTTRNRS>"
+           "</CREDITCARDMSGSRSV1>";
+    if (closed)
+        ofx += "</OFX>\n";
     return ofx;
 }
 
@@ -89,4 +112,43 @@ TEST(ImportJourney, TheAccountsOfANewDocumentFromAFileHaveTheirPicture)
     EXPECT_FALSE(icons[0][1].toByteArray().isEmpty()) << icons[0][0].toString().toStdString() << " has no icon";
     EXPECT_EQ(icons[0][1], icons[1][1]);
     EXPECT_EQ(icons[0][2], icons[1][2]);
+}
+
+// A statement of a year's card purchases is read while its options window shows: the window comes at once, offers
+// the statement once it is read, and Return imports every transaction. The same file cut before its end closes the
+// window and says it can't be read.
+TEST(ImportJourney, ALargeStatementIsReadWhileItsWindowShowsAndImportsWhole)
+{
+    Journey j;
+    const QByteArray statement = largeCardStatement(true);
+    ASSERT_GE(statement.size(), LGROFXImportController::defaultBackgroundReadingBytes);
+    const QString whole = writeDownload(j, QStringLiteral("year.ofx"), statement);
+    const QString cut = writeDownload(j, QStringLiteral("year-cut.ofx"), largeCardStatement(false));
+
+    j.session([&] {
+        makeDocument(j, "Household", "Card");
+        j.click("Card");
+
+        j.menu({ "File", "Import", "OFX File..." });
+        choosePath(j, "Import", cut);
+        const QString notWellFormed
+            = QStringLiteral("The file \"year-cut.ofx\" isn't a well-formed OFX file, so its statements can't be read.");
+        const auto saysIt = [&] { return j.visibleTexts().join(u'\n').contains(notWellFormed); };
+        j.waitUntil(saysIt, QStringLiteral("the error window naming the file"));
+        j.press(Qt::Key_Return);
+        j.waitUntil([&] { return !saysIt(); }, QStringLiteral("the error window to close"));
+        EXPECT_NE(j.frontWindowTitle(), QStringLiteral("OFX Import Options"));
+
+        j.menu({ "File", "Import", "OFX File..." });
+        choosePath(j, "Import", whole);
+        j.waitForWindow("OFX Import Options");
+        j.waitUntil([&] { return j.showsText(QStringLiteral("4111")); }, QStringLiteral("the statement offered"));
+        j.press(Qt::Key_Return);
+        commitImportPreview(j, "year.ofx", true);
+    });
+
+    const Database db = j.db();
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 12000);
+    EXPECT_DOUBLE_EQ(db.value("SELECT ROUND(SUM(amount), 2) FROM entries").toDouble(), -720060.0);
+    EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries WHERE description = 'Shop 12000'").toDouble(), -120.0);
 }

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
 
 LGRImportOptionsController::~LGRImportOptionsController() = default;
 
@@ -160,16 +161,88 @@ void LGRQIFImportController::ImportOptions_SwapOptions(int changed)
 
 // ---- OFX ----------------------------------------------------------------------------------------------------------
 
-bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
+void LGROFXImportController::startFresh()
 {
     m_import.reset();
     m_accountIDs.clear();
+    m_reading = {};
+    m_readingFailed = false;
+}
+
+bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
+{
+    startFresh();
     if (path.isEmpty())
         return false;
     QByteArray data;
     if (!LGRImportSupport::readImportFile(path, &data))
         return false;
-    auto reader = LGROFXImport::importWithData(data);
+    if (!accept(path, read(data)))
+        return false;
+    ImportOptions_Populate();
+    return true;
+}
+
+LGROFXImportController::Start LGROFXImportController::ImportOptions_StartWithFile(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).size() < m_backgroundReadingBytes)
+        return ImportOptions_InitWithFile(path) ? Start::Read : Start::Failed;
+    startFresh();
+    QByteArray data;
+    if (!LGRImportSupport::readImportFile(path, &data))
+        return Start::Failed;
+    // The worker owns the bytes and what it makes until it hands them over; a reading let go of (the window
+    // cancelled) ends on its own and is dropped with its promise. The application waits for the pool's workers
+    // before it ends.
+    auto promise = std::make_shared<std::promise<Reading>>();
+    m_reading = promise->get_future();
+    m_readingPath = path;
+    QThreadPool::globalInstance()->start([promise, data] {
+        try {
+            promise->set_value(read(data));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    ImportOptions_Populate();
+    return Start::Reading;
+}
+
+bool LGROFXImportController::readingIsDone() const
+{
+    return m_reading.valid() && m_reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool LGROFXImportController::ImportOptions_FinishReading()
+{
+    if (!m_reading.valid())
+        return false;
+    // The person's choices made while the file was read are kept: the options are not populated again.
+    Reading reading = m_reading.get();
+    m_reading = {};
+    m_readingFailed = !accept(m_readingPath, std::move(reading));
+    return !m_readingFailed;
+}
+
+void LGROFXImportController::UnRun()
+{
+    LGRImportOptionsController::UnRun();
+    m_reading = {};
+}
+
+LGROFXImportController::Reading LGROFXImportController::read(const QByteArray& data)
+{
+    Reading reading;
+    reading.reader = LGROFXImport::importWithData(data);
+    // The statements are counted, not read: every transaction is made when the preview parses the file.
+    if (reading.reader && reading.reader->parseErrors().isEmpty())
+        reading.accounts = reading.reader->accounts(false);
+    return reading;
+}
+
+bool LGROFXImportController::accept(const QString& path, Reading reading)
+{
+    std::unique_ptr<LGROFXImport>& reader = reading.reader;
     if (!reader) {
         // A file that was not understood is not one without accounts: it is said to be what it is.
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
@@ -195,8 +268,7 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
         }
         return false;
     }
-    // The statements are counted, not read: every transaction is made when the preview parses the file.
-    const QVariantList accounts = reader->accounts(false);
+    const QVariantList& accounts = reading.accounts;
     if (accounts.isEmpty())
         return false;
     // A statement must never open emptier than the file: transactions that cannot be placed, or a file holding only
@@ -235,7 +307,6 @@ bool LGROFXImportController::ImportOptions_InitWithFile(const QString& path)
         m_accountIDs << account.toMap().value(LGRImportKeys::accountID).toString();
     reader->setSourceName(QFileInfo(path).fileName());
     m_import = std::move(reader);
-    ImportOptions_Populate();
     return true;
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "import/readers/LGRImport.h"
+#include "import/readers/LGROFXImport.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
+#include <future>
 #include <memory>
 
 class LGRAccount;
 class LGRAccountsDocument;
-class LGROFXImport;
 class LGRQIFImport;
 class LGRQuickenStoreImport;
 
@@ -51,7 +53,7 @@ public:
     int32_t Run();
     int32_t ImportOptions_Run();
     int32_t Import_Run();
-    void UnRun() { m_import.reset(); }
+    virtual void UnRun() { m_import.reset(); }
 
     // Stores the options and hands them to the reader; false (nothing stored) when they cannot be used.
     virtual bool ImportOptions_OK() = 0;
@@ -132,17 +134,52 @@ public:
     // file that cannot be read or is not well-formed OFX, and false with one "unableToImport" per status error the
     // file reports.
     bool ImportOptions_InitWithFile(const QString& path);
+
+    // The same for the options window: a file of backgroundReadingBytes() or more (a statement of tens of thousands
+    // of transactions, seconds to read) is read on a worker thread, so that the window shows at once and takes the
+    // person's choices meanwhile. Read: as InitWithFile's true; Failed: as its false; Reading: the options are
+    // populated from the account and ImportOptions_FinishReading gives the rest once readingIsDone().
+    enum class Start { Failed, Read, Reading };
+    Start ImportOptions_StartWithFile(const QString& path);
+    // A file read in the background whose statements are not taken yet.
+    bool isReading() const { return m_reading.valid(); }
+    bool readingIsDone() const;
+    // On the main thread, once readingIsDone(): the checks and errors of InitWithFile over what the worker read; true
+    // with the statements listed (the options as the person left them), false with the errors collected.
+    bool ImportOptions_FinishReading();
+    // The last file read in the background ended false: the window closed without a statement to import.
+    bool readingFailed() const { return m_readingFailed; }
+    static constexpr qint64 defaultBackgroundReadingBytes = 2'000'000;
+    qint64 backgroundReadingBytes() const { return m_backgroundReadingBytes; }
+    void setBackgroundReadingBytes(qint64 bytes) { m_backgroundReadingBytes = bytes; }
+
     void ImportOptions_Populate();
     bool ImportOptions_OK() override;
     // After field `changed` (0 name ... 4 reference number) took a new code: the others keep distinct codes.
     void ImportOptions_SwapOptions(int changed);
+    // Also lets go of a reading still running: its statements are dropped when it ends.
+    void UnRun() override;
 
     Options& options() { return m_options; }
     QStringList accountItems() const { return m_accountIDs; }
 
 private:
+    // What the reading of a file gives, made on any thread: the reader (none for a file that is not well-formed
+    // OFX) and, without status errors, its statements counted.
+    struct Reading {
+        std::unique_ptr<LGROFXImport> reader;
+        QVariantList accounts;
+    };
+    static Reading read(const QByteArray& data);
+    bool accept(const QString& path, Reading reading);
+    void startFresh();
+
     Options m_options;
     QStringList m_accountIDs;
+    std::future<Reading> m_reading;
+    QString m_readingPath;
+    bool m_readingFailed = false;
+    qint64 m_backgroundReadingBytes = defaultBackgroundReadingBytes;
 };
 
 // A Quicken for Mac or Quicken Essentials import into the current account.

@@ -176,8 +176,10 @@ bool run(const Request& request)
     }
     case OFX: {
         LGROFXImportController controller;
-        return runFormat<LGROFXImportOptionsWindow>(
-            controller, request, [&] { return controller.ImportOptions_InitWithFile(request.path); });
+        const bool changed = runFormat<LGROFXImportOptionsWindow>(controller, request, [&] {
+            return controller.ImportOptions_StartWithFile(request.path) != LGROFXImportController::Start::Failed;
+        });
+        return controller.readingFailed() ? unreadable(request) : changed;
     }
     case Text: {
         LGRTextImportController controller;

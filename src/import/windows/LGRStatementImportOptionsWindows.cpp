@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -37,16 +38,50 @@ LGROFXImportOptionsWindow::LGROFXImportOptionsWindow(LGROFXImportController& con
     form->addRow(m_duplicates);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(addOKCancel(this, [this] { ok(); }));
+    QDialogButtonBox* buttons = addOKCancel(this, [this] { ok(); });
+    m_okButton = buttons->button(QDialogButtonBox::Ok);
+    layout->addWidget(buttons);
+    m_readingCheck.setInterval(50);
+    connect(&m_readingCheck, &QTimer::timeout, this, &LGROFXImportOptionsWindow::checkReading);
+}
+
+bool LGROFXImportOptionsWindow::isReadingStatements() const
+{
+    return m_controller.isReading();
 }
 
 void LGROFXImportOptionsWindow::populate()
 {
     const LGROFXImportController::Options& o = m_controller.options();
-    fillAccounts(m_account, m_controller.accountItems(), o.account);
+    showStatements();
     m_zero.show(o.zeroAmountsAsDeposits);
     showFields();
     m_duplicates->setOptions(o.duplicates);
+}
+
+void LGROFXImportOptionsWindow::showStatements()
+{
+    const bool reading = m_controller.isReading();
+    if (reading) {
+        m_account->clear();
+        m_account->addItem(tr("Reading the statements in the file…"));
+        m_readingCheck.start();
+    } else {
+        fillAccounts(m_account, m_controller.accountItems(), m_controller.options().account);
+    }
+    m_account->setEnabled(!reading);
+    m_okButton->setEnabled(!reading);
+}
+
+void LGROFXImportOptionsWindow::checkReading()
+{
+    if (!m_controller.readingIsDone())
+        return;
+    m_readingCheck.stop();
+    if (m_controller.ImportOptions_FinishReading())
+        showStatements();
+    else
+        reject();
 }
 
 void LGROFXImportOptionsWindow::showFields()
@@ -65,6 +100,8 @@ void LGROFXImportOptionsWindow::fieldChanged(int field)
 
 void LGROFXImportOptionsWindow::ok()
 {
+    if (m_controller.isReading())
+        return;
     LGROFXImportController::Options& o = m_controller.options();
     o.account = m_account->currentData().toInt();
     o.zeroAmountsAsDeposits = m_zero.deposits->isChecked();

@@ -1,11 +1,15 @@
+#include "foundation/QKErrorController.h"
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/readers/LGROFXImport.h"
 #include "import/windows/LGRImportDuplicateOptionsBox.h"
 #include "import/windows/LGRStatementImportOptionsWindows.h"
+#include "import/readers/ImportTestSupport.h"
 #include "model/LGRAccount.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,17 +19,17 @@
 
 namespace {
 
+const QByteArray twoStatements = "OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX><BANKMSGSRSV1>"
+                                 "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>111</BANKACCTFROM></STMTRS></STMTTRNRS>"
+                                 "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>222</BANKACCTFROM></STMTRS></STMTTRNRS>"
+                                 "</BANKMSGSRSV1></OFX>";
+
+using importtest::writeFile;
+
 TEST(StatementImportOptionsWindowsTest, OFXFieldsStayDistinctAndOKStoresThem)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("two.ofx"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX><BANKMSGSRSV1>"
-               "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>111</BANKACCTFROM></STMTRS></STMTTRNRS>"
-               "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>222</BANKACCTFROM></STMTRS></STMTTRNRS>"
-               "</BANKMSGSRSV1></OFX>");
-    file.close();
+    const QString path = writeFile(dir, QStringLiteral("two.ofx"), twoStatements);
     LGRAccount account;
     LGROFXImportController controller;
     controller.setAccount(&account);
@@ -56,6 +60,115 @@ TEST(StatementImportOptionsWindowsTest, OFXFieldsStayDistinctAndOKStoresThem)
 
     QTimer::singleShot(0, &window, &QDialog::reject);
     EXPECT_EQ(window.runModal(), 0);
+}
+
+// A file read in the background (every file here, the threshold set to nothing): the window takes the person's
+// choices while the statement pop-up says the file is being read and OK waits; then the statements are offered and
+// the choices made meanwhile are kept.
+TEST(StatementImportOptionsWindowsTest, AStatementReadInTheBackgroundKeepsTheChoicesMadeWhileItWasRead)
+{
+    QTemporaryDir dir;
+    LGRAccount account;
+    LGROFXImportController controller;
+    controller.setAccount(&account);
+    controller.setBackgroundReadingBytes(0);
+    ASSERT_EQ(controller.ImportOptions_StartWithFile(writeFile(dir, QStringLiteral("two.ofx"), twoStatements)),
+        LGROFXImportController::Start::Reading);
+    LGROFXImportOptionsWindow window(controller);
+    window.populate();
+    ASSERT_TRUE(window.isReadingStatements());
+    EXPECT_EQ(window.accountButton()->count(), 1);
+    EXPECT_EQ(window.accountButton()->currentText(), QStringLiteral("Reading the statements in the file…"));
+    EXPECT_FALSE(window.accountButton()->isEnabled());
+    EXPECT_FALSE(window.okButton()->isEnabled());
+    // OK asked for by other means than the button does nothing yet.
+    window.ok();
+    EXPECT_EQ(controller.import(), nullptr);
+    window.fieldButton(1)->setCurrentIndex(window.fieldButton(1)->findData(2));
+    Q_EMIT window.fieldButton(1)->activated(window.fieldButton(1)->currentIndex());
+    window.zeroAmountsAsDepositsButton()->setChecked(true);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isReadingStatements(); }, 10000));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.accountButton()->count(), 2);
+    EXPECT_EQ(window.accountButton()->itemText(1), QStringLiteral("222"));
+    EXPECT_TRUE(window.accountButton()->isEnabled());
+    EXPECT_TRUE(window.okButton()->isEnabled());
+    EXPECT_EQ(window.fieldButton(1)->currentData().toInt(), 2) << "the choice made while reading is kept";
+    EXPECT_EQ(window.fieldButton(0)->currentData().toInt(), 0);
+    EXPECT_TRUE(window.zeroAmountsAsDepositsButton()->isChecked());
+
+    window.accountButton()->setCurrentIndex(1);
+    QTimer::singleShot(0, &window, &LGROFXImportOptionsWindow::ok);
+    EXPECT_EQ(window.runModal(), 1);
+    ASSERT_NE(controller.import(), nullptr);
+    EXPECT_EQ(controller.import()->importAccount(), 1);
+    EXPECT_EQ(account.OFXImport_SwapOptions_Payee(), 2);
+    EXPECT_TRUE(account.OFXImportZeroAmountsAsDeposits());
+    EXPECT_FALSE(controller.readingFailed());
+}
+
+// A file read in the background that holds nothing to import closes the window as Cancel does, with what a file
+// read before the window would have said; a window cancelled while the file is read lets the reading go.
+TEST(StatementImportOptionsWindowsTest, AStatementReadInTheBackgroundThatCantBeImportedClosesTheWindow)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString error; // empty: no error, the caller says the file holds no accounts
+    } cases[] = {
+        { "broken.ofx", "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>\n",
+            QStringLiteral("The file \"broken.ofx\" isn't a well-formed OFX file, so its statements can't be read.") },
+        { "refused.ofx",
+            "OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>15500"
+            "<SEVERITY>ERROR</STATUS></SONRS></SIGNONMSGSRSV1></OFX>",
+            QStringLiteral("OFX.SIGNONMSGSRSV1.SONRS.STATUS") },
+        { "empty.ofx", "OFXHEADER:100\r\n\r\n<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1></OFX>", QString() },
+    };
+    QTemporaryDir dir;
+    LGRAccount account;
+    LGROFXImportController controller;
+    controller.setAccount(&account);
+    controller.setBackgroundReadingBytes(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QKErrors::removeAllErrors();
+        ASSERT_EQ(controller.ImportOptions_StartWithFile(writeFile(dir, QString::fromLatin1(c.name), c.bytes)),
+            LGROFXImportController::Start::Reading);
+        LGROFXImportOptionsWindow window(controller);
+        window.populate();
+        EXPECT_EQ(window.runModal(), 0);
+        EXPECT_TRUE(controller.readingFailed());
+        EXPECT_FALSE(controller.isReading());
+        EXPECT_EQ(controller.import(), nullptr);
+        const QKErrorItems errors = QKErrors::actualErrors();
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(errors.isEmpty());
+        } else {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors.first()->details().contains(c.error)) << errors.first()->details().toStdString();
+        }
+    }
+    QKErrors::removeAllErrors();
+
+    // Cancelled while reading: the reading is let go of and a new file starts afresh.
+    ASSERT_EQ(controller.ImportOptions_StartWithFile(writeFile(dir, QStringLiteral("two.ofx"), twoStatements)),
+        LGROFXImportController::Start::Reading);
+    {
+        LGROFXImportOptionsWindow window(controller);
+        window.populate();
+        QTimer::singleShot(0, &window, &QDialog::reject);
+        EXPECT_EQ(window.runModal(), 0);
+    }
+    controller.UnRun();
+    EXPECT_FALSE(controller.isReading());
+    EXPECT_FALSE(controller.readingFailed());
+    // Below the threshold the file is read before the window, as InitWithFile reads it.
+    controller.setBackgroundReadingBytes(LGROFXImportController::defaultBackgroundReadingBytes);
+    EXPECT_EQ(controller.ImportOptions_StartWithFile(dir.filePath(QStringLiteral("two.ofx"))),
+        LGROFXImportController::Start::Read);
+    EXPECT_EQ(controller.accountItems(), (QStringList { QStringLiteral("111"), QStringLiteral("222") }));
 }
 
 TEST(StatementImportOptionsWindowsTest, QuickenWindowStartsWithDebitsAndHandsTheChoicesOver)

@@ -1,3 +1,4 @@
+#include "import/readers/ImportTestSupport.h"
 #include "foundation/QKStringEncodings.h"
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/windows/LGRImportOptionsControls.h"
@@ -23,14 +24,7 @@
 
 namespace {
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
-}
+using importtest::writeFile;
 
 TEST(TextImportOptionsWindowTest, ColumnsSkipRuleAndOK)
 {
