@@ -442,6 +442,7 @@ bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, 
     }
     m_columnCount = reader->widestRowFieldCount();
     m_import = std::move(reader);
+    m_ruleValues.reset();
     m_path = path;
     m_dataFormat = dataFormat;
     m_encodingChosen = chosen;
@@ -551,21 +552,29 @@ QStringList LGRTextImportController::entryKindRuleColumnTitles() const
 QStringList LGRTextImportController::entryKindRuleValues(int32_t column) const
 {
     auto* reader = static_cast<LGRTextImport*>(m_import.get());
-    QStringList values;
     if (!reader || column < 0)
-        return values;
+        return {};
+    // The window asks again for the column it shows: the walk below is made once per column and skip.
+    const int32_t skip = std::max(m_options.skipFirstRows, 0);
+    if (m_ruleValues && m_ruleValues->column == column && m_ruleValues->skip == skip)
+        return m_ruleValues->values;
     // A column of few distinct texts is walked to its end: only that column's field of each row is read, and each
     // text is looked for in a set, not in the list.
+    QStringList values;
     QSet<QString> folded;
     const qsizetype rows = reader->rowCount();
-    for (qsizetype r = std::max<qsizetype>(m_options.skipFirstRows, 0); r < rows && values.size() < 200; ++r) {
-        const QString text = reader->field(r, column);
-        if (!text.isEmpty() && !folded.contains(text.toCaseFolded())) {
-            folded.insert(text.toCaseFolded());
-            values << text;
+    for (qsizetype r = skip; r < rows && values.size() < 200; ++r) {
+        QString text = reader->field(r, column);
+        if (text.isEmpty())
+            continue;
+        QString key = text.toCaseFolded();
+        if (!folded.contains(key)) {
+            folded.insert(std::move(key));
+            values << std::move(text);
         }
     }
     std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    m_ruleValues = RuleValues { column, skip, values };
     return values;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 class LGRAccount;
 class LGRAccountsDocument;
@@ -267,4 +268,11 @@ private:
     int32_t m_dataFormat = 0;
     bool m_encodingChosen = false;
     bool m_notText = false;
+    // The rule's values of the column last asked for, over the rows after the skipped ones.
+    struct RuleValues {
+        int32_t column = 0;
+        int32_t skip = 0;
+        QStringList values;
+    };
+    mutable std::optional<RuleValues> m_ruleValues;
 };

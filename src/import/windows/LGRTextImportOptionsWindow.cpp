@@ -20,7 +20,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,13 +115,51 @@ void LGRTextImportFieldHeader::showEvent(QShowEvent* event)
     placeButtons();
 }
 
+LGRTextImportRowsModel::LGRTextImportRowsModel(const LGRTextImportController& controller, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_controller(controller)
+{
+}
+
+void LGRTextImportRowsModel::reload()
+{
+    beginResetModel();
+    m_columns = m_controller.columnCount() > 0 ? m_controller.columnCount() + 1 : 0;
+    m_rows = m_columns > 0 ? m_controller.numberOfRows() : 0;
+    endResetModel();
+}
+
+int LGRTextImportRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int LGRTextImportRowsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant LGRTextImportRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
+        return {};
+    return m_controller.objectValue(index.column(), index.row());
+}
+
+QVariant LGRTextImportRowsModel::headerData(int, Qt::Orientation, int) const
+{
+    return {};
+}
+
 LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& controller, QWidget* parent)
     : QDialog(parent)
     , m_controller(controller)
 {
     setWindowTitle(tr("Text Import Options"));
     m_layoutArea = new QStackedWidget(this);
-    m_table = new QTableWidget(m_layoutArea);
+    m_table = new QTableView(m_layoutArea);
+    m_rows = new LGRTextImportRowsModel(m_controller, m_table);
+    m_table->setModel(m_rows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_header = new LGRTextImportFieldHeader(m_table);
@@ -141,8 +179,6 @@ LGRTextImportOptionsWindow::LGRTextImportOptionsWindow(LGRTextImportController& 
     m_noData->setObjectName(QStringLiteral("dataLayout_NoData_Field"));
     m_layoutArea->addWidget(m_table);
     m_layoutArea->addWidget(m_noData);
-    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillRowsInView(); });
-    m_table->viewport()->installEventFilter(this);
 
     // The choices stand in two columns under the table, which has the rest of the window's height.
     auto* form = new QFormLayout;
@@ -252,7 +288,7 @@ void LGRTextImportOptionsWindow::sizeToScreen()
     QSize size = sizeHint();
     if (m_controller.columnCount() > 0) {
         // Room for a dozen rows, or as many as the file has, when the screen has it.
-        const int rows = std::min(m_table->rowCount(), 12);
+        const int rows = std::min(m_rows->rowCount(), 12);
         const int wanted = m_table->horizontalHeader()->sizeHint().height() + rows * m_table->verticalHeader()->defaultSectionSize()
             + 2 * m_table->frameWidth() + m_table->horizontalScrollBar()->sizeHint().height();
         size.setHeight(size.height() + std::max(0, wanted - m_table->sizeHint().height()));
@@ -287,7 +323,7 @@ void LGRTextImportOptionsWindow::showEvent(QShowEvent* event)
 
 void LGRTextImportOptionsWindow::revealColumn(int column)
 {
-    if (column <= 0 || column >= m_table->columnCount())
+    if (column <= 0 || column >= m_rows->columnCount())
         return;
     QScrollBar* bar = m_table->horizontalScrollBar();
     const int left = m_table->columnViewportPosition(column);
@@ -305,8 +341,6 @@ void LGRTextImportOptionsWindow::revealColumn(int column)
 
 bool LGRTextImportOptionsWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
-        fillRowsInView();
     if (event->type() == QEvent::FocusIn) {
         const qsizetype column = m_columns.indexOf(qobject_cast<QComboBox*>(watched));
         if (column >= 0)
@@ -371,37 +405,8 @@ void LGRTextImportOptionsWindow::reloadTable()
         m_noData->setText(tr("The file \"%1\" holds no rows to import. It may be empty, or not a delimited text file.")
                               .arg(m_controller.sourceName()));
     m_layoutArea->setCurrentWidget(columns > 0 ? static_cast<QWidget*>(m_table) : m_noData);
-    // The cells of the rows in view are made now and the others as they scroll into view: a bank file of half a
-    // million rows would otherwise keep the window from appearing for most of a minute and hold millions of cells.
-    m_table->clearContents();
-    m_table->setRowCount(m_controller.numberOfRows());
-    m_table->setColumnCount(columns + 1);
-    // The pop-ups name the columns; the row numbers' column has no name.
-    m_table->setHorizontalHeaderLabels(QStringList(columns + 1, QString()));
-    m_filledRows.assign(size_t(m_table->rowCount()), false);
-    fillRowsInView();
+    m_rows->reload();
 }
-
-void LGRTextImportOptionsWindow::fillRowsInView()
-{
-    const int rows = m_table->rowCount();
-    if (rows == 0 || size_t(rows) != m_filledRows.size())
-        return;
-    // Before the window is laid out the view has no height yet; a screenful past each end keeps scrolling by a
-    // page from ever showing empty cells.
-    constexpr int margin = 100;
-    const int first = std::max(m_table->rowAt(0), 0);
-    const int shown = m_table->rowAt(std::max(m_table->viewport()->height() - 1, 0));
-    const int last = shown < 0 ? rows - 1 : shown;
-    for (int r = std::max(first - margin, 0); r <= std::min(last + margin, rows - 1); ++r) {
-        if (m_filledRows[size_t(r)])
-            continue;
-        m_filledRows[size_t(r)] = true;
-        for (int32_t c = 0; c <= m_controller.columnCount(); ++c)
-            m_table->setItem(r, c, new QTableWidgetItem(m_controller.objectValue(c, r)));
-    }
-}
-
 
 void LGRTextImportOptionsWindow::fillRuleValues()
 {

@@ -2,10 +2,10 @@
 
 #include "import/windows/LGRImportOptionsControls.h"
 
+#include <QAbstractTableModel>
 #include <QDialog>
 #include <QHeaderView>
 #include <QList>
-#include <vector>
 
 class LGRImportDuplicateOptionsBox;
 class LGRTextImportController;
@@ -15,7 +15,7 @@ class QLabel;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 
 // The preview table's column header: the field pop-up of each column of the file stands in it over its column, as
 // wide as the column, so the two stay together however the table is scrolled sideways or a column is resized. The
@@ -42,6 +42,29 @@ private:
     QList<QComboBox*> m_buttons;
 };
 
+// The file's rows as the preview table shows them, after the skipped ones: column 0 the row's number, then its
+// fields. Each cell is read from the controller when the table asks for it, so a bank file of half a million rows
+// costs the window nothing but the rows in sight.
+class LGRTextImportRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LGRTextImportRowsModel(const LGRTextImportController& controller, QObject* parent = nullptr);
+
+    // Takes the controller's rows and columns again (another encoding, skip count or file).
+    void reload();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The pop-ups name the columns: the header shows no text of its own.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const LGRTextImportController& m_controller;
+    int m_rows = 0;
+    int m_columns = 0;
+};
+
 // The text import options window over its controller: a preview of the file's rows with a field choice above each
 // column, the rows to skip, the date format, the separators, zero amounts, the entry kind rule and the duplicate
 // search. OK hands everything to the controller, which stores it with the account.
@@ -58,7 +81,7 @@ public:
     // The encoding the file was read in; choosing another reads the file again in it.
     QComboBox* encodingButton() const { return m_encoding; }
     QSpinBox* skipFirstRowsField() const { return m_skip; }
-    QTableWidget* previewTable() const { return m_table; }
+    QTableView* previewTable() const { return m_table; }
     // Shown in place of the table when the file holds no rows.
     QLabel* noDataField() const { return m_noData; }
     QCheckBox* entryKindRuleButton() const { return m_rule; }
@@ -76,8 +99,6 @@ protected:
 
 private:
     void reloadTable();
-    // Makes the cells of the rows in view that have none yet.
-    void fillRowsInView();
     void fillRuleValues();
     void fillColumns(const QList<int32_t>& layout);
     // Each field column as wide as its texts and its pop-up's field, within reason; wider ones scroll.
@@ -94,7 +115,8 @@ private:
 
     LGRTextImportController& m_controller;
     QStackedWidget* m_layoutArea;
-    QTableWidget* m_table;
+    QTableView* m_table;
+    LGRTextImportRowsModel* m_rows;
     LGRTextImportFieldHeader* m_header;
     QLabel* m_noData;
     QList<QComboBox*> m_columns;
@@ -107,6 +129,4 @@ private:
     QComboBox* m_ruleValue;
     LGRImportDuplicateOptionsBox* m_duplicates;
     bool m_sized = false;
-    // Which rows of the table have their cells.
-    std::vector<bool> m_filledRows;
 };

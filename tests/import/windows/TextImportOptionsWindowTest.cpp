@@ -38,10 +38,10 @@ TEST(TextImportOptionsWindowTest, ColumnsSkipRuleAndOK)
     LGRTextImportOptionsWindow window(controller);
     window.populate();
     ASSERT_TRUE(window.columnButton(3));
-    EXPECT_EQ(window.previewTable()->rowCount(), 3);
+    EXPECT_EQ(window.previewTable()->model()->rowCount(), 3);
     window.skipFirstRowsField()->setValue(1);
-    EXPECT_EQ(window.previewTable()->rowCount(), 2) << "the preview follows the skip count";
-    EXPECT_EQ(window.previewTable()->item(0, 0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(window.previewTable()->model()->rowCount(), 2) << "the preview follows the skip count";
+    EXPECT_EQ(window.previewTable()->model()->index(0, 0).data().toString(), QStringLiteral("2"));
 
     const QList<int32_t> layout = { 20, 30, -10, 0 };
     for (int i = 0; i < 4; ++i)
@@ -80,14 +80,14 @@ TEST(TextImportOptionsWindowTest, TheEncodingUsedIsShownAndCanBeChanged)
     window.populate();
     window.show();
     EXPECT_EQ(LGRImportOptionsControls::selectedEncoding(window.encodingButton()), uint64_t(QKUTF8StringEncoding));
-    EXPECT_EQ(window.previewTable()->item(0, 2)->text(), QStringLiteral("Café Müller"));
+    EXPECT_EQ(window.previewTable()->model()->index(0, 2).data().toString(), QStringLiteral("Café Müller"));
     window.columnButton(1)->setCurrentIndex(window.columnButton(1)->findData(60));
 
     const int latin = window.encodingButton()->findData(QVariant::fromValue<qulonglong>(QKISOLatin1StringEncoding));
     window.encodingButton()->setCurrentIndex(latin);
     Q_EMIT window.encodingButton()->activated(latin);
     ASSERT_EQ(LGRImportOptionsControls::selectedEncoding(window.encodingButton()), uint64_t(QKISOLatin1StringEncoding));
-    EXPECT_EQ(window.previewTable()->item(0, 2)->text(), QStringLiteral("CafÃ© MÃ¼ller"));
+    EXPECT_EQ(window.previewTable()->model()->index(0, 2).data().toString(), QStringLiteral("CafÃ© MÃ¼ller"));
     EXPECT_EQ(window.columnButton(1)->currentData().toInt(), 60) << "the column's field stays";
     window.thousandsSeparatorComboBox()->setCurrentText(QStringLiteral(","));
     window.decimalSeparatorComboBox()->setCurrentText(QStringLiteral("."));
@@ -123,7 +123,7 @@ QRect inWindow(const QWidget* widget)
 // Every field pop-up stands over its own column and is exactly as wide, wherever the table is scrolled.
 void expectPopUpsOverTheirColumns(const LGRTextImportOptionsWindow& window)
 {
-    const QTableWidget* table = window.previewTable();
+    const QTableView* table = window.previewTable();
     const QRect viewport = inWindow(table->viewport());
     for (int i = 0; i < window.columnButtonCount(); ++i) {
         SCOPED_TRACE(i);
@@ -156,7 +156,7 @@ TEST(TextImportOptionsWindowTest, EachFieldPopUpStandsOverItsColumnWithinTheScre
     EXPECT_TRUE(screen.contains(window.frameGeometry())) << "the window fits the screen";
     const QPushButton* ok = window.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()))) << "OK is on screen";
-    QTableWidget* table = window.previewTable();
+    QTableView* table = window.previewTable();
     EXPECT_GT(table->horizontalScrollBar()->maximum(), 0) << "the columns the window has no room for scroll";
     EXPECT_TRUE(table->horizontalHeader()->model()->headerData(0, Qt::Horizontal).toString().isEmpty())
         << "the row numbers' column is not headed by a number";
@@ -245,8 +245,8 @@ TEST(TextImportOptionsWindowTest, TextNotReadInItsEncodingShowsOnceItIsChosen)
     Q_EMIT window.encodingButton()->activated(wide);
     EXPECT_FALSE(window.noDataField()->isVisible());
     EXPECT_EQ(window.columnButtonCount(), 3);
-    ASSERT_TRUE(window.previewTable()->item(0, 2));
-    EXPECT_EQ(window.previewTable()->item(0, 2)->text(), QStringLiteral("City Apartments"));
+    ASSERT_GT(window.previewTable()->model()->rowCount(), 0);
+    EXPECT_EQ(window.previewTable()->model()->index(0, 2).data().toString(), QStringLiteral("City Apartments"));
 }
 
 } // namespace
