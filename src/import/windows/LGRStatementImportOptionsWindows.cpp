@@ -21,6 +21,8 @@ LGROFXImportOptionsWindow::LGROFXImportOptionsWindow(LGROFXImportController& con
     setWindowTitle(tr("OFX Import Options"));
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
+    // The statements come in once a large file is read: the pop-up widens to them then.
+    m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     form->addRow(tr("Account:"), m_account);
     m_zero = addZeroAmounts(form, this);
     const char* names[] = { "Name goes to:", "Payee goes to:", "Memo goes to:", "Transaction type goes to:",
@@ -64,7 +66,7 @@ void LGROFXImportOptionsWindow::showStatements()
     const bool reading = m_controller.isReading();
     if (reading) {
         m_account->clear();
-        m_account->addItem(tr("Reading the statements in the file…"));
+        m_account->addItem(tr("Reading the file…"));
         m_readingCheck.start();
     } else {
         fillAccounts(m_account, m_controller.accountItems(), m_controller.options().account);

@@ -21,7 +21,7 @@ namespace {
 
 const QByteArray twoStatements = "OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX><BANKMSGSRSV1>"
                                  "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>111</BANKACCTFROM></STMTRS></STMTTRNRS>"
-                                 "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>222</BANKACCTFROM></STMTRS></STMTTRNRS>"
+                                 "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>222 EVERYDAY CHECKING SAVER</BANKACCTFROM></STMTRS></STMTTRNRS>"
                                  "</BANKMSGSRSV1></OFX>";
 
 using importtest::writeFile;
@@ -76,10 +76,12 @@ TEST(StatementImportOptionsWindowsTest, AStatementReadInTheBackgroundKeepsTheCho
         LGROFXImportController::Start::Reading);
     LGROFXImportOptionsWindow window(controller);
     window.populate();
+    window.show();
     ASSERT_TRUE(window.isReadingStatements());
-    EXPECT_EQ(window.accountButton()->count(), 1);
-    EXPECT_EQ(window.accountButton()->currentText(), QStringLiteral("Reading the statements in the file…"));
-    EXPECT_FALSE(window.accountButton()->isEnabled());
+    QComboBox* statements = window.accountButton();
+    EXPECT_EQ(statements->count(), 1);
+    EXPECT_EQ(statements->currentText(), QStringLiteral("Reading the file…"));
+    EXPECT_FALSE(statements->isEnabled());
     EXPECT_FALSE(window.okButton()->isEnabled());
     // OK asked for by other means than the button does nothing yet.
     window.ok();
@@ -88,11 +90,14 @@ TEST(StatementImportOptionsWindowsTest, AStatementReadInTheBackgroundKeepsTheCho
     Q_EMIT window.fieldButton(1)->activated(window.fieldButton(1)->currentIndex());
     window.zeroAmountsAsDepositsButton()->setChecked(true);
 
-    window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isReadingStatements(); }, 10000));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.accountButton()->count(), 2);
-    EXPECT_EQ(window.accountButton()->itemText(1), QStringLiteral("222"));
+    EXPECT_EQ(window.accountButton()->itemText(1), QStringLiteral("222 EVERYDAY CHECKING SAVER"));
+    // The pop-up was sized for its word while the file was read: it widens to the statements.
+    const int named = statements->fontMetrics().horizontalAdvance(statements->itemText(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statements->width() > named; }, 2000))
+        << statements->width() << " for a name " << named << " wide";
     EXPECT_TRUE(window.accountButton()->isEnabled());
     EXPECT_TRUE(window.okButton()->isEnabled());
     EXPECT_EQ(window.fieldButton(1)->currentData().toInt(), 2) << "the choice made while reading is kept";
@@ -168,7 +173,8 @@ TEST(StatementImportOptionsWindowsTest, AStatementReadInTheBackgroundThatCantBeI
     controller.setBackgroundReadingBytes(LGROFXImportController::defaultBackgroundReadingBytes);
     EXPECT_EQ(controller.ImportOptions_StartWithFile(dir.filePath(QStringLiteral("two.ofx"))),
         LGROFXImportController::Start::Read);
-    EXPECT_EQ(controller.accountItems(), (QStringList { QStringLiteral("111"), QStringLiteral("222") }));
+    EXPECT_EQ(controller.accountItems(),
+        (QStringList { QStringLiteral("111"), QStringLiteral("222 EVERYDAY CHECKING SAVER") }));
 }
 
 TEST(StatementImportOptionsWindowsTest, QuickenWindowStartsWithDebitsAndHandsTheChoicesOver)
