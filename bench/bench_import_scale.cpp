@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
@@ -321,9 +323,17 @@ Steps importFile(Format format, const QString& path, LGRAccountsDocument& docume
         benchmark::DoNotOptimize(window.grab().toImage().width());
         steps.optionsShown = clock.elapsed();
         steps.optionsShownWall = clock.wall();
-        if (auto* statements = qobject_cast<LGROFXImportOptionsWindow*>(&window)) {
-            while (statements->isReadingStatements() && statements->isVisible())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // The window's own loop runs while a large statement is read, as the person's would: asleep between its
+        // checks, so that the process's processor time is the reading's.
+        if (auto* statements = qobject_cast<LGROFXImportOptionsWindow*>(&window); statements && statements->isReadingStatements()) {
+            QEventLoop loop;
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+                if (!statements->isReadingStatements() || !statements->isVisible())
+                    loop.quit();
+            });
+            check.start(20);
+            loop.exec();
         }
         steps.optionsReadyWall = clock.wall();
         steps.optionsPeak = benchheap::peak();

@@ -43,15 +43,9 @@ TEST(ImportEdgesJourney, ACutStatementIsNamedAndNotStoredAndItsWholeFileAddsTheR
         commitImportPreview(j, "whole.qif", true);
 
         // A file that is not understood is said to be so, not to hold no accounts.
-        j.menu({ "File", "Import", "OFX File..." });
-        choosePath(j, "Import", broken);
-        const QString notWellFormed
-            = QStringLiteral("The file \"broken.ofx\" isn't a well-formed OFX file, so its statements can't be read.");
-        const auto saysIt = [&] { return j.visibleTexts().join(u'\n').contains(notWellFormed); };
-        j.waitUntil(saysIt, QStringLiteral("the error window naming the file"));
-        EXPECT_FALSE(j.visibleTexts().join(u'\n').contains(QStringLiteral("doesn't contain any accounts")));
-        j.press(Qt::Key_Return);
-        j.waitUntil([&] { return !saysIt(); }, QStringLiteral("the error window to close"));
+        const QString shown = chooseRefusedImport(j, "OFX File...", broken,
+            QStringLiteral("The file \"broken.ofx\" isn't a well-formed OFX file, so its statements can't be read."));
+        EXPECT_FALSE(shown.contains(QStringLiteral("doesn't contain any accounts")));
     });
 
     const Database db = j.db();

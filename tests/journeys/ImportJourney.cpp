@@ -129,14 +129,8 @@ TEST(ImportJourney, ALargeStatementIsReadWhileItsWindowShowsAndImportsWhole)
         makeDocument(j, "Household", "Card");
         j.click("Card");
 
-        j.menu({ "File", "Import", "OFX File..." });
-        choosePath(j, "Import", cut);
-        const QString notWellFormed
-            = QStringLiteral("The file \"year-cut.ofx\" isn't a well-formed OFX file, so its statements can't be read.");
-        const auto saysIt = [&] { return j.visibleTexts().join(u'\n').contains(notWellFormed); };
-        j.waitUntil(saysIt, QStringLiteral("the error window naming the file"));
-        j.press(Qt::Key_Return);
-        j.waitUntil([&] { return !saysIt(); }, QStringLiteral("the error window to close"));
+        chooseRefusedImport(j, "OFX File...", cut,
+            QStringLiteral("The file \"year-cut.ofx\" isn't a well-formed OFX file, so its statements can't be read."));
         EXPECT_NE(j.frontWindowTitle(), QStringLiteral("OFX Import Options"));
 
         j.menu({ "File", "Import", "OFX File..." });

@@ -159,6 +159,18 @@ void chooseImport(Journey& j, const QString& item, const QString& path, const QS
     j.button("OK");
 }
 
+QString chooseRefusedImport(Journey& j, const QString& item, const QString& path, const QString& refusal)
+{
+    j.menu({ "File", "Import", item });
+    choosePath(j, "Import", path);
+    const auto saysIt = [&] { return j.visibleTexts().join(u'\n').contains(refusal); };
+    j.waitUntil(saysIt, QStringLiteral("the error window saying \"%1\"").arg(refusal));
+    const QString shown = j.visibleTexts().join(u'\n');
+    j.press(Qt::Key_Return);
+    j.waitUntil([&] { return !saysIt(); }, QStringLiteral("the error window to close"));
+    return shown;
+}
+
 void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked)
 {
     const QString title = QStringLiteral("Importing From:  ") + fileName;

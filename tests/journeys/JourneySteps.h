@@ -46,6 +46,9 @@ QString writeDownload(const Journey& j, const QString& name, const QByteArray& b
 void choosePath(Journey& j, const QString& panel, const QString& path);
 // File > Import > the item, the path typed into the open panel, the format's options window confirmed with OK.
 void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
+// File > Import > the item and the path, for a file the program refuses: waits for the error window saying
+// `refusal`, gives everything it shows, and closes it with Return.
+QString chooseRefusedImport(Journey& j, const QString& item, const QString& path, const QString& refusal);
 // The preview of the file's import confirmed with OK, and the question about the marked entries answered OK when
 // there are any.
 void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
