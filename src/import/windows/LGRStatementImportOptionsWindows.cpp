@@ -10,6 +10,8 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 using namespace LGRImportOptionsControls;
@@ -21,8 +23,6 @@ LGROFXImportOptionsWindow::LGROFXImportOptionsWindow(LGROFXImportController& con
     setWindowTitle(tr("OFX Import Options"));
     auto* form = new QFormLayout;
     m_account = new QComboBox(this);
-    // The statements come in once a large file is read: the pop-up widens to them then.
-    m_account->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     form->addRow(tr("Account:"), m_account);
     m_zero = addZeroAmounts(form, this);
     const char* names[] = { "Name goes to:", "Payee goes to:", "Memo goes to:", "Transaction type goes to:",
@@ -69,7 +69,19 @@ void LGROFXImportOptionsWindow::showStatements()
         m_account->addItem(tr("Reading the file…"));
         m_readingCheck.start();
     } else {
-        fillAccounts(m_account, m_controller.accountItems(), m_controller.options().account);
+        const QStringList names = m_controller.accountItems();
+        fillAccounts(m_account, names, m_controller.options().account);
+        // A pop-up first shown while the file was read keeps the width of its word: it is widened, and the window
+        // with it, to hold the longest name whole.
+        int longest = 0;
+        for (const QString& name : names)
+            longest = std::max(longest, m_account->fontMetrics().horizontalAdvance(name));
+        QStyleOptionComboBox look;
+        look.initFrom(m_account);
+        m_account->setMinimumWidth(m_account->style()
+                                       ->sizeFromContents(QStyle::CT_ComboBox, &look,
+                                           QSize(longest, m_account->fontMetrics().height()), m_account)
+                                       .width());
     }
     m_account->setEnabled(!reading);
     m_okButton->setEnabled(!reading);
