@@ -8,7 +8,10 @@
 #include "import/previewwindows/LGRImportPreviewListModel.h"
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "import/previewwindows/LGRImportPreviewWindows.h"
+#include "import/controllers/LGRImportOptionsController.h"
 #include "import/readers/LGRImport.h"
+#include "import/windows/LGRStatementImportOptionsWindows.h"
+#include "import/windows/LGRTextImportOptionsWindow.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/views/QKAlert.h"
@@ -251,6 +254,65 @@ int main(int argc, char** argv)
         if (preview.Run() != 2) {
             std::fprintf(stderr, "the date alert did not go back\n");
             ++gallery::failures();
+        }
+
+        // A year's card statement large enough to be read while its options window shows, then the window once its
+        // statement is offered.
+        {
+            QByteArray ofx = "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS>"
+                             "<STATUS><CODE>0<SEVERITY>INFO</STATUS><CCSTMTRS><CURDEF>USD<CCACCTFROM>"
+                             "<ACCTID>4111 0000 1234 5678</CCACCTFROM><BANKTRANLIST>\r\n";
+            for (int n = 1; n <= 60000; ++n)
+                ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260301<TRNAMT>-" + QByteArray::number(n % 90 + 1)
+                    + ".25<FITID>C" + QByteArray::number(n) + "<NAME>Corner Grocery<MEMO>CARD PURCHASE REFERENCE "
+                    + QByteArray::number(10000000 + n) + "</STMTTRN>\r\n";
+            ofx += "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\r\n";
+            const QString ofxPath = dir.filePath(QStringLiteral("card.ofx"));
+            QFile ofxFile(ofxPath);
+            ofxFile.open(QIODevice::WriteOnly);
+            ofxFile.write(ofx);
+            ofxFile.close();
+            LGROFXImportController controller;
+            controller.setDocument(&document);
+            controller.setAccount(account.get());
+            if (controller.ImportOptions_StartWithFile(ofxPath) != LGROFXImportController::Start::Reading) {
+                std::fprintf(stderr, "the card statement was not read in the background\n");
+                ++gallery::failures();
+            }
+            LGROFXImportOptionsWindow window(controller, &parent);
+            window.populate();
+            gallery::shoot(&window, QStringLiteral("import_ofx_options_reading"));
+            if (!QTest::qWaitFor([&] { return !window.isReadingStatements(); }, 60000)) {
+                std::fprintf(stderr, "the card statement was not read\n");
+                ++gallery::failures();
+            }
+            gallery::shoot(&window, QStringLiteral("import_ofx_options"));
+            window.reject();
+            controller.UnRun();
+        }
+
+        // The text import options window over a bank's export, its columns laid out as the account keeps them.
+        {
+            const QString csvPath = dir.filePath(QStringLiteral("export.csv"));
+            QFile csvFile(csvPath);
+            csvFile.open(QIODevice::WriteOnly);
+            csvFile.write("Date,Description,Amount,Balance,Reference\r\n"
+                          "03/02/2026,Corner Grocery,-42.17,1207.83,POS 10000001\r\n"
+                          "03/03/2026,Acme Corp Payroll,1250.00,2457.83,DD 20260303\r\n"
+                          "03/05/2026,City Apartments,-900.00,1557.83,CHQ 1042\r\n"
+                          "03/09/2026,\"Water, Power & Light\",-61.40,1496.43,DD 20260309\r\n");
+            csvFile.close();
+            LGRTextImportController controller;
+            controller.setDocument(&document);
+            controller.setAccount(account.get());
+            if (!controller.ImportOptions_InitWithFileDataFormatEncoding(csvPath, 0, QKUTF8StringEncoding)) {
+                std::fprintf(stderr, "the export could not be read\n");
+                ++gallery::failures();
+            }
+            LGRTextImportOptionsWindow window(controller, &parent);
+            window.populate();
+            gallery::shoot(&window, QStringLiteral("import_text_options"));
+            window.reject();
         }
     });
 }
