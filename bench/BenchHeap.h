@@ -28,8 +28,8 @@ inline void added(void* pointer)
 {
     if (!pointer)
         return;
-    const int64_t now = g_inUse.fetch_add(int64_t(malloc_usable_size(pointer)), std::memory_order_relaxed)
-        + int64_t(malloc_usable_size(pointer));
+    const int64_t size = int64_t(malloc_usable_size(pointer));
+    const int64_t now = g_inUse.fetch_add(size, std::memory_order_relaxed) + size;
     int64_t peak = g_peak.load(std::memory_order_relaxed);
     while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
     }
