@@ -40,10 +40,12 @@
 
 namespace {
 
-enum Format { QIF, OFX, CSV };
-constexpr Format kFormats[] = { QIF, OFX, CSV };
+using Format = LGRImportCommands::Format;
+using enum LGRImportCommands::Format;
+constexpr Format kFormats[] = { QIF, OFX, Text };
 constexpr int kSizes[] = { 10000, 50000, 100000, 250000, 500000 };
 
+// The text files made here are comma-separated, and are named for it.
 const char* formatName(Format format)
 {
     return format == QIF ? "QIF" : format == OFX ? "OFX" : "CSV";
@@ -300,11 +302,6 @@ private:
     Steps& m_steps;
 };
 
-LGRImportCommands::Format commandFormat(Format format)
-{
-    return format == QIF ? LGRImportCommands::QIF : format == OFX ? LGRImportCommands::OFX : LGRImportCommands::Text;
-}
-
 // Imports the file into the document's account as the File menu does, the options window answered with OK.
 Steps importFile(Format format, const QString& path, LGRAccountsDocument& document)
 {
@@ -312,7 +309,7 @@ Steps importFile(Format format, const QString& path, LGRAccountsDocument& docume
     Clock clock;
     Answerer answerer(clock, steps);
     LGRImportCommands::Request request;
-    request.format = commandFormat(format);
+    request.format = format;
     request.document = &document;
     request.account = document.accounts().first().get();
     request.path = path;
@@ -364,8 +361,7 @@ struct Fixture {
         : format(f)
         , n(size)
     {
-        const QString suffix = format == QIF ? QStringLiteral("qif") : format == OFX ? QStringLiteral("ofx")
-                                                                                        : QStringLiteral("csv");
+        const QString suffix = QString::fromLatin1(formatName(format)).toLower();
         filePath = dir.filePath(QStringLiteral("statement.") + suffix);
         write(filePath, makeFile(format, n, n));
         fileSize = QFileInfo(filePath).size();
