@@ -117,8 +117,7 @@ Transaction transaction(int i, int n)
 
 QByteArray amountText(int64_t cents)
 {
-    const int64_t units = std::abs(cents) / 100, rest = std::abs(cents) % 100;
-    return (cents < 0 ? "-" : "") + QByteArray::number(units) + (rest < 10 ? ".0" : ".") + QByteArray::number(rest);
+    return QByteArray::number(double(cents) / 100, 'f', 2);
 }
 
 QByteArray usDate(QDate date)
