@@ -13,6 +13,25 @@
 
 namespace benchdocument {
 
+// The state opening leaves the document in once its password is answered.
+inline void markOpened(LGRAccountsDocument& document)
+{
+    document.setAuthenticated(true);
+    document.setOpeningState(LGROpeningState::Open);
+}
+
+// A benchmark document at path opened the same way, with the lists an import reads: its categories, accounts and
+// account preferences.
+inline std::unique_ptr<LGRAccountsDocument> openLoaded(const QString& path)
+{
+    auto document = std::make_unique<LGRAccountsDocument>();
+    document->setDatabasePath(path);
+    if (!document->categories_Load() || !document->accounts_Load() || !document->accountPreferences_Load())
+        qFatal("the benchmark document does not load");
+    markOpened(*document);
+    return document;
+}
+
 struct OneAccount {
     QTemporaryDir dir;
     QString path;
@@ -37,8 +56,7 @@ struct OneAccount {
         auto document = std::make_unique<LGRAccountsDocument>();
         document->setDatabasePath(path);
         document->accounts_Load();
-        document->setAuthenticated(true);
-        document->setOpeningState(LGROpeningState::Open);
+        markOpened(*document);
         if (document->accounts().size() != 1 || document->accounts().first()->entryCount() != entries)
             qFatal("the benchmark account could not be read");
         return document;

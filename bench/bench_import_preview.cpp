@@ -6,6 +6,7 @@
 // the preview built, the duplicates scanned and the list painted in its window) against the load.
 
 #include "BenchDocument.h"
+#include "BenchOneAccount.h"
 #include "BenchRatios.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
@@ -138,16 +139,14 @@ Fixture& fixture()
 // A document over a copy of the fixture, its lists loaded, and the big account.
 struct Opened {
     QTemporaryDir dir;
-    std::unique_ptr<LGRAccountsDocument> document = std::make_unique<LGRAccountsDocument>();
+    std::unique_ptr<LGRAccountsDocument> document;
     LGRAccount* account = nullptr;
 
     Opened()
     {
         const QString path = dir.filePath(QStringLiteral("Accounts.db"));
         QFile::copy(fixture().path, path);
-        document->setDatabasePath(path);
-        if (!document->categories_Load() || !document->accounts_Load() || !document->accountPreferences_Load())
-            qFatal("the benchmark document does not load");
+        document = benchdocument::openLoaded(path);
         for (const auto& candidate : document->accounts())
             if (candidate->idee().number == benchdocument::accountNumber(0))
                 account = candidate.get();

@@ -11,6 +11,7 @@
 
 #include "BenchDocument.h"
 #include "BenchHeap.h"
+#include "BenchOneAccount.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKStringEncodings.h"
@@ -192,12 +193,7 @@ QByteArray makeFile(Format format, int count, int n)
 
 std::unique_ptr<LGRAccountsDocument> openDocument(const QString& path)
 {
-    auto document = std::make_unique<LGRAccountsDocument>();
-    document->setDatabasePath(path);
-    if (!document->categories_Load() || !document->accounts_Load() || !document->accountPreferences_Load())
-        qFatal("the benchmark document does not load");
-    document->setAuthenticated(true);
-    document->setOpeningState(LGROpeningState::Open);
+    auto document = benchdocument::openLoaded(path);
     if (document->accounts().size() != 1)
         qFatal("the benchmark account is missing");
     return document;
