@@ -3,10 +3,6 @@
 
 #include "PreviewTestSupport.h"
 
-#include "foundation/QKStringEncodings.h"
-#include "import/controllers/LGRImportOptionsController.h"
-#include "import/readers/LGRTextImport.h"
-
 namespace previewtest {
 namespace {
 
@@ -22,50 +18,6 @@ const QByteArray statementCSV = "Date,Amount,Payee\n"
 
 class PreviewFileEdgesTest : public PreviewTest {
 protected:
-    // Reads the file with its format's options controller, answers the options window with OK (after `choose`)
-    // and commits what the preview marked. False when the controller refused the file (its errors collected).
-    bool importFile(const QString& path, std::function<void(LGRImportOptionsController&)> choose = {})
-    {
-        LGRImportPreviewRunner runner(&ui);
-        std::unique_ptr<LGRImportOptionsController> controller;
-        bool read = false;
-        if (path.endsWith(QLatin1String(".qif"))) {
-            auto qif = std::make_unique<LGRQIFImportController>();
-            qif->setDocument(document.get());
-            qif->setAccount(account.get());
-            read = qif->ImportOptions_InitWithFileEncoding(path, QKUTF8StringEncoding);
-            qif->options().decimalSeparator = QStringLiteral(".");
-            qif->options().thousandsSeparator = QStringLiteral(",");
-            controller = std::move(qif);
-        } else if (path.endsWith(QLatin1String(".ofx"))) {
-            auto ofx = std::make_unique<LGROFXImportController>();
-            ofx->setDocument(document.get());
-            ofx->setAccount(account.get());
-            read = ofx->ImportOptions_InitWithFile(path);
-            controller = std::move(ofx);
-        } else {
-            auto text = std::make_unique<LGRTextImportController>();
-            text->setDocument(document.get());
-            text->setAccount(account.get());
-            read = text->ImportOptions_InitWithFileDataFormatEncoding(path, 0, QKUTF8StringEncoding);
-            text->options().layout = { LGRTextImport::Date, LGRTextImport::Amount, LGRTextImport::ToFrom };
-            text->options().skipFirstRows = 1;
-            text->options().decimalSeparator = QStringLiteral(".");
-            text->options().thousandsSeparator = QStringLiteral(",");
-            controller = std::move(text);
-        }
-        if (!read)
-            return false;
-        controller->setPreview(&runner);
-        controller->setOptionsWindow([&] {
-            if (choose)
-                choose(*controller);
-            return controller->ImportOptions_OK() ? 1 : 0;
-        });
-        controller->Run();
-        return true;
-    }
-
     QStringList storedAmounts() const { return select("SELECT toFrom, amount FROM entries ORDER BY date, amount"); }
 };
 

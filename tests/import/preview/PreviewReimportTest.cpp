@@ -227,34 +227,18 @@ TEST_F(PreviewReimportTest, TheOptionsControllerRunsThePreview)
 {
     const QString path = writeFile(QStringLiteral("old.qif"), "!Type:Bank\nD12/31/69\nPOld\nT-5.00\n^\n"
                                                               "D1/2/23\nPNew\nT-6.00\n^\n");
-    LGRImportPreviewRunner runner(&ui);
-    LGRQIFImportController controller;
-    controller.setDocument(document.get());
-    controller.setAccount(account.get());
-    controller.setPreview(&runner);
-    ASSERT_TRUE(controller.ImportOptions_InitWithFileEncoding(path, QKUTF8StringEncoding));
     int windows = 0;
-    controller.setOptionsWindow([&] {
-        ++windows;
-        controller.options().decimalSeparator = QStringLiteral(".");
-        controller.options().thousandsSeparator = QStringLiteral(",");
-        return controller.ImportOptions_OK() ? 1 : 0;
-    });
     ui.dateFormatAnswers = { 1, 0 }; // Go Back, then Continue
-    EXPECT_EQ(controller.Run(), 0);
+    const std::optional<int32_t> run = importFile(path, [&windows](LGRImportOptionsController&) { ++windows; });
+    ASSERT_TRUE(run);
+    EXPECT_EQ(*run, 0);
     EXPECT_EQ(windows, 2);
     EXPECT_EQ(ui.dateFormatAlerts, 2);
     EXPECT_EQ(ui.modalRuns, 1);
     EXPECT_EQ(entryRows(), 2);
 
-    LGROFXImportController statements;
-    statements.setDocument(document.get());
-    statements.setAccount(account.get());
-    statements.setPreview(&runner);
-    ASSERT_TRUE(statements.ImportOptions_InitWithFile(
+    ASSERT_TRUE(importFile(
         writeFile(QStringLiteral("old.ofx"), ofxStatement({ { "19691231", "-7.00", "A", "Old" } }))));
-    statements.setOptionsWindow([&] { return statements.ImportOptions_OK() ? 1 : 0; });
-    statements.Run();
     EXPECT_EQ(ui.dateFormatAlerts, 2);
     EXPECT_EQ(entryRows(), 3);
 }

@@ -2,9 +2,12 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKStringEncodings.h"
 #include "import/ImportTargetAccount.h"
+#include "import/controllers/LGRImportOptionsController.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/readers/LGRImport.h"
+#include "import/readers/LGRTextImport.h"
 #include "model/LGRAccount.h"
 #include "platform/LWClock.h"
 #include "support/ConnectionFaults.h"
@@ -16,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace previewtest {
@@ -89,6 +93,50 @@ protected:
         preview.setDocument(document.get());
         preview.setAccount(account.get());
         return preview.Run();
+    }
+
+    // Reads the file with its format's options controller, answers the options window with OK (after `choose`)
+    // and commits what the preview marked; the controller's Run answer. Empty when the controller refused the file
+    // (its errors collected).
+    std::optional<int32_t> importFile(const QString& path, std::function<void(LGRImportOptionsController&)> choose = {})
+    {
+        LGRImportPreviewRunner runner(&ui);
+        std::unique_ptr<LGRImportOptionsController> controller;
+        bool read = false;
+        if (path.endsWith(QLatin1String(".qif"))) {
+            auto qif = std::make_unique<LGRQIFImportController>();
+            qif->setDocument(document.get());
+            qif->setAccount(account.get());
+            read = qif->ImportOptions_InitWithFileEncoding(path, QKUTF8StringEncoding);
+            qif->options().decimalSeparator = QStringLiteral(".");
+            qif->options().thousandsSeparator = QStringLiteral(",");
+            controller = std::move(qif);
+        } else if (path.endsWith(QLatin1String(".ofx"))) {
+            auto ofx = std::make_unique<LGROFXImportController>();
+            ofx->setDocument(document.get());
+            ofx->setAccount(account.get());
+            read = ofx->ImportOptions_InitWithFile(path);
+            controller = std::move(ofx);
+        } else {
+            auto text = std::make_unique<LGRTextImportController>();
+            text->setDocument(document.get());
+            text->setAccount(account.get());
+            read = text->ImportOptions_InitWithFileDataFormatEncoding(path, 0, QKUTF8StringEncoding);
+            text->options().layout = { LGRTextImport::Date, LGRTextImport::Amount, LGRTextImport::ToFrom };
+            text->options().skipFirstRows = 1;
+            text->options().decimalSeparator = QStringLiteral(".");
+            text->options().thousandsSeparator = QStringLiteral(",");
+            controller = std::move(text);
+        }
+        if (!read)
+            return std::nullopt;
+        controller->setPreview(&runner);
+        controller->setOptionsWindow([&] {
+            if (choose)
+                choose(*controller);
+            return controller->ImportOptions_OK() ? 1 : 0;
+        });
+        return controller->Run();
     }
 
     // Every row of a table as text, read on a connection of its own.
