@@ -3,6 +3,8 @@
 
 #include "PreviewTestSupport.h"
 
+#include "import/readers/ImportTestSupport.h"
+
 namespace previewtest {
 namespace {
 
@@ -67,10 +69,9 @@ TEST_F(PreviewFileEdgesTest, FilesThatAreNotWhatTheirNameSaysStoreNothing)
     const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
     for (const QByteArray& bytes : { png, QByteArray(200, '\0') }) {
         EXPECT_FALSE(importFile(writeFile(QStringLiteral("picture.qif"), bytes)));
-        const QKErrorItems errors = QKErrors::actualErrors();
+        const QStringList errors = importtest::takeErrorDetails();
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors.first()->details().contains(QStringLiteral("isn't a QIF file")));
-        QKErrors::removeAllErrors();
+        EXPECT_TRUE(errors.first().contains(QStringLiteral("isn't a QIF file")));
     }
 
     ASSERT_TRUE(importFile(writeFile(QStringLiteral("statement.qif"),
@@ -79,11 +80,9 @@ TEST_F(PreviewFileEdgesTest, FilesThatAreNotWhatTheirNameSaysStoreNothing)
     EXPECT_EQ(ui.dateFormatAlerts, 0) << "nothing dated 0 is asked about as an early date";
 
     EXPECT_FALSE(importFile(writeFile(QStringLiteral("broken.ofx"), "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1>")));
-    const QKErrorItems errors = QKErrors::actualErrors();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.first()->details(),
-        QStringLiteral("The file \"broken.ofx\" isn't a well-formed OFX file, so its statements can't be read."));
-    QKErrors::removeAllErrors();
+    EXPECT_EQ(importtest::takeErrorDetails(),
+        QStringList { QStringLiteral(
+            "unableToImport:The file \"broken.ofx\" isn't a well-formed OFX file, so its statements can't be read.") });
 
     ui = ScriptedInterface();
     ASSERT_TRUE(importFile(writeFile(QStringLiteral("references.csv"),

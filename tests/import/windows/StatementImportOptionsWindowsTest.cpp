@@ -147,12 +147,12 @@ TEST(StatementImportOptionsWindowsTest, AStatementReadInTheBackgroundThatCantBeI
         EXPECT_TRUE(controller.readingFailed());
         EXPECT_FALSE(controller.isReading());
         EXPECT_EQ(controller.import(), nullptr);
-        const QKErrorItems errors = QKErrors::actualErrors();
+        const QStringList errors = importtest::takeErrorDetails();
         if (c.error.isEmpty()) {
             EXPECT_TRUE(errors.isEmpty());
         } else {
             ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(errors.first()->details().contains(c.error)) << errors.first()->details().toStdString();
+            EXPECT_TRUE(errors.first().contains(c.error)) << errors.first().toStdString();
         }
     }
     QKErrors::removeAllErrors();
