@@ -170,11 +170,7 @@ QString readAlone(const QString& database)
     return inPlace == alone ? alone : QStringLiteral("in place %1, alone %2").arg(inPlace, alone);
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using lwtest::pagejournals::bytesOf;
 
 bool putBytes(const QString& path, const QByteArray& bytes)
 {
