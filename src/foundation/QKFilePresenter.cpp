@@ -1,5 +1,6 @@
 #include "foundation/QKFilePresenter.h"
 
+#include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKTrash.h"
 #include "platform/LWNotificationCenter.h"
 
@@ -167,20 +168,12 @@ void QKFilePresenter::folderChanged()
         && status.st_ino == fileNumber)
         return; // still where it was
     // Renamed within its folder: find it by its identity.
-    const QString folder = QFileInfo(path).absolutePath();
-    const auto announce = [this](const QString& location) { presentedItemDidMoveToURL(QUrl::fromLocalFile(location)); };
-    const QStringList names
-        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString candidate = folder + QLatin1Char('/') + name;
-        if (::lstat(QFile::encodeName(candidate).constData(), &status) == 0 && status.st_dev == device
-            && status.st_ino == fileNumber) {
-            announce(candidate);
-            return;
-        }
-    }
+    const QDir folder = QFileInfo(path).absoluteDir();
+    QString moved = QKNSFileManagerAdditions::entryWithIdentity(folder,
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), device, fileNumber);
     // Moved into the Trash from a file manager: its folder lost it and the trash has it.
-    const QString trashed = QKTrash::trashedLocationOfItem(path, device, fileNumber);
-    if (!trashed.isEmpty())
-        announce(trashed);
+    if (moved.isEmpty())
+        moved = QKTrash::trashedLocationOfItem(path, device, fileNumber);
+    if (!moved.isEmpty())
+        presentedItemDidMoveToURL(QUrl::fromLocalFile(moved));
 }

@@ -366,6 +366,20 @@ QStringList visibleContentsOfDirectoryAtPathReturnAbsolutePaths(const QString& f
     return result;
 }
 
+QString entryWithIdentity(const QDir& folder, const QStringList& names, dev_t device, ino_t fileNumber)
+{
+    if (fileNumber == 0)
+        return {};
+    for (const QString& name : names) {
+        const QString candidate = folder.filePath(name);
+        struct stat status { };
+        if (::lstat(QFile::encodeName(candidate).constData(), &status) == 0 && status.st_dev == device
+            && status.st_ino == fileNumber)
+            return candidate;
+    }
+    return {};
+}
+
 std::optional<QList<QKDirectoryEntry>> readdirContentsOfDirectoryAtPath(const QString& folder)
 {
     DIR* directory = ::opendir(QFile::encodeName(folder).constData());

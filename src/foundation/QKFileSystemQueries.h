@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
+
+class QDir;
 
 // The file manager's questions about items, volumes and folders. Volume facts come from statfs and
 // /proc/self/mountinfo: the type name is the kernel's ("ext4", "btrfs", "vfat", "cifs", "nfs", ...), the volume of
@@ -54,6 +57,9 @@ std::optional<QStringList> subpathsOfDirectoryAtPathReturnAbsolutePaths(
 QStringList contentsOfDirectoryAtPathReturnAbsolutePaths(
     const QString& folder, bool absolute, QKError* error = nullptr);
 QStringList visibleContentsOfDirectoryAtPathReturnAbsolutePaths(const QString& folder, bool absolute);
+// The path of the entry among names in folder that is the item of this identity (lstat's device and file number),
+// found after a rename moved it; empty when none is, or when the identity is unknown (file number 0).
+QString entryWithIdentity(const QDir& folder, const QStringList& names, dev_t device, ino_t fileNumber);
 
 struct QKDirectoryEntry {
     QString path;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace QKTrash {
@@ -87,13 +86,9 @@ QString trashedLocationOfItem(const QString& originalPath, dev_t device, ino_t f
         const QDir files(trash + QStringLiteral("/files"));
         const QStringList names
             = files.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : names) {
-            const QString candidate = files.filePath(name);
-            struct stat status { };
-            if (fileNumber != 0 && ::lstat(QFile::encodeName(candidate).constData(), &status) == 0
-                && status.st_dev == device && status.st_ino == fileNumber)
-                return candidate;
-        }
+        const QString moved = QKNSFileManagerAdditions::entryWithIdentity(files, names, device, fileNumber);
+        if (!moved.isEmpty())
+            return moved;
         // A copy has another identity: the trash's record of where each item came from names it. The latest one
         // wins when the same place was trashed more than once. A volume's trash may record paths from the top of
         // the volume; the user's own trash records whole paths.
