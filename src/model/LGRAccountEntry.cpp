@@ -430,3 +430,12 @@ QString LGRAccountEntry::categoryFullName() const
     const auto category = categoryForIdee(m_category);
     return category ? category->fullName() : QStringLiteral("");
 }
+
+std::shared_ptr<LGRAccountEntry> LGRFirstDatedEntry(const LGRAccountEntryList& entries)
+{
+    std::shared_ptr<LGRAccountEntry> first;
+    for (const auto& entry : entries)
+        if (entry->date() > 0 && (!first || entry->date() < first->date()))
+            first = entry;
+    return first;
+}

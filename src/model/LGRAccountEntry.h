@@ -315,3 +315,7 @@ private:
 };
 
 using LGRAccountEntryList = QList<std::shared_ptr<LGRAccountEntry>>;
+
+// The entry with the earliest date, the first of them in the list when several share it; entries without a date
+// (0) are passed over, and none is chosen when no entry has one.
+std::shared_ptr<LGRAccountEntry> LGRFirstDatedEntry(const LGRAccountEntryList& entries);

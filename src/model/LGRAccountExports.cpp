@@ -50,11 +50,8 @@ QString cleaned(QString text)
 // leave the record without one), else today's.
 int32_t openingDate(const LGRAccountEntryList& entries)
 {
-    int32_t first = 0;
-    for (const auto& entry : entries)
-        if (entry->date() > 0 && (first == 0 || entry->date() < first))
-            first = entry->date();
-    return first > 0 ? first : LGRAccountDates::todayDateNumber();
+    const auto first = LGRFirstDatedEntry(entries);
+    return first ? first->date() : LGRAccountDates::todayDateNumber();
 }
 
 LGRAccountEntryList sortedByDate(LGRAccountEntryList entries)

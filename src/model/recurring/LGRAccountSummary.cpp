@@ -331,11 +331,10 @@ LGRAccountEntryList LGRAccountSummary::deposits() const
 std::shared_ptr<LGRAccountEntry> LGRAccountSummary::firstEntry() const
 {
     // An entry without a date cannot start a range of dates: taken first, it would give the report no dates at all.
-    std::shared_ptr<LGRAccountEntry> chosen;
-    for (const auto& entry : m_entries)
-        if (!chosen || (entry->date() > 0 && (chosen->date() <= 0 || entry->date() < chosen->date())))
-            chosen = entry;
-    return chosen;
+    // With no dated entry at all, the first one stands in.
+    if (const auto dated = LGRFirstDatedEntry(m_entries))
+        return dated;
+    return m_entries.isEmpty() ? nullptr : m_entries.first();
 }
 
 std::shared_ptr<LGRAccountEntry> LGRAccountSummary::lastEntry() const
