@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
@@ -356,15 +355,11 @@ bool LGRDocumentSaving::save()
     // The window says so before any of the work starts, and the autosave and merges that the drawing may let run
     // wait until the save is over.
     m_savingThreaded = true;
-    bool showing = true;
-    const auto stopShowing = [&] {
-        if (!std::exchange(showing, false))
-            return;
+    const auto stopShowing = [this] {
         m_savingThreaded = false;
         if (hideSavingDocument)
             hideSavingDocument();
     };
-    const auto stopShowingOnReturn = qScopeGuard(stopShowing);
     if (showSavingDocument)
         showSavingDocument();
     m_gate->cancelSaveOrSync();
@@ -372,8 +367,10 @@ bool LGRDocumentSaving::save()
         update(m_document.fileURLPath());
     // Everything that touches the document and its connection happens here, on the main thread; the worker gets
     // only paths and opens its own connections.
-    if (!savePrep() || !m_document.closeDatabase())
+    if (!savePrep() || !m_document.closeDatabase()) {
+        stopShowing();
         return false;
+    }
 
     const QString package = m_document.fileURLPath();
     const QString working = m_document.workingDatabasePath();
