@@ -18,6 +18,10 @@ class LGRDocumentSaving;
 class LGRExportAccessoryView;
 class LGRFilter;
 class LGRImportOptionsController;
+class LGROFXImportController;
+class LGRQIFImportController;
+class LGRQuickenImportController;
+class LGRTextImportController;
 class LGRImportPreviewHook;
 class LGRPrintPanel;
 class QPageSetupDialog;
@@ -124,6 +128,13 @@ public:
     bool acceptFileDrop(const QStringList& paths);
     // The import a dropped file's name asks for; 0 for none.
     static int importTagForPath(const QString& path);
+    // One import options controller per format for the life of the process: every window's import commands give it
+    // their document and account for one run and take them back afterwards.
+    static LGROFXImportController& sharedOFXImportController();
+    static LGRQIFImportController& sharedQIFImportController();
+    static LGRQuickenImportController& sharedQEMImportController();
+    static LGRQuickenImportController& sharedQuickenImportController();
+    static LGRTextImportController& sharedTextImportController();
 
 private:
     void raiseGate(const char* agent);

@@ -14,7 +14,6 @@
 #include "import/windows/LGRTextImportOptionsWindow.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "model/LGRAccount.h"
-#include "register/LGRAccountsDocumentController.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>
@@ -242,7 +241,7 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
 
     switch (tag) {
     case ImportQIF: {
-        LGRQIFImportController& controller = LGRAccountsDocumentController::sharedQIFImportController();
+        LGRQIFImportController& controller = LGRFileMenuCommands::sharedQIFImportController();
         if (!borrow(controller))
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
@@ -261,7 +260,7 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         const int32_t format = givenPath && !panelUsed
             ? (QFileInfo(*givenPath).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0 ? 10 : 0)
             : account->textImportDataFormat();
-        LGRTextImportController& controller = LGRAccountsDocumentController::sharedTextImportController();
+        LGRTextImportController& controller = LGRFileMenuCommands::sharedTextImportController();
         if (!borrow(controller))
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
@@ -275,7 +274,7 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
         break;
     }
     case ImportOFX: {
-        LGROFXImportController& controller = LGRAccountsDocumentController::sharedOFXImportController();
+        LGROFXImportController& controller = LGRFileMenuCommands::sharedOFXImportController();
         if (!borrow(controller))
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
@@ -292,8 +291,8 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
     }
     default: {
         LGRQuickenImportController& controller = tag == ImportQEM
-            ? LGRAccountsDocumentController::sharedQEMImportController()
-            : LGRAccountsDocumentController::sharedQuickenImportController();
+            ? LGRFileMenuCommands::sharedQEMImportController()
+            : LGRFileMenuCommands::sharedQuickenImportController();
         if (!borrow(controller))
             break;
         const auto returned = qScopeGuard([&] { giveBack(controller); });
@@ -331,32 +330,32 @@ bool LGRFileMenuCommands::importFile(int tag, const std::optional<QString>& give
 
 // ---- Import options controllers, one per format for the life of the process ----------------------------------------
 
-LGROFXImportController& LGRAccountsDocumentController::sharedOFXImportController()
+LGROFXImportController& LGRFileMenuCommands::sharedOFXImportController()
 {
     static LGROFXImportController* shared = new LGROFXImportController;
     return *shared;
 }
 
-LGRQIFImportController& LGRAccountsDocumentController::sharedQIFImportController()
+LGRQIFImportController& LGRFileMenuCommands::sharedQIFImportController()
 {
     static LGRQIFImportController* shared = new LGRQIFImportController;
     return *shared;
 }
 
-LGRQuickenImportController& LGRAccountsDocumentController::sharedQEMImportController()
+LGRQuickenImportController& LGRFileMenuCommands::sharedQEMImportController()
 {
     static LGRQuickenImportController* shared
         = new LGRQuickenImportController(LGRQuickenImportController::QuickenEssentials);
     return *shared;
 }
 
-LGRQuickenImportController& LGRAccountsDocumentController::sharedQuickenImportController()
+LGRQuickenImportController& LGRFileMenuCommands::sharedQuickenImportController()
 {
     static LGRQuickenImportController* shared = new LGRQuickenImportController(LGRQuickenImportController::Quicken);
     return *shared;
 }
 
-LGRTextImportController& LGRAccountsDocumentController::sharedTextImportController()
+LGRTextImportController& LGRFileMenuCommands::sharedTextImportController()
 {
     static LGRTextImportController* shared = new LGRTextImportController;
     return *shared;

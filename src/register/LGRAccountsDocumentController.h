@@ -25,11 +25,6 @@ class LGRAccountFolder;
 class LGRAccountPreferences;
 class LGRAccountsDocument;
 class LGRCurrency;
-class LGRImportOptionsController;
-class LGROFXImportController;
-class LGRQIFImportController;
-class LGRQuickenImportController;
-class LGRTextImportController;
 class LGRAccountsListModel;
 class LGRRegisterControls;
 class LGRAccountEntryType;
@@ -86,14 +81,6 @@ public:
     // The accounts list's folder and smart-folder icons: the named image at the right end of a 40 × 20 slot.
     static QImage folderImage();
     static QImage smartFolderImage();
-    // One import options controller per format for the life of the process: every window's import commands give it
-    // their document and account for one run and take them back afterwards. They are made with the import commands
-    // (output/LGRFileMenuImport.cpp), which alone run them, so the register needs nothing of the import's libraries.
-    static LGROFXImportController& sharedOFXImportController();
-    static LGRQIFImportController& sharedQIFImportController();
-    static LGRQuickenImportController& sharedQEMImportController();
-    static LGRQuickenImportController& sharedQuickenImportController();
-    static LGRTextImportController& sharedTextImportController();
 
     // ---- The window and its parts ----
     LGRAccountsDocument* document() const { return m_document; }

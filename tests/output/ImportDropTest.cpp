@@ -2,7 +2,6 @@
 
 #include "foundation/QKStringEncodings.h"
 #include "import/controllers/LGRImportOptionsController.h"
-#include "register/LGRAccountsDocumentController.h"
 
 #include <QComboBox>
 
@@ -125,9 +124,9 @@ TEST_F(ImportDropTest, EachFormatRunsThroughItsOneSharedOptionsController)
     ASSERT_TRUE(commands->acceptFileDrop({ files.filePath(QStringLiteral("X.QIF")) }));
     EXPECT_EQ(nested, (QStringList { "1", "2" }));
     ASSERT_EQ(controllers.size(), 3);
-    LGRQIFImportController& qif = LGRAccountsDocumentController::sharedQIFImportController();
+    LGRQIFImportController& qif = LGRFileMenuCommands::sharedQIFImportController();
     EXPECT_EQ(controllers.at(0), &qif);
-    EXPECT_EQ(controllers.at(1), &LGRAccountsDocumentController::sharedTextImportController());
+    EXPECT_EQ(controllers.at(1), &LGRFileMenuCommands::sharedTextImportController());
     EXPECT_EQ(controllers.at(2), &qif);
     // Given back after the run: it holds no document that may close.
     EXPECT_FALSE(qif.document());
