@@ -657,11 +657,9 @@ LGRSyncReload::Hooks LGRRegisterWindow::reloadHooks()
         if (LGRAccountEntryOutlineViewController* list = m_controller->currentOutlineViewController())
             for (const auto& entry : list->selectedEntries())
                 selected->append(m_document->creatorsController().UIIDToEncodedUIID(entry->idee()));
-        // The lists let go of the entries of the model that is about to go (kept, they would go on showing the old
-        // rows whatever the reload brings); the all-accounts register notes its smart folder so it can come back on
-        // the reloaded document.
-        m_controller->entryOutlineViewController()->setEntries(std::nullopt);
-        m_controller->reconcileOutlineViewController()->setEntries(std::nullopt);
+        // The all-accounts register notes its smart folder so it can come back on the reloaded document. Deselecting
+        // the account makes the lists let go of the entries of the model that is about to go (kept, they would go on
+        // showing the old rows whatever the reload brings).
         LGRAccountCommands::of(*m_controller).documentWillReopenInPlace();
         m_controller->closeAccountsFile();
         m_controller->Account_Deselect();
