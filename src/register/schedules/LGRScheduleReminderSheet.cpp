@@ -232,12 +232,8 @@ void LGRScheduleReminderSheet::syncCommitTitles()
 {
     // A press unticks rows that are all ticked already: the buttons say so, as the list's menu does, so a ticked row
     // is not taken out of the commit by a button that reads Commit.
-    const auto allMarked = [this](const LGRAccountEntryList& occurrences) {
-        return !occurrences.isEmpty() && std::all_of(occurrences.begin(), occurrences.end(),
-            [this](const auto& entry) { return m_dataSource->isEntryCommitted(entry); });
-    };
-    m_commit->setText(allMarked(selectedOccurrences()) ? tr("Uncommit") : tr("Commit"));
-    m_commitAll->setText(allMarked(m_dataSource->entries()) ? tr("Uncommit All") : tr("Commit All"));
+    m_commit->setText(pressUnmarks(selectedOccurrences()) ? tr("Uncommit") : tr("Commit"));
+    m_commitAll->setText(pressUnmarks(m_dataSource->entries()) ? tr("Uncommit All") : tr("Commit All"));
 }
 
 LGRAccountEntryList LGRScheduleReminderSheet::selectedOccurrences() const
@@ -323,16 +319,22 @@ void LGRScheduleReminderSheet::selectRow(int row)
     m_dataSource->recordSelectedRow(row);
 }
 
+bool LGRScheduleReminderSheet::pressUnmarks(const LGRAccountEntryList& occurrences) const
+{
+    return !occurrences.isEmpty() && std::all_of(occurrences.begin(), occurrences.end(), [this](const auto& entry) {
+        return m_dataSource->isEntryCommitted(entry);
+    });
+}
+
 void LGRScheduleReminderSheet::toggleMarks(const LGRAccountEntryList& occurrences)
 {
     // One unmarked among them marks them all; all marked unmarks them.
-    const bool anyUnmarked = std::any_of(occurrences.begin(), occurrences.end(),
-        [this](const auto& entry) { return !m_dataSource->isEntryCommitted(entry); });
+    const bool unmark = pressUnmarks(occurrences);
     for (const auto& entry : occurrences) {
-        if (anyUnmarked)
-            m_dataSource->commitEntry(entry);
-        else
+        if (unmark)
             m_dataSource->uncommitEntry(entry);
+        else
+            m_dataSource->commitEntry(entry);
     }
     balanceFieldUpdate();
 }

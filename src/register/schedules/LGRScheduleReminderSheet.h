@@ -70,6 +70,8 @@ protected:
 
 private:
     void closeSheet();
+    // A press on these rows unticks them: there are some and all are ticked. Otherwise it ticks them all.
+    bool pressUnmarks(const LGRAccountEntryList& occurrences) const;
     void toggleMarks(const LGRAccountEntryList& occurrences);
     LGRAccountEntryList selectedOccurrences() const;
     // The Commit and Commit All buttons offer Uncommit when their press would untick.
