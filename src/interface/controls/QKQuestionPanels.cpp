@@ -60,6 +60,10 @@ QKSingleServingQuestionPanel::QKSingleServingQuestionPanel(QWidget* valueControl
     connect(ok, &QPushButton::clicked, this, [this] { done(Accepted); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
     connect(noValue, &QPushButton::clicked, this, [this] { done(NoValue); });
+    // The value comes first in the Tab order: added to the window after the buttons, it would otherwise come last.
+    setTabOrder(control, noValue);
+    setTabOrder(noValue, cancel);
+    setTabOrder(cancel, ok);
 }
 
 QKSingleServingQuestionPanel::Response QKSingleServingQuestionPanel::runWithLabel(
@@ -68,10 +72,7 @@ QKSingleServingQuestionPanel::Response QKSingleServingQuestionPanel::runWithLabe
     label->setText(labelText);
     noValue->setVisible(!noValueTitle.isNull());
     noValue->setText(noValueTitle);
-    // The keys start in the value, first in the Tab order; a text is chosen whole so that typing replaces it.
-    setTabOrder(control, noValue);
-    setTabOrder(noValue, cancel);
-    setTabOrder(cancel, ok);
+    // The keys start in the value; a text is chosen whole so that typing replaces it.
     control->setFocus(Qt::OtherFocusReason);
     if (auto* field = qobject_cast<QLineEdit*>(control))
         field->selectAll();
