@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +20,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <thread>
+#include <optional>
 
 namespace journey {
 
@@ -105,10 +103,11 @@ QList<QPair<QString, QPointer<QAbstractButton>>> pressable(Journey& j, const QPo
             if (button->window() != window || !button->isVisible() || !button->isEnabled()
                 || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button) || chosenAlready(button))
                 continue;
-            QString name = nameOf(button);
-            if (const qsizetype same = names.count(name); same > 0)
+            const QString shown = nameOf(button);
+            QString name = shown;
+            if (const qsizetype same = names.count(shown); same > 0)
                 name += QStringLiteral(" (%1)").arg(same + 1);
-            names << nameOf(button);
+            names << shown;
             controls.append({ name, QPointer<QAbstractButton>(button) });
         }
         return controls;
@@ -199,25 +198,6 @@ Seen lookAfter(Journey& j, const Seen& before, const QPointer<QAbstractButton>& 
     return after;
 }
 
-// Presses, then waits for what the press brings and tells whether anything changed against the look and the stored
-// state before it.
-bool changedSince(Journey& j, const Seen& before, const QString& storedBefore, const QPointer<QWidget>& home,
-    const QPointer<QAbstractButton>& pressed = nullptr)
-{
-    walks::settle(j);
-    for (QElapsedTimer clock; !clock.isValid() || clock.elapsed() < 1000;) {
-        if (!clock.isValid())
-            clock.start();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (openMenu(j) || !home || !(lookAfter(j, before, pressed) == before) || stored(j) != storedBefore)
-            return true;
-        if (!j.gui([home] { return home && home->isVisible(); }))
-            return true;
-    }
-    return false;
-}
-
 struct Walker {
     Journey& j;
     ButtonWalk& walk;
@@ -230,6 +210,16 @@ struct Walker {
     bool homeShown()
     {
         return j.gui([this] { return home && home->isVisible(); });
+    }
+
+    // After a press, waits for what it brings and tells whether anything changed against the look and the stored
+    // state before it.
+    bool changedSince(const Seen& before, const QString& storedBefore, const QPointer<QAbstractButton>& pressed = nullptr)
+    {
+        return walks::changesSoon(j, [&] {
+            return openMenu(j) || !home || !(lookAfter(j, before, pressed) == before) || stored(j) != storedBefore
+                || !homeShown();
+        });
     }
 
     // Answers what the press opened and brings the window back as it was.
@@ -248,14 +238,16 @@ struct Walker {
         }
     }
 
-    // Presses the control named; false when it is no longer there to press (a press before took it away).
-    bool press(const QString& name)
+    // Presses the control named and gives it, held from before the press (a press that closes its window may take
+    // the button with it, and the pointer goes null); none when it is no longer there to press (a press before took
+    // it away).
+    std::optional<QPointer<QAbstractButton>> press(const QString& name)
     {
         const QPointer<QAbstractButton> control = controlNamed(j, home, name);
         if (!control)
-            return false;
+            return std::nullopt;
         j.clickControl(QPointer<QWidget>(control.data()), name);
-        return true;
+        return control;
     }
 
     // Whether the walk leaves this press alone; listed with its reason when it does.
@@ -297,13 +289,12 @@ struct Walker {
             return;
         const Seen before = walks::look(j);
         const QString storedBefore = stored(j);
-        // Held before the press: a press that closes its window may take the button with it.
-        const QPointer<QAbstractButton> pressed = controlNamed(j, home, name);
-        if (!press(name)) {
+        const std::optional<QPointer<QAbstractButton>> pressed = press(name);
+        if (!pressed) {
             walk.pressed << QStringLiteral("%1: gone before its turn").arg(name);
             return;
         }
-        const bool changed = changedSince(j, before, storedBefore, home, pressed);
+        const bool changed = changedSince(before, storedBefore, *pressed);
         const QString outcome = changed ? outcomeOf(before, storedBefore) : QString();
         judge(name, changed, outcome);
         if (const QPointer<QMenu> menu = openMenu(j)) {
@@ -342,7 +333,7 @@ struct Walker {
             return;
         }
         j.clickControl(QPointer<QWidget>(menu.data()), what, at);
-        const bool changed = changedSince(j, before, storedBefore, home);
+        const bool changed = changedSince(before, storedBefore);
         judge(what, changed, changed ? outcomeOf(before, storedBefore) : QString());
         closeMenus(j);
         comeBack(what);
@@ -381,7 +372,7 @@ struct Walker {
                 continue;
             }
             j.button(answer);
-            const bool changed = changedSince(j, before, storedBefore, home);
+            const bool changed = changedSince(before, storedBefore);
             judge(what, changed, changed ? outcomeOf(before, storedBefore) : QString());
             comeBack(what);
         }

@@ -68,8 +68,10 @@ void showChecking(Journey& j, const QString& mode, bool drawer = false)
     if (!checking && accounts.isEmpty())
         return;
     j.menu({ "Account", "Show", checking ? QStringLiteral("Checking") : accounts.first().title });
-    if (j.showsText("Total:") != drawer)
-        j.menu({ "Window", drawer ? "Show Accounts" : "Hide Accounts" });
+    if (drawer)
+        showDrawer(j);
+    else if (j.showsText("Total:"))
+        j.menu({ "Window", "Hide Accounts" });
     j.menu({ "View", mode });
     selectFirstRow(j);
 }
@@ -156,13 +158,7 @@ void walkTabs(Journey& j, const QString& window, const QStringList& tabs, const 
 // An entry sheet over the register, on the tab of the segment given.
 std::function<void()> entrySheet(Journey& j, const QString& item, const QString& title, const QString& tab = QString())
 {
-    return [&j, item, title, tab] {
-        showChecking(j, "Entries");
-        j.menu({ "Entry", item });
-        j.waitForWindow(title);
-        if (!tab.isEmpty())
-            j.click(tab);
-    };
+    return [&j, item, title, tab] { openSheetOnTab(j, { "Entry", item }, title, tab); };
 }
 
 // A schedule that falls due today, so the schedules tab and the due list have an occurrence.
@@ -400,15 +396,11 @@ TEST(ButtonWalkJourney, TheImportWindows)
         makeHouseholdBooks(j);
         walkState(j, "the QIF import options", [&] {
             showChecking(j, "Entries");
-            j.menu({ "File", "Import", "QIF File..." });
-            choosePath(j, "Import", statement);
-            j.waitForWindow("QIF Import Options");
+            openImport(j, "QIF File...", statement, "QIF Import Options");
         });
         walkState(j, "the text import options", [&] {
             showChecking(j, "Entries");
-            j.menu({ "File", "Import", "Delimited Text File..." });
-            choosePath(j, "Import", text);
-            j.waitForWindow("Text Import Options");
+            openImport(j, "Delimited Text File...", text, "Text Import Options");
         });
         walkState(j, "the import preview", [&] {
             showChecking(j, "Entries");

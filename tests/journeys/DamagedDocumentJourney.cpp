@@ -18,15 +18,7 @@ TEST(DamagedDocumentJourney, AMissingRegisterTableIsCalledDamageAndTheRepairName
         makeDocument(j, "Household", "Checking", "100");
         enterEntry(j, "New Deposit...", { { "Amount:", "75.25" }, { "From:", "Lodger" } });
         // Another document open last, so the program starts with it.
-        j.menu({ "File", "New", "New Accounts Document..." });
-        j.waitForWindow("Create Accounts Document");
-        j.type("Other");
-        j.press(Qt::Key_Return);
-        j.waitForWindow("Account Settings");
-        j.field("Name:");
-        j.type("Cash");
-        j.button("OK");
-        j.waitForWindowToClose("Account Settings");
+        makeAnotherDocument(j, "Other", "Cash");
     });
 
     // The table goes while the program is not running.

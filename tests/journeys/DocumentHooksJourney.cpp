@@ -255,15 +255,7 @@ TEST(DocumentHooksJourney, BackupBacksUpTheDocumentOpenedAfterAnother)
     const QString backup = j.documents() + QStringLiteral("/Savings Backup.lwaccounts");
     j.session([&] {
         makeDocument(j, "Household", "Checking");
-        j.menu({ "File", "New", "New Accounts Document..." });
-        j.waitForWindow("Create Accounts Document");
-        j.type("Savings");
-        j.press(Qt::Key_Return);
-        j.waitForWindow("Account Settings");
-        j.field("Name:");
-        j.type("Rainy Day");
-        j.button("OK");
-        j.waitForWindowToClose("Account Settings");
+        makeAnotherDocument(j, "Savings", "Rainy Day");
         j.waitForWindow("Savings");
         j.menu({ "File", "Backup..." });
         choosePath(j, "Backup...", backup);

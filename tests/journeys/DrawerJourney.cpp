@@ -38,8 +38,7 @@ TEST(DrawerJourney, AClickInTheDrawerLeavesTheKeysWithTheRegister)
         addAccount(j, "Savings", "50.00");
         enterEntry(j, "New Deposit...", { { "Amount:", "1.00" }, { "From:", "First" } });
         enterEntry(j, "New Deposit...", { { "Amount:", "2.00" }, { "From:", "Second" } });
-        if (!j.showsText("Checking"))
-            j.menu({ "Window", "Show Accounts" });
+        showDrawer(j);
         j.click("Checking");
         j.waitUntil([&] { return j.frontWindowTitle() == "Drawer:  Checking"; }, "Checking to be shown");
         j.click("Savings");

@@ -18,8 +18,7 @@ void makeHouseholdBooks(Journey& j, const QString& document)
         { { "Amount:", "2500.00" }, { "From:", "Employer" }, { "Description:", "Salary" }, { "Category:", "Wages" } });
     enterCheck(j, "101", { { "Amount:", "47.50" }, { "To:", "Grocer" }, { "Category:", "Food" } });
     enterEntry(j, "New Transfer Out...", { { "Amount:", "200.00" }, { "Description:", "Rainy day" } });
-    if (!j.showsText("Savings"))
-        j.menu({ "Window", "Show Accounts" });
+    showDrawer(j);
 }
 
 void expectHouseholdBooks(const Database& db)

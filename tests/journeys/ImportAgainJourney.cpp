@@ -40,9 +40,7 @@ void importStatements(Journey& j, const QString& qif, const QString& ofx, const 
     chooseImport(j, "OFX File...", ofx, "OFX Import Options");
     commitImportPreview(j, "february.ofx", anyNew);
 
-    j.menu({ "File", "Import", "Delimited Text File..." });
-    choosePath(j, "Import", csv);
-    j.waitForWindow("Text Import Options");
+    openImport(j, "Delimited Text File...", csv, "Text Import Options");
     j.field("Rows to skip:");
     j.type("1");
     j.button("OK");

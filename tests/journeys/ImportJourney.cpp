@@ -133,9 +133,7 @@ TEST(ImportJourney, ALargeStatementIsReadWhileItsWindowShowsAndImportsWhole)
             QStringLiteral("The file \"year-cut.ofx\" isn't a well-formed OFX file, so its statements can't be read."));
         EXPECT_NE(j.frontWindowTitle(), QStringLiteral("OFX Import Options"));
 
-        j.menu({ "File", "Import", "OFX File..." });
-        choosePath(j, "Import", whole);
-        j.waitForWindow("OFX Import Options");
+        openImport(j, "OFX File...", whole, "OFX Import Options");
         j.waitUntil([&] { return j.showsText(QStringLiteral("4111")); }, QStringLiteral("the statement offered"));
         j.press(Qt::Key_Return);
         commitImportPreview(j, "year.ofx", true);

@@ -5,6 +5,7 @@
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMWindow.h"
+#include "support/LabelText.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -116,20 +116,8 @@ QString readable(QString title)
 
 bool sameTitle(const QString& a, const QString& b) { return readable(a) == readable(b); }
 
-QString plain(const QString& text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    QTextDocument document;
-    document.setHtml(text);
-    return document.toPlainText();
-}
-
-// What a label puts on screen: its text read as markup only when the label reads markup.
-QString shownText(const QLabel* label)
-{
-    return label->textFormat() == Qt::PlainText ? label->text() : plain(label->text());
-}
+using lwtest::plain;
+using lwtest::shownText;
 
 bool shown(const QWidget* widget) { return widget && widget->isVisible(); }
 

@@ -1,5 +1,6 @@
 #include "journeys/JourneySteps.h"
 
+#include "interface/views/QKDrawer.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 
@@ -15,6 +16,17 @@ void makeDocument(Journey& j, const QString& name, const QString& firstAccount, 
 {
     j.close("What's New in Ledgerwick 2");
     j.button("New Accounts Document");
+    nameNewDocument(j, name, firstAccount, startingBalance);
+}
+
+void makeAnotherDocument(Journey& j, const QString& name, const QString& firstAccount)
+{
+    j.menu({ "File", "New", "New Accounts Document..." });
+    nameNewDocument(j, name, firstAccount);
+}
+
+void nameNewDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance)
+{
     j.waitForWindow("Create Accounts Document");
     j.type(name);
     j.press(Qt::Key_Return);
@@ -89,21 +101,18 @@ void makeFolder(Journey& j, const QString& name)
     j.waitForWindowToClose("Folder Name:");
 }
 
-Launch onScreen(const Journey& j, int width, int height)
+void showDrawer(Journey& j)
 {
-    const QString path = j.home() + QStringLiteral("/screen-%1x%2.json").arg(width).arg(height);
-    QFile file(path);
-    const QByteArray screens = QStringLiteral("{ \"screens\": [ { \"name\": \"screen\", \"x\": 0, \"y\": 0, "
-                                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                                              "\"logicalBaseDpi\": 96, \"dpr\": 1 } ] }")
-                                   .arg(width)
-                                   .arg(height)
-                                   .toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(screens) != screens.size())
-        ADD_FAILURE() << "the screen " << path.toStdString() << " could not be written";
-    Launch launch;
-    launch.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + path);
-    return launch;
+    // The drawer itself is asked: a text it shows (an account's name, "Total:") may show in the register too.
+    const bool open = j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (auto* drawer : window->findChildren<QKDrawer*>())
+                if (drawer->isVisible())
+                    return true;
+        return false;
+    });
+    if (!open)
+        j.menu({ "Window", "Show Accounts" });
 }
 
 void waitForSheetToClose(Journey& j, const QString& title)
@@ -151,11 +160,16 @@ void choosePath(Journey& j, const QString& panel, const QString& path)
         j.press(Qt::Key_Return);
 }
 
-void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
+void openImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
 {
     j.menu({ "File", "Import", item });
     choosePath(j, "Import", path);
     j.waitForWindow(optionsWindow);
+}
+
+void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
+{
+    openImport(j, item, path, optionsWindow);
     j.button("OK");
 }
 

@@ -14,6 +14,11 @@ namespace journey {
 // On the first start: the What's New window closed, the launch window's New, the panel answered with the name, and
 // the first account the new document asks for (its name and starting balance typed into the Account Settings).
 void makeDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance = QString());
+// File > New > New Accounts Document... while a document is open, then as nameNewDocument.
+void makeAnotherDocument(Journey& j, const QString& name, const QString& firstAccount);
+// The Create Accounts Document panel, once asked for, answered with the name, and the new document's first account
+// typed into the Account Settings it asks for.
+void nameNewDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance = QString());
 // Account > New Account... with the name (and starting balance) typed and OK.
 void addAccount(Journey& j, const QString& name, const QString& startingBalance = QString());
 // An entry through an Entry menu item's sheet ("New Deposit...", "New Debit...", "New Transfer Out...", ...): each
@@ -27,8 +32,8 @@ void showAccount(Journey& j, const QString& document, const QString& account);
 // Account > New Folder... with the name typed over the one offered (the offered one kept when none is given) and OK.
 void makeFolder(Journey& j, const QString& name = QString());
 
-// A start of the program on a virtual screen of this size (as a small laptop's 1280 x 800) instead of the default one.
-Launch onScreen(const Journey& j, int width, int height);
+// Window > Show Accounts when the document's accounts drawer is not open. It does not wait for the drawer's rows.
+void showDrawer(Journey& j);
 // Waits until the sheet with this title is no longer the front window (the register's toolbar shows "Debit" and
 // "Deposit" too, so the title is looked for in front only).
 void waitForSheetToClose(Journey& j, const QString& title);
@@ -44,7 +49,9 @@ int selectedRegisterRows(Journey& j);
 QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes);
 // A file panel (Import, Open) with this title answered with a path typed into it and Return.
 void choosePath(Journey& j, const QString& panel, const QString& path);
-// File > Import > the item, the path typed into the open panel, the format's options window confirmed with OK.
+// File > Import > the item, the path typed into the open panel, and the format's options window waited for.
+void openImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
+// openImport, and the options window confirmed with OK.
 void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
 // File > Import > the item and the path, for a file the program refuses: waits for the error window saying
 // `refusal`, gives everything it shows, and closes it with Return.

@@ -8,13 +8,10 @@
 
 #include <QApplication>
 #include <QTreeView>
-#include <QElapsedTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 using namespace journey;
 using walks::look;
@@ -78,15 +75,7 @@ void walkMenu(Journey& j, Walk& walk, const QStringList& menu)
         j.menu(path);
         // Some items answer a moment later (an alert after the document was asked): the walk looks once the windows
         // have settled, and again for a while.
-        settle(j);
-        bool changed = false;
-        for (QElapsedTimer clock; !changed && (!clock.isValid() || clock.elapsed() < 1000);) {
-            if (!clock.isValid())
-                clock.start();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            changed = !(look(j) == before);
-        }
+        bool changed = walks::changesSoon(j, [&] { return !(look(j) == before); });
         // A check mark the item put on or took off, or a title that now offers the opposite ("As Taxable"), is seen the
         // next time its menu opens.
         if (!changed && j.frontWindowKey() == walk.home) {

@@ -12,6 +12,7 @@
 
 using journey::Journey;
 using journey::makeDocument;
+using journey::nameNewDocument;
 using journey::selectedRegisterRows;
 
 namespace {
@@ -50,14 +51,7 @@ TEST(ReachJourney, TheLaunchWindowsMenusAndKeysWithNoDocument)
         j.press(Qt::Key_Escape);
         j.waitForWindowToClose("Create Accounts Document");
         j.shortcut(QKeySequence::New);
-        j.waitForWindow("Create Accounts Document");
-        j.type("Household");
-        j.press(Qt::Key_Return);
-        j.waitForWindow("Account Settings");
-        j.field("Name:");
-        j.type("Checking");
-        j.button("OK");
-        j.waitForWindowToClose("Account Settings");
+        nameNewDocument(j, "Household", "Checking");
     });
     ASSERT_EQ(j.packages().size(), 1);
     EXPECT_EQ(j.db().value("SELECT name FROM accounts").toString(), "Checking");

@@ -130,20 +130,6 @@ void enterHousehold(Journey& j)
     j.waitUntil([&] { return j.showsText("City Apartments"); }, "the rent in the register");
 }
 
-void showDrawer(Journey& j)
-{
-    const bool open = j.gui([] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (auto* drawer : window->findChildren<QKDrawer*>())
-                if (drawer->isVisible())
-                    return true;
-        return false;
-    });
-    if (!open)
-        j.menu({ "Window", "Show Accounts" });
-    j.waitUntil([&] { return j.showsText("Savings"); }, "the accounts drawer");
-}
-
 } // namespace
 
 TEST(SizesJourney, TheRegisterFitsTheScreenAndShowsNamesAndFiguresWhole)
@@ -159,6 +145,7 @@ TEST(SizesJourney, TheRegisterFitsTheScreenAndShowsNamesAndFiguresWhole)
             j.waitUntil([&] { return lookAtRegister(j).problem.isEmpty(); }, "the register");
             expectReadable(lookAtRegister(j), "a new document on 1440 x 900");
             showDrawer(j);
+            j.waitUntil([&] { return j.showsText("Savings"); }, "the accounts drawer");
             expectReadable(lookAtRegister(j), "with the drawer on 1440 x 900");
         },
         large);

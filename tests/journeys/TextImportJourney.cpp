@@ -91,12 +91,12 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
                            "Encoding.") },
     };
 
+    Launch launch;
+    launch.screen = QSize(1280, 800);
     j.session(
         [&] {
             makeDocument(j, "Household", "Checking");
-            j.menu({ "File", "Import", "Delimited Text File..." });
-            choosePath(j, "Import", path);
-            j.waitForWindow("Text Import Options");
+            openImport(j, "Delimited Text File...", path, "Text Import Options");
             EXPECT_EQ(j.gui(whatIsOffScreen).toStdString(), "") << "on screen when it opens";
             // The first column's pop-up has the keys; Tab goes on to the next column's.
             const QStringList fields = { "Date", "To/From", "Amount", "Description", "Category", "Check #" };
@@ -113,15 +113,13 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
 
             // Each says what is wrong with it where the table would be.
             for (const auto& [file, said] : unusable) {
-                j.menu({ "File", "Import", "Delimited Text File..." });
-                choosePath(j, "Import", file);
-                j.waitForWindow("Text Import Options");
+                openImport(j, "Delimited Text File...", file, "Text Import Options");
                 EXPECT_TRUE(j.showsText(said)) << j.visibleTexts().join(" | ").toStdString();
                 j.button("Cancel");
                 j.waitForWindowToClose("Text Import Options");
             }
         },
-        onScreen(j, 1280, 800));
+        launch);
 
     const Database db = j.db();
     const QList<QVariantList> rows

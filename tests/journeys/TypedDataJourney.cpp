@@ -187,8 +187,7 @@ TEST(TypedDataJourney, TheDrawersTotalAddsTheLargestStartingBalances)
         makeDocument(j, "Large", accounts[0], typed[0]);
         for (int account = 1; account < accounts.size(); ++account)
             addAccount(j, accounts[account], typed[account]);
-        if (!j.showsText("Total:"))
-            j.menu({ "Window", "Show Accounts" });
+        showDrawer(j);
         // The figures the drawer shows after each account's name and after its Total label, once it has worked them out.
         QString total;
         QStringList texts;

@@ -141,6 +141,20 @@ void settle(Journey& j)
     }
 }
 
+bool changesSoon(Journey& j, const std::function<bool()>& changed)
+{
+    settle(j);
+    for (QElapsedTimer clock; !clock.isValid() || clock.elapsed() < 1000;) {
+        if (!clock.isValid())
+            clock.start();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (changed())
+            return true;
+    }
+    return false;
+}
+
 bool answerFront(Journey& j, Answers& answers, const QString& command)
 {
     const QString front = j.frontWindowKey();

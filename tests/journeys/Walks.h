@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace journey::walks {
 
 // What a person sees of the program: the windows, the front window's texts and lists, where the keyboard is.
@@ -24,6 +26,9 @@ Seen look(Journey& j);
 bool speechless(Journey& j);
 // Waits until no window comes or goes for a quiet spell (bounded): a command may raise its alert a moment later.
 void settle(Journey& j);
+// Settles, then asks `changed` every 50 ms for up to a second: a command may show what it did a moment after its
+// windows have settled. True once it does.
+bool changesSoon(Journey& j, const std::function<bool()>& changed);
 
 // The windows a walk answered, and the commands whose alert said nothing.
 struct Answers {

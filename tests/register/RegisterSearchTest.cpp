@@ -3,10 +3,10 @@
 #include "foundation/UIID.h"
 #include "interface/controls/LGRTextAttachmentCell.h"
 #include "register/LGRQuickFilterLabel.h"
+#include "support/ApplicationState.h"
 
 #include <QLocale>
 #include <QTextBlock>
-#include <qpa/qwindowsysteminterface.h>
 
 namespace lwtest {
 namespace {
@@ -297,11 +297,7 @@ TEST_F(RegisterSearchTest, ActiveLabelTextAndIconsTakeTheBlueShading)
 {
     openWindow(account);
     LGRQuickFilterLabel* label = search().filterLabel();
-    const auto setActive = [](bool active) {
-        QWindowSystemInterface::handleApplicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
-        QCoreApplication::processEvents();
-    };
-    setActive(true);
+    lwtest::setApplicationActive(true);
     ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
     EXPECT_EQ(shadedPixels(label->grab().toImage()), 0) << "plain label";
 
@@ -318,10 +314,10 @@ TEST_F(RegisterSearchTest, ActiveLabelTextAndIconsTakeTheBlueShading)
     ASSERT_LE(lineEnd, label->width());
     EXPECT_GT(shadedPixels(drawn.copy(QRect(lineEnd - iconWidth, 0, iconWidth, drawn.height()))), 0) << "drawn icon";
 
-    setActive(false);
+    lwtest::setApplicationActive(false);
     search().PopulateFilterInterface();
     EXPECT_EQ(shadedPixels(label->grab().toImage()), 0) << "inactive";
-    setActive(true);
+    lwtest::setApplicationActive(true);
 }
 
 TEST_F(RegisterSearchTest, CustomRangeAsksForTheDatesAndCancelKeepsThem)

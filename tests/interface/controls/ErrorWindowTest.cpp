@@ -1,13 +1,13 @@
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKErrorWindow.h"
 #include "interface/controls/QKUserNotificationCenter.h"
+#include "support/ApplicationState.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
 #include <QPixmap>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <QDesktopServices>
 #include <QImage>
@@ -29,13 +29,6 @@ public:
 public Q_SLOTS:
     void open(const QUrl& url) { urls.append(url); }
 };
-
-void setApplicationActive(bool active)
-{
-    QWindowSystemInterface::handleApplicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (QGuiApplication::applicationState() == Qt::ApplicationActive) == active; }, 2000));
-}
 
 QKErrorController* mainCollector()
 {
@@ -212,7 +205,7 @@ TEST(ErrorWindow, InTheBackgroundTheErrorsAlsoGoToTheDesktopsNotifications)
             { false, true, "Lease.lwaccounts" } };
         QStringList headings;
         for (const Case& c : cases) {
-            setApplicationActive(c.active);
+            EXPECT_TRUE(lwtest::setApplicationActive(c.active));
             mainCollector()->removeAllErrors();
             mainCollector()->setMasterError(c.master ? QStringLiteral("defaultMaster") : QString());
             addError(mainCollector(), c.title, "/home/me/" + QString::fromLatin1(c.title));
@@ -239,7 +232,7 @@ TEST(ErrorWindow, InTheBackgroundTheErrorsAlsoGoToTheDesktopsNotifications)
         EXPECT_NE(received.at(1).at(2), QStringLiteral("Lease.lwaccounts"));
         EXPECT_TRUE(received.at(1).at(3).contains(QStringLiteral("Lease.lwaccounts\n")))
             << received.at(1).at(3).toStdString();
-        setApplicationActive(true);
+        EXPECT_TRUE(lwtest::setApplicationActive(true));
         QKUserNotificationCenter::defaultUserNotificationCenter().setBus(QDBusConnection::sessionBus());
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("notification-sender"));

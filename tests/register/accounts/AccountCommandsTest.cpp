@@ -7,6 +7,7 @@
 #include "register/accounts/LGRFolderSheets.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
+#include "support/LabelText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,26 +15,14 @@
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
-#include <QTextDocument>
 #include <QWindow>
 
 namespace {
 
 using lwtest::AccountsFixture;
+using lwtest::shownText;
 
 class AccountCommandsTest : public AccountsFixture { };
-
-// The text a label puts on screen: markup is read as markup unless the label shows plain text.
-QString shownText(const QLabel* label)
-{
-    const bool markup = label->textFormat() == Qt::RichText
-        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-    if (!markup)
-        return label->text();
-    QTextDocument document;
-    document.setHtml(label->text());
-    return document.toPlainText();
-}
 
 void waitAndActivate(QWidget* sheet)
 {

@@ -100,8 +100,7 @@ TEST_F(ScheduleSheetsTest, TypedMonthlyTransferIsStored)
 {
     sheets->beginEditingSchedule(newDebitSchedule(), true);
     LGRScheduleSheet* sheet = sheets->debitSheet;
-    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    lwtest::waitForFocusWithin(sheet);
+    ASSERT_NO_FATAL_FAILURE(lwtest::waitForSheet(sheet));
     EXPECT_EQ(document->canSaveOrSyncCount(), 1);
     EXPECT_FALSE(sheets->autofillDisabled);
     ASSERT_EQ(QApplication::focusWidget(), sheet->controls->DatePicker->datePicker());

@@ -8,7 +8,7 @@
 #include "interface/views/VELMTableView.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGRSheetSupport.h"
-#include "support/WindowWaits.h"
+#include "support/SheetInput.h"
 
 #include <QFontMetrics>
 #include <QTabWidget>
@@ -42,8 +42,7 @@ TEST_F(SheetsTest, EntrySheetsControlsAreWiredOnBothSides)
         SCOPED_TRACE(deposit ? "deposit sheet" : "debit sheet");
         host.startNewEntry(deposit);
         LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
-        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-        lwtest::waitForFocusWithin(sheet);
+        ASSERT_NO_FATAL_FAILURE(lwtest::waitForSheet(sheet));
 
         // Ctrl+1..3 choose the pages; the split and notes pages may be resized within their limits, the first page
         // keeps the size it is shown at.

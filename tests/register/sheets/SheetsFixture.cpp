@@ -161,8 +161,7 @@ LGREntrySheet* SheetsTest::openNewSplit(bool deposit)
 {
     LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
     host.startNewEntry(deposit);
-    EXPECT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 3000));
-    lwtest::waitForFocusWithin(sheet);
+    lwtest::waitForSheet(sheet);
     sheet->Mode_Control->selectSegmentWithTag(1);
     deposit ? sheets->depositSheet_Mode_Control() : sheets->debitSheet_Mode_Control();
     sheet->Split_AddLineItem_Button->click();
