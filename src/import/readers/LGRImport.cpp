@@ -175,11 +175,17 @@ void negateSplitAmounts(QVariantList& splits)
     }
 }
 
-bool fitSplitsToAmount(QVariantList& splits, double amount)
+double splitsSum(const QVariantList& splits)
 {
     double sum = 0;
     for (const QVariant& split : splits)
         sum += split.toMap().value(LGRImportKeys::amount).toDouble();
+    return sum;
+}
+
+bool fitSplitsToAmount(QVariantList& splits, double amount)
+{
+    const double sum = splitsSum(splits);
     if (std::fabs(sum - amount) <= 0.01 + 1e-9)
         return true;
     if (std::fabs(-sum - amount) <= 0.01 + 1e-9) {

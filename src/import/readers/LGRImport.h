@@ -160,6 +160,8 @@ void addReadingNote(QVariantMap& map, const QString& sentence);
 // out otherwise, so that the entry's kind and sign always agree with its amount. Answers false when they are left out.
 bool fitSplitsToAmount(QVariantList& splits, double amount);
 void negateSplitAmounts(QVariantList& splits);
+// The sum of the splits' amounts.
+double splitsSum(const QVariantList& splits);
 
 // The entry kind of an amount: above 0 a deposit, below a debit, exactly 0 by the zero-amount choice.
 inline bool isDepositAmount(double amount, bool zeroAmountsAsDeposits)

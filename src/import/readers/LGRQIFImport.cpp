@@ -622,9 +622,7 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
         split = !splits.isEmpty();
         if (split && amountText.isEmpty()) {
             // Without a total the lines are the amount.
-            double sum = 0;
-            for (const QVariant& line : std::as_const(splits))
-                sum += line.toMap().value(LGRImportKeys::amount).toDouble();
+            const double sum = LGRImportSupport::splitsSum(splits);
             entry[LGRImportKeys::amount] = sum;
             entry[LGRImportKeys::isDeposit] = LGRImportSupport::isDepositAmount(sum, importZeroAmountsAsDeposits());
             entry[LGRImportKeys::splits] = splits;
@@ -651,9 +649,7 @@ void LGRQIFImport::keepSplitsWithTotal(QVariantMap& entry, QVariantList splits, 
     // the total the file gives it, and nothing the file says is lost. Lines written with the other sign than the
     // total (a debit split into positive lines) take its sign, as lines that fit do.
     splits = written;
-    double sum = 0;
-    for (const QVariant& line : std::as_const(splits))
-        sum += line.toMap().value(LGRImportKeys::amount).toDouble();
+    double sum = LGRImportSupport::splitsSum(splits);
     if (sum * total < 0) {
         LGRImportSupport::negateSplitAmounts(splits);
         sum = -sum;
