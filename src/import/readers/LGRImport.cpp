@@ -126,11 +126,11 @@ QString missingValuesSentence(const QString& about, bool date, bool amount)
     return QCoreApplication::translate("LGRImport", named[which]).arg(about);
 }
 
-QString cutShortRecordSentence(const QString& record)
+QString cutShortRecordSentence(QStringView record)
 {
     return QCoreApplication::translate("LGRImport",
         "The entry \"%1\" doesn't end as the file's other entries do: the file may have been cut short.")
-        .arg(record);
+        .arg(excerpt(record));
 }
 
 QString excerpt(QStringView record)
@@ -157,6 +157,12 @@ void addUnreadable(QVariantMap& entry, const QString& sentence)
     QStringList sentences = entry.value(LGRImportKeys::unreadable).toStringList();
     sentences << sentence;
     entry[LGRImportKeys::unreadable] = sentences;
+}
+
+void addMissingValues(QVariantMap& entry, QStringView record, bool date, bool amount)
+{
+    if (date || amount)
+        addUnreadable(entry, missingValuesSentence(excerpt(record), date, amount));
 }
 
 void addReadingNote(QVariantMap& map, const QString& sentence)

@@ -147,12 +147,15 @@ QString unreadableDateSentence(const QString& text);
 // A sentence naming an entry, shown by `about` (its text as the file writes it; may be empty), that lacks its date,
 // its amount or both.
 QString missingValuesSentence(const QString& about, bool date, bool amount);
-// A sentence naming the last record of a file, as written, that does not end as its other records do.
-QString cutShortRecordSentence(const QString& record);
+// A sentence naming the last record of a file (its excerpt) that does not end as its other records do.
+QString cutShortRecordSentence(QStringView record);
 // A record's text on one line for a sentence: its lines joined by spaces, cut after 60 characters.
 QString excerpt(QStringView record);
 // Adds the sentence to the entry's "unreadableValues".
 void addUnreadable(QVariantMap& entry, const QString& sentence);
+// Names an entry that lacks its date, its amount or both (by its record's excerpt) in its "unreadableValues"; adds
+// nothing when it lacks neither.
+void addMissingValues(QVariantMap& entry, QStringView record, bool date, bool amount);
 // Adds the sentence to the entry's or result's "readingNotes".
 void addReadingNote(QVariantMap& map, const QString& sentence);
 

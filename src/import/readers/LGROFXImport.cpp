@@ -454,15 +454,6 @@ double LGROFXImport::readAmount(QVariantMap& entry, const QString& text)
     return 0;
 }
 
-void LGROFXImport::nameMissingValues(QVariantMap& entry, const LGROFXNode* transaction, bool dated, bool amounted)
-{
-    // A transaction without its date or amount (a download that left them empty, or one of nothing but text) is
-    // named and held back: a date of 0 or an amount of 0 would be made up.
-    if (!dated || !amounted)
-        LGRImportSupport::addUnreadable(entry,
-            LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(aggregateDigestText(transaction)), !dated, !amounted));
-}
-
 int32_t LGROFXImport::readDate(QVariantMap& entry, const QString& text)
 {
     const int32_t date = dateStringToDateNumber(text);
@@ -678,7 +669,8 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
 {
     QVariantMap entry;
     entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
-    entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
+    const QString digestText = aggregateDigestText(t);
+    entry[K::digest] = QKNSStringAdditions::SHA1(digestText);
     if (m_swapOptions_Type != NotImported) {
         if (const std::optional<QString> type = valueNode(t, loan ? u"LOANTRNTYPE" : u"TRNTYPE"))
             assignField(entry, m_swapOptions_Type, *type);
@@ -697,7 +689,9 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
         entry[K::amount] = *amount;
         entry[K::isDeposit] = LGRImportSupport::isDepositAmount(*amount, importZeroAmountsAsDeposits());
     }
-    nameMissingValues(entry, t, dated, amount.has_value());
+    // A transaction without its date or amount (a download that left them empty, or one of nothing but text) is
+    // named and held back: a date of 0 or an amount of 0 would be made up.
+    LGRImportSupport::addMissingValues(entry, digestText, !dated, !amount.has_value());
     if (loan) {
         QVariantList splits;
         const auto lineAmount = [&](QStringView path) {
@@ -769,7 +763,8 @@ QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode
     if (!isReadInvestmentTransaction(t))
         return entry;
     entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
-    entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
+    const QString digestText = aggregateDigestText(t);
+    entry[K::digest] = QKNSStringAdditions::SHA1(digestText);
     const std::optional<QString> date = singleText(t, u"INVTRAN/DTSETTLE");
     const bool dated = date && !date->trimmed().isEmpty();
     if (dated)
@@ -793,7 +788,7 @@ QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode
         entry[K::amount] = -total;
         entry[K::isDeposit] = LGRImportSupport::isDepositAmount(-total, importZeroAmountsAsDeposits());
     }
-    nameMissingValues(entry, t, dated, totalled);
+    LGRImportSupport::addMissingValues(entry, digestText, !dated, !totalled);
     if (const std::optional<QString> fitID = singleText(t, u"INVTRAN/FITID"))
         entry[K::fitID] = *fitID;
     if (m_swapOptions_Memo != NotImported) {

@@ -497,8 +497,7 @@ QVariantList LGRQIFImport::entryListStringToEntries(QStringView list) const
             // Every record ends with "^": text after the last one is a record the file was cut inside (a download
             // broken off), whose last value may be cut too («T-357.61» ending «T-35»).
             if (caret < 0)
-                LGRImportSupport::addUnreadable(
-                    entry, LGRImportSupport::cutShortRecordSentence(LGRImportSupport::excerpt(record)));
+                LGRImportSupport::addUnreadable(entry, LGRImportSupport::cutShortRecordSentence(record));
             entries << entry;
         }
         if (caret < 0)
@@ -630,10 +629,7 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
             keepSplitsWithTotal(entry, splits, record);
         }
     }
-    if (!dated || (amountText.isEmpty() && !split))
-        LGRImportSupport::addUnreadable(entry,
-            LGRImportSupport::missingValuesSentence(
-                LGRImportSupport::excerpt(record), !dated, amountText.isEmpty() && !split));
+    LGRImportSupport::addMissingValues(entry, record, !dated, amountText.isEmpty() && !split);
     return entry;
 }
 
