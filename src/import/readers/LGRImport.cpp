@@ -45,7 +45,7 @@ QStringView trimSpacesAndTabs(QStringView text)
     return text;
 }
 
-static bool isASCII(const QByteArray& data)
+bool isASCII(QByteArrayView data)
 {
     return std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; });
 }
@@ -62,24 +62,15 @@ bool isASCIISuperset(uint64_t encoding)
     return std::find(std::begin(supersets), std::end(supersets), encoding) != std::end(supersets);
 }
 
-std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding)
-{
-    if (!isASCIISuperset(encoding) || !isASCII(data))
-        return std::nullopt;
-    return QString::fromLatin1(data);
-}
-
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile, uint64_t* usedEncoding)
 {
     const bool marked = data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");
     if (!marked) {
         const bool ascii = isASCII(data);
-        if (ascii) {
-            if (std::optional<QString> text = decodeASCII(data, encoding)) {
-                if (usedEncoding)
-                    *usedEncoding = encoding;
-                return *text;
-            }
+        if (ascii && isASCIISuperset(encoding)) {
+            if (usedEncoding)
+                *usedEncoding = encoding;
+            return QString::fromLatin1(data);
         }
         if (!ascii && !chosenForThisFile && encoding != QKUTF8StringEncoding) {
             if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -135,10 +136,10 @@ QStringView trimSpacesAndTabs(QStringView text);
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile = false,
     uint64_t* usedEncoding = nullptr);
 
-// Bytes that are all ASCII in an encoding whose bytes below 128 are ASCII read as they stand, without a converter
-// (as fast as a copy); none for other bytes or encodings.
-std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding);
-// Whether the encoding's bytes below 128 are ASCII, one byte a character (the encodings decodeASCII reads).
+// Whether every byte is below 128. Such bytes, in an encoding whose bytes below 128 are ASCII (isASCIISuperset), read
+// as they stand without a converter (as fast as a copy); a reader scans its file once and keeps the answer.
+bool isASCII(QByteArrayView data);
+// Whether the encoding's bytes below 128 are ASCII, one byte a character.
 bool isASCIISuperset(uint64_t encoding);
 
 // A sentence naming a value that could not be read, for an entry's "unreadableValues".

@@ -152,9 +152,11 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
     else if (data.startsWith("\xEF\xBB\xBF"))
         first = QKUTF8StringEncoding;
     // A file of ASCII bytes (most bank downloads) reads the same in every encoding its header may name.
-    const auto decode = [&data](QKStringEncoding encoding) {
-        std::optional<QString> text = LGRImportSupport::decodeASCII(data, encoding);
-        return text ? text : QKStringEncodings::stringWithDataEncoding(data, encoding);
+    const bool ascii = LGRImportSupport::isASCII(data);
+    const auto decode = [&data, ascii](QKStringEncoding encoding) -> std::optional<QString> {
+        if (ascii && LGRImportSupport::isASCIISuperset(encoding))
+            return QString::fromLatin1(data);
+        return QKStringEncodings::stringWithDataEncoding(data, encoding);
     };
     std::optional<QString> text = decode(first);
     // The encoding the text was strictly read in, so that a header naming the same one costs no second reading.
@@ -189,8 +191,7 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         QKStringEncoding encoding = marked && headerValue(header, u"ENCODING:").isNull() ? first : encodingOfHeader(header);
         // A one-byte code page reads any bytes without failing, so a body written in UTF-8 under a "CHARSET:1252"
         // header would turn every accent into two characters: bytes valid as UTF-8 beyond plain ASCII are UTF-8.
-        if (!marked && encoding != QKUTF8StringEncoding && encoding != QKUnicodeStringEncoding
-            && std::any_of(data.begin(), data.end(), [](char c) { return (unsigned char)c >= 0x80; })
+        if (!marked && encoding != QKUTF8StringEncoding && encoding != QKUnicodeStringEncoding && !ascii
             && QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding))
             encoding = QKUTF8StringEncoding;
         if (readIn != encoding) {

@@ -111,11 +111,6 @@ struct CleanBytes {
     }
 };
 
-bool isASCIIBytes(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
-}
-
 // Whether the converter takes the bytes as UTF-8. Checked a piece at a time, each ending at a line feed (which no
 // UTF-8 sequence holds), so that no decoded copy of the whole file is made; pieces of plain ASCII need no check.
 bool isValidUTF8(const QByteArray& data)
@@ -125,7 +120,7 @@ bool isValidUTF8(const QByteArray& data)
         qsizetype end = data.indexOf('\n', std::min(start + piece, data.size() - 1));
         end = end < 0 ? data.size() : end + 1;
         const QByteArray part = data.sliced(start, end - start);
-        if (!isASCIIBytes(part) && !QKStringEncodings::stringWithDataEncoding(part, QKUTF8StringEncoding))
+        if (!LGRImportSupport::isASCII(part) && !QKStringEncodings::stringWithDataEncoding(part, QKUTF8StringEncoding))
             return false;
         start = end;
     }
@@ -140,7 +135,7 @@ bool leanlyReadable(const QByteArray& data, uint64_t encoding, bool chosenForThi
 {
     if (data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
         return false;
-    if (isASCIIBytes(data))
+    if (LGRImportSupport::isASCII(data))
         return LGRImportSupport::isASCIISuperset(encoding);
     if (chosenForThisFile && encoding != QKUTF8StringEncoding)
         return false;
