@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,15 @@ namespace lwfuzz {
 inline QByteArray bytes(const uint8_t* data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// One scratch folder for the whole run, made on first use and never destroyed, so no destructor of it runs at exit
+// however the fuzzer ends the process.
+inline const QString& scratchDirectory()
+{
+    static QTemporaryDir* folder = new QTemporaryDir;
+    static const QString path = folder->path();
+    return path;
 }
 
 // Reads one choice byte from the front of the input (0 once it is used up), so one input picks among options and

@@ -14,16 +14,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
-
-const QString& directory()
-{
-    static QTemporaryDir* folder = new QTemporaryDir;
-    static const QString path = folder->path();
-    return path;
-}
 
 void write(const QString& path, const QByteArray& bytes)
 {
@@ -64,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             journal.replace(36, 32, QCryptographicHash::hash(database.left(pageSize), QCryptographicHash::Sha256));
     }
 
-    const QString path = QDir(directory()).filePath(QStringLiteral("Accounts.db"));
+    const QString path = QDir(lwfuzz::scratchDirectory()).filePath(QStringLiteral("Accounts.db"));
     const QString journalPath = path + QStringLiteral("-journal");
     write(path, database);
     if (!journal.isEmpty())
@@ -87,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    for (const QString& name : QDir(directory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    for (const QString& name :
+        QDir(lwfuzz::scratchDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         LW_FUZZ_CHECK(name == QLatin1String("Accounts.db") || name == QLatin1String("Accounts.db-journal"));
     QFile::remove(journalPath);
     QFile::remove(path);

@@ -15,29 +15,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
-
-// One folder for the files of file bodies, made once; every check leaves it empty.
-const QString& directory()
-{
-    static QTemporaryDir* folder = new QTemporaryDir;
-    static const QString path = folder->path();
-    return path;
-}
 
 void rawFrames(lwfuzz::Input input)
 {
     const int chunk = 1 + input.takeByte() * 37;
     const QByteArray wire = input.rest();
-    LGRSyncFrameAssembler assembler(directory());
+    LGRSyncFrameAssembler assembler(lwfuzz::scratchDirectory());
     for (qsizetype at = 0; at < wire.size();) {
         const qsizetype count = qMin<qsizetype>(chunk, wire.size() - at);
         const LGRSyncFrameAssembler::Status status = assembler.receive(wire.constData() + at, count);
         LW_FUZZ_CHECK(assembler.bufferedBytes() <= LGRSyncLimits::maximumArchiveLength + LGRSyncMessageHeader::size);
         if (status == LGRSyncFrameAssembler::Status::Failed) {
-            LW_FUZZ_CHECK(QDir(directory()).isEmpty());
+            LW_FUZZ_CHECK(QDir(lwfuzz::scratchDirectory()).isEmpty());
             return;
         }
         if (status == LGRSyncFrameAssembler::Status::Complete) {
@@ -56,7 +47,7 @@ void rawFrames(lwfuzz::Input input)
         at += count;
     }
     assembler.reset();
-    LW_FUZZ_CHECK(QDir(directory()).isEmpty());
+    LW_FUZZ_CHECK(QDir(lwfuzz::scratchDirectory()).isEmpty());
 }
 
 void sealedRecords(lwfuzz::Input input)
@@ -88,7 +79,7 @@ void sealedRecords(lwfuzz::Input input)
         frame[bit / 8] = char(frame.at(bit / 8) ^ (1 << (bit % 8)));
     }
     LGRSyncOpener opener(key);
-    LGRSyncFrameAssembler assembler(directory());
+    LGRSyncFrameAssembler assembler(lwfuzz::scratchDirectory());
     assembler.setBodyFilter(opener.bodyFilter());
     const LGRSyncFrameAssembler::Status status = assembler.receive(frame);
     if (!flipped) {
@@ -105,7 +96,7 @@ void sealedRecords(lwfuzz::Input input)
         LW_FUZZ_CHECK(status != LGRSyncFrameAssembler::Status::Complete);
         assembler.reset();
     }
-    LW_FUZZ_CHECK(QDir(directory()).isEmpty());
+    LW_FUZZ_CHECK(QDir(lwfuzz::scratchDirectory()).isEmpty());
 }
 
 } // namespace

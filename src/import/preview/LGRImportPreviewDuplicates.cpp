@@ -23,18 +23,13 @@ struct MatchKey {
     bool hasDigest = false;
     QByteArray digest;
 
-    bool operator==(const MatchKey& other) const
-    {
-        return date == other.date && amount == other.amount && checkNumber == other.checkNumber
-            && version == other.version && hasDigest == other.hasDigest && digest == other.digest;
-    }
+    bool operator==(const MatchKey& other) const = default;
 };
 
 size_t qHash(const MatchKey& key, size_t seed = 0)
 {
-    // 0 and -0 are equal amounts and must land together.
-    return qHashMulti(seed, key.date, key.amount == 0 ? 0.0 : key.amount, key.checkNumber, key.version, int(key.hasDigest),
-        key.digest);
+    // 0 and -0 are equal amounts and land together: Qt's qHash(double) hashes them alike.
+    return qHashMulti(seed, key.date, key.amount, key.checkNumber, key.version, key.hasDigest, key.digest);
 }
 
 enum class Pass { Identification, AmountAndCheckNumber, Amount };

@@ -45,7 +45,7 @@ QStringView trimSpacesAndTabs(QStringView text)
     return text;
 }
 
-static bool isASCII(const QByteArray& data)
+bool isASCII(QByteArrayView data)
 {
     return std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; });
 }
@@ -62,24 +62,15 @@ bool isASCIISuperset(uint64_t encoding)
     return std::find(std::begin(supersets), std::end(supersets), encoding) != std::end(supersets);
 }
 
-std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding)
-{
-    if (!isASCIISuperset(encoding) || !isASCII(data))
-        return std::nullopt;
-    return QString::fromLatin1(data);
-}
-
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile, uint64_t* usedEncoding)
 {
     const bool marked = data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");
     if (!marked) {
         const bool ascii = isASCII(data);
-        if (ascii) {
-            if (std::optional<QString> text = decodeASCII(data, encoding)) {
-                if (usedEncoding)
-                    *usedEncoding = encoding;
-                return *text;
-            }
+        if (ascii && isASCIISuperset(encoding)) {
+            if (usedEncoding)
+                *usedEncoding = encoding;
+            return QString::fromLatin1(data);
         }
         if (!ascii && !chosenForThisFile && encoding != QKUTF8StringEncoding) {
             if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding)) {
@@ -126,11 +117,11 @@ QString missingValuesSentence(const QString& about, bool date, bool amount)
     return QCoreApplication::translate("LGRImport", named[which]).arg(about);
 }
 
-QString cutShortRecordSentence(const QString& record)
+QString cutShortRecordSentence(QStringView record)
 {
     return QCoreApplication::translate("LGRImport",
         "The entry \"%1\" doesn't end as the file's other entries do: the file may have been cut short.")
-        .arg(record);
+        .arg(excerpt(record));
 }
 
 QString excerpt(QStringView record)
@@ -159,6 +150,12 @@ void addUnreadable(QVariantMap& entry, const QString& sentence)
     entry[LGRImportKeys::unreadable] = sentences;
 }
 
+void addMissingValues(QVariantMap& entry, QStringView record, bool date, bool amount)
+{
+    if (date || amount)
+        addUnreadable(entry, missingValuesSentence(excerpt(record), date, amount));
+}
+
 void addReadingNote(QVariantMap& map, const QString& sentence)
 {
     QStringList sentences = map.value(LGRImportKeys::readingNotes).toStringList();
@@ -175,11 +172,17 @@ void negateSplitAmounts(QVariantList& splits)
     }
 }
 
-bool fitSplitsToAmount(QVariantList& splits, double amount)
+double splitsSum(const QVariantList& splits)
 {
     double sum = 0;
     for (const QVariant& split : splits)
         sum += split.toMap().value(LGRImportKeys::amount).toDouble();
+    return sum;
+}
+
+bool fitSplitsToAmount(QVariantList& splits, double amount)
+{
+    const double sum = splitsSum(splits);
     if (std::fabs(sum - amount) <= 0.01 + 1e-9)
         return true;
     if (std::fabs(-sum - amount) <= 0.01 + 1e-9) {

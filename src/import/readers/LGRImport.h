@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -135,10 +136,10 @@ QStringView trimSpacesAndTabs(QStringView text);
 QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile = false,
     uint64_t* usedEncoding = nullptr);
 
-// Bytes that are all ASCII in an encoding whose bytes below 128 are ASCII read as they stand, without a converter
-// (as fast as a copy); none for other bytes or encodings.
-std::optional<QString> decodeASCII(const QByteArray& data, uint64_t encoding);
-// Whether the encoding's bytes below 128 are ASCII, one byte a character (the encodings decodeASCII reads).
+// Whether every byte is below 128. Such bytes, in an encoding whose bytes below 128 are ASCII (isASCIISuperset), read
+// as they stand without a converter (as fast as a copy); a reader scans its file once and keeps the answer.
+bool isASCII(QByteArrayView data);
+// Whether the encoding's bytes below 128 are ASCII, one byte a character.
 bool isASCIISuperset(uint64_t encoding);
 
 // A sentence naming a value that could not be read, for an entry's "unreadableValues".
@@ -147,12 +148,15 @@ QString unreadableDateSentence(const QString& text);
 // A sentence naming an entry, shown by `about` (its text as the file writes it; may be empty), that lacks its date,
 // its amount or both.
 QString missingValuesSentence(const QString& about, bool date, bool amount);
-// A sentence naming the last record of a file, as written, that does not end as its other records do.
-QString cutShortRecordSentence(const QString& record);
+// A sentence naming the last record of a file (its excerpt) that does not end as its other records do.
+QString cutShortRecordSentence(QStringView record);
 // A record's text on one line for a sentence: its lines joined by spaces, cut after 60 characters.
 QString excerpt(QStringView record);
 // Adds the sentence to the entry's "unreadableValues".
 void addUnreadable(QVariantMap& entry, const QString& sentence);
+// Names an entry that lacks its date, its amount or both (by its record's excerpt) in its "unreadableValues"; adds
+// nothing when it lacks neither.
+void addMissingValues(QVariantMap& entry, QStringView record, bool date, bool amount);
 // Adds the sentence to the entry's or result's "readingNotes".
 void addReadingNote(QVariantMap& map, const QString& sentence);
 
@@ -160,6 +164,8 @@ void addReadingNote(QVariantMap& map, const QString& sentence);
 // out otherwise, so that the entry's kind and sign always agree with its amount. Answers false when they are left out.
 bool fitSplitsToAmount(QVariantList& splits, double amount);
 void negateSplitAmounts(QVariantList& splits);
+// The sum of the splits' amounts.
+double splitsSum(const QVariantList& splits);
 
 // The entry kind of an amount: above 0 a deposit, below a debit, exactly 0 by the zero-amount choice.
 inline bool isDepositAmount(double amount, bool zeroAmountsAsDeposits)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -44,7 +45,7 @@ LGRImportTextValues::LGRImportTextValues()
 
 bool LGRImportTextValues::isValidDateFormatCode(int32_t code)
 {
-    return (code >= 0 && code <= 5) || (code >= 10 && code <= 15);
+    return std::ranges::find(dateFormatCodes, code) != dateFormatCodes.end();
 }
 
 void LGRImportTextValues::setDateFormat(int32_t code)
@@ -201,7 +202,7 @@ void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
     if (!m_misfit.isEmpty() || m_tried >= tries)
         return;
     ++m_tried;
-    for (int32_t code : { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 }) {
+    for (int32_t code : LGRImportTextValues::dateFormatCodes) {
         LGRImportTextValues other;
         other.setDateFormat(code);
         if (other.dateFormat() != m_pattern && other.dateStringToDateNumber(text) != 0) {

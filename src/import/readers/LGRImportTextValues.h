@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +23,8 @@ public:
     QString dateFormat() const { return m_dateFormatString; }
     // The current field order, 0 to 5.
     int32_t dateFormatOrder() const { return m_dateFormat; }
+    // Every valid code, in the order the options windows offer them.
+    static constexpr std::array<int32_t, 12> dateFormatCodes { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 };
     static bool isValidDateFormatCode(int32_t code);
 
     // A null text leaves the separator as it was; an empty one is kept and then does nothing.

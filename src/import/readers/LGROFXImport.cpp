@@ -152,9 +152,11 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
     else if (data.startsWith("\xEF\xBB\xBF"))
         first = QKUTF8StringEncoding;
     // A file of ASCII bytes (most bank downloads) reads the same in every encoding its header may name.
-    const auto decode = [&data](QKStringEncoding encoding) {
-        std::optional<QString> text = LGRImportSupport::decodeASCII(data, encoding);
-        return text ? text : QKStringEncodings::stringWithDataEncoding(data, encoding);
+    const bool ascii = LGRImportSupport::isASCII(data);
+    const auto decode = [&data, ascii](QKStringEncoding encoding) -> std::optional<QString> {
+        if (ascii && LGRImportSupport::isASCIISuperset(encoding))
+            return QString::fromLatin1(data);
+        return QKStringEncodings::stringWithDataEncoding(data, encoding);
     };
     std::optional<QString> text = decode(first);
     // The encoding the text was strictly read in, so that a header naming the same one costs no second reading.
@@ -189,8 +191,7 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         QKStringEncoding encoding = marked && headerValue(header, u"ENCODING:").isNull() ? first : encodingOfHeader(header);
         // A one-byte code page reads any bytes without failing, so a body written in UTF-8 under a "CHARSET:1252"
         // header would turn every accent into two characters: bytes valid as UTF-8 beyond plain ASCII are UTF-8.
-        if (!marked && encoding != QKUTF8StringEncoding && encoding != QKUnicodeStringEncoding
-            && std::any_of(data.begin(), data.end(), [](char c) { return (unsigned char)c >= 0x80; })
+        if (!marked && encoding != QKUTF8StringEncoding && encoding != QKUnicodeStringEncoding && !ascii
             && QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding))
             encoding = QKUTF8StringEncoding;
         if (readIn != encoding) {
@@ -454,15 +455,6 @@ double LGROFXImport::readAmount(QVariantMap& entry, const QString& text)
     return 0;
 }
 
-void LGROFXImport::nameMissingValues(QVariantMap& entry, const LGROFXNode* transaction, bool dated, bool amounted)
-{
-    // A transaction without its date or amount (a download that left them empty, or one of nothing but text) is
-    // named and held back: a date of 0 or an amount of 0 would be made up.
-    if (!dated || !amounted)
-        LGRImportSupport::addUnreadable(entry,
-            LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(aggregateDigestText(transaction)), !dated, !amounted));
-}
-
 int32_t LGROFXImport::readDate(QVariantMap& entry, const QString& text)
 {
     const int32_t date = dateStringToDateNumber(text);
@@ -678,7 +670,8 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
 {
     QVariantMap entry;
     entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
-    entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
+    const QString digestText = aggregateDigestText(t);
+    entry[K::digest] = QKNSStringAdditions::SHA1(digestText);
     if (m_swapOptions_Type != NotImported) {
         if (const std::optional<QString> type = valueNode(t, loan ? u"LOANTRNTYPE" : u"TRNTYPE"))
             assignField(entry, m_swapOptions_Type, *type);
@@ -697,7 +690,9 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
         entry[K::amount] = *amount;
         entry[K::isDeposit] = LGRImportSupport::isDepositAmount(*amount, importZeroAmountsAsDeposits());
     }
-    nameMissingValues(entry, t, dated, amount.has_value());
+    // A transaction without its date or amount (a download that left them empty, or one of nothing but text) is
+    // named and held back: a date of 0 or an amount of 0 would be made up.
+    LGRImportSupport::addMissingValues(entry, digestText, !dated, !amount.has_value());
     if (loan) {
         QVariantList splits;
         const auto lineAmount = [&](QStringView path) {
@@ -769,7 +764,8 @@ QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode
     if (!isReadInvestmentTransaction(t))
         return entry;
     entry[K::version] = int32_t(LGROFXImportIdentificationVersion);
-    entry[K::digest] = QKNSStringAdditions::SHA1(aggregateDigestText(t));
+    const QString digestText = aggregateDigestText(t);
+    entry[K::digest] = QKNSStringAdditions::SHA1(digestText);
     const std::optional<QString> date = singleText(t, u"INVTRAN/DTSETTLE");
     const bool dated = date && !date->trimmed().isEmpty();
     if (dated)
@@ -793,7 +789,7 @@ QVariantMap LGROFXImport::investmentTransactionAggregateToEntry(const LGROFXNode
         entry[K::amount] = -total;
         entry[K::isDeposit] = LGRImportSupport::isDepositAmount(-total, importZeroAmountsAsDeposits());
     }
-    nameMissingValues(entry, t, dated, totalled);
+    LGRImportSupport::addMissingValues(entry, digestText, !dated, !totalled);
     if (const std::optional<QString> fitID = singleText(t, u"INVTRAN/FITID"))
         entry[K::fitID] = *fitID;
     if (m_swapOptions_Memo != NotImported) {

@@ -66,7 +66,6 @@ private:
     // entry's "unreadableValues".
     static double readAmount(QVariantMap& entry, const QString& text);
     static int32_t readDate(QVariantMap& entry, const QString& text);
-    static void nameMissingValues(QVariantMap& entry, const LGROFXNode* transaction, bool dated, bool amounted);
     // The document's "OFX" (or "ns2:OFX") element; none when the file holds no OFX.
     const LGROFXNode* root() const;
     bool findParseErrors();

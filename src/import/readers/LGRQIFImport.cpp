@@ -111,11 +111,6 @@ struct CleanBytes {
     }
 };
 
-bool isASCIIBytes(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
-}
-
 // Whether the converter takes the bytes as UTF-8. Checked a piece at a time, each ending at a line feed (which no
 // UTF-8 sequence holds), so that no decoded copy of the whole file is made; pieces of plain ASCII need no check.
 bool isValidUTF8(const QByteArray& data)
@@ -125,7 +120,7 @@ bool isValidUTF8(const QByteArray& data)
         qsizetype end = data.indexOf('\n', std::min(start + piece, data.size() - 1));
         end = end < 0 ? data.size() : end + 1;
         const QByteArray part = data.sliced(start, end - start);
-        if (!isASCIIBytes(part) && !QKStringEncodings::stringWithDataEncoding(part, QKUTF8StringEncoding))
+        if (!LGRImportSupport::isASCII(part) && !QKStringEncodings::stringWithDataEncoding(part, QKUTF8StringEncoding))
             return false;
         start = end;
     }
@@ -140,7 +135,7 @@ bool leanlyReadable(const QByteArray& data, uint64_t encoding, bool chosenForThi
 {
     if (data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF"))
         return false;
-    if (isASCIIBytes(data))
+    if (LGRImportSupport::isASCII(data))
         return LGRImportSupport::isASCIISuperset(encoding);
     if (chosenForThisFile && encoding != QKUTF8StringEncoding)
         return false;
@@ -497,8 +492,7 @@ QVariantList LGRQIFImport::entryListStringToEntries(QStringView list) const
             // Every record ends with "^": text after the last one is a record the file was cut inside (a download
             // broken off), whose last value may be cut too («T-357.61» ending «T-35»).
             if (caret < 0)
-                LGRImportSupport::addUnreadable(
-                    entry, LGRImportSupport::cutShortRecordSentence(LGRImportSupport::excerpt(record)));
+                LGRImportSupport::addUnreadable(entry, LGRImportSupport::cutShortRecordSentence(record));
             entries << entry;
         }
         if (caret < 0)
@@ -622,9 +616,7 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
         split = !splits.isEmpty();
         if (split && amountText.isEmpty()) {
             // Without a total the lines are the amount.
-            double sum = 0;
-            for (const QVariant& line : std::as_const(splits))
-                sum += line.toMap().value(LGRImportKeys::amount).toDouble();
+            const double sum = LGRImportSupport::splitsSum(splits);
             entry[LGRImportKeys::amount] = sum;
             entry[LGRImportKeys::isDeposit] = LGRImportSupport::isDepositAmount(sum, importZeroAmountsAsDeposits());
             entry[LGRImportKeys::splits] = splits;
@@ -632,10 +624,7 @@ QVariantMap LGRQIFImport::entryStringToEntry(QStringView record) const
             keepSplitsWithTotal(entry, splits, record);
         }
     }
-    if (!dated || (amountText.isEmpty() && !split))
-        LGRImportSupport::addUnreadable(entry,
-            LGRImportSupport::missingValuesSentence(
-                LGRImportSupport::excerpt(record), !dated, amountText.isEmpty() && !split));
+    LGRImportSupport::addMissingValues(entry, record, !dated, amountText.isEmpty() && !split);
     return entry;
 }
 
@@ -651,9 +640,7 @@ void LGRQIFImport::keepSplitsWithTotal(QVariantMap& entry, QVariantList splits, 
     // the total the file gives it, and nothing the file says is lost. Lines written with the other sign than the
     // total (a debit split into positive lines) take its sign, as lines that fit do.
     splits = written;
-    double sum = 0;
-    for (const QVariant& line : std::as_const(splits))
-        sum += line.toMap().value(LGRImportKeys::amount).toDouble();
+    double sum = LGRImportSupport::splitsSum(splits);
     if (sum * total < 0) {
         LGRImportSupport::negateSplitAmounts(splits);
         sum = -sum;

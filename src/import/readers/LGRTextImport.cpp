@@ -313,8 +313,7 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
         entry[K::amount] = -std::fabs(amount);
     }
     if (undated)
-        LGRImportSupport::addUnreadable(
-            entry, LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(row.join(u',')), true, false));
+        LGRImportSupport::addMissingValues(entry, row.join(u','), true, false);
     return entry;
 }
 
@@ -332,7 +331,7 @@ QVariantList LGRTextImport::entries()
         entry[K::digest] = lineToImportIdentificationDatav1(line);
         // A row that stops short where the file stops is a download broken off: its last value may be cut too.
         if (cut && i == count - 1)
-            LGRImportSupport::addUnreadable(entry, LGRImportSupport::cutShortRecordSentence(LGRImportSupport::excerpt(line)));
+            LGRImportSupport::addUnreadable(entry, LGRImportSupport::cutShortRecordSentence(line));
         list << entry;
     }
     if (!m_dataLayout.contains(SplitEntryParentID))

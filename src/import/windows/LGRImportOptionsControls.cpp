@@ -52,7 +52,7 @@ DatesAndAmounts addDatesAndAmounts(QFormLayout* form, QWidget* parent)
 {
     DatesAndAmounts controls;
     controls.dateFormat = new QComboBox(parent);
-    for (int32_t code : { 0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15 }) {
+    for (int32_t code : LGRImportTextValues::dateFormatCodes) {
         LGRImportTextValues values;
         values.setDateFormat(code);
         controls.dateFormat->addItem(values.dateFormat(), code);

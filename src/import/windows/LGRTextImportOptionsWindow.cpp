@@ -4,6 +4,7 @@
 #include "import/controllers/LGRImportOptionsController.h"
 #include "import/windows/LGRImportDuplicateOptionsBox.h"
 #include "import/windows/LGRImportOptionsControls.h"
+#include "interface/views/QKNSWindowAdditions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -309,16 +310,7 @@ void LGRTextImportOptionsWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Centred over a window near the screen's edge, the window would hang over that edge: it is moved in.
-    if (const QScreen* screen = this->screen()) {
-        const QRect room = screen->availableGeometry();
-        const QRect frame = frameGeometry();
-        if (!room.contains(frame)) {
-            QPoint at = frame.topLeft();
-            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frame.width())));
-            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frame.height())));
-            move(at);
-        }
-    }
+    QKNSWindowAdditions::keepOnScreen(this);
 }
 
 void LGRTextImportOptionsWindow::revealColumn(int column)
