@@ -802,11 +802,19 @@ struct MenuWalk {
 
 } // namespace
 
+void Journey::waitForMenuBar(const QString& named)
+{
+    // A panel shown while work runs (the summary being built) stands in front of its window for a moment; a person
+    // waits for it to go before reaching for the menus.
+    waitUntil([] { return menuBarOf(frontWindow()) != nullptr; }, named + QStringLiteral(": a front window with menus"));
+}
+
 void Journey::menu(const QStringList& path)
 {
     if (path.size() < 2)
         failStep(QStringLiteral("a menu path needs a menu and an item"));
     const QString named = path.join(QStringLiteral(" > "));
+    waitForMenuBar(named);
     // The menu bar's title opens its menu as a click on it does.
     QString problem;
     QPointer<QMenuBar> bar;
@@ -952,6 +960,7 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
     // A submenu on the way that is disabled now (or a menu of the bar that is empty) has no items to show.
     bool closedSubmenu = false;
     const QString named = path.join(QStringLiteral(" > "));
+    waitForMenuBar(named);
     QString problem;
     QPointer<QMenuBar> bar;
     QPointer<QAction> top;

@@ -246,6 +246,8 @@ private:
     // The window of the target (else, with no window active, the front one) is made active first.
     void input(const QString& what, std::function<void()> f, QPointer<QWidget> target = nullptr);
     void settle();
+    // Waits until the front window has a menu bar (fails naming the path after the usual wait).
+    void waitForMenuBar(const QString& named);
     // The field a label names in the windows a click reaches (its buddy, else the nearest field to its right).
     QPointer<QWidget> fieldLabelled(const QString& label);
     void runSessionHere(const std::function<void()>& steps, const Launch& launch);
