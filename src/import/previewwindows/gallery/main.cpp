@@ -164,6 +164,18 @@ void giveIcon(LGRAccount& account)
     account.setHighResolutionIcon(png(QStringLiteral("accounticon_car_blue_128")));
 }
 
+// Writes the bytes into the folder under the name and gives the file's path.
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "%s could not be written\n", qPrintable(name));
+        ++gallery::failures();
+    }
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,11 +213,7 @@ int main(int argc, char** argv)
         account->addNewEntry(salary);
         salary->writeToSQLite3(document.database());
 
-        const QString path = dir.filePath(QStringLiteral("march.qif"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(statement);
-        file.close();
+        const QString path = writeFile(dir, QStringLiteral("march.qif"), statement);
 
         QWidget parent;
         parent.resize(900, 620);
@@ -267,11 +275,7 @@ int main(int argc, char** argv)
                     + ".25<FITID>C" + QByteArray::number(n) + "<NAME>Corner Grocery<MEMO>CARD PURCHASE REFERENCE "
                     + QByteArray::number(10000000 + n) + "</STMTTRN>\r\n";
             ofx += "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\r\n";
-            const QString ofxPath = dir.filePath(QStringLiteral("card.ofx"));
-            QFile ofxFile(ofxPath);
-            ofxFile.open(QIODevice::WriteOnly);
-            ofxFile.write(ofx);
-            ofxFile.close();
+            const QString ofxPath = writeFile(dir, QStringLiteral("card.ofx"), ofx);
             LGROFXImportController controller;
             controller.setDocument(&document);
             controller.setAccount(account.get());
@@ -293,15 +297,12 @@ int main(int argc, char** argv)
 
         // The text import options window over a bank's export, its columns laid out as the account keeps them.
         {
-            const QString csvPath = dir.filePath(QStringLiteral("export.csv"));
-            QFile csvFile(csvPath);
-            csvFile.open(QIODevice::WriteOnly);
-            csvFile.write("Date,Description,Amount,Balance,Reference\r\n"
-                          "03/02/2026,Corner Grocery,-42.17,1207.83,POS 10000001\r\n"
-                          "03/03/2026,Acme Corp Payroll,1250.00,2457.83,DD 20260303\r\n"
-                          "03/05/2026,City Apartments,-900.00,1557.83,CHQ 1042\r\n"
-                          "03/09/2026,\"Water, Power & Light\",-61.40,1496.43,DD 20260309\r\n");
-            csvFile.close();
+            const QString csvPath = writeFile(dir, QStringLiteral("export.csv"),
+                "Date,Description,Amount,Balance,Reference\r\n"
+                "03/02/2026,Corner Grocery,-42.17,1207.83,POS 10000001\r\n"
+                "03/03/2026,Acme Corp Payroll,1250.00,2457.83,DD 20260303\r\n"
+                "03/05/2026,City Apartments,-900.00,1557.83,CHQ 1042\r\n"
+                "03/09/2026,\"Water, Power & Light\",-61.40,1496.43,DD 20260309\r\n");
             LGRTextImportController controller;
             controller.setDocument(&document);
             controller.setAccount(account.get());
