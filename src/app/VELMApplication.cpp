@@ -105,7 +105,10 @@ void VELMApplication::terminate()
     if (!may)
         return;
     Q_EMIT willTerminate();
+    // Qt's quit closes the windows first and gives up at one that stays open (the first account's sheet of an empty
+    // document takes only OK). The document has agreed and the end is announced, so the program ends all the same.
     quit();
+    exit(0);
 }
 
 void VELMApplication::beginSheet(QWidget* sheet, QWidget* parent) { VELMSheetService::beginSheet(sheet, parent); }

@@ -167,4 +167,43 @@ TEST_F(ApplicationEvents, TheHelpOfferWaitsForAnIdleMomentWithoutSheetsOrModalWi
     EXPECT_TRUE(LGRShellExtras::isIdleMoment(documents, 60, 1.0));
 }
 
+// The session's end (a termination signal) asks the document, then ends the program even while a sheet stays open
+// that takes only OK (the first account of an empty document): Qt's quit gave up at that sheet and left the program
+// running after it had announced its end.
+TEST_F(ApplicationEvents, OnceTheDocumentMayCloseTerminatingEndsTheEventLoopWhateverTheWindowsSay)
+{
+    int asked = 0;
+    int announced = 0;
+    application().shouldTerminate = [&] {
+        ++asked;
+        return true;
+    };
+    const QMetaObject::Connection announcement
+        = QObject::connect(&application(), &VELMApplication::willTerminate, [&] { ++announced; });
+    struct OnlyOK : QDialog {
+        using QDialog::QDialog;
+        void reject() override {}
+    } sheet(&window);
+    sheet.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+
+    bool stillRunning = false;
+    QTimer::singleShot(0, &application(), [&] { application().terminate(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stillRunning = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(5000);
+    const int status = QApplication::exec();
+    QObject::disconnect(announcement);
+    application().shouldTerminate = nullptr;
+    EXPECT_FALSE(stillRunning);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(announced, 1);
+}
+
 } // namespace
+
