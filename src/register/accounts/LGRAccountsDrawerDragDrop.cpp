@@ -257,10 +257,10 @@ bool LGRAccountsDrawerDragDrop::drop(const QMimeData* data, const LGRAccountsDro
 
 bool LGRAccountsDrawerDragDrop::eventFilter(QObject* watched, QEvent* event)
 {
-    // The list is not asked for its viewport here: while the list is destroyed its viewport still sends events.
+    // The list is not asked for its viewport here, nor the controller for anything but what a person's press, drag or
+    // drop needs: while the window is destroyed (its controller first) the viewport still sends events.
     if (!m_viewport || watched != m_viewport.data())
         return QObject::eventFilter(watched, event);
-    VELMOutlineView* outline = m_controller->controls()->accountsDrawer_Accounts_Outline();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -277,7 +277,8 @@ bool LGRAccountsDrawerDragDrop::eventFilter(QObject* watched, QEvent* event)
             || (mouse->position().toPoint() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
             break;
         m_pressed = false;
-        const QModelIndex index = outline->indexAt(m_pressPoint);
+        const QModelIndex index
+            = m_controller->controls()->accountsDrawer_Accounts_Outline()->indexAt(m_pressPoint);
         if (!index.isValid())
             break;
         startDrag({ index.row() });
