@@ -1,5 +1,6 @@
 #include "ScheduleFixture.h"
 
+#include "document/LGRBackups.h"
 #include "preferences/LGRAccountPreferences.h"
 #include "preferences/LGRPreferences.h"
 #include "foundation/QKLog.h"
@@ -34,6 +35,8 @@ protected:
     void SetUp() override
     {
         ScheduleDocumentTest::SetUp();
+        // The opening's backup finishes on its own thread and logs when done: not a line of the timing's.
+        LGRBackups::waitForBackupsInProgress();
         QKLogSetSink([this](const QString& line) { log.append(line); });
         window.document = document.get();
         window.account = checking;
