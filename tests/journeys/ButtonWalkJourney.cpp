@@ -141,9 +141,11 @@ QStringList walkState(Journey& j, const QString& window, const std::function<voi
 
 // Walks a sheet or window tab by tab, entered on each by the steps given: on the first tab every button; on the others
 // the buttons of that tab, the sheet's own (its tab segments, OK and Cancel) having been pressed on the first.
-void walkTabs(Journey& j, const QString& window, const QStringList& tabs, const std::function<void(const QString&)>& enter)
+void walkTabs(Journey& j, const QString& window, const QStringList& tabs,
+    const std::function<void(const QString&)>& enter, const QMap<QString, QString>& alsoLeftAlone = {})
 {
     QMap<QString, QString> leftAlone = endsOrLeaves;
+    leftAlone.insert(alsoLeftAlone);
     const QStringList own = QStringList(tabs) << "OK" << "Cancel";
     for (const QString& tab : tabs) {
         const QStringList found = walkState(j,
@@ -254,9 +256,15 @@ TEST(ButtonWalkJourney, TheEntrySheets)
     Journey j;
     j.session([&] {
         makeHouseholdBooks(j);
-        walkState(j, "the deposit sheet", entrySheet(j, "New Deposit...", "Deposit"));
+        // The rapid button of the sheet's own side, on the empty sheet the walk starts from, keeps nothing and opens
+        // the same empty sheet again: there is nothing to see.
+        const QString sameSheet = QStringLiteral("on the untouched sheet it stores nothing and opens the same empty "
+                                                 "sheet again; EntriesJourney presses the rapid buttons");
+        QMap<QString, QString> deposit = endsOrLeaves;
+        deposit.insert("Deposit", sameSheet);
+        walkState(j, "the deposit sheet", entrySheet(j, "New Deposit...", "Deposit"), deposit);
         walkTabs(j, "debit sheet", { "", "Split", "Notes" },
-            [&](const QString& tab) { entrySheet(j, "New Debit...", "Debit", tab)(); });
+            [&](const QString& tab) { entrySheet(j, "New Debit...", "Debit", tab)(); }, { { "Debit", sameSheet } });
         walkState(j, "the transfer sheet", entrySheet(j, "New Transfer Out...", "Debit"));
     });
 }

@@ -1,8 +1,10 @@
-// Entries as a person keeps them over days: the check numbers carried across a restart, a duplicated transfer and an
-// amount worked out in the field.
+// Entries as a person keeps them over days: the check numbers carried across a restart, a duplicated transfer, and
+// entries made one after another with the sheets' rapid buttons.
 
 #include "journeys/JourneySteps.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace journey;
@@ -84,13 +86,41 @@ TEST(EntriesJourney, DuplicatedTransferStaysBetweenItsTwoAccounts)
     EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Holiday'").toDouble(), 0.00);
 }
 
-// An amount typed as a sum ("=12.50+7.25*2") is worked out (once the sheet refused it as no amount).
-TEST(EntriesJourney, AmountTypedAsASumIsStoredWorkedOut)
+// The sheets' rapid buttons: an untouched deposit sheet turned into a debit stores nothing; the debit typed into the
+// sheet it opened (its amount a sum, "=12.50+7.25*2", worked out) is stored as the next sheet opens.
+TEST(EntriesJourney, RapidEntryStoresOnlyWhatWasTypedWithASumWorkedOut)
 {
     Journey j;
     j.session([&] {
         makeDocument(j, "Sums", "Checking");
-        enterEntry(j, "New Debit...", { { "Amount:", "=12.50+7.25*2" }, { "To:", "Market" } });
+        j.menu({ "Entry", "New Deposit..." });
+        j.waitForWindow("Deposit");
+        // Each rapid button says what it does, to the pointer and to a screen reader.
+        const QStringList said = j.gui([] {
+            QStringList texts;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window->windowTitle() == "Deposit")
+                    for (auto* button : window->findChildren<QPushButton*>())
+                        if (button->isVisible() && (button->text() == "Deposit" || button->text() == "Debit"))
+                            texts << button->text() + ": " + button->toolTip() + " / " + button->accessibleName();
+            return texts;
+        });
+        EXPECT_EQ(said,
+            QStringList(
+                { "Deposit: OK and new deposit / OK and new deposit", "Debit: OK and new debit / OK and new debit" }));
+        j.button("Debit");
+        j.waitUntil([&] { return j.frontWindowTitle() == "Debit"; }, "the debit sheet");
+        j.field("Amount:");
+        j.type("=12.50+7.25*2");
+        j.field("To:");
+        j.type("Market");
+        j.button("Deposit");
+        j.waitUntil([&] { return j.frontWindowTitle() == "Deposit"; }, "the next deposit sheet");
+        j.button("Cancel");
+        waitForSheetToClose(j, "Deposit");
     });
-    EXPECT_DOUBLE_EQ(j.db().value("SELECT amount FROM entries WHERE toFrom = 'Market'").toDouble(), -27.00);
+    const auto rows = j.db().query("SELECT amount, toFrom FROM entries");
+    ASSERT_EQ(rows.size(), 1) << "only the debit typed is stored";
+    EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), -27.00);
+    EXPECT_EQ(rows[0][1].toString(), "Market");
 }

@@ -191,6 +191,11 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     OK_Button = new QPushButton(tr("OK"), this);
     RapidDeposit_Button->setAutoDefault(false);
     RapidDebit_Button->setAutoDefault(false);
+    // Each keeps this sheet as OK does and opens the next one at once.
+    RapidDeposit_Button->setToolTip(tr("OK and new deposit"));
+    RapidDeposit_Button->setAccessibleName(RapidDeposit_Button->toolTip());
+    RapidDebit_Button->setToolTip(tr("OK and new debit"));
+    RapidDebit_Button->setAccessibleName(RapidDebit_Button->toolTip());
     Cancel_Button->setAutoDefault(false);
     OK_Button->setDefault(true);
     buttons->addWidget(RapidDeposit_Button);

@@ -418,6 +418,7 @@ void LGREntrySheetsController::open(LGREntrySheet& sheet)
     VELMSheetService::beginSheet(&sheet, window);
     sheet.initialFocus->setFocus(Qt::OtherFocusReason);
     autofillDisabled = false;
+    valuesAtOpen = shownValues(sheet);
 }
 
 // ---- Tabs -------------------------------------------------------------------------------------------------------
@@ -581,8 +582,41 @@ void LGREntrySheetsController::close(LGREntrySheet& sheet)
     autofillDisabled = false;
 }
 
+QVariantList LGREntrySheetsController::shownValues(const LGREntrySheet& sheet) const
+{
+    QVariantList values { sheet.DatePicker->datePicker()->text(), sheet.DatePicker->hasRefusedTyping(),
+        sheet.Type_Button->currentIndex(), sheet.Amount_Field->text(), sheet.Description_Box->text(),
+        sheet.Party_Box->text(), sheet.Category_Box->text(), sheet.Cleared_Button->isChecked(),
+        sheet.TaxDeductible_Button->isChecked(), sheet.Notes_TextView->toPlainText(),
+        sheet.Account_Accounts_Button->currentIndex(), sheet.Account_Exchanged_Field->text() };
+    if (sheet.CheckNumber_Button)
+        values << sheet.CheckNumber_Button->isChecked() << sheet.CheckNumber_Field->text();
+    if (editEntryDictionary) {
+        values << editEntryDictionary->linked << quintptr(editEntryDictionary->linkedAccount.get());
+        for (const QVariantMap& line : editEntryDictionary->splitLineItems)
+            values << line;
+    }
+    return values;
+}
+
+bool LGREntrySheetsController::holdsNothingToKeep(const LGREntrySheet& sheet) const
+{
+    if (!editEntry || !editEntryIsNew || editSheet() != &sheet || shownValues(sheet) != valuesAtOpen)
+        return false;
+    // A duplicated entry opens new but full, to be taken as it is.
+    const LGRAccountEntry& entry = *editEntry;
+    return entry.amount() == 0.0 && entry.description().isEmpty() && entry.toFrom().isEmpty() && entry.notes().isEmpty()
+        && entry.splitLineItems().isEmpty();
+}
+
 void LGREntrySheetsController::rapidEntry(LGREntrySheet& sheet, bool deposit)
 {
+    // An empty sheet the person never touched stores nothing; the next sheet opens all the same.
+    if (holdsNothingToKeep(sheet)) {
+        cancel(sheet);
+        sheetHost->startNewEntry(deposit);
+        return;
+    }
     if (ok(sheet))
         sheetHost->startNewEntry(deposit);
 }

@@ -53,6 +53,8 @@ public:
     QString editIdentifier;
     std::optional<LGREntrySheetDictionary> editEntryDictionary;
     bool autofillDisabled = false;
+    // What the open sheet showed when it opened.
+    QVariantList valuesAtOpen;
     // The controller lends its controls to the schedule sheets: the entry under edit is a working schedule, which is
     // never reconciled and whose transfer has no partner entry yet.
     bool servesSchedules = false;
@@ -221,6 +223,10 @@ private:
     EntryEdit changeEntryInMemory(LGRAccountsDocument& doc, const SheetValues& values);
     static bool writeEntryEdit(sqlite3* db, LGRAccountEntry& entry, const EntryEdit& edit);
     void rapidEntry(LGREntrySheet& sheet, bool deposit);
+    // What the sheet's controls show, to tell whether the person changed anything since it opened.
+    QVariantList shownValues(const LGREntrySheet& sheet) const;
+    // A new entry's sheet as it opened, empty, untouched: nothing in it to keep.
+    bool holdsNothingToKeep(const LGREntrySheet& sheet) const;
     void modeControl(LGREntrySheet& sheet);
     bool tabCanExit(LGREntrySheet& sheet, int index);
     void tabEnter(LGREntrySheet& sheet, int index);
