@@ -116,6 +116,18 @@ void LGRFileMenuCommands::fileMenu(int tag)
 
 // ---- Backup --------------------------------------------------------------------------------------------------------
 
+std::optional<QString> LGRFileMenuCommands::runCopyPanel(const LGRFilePanels::SavePanel& panel)
+{
+    if (!m_panels.runBackupPanel)
+        return LGRFilePanels::runSavePanel(panel, m_window);
+    // The stand-in panel answers a path; the checks the real panel makes before it closes are made here.
+    for (;;) {
+        const std::optional<QString> chosen = m_panels.runBackupPanel(panel);
+        if (!chosen || !panel.accepts || panel.accepts(*chosen))
+            return chosen;
+    }
+}
+
 std::optional<QString> LGRFileMenuCommands::chooseBackupPath()
 {
     const QString package = document().fileURLPath();
@@ -123,34 +135,31 @@ std::optional<QString> LGRFileMenuCommands::chooseBackupPath()
     panel.title = tr("Backup...");
     panel.prompt = tr("Backup");
     panel.folder = QFileInfo(package).absolutePath();
-    panel.name = QFileInfo(package).fileName();
+    // A name of its own: the package's name would be the document itself, which no backup may replace.
+    panel.name = tr("%1 Backup.lwaccounts").arg(QFileInfo(package).completeBaseName());
     panel.extension = QStringLiteral("lwaccounts");
-    for (;;) {
-        const std::optional<QString> chosen
-            = m_panels.runBackupPanel ? m_panels.runBackupPanel(panel) : LGRFilePanels::runSavePanel(panel, m_window);
-        if (!chosen)
-            return std::nullopt;
+    // Each refusal is said before the panel would ask whether to replace what is there.
+    panel.accepts = [this, package](const QString& chosen) {
         // The open package itself, reached by any name (a link, or a name differing in case on a volume that
-        // ignores case): refused, and the panel comes back.
-        if (QFileInfo::exists(*chosen)
-            && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(*chosen, package)) {
+        // ignores case): refused, and the panel stays.
+        if (QFileInfo::exists(chosen)
+            && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(chosen, package)) {
             alert(tr("You can't replace an open document with a backup."),
                 tr("Choose another name for your backup or try saving in a different folder."));
-            continue;
+            return false;
         }
         // A backup inside the package would become part of the document it copies.
-        if (isInsidePackage(*chosen, package)) {
+        if (isInsidePackage(chosen, package)) {
             alert(tr("You can't put a backup inside the document it backs up."),
                 tr("Choose a folder outside the document for your backup."));
-            continue;
+            return false;
         }
         // A folder that does not keep this system's metadata is allowed after the location warning.
-        const QString folder = QFileInfo(*chosen).absolutePath();
-        if (!QKNSFileManagerAdditions::fileSystemTypeOfItemAtPathIsAppleNative(folder)
-            && !QKConfirmDocumentLocationFilesystem(folder))
-            continue;
-        return chosen;
-    }
+        const QString folder = QFileInfo(chosen).absolutePath();
+        return QKNSFileManagerAdditions::fileSystemTypeOfItemAtPathIsAppleNative(folder)
+            || QKConfirmDocumentLocationFilesystem(folder);
+    };
+    return runCopyPanel(panel);
 }
 
 bool LGRFileMenuCommands::backup()
@@ -213,22 +222,19 @@ bool LGRFileMenuCommands::backup()
 
 std::optional<QString> LGRFileMenuCommands::chooseSaveAsPath(const QString& suggestedPath)
 {
-    const LGRFilePanels::SavePanel panel = LGRFilePanels::saveAsPanel(suggestedPath);
-    for (;;) {
-        const std::optional<QString> chosen
-            = m_panels.runBackupPanel ? m_panels.runBackupPanel(panel) : LGRFilePanels::runSavePanel(panel, m_window);
-        if (!chosen)
-            return std::nullopt;
+    LGRFilePanels::SavePanel panel = LGRFilePanels::saveAsPanel(suggestedPath);
+    panel.accepts = [this](const QString& chosen) {
         const QString package = document().fileURLPath();
-        if ((QFileInfo::exists(*chosen)
-                && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(*chosen, package))
-            || isInsidePackage(*chosen, package)) {
+        if ((QFileInfo::exists(chosen)
+                && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(chosen, package))
+            || isInsidePackage(chosen, package)) {
             alert(tr("You can't replace an open document with a backup."),
                 tr("Choose another name for your backup or try saving in a different folder."));
-            continue;
+            return false;
         }
-        return chosen;
-    }
+        return true;
+    };
+    return runCopyPanel(panel);
 }
 
 // ---- Page setup and showing the package

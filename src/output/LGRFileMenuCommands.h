@@ -141,6 +141,8 @@ private:
     void lowerGate(const char* agent);
     void alert(const QString& statement, const QString& message);
     std::optional<QString> chooseBackupPath();
+    // The save panel of a copy of the document (the backup's, Save As's), or the panel tests answer in its place.
+    std::optional<QString> runCopyPanel(const LGRFilePanels::SavePanel& panel);
     std::optional<QString> chooseExportPath(
         const QString& title, const QString& extension, LGRExportAccessoryView& view);
     bool refuseLockedAccount();

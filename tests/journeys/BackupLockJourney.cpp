@@ -1,10 +1,14 @@
-// A backup made through File ▸ Backup and opened as a document of its own; a password given in Preferences, the
-// document locked, the program started again: the document opens locked, a wrong password keeps it locked, the right
-// one opens it.
+// A backup made through File ▸ Backup (the open document itself refused first) and opened as a document of its own;
+// a password given in Preferences, the document locked, the program started again: the document opens locked, a wrong
+// password keeps it locked, the right one opens it.
 
 #include "journeys/JourneySteps.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace journey;
@@ -20,6 +24,19 @@ void openDocument(Journey& j, const QString& package)
 
 QByteArray sha1(const QByteArray& text) { return QCryptographicHash::hash(text, QCryptographicHash::Sha1); }
 
+// The title of the button that answers the file panel in front.
+QString acceptButtonOfPanel(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<QFileDialog*>(window); panel && panel->isVisible())
+                if (auto* buttons = panel->findChild<QDialogButtonBox*>())
+                    if (QPushButton* accept = buttons->button(QDialogButtonBox::Save))
+                        return accept->text().remove(QLatin1Char('&'));
+        return QString();
+    });
+}
+
 } // namespace
 
 TEST(BackupLockJourney, BackupOpensAsADocumentAndALockedDocumentOpensOnlyWithItsPassword)
@@ -32,7 +49,19 @@ TEST(BackupLockJourney, BackupOpensAsADocumentAndALockedDocumentOpensOnlyWithIts
         makeDocument(j, "Vault", "Checking", "100.00");
         enterEntry(j, "New Deposit...", { { "Amount:", "75.25" }, { "From:", "Lodger" } });
 
+        // The panel proposes a name of the backup's own under a button that says what it does. The open document
+        // itself is refused at once, before any question about replacing it, and the panel stays.
         j.menu({ "File", "Backup..." });
+        j.waitForWindow("Backup...");
+        EXPECT_EQ(j.focusedText(), "Vault Backup.lwaccounts");
+        EXPECT_EQ(acceptButtonOfPanel(j), "Backup");
+        choosePath(j, "Backup...", original);
+        j.waitForWindow("You can't replace an open document with a backup.");
+        EXPECT_FALSE(j.showsText("already exists")) << j.visibleTexts().join(" | ").toStdString();
+        j.button("OK");
+        j.waitForWindow("Backup...");
+        EXPECT_EQ(acceptButtonOfPanel(j), "Backup") << "the open package's name typed in";
+        j.press(Qt::Key_A, Qt::ControlModifier);
         choosePath(j, "Backup...", backup);
         j.waitForWindowToClose("Backup...");
 

@@ -31,7 +31,7 @@ protected:
         panelsShown = 0;
         commands->panels().runBackupPanel = [this](const LGRFilePanels::SavePanel& panel) -> std::optional<QString> {
             ++panelsShown;
-            EXPECT_EQ(panel.name, QStringLiteral("Household.lwaccounts"));
+            EXPECT_EQ(panel.name, QStringLiteral("Household Backup.lwaccounts"));
             return panelAnswers.isEmpty() ? std::nullopt : panelAnswers.takeFirst();
         };
     }

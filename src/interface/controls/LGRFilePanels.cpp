@@ -4,10 +4,13 @@
 #include "interface/views/QKAlert.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace LGRFilePanels {
@@ -74,6 +77,29 @@ QString startFolder(const QString& folder)
 
 namespace {
 
+// Qt's dialog calls its accept button "Open" while the name typed is a folder's, as a package's is; a package is
+// chosen, not opened, so the button keeps saying what it does.
+void keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+    if (!accept || !name || prompt.isEmpty())
+        return;
+    const auto keep = [&dialog, accept, name, prompt] {
+        const QString typed = name->text().trimmed();
+        if (typed.isEmpty() || !isPackagePath(typed))
+            return;
+        if (QFileInfo(dialog.directory().absoluteFilePath(typed)).isDir() && accept->text() != prompt)
+            accept->setText(prompt);
+    };
+    // After the dialog's own answers to the same signals, which set the title first.
+    QObject::connect(name, &QLineEdit::textChanged, accept, keep);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, accept, keep);
+    QObject::connect(&dialog, &QFileDialog::directoryEntered, accept, keep);
+    keep();
+}
+
 // Qt's dialog, which would show the inside of a package folder: choosing one (typed and confirmed, or entered by a
 // double click) answers the package itself.
 class PackageAwareFileDialog : public QFileDialog {
@@ -116,6 +142,7 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
         if (isPackagePath(entered))
             dialog.choosePackage(entered);
     });
+    keepPromptOnPackages(dialog, panel.prompt);
     while (dialog.exec() == QDialog::Accepted) {
         QString path;
         if (dialog.chosenPackage) {
@@ -128,6 +155,8 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
         }
         if (QFileInfo(path).suffix().compare(panel.extension, Qt::CaseInsensitive) != 0)
             path += QLatin1Char('.') + panel.extension;
+        if (panel.accepts && !panel.accepts(path))
+            continue;
         if (QFileInfo::exists(path) && !confirmReplace(path, &dialog))
             continue;
         return QDir::cleanPath(path);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -17,6 +18,9 @@ struct SavePanel {
     QString folder; // where it starts; a folder in the Trash starts in the Documents folder instead
     QString name; // the suggested file name
     QString extension = QStringLiteral("lwaccounts"); // added when missing
+    // Asked with the chosen path before any question about replacing what is there: false keeps the panel up (the
+    // check has said why). None accepts every path.
+    std::function<bool(const QString& path)> accepts;
 };
 
 struct OpenPanel {
