@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -62,6 +63,8 @@ LGRAccountEntryPrintAccessoryView::LGRAccountEntryPrintAccessoryView(QWidget* pa
     connect(m_fontSizeBox->lineEdit(), &QLineEdit::editingFinished, this,
         &LGRAccountEntryPrintAccessoryView::fontSizeEntered);
     connect(m_fontSizeBox, &QComboBox::activated, this, &LGRAccountEntryPrintAccessoryView::fontSizeEntered);
+    m_fontSizeBox->installEventFilter(this);
+    m_fontSizeBox->lineEdit()->installEventFilter(this);
     connect(m_shortestDateButton, &QCheckBox::clicked, this, [this](bool on) { setUseShortestDateFormat(on); });
     connect(m_splitLinesButton, &QCheckBox::clicked, this, [this](bool on) { setPrintSplitLineItems(on); });
     connect(m_horizontalButton, &QCheckBox::clicked, this, [this](bool on) { setPrintHorizontalGridLines(on); });
@@ -215,6 +218,20 @@ void LGRAccountEntryPrintAccessoryView::layoutMatrixChanged(int tag)
     // A size still being typed is taken first, so switching the layout does not drop it.
     commitEditing();
     setLayoutMode(tag);
+}
+
+bool LGRAccountEntryPrintAccessoryView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_fontSizeBox || watched == m_fontSizeBox->lineEdit())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain) {
+            fontSizeEntered();
+            m_fontSizeBox->lineEdit()->selectAll();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LGRAccountEntryPrintAccessoryView::fontSizeEntered()

@@ -66,6 +66,10 @@ Q_SIGNALS:
     // An option changed: the panel draws its preview again.
     void previewNeedsUpdate();
 
+protected:
+    // Return in the size box takes the size; the panel's Print button waits for a Return of its own.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void storeSetting(const QString& key, const QVariant& value);
     // One check-box option: its key, its box and the print view's setter.

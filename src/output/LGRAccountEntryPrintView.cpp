@@ -75,6 +75,14 @@ double textWidth(const QString& text, const QFont& font)
     return QFontMetricsF(font, pointDevice()).horizontalAdvance(text);
 }
 
+// Printed text keeps one glyph per letter: a ligature ("fi" drawn as one glyph) would leave a PDF reader unable to
+// find the word it is in.
+QFont searchable(QFont font)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
 QFont fontAtSize(const QFont& font, double size)
 {
     QFont sized = font;
@@ -111,7 +119,7 @@ QFont registerFont(int size)
         family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QGuiApplication::font();
     font.setPointSizeF(size > 0 ? size : 1);
-    return QKNSFontAdditions::fontWithMonospacedDigits(font);
+    return searchable(QKNSFontAdditions::fontWithMonospacedDigits(font));
 }
 
 } // namespace
@@ -178,7 +186,7 @@ void LGRAccountEntryPrintView::setColumnsFromTableColumns(const QList<LGRPrintTa
         if (tableColumn.identifier == QLatin1String("taxDeductible")) {
             column.imageTitle = true;
         } else {
-            column.font = tableColumn.headerFont;
+            column.font = searchable(tableColumn.headerFont);
             column.headerAlignment = tableColumn.headerAlignment;
             if (tableColumn.identifier == QLatin1String("dateCreated"))
                 column.title = QCoreApplication::translate("LGRAccountEntryPrintView", "Created");
@@ -197,7 +205,7 @@ void LGRAccountEntryPrintView::setColumnsFromTableColumns(const QList<LGRPrintTa
 
 void LGRAccountEntryPrintView::setTableFont(const QFont& font)
 {
-    m_tableFont = QKNSFontAdditions::fontWithMonospacedDigits(font);
+    m_tableFont = searchable(QKNSFontAdditions::fontWithMonospacedDigits(font));
     if (m_layoutMode == FitToPageWidth)
         calculateColumnWidths();
 }
@@ -411,7 +419,7 @@ QFont LGRAccountEntryPrintView::headerHeightCalculationFont() const
     for (const auto& column : m_columns)
         if (column.font)
             return m_layoutMode == FixedFontSize ? fontAtSize(*column.font, 9) : *column.font;
-    return fontAtSize(QFontDatabase::systemFont(QFontDatabase::GeneralFont), 9);
+    return fontAtSize(searchable(QFontDatabase::systemFont(QFontDatabase::GeneralFont)), 9);
 }
 
 void LGRAccountEntryPrintView::calculatePagination(const LGRPrintPageSetup& setup)
@@ -647,7 +655,7 @@ void LGRAccountEntryPrintView::drawPage(QPainter& painter, qint64 page, const QM
     painter.scale(s, s);
     painter.setPen(QPen(black, 0.25));
     painter.drawLine(QPointF(0, -m_footerHeight), QPointF(ruleEnd, -m_footerHeight));
-    QFont footerFont = QGuiApplication::font();
+    QFont footerFont = searchable(QGuiApplication::font());
     footerFont.setPointSizeF(8);
     painter.setFont(footerFont);
     painter.setPen(black);

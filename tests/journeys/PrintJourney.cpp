@@ -1,8 +1,10 @@
 // Printing to a PDF file as a person does on a machine without a printer: the register through File ▸ Print, its
 // panel and the print dialog; a summary through Summary ▸ Print Summary and the print dialog. The figures the PDFs
-// show (read back with pdftotext) are the stored amounts and their sums.
+// show (read back with pdftotext) are the stored amounts and their sums, and the names are found as typed.
 
 #include "journeys/JourneySteps.h"
+
+#include "preferences/LGRPreferences.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -85,13 +87,26 @@ TEST(PrintJourney, RegisterAndSummaryPrintedToPdfShowTheStoredSums)
         makeDocument(j, "Books", "Checking", "500.00");
         enterEntry(j, "New Deposit...", { { "Amount:", "1234.56" }, { "From:", "Employer" }, { "Category:", "Wages" } });
         enterEntry(j, "New Debit...", { { "Amount:", "45.50" }, { "To:", "Grocer" }, { "Category:", "Food" } });
-        enterEntry(j, "New Debit...", { { "Amount:", "19.99" }, { "To:", "Bakery" }, { "Category:", "Food" } });
+        enterEntry(
+            j, "New Debit...", { { "Amount:", "19.99" }, { "To:", "Oakfield coffee" }, { "Category:", "Food" } });
         enterEntry(j, "New Debit...", { { "Amount:", "300.00" }, { "To:", "Landlord" }, { "Category:", "Rent" } });
 
         j.menu({ "File", "Print..." });
         j.waitForWindow("Orientation:");
+        // Return in the font size box takes the size typed; the panel stays until Print is pressed.
+        j.click("Fixed font size:");
+        j.press(Qt::Key_Tab);
+        j.press(Qt::Key_A, Qt::ControlModifier);
+        j.type("12");
+        j.press(Qt::Key_Return);
+        EXPECT_TRUE(j.showsText("Orientation:")) << j.visibleTexts().join(" | ").toStdString();
+        EXPECT_FALSE(j.showsText("Output file:"));
+        EXPECT_EQ(j.focusedText(), "12");
+        j.click("Fit to page width");
         j.button("Print...");
         printToFile(j, registerPdf);
+        // The print kept the options it printed with, the size among them.
+        EXPECT_EQ(j.gui([] { return LGRPreferences::sharedPreferences()->entryPrintFontSize(); }), 12);
 
         j.click("Summary");
         j.click("Category Subtotals, This Year");
@@ -123,6 +138,11 @@ TEST(PrintJourney, RegisterAndSummaryPrintedToPdfShowTheStoredSums)
         EXPECT_NEAR(registerFigures[at], amounts[row].toDouble(), 0.001) << "row " << row;
         EXPECT_NEAR(registerFigures[at + 1], balance, 0.001) << "row " << row;
     }
+    // Its text is the letters typed, as a reader searches it: no glyph stands for two letters ("fi", "ff").
+    EXPECT_TRUE(registerText.contains("Oakfield coffee"));
+    for (const QChar ligature : { QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03), QChar(0xFB04) })
+        EXPECT_FALSE(registerText.contains(ligature))
+            << "ligature U+" << QString::number(ligature.unicode(), 16).toStdString();
     EXPECT_NEAR(figureAfter(registerText, "Total:"), sum, 0.001);
     EXPECT_NEAR(figureAfter(registerText, "Balance:"), stored, 0.001);
 
