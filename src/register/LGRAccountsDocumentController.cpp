@@ -36,6 +36,7 @@
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterMode.h"
+#include "register/LGRRegisterViewState.h"
 #include "register/sheets/LGRBalanceScoop.h"
 
 #include <QApplication>
@@ -649,6 +650,15 @@ void LGRAccountsDocumentController::storeAccountPreferences()
     // the import may have stored keys of their own in the document's record. Only the lists' tables go back.
     m_currentPreferences->storeOwnedValues(m_document->accountPreferencesForAccountWithIdee(m_currentAccount->idee()),
         {}, { m_entryList->tableIdentifier(), m_reconcileList->tableIdentifier() });
+    // The schedules table as it shows this account (while it shows another it holds nothing of this one).
+    if (m_scheduleModel && m_scheduleModel->account() == m_currentAccount.get()
+        && m_document->openingState() == LGROpeningState::Open) {
+        QVariantMap& stored = m_document->accountPreferencesForAccountWithIdee(m_currentAccount->idee());
+        LGRAccountPreferences record;
+        record.setDictionary(stored);
+        LGRViewPreferencesStore::storeScheduleTable(record, LGRRegisterViewState::scheduleSnapshot(*m_scheduleModel));
+        record.storeOwnedValues(stored, {}, { QStringLiteral("schedule") });
+    }
 }
 
 void LGRAccountsDocumentController::Account_Deselect()

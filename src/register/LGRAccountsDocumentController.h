@@ -5,6 +5,7 @@
 #include "model/LGRAccountEntry.h"
 #include "register/LGRMenuValidation.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/schedules/LGRScheduleTableModel.h"
 
 #include <QColor>
 #include <QFont>
@@ -117,6 +118,10 @@ public:
     LGRAccountEntryOutlineViewController* allAccountsOutlineViewController() const { return m_allAccountsList; }
     LGRAccountEntryOutlineViewController* currentOutlineViewController() const { return m_currentList; }
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
+    // The schedules tab's table, which the window assembly hands over once it is made: its columns and selection
+    // are part of the account's view.
+    void setScheduleTableModel(LGRScheduleTableModel* model) { m_scheduleModel = model; }
+    LGRScheduleTableModel* scheduleTableModel() const { return m_scheduleModel; }
     // The entry-detail combo boxes of the window's sheets (party, category and description of the four entry and
     // schedule sheets), which the window assembly hands over once its sheets are made; set up at once.
     void setEntryDetailComboBoxes(const QList<QKComboBoxCell*>& boxes);
@@ -324,6 +329,7 @@ private:
     bool m_postLoadDone = false;
     std::shared_ptr<LGRAccount> m_currentAccount;
     std::shared_ptr<LGRAccountPreferences> m_currentPreferences;
+    QPointer<LGRScheduleTableModel> m_scheduleModel;
     bool m_showHiddenAccounts = false;
     bool m_accountPreferencesChanged = false;
     // True while the list's double-click runs Entry_Edit: only then does the clicked column choose the first field.

@@ -10,6 +10,7 @@
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterSearch.h"
 #include "register/LGRRegisterViewMenu.h"
+#include "register/schedules/LGRScheduleTableModel.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -111,11 +112,24 @@ LGRAccountViewSnapshot LGRRegisterViewState::currentView() const
     };
     view.entry = tableView(m_controller.entryOutlineViewController(), QStringLiteral("entry"));
     view.reconcile = tableView(m_controller.reconcileOutlineViewController(), QStringLiteral("reconcile"));
-    view.schedule = snapshotOfRecord(record, QStringLiteral("schedule"), true);
+    const LGRScheduleTableModel* schedules = m_controller.scheduleTableModel();
+    view.schedule = schedules && schedules->account() == account.get()
+        ? scheduleSnapshot(*schedules)
+        : snapshotOfRecord(record, QStringLiteral("schedule"), true);
     view.displayExpanded = record.displayExpanded();
     if (const int row = m_controller.accountsListModel()->rowOfAccount(account.get()); row >= 0)
         view.displayExpanded = m_controller.controls()->accountRowIsExpanded(row);
     return view;
+}
+
+LGRViewTableSnapshot LGRRegisterViewState::scheduleSnapshot(const LGRScheduleTableModel& table)
+{
+    LGRViewTableSnapshot snapshot;
+    for (const auto& [identifier, width] : table.shownColumns())
+        snapshot.shown.append({ identifier, double(width) });
+    snapshot.selected = table.selectedRow();
+    snapshot.selectedIdees = table.selectedSchedulesIdees();
+    return snapshot;
 }
 
 void LGRRegisterViewState::storeDefaultAccountPreferences()
@@ -123,6 +137,8 @@ void LGRRegisterViewState::storeDefaultAccountPreferences()
     LGRAccountViewSnapshot view;
     view.entry = m_controller.entryOutlineViewController()->viewSnapshot();
     view.reconcile = m_controller.reconcileOutlineViewController()->viewSnapshot();
+    if (const LGRScheduleTableModel* schedules = m_controller.scheduleTableModel())
+        view.schedule = scheduleSnapshot(*schedules);
     LGRViewPreferencesStore::storeDefaultAccountPreferences(view);
     if (!m_controller.currentAccount()) {
         m_controller.entryOutlineViewController()->setAccountPreferences(

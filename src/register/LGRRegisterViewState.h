@@ -6,6 +6,7 @@
 #include <memory>
 
 class LGRAccountsDocumentController;
+class LGRScheduleTableModel;
 
 // Keeps each account's register layout: the lists write their columns, sort and selection into the current
 // account's record as the user changes them, the window hands the record to the document when the account changes,
@@ -29,6 +30,8 @@ public:
     // account's record holds, so that a list never shown does not overwrite it with another account's layout.
     LGRAccountViewSnapshot currentView() const;
     LGRViewPreferencesStore& store() { return *m_store; }
+    // The schedules table as it shows its account: its columns with the widths the person gave, its selection.
+    static LGRViewTableSnapshot scheduleSnapshot(const LGRScheduleTableModel& table);
 
 private:
     LGRAccountsDocumentController& m_controller;

@@ -98,16 +98,21 @@ void LGRViewPreferencesStore::storeAccountPreferences(const UIID& account, const
     LGRAccountPreferences record = inMemoryRecord(document, account);
     storeEntryTable(record, kEntry, view.entry, LGRViewColumnWidths::real);
     storeEntryTable(record, kReconcile, view.reconcile, LGRViewColumnWidths::real);
-    // The schedules table keeps only its shown columns and a selected row.
-    const QVariantList scheduleColumns
-        = LGRViewColumnArray(view.schedule, LGRViewColumnWidths::real, LGRViewColumnIndexes::positions, false);
-    record.setSelectedColumnIdentifierSortDescendingSelectedRowColumnsForTableIdentifier(
-        record.selectedColumnIdentifierForTableIdentifier(kSchedule),
-        record.sortDescendingForTableIdentifier(kSchedule), view.schedule.selected, scheduleColumns, kSchedule);
-    record.setSelectedIdeesForTableIdentifier(view.schedule.selectedIdees, kSchedule);
+    storeScheduleTable(record, view.schedule);
     record.setDisplayExpanded(view.displayExpanded);
     record.storeOwnedValues(
         document.accountPreferencesForAccountWithIdee(account), { kDisplayExpanded }, { kEntry, kReconcile, kSchedule });
+}
+
+void LGRViewPreferencesStore::storeScheduleTable(LGRAccountPreferences& record, const LGRViewTableSnapshot& schedule)
+{
+    // The schedules table keeps only its shown columns and a selected row.
+    const QVariantList columns
+        = LGRViewColumnArray(schedule, LGRViewColumnWidths::real, LGRViewColumnIndexes::positions, false);
+    record.setSelectedColumnIdentifierSortDescendingSelectedRowColumnsForTableIdentifier(
+        record.selectedColumnIdentifierForTableIdentifier(kSchedule),
+        record.sortDescendingForTableIdentifier(kSchedule), schedule.selected, columns, kSchedule);
+    record.setSelectedIdeesForTableIdentifier(schedule.selectedIdees, kSchedule);
 }
 
 void LGRViewPreferencesStore::storeAllAccountsPreferences(const LGRViewTableSnapshot& allAccounts, bool displayExpanded)

@@ -76,6 +76,10 @@ public:
     // The same for the all-accounts register, from its one list.
     void storeAllAccountsPreferences(const LGRViewTableSnapshot& allAccounts, bool displayExpanded);
 
+    // The schedules table's part of a record: its shown columns, its selected row and the schedules selected, with
+    // the sort the record holds.
+    static void storeScheduleTable(LGRAccountPreferences& record, const LGRViewTableSnapshot& schedule);
+
     // The record accounts without preferences start from, captured from the window's first layout and installed as
     // the class-wide default.
     static std::shared_ptr<LGRAccountPreferences> storeDefaultAccountPreferences(const LGRAccountViewSnapshot& view);

@@ -92,11 +92,16 @@ QWidget* LGRRegisterWindow::buildScheduleTab()
     connect(entries, &QPushButton::clicked, this, [this] { Schedule_ScheduledEntries(); });
     connect(m_scheduleTable, &QAbstractItemView::doubleClicked, this,
         [this](const QModelIndex& index) { scheduleTable_DoubleClick(index.row()); });
-    // The model answers the header's clicks itself (a second answer here would flip the direction back).
-    connect(m_scheduleModel, &LGRScheduleTableModel::sortStored, this, [this] {
+    // The model answers the header's clicks itself (a second answer here would flip the direction back); the sort
+    // it stores, the columns and the selection the person leaves are all the account's view.
+    const auto viewChanged = [this] {
         if (m_controller)
             m_controller->setAccountPreferencesChanged(true);
-    });
+    };
+    connect(m_scheduleModel, &LGRScheduleTableModel::sortStored, this, viewChanged);
+    connect(m_scheduleModel, &LGRScheduleTableModel::viewChanged, this, viewChanged);
+    if (m_controller)
+        m_controller->setScheduleTableModel(m_scheduleModel);
     connect(m_scheduleTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { Schedule_SyncInterface(); });
     connect(m_scheduleTable, &LGRScheduleTableView::schedulesPasted, this, [this] { refreshAfterSchedulesChanged(); });

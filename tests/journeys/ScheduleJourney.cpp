@@ -1,11 +1,21 @@
 // A monthly schedule as a person keeps it: made through its sheet with a start two months back, its due occurrences
 // shown in the Scheduled Entries sheet, "Remind me again: Never" chosen there and kept while the person moves between
-// accounts and after a restart, then one occurrence skipped and the others committed.
+// accounts and after a restart, then one occurrence skipped and the others committed. The schedules tab's columns and
+// selection come back after the restart as the person left them.
 
 #include "journeys/JourneySteps.h"
 
+#include "foundation/QKUIIDAdditions.h"
+#include "interface/views/LGRColumnWidths.h"
+#include "platform/LWKeyedArchiver.h"
+#include "register/schedules/LGRScheduleTableModel.h"
+
+#include <QApplication>
 #include <QDate>
+#include <QHeaderView>
 #include <QLocale>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace journey;
@@ -16,6 +26,58 @@ namespace {
 QString shown(const QDate& day) { return QLocale::c().toString(day, QStringLiteral("d MMM yyyy")); }
 
 qint64 dateNumber(const QDate& day) { return day.year() * 10000 + day.month() * 100 + day.day(); }
+
+// The schedules tab's table on screen.
+QTableView* scheduleTable()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (auto* table : window->findChildren<QTableView*>(QStringLiteral("schedule_Table")))
+            if (table->isVisible())
+                return table;
+    return nullptr;
+}
+
+// What the schedules table shows: the width the person gave its To/From column (-1 for none) and the parties of the
+// selected rows.
+struct ScheduleTableLook {
+    int toFromWidth = -1;
+    QStringList selected;
+};
+
+ScheduleTableLook lookAtScheduleTable(Journey& j)
+{
+    return j.gui([] {
+        ScheduleTableLook look;
+        if (QTableView* table = scheduleTable()) {
+            look.toFromWidth
+                = LGRColumnWidths::personWidth(table->horizontalHeader(), LGRScheduleTableModel::ToFromColumn);
+            for (const QModelIndex& row : table->selectionModel()->selectedRows(LGRScheduleTableModel::ToFromColumn))
+                look.selected << row.data().toString();
+        }
+        return look;
+    });
+}
+
+// The account's stored view of its schedules table.
+QVariantMap storedScheduleTable(const Database& db, const QString& account)
+{
+    const QVariant blob = db.value("SELECT p.preferences FROM accountpreferences p JOIN accounts a "
+                                   "ON a.creator = p.accountCreator AND a.number = p.accountNumber WHERE a.name = ?",
+        { account });
+    const std::optional<QVariant> root = LWKeyedArchiver::unarchiveObjectWithData(blob.toByteArray());
+    for (const QVariant& table : root ? root->toMap().value("tables").toList() : QVariantList())
+        if (table.toMap().value("identifier").toString() == "schedule")
+            return table.toMap();
+    return {};
+}
+
+QVariantMap columnOf(const QVariantMap& table, const QString& identifier)
+{
+    for (const QVariant& column : table.value("columns").toList())
+        if (column.toMap().value("identifier").toString() == identifier)
+            return column.toMap();
+    return {};
+}
 
 } // namespace
 
@@ -67,19 +129,72 @@ TEST(ScheduleJourney, MonthlyScheduleRemindNeverKeptThenOneSkippedAndTheOthersCo
             if (folder)
                 makeFolder(j);
         }
+
+        // A second schedule, next year's: the schedules tab lists it after the rent. The person selects it and widens
+        // its To/From column by the divider.
+        j.menu({ "Schedule", "New Scheduled Debit..." });
+        j.waitForWindow("Scheduled Debit");
+        j.type(shown(today.addYears(1)));
+        j.field("Amount:");
+        j.type("30.00");
+        j.field("To:");
+        j.type("Insurer");
+        j.button("OK");
+        j.waitForWindowToClose("Scheduled Debit");
+        j.menu({ "View", "Schedules" });
+        j.click("Insurer");
+        j.gui([] {
+            QTableView* table = scheduleTable();
+            if (!table)
+                return;
+            QHeaderView* header = table->horizontalHeader();
+            const int column = LGRScheduleTableModel::ToFromColumn;
+            const QPoint divider(
+                header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+            QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+            QTest::mouseMove(header->viewport(), divider + QPoint(60, 0));
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider + QPoint(60, 0));
+        });
+        const ScheduleTableLook widened = lookAtScheduleTable(j);
+        EXPECT_GT(widened.toFromWidth, 0) << "the person's width is the To/From column's";
+        EXPECT_EQ(widened.selected, QStringList({ "Insurer" }));
     }, launch);
     {
         const Database db = j.db();
-        const auto schedule = db.query("SELECT amount, toFrom, date, repeatIntervalType FROM schedules");
+        const auto schedule
+            = db.query("SELECT amount, toFrom, date, repeatIntervalType FROM schedules WHERE toFrom = 'Landlord'");
         ASSERT_EQ(schedule.size(), 1);
         EXPECT_DOUBLE_EQ(schedule[0][0].toDouble(), -42.00);
         EXPECT_EQ(schedule[0][1].toString(), "Landlord");
         EXPECT_EQ(schedule[0][2].toLongLong(), dateNumber(first));
         EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 0) << "nothing is committed by Later";
+
+        // The schedules table as the person left it: its columns with the width given, the row and schedule selected.
+        const QVariantMap table = storedScheduleTable(db, "Checking");
+        const QVariantMap toFrom = columnOf(table, "toFrom");
+        EXPECT_GT(toFrom.value("width").toDouble(), 0) << "the width the person gave";
+        EXPECT_TRUE(toFrom.value("show").toBool());
+        EXPECT_EQ(table.value("selectedRow").toInt(), 1);
+        const QVariantList selected = table.value("selectedIdees").toList();
+        const auto insurer = db.query("SELECT creator, number FROM schedules WHERE toFrom = 'Insurer'");
+        ASSERT_EQ(selected.size(), 1);
+        ASSERT_EQ(insurer.size(), 1);
+        const std::optional<UIID> idee = QKNSDataAdditions::asUIID(selected[0].toByteArray());
+        ASSERT_TRUE(idee);
+        EXPECT_EQ(idee->creator, insurer[0][0].toInt());
+        EXPECT_EQ(idee->number, insurer[0][1].toInt());
     }
 
     j.session([&] {
         j.waitForWindow("Bills:  Checking");
+        // The schedules tab comes back as it was left.
+        j.menu({ "View", "Schedules" });
+        const ScheduleTableLook restored = lookAtScheduleTable(j);
+        const QVariantMap toFrom = columnOf(storedScheduleTable(j.db(), "Checking"), "toFrom");
+        EXPECT_EQ(restored.toFromWidth, int(toFrom.value("width").toDouble()));
+        EXPECT_EQ(restored.selected, QStringList({ "Insurer" }));
+        // Back to the entries: the schedules tab's own button is named as the sheet below is.
+        j.menu({ "View", "Entries" });
         j.menu({ "Schedule", "Scheduled Entries..." });
         j.waitForWindow("Scheduled Entries");
         EXPECT_TRUE(j.showsText("Never")) << "Remind me again: " << j.visibleTexts().join(" | ").toStdString();

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <algorithm>
 
@@ -73,6 +74,23 @@ void LGRScheduleTableModel::setTableView(QTableView* tableView)
         connect(tableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &LGRScheduleTableModel::clickedTableColumn, Qt::UniqueConnection);
         LGRColumnWidths::share(tableView, tableView->horizontalHeader(), LGRColumnWidths::byIdentifier(&identifierOfColumn));
+        QHeaderView* header = tableView->horizontalHeader();
+        connect(header, &QHeaderView::sectionMoved, this, [this] {
+            if (!m_applying)
+                Q_EMIT viewChanged();
+        });
+        // The table sizes its columns itself as its rows and width change; only a width the person gave counts.
+        connect(header, &QHeaderView::sectionResized, this, [this, header](int column) {
+            const int given = LGRColumnWidths::personWidth(header, column);
+            if (m_applying || given == m_givenWidths.value(column, -1))
+                return;
+            m_givenWidths.insert(column, given);
+            Q_EMIT viewChanged();
+        });
+        connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            if (!m_applying)
+                Q_EMIT viewChanged();
+        });
     }
 }
 
@@ -101,6 +119,8 @@ void LGRScheduleTableModel::showSortIndicator()
 void LGRScheduleTableModel::setAccountPreferences(std::shared_ptr<LGRAccountPreferences> preferences)
 {
     m_preferences = std::move(preferences);
+    const QScopedValueRollback applying(m_applying, true);
+    applyColumnsFromPreferences();
     const QString column = sortColumnIdentifier();
     if (m_preferences)
         sortByColumnIdentifierDescending(column, m_preferences->sortDescendingForTableIdentifier(m_tableIdentifier));
@@ -110,6 +130,7 @@ void LGRScheduleTableModel::setAccountPreferences(std::shared_ptr<LGRAccountPref
 
 void LGRScheduleTableModel::setSchedules(const QList<std::shared_ptr<LGRAccountSchedule>>& schedules)
 {
+    const QScopedValueRollback applying(m_applying, true);
     beginResetModel();
     m_schedules.clear();
     for (const auto& schedule : schedules)
@@ -180,6 +201,7 @@ void LGRScheduleTableModel::selectRows(const QList<int>& givenRows)
 {
     if (!m_tableView || !m_tableView->selectionModel())
         return;
+    const QScopedValueRollback applying(m_applying, true);
     QItemSelectionModel* selection = m_tableView->selectionModel();
     QList<int> rows;
     for (int row : givenRows)
@@ -326,6 +348,66 @@ void LGRScheduleTableModel::restoreSelectionFromPreferences()
         selectRows(rows);
     else
         selectRows({ 0 });
+}
+
+void LGRScheduleTableModel::applyColumnsFromPreferences()
+{
+    if (!m_tableView)
+        return;
+    QHeaderView* header = m_tableView->horizontalHeader();
+    // The kept columns first, in their order; a column the record does not name follows in the table's order.
+    QList<std::pair<qint64, QVariantMap>> kept;
+    const QVariantList stored = m_preferences
+        ? m_preferences->columnsForTableIdentifier(m_tableIdentifier).value_or(QVariantList())
+        : QVariantList();
+    for (const QVariant& value : stored) {
+        const QVariantMap column = value.toMap();
+        if (columnOfIdentifier(column.value("identifier").toString()) >= 0
+            && (!column.contains("show") || column.value("show").toBool()))
+            kept.append({ column.value("lastIndex").toLongLong(), column });
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int column = 0; column < ColumnCount; ++column)
+        header->moveSection(header->visualIndex(column), column);
+    QHash<int, int> widths;
+    int position = 0;
+    for (const auto& [index, column] : kept) {
+        const int logical = columnOfIdentifier(column.value("identifier").toString());
+        if (widths.contains(logical))
+            continue;
+        header->moveSection(header->visualIndex(logical), position++);
+        const double width = column.value("width").toDouble();
+        widths.insert(logical, width >= 1 ? int(width) : -1);
+    }
+    for (int column = 0; column < ColumnCount; ++column)
+        LGRColumnWidths::setPersonWidth(header, column, widths.value(column, -1));
+    m_givenWidths = widths;
+}
+
+QList<QPair<QString, int>> LGRScheduleTableModel::shownColumns() const
+{
+    QList<QPair<QString, int>> columns;
+    if (!m_tableView)
+        return columns;
+    const QHeaderView* header = m_tableView->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && logical < ColumnCount && !header->isSectionHidden(logical))
+            columns.append({ identifierOfColumn(logical), LGRColumnWidths::personWidth(header, logical) });
+    }
+    return columns;
+}
+
+int LGRScheduleTableModel::selectedRow() const
+{
+    if (!m_tableView || !m_tableView->selectionModel())
+        return -1;
+    const QItemSelectionModel* selection = m_tableView->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    const QModelIndexList rows = selection->selectedRows();
+    return rows.isEmpty() ? -1 : std::min_element(rows.begin(), rows.end())->row();
 }
 
 void LGRScheduleTableModel::redraw()

@@ -3,7 +3,9 @@
 #include "foundation/UIID.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <memory>
 
 class LGRAccount;
@@ -63,6 +65,12 @@ public:
     QString sortColumnIdentifier();
     void redraw();
 
+    // The columns in the order the table shows them, each with the width the person gave it (-1 where the table
+    // chose it).
+    QList<QPair<QString, int>> shownColumns() const;
+    // The selected row the table answers to (the current one when it is selected, else the first), -1 with none.
+    int selectedRow() const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -71,9 +79,13 @@ public:
 Q_SIGNALS:
     // The sort chosen by a header click is in the document's record of the account, to be saved with it.
     void sortStored();
+    // The person moved or sized a column, or changed the selection.
+    void viewChanged();
 
 private:
     void storeSortInDocument();
+    // The columns' order and widths from the view state; the table's own order and widths where it keeps none.
+    void applyColumnsFromPreferences();
     QString cellText(const LGRAccountSchedule& schedule, int column) const;
     void showSortIndicator();
 
@@ -83,4 +95,8 @@ private:
     std::shared_ptr<LGRAccountPreferences> m_preferences;
     QList<std::shared_ptr<LGRAccountSchedule>> m_schedules;
     QString m_tableIdentifier = QStringLiteral("schedule");
+    // While the program itself lays out or selects: nothing the person did.
+    bool m_applying = false;
+    // The widths the person gave the columns, by column, as last told.
+    QHash<int, int> m_givenWidths;
 };
