@@ -265,6 +265,8 @@ void LGRAccountsDocument::newAccountsFileSetup()
 {
     m_ideeGenerator.setCounter(firstDefaultRecordCounter);
     m_currencies = defaultCurrencies();
+    // The document's own currency is the region's, as an opening would choose it for a document naming none.
+    m_currency = chooseBaseCurrency();
     m_smartFolders = defaultSmartFolders();
     m_summaries = defaultSummaries();
     m_categories = defaultCategories();

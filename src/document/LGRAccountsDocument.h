@@ -307,8 +307,12 @@ public:
     void setCurrency(const std::shared_ptr<LGRCurrency>& currency) { m_currency = currency; }
     std::shared_ptr<LGRCurrency> currencyWithCode(const QString& code) override;
     bool currencyIsInUse(const LGRCurrency* currency) const;
+    // The currency code of the user's region (LC_MONETARY, else LANG), or none.
     static QString localCurrencyCode();
     static QList<std::shared_ptr<LGRCurrency>> defaultCurrencies();
+    // The base currency of a document that names none: the local currency where the list holds it, else "USD",
+    // else, for an empty list, a new currency with its defaults added to the list, else the first of the list.
+    std::shared_ptr<LGRCurrency> chooseBaseCurrency();
 
     QList<std::shared_ptr<LGRCheckTo>>& checkTos() { return m_checkTos; }
     QList<std::shared_ptr<LGRCheckAddress>>& checkAddresses() { return m_checkAddresses; }

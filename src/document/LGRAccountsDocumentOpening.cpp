@@ -893,19 +893,8 @@ bool LGRAccountsDocument::loadAccountsData()
 {
     if (!categories_Load() || !currencies_Load())
         return false;
-    if (!m_currency) {
-        const QString local = localCurrencyCode();
-        std::shared_ptr<LGRCurrency> chosen = local.isEmpty() ? nullptr : currencyWithCode(local);
-        if (!chosen)
-            chosen = currencyWithCode(QStringLiteral("USD"));
-        if (!chosen && m_currencies.isEmpty()) {
-            chosen = std::make_shared<LGRCurrency>();
-            m_currencies.append(chosen);
-        }
-        if (!chosen)
-            chosen = m_currencies.first();
-        m_currency = chosen;
-    }
+    if (!m_currency)
+        m_currency = chooseBaseCurrency();
     if (!smartFolders_Load() || !summaries_Load() || !checkAddresses_Load() || !checkTos_Load() || !accounts_Load())
         return false;
     // A register that could not be read whole must not be shown as if it were the whole register.

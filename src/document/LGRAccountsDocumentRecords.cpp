@@ -304,8 +304,21 @@ bool LGRAccountsDocument::currencyIsInUse(const LGRCurrency* currency) const
 
 QString LGRAccountsDocument::localCurrencyCode()
 {
-    const QString code = QLocale::system().currencySymbol(QLocale::CurrencyIsoCode);
+    const QString code = QKNSLocaleAdditions::systemLocaleFacts().currencyCode;
     return code.isEmpty() ? QString() : code;
+}
+
+std::shared_ptr<LGRCurrency> LGRAccountsDocument::chooseBaseCurrency()
+{
+    const QString local = localCurrencyCode();
+    std::shared_ptr<LGRCurrency> chosen = local.isEmpty() ? nullptr : currencyWithCode(local);
+    if (!chosen)
+        chosen = currencyWithCode(QStringLiteral("USD"));
+    if (!chosen && m_currencies.isEmpty()) {
+        chosen = std::make_shared<LGRCurrency>();
+        m_currencies.append(chosen);
+    }
+    return chosen ? chosen : m_currencies.first();
 }
 
 QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrencies()

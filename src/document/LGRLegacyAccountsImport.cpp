@@ -176,18 +176,8 @@ bool load_PreDatabase(LGRAccountsDocument& document, const QVariantMap& converte
             sortCurrencies(document);
         }
     }
-    if (!base) {
-        const QString local = LGRAccountsDocument::localCurrencyCode();
-        base = local.isEmpty() ? nullptr : document.currencyWithCode(local);
-        if (!base)
-            base = document.currencyWithCode(QStringLiteral("USD"));
-        if (!base && document.currencies().isEmpty()) {
-            base = std::make_shared<LGRCurrency>();
-            document.currencies().append(base);
-        }
-        if (!base)
-            base = document.currencies().first();
-    }
+    if (!base)
+        base = document.chooseBaseCurrency();
     document.setCurrency(base);
 
     if (converted.contains(QStringLiteral("smartFolders"))) {

@@ -4,7 +4,10 @@
 #include "foundation/QKLog.h"
 
 #include <QStringList>
+#include <langinfo.h>
+#include <locale.h>
 #include <unicode/ucurr.h>
+#include <unicode/ulocdata.h>
 #include <unicode/ustring.h>
 
 namespace QKNSLocaleAdditions {
@@ -112,16 +115,68 @@ QString describe(const QVariantMap& map)
 
 } // namespace
 
+QString environmentLocaleName(const char* category)
+{
+    for (const char* variable : { "LC_ALL", category, "LANG" }) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString();
+}
+
 LocaleFacts systemLocaleFacts()
 {
-    const QLocale system = QLocale::system();
     LocaleFacts facts;
-    facts.current = system;
-    facts.currencyCode = system.currencySymbol(QLocale::CurrencyIsoCode);
-    facts.groupingSeparator = system.groupSeparator();
-    facts.decimalSeparator = system.decimalPoint();
-    facts.firstPreferredLanguage = system.uiLanguages().value(0);
+    // A name that gives no language ("C", "POSIX", none) is the C locale, which names no currency.
+    facts.current = QLocale(environmentLocaleName("LC_MONETARY"));
+    facts.currencyCode = facts.current.currencySymbol(QLocale::CurrencyIsoCode);
+    // LC_NUMERIC counts as the user's own separators only where it is set apart from the others.
+    const QString numericName = qEnvironmentVariable("LC_NUMERIC");
+    const bool numericApart = qEnvironmentVariable("LC_ALL").isEmpty() && !numericName.isEmpty();
+    const QLocale separators = numericApart ? QLocale(numericName) : facts.current;
+    facts.groupingSeparator = separators.groupSeparator();
+    facts.decimalSeparator = separators.decimalPoint();
+    facts.firstPreferredLanguage = QLocale::system().uiLanguages().value(0);
     return facts;
+}
+
+QSizeF regionPaperSize()
+{
+    const QString name = environmentLocaleName("LC_PAPER");
+    const QLocale named(name);
+    if (named.language() == QLocale::C || named.language() == QLocale::AnyLanguage)
+        return QSizeF();
+    constexpr double pointsPerMillimetre = 72.0 / 25.4;
+    const auto points = [&](int width, int height) {
+        return QSizeF(width * pointsPerMillimetre, height * pointsPerMillimetre);
+    };
+    // The C library's paper for the locale, where the locale is installed (LOCPATH as the library reads it).
+    if (locale_t paper = newlocale(LC_PAPER_MASK, name.toLocal8Bit().constData(), locale_t(nullptr))) {
+        // The paper's measures come as numbers in the place of the text pointer.
+        const auto measure = [paper](nl_item item) {
+            union {
+                const char* text;
+                unsigned int number;
+            } value {};
+            value.text = nl_langinfo_l(item, paper);
+            return static_cast<int>(value.number);
+        };
+        const int width = measure(_NL_PAPER_WIDTH);
+        const int height = measure(_NL_PAPER_HEIGHT);
+        freelocale(paper);
+        if (width > 0 && height > 0 && width < 10000 && height < 10000)
+            return points(width, height);
+    }
+    // Otherwise the region's usual paper (the region is the language's own where the name gives none).
+    const QByteArray identifier = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0).toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t height = 0;
+    int32_t width = 0;
+    ulocdata_getPaperSize(identifier.constData(), &height, &width, &status);
+    if (U_FAILURE(status) || width <= 0 || height <= 0)
+        return QSizeF();
+    return points(width, height);
 }
 
 QVariantMap preferredLocaleCurrencySettings()

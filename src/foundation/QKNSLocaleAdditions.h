@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QSizeF>
 #include <QString>
 #include <QVariantMap>
 
@@ -9,9 +10,15 @@
 // position); separators the user set apart from the region's defaults win over the language's.
 namespace QKNSLocaleAdditions {
 
-// What the settings are computed from. The system's facts come from QLocale::system(): its language and territory,
-// its currency code, its separators (on Linux those of LC_NUMERIC, which may differ from the region's), and the
-// first of its user-interface languages (LANGUAGE).
+// The locale the environment names for a category, by the C library's precedence: LC_ALL, else the category's own
+// variable ("LC_MONETARY", "LC_PAPER"...), else LANG. Empty when none of them is set.
+QString environmentLocaleName(const char* category);
+
+// What the settings are computed from. The system's facts: the region, language and currency of the locale that
+// LC_MONETARY names (through environmentLocaleName, so LANG where it is not set apart); the separators of that locale,
+// or those of LC_NUMERIC where the user set LC_NUMERIC apart (the separators the user changed); and the first of the
+// user-interface languages (LANGUAGE, else LC_MESSAGES, else LANG). A locale naming no language ("C", "POSIX") is
+// the C locale, which names no currency.
 struct LocaleFacts {
     QLocale current;
     QString currencyCode;
@@ -25,6 +32,11 @@ LocaleFacts systemLocaleFacts();
 // "currencyDescription", "currencyGroupingSeparator", "currencyDecimalSeparator", "currencySymbolPrecedesAmounts".
 QVariantMap preferredLocaleCurrencySettings();
 QVariantMap preferredLocaleCurrencySettingsForFacts(const LocaleFacts& facts);
+
+// The paper the user's region prints on, in points, upright: the C library's paper (LC_PAPER) of the locale the
+// environment names for it, or, where that locale is not installed, the paper the region's data names. Empty where
+// the environment names no region ("C", "POSIX" or nothing).
+QSizeF regionPaperSize();
 
 // Whether a currency pattern puts the symbol before the amount: true when its last character is "0".
 bool currencySymbolPrecedesAmountInFormat(const QString& format);

@@ -4,6 +4,7 @@
 #include "document/LGRBackups.h"
 #include "document/LGRDatabaseCopies.h"
 #include "document/LGRDocumentSchema.h"
+#include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKFileArchives.h"
 #include "foundation/QKFileCopy.h"
@@ -18,6 +19,7 @@
 #include "model/recurring/LGRFilterCondition.h"
 #include "model/recurring/LGRFilterConditionGroup.h"
 #include "platform/LWApplicationFolders.h"
+#include "support/LocaleEnvironment.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -751,6 +753,36 @@ TEST_F(AccountsDocumentTest, NewDocumentDefaultsAreNumberedFrom2000)
     EXPECT_EQ(document->nextIdee().number, 10000);
     EXPECT_NE(document->currencyWithCode(QStringLiteral("usd")), nullptr);
     EXPECT_EQ(document->defaultTypes().size(), 16);
+}
+
+// A new document's own currency is the region's, in the list it stores and written as the region writes it; a
+// locale without a region keeps the dollar.
+TEST_F(AccountsDocumentTest, NewDocumentTakesTheRegionsCurrency)
+{
+    struct Case {
+        const char* locale;
+        const char* code;
+        const char* shown; // 1234.56
+    };
+    const Case cases[] = {
+        { "en_GB.UTF-8", "GBP", "£ 1,234.56" },
+        { "de_DE.UTF-8", "EUR", "1.234,56 €" },
+        { "en_US.UTF-8", "USD", "$ 1,234.56" },
+        { "fr_CH.UTF-8", "CHF", nullptr },
+        { "C.UTF-8", "USD", "$ 1,234.56" },
+    };
+    for (const Case& c : cases) {
+        const lwtest::LocaleEnvironment environment({ { "LANG", c.locale } });
+        auto document = newDocument();
+        document->newAccountsFileSetup();
+        const auto own = document->currency();
+        ASSERT_TRUE(own) << c.locale;
+        EXPECT_EQ(own->code(), QString::fromLatin1(c.code)) << c.locale;
+        EXPECT_EQ(own, document->currencyWithCode(QString::fromLatin1(c.code))) << c.locale << ": not the listed one";
+        if (c.shown) {
+            EXPECT_EQ(own->formatter()->stringFromNumber(1234.56), QString::fromUtf8(c.shown)) << c.locale;
+        }
+    }
 }
 
 // The All Accounts quick filter: the text condition, the two date bounds one day outside the range, and flag

@@ -1,5 +1,6 @@
 #include "foundation/QKLog.h"
 #include "foundation/QKNSLocaleAdditions.h"
+#include "support/LocaleEnvironment.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,67 @@ TEST(LocaleCurrencyTest, FallsBackToTheCurrentLocaleAndSaysSo)
     EXPECT_EQ(german.value("currencySymbolPrecedesAmounts"), false);
 
     EXPECT_EQ(preferredLocaleCurrencySettings().size(), 9);
+}
+
+// The region and its currency come from the locale LC_MONETARY names (LC_ALL before it, LANG after it); the
+// separators from that locale, unless LC_NUMERIC is set apart.
+TEST(LocaleCurrencyTest, TheSystemFactsFollowTheMonetaryLocale)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<QPair<const char*, const char*>> environment;
+        const char* currency;
+        const char* country;
+        const char* grouping;
+    };
+    const Case cases[] = {
+        { "LANG alone", { { "LANG", "en_GB.UTF-8" } }, "GBP", "GB", "," },
+        { "LC_MONETARY apart from LANG", { { "LANG", "en_US.UTF-8" }, { "LC_MONETARY", "de_DE.UTF-8" } }, "EUR", "DE",
+            "." },
+        { "LC_ALL over LC_MONETARY", { { "LC_ALL", "de_CH.UTF-8" }, { "LC_MONETARY", "en_GB.UTF-8" } }, "CHF", "CH",
+            "’" },
+        { "LC_NUMERIC set apart", { { "LANG", "de_DE.UTF-8" }, { "LC_NUMERIC", "en_US.UTF-8" } }, "EUR", "DE", "," },
+        { "C", { { "LANG", "C.UTF-8" } }, "", "", nullptr },
+        { "POSIX", { { "LC_ALL", "POSIX" }, { "LANG", "de_DE.UTF-8" } }, "", "", nullptr },
+        { "a language without a region's currency", { { "LANG", "eo.UTF-8" } }, "", "", nullptr },
+    };
+    for (const Case& c : cases) {
+        const lwtest::LocaleEnvironment environment(c.environment);
+        const LocaleFacts facts = systemLocaleFacts();
+        EXPECT_EQ(facts.currencyCode, QString::fromLatin1(c.currency)) << c.name;
+        if (!*c.currency)
+            continue;
+        EXPECT_EQ(QLocale::territoryToCode(facts.current.territory()), QString::fromLatin1(c.country)) << c.name;
+        EXPECT_EQ(facts.groupingSeparator, QString::fromUtf8(c.grouping)) << c.name;
+    }
+}
+
+// The paper of the region the environment names for printing (LC_ALL, LC_PAPER, LANG), in whole millimetres; none
+// where it names no region.
+TEST(LocaleCurrencyTest, RegionPaperFollowsThePaperLocale)
+{
+    struct Case {
+        std::initializer_list<QPair<const char*, const char*>> environment;
+        QSize millimetres;
+    };
+    const Case cases[] = {
+        { { { "LANG", "en_GB.UTF-8" } }, QSize(210, 297) },
+        { { { "LANG", "de_DE.UTF-8" } }, QSize(210, 297) },
+        { { { "LANG", "en_US.UTF-8" } }, QSize(216, 279) },
+        { { { "LANG", "fr_CA.UTF-8" } }, QSize(216, 279) },
+        { { { "LANG", "en_US.UTF-8" }, { "LC_PAPER", "de_DE.UTF-8" } }, QSize(210, 297) },
+        { { { "LC_ALL", "en_US.UTF-8" }, { "LC_PAPER", "de_DE.UTF-8" } }, QSize(216, 279) },
+        { { { "LANG", "C.UTF-8" } }, QSize() },
+        { { { "LANG", "POSIX" } }, QSize() },
+        { {}, QSize() },
+    };
+    for (const Case& c : cases) {
+        const lwtest::LocaleEnvironment environment(c.environment);
+        const QSizeF paper = regionPaperSize();
+        const QSize millimetres = paper.isEmpty() ? QSize() : (paper * 25.4 / 72.0).toSize();
+        EXPECT_EQ(millimetres, c.millimetres) << qEnvironmentVariable("LANG").toStdString() << " "
+                                              << qEnvironmentVariable("LC_PAPER").toStdString();
+    }
 }
 
 TEST(LocaleCurrencyTest, SymbolPositionOfAPattern)

@@ -96,14 +96,8 @@ TEST(ImportJourney, TheAccountsOfANewDocumentFromAFileHaveTheirPicture)
     const QString file = writeDownload(j, "bank.qif", "!Type:Bank\nD01/10/2023\nPGrocer\nT-5.00\n^\n");
     j.session([&] {
         j.close("What's New in Ledgerwick 2");
-        j.menu({ "File", "New", "New from QIF File..." });
-        choosePath(j, "Choose a QIF or QMTF file", file);
-        j.waitForWindow("QIF Import Options");
-        j.button("OK");
         // The new document is offered the file's name.
-        j.waitForWindow("Create Accounts Document");
-        j.press(Qt::Key_Return);
-        j.waitForWindow("bank");
+        makeDocumentFromQIF(j, file, "bank");
         addAccount(j, "By Hand");
     });
     const Database db = j.db();

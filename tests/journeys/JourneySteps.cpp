@@ -160,6 +160,17 @@ void choosePath(Journey& j, const QString& panel, const QString& path)
         j.press(Qt::Key_Return);
 }
 
+void makeDocumentFromQIF(Journey& j, const QString& path, const QString& offeredName)
+{
+    j.menu({ "File", "New", "New from QIF File..." });
+    choosePath(j, "Choose a QIF or QMTF file", path);
+    j.waitForWindow("QIF Import Options");
+    j.button("OK");
+    j.waitForWindow("Create Accounts Document");
+    j.press(Qt::Key_Return);
+    j.waitForWindow(offeredName);
+}
+
 void openImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
 {
     j.menu({ "File", "Import", item });

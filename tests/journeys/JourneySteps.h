@@ -49,6 +49,9 @@ int selectedRegisterRows(Journey& j);
 QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes);
 // A file panel (Import, Open) with this title answered with a path typed into it and Return.
 void choosePath(Journey& j, const QString& panel, const QString& path);
+// File > New > New from QIF File... with the path typed into its panel, the options taken with OK and the new document
+// given the name offered (the file's own); waits for the document's window, which that name titles.
+void makeDocumentFromQIF(Journey& j, const QString& path, const QString& offeredName);
 // File > Import > the item, the path typed into the open panel, and the format's options window waited for.
 void openImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
 // openImport, and the options window confirmed with OK.

@@ -1,5 +1,7 @@
 #include "interface/print/LGRPrintInfo.h"
 
+#include "foundation/QKNSLocaleAdditions.h"
+
 #include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -41,9 +43,18 @@ std::optional<QSizeF> sizeFromString(const QString& text)
 } // namespace
 
 LGRPrintInfo::LGRPrintInfo()
-    : m_layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(54, 54, 54, 54), QPageLayout::Point)
+    : m_layout(regionPageSize(), QPageLayout::Portrait, QMarginsF(54, 54, 54, 54), QPageLayout::Point)
 {
     m_layout.setMode(QPageLayout::FullPageMode);
+}
+
+QPageSize LGRPrintInfo::regionPageSize()
+{
+    const QSizeF paper = QKNSLocaleAdditions::regionPaperSize();
+    if (paper.isEmpty())
+        return QPageSize(QPageSize::Letter);
+    // The region's measures are whole millimetres: the standard paper they round to, by its name.
+    return QPageSize(paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
 }
 
 LGRPrintInfo LGRPrintInfo::fromDictionary(const QVariantMap& dictionary)

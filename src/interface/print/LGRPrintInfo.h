@@ -2,6 +2,7 @@
 
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QSizeF>
 #include <QVariantMap>
 
@@ -13,7 +14,9 @@ class QPrinter;
 // options' own) is kept as it came.
 class LGRPrintInfo {
 public:
-    LGRPrintInfo(); // US Letter, portrait, 54-point margins, 100 %
+    LGRPrintInfo(); // the region's paper, portrait, 54-point margins, 100 %
+    // The paper the user's region prints on (A4 in most of the world); US Letter where the locale names no region.
+    static QPageSize regionPageSize();
     static LGRPrintInfo fromDictionary(const QVariantMap& dictionary);
     QVariantMap dictionary() const;
 

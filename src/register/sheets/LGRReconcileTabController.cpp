@@ -202,27 +202,64 @@ void LGRReconcileTabController::colourField(QWidget* field, double value)
 
 void LGRReconcileTabController::statementTextEdited(const QString& text)
 {
+    statementEdited = true;
     colourField(reconcile_Statement_StatementBalance_Field, text.trimmed().startsWith(QLatin1Char('-')) ? -1.0 : 1.0);
     // Several keystrokes within half a second lead to one update, with the last text.
     pendingStatementText = text;
     statementTimer.start();
 }
 
+std::optional<double> LGRReconcileTabController::storeStatement(
+    const std::shared_ptr<LGRAccount>& account, const QString& text, bool* stored)
+{
+    // An account that left the document meanwhile (removed, or replaced by a sync) takes nothing.
+    LGRAccountsDocument* document = host->document();
+    if (!document || document->accountWithIdee(account->idee()) != account)
+        return std::nullopt;
+    const auto formatter = account->currency() ? account->currency()->formatter() : nullptr;
+    const std::optional<double> value = LGREntrySheetsController::amountFromText(formatter, text);
+    if (value)
+        *stored = LGRRunShowingErrors(host->registerWindow(), [&] { return account->setStatementBalance(*value); });
+    return value;
+}
+
 bool LGRReconcileTabController::takeStatementText(const QString& text, bool rewrite)
 {
-    const auto account = host->currentAccount();
+    // Only what the person typed is stored, for the account whose statement the field showed: a click into the field
+    // and away again stores nothing.
+    const auto account = statementAccount.lock();
     bool stored = true;
-    if (account) {
-        const auto formatter = account->currency() ? account->currency()->formatter() : nullptr;
-        if (const std::optional<double> value = LGREntrySheetsController::amountFromText(formatter, text)) {
-            stored = LGRRunShowingErrors(host->registerWindow(), [&] { return account->setStatementBalance(*value); });
-            if (rewrite)
-                reconcile_Statement_StatementBalance_Field->setText(format(formatter, *value));
+    if (account && statementEdited) {
+        if (const std::optional<double> value = storeStatement(account, text, &stored); value && rewrite) {
+            const auto formatter = account->currency() ? account->currency()->formatter() : nullptr;
+            reconcile_Statement_StatementBalance_Field->setText(format(formatter, *value));
+            statementEdited = false;
         }
     }
     Reconcile_UpdateBalances();
     reconcile_ReconcileAccount_Button_Sync();
     return stored;
+}
+
+void LGRReconcileTabController::showCurrentAccountsStatement()
+{
+    const auto account = host->currentAccount();
+    const auto shown = statementAccount.lock();
+    const LGRCurrency* currency = account ? account->currency().get() : nullptr;
+    if (statementEdited && account == shown && currency == statementCurrency)
+        return;
+    if (statementTimer.isActive()) {
+        statementTimer.stop();
+        bool stored = true;
+        if (shown && shown != account)
+            storeStatement(shown, pendingStatementText, &stored);
+    }
+    statementAccount = account;
+    statementCurrency = currency;
+    statementEdited = false;
+    const QString text = format(formatterOf(host), account ? account->statementBalance() : 0.0);
+    if (reconcile_Statement_StatementBalance_Field->text() != text)
+        reconcile_Statement_StatementBalance_Field->setText(text);
 }
 
 void LGRReconcileTabController::reconcile_Statement_StatementBalance_Field_Action()
@@ -238,6 +275,7 @@ void LGRReconcileTabController::reconcile_Statement_StatementBalanceWhileEditing
 
 void LGRReconcileTabController::Reconcile_UpdateBalances()
 {
+    showCurrentAccountsStatement();
     const auto account = host->currentAccount();
     const auto formatter = formatterOf(host);
     double balance = 0, resolved = 0, unresolved = 0, statement = 0, difference = 0;
@@ -247,8 +285,6 @@ void LGRReconcileTabController::Reconcile_UpdateBalances()
         unresolved = account->unresolvedBalance();
         statement = account->statementBalance();
         difference = QKRoundToCents(statement - resolved);
-    } else {
-        reconcile_Statement_StatementBalance_Field->setText(format(formatter, 0.0));
     }
     colourField(reconcile_Account_AccountBalance_Field, balance);
     colourField(reconcile_Account_ResolvedBalance_Field, resolved);
@@ -269,6 +305,7 @@ void LGRReconcileTabController::Reconcile_UpdateBalances()
 
 void LGRReconcileTabController::Reconcile_SyncInterface()
 {
+    showCurrentAccountsStatement();
     const auto account = host->currentAccount();
     if (!account) {
         for (QWidget* control : std::initializer_list<QWidget*> { reconcile_Reconcile_Button, reconcile_Remove_Button,

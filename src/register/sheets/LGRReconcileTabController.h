@@ -6,8 +6,11 @@
 #include <QList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
+class LGRAccount;
 class LGRAccountEntry;
+class LGRCurrency;
 class LGREntrySheetHost;
 class QLabel;
 class QLineEdit;
@@ -101,6 +104,12 @@ private:
     bool runCommand(Command command);
     void statementTextEdited(const QString& text);
     bool takeStatementText(const QString& text, bool rewrite);
+    // Stores a typed statement balance for the account; nothing for text that is no amount. The parsed figure.
+    std::optional<double> storeStatement(const std::shared_ptr<LGRAccount>& account, const QString& text, bool* stored);
+    // The field shows the current account's stored statement balance in its currency (the document's 0 without an
+    // account), unless the person is typing into it for that account; a figure typed for the account the field
+    // showed before is taken for that account first.
+    void showCurrentAccountsStatement();
     // Gives the entries the resolved mark (or takes it off), except reconciled ones, and writes them all; a failed
     // write puts the marks and stamps back and shows its errors.
     void setResolved(const QList<std::shared_ptr<LGRAccountEntry>>& entries, bool resolved);
@@ -112,5 +121,9 @@ private:
     QPointer<QWidget> ownedView;
     QTimer statementTimer;
     QString pendingStatementText;
+    // The account and currency whose statement the field shows, and whether the person has typed into it since.
+    std::weak_ptr<LGRAccount> statementAccount;
+    const LGRCurrency* statementCurrency = nullptr;
+    bool statementEdited = false;
     QString status;
 };

@@ -131,7 +131,10 @@ int main(int argc, char** argv)
         controller->AccountBalance_Field_Update();
 
         controller->accountModeControlSelected(1);
-        content.reconcileTab()->reconcile_Statement_StatementBalance_Field->setText("3530.83");
+        // The statement typed as a person types it: the field stores only what was typed into it.
+        QLineEdit* statement = content.reconcileTab()->reconcile_Statement_StatementBalance_Field;
+        statement->selectAll();
+        QTest::keyClicks(statement, "3530.83");
         content.reconcileTab()->reconcile_Statement_StatementBalance_Field_Action();
         gallery::shoot(&window, "register_window_reconcile");
 

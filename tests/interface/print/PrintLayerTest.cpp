@@ -1,3 +1,4 @@
+#include "support/LocaleEnvironment.h"
 #include "support/QtPrinters.h"
 
 #include "interface/print/LGRPageSource.h"
@@ -69,6 +70,31 @@ TEST(PrintInfoTest, StoredDictionaryRoundTripsAndKeepsForeignKeys)
     EXPECT_DOUBLE_EQ(back.scale(), 0.5);
     EXPECT_TRUE(back.allPages());
     EXPECT_EQ(back.settings().value(QStringLiteral("com_orlix_ledgerwick2_entryFontSize")).toInt(), 14);
+}
+
+// Settings that name no paper start on the region's (A4 outside the United States and Canada, US Letter where the
+// locale names no region); a paper the person chose stays.
+TEST(PrintInfoTest, PaperNotChosenIsTheRegions)
+{
+    struct Case {
+        const char* locale;
+        QPageSize::PageSizeId paper;
+    };
+    const Case cases[] = {
+        { "en_GB.UTF-8", QPageSize::A4 },
+        { "de_DE.UTF-8", QPageSize::A4 },
+        { "en_US.UTF-8", QPageSize::Letter },
+        { "en_CA.UTF-8", QPageSize::Letter },
+        { "C.UTF-8", QPageSize::Letter },
+    };
+    for (const Case& c : cases) {
+        const lwtest::LocaleEnvironment environment({ { "LANG", c.locale } });
+        EXPECT_EQ(LGRPrintInfo().pageLayout().pageSize().id(), c.paper) << c.locale;
+        EXPECT_EQ(LGRPrintInfo::fromDictionary({ { "NSOrientation", 1 } }).pageLayout().pageSize().id(), c.paper)
+            << c.locale;
+        const LGRPrintInfo chosen = LGRPrintInfo::fromDictionary({ { "NSPaperSize", "{419.528, 595.276}" } });
+        EXPECT_EQ(chosen.pageLayout().pageSize().id(), QPageSize::A5) << c.locale;
+    }
 }
 
 TEST(PrintInfoTest, HostileStoredValuesFallBackToDefaults)

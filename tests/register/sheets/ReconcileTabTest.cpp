@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <sqlite3.h>
 
 using namespace sheetstest;
 
@@ -110,6 +111,55 @@ TEST_F(ReconcileTest, StatementTypedThenReconciledAndReadBackInGerman)
     LGRReleaseSharedDateFormatter();
     reconcileAndReopen();
     EXPECT_TRUE(tab->reconcile_LastReconciled_Field->text().contains(QStringLiteral("14.03.")));
+}
+
+// The statement field shows the current account's stored statement in its currency whenever the account changes, and
+// stores only what was typed: focus passing through writes nothing, and a figure still waiting for its pause when the
+// account changes goes to the account it was typed for.
+TEST_F(ReconcileTest, StatementFieldShowsTheCurrentAccountsFigureAndStoresOnlyTyping)
+{
+    QLineEdit* field = tab->reconcile_Statement_StatementBalance_Field;
+    const auto shownIn = [](const std::shared_ptr<LGRAccount>& account, double value) {
+        return account->currency()->formatter()->stringFromNumber(value);
+    };
+    const auto select = [&](const std::shared_ptr<LGRAccount>& account) {
+        host.current = account;
+        tab->Reconcile_SyncInterface();
+        tab->Reconcile_UpdateBalances();
+    };
+    ASSERT_TRUE(checking->setStatementBalance(123.45));
+    ASSERT_TRUE(euro->setStatementBalance(9.99));
+    host.window.show();
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+
+    select(savings);
+    EXPECT_EQ(field->text(), shownIn(savings, 0.0));
+    select(euro);
+    EXPECT_EQ(field->text(), shownIn(euro, 9.99));
+    EXPECT_NE(shownIn(euro, 9.99), shownIn(checking, 9.99)) << "shown in the account's own currency";
+    select(checking);
+    EXPECT_EQ(field->text(), shownIn(checking, 123.45));
+
+    // Into the field and out again, and Return on it: nothing is written.
+    const int writesBefore = sqlite3_total_changes(document->database());
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
+    QTest::keyClick(field, Qt::Key_Return);
+    field->clearFocus();
+    EXPECT_EQ(sqlite3_total_changes(document->database()), writesBefore);
+
+    // Typed and the account changed before the pause ended: the figure is the typed-for account's.
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("77.00"));
+    ASSERT_TRUE(tab->statementUpdatePending());
+    select(savings);
+    EXPECT_FALSE(tab->statementUpdatePending());
+    EXPECT_DOUBLE_EQ(checking->statementBalance(), 77.0);
+    EXPECT_DOUBLE_EQ(savings->statementBalance(), 0.0);
+    EXPECT_EQ(field->text(), shownIn(savings, 0.0));
+    EXPECT_DOUBLE_EQ(real("SELECT statementBalance FROM accounts WHERE name='Checking'"), 77.0);
 }
 
 // With automatic decimal entry the statement's digits fill it from the cents up, and the live update takes the amount

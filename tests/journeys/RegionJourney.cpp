@@ -1,0 +1,204 @@
+// A new document follows the person's region as LANG names it: its own currency and its accounts', read from the
+// stored file; the drawer's Total and an empty Statement Balance as the window shows them; the paper printing starts
+// on; a QIF file made into a new document. A document made in one region keeps its currency when opened in another.
+
+#include "journeys/JourneySteps.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+using namespace journey;
+
+namespace {
+
+struct Region {
+    const char* locale;
+    const char* code;
+    const char* symbol;
+    const char* typedBalance; // 1234.56 typed as the region writes it
+    const char* total;        // the drawer's Total over that balance
+    const char* zero;         // an empty Statement Balance
+    const char* qifAmount;    // a debit of 5 as the region's bank writes it in a QIF file
+    const char* qifTotal;     // the drawer's Total of the document made from that file
+    const char* paper;        // as pdfinfo names the printed page's size
+    const char* reopenedIn;   // the region the program is started in again, or none
+};
+
+class RegionJourney : public ::testing::TestWithParam<Region> { };
+
+std::string regionName(const ::testing::TestParamInfo<Region>& info)
+{
+    const std::string name = info.param.locale;
+    return name.substr(0, name.find('.'));
+}
+void PrintTo(const Region& region, std::ostream* out)
+{
+    *out << region.locale;
+}
+
+// Whether the C library knows the locale on this machine (`locale -a` writes "en_GB.utf8" for "en_GB.UTF-8").
+bool localeInstalled(const QString& name)
+{
+    QProcess list;
+    list.start(QStringLiteral("locale"), { QStringLiteral("-a") });
+    if (!list.waitForFinished(30000))
+        return false;
+    const QString wanted = name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".utf8");
+    return QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n')).contains(wanted);
+}
+
+// The environment of a person whose only locale setting is LANG. Where the machine lacks one of the locales, all of
+// them are built from the system's locale sources into the journey's own folder, which LOCPATH then names (the C
+// library reads only there once it is set); built once, the later sessions' processes find them made.
+QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale, const QStringList& needed)
+{
+    QMap<QString, QString> environment;
+    for (const char* name : { "LC_ALL", "LC_MONETARY", "LC_NUMERIC", "LC_PAPER", "LC_MESSAGES", "LANGUAGE" })
+        environment.insert(QString::fromLatin1(name), QString());
+    environment.insert(QStringLiteral("LANG"), locale);
+    if (std::all_of(needed.begin(), needed.end(), localeInstalled))
+        return environment;
+    const QString folder = QDir(j.home()).filePath(QStringLiteral("locales"));
+    QDir().mkpath(folder);
+    for (const QString& name : needed) {
+        const QString made = QDir(folder).filePath(name);
+        if (QFileInfo::exists(made))
+            continue;
+        QProcess build;
+        build.start(QStringLiteral("localedef"),
+            { QStringLiteral("-i"), name.section(QLatin1Char('.'), 0, 0), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                made });
+        if (!build.waitForFinished(120000) || build.exitCode() != 0) {
+            // The program then reads the region from its own data; what it shows must not change.
+            std::cerr << "localedef could not build " << name.toStdString() << " (the package locales): "
+                      << build.readAllStandardError().toStdString() << '\n';
+            QDir(made).removeRecursively();
+            return environment;
+        }
+    }
+    environment.insert(QStringLiteral("LOCPATH"), folder);
+    return environment;
+}
+
+// The figure the drawer shows after its Total label, once worked out.
+QString drawerTotal(Journey& j)
+{
+    showDrawer(j);
+    QString total;
+    j.waitUntil([&] {
+        const QStringList texts = j.visibleTexts();
+        const qsizetype label = texts.lastIndexOf(QStringLiteral("Total:"));
+        total = label >= 0 ? texts.value(label + 1) : QString();
+        return !total.trimmed().isEmpty();
+    }, QStringLiteral("the drawer's Total"));
+    return total;
+}
+
+// What the reconcile view's Statement Balance field shows, looked at without clicking into it.
+QString statementShown(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (auto* field : window->findChildren<QLineEdit*>(QStringLiteral("reconcile_Statement_StatementBalance_Field")))
+                if (field->isVisible())
+                    return field->text();
+        return QStringLiteral("(no statement field shown)");
+    });
+}
+
+QString pdfPaper(const QString& pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { pdf });
+    if (!info.waitForFinished(30000))
+        return {};
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral(R"(Page size:.*\((\w+)\))")).match(text);
+    return size.hasMatch() ? size.captured(1) : text;
+}
+
+} // namespace
+
+TEST_P(RegionJourney, ANewDocumentFollowsTheRegion)
+{
+    const Region r = GetParam();
+    const QString code = QString::fromLatin1(r.code);
+    Journey j;
+    QStringList needed { QString::fromLatin1(r.locale) };
+    if (r.reopenedIn)
+        needed << QString::fromLatin1(r.reopenedIn);
+    Launch launch;
+    launch.environment = regionEnvironment(j, QString::fromLatin1(r.locale), needed);
+    const QString qif = writeDownload(j, QStringLiteral("bank.qif"),
+        QByteArray("!Type:Bank\nD01/10/2023\nPGrocer\nT") + r.qifAmount + QByteArray("\n^\n"));
+    const QString pdf = j.documents() + QStringLiteral("/register.pdf");
+    const bool printable = !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+
+    j.session([&] {
+        makeDocument(j, "Region", "Current", QString::fromUtf8(r.typedBalance));
+        addAccount(j, "Savings");
+        EXPECT_EQ(drawerTotal(j), QString::fromUtf8(r.total));
+        j.menu({ "View", "Reconcile" });
+        EXPECT_EQ(statementShown(j), QString::fromUtf8(r.zero)) << "the empty Statement Balance of Savings";
+        j.menu({ "View", "Entries" });
+
+        makeDocumentFromQIF(j, qif, "bank");
+        EXPECT_EQ(drawerTotal(j), QString::fromUtf8(r.qifTotal));
+
+        // Printing starts on the region's paper.
+        if (printable) {
+            j.menu({ "File", "Print..." });
+            j.waitForWindow("Orientation:");
+            j.button("Print...");
+            j.waitForWindow("Output file:");
+            j.field("Output file:");
+            j.type(pdf);
+            j.button("Print");
+            j.waitForWindowToClose("Output file:");
+        }
+    }, launch);
+
+    if (r.reopenedIn) {
+        // Started again in another region, the document opens as it was made and its new accounts take its currency.
+        Launch elsewhere;
+        elsewhere.environment = regionEnvironment(j, QString::fromLatin1(r.reopenedIn), needed);
+        j.session([&] {
+            j.waitForWindow("bank");
+            EXPECT_EQ(drawerTotal(j), QString::fromUtf8(r.qifTotal));
+            addAccount(j, "Later");
+        }, elsewhere);
+    }
+
+    const Database made = j.db(QStringLiteral("Region"));
+    EXPECT_EQ(made.value("SELECT currency FROM general").toString(), code);
+    EXPECT_EQ(made.column("SELECT DISTINCT currency FROM accounts"), QVariantList { code });
+    EXPECT_EQ(made.value("SELECT COUNT(*) FROM accounts").toInt(), 2);
+    EXPECT_EQ(made.value("SELECT symbol FROM currencies WHERE code = ?", { code }).toString(), QString::fromUtf8(r.symbol));
+    EXPECT_DOUBLE_EQ(made.value("SELECT startingBalance FROM accounts WHERE name = 'Current'").toDouble(), 1234.56);
+
+    const Database imported = j.db(QStringLiteral("bank"));
+    EXPECT_EQ(imported.value("SELECT currency FROM general").toString(), code);
+    EXPECT_EQ(imported.column("SELECT DISTINCT currency FROM accounts"), QVariantList { code });
+    EXPECT_EQ(imported.value("SELECT COUNT(*) FROM accounts").toInt(), r.reopenedIn ? 2 : 1);
+
+    if (printable) {
+        ASSERT_TRUE(QFileInfo::exists(pdf)) << "the register was not printed to " << pdf.toStdString();
+        EXPECT_EQ(pdfPaper(pdf), QString::fromLatin1(r.paper));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, RegionJourney,
+    ::testing::Values(
+        Region { "en_GB.UTF-8", "GBP", "£", "1234.56", "£ 1,234.56", "£ 0.00", "-5.00", "-£ 5.00", "A4", "en_US.UTF-8" },
+        Region { "de_DE.UTF-8", "EUR", "€", "1234,56", "1.234,56 €", "0,00 €", "-5,00", "-5,00 €", "A4", nullptr },
+        Region { "en_US.UTF-8", "USD", "$", "1234.56", "$ 1,234.56", "$ 0.00", "-5.00", "-$ 5.00", "letter", nullptr }),
+    regionName);
