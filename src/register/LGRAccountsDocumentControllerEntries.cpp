@@ -19,6 +19,7 @@
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterMode.h"
+#include "register/sheets/LGREntrySheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -173,22 +174,6 @@ void LGRAccountsDocumentController::Entry_Debit()
     Entry_Debit(option && m_document->accounts().size() >= 2);
 }
 
-namespace {
-
-QString firstFieldWhenAdding()
-{
-    switch (LGRPreferences::sharedPreferences()->selectWhichFieldFirstWhenAddingEntries()) {
-    case 0:
-        return QStringLiteral("");
-    case 1:
-        return QStringLiteral("amount");
-    default:
-        return QStringLiteral("keep");
-    }
-}
-
-} // namespace
-
 void LGRAccountsDocumentController::Entry_Deposit(bool transfer)
 {
     startNewEntry(LGREntrySheetKind::Deposit, transfer);
@@ -228,7 +213,7 @@ void LGRAccountsDocumentController::startNewEntry(LGREntrySheetKind kind, bool t
     m_editSplitLineItemIndex = -1;
     m_editIdentifier = QString();
     m_editEntryDictionary.clear();
-    openEntrySheet(kind, { transfer, firstFieldWhenAdding(), nullptr });
+    openEntrySheet(kind, { transfer, LGRFirstFieldWhenAdding(), nullptr });
 }
 
 void LGRAccountsDocumentController::Entry_Edit()
@@ -265,12 +250,7 @@ void LGRAccountsDocumentController::Entry_Edit()
     m_editEntryIsNew = false;
     m_editEntryWasSplit = entry->isSplit();
     m_editEntryDictionary.clear();
-    QString first = m_editIdentifier;
-    if (m_editSplitLineItemIndex < 0 && (first.isEmpty() || first == QLatin1String("amount"))) {
-        const int choice = LGRPreferences::sharedPreferences()->selectWhichFieldFirstWhenChangingEntries();
-        if (first.isEmpty())
-            first = choice == 0 ? QString("") : choice == 1 ? QString("amount") : QString("keep");
-    }
+    const QString first = m_editSplitLineItemIndex < 0 ? LGRFirstFieldWhenChanging(m_editIdentifier) : m_editIdentifier;
     openEntrySheet(entry->isDebit() ? LGREntrySheetKind::Debit : LGREntrySheetKind::Deposit, { false, first, nullptr });
 }
 

@@ -35,26 +35,9 @@ void LGRRegisterEntrySheets::focusFirstField(const QString& field)
     // "keep" leaves the sheet's own choice, the first field of its first tab.
     if (!sheet || field == QLatin1String("keep"))
         return;
-    QWidget* target = nullptr;
-    if (field == QLatin1String("date"))
-        target = sheet->DatePicker ? sheet->DatePicker->datePicker() : nullptr;
-    else if (field == QLatin1String("amount"))
-        target = sheet->Amount_Field && sheet->Amount_Field->isEnabled() ? sheet->Amount_Field : nullptr;
-    else if (field == QLatin1String("type"))
-        target = sheet->Type_Button;
-    else if (field == QLatin1String("toFrom"))
-        target = sheet->Party_Box && sheet->Party_Box->isVisible() ? static_cast<QWidget*>(sheet->Party_Box)
-            : sheet->Account_Accounts_Button && sheet->Account_Accounts_Button->isVisible()
-            ? static_cast<QWidget*>(sheet->Account_Accounts_Button)
-            : nullptr;
-    else if (field == QLatin1String("category"))
-        target = sheet->Category_Box;
-    else if (field == QLatin1String("description"))
-        target = sheet->Description_Box;
-    else if (field == QLatin1String("check"))
-        target = sheet->CheckNumber_Field && sheet->CheckNumber_Field->isEnabled() ? sheet->CheckNumber_Field : nullptr;
+    QWidget* target = sheet->fieldNamed(field, sheet);
     // Any other column, or a field that cannot take the focus, leaves the first field of the first tab.
-    if (!target || !target->isVisibleTo(sheet) || !target->isEnabled())
+    if (!target)
         target = sheet->initialFocus;
     // The sheet gives its first field the focus again as it shows: that field is this one.
     sheet->initialFocus = target;

@@ -116,12 +116,14 @@ public:
     // ---- Schedules tab commands ----
     void Schedule_Deposit(bool transfer);
     void Schedule_Debit(bool transfer);
-    void Schedule_Edit();
+    // The schedule selected, in a sheet that opens on the field of a double-clicked column (none from the button or
+    // menu: where the preferences say).
+    void Schedule_Edit(const QString& clickedColumn = QString());
     void Schedule_Duplicate();
     void Schedule_Delete();
     void Schedule_ScheduledEntries();
     void Schedule_SyncInterface();
-    void scheduleTable_DoubleClick(int row);
+    void scheduleTable_DoubleClick(int row, int column = -1);
     // Fills the schedules table with the current account's schedules and its view state.
     void scheduleTableReload();
 

@@ -91,7 +91,7 @@ QWidget* LGRRegisterWindow::buildScheduleTab()
     connect(remove, &QPushButton::clicked, this, [this] { Schedule_Delete(); });
     connect(entries, &QPushButton::clicked, this, [this] { Schedule_ScheduledEntries(); });
     connect(m_scheduleTable, &QAbstractItemView::doubleClicked, this,
-        [this](const QModelIndex& index) { scheduleTable_DoubleClick(index.row()); });
+        [this](const QModelIndex& index) { scheduleTable_DoubleClick(index.row(), index.column()); });
     // The model answers the header's clicks itself (a second answer here would flip the direction back); the sort
     // it stores, the columns and the selection the person leaves are all the account's view.
     const auto viewChanged = [this] {
@@ -184,7 +184,8 @@ void LGRRegisterWindow::newSchedule(bool deposit, bool transfer)
     schedule->setRepeatUntilType(1);
     schedule->setRepeatUntil(1);
     schedule->setAccount(account.get());
-    m_scheduleSheets->beginEditingSchedule(schedule, true, transfer && m_document->accounts().size() >= 2, true);
+    m_scheduleSheets->beginEditingSchedule(
+        schedule, true, transfer && m_document->accounts().size() >= 2, true, LGRFirstFieldWhenAdding());
 }
 
 void LGRRegisterWindow::Schedule_Deposit(bool transfer)
@@ -197,7 +198,7 @@ void LGRRegisterWindow::Schedule_Debit(bool transfer)
     newSchedule(false, transfer);
 }
 
-void LGRRegisterWindow::Schedule_Edit()
+void LGRRegisterWindow::Schedule_Edit(const QString& clickedColumn)
 {
     if (!m_scheduleModel || !m_document)
         return;
@@ -205,7 +206,10 @@ void LGRRegisterWindow::Schedule_Edit()
     if (selected.size() != 1)
         return;
     m_document->setCanSaveOrSync(false);
-    m_scheduleSheets->beginEditingSchedule(selected.first(), false, false, true);
+    // A column with a field of its own opens there; any other, as the preference for changing says.
+    static const QStringList fieldColumns = { "amount", "type", "toFrom", "category", "description" };
+    m_scheduleSheets->beginEditingSchedule(selected.first(), false, false, true,
+        LGRFirstFieldWhenChanging(fieldColumns.contains(clickedColumn) ? clickedColumn : QString()));
 }
 
 void LGRRegisterWindow::Schedule_Duplicate()
@@ -222,7 +226,7 @@ void LGRRegisterWindow::Schedule_Duplicate()
     auto copy = LGRAccountSchedule::scheduleWithDictionary(dictionary);
     copy->setAccount(selected->account());
     copy->setIdee(m_document->nextIdee());
-    m_scheduleSheets->beginEditingSchedule(copy, true, false, true);
+    m_scheduleSheets->beginEditingSchedule(copy, true, false, true, QStringLiteral("date"));
 }
 
 void LGRRegisterWindow::Schedule_Delete()
@@ -285,10 +289,10 @@ void LGRRegisterWindow::Schedule_ScheduledEntries()
     reminderOpenSheet();
 }
 
-void LGRRegisterWindow::scheduleTable_DoubleClick(int row)
+void LGRRegisterWindow::scheduleTable_DoubleClick(int row, int column)
 {
     if (row < 0 || !m_scheduleModel)
         return;
     m_scheduleModel->selectRow(row);
-    Schedule_Edit();
+    Schedule_Edit(LGRScheduleTableModel::identifierOfColumn(column));
 }

@@ -35,8 +35,9 @@ TEST_P(DatesJourney, TypedDateIsStoredAsThatDay)
         makeDocument(j, "Dates", "Checking");
         j.menu({ "Entry", "New Deposit..." });
         j.waitForWindow("Deposit");
-        // The sheet opens with the date's first element ready for typing.
+        // The sheet opens with the date's first element ready for typing; each element shows what was typed into it.
         j.type(date.typed);
+        EXPECT_EQ(j.focusedText(), QString::fromLatin1(date.typed));
         j.field("Amount:");
         j.type("12.00");
         j.field("From:");

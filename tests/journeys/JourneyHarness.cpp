@@ -379,6 +379,25 @@ protected:
 };
 
 MousePressCounter* mousePressCounter = nullptr;
+
+// Notes that a window became the active one: the program may at once hand activation on (to a sheet it covers).
+class ActivationSeen : public QObject {
+public:
+    explicit ActivationSeen(QWidget* window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 }
 
 VELMApplication* makeApplication(int& argc, char** argv)
@@ -690,21 +709,29 @@ void Journey::input(const QString& what, std::function<void()> f, QPointer<QWidg
     // it forward, and when the active window goes away the one beneath becomes active (the offscreen platform leaves
     // no window active then).
     QPointer<QWidget> window;
+    QPointer<ActivationSeen> activation;
     runOnProgramThread([&] {
         if (QApplication::activePopupWidget())
             return;
         QWidget* wanted = target ? target->window() : nullptr;
+        // A window that never takes the keys (a field's list, or an offer floating under it) is clicked where it
+        // is: the window system leaves the active window as it was.
+        if (wanted && (wanted->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+            return;
         if (!wanted && !shown(QApplication::activeWindow()))
             wanted = frontWindow();
         if (wanted && wanted != QApplication::activeWindow() && wanted != QApplication::activeModalWidget()) {
             window = wanted;
+            activation = new ActivationSeen(wanted);
             wanted->raise();
             wanted->activateWindow();
         }
     });
-    if (window)
-        waitUntil([window] { return !window || QApplication::activeWindow() == window; },
+    if (window) {
+        waitUntil([window, activation] { return !window || !activation || activation->seen; },
             QStringLiteral("the window \"%1\" to become active").arg(gui([window] { return windowName(window); })));
+        gui([activation] { delete activation.data(); });
+    }
     QMetaObject::invokeMethod(qApp, [f = std::move(f)] { f(); }, Qt::QueuedConnection);
     // This runs once the input was handled, or once the input opened a window with a loop of its own.
     settle();

@@ -4,7 +4,13 @@
 
 #include "journeys/JourneySteps.h"
 
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/sheets/LGREntryDetailComboBoxCell.h"
+
+#include <QApplication>
 #include <QDate>
+#include <QMainWindow>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace journey;
@@ -21,6 +27,61 @@ void typeWithTabs(Journey& j, const QString& keys)
         if (!parts.at(i).isEmpty())
             j.type(parts.at(i));
     }
+}
+
+// The entry list of the register window behind the sheets.
+QPointer<QWidget> registerList(Journey& j)
+{
+    return j.gui([] {
+        QPointer<QWidget> list;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(window) && window->isVisible())
+                for (auto* view : window->findChildren<LGRAccountEntryOutlineView*>())
+                    if (view->isVisible())
+                        list = view->viewport();
+        return list;
+    });
+}
+
+// The replace offer with this title, in the field's list or floating under it, once it shows.
+QPointer<QWidget> waitForOffer(Journey& j, const QString& title)
+{
+    QPointer<QWidget> offer;
+    j.waitUntil(
+        [&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* button = qobject_cast<QPushButton*>(widget);
+                    button && button->isVisible() && button->text() == title)
+                    offer = button;
+            return offer != nullptr;
+        },
+        QStringLiteral("the offer \"%1\"").arg(title));
+    return offer;
+}
+
+// Up goes from the list's rows to the offer above them.
+void reachOfferByKeys(Journey& j)
+{
+    for (int up = 0; up < 8; ++up) {
+        if (j.gui([] {
+                auto* box = qobject_cast<LGREntryDetailComboBoxCell*>(QApplication::focusWidget());
+                return box && box->replaceButtonIsHighlighted();
+            }))
+            return;
+        j.press(Qt::Key_Up);
+    }
+    ADD_FAILURE() << "Up never reached the offer";
+}
+
+// The confirmation of a replacement, answered by Return or by a click on OK.
+void confirmReplacement(Journey& j, const QString& from, const QString& to, bool byKeys)
+{
+    const QString question
+        = QStringLiteral("Are you sure you want to change all To/From Items spelled \"%1\" to \"%2\"?").arg(from, to);
+    j.waitForWindow(question);
+    EXPECT_TRUE(j.showsText("Don't show this again")) << "the check box has its title";
+    byKeys ? j.press(Qt::Key_Return) : j.button("OK");
+    j.waitForWindowToClose(question);
 }
 
 } // namespace
@@ -64,8 +125,17 @@ TEST(SheetKeysJourney, ReturnAnswersTheSheetFromEveryControl)
             j.press(Qt::Key_Return);
             waitForSheetToClose(j, "Debit");
         }
+        // A stray click on the list behind the sheet: what is typed next still lands in the sheet.
+        j.menuByKeys({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        j.clickControl(registerList(j), "the register list");
+        typeWithTabs(j, "\t42.00\tLandlord");
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
     });
     const Database db = j.db();
+    EXPECT_EQ(db.value("SELECT toFrom FROM entries WHERE amount = -42").toString(), "Landlord")
+        << "typed after the stray click";
     for (const Control& control : controls) {
         SCOPED_TRACE(control.amount);
         const auto rows = db.query("SELECT entryFlags, checkNumber, toFrom FROM entries WHERE amount = ?",
@@ -136,11 +206,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, RefusedDateJourney,
         // A whole year the sheet does not keep.
         RefusedDate { "AYearOutOfRange", "en_US.UTF-8", "12/31/9999\t12.34\tCity Apartments", "12/31/2025", 20251231 },
         // Tab after the day of a date being typed walks on to its year: the amount typed there is refused.
-        RefusedDate { "AnAmountInTheYear", "en_US.UTF-8", "4/3\t12.34", "4/3/2025\t12.34\tCity Apartments", 20250403 }),
+        RefusedDate { "AnAmountInTheYear", "en_US.UTF-8", "4/3\t12.34", "4/3/2025\t12.34\tCity Apartments", 20250403 },
+        // A day the month lacks is no date (once the 30th of February was kept as the 28th).
+        RefusedDate { "ADayTheMonthLacks", "en_GB.UTF-8", "30/2/2026\t12.34\tCity Apartments", "28/2/2026", 20260228 }),
     refusedDateName);
 
-// The Scheduled Entries sheet answers Escape with Later and Return with OK, also after Tab took the keys out of its
-// list; Ctrl+F takes the keys to the register's search field, and Edit > Find holds the item it does.
+// A schedule's sheet opens on the field whose cell was double-clicked, or where the preferences say; the Scheduled
+// Entries sheet answers Escape with Later and Return with OK, also after Tab took the keys out of its list; Ctrl+F
+// takes the keys to the register's search field, and Edit > Find holds the item it does.
 TEST(SheetKeysJourney, ScheduledEntriesAndFindByKeys)
 {
     const QDate today = QDate::currentDate();
@@ -151,6 +224,20 @@ TEST(SheetKeysJourney, ScheduledEntriesAndFindByKeys)
         j.menuByKeys({ "Schedule", "New Scheduled Debit..." });
         j.waitForWindow("Scheduled Debit");
         typeWithTabs(j, "\t42.00\tLandlord\tRent");
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Scheduled Debit");
+        // A double-clicked cell opens the sheet on its field; the menu's Change opens it on the amount, as the
+        // preferences say by default.
+        j.doubleClick("Rent");
+        j.waitForWindow("Scheduled Debit");
+        j.press(Qt::Key_A, Qt::ControlModifier);
+        j.type("Rent and water");
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Scheduled Debit");
+        j.menuByKeys({ "Schedule", "Change Schedule..." });
+        j.waitForWindow("Scheduled Debit");
+        j.press(Qt::Key_A, Qt::ControlModifier);
+        j.type("43.00");
         j.press(Qt::Key_Return);
         waitForSheetToClose(j, "Scheduled Debit");
 
@@ -174,9 +261,89 @@ TEST(SheetKeysJourney, ScheduledEntriesAndFindByKeys)
         j.type("Landlord");
         EXPECT_EQ(j.focusedText(), "Landlord") << "what is typed after Ctrl+F is the search";
     });
-    const auto rows = j.db().query("SELECT date, amount, toFrom FROM entries");
+    const auto rows = j.db().query("SELECT date, amount, toFrom, description FROM entries");
     ASSERT_EQ(rows.size(), 1) << "Return committed the due entry";
     EXPECT_EQ(rows[0][0].toLongLong(), today.toString("yyyyMMdd").toLongLong());
-    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -42.00);
+    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), -43.00);
     EXPECT_EQ(rows[0][2].toString(), "Landlord");
+    EXPECT_EQ(rows[0][3].toString(), "Rent and water");
+}
+
+// The offer to respell every other spelling of a payee: it shows while the spelling is typed, names what was typed,
+// is taken by keys (Up from the list, Return) and by a click, in the import preview's sheet (there also floating under
+// the field once Escape closed its list, the typed text kept) and in the register's; each time every entry of the
+// account takes the typed spelling.
+TEST(SheetKeysJourney, TheReplaceOfferSpreadsTheTypedSpellingByKeysAndByMouse)
+{
+    Journey j;
+    const QString statement = writeDownload(
+        j, "grocer.qif", "!Type:Bank\nD12/03/2025\nPcorner grocer\nT-3.00\n^\nD12/04/2025\nPShop\nT-8.00\n^\n");
+    j.session([&] {
+        makeDocument(j, "Spellings", "Checking");
+        // The floating offer comes with the preference that asks for it.
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        j.waitForWindow("Preferences");
+        j.click("Entry");
+        j.click("Ask to change the case of entry details");
+        j.button("OK");
+        j.waitForWindowToClose("Preferences");
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        typeWithTabs(j, "\t5.00\tCorner Grocer");
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
+
+        // The preview's sheet: "corner grocer" comes with the statement.
+        chooseImport(j, "QIF File...", statement, "QIF Import Options");
+        j.waitForWindow("Importing From:  grocer.qif");
+        j.click("Shop");
+        j.button("Change");
+        j.waitForWindow("Debit");
+        j.press(Qt::Key_Tab); // from the amount to the payee
+        j.type("CORNER GROCER");
+        waitForOffer(j, "Update to \"CORNER GROCER\"");
+        reachOfferByKeys(j);
+        j.press(Qt::Key_Return);
+        confirmReplacement(j, "corner grocer", "CORNER GROCER", true);
+        EXPECT_EQ(j.focusedText(), "CORNER GROCER");
+        j.press(Qt::Key_A, Qt::ControlModifier);
+        j.type("corner grocer");
+        j.press(Qt::Key_Escape);
+        EXPECT_EQ(j.focusedText(), "corner grocer") << "Escape closed the list and kept the text";
+        j.clickControl(waitForOffer(j, "Update to \"corner grocer\""), "the floating offer");
+        confirmReplacement(j, "corner grocer", "corner grocer", false);
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
+        commitImportPreview(j, "grocer.qif", true);
+
+        // The register's sheet, by keys and then by a click in the list.
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        typeWithTabs(j, "\t6.00\tCORNER GROCER");
+        waitForOffer(j, "Update to \"CORNER GROCER\"");
+        reachOfferByKeys(j);
+        j.press(Qt::Key_Return);
+        confirmReplacement(j, "corner grocer", "CORNER GROCER", true);
+        EXPECT_EQ(j.focusedText(), "CORNER GROCER");
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
+        const QStringList shown = j.visibleTexts().filter("grocer", Qt::CaseInsensitive);
+        EXPECT_FALSE(shown.isEmpty());
+        for (const QString& text : shown)
+            EXPECT_TRUE(
+                text.contains("CORNER GROCER") && !text.contains("Corner Grocer") && !text.contains("corner grocer"))
+                << "one spelling in the register: " << text.toStdString();
+
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        typeWithTabs(j, "\t7.00\tCorner Grocer");
+        j.clickControl(waitForOffer(j, "Update to \"Corner Grocer\""), "the offer in the list");
+        confirmReplacement(j, "corner grocer", "Corner Grocer", false);
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
+    });
+    const auto rows = j.db().query("SELECT toFrom, COUNT(*) FROM entries GROUP BY toFrom");
+    ASSERT_EQ(rows.size(), 1) << "one spelling left";
+    EXPECT_EQ(rows[0][0].toString(), "Corner Grocer");
+    EXPECT_EQ(rows[0][1].toInt(), 5);
 }

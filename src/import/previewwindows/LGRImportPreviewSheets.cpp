@@ -21,7 +21,6 @@
 #include "model/LGRImportEntry.h"
 #include "platform/LWNotificationCenter.h"
 #include "platform/LWPropertyList.h"
-#include "platform/LWUserDefaults.h"
 #include "preferences/LGRPreferences.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheetBoxes.h"
@@ -1036,18 +1035,8 @@ void LGRImportPreviewSheets::entryDetailComboBoxCellDidReplaceWithString(LGREntr
         return;
     const QString question = LGRImportPreviewController::replaceConfirmationStatement(kind, text);
     QWidget* window = openSheet() ? static_cast<QWidget*>(openSheet()) : m_host.previewWindow();
-    LWUserDefaults& defaults = LWUserDefaults::standardUserDefaults();
-    if (!defaults.boolForKey(QStringLiteral("dontShowEntryDetailReplaceWarning"))) {
-        QKAlert alert(QString(), question, tr("Every Entry and Schedule that uses another spelling will use this one."),
-            QImage(), { tr("OK"), tr("Cancel") });
-        alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
-        alert.setDontShowThisAgainPreferencesIdentifier(QStringLiteral("dontShowEntryDetailReplaceWarning"));
-        alert.showDontShowThisAgainButton();
-        if (alert.runModal() != 0)
-            return;
-        if (alert.dontShowThisAgainButton() && alert.dontShowThisAgainButton()->isChecked())
-            defaults.setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
-    }
+    if (!LGREntryDetailComboBoxCell::confirmReplacement(question))
+        return;
     if (!LGRRunShowingErrors(window, [&] { return m_preview.replaceEntryDetail(kind, text, editLines()); }))
         return;
     cell->setText(text);

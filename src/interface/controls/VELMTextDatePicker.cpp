@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QValidator>
 
 VELMDatePicker::VELMDatePicker(VELMTextDatePicker* field)
     : QDateEdit(field)
@@ -269,7 +270,84 @@ void VELMDatePicker::typeIntoElement(int index)
 {
     typing->current = index;
     typing->elements[index].clear();
-    setSelectedSection(sectionAt(index));
+    showTypedKeys();
+}
+
+QList<VELMDatePicker::ShownElement> VELMDatePicker::shownElements() const
+{
+    // The display format cut into its elements and the text between them; quoted text is shown as it stands.
+    QList<ShownElement> pieces;
+    const QString format = displayFormat();
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            QString literal;
+            for (++i; i < format.size(); ++i) {
+                if (format.at(i) == QLatin1Char('\'')) {
+                    if (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('\'')) {
+                        literal += QLatin1Char('\'');
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                literal += format.at(i);
+            }
+            pieces.append({ NoSection, literal, true });
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        const Section section = c == QLatin1Char('d') && run <= 2 ? DaySection
+            : c == QLatin1Char('M')                               ? MonthSection
+            : c == QLatin1Char('y')                               ? YearSection
+                                                                  : NoSection;
+        pieces.append({ section, format.mid(i, run), false });
+        i += run;
+    }
+    return pieces;
+}
+
+void VELMDatePicker::showTypedKeys()
+{
+    // Each element shows what was typed into it, the others the date offered; the element being typed is marked.
+    QString shown;
+    qsizetype start = 0;
+    qsizetype length = 0;
+    int element = 0;
+    for (const ShownElement& piece : shownElements()) {
+        if (piece.section == NoSection) {
+            shown += piece.literal ? piece.text : locale().toString(typing->before, piece.text);
+            continue;
+        }
+        if (element >= typing->elements.size() || sectionAt(element) != piece.section) {
+            // A format this reading does not follow: the field's own display of the keys.
+            setSelectedSection(sectionAt(typing->current));
+            return;
+        }
+        const QString& typed = typing->elements.at(element);
+        const QString text = typed.isEmpty() ? locale().toString(typing->before, piece.text) : typed;
+        if (element == typing->current) {
+            start = shown.size();
+            length = typed.isEmpty() ? text.size() : 0;
+            if (!typed.isEmpty())
+                start += text.size();
+        }
+        shown += text;
+        ++element;
+    }
+    // The spin box's own idea of the element being typed follows, found in its own text of the date it holds (the one
+    // offered); then the typed text, which it does not read.
+    showText(textFromDateTime(dateTime()));
+    setCurrentSectionIndex(typing->current);
+    showText(shown);
+    const QSignalBlocker quiet(lineEdit());
+    if (length > 0)
+        lineEdit()->setSelection(static_cast<int>(start), static_cast<int>(length));
+    else
+        lineEdit()->setCursorPosition(static_cast<int>(start));
 }
 
 void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
@@ -295,7 +373,7 @@ void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
             }
             typeIntoElement(typing->current + 1);
         }
-        setSelectedSection(sectionAt(typing->current));
+        showTypedKeys();
         return;
     }
     if (typingIsComplete()) {
@@ -313,18 +391,12 @@ void VELMDatePicker::typeKey(QKeyEvent* event, KeyKind kind)
         typeIntoElement(typing->current + 1);
     }
     QString& typed = typing->elements[typing->current];
-    const bool starting = typed.isEmpty();
     typed += key;
     // The field shows the keys as they come; the typed date replaces what it shows once the typing ends.
-    if (starting)
-        setSelectedSection(sectionAt(typing->current));
-    if (currentSectionIndex() == typing->current) {
-        inKeyPress = true;
-        QDateEdit::keyPressEvent(event);
-        inKeyPress = false;
-    }
     if (kind == KeyKind::Digit && elementIsFull(typing->current, typed) && typing->current + 1 < sectionCount())
         typeIntoElement(typing->current + 1);
+    else
+        showTypedKeys();
 }
 
 int VELMDatePicker::fullYear(int typed, int digits)
@@ -365,10 +437,10 @@ std::optional<QDate> VELMDatePicker::typedDate() const
             break;
         }
     }
-    if (month < 1 || month > 12 || day < 1)
+    // A day the month lacks (the 30th of February) is no date, as a 13th month is not.
+    if (month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth())
         return std::nullopt;
-    // A day the month lacks (the 30th of February) becomes the month's last.
-    const QDate typed(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
+    const QDate typed(year, month, day);
     if (!typed.isValid() || typed < minimumDate() || typed > maximumDate())
         return std::nullopt;
     return typed;
@@ -401,6 +473,10 @@ void VELMDatePicker::discardTyping()
     typing.reset();
     refusedSinceFocus = false;
     if (refused) {
+        if (readingSetAside) {
+            lineEdit()->setValidator(readingSetAside);
+            readingSetAside = nullptr;
+        }
         setRefusedLook(false);
         setDate(before);
         QToolTip::hideText();
@@ -419,12 +495,26 @@ void VELMDatePicker::refuseTyping()
 
 void VELMDatePicker::showRefusedKeys()
 {
-    // The spin box's own value goes back to the date it had; the keys are only shown. It does not hear of the text,
-    // which it would read at once and write its date over.
+    // The spin box's own value goes back to the date it had; the keys are only shown. Its reading of the text stays
+    // away while they show: leaving the field, it would make a date of them after all (the 30th of February the 28th).
+    if (!readingSetAside) {
+        readingSetAside = lineEdit()->validator();
+        lineEdit()->setValidator(nullptr);
+    }
     setDate(typing->before);
-    const QSignalBlocker quiet(lineEdit());
-    lineEdit()->setText(typing->keys);
+    showText(typing->keys);
     setRefusedLook(true);
+}
+
+void VELMDatePicker::showText(const QString& text)
+{
+    // The spin box does not hear of the text, which it would read at once and write its own date over; nor does its
+    // reading check it, which would correct the keys into a date of its own.
+    const QSignalBlocker quiet(lineEdit());
+    const QValidator* reading = lineEdit()->validator();
+    lineEdit()->setValidator(nullptr);
+    lineEdit()->setText(text);
+    lineEdit()->setValidator(reading);
 }
 
 void VELMDatePicker::setRefusedLook(bool refused)

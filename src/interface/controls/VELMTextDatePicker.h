@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QPointer>
+#include <QValidator>
 
 #include <functional>
 #include <optional>
@@ -90,6 +91,17 @@ private:
     bool typingIsComplete() const;
     // The typing moves to another element, which starts empty and shows selected.
     void typeIntoElement(int index);
+    // The display format's pieces in order: an element, or the text between elements (NoSection).
+    struct ShownElement {
+        Section section;
+        QString text; // the format's letters, or quoted text as it stands
+        bool literal;
+    };
+    QList<ShownElement> shownElements() const;
+    // Shows the keys typed so far, each in its element, the others as the date offered them.
+    void showTypedKeys();
+    // Shows a text in the field without the spin box reading it.
+    void showText(const QString& text);
     // Refuses the keys typed so far (Typing::refused), the date put back as it was.
     void refuseTyping();
     // Shows the refused keys, marked, in place of the date.
@@ -103,6 +115,8 @@ private:
     // A refused typing takes no keys while the person stays in the field; coming back, the next key starts afresh.
     bool refusedSinceFocus = false;
     std::optional<Typing> typing;
+    // The spin box's reading of its text, set aside while refused keys show.
+    QPointer<const QValidator> readingSetAside;
 };
 
 // The date entry of every sheet: a day typed in the user's field order, single-key shortcuts from a key table

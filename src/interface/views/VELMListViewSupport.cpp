@@ -488,10 +488,19 @@ void VELMListItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOpt
 
 bool VELMListItemDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    // With the editor's list up, Return takes the list's item and Escape closes the list keeping what was typed: both
+    // are the editor's, not the end of the edit (Escape would put the cell's old value back).
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && VELMListViewSupport::editorShowsList(qobject_cast<QWidget*>(watched)))
-            return false;
+        const bool editorKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+        if (editorKey && VELMListViewSupport::editorShowsList(qobject_cast<QWidget*>(watched))) {
+            if (event->type() == QEvent::KeyPress)
+                return false;
+            if (key == Qt::Key_Escape) {
+                event->accept();
+                return true;
+            }
+        }
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }

@@ -139,6 +139,50 @@ private:
     bool covering = true;
 };
 
+// While a window system's sheet is up, the window it covers takes no keys. A click on that window still makes it the
+// active one: the sheet then comes forward again, as the kit's own sheets do, so that what is typed next lands in it.
+class SheetForward : public QObject {
+public:
+    static void watch(QWidget* sheet, QWidget* parent)
+    {
+        for (QObject* child : sheet->children())
+            if (auto* forward = dynamic_cast<SheetForward*>(child)) {
+                if (forward->covered == parent)
+                    return;
+                delete forward;
+                break;
+            }
+        new SheetForward(sheet, parent);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == covered && event->type() == QEvent::WindowActivate && sheet->isVisible() && sheet->isModal()) {
+            // Once the window system has finished making the covered window active.
+            QTimer::singleShot(0, sheet, [sheet = sheet] {
+                if (sheet->isVisible() && !sheet->isActiveWindow() && sheet->parentWidget()
+                    && sheet->parentWidget()->window()->isActiveWindow()) {
+                    sheet->raise();
+                    sheet->activateWindow();
+                }
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    SheetForward(QWidget* sheet, QWidget* parent)
+        : QObject(sheet)
+        , sheet(sheet)
+        , covered(parent)
+    {
+        parent->installEventFilter(this);
+    }
+
+    QWidget* sheet;
+    QPointer<QWidget> covered;
+};
+
 QPropertyAnimation* animate(QObject* target, const char* property, const QVariant& end, QObject* parent)
 {
     auto* animation = new QPropertyAnimation(target, property, parent);
@@ -199,6 +243,7 @@ void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
     if (!showsKitSheet(sheet)) {
         sheet->setParent(parent, sheet->windowFlags() | Qt::Dialog);
         sheet->setWindowModality(Qt::WindowModal);
+        SheetForward::watch(sheet, parent);
         if (auto* dialog = qobject_cast<QDialog*>(sheet))
             dialog->open();
         else

@@ -387,8 +387,8 @@ std::optional<double> LGRScheduleSheetsController::impliedExchangeRate(double am
     return rate;
 }
 
-void LGRScheduleSheetsController::beginEditingSchedule(
-    const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew, bool transfer, bool gateClosed)
+void LGRScheduleSheetsController::beginEditingSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew,
+    bool transfer, bool gateClosed, const QString& firstField)
 {
     if (!schedule || !schedule->account() || !sheetHost)
         return;
@@ -402,6 +402,7 @@ void LGRScheduleSheetsController::beginEditingSchedule(
     populate(sheet);
     if (transfer && document() && document()->accounts_All().size() >= 2)
         labelButton(sheet, 1);
+    openingField = firstField;
     open(sheet);
 }
 
@@ -512,7 +513,9 @@ void LGRScheduleSheetsController::open(LGRScheduleSheet& sheet)
     }
     if (window && sheet.parentWidget() != window)
         sheet.setParent(window, sheet.windowFlags());
-    sheet.initialFocus = sheet.controls->DatePicker->datePicker();
+    QWidget* chosen = sheet.controls->fieldNamed(openingField, &sheet);
+    openingField.clear();
+    sheet.initialFocus = chosen ? chosen : sheet.controls->DatePicker->datePicker();
     VELMSheetService::beginSheet(&sheet, window);
     sheet.initialFocus->setFocus(Qt::OtherFocusReason);
     setAutofillDisabled(false);

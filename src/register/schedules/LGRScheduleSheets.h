@@ -133,10 +133,11 @@ public:
     LGRScheduleSheet* editSheet() const;
 
     // What the schedule commands do: close the gate (unless the command already did), make the schedule the working
-    // one (a copy when editing), fill its side's sheet, choose a transfer when asked, and open it. OK or Cancel opens
-    // the gate again.
+    // one (a copy when editing), fill its side's sheet, choose a transfer when asked, and open it on the field named
+    // (as the entry sheets name them; the date for none, or for a field that cannot take the keys). OK or Cancel
+    // opens the gate again.
     void beginEditingSchedule(const std::shared_ptr<LGRAccountSchedule>& schedule, bool isNew, bool transfer = false,
-        bool gateClosed = false);
+        bool gateClosed = false, const QString& firstField = QString());
 
     // ---- The sheets' operations ----
     void Schedule_DebitSheet_Populate() { populate(*debitSheet); }
@@ -198,6 +199,8 @@ private:
     bool pageCanExit(LGRScheduleSheet& sheet, int page);
     void pageEnter(LGRScheduleSheet& sheet, int page);
     bool isSplit() const;
+    // The field the sheet being opened starts in.
+    QString openingField;
 
     LGREntrySheetHost* sheetHost;
     std::unique_ptr<LGREntrySheetsController> m_entrySheets;

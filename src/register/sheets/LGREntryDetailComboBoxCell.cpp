@@ -1,9 +1,14 @@
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 
+#include "interface/views/QKAlert.h"
+#include "platform/LWUserDefaults.h"
+
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -11,6 +16,12 @@
 LGREntryDetailComboBoxCell::LGREntryDetailComboBoxCell(QWidget* parent)
     : QKComboBox(parent)
 {
+    // The spelling offered is the one the field shows, however it came there: typed, completed with the typed part's
+    // capitals kept, chosen from the list or set.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!replacing)
+            replacement = text;
+    });
 }
 
 LGREntryDetailComboBoxCell::~LGREntryDetailComboBoxCell()
@@ -35,16 +46,86 @@ bool LGREntryDetailComboBoxCell::hasCaseVariantsOfString(const QString& text) co
     return false;
 }
 
+bool LGREntryDetailComboBoxCell::confirmReplacement(const QString& statement)
+{
+    const QString key = QStringLiteral("dontShowEntryDetailReplaceWarning");
+    LWUserDefaults& defaults = LWUserDefaults::standardUserDefaults();
+    if (defaults.boolForKey(key))
+        return true;
+    QKAlert alert(QString(), statement, tr("This action can't be undone"), QImage(), { tr("OK"), tr("Cancel") });
+    alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
+    alert.setDontShowThisAgainMessage(tr("Don't show this again"));
+    alert.setDontShowThisAgainPreferencesIdentifier(key);
+    alert.showDontShowThisAgainButton();
+    if (alert.runModal() != 0)
+        return false;
+    if (alert.dontShowThisAgainButton() && alert.dontShowThisAgainButton()->isChecked())
+        defaults.setBoolForKey(true, key);
+    return true;
+}
+
 void LGREntryDetailComboBoxCell::textDidChange()
 {
     QKComboBox::textDidChange();
     replacement = text();
-    if (automaticallyPopsUp())
-        removeReplaceUI();
-    else if (shouldPresentReplaceOptionForString(replacement))
+    setHighlighted(false);
+    offerForText();
+}
+
+void LGREntryDetailComboBoxCell::offerForText()
+{
+    // The list that opens as the person types carries the offer while the typed text calls for it, so it shows as
+    // the spelling is typed, not only when the list opens.
+    if (editorListIsShowing()) {
+        if (!shouldPresentReplaceOptionForString(replacement)) {
+            removeReplaceView();
+            return;
+        }
+        addReplaceUI();
+        return;
+    }
+    if (!automaticallyPopsUp() && shouldPresentReplaceOptionForString(replacement))
         addReplaceUI();
     else
         removeReplaceUI();
+}
+
+void LGREntryDetailComboBoxCell::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (listView && button && editorListIsShowing()) {
+        if (highlighted && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            event->accept();
+            replaceButtonPressed();
+            return;
+        }
+        if (highlighted && key == Qt::Key_Down) {
+            // Back into the list: its rows come next.
+            setHighlighted(false);
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_Up && event->modifiers() == Qt::NoModifier) {
+            // Up from the list's first row (or with none highlighted) reaches the offer above it.
+            bool rowAbove = false;
+            for (int row = 0; row < indexOfSelectedItem() && !rowAbove; ++row)
+                rowAbove = shouldSelectItemAtIndex(row);
+            if (!rowAbove || highlighted) {
+                setHighlighted(true);
+                event->accept();
+                return;
+            }
+        }
+    }
+    setHighlighted(false);
+    QKComboBox::keyPressEvent(event);
+}
+
+void LGREntryDetailComboBoxCell::setHighlighted(bool flag)
+{
+    highlighted = flag && button;
+    if (button)
+        button->setDown(highlighted);
 }
 
 void LGREntryDetailComboBoxCell::selectItemAtIndex(int index, SelectionCause cause)
@@ -71,10 +152,11 @@ void LGREntryDetailComboBoxCell::setMenuVisible(bool visible)
         return;
     }
     if (!visible && wasVisible) {
-        if (clickedItemIndex() >= 0)
-            replacement = itemStringAtIndex(clickedItemIndex());
+        // What the field shows once the list closes: a clicked row's item, or the text typed.
+        if (!replacing)
+            replacement = text();
         removeReplaceView();
-        if (hasFocus() && !replacement.isEmpty() && shouldPresentReplaceOptionForString(replacement))
+        if (!replacing && hasFocus() && !replacement.isEmpty() && shouldPresentReplaceOptionForString(replacement))
             addReplaceUI();
     }
 }
@@ -89,6 +171,12 @@ void LGREntryDetailComboBoxCell::reloadData()
 
 void LGREntryDetailComboBoxCell::endEditing()
 {
+    if (replacing) {
+        // The confirmation takes the focus: the field keeps the spelling typed, which the replacement spreads.
+        closeList();
+        removeReplaceWindow();
+        return;
+    }
     if (editing)
         editing->entryDetailComboBoxCellWillEndEditing(this);
     QKComboBox::endEditing();
@@ -99,6 +187,12 @@ void LGREntryDetailComboBoxCell::endEditing()
 
 void LGREntryDetailComboBoxCell::focusOutEvent(QFocusEvent* event)
 {
+    // A window system that activates the floating offer when it is clicked takes the focus only for a moment (the
+    // offer hands activation back): the edit goes on, and the click reaches the offer.
+    if (event->reason() == Qt::ActiveWindowFocusReason && floating && QApplication::activeWindow() == floating) {
+        QLineEdit::focusOutEvent(event);
+        return;
+    }
     QKComboBox::focusOutEvent(event);
     // Focus going to the offer's own button is not the end of the edit.
     if (button && QApplication::focusWidget() == button)
@@ -111,6 +205,13 @@ void LGREntryDetailComboBoxCell::hideEvent(QHideEvent* event)
 {
     removeReplaceWindow();
     QKComboBox::hideEvent(event);
+}
+
+bool LGREntryDetailComboBoxCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (floating && watched == floating.data() && event->type() == QEvent::WindowActivate && window() != floating)
+        window()->activateWindow();
+    return QKComboBox::eventFilter(watched, event);
 }
 
 void LGREntryDetailComboBoxCell::addReplaceUI()
@@ -174,9 +275,12 @@ void LGREntryDetailComboBoxCell::removeReplaceView()
     if (!listView)
         return;
     const int height = listView->sizeHint().height();
-    delete listView;
+    // Later: the offer's own button may be what is being handled now.
+    listView->hide();
+    listView->deleteLater();
     listView = nullptr;
     button = nullptr;
+    highlighted = false;
     if (listWindow()) {
         const QRect frame = listWindow()->geometry();
         const int width = tableViewWindowWidth() > 0 ? tableViewWindowWidth() : frame.width();
@@ -188,7 +292,8 @@ void LGREntryDetailComboBoxCell::addReplaceWindow()
 {
     if (floating || !isVisible())
         return;
-    auto* window = new QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // A window of the field's own: the sheet's modality lets a click through to it, as to the field's list.
+    auto* window = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFrameShape(QFrame::StyledPanel);
@@ -207,6 +312,7 @@ void LGREntryDetailComboBoxCell::addReplaceWindow()
         origin.setY(std::min(origin.y(), visible.bottom() + 1 - window->height()));
     }
     window->move(origin);
+    window->installEventFilter(this);
     window->show();
 }
 
@@ -214,8 +320,10 @@ void LGREntryDetailComboBoxCell::removeReplaceWindow()
 {
     if (!floating)
         return;
-    if (button && button->window() == floating)
+    if (button && button->window() == floating) {
         button = nullptr;
+        highlighted = false;
+    }
     floating->close();
     floating = nullptr;
 }
@@ -243,6 +351,22 @@ void LGREntryDetailComboBoxCell::setReplaceButtonToolTip(const QString& text)
 
 void LGREntryDetailComboBoxCell::replaceButtonPressed()
 {
-    if (editing)
-        editing->entryDetailComboBoxCellDidReplaceWithString(this, replacement);
+    const QString spelling = replacement;
+    if (!editing || spelling.isEmpty())
+        return;
+    // The edit ends with the typed text kept; the offer has done its part.
+    QPointer<LGREntryDetailComboBoxCell> self(this);
+    replacing = true;
+    closeList();
+    removeReplaceWindow();
+    editing->entryDetailComboBoxCellDidReplaceWithString(this, spelling);
+    if (!self)
+        return;
+    replacing = false;
+    replacement = text();
+    // The keys come back to the field once the confirmation has gone, as they were before it.
+    if (isVisible() && isEnabled()) {
+        window()->activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    }
 }

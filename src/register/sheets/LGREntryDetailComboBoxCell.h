@@ -50,6 +50,9 @@ public:
     void setReplacementString(const QString& text) { replacement = text; }
 
     bool shouldPresentReplaceOptionForString(const QString& text);
+    // Asks before every other spelling is replaced with the typed one (the statement names both), unless the person
+    // asked not to be asked again; true to go on. Ticking "Don't show this again" and OK keeps the answer for good.
+    static bool confirmReplacement(const QString& statement);
     // Whether an item of the list equals the text ignoring case without being spelled the same.
     bool hasCaseVariantsOfString(const QString& text) const;
 
@@ -57,6 +60,8 @@ public:
     QPushButton* replaceButton() const { return button; }
     QFrame* replaceWindow() const { return floating; }
     QWidget* replaceView() const { return listView; }
+    // Whether the keys have reached the offer at the top of the open list (Up from its first row): Return takes it.
+    bool replaceButtonIsHighlighted() const { return highlighted; }
 
     void selectItemAtIndex(int index, SelectionCause cause = SelectionCause::Program) override;
     void setMenuVisible(bool visible) override;
@@ -65,8 +70,10 @@ public:
 
 protected:
     void textDidChange() override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void addReplaceUI();
@@ -79,10 +86,16 @@ private:
     void setReplaceButtonToolTip(const QString& text);
     QPushButton* makeButton(QWidget* parent);
     void replaceButtonPressed();
+    void setHighlighted(bool flag);
+    // The offer in the open list, or the floating one while it is closed, as the text now calls for.
+    void offerForText();
 
     LGREntryDetailComboBoxCellEditingDelegate* editing = nullptr;
     QString replacement;
     QPointer<QPushButton> button;
     QPointer<QFrame> floating;
     QPointer<QWidget> listView;
+    bool highlighted = false;
+    // While the offer is taken: the field keeps the text typed (no respelling as the confirmation takes the focus).
+    bool replacing = false;
 };

@@ -292,6 +292,50 @@ QList<QWidget*> LGREntrySheet::keyViewLoop(const QList<QWidget*>& sheetButtons) 
               CheckNumber_Button, Type_Button };
 }
 
+namespace {
+
+// A "select which field first" preference's choice: 0 the first field, 1 the amount, else the sheet's own choice.
+QString firstFieldOfChoice(int choice)
+{
+    return choice == 0 ? QStringLiteral("") : choice == 1 ? QStringLiteral("amount") : QStringLiteral("keep");
+}
+
+} // namespace
+
+QString LGRFirstFieldWhenAdding()
+{
+    return firstFieldOfChoice(LGRPreferences::sharedPreferences()->selectWhichFieldFirstWhenAddingEntries());
+}
+
+QString LGRFirstFieldWhenChanging(const QString& clickedField)
+{
+    if (!clickedField.isEmpty())
+        return clickedField;
+    return firstFieldOfChoice(LGRPreferences::sharedPreferences()->selectWhichFieldFirstWhenChangingEntries());
+}
+
+QWidget* LGREntrySheet::fieldNamed(const QString& field, const QWidget* sheet) const
+{
+    const auto placed
+        = [sheet](QWidget* control) { return control && control->isVisibleTo(sheet) ? control : nullptr; };
+    QWidget* target = nullptr;
+    if (field == QLatin1String("date"))
+        target = DatePicker ? DatePicker->datePicker() : nullptr;
+    else if (field == QLatin1String("amount"))
+        target = Amount_Field;
+    else if (field == QLatin1String("type"))
+        target = Type_Button;
+    else if (field == QLatin1String("toFrom"))
+        target = placed(Party_Box) ? static_cast<QWidget*>(Party_Box) : placed(Account_Accounts_Button);
+    else if (field == QLatin1String("category"))
+        target = Category_Box;
+    else if (field == QLatin1String("description"))
+        target = Description_Box;
+    else if (field == QLatin1String("check"))
+        target = CheckNumber_Field;
+    return placed(target) && target->isEnabled() ? target : nullptr;
+}
+
 bool LGREntrySheet::dateTakesTypedKeys()
 {
     if (!DatePicker->hasRefusedTyping())

@@ -37,6 +37,11 @@ class VELMTextDatePicker;
 // party or transfer account, description, category, resolved and tax-deductible), the split tab and the notes tab,
 // chosen by a segmented control whose segment tags 0, 1 and 2 name them. The sheet only holds its controls; the
 // entry sheets' controller fills, reads and checks them.
+// The field an entry or schedule sheet opens on, by the preferences: "amount", "" for the first field of its first tab,
+// or "keep" for the sheet's own choice. Changing, a double-clicked list column's field comes first.
+QString LGRFirstFieldWhenAdding();
+QString LGRFirstFieldWhenChanging(const QString& clickedField = QString());
+
 class LGREntrySheet : public QDialog {
     Q_OBJECT
 public:
@@ -123,6 +128,11 @@ public:
     // The road of Tab through the sheet's three tabs (controls not shown are passed over), with the buttons of the
     // sheet they are in: a sheet that lends its tabs walks them the same way with its own buttons.
     QList<QWidget*> keyViewLoop(const QList<QWidget*>& sheetButtons) const;
+
+    // The field a sheet that shows these controls opens on for a field's name ("date", "amount", "type", "toFrom",
+    // "category", "description", "check"): the transfer's account in place of a party that is not there. None for
+    // another name, or for a field that cannot take the keys in that sheet now.
+    QWidget* fieldNamed(const QString& field, const QWidget* sheet) const;
 
 protected:
     bool focusNextPrevChild(bool next) override;

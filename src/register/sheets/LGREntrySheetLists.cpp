@@ -3,10 +3,8 @@
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRSaveSyncGate.h"
-#include "interface/views/QKAlert.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntry.h"
-#include "platform/LWUserDefaults.h"
 #include "register/sheets/LGREntrySheetBoxes.h"
 #include "register/sheets/LGREntrySheetHost.h"
 #include "register/sheets/LGREntrySheetsController.h"
@@ -353,17 +351,8 @@ void LGREntrySheetsController::entryDetailComboBoxCellDidReplaceWithString(
     const LGRReplaceAllSpellings::Kind kind = replaceKind(kindOfCell(cell));
     if (!doc || text.isEmpty() || !editEntry || !editEntry->account() || kind == LGRReplaceAllSpellings::Kind::None)
         return;
-    if (!LWUserDefaults::standardUserDefaults().boolForKey(QStringLiteral("dontShowEntryDetailReplaceWarning"))) {
-        auto alert = QKAlert::alertWithTitle(QString(), LGRReplaceAllSpellings::confirmationStatement(kind, text),
-            tr("This action can't be undone"), QImage(), tr("OK"), tr("Cancel"));
-        alert->buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
-        alert->setDontShowThisAgainPreferencesIdentifier(QStringLiteral("dontShowEntryDetailReplaceWarning"));
-        alert->showDontShowThisAgainButton();
-        if (alert->runModal() != 0)
-            return;
-        if (alert->dontShowThisAgainButton() && alert->dontShowThisAgainButton()->isChecked())
-            LWUserDefaults::standardUserDefaults().setBoolForKey(true, QStringLiteral("dontShowEntryDetailReplaceWarning"));
-    }
+    if (!LGREntryDetailComboBoxCell::confirmReplacement(LGRReplaceAllSpellings::confirmationStatement(kind, text)))
+        return;
     LGRAccount& account = *editEntry->account();
     QList<QVariantMap>* openLines = editEntryDictionary ? &editEntryDictionary->splitLineItems : nullptr;
     sheetHost->cancelSaveOrSync();

@@ -186,7 +186,6 @@ TEST(DateField, TypedDatesAndTheKeysBesideThem)
         { "yyyy-MM-dd", 2, "-", { 2020, 6, 14 } }, // not typing: a step down
         { "d MMM yyyy", 1, "D", { 2020, 12, 15 } }, // a month by name takes its letters
         { "d MMM yyyy", 0, "M", { 2020, 3, 15 } }, // in the day element "M" is the field's key (this month)
-        { "d MMM yyyy", 0, "30 feb 2024", { 2024, 2, 29 } }, // a day the month lacks is its last
     };
     ClockGuard clock(QDate(2026, 3, 14));
     DateWindow w;
@@ -202,6 +201,38 @@ TEST(DateField, TypedDatesAndTheKeysBesideThem)
         EXPECT_EQ(w.field->dateValue(), c.expected);
         w.after->setFocus();
         EXPECT_EQ(w.field->dateValue(), c.expected) << "kept when the field is left";
+    }
+}
+
+// While a date is typed, each element shows the keys typed into it (a month shown by name too), the others the date
+// offered; once the field is left it shows the date in its own form.
+TEST(DateField, EachElementShowsWhatIsTyped)
+{
+    struct Case {
+        const char* format;
+        const char* keys;
+        const char* shown;
+        const char* left;
+    };
+    const Case cases[] = {
+        { "d MMM yyyy", "28/2", "28 2 2020", "28 Feb 2020" },
+        { "d MMM yyyy", "28/2/2024", "28 2 2024", "28 Feb 2024" },
+        { "dd/MM/yyyy", "3/4", "3/4/2020", "03/04/2020" },
+        { "M/d/yyyy", "12/", "12/15/2020", "12/15/2020" },
+    };
+    ClockGuard clock(QDate(2026, 3, 14));
+    DateWindow w;
+    VELMDatePicker* picker = w.field->datePicker();
+    picker->setLocale(QLocale::c());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " keys " + c.keys);
+        picker->setDisplayFormat(QString::fromLatin1(c.format));
+        w.field->setDateValue(QDate(2020, 6, 15));
+        picker->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(picker, QString::fromLatin1(c.keys));
+        EXPECT_EQ(picker->text(), QString::fromLatin1(c.shown));
+        w.after->setFocus();
+        EXPECT_EQ(picker->text(), QString::fromLatin1(c.left));
     }
 }
 
@@ -221,6 +252,8 @@ TEST(DateField, KeysThatGiveNoDateAreRefusedAndTheDateKept)
         { "d MMM yyyy", "12/31/9999", "12/31/" }, // the 1 went on to the year, the '/' asks for a fourth element
         { "M/d/yyyy", "4/3 City", "4/3 C" }, // a letter that names no month while a date is being typed
         { "M/d/yyyy", "12/31/9999", "12/31/9999" }, // a year outside the field's range, refused as it is left
+        { "M/d/yyyy", "2/30/2026", "2/30/2026" }, // a day the month lacks, refused as it is left
+        { "d MMM yyyy", "31 nov 2026", "31 nov 2026" },
     };
     ClockGuard clock(QDate(2026, 3, 14));
     DateWindow w;

@@ -266,7 +266,7 @@ TEST(Table, HiddenColumnsComeBackAtTheEndAndCopyAsText)
 namespace {
 
 // An editor with a list window of its own, as the completing combo box has: typing "g" opens the list, Return with
-// the list up takes its item and closes it.
+// the list up takes its item and closes it, Escape closes it.
 class ListEditor : public QLineEdit {
 public:
     explicit ListEditor(QWidget* parent)
@@ -286,6 +286,10 @@ protected:
             list->hide();
             return;
         }
+        if (event->key() == Qt::Key_Escape && list->isVisible()) {
+            list->hide();
+            return;
+        }
         QLineEdit::keyPressEvent(event);
     }
 };
@@ -300,7 +304,7 @@ struct ListEditorDelegate : VELMListItemDelegate {
 
 } // namespace
 
-TEST(ListNavigation, ReturnWithTheEditorsListUpPicksAndKeepsEditing)
+TEST(ListNavigation, ReturnOrEscapeWithTheEditorsListUpKeepEditing)
 {
     QStandardItemModel model;
     fill(model, nullptr, 3);
@@ -316,6 +320,14 @@ TEST(ListNavigation, ReturnWithTheEditorsListUpPicksAndKeepsEditing)
     auto* editor = dynamic_cast<ListEditor*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "g");
+    ASSERT_TRUE(editor->list->isVisible());
+    // Escape closes the list and keeps what was typed (it once put the cell's value back and ended the edit).
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), editor) << "Escape with the list up stays in the cell";
+    EXPECT_EQ(editor->text(), "g");
+    EXPECT_FALSE(editor->list->isVisible());
+    QTest::keyClicks(editor, "r");
     ASSERT_TRUE(editor->list->isVisible());
 
     QTest::keyClick(editor, Qt::Key_Return);

@@ -97,6 +97,56 @@ TEST_F(ReplaceAllSpellingsTest, TypedSpellingIsOfferedAndAcceptingRespellsTheAcc
     sheets->DebitSheet_Cancel();
 }
 
+// As the person types with the list open (the preference for the floating offer off), the list carries the offer for
+// the spelling in the field, however the list's highlighted row is spelled; Up from its first row and Return take it.
+// Cancel leaves every record and the field as typed.
+TEST_F(ReplaceAllSpellingsTest, TheOpenListOffersTheTypedSpellingAndTakesKeys)
+{
+    LGRPreferences::sharedPreferences()->setAskToChangeCaseInEntryDetails(false);
+    host.startNewEntry(false);
+    LGREntrySheet* sheet = sheets->debitSheet;
+    ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->isVisible(); }, 2000));
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    LGREntryDetailComboBoxCell* box = sheet->Party_Box;
+    box->setAutomaticallyPopsUp(true); // as the register window sets it by the preferences
+    ASSERT_TRUE(QTest::qWaitFor([box] {
+        box->setFocus();
+        return box->hasFocus();
+    }));
+    QTest::keyClicks(box, QStringLiteral("ACME CORP"));
+    ASSERT_TRUE(box->editorListIsShowing());
+    ASSERT_NE(box->replaceView(), nullptr) << "offered while typing";
+    EXPECT_EQ(box->replaceButton()->text(), QStringLiteral("Update to \"ACME CORP\""));
+    // Escape closes the list and keeps the text; Down opens it on a row spelled otherwise.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(box->text(), QStringLiteral("ACME CORP"));
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_NE(box->replaceButton(), nullptr);
+    EXPECT_EQ(box->replaceButton()->text(), QStringLiteral("Update to \"ACME CORP\""));
+
+    for (const char* answer : { "Cancel", "OK" }) {
+        SCOPED_TRACE(answer);
+        if (!box->editorListIsShowing())
+            QTest::keyClick(box, Qt::Key_Down);
+        for (int up = 0; up < 3 && !box->replaceButtonIsHighlighted(); ++up)
+            QTest::keyClick(box, Qt::Key_Up);
+        ASSERT_TRUE(box->replaceButtonIsHighlighted());
+        alertStatements.clear();
+        answerNextAlert(QString::fromLatin1(answer));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(alertStatements.join('\n').contains(
+            QStringLiteral("change all To/From Items spelled \"acme corp\" to \"ACME CORP\"")));
+        EXPECT_EQ(box->text(), QStringLiteral("ACME CORP")) << "the field keeps what was typed";
+        EXPECT_TRUE(sheet->isVisible());
+        if (QLatin1String(answer) == QLatin1String("Cancel"))
+            EXPECT_EQ(storedToFroms("entries", *checking), (QStringList { "ACME Corp", "Acme Corp" }));
+    }
+    EXPECT_EQ(storedToFroms("entries", *checking), (QStringList { "ACME CORP", "ACME CORP" }));
+    EXPECT_EQ(storedToFroms("schedules", *checking), QStringList { "ACME CORP" });
+    sheets->DebitSheet_Cancel();
+}
+
 TEST_F(ReplaceAllSpellingsTest, OfferNeedsTwoSpellingsInTheAccount)
 {
     struct Case {
