@@ -34,6 +34,7 @@ class QAction;
 class QMimeData;
 class QKComboBoxCell;
 class QTimer;
+class VELMListKeys;
 struct LGRRGBAColor;
 
 // Which entry sheet an entry command opens.
@@ -117,6 +118,9 @@ public:
     LGRAccountEntryOutlineViewController* allAccountsOutlineViewController() const { return m_allAccountsList; }
     LGRAccountEntryOutlineViewController* currentOutlineViewController() const { return m_currentList; }
     LGRAccountsListModel* accountsListModel() const { return m_accountsModel; }
+    // The window's one table of its lists' Return and Delete keys: the register's lists and the drawer answered
+    // here, the window's other lists added by the window assembly.
+    VELMListKeys* listKeys() const { return m_listKeys; }
     // The entry-detail combo boxes of the window's sheets (party, category and description of the four entry and
     // schedule sheets), which the window assembly hands over once its sheets are made; set up at once.
     void setEntryDetailComboBoxes(const QList<QKComboBoxCell*>& boxes);
@@ -294,6 +298,8 @@ private:
     // Takes up the controls: the lists' views go to their outline view controllers, and what the user does with the
     // controls comes here.
     void connectControls();
+    // Return and Delete in the entries, reconcile and all-accounts lists and in the drawer.
+    void answerListKeys();
     void accountRowSelected(int row);
     void accountRowClicked(int row);
     void makeEntryList(
@@ -335,6 +341,7 @@ private:
     LGRAccountEntryOutlineViewController* m_allAccountsList = nullptr;
     LGRAccountEntryOutlineViewController* m_currentList = nullptr;
     LGRAccountsListModel* m_accountsModel = nullptr;
+    VELMListKeys* m_listKeys = nullptr;
     QList<QPointer<QKComboBoxCell>> m_entryDetailComboBoxes;
     bool m_reconcileListStale = false;
     QMenu* m_typesMenu = nullptr;
