@@ -3,6 +3,7 @@
 #include "app/LGRRecentDocuments.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "interface/views/VELMImageAndTextCell.h"
+#include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMPlainText.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
@@ -99,8 +100,18 @@ LGRLaunchWindow::LGRLaunchWindow(LGRRecentDocuments& recentDocuments, QWidget* p
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
-    m_table->installEventFilter(this);
     connect(m_table, &QListWidget::itemActivated, this, [this](QListWidgetItem*) { openSelectedRow(); });
+    // Return opens the selected document (Ctrl+Return shows it in its folder); with no row selected it is left to
+    // the window's default button.
+    auto* listKeys = new VELMListKeys(this);
+    const auto open = [this] {
+        if (m_table->currentRow() < 0 || m_table->selectedItems().isEmpty())
+            return false;
+        openSelectedRow();
+        return true;
+    };
+    listKeys->answer({ { m_table, VELMListKeys::Key::Return, open, {}, QStringLiteral("the recent documents") },
+        { m_table, VELMListKeys::Key::Return, open, Qt::ControlModifier, QStringLiteral("the recent documents") } });
 
     m_emptyLabel = new QLabel(tr("No Recent Documents"), m_table);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
@@ -175,21 +186,6 @@ void LGRLaunchWindow::openSelectedRow()
         return;
     const bool reveal = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
     Q_EMIT recentDocumentRequested(row, reveal);
-}
-
-bool LGRLaunchWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // With no row selected, Return is left to the window (its default button).
-            if (m_table->currentRow() < 0 || m_table->selectedItems().isEmpty())
-                return false;
-            openSelectedRow();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void LGRLaunchWindow::mousePressEvent(QMouseEvent* event)

@@ -51,7 +51,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // A changed locale shows at once in the dates of the list.
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

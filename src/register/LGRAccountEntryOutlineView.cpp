@@ -346,12 +346,6 @@ void LGRAccountEntryOutlineView::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        const bool plain = (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && plain && m_documentController
-            && m_documentController->Entry_DeleteByKey()) {
-            event->accept();
-            return;
-        }
         if (event->matches(QKeySequence::Copy)) {
             if (m_canCopy)
                 copySelectedEntries();
@@ -366,6 +360,18 @@ void LGRAccountEntryOutlineView::keyPressEvent(QKeyEvent* event)
         }
     }
     VELMOutlineView::keyPressEvent(event);
+}
+
+void LGRAccountEntryOutlineView::selectRowAlone(int row)
+{
+    if (row < 0 || row >= shownRowCount())
+        return;
+    const int first = groupOfRow(row).first;
+    const QList<int> before = selectedRowList();
+    selectRowIndexes({ first }, false);
+    if (selectedRowList() != before)
+        Q_EMIT userMovedSelection();
+    scrollTo(rowIndex(row), QAbstractItemView::EnsureVisible);
 }
 
 void LGRAccountEntryOutlineView::mousePressEvent(QMouseEvent* event)

@@ -91,6 +91,8 @@ protected:
     // The height of the empty rows ruled below the last one.
     virtual int fillerRowHeight() const;
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+Home and Ctrl+End: the first or last row's whole group, as the arrows select it.
+    void selectRowAlone(int row) override;
     void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

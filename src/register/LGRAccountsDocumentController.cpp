@@ -387,6 +387,7 @@ void LGRAccountsDocumentController::connectControls()
     connect(controls, &LGRRegisterControls::accountRowClicked, this, &LGRAccountsDocumentController::accountRowClicked);
     connect(controls, &LGRRegisterControls::accountsColumnClicked, this,
         &LGRAccountsDocumentController::AccountsList_ClickedTableColumn);
+    answerListKeys();
     Entry_SyncInterface();
 }
 

@@ -35,6 +35,7 @@ class QAction;
 class QMimeData;
 class QKComboBoxCell;
 class QTimer;
+class VELMListKeys;
 struct LGRRGBAColor;
 
 // Which entry sheet an entry command opens.
@@ -122,6 +123,9 @@ public:
     // are part of the account's view.
     void setScheduleTableModel(LGRScheduleTableModel* model) { m_scheduleModel = model; }
     LGRScheduleTableModel* scheduleTableModel() const { return m_scheduleModel; }
+    // The window's one table of its lists' Return and Delete keys: the register's lists and the drawer answered
+    // here, the window's other lists added by the window assembly.
+    VELMListKeys* listKeys() const { return m_listKeys; }
     // The entry-detail combo boxes of the window's sheets (party, category and description of the four entry and
     // schedule sheets), which the window assembly hands over once its sheets are made; set up at once.
     void setEntryDetailComboBoxes(const QList<QKComboBoxCell*>& boxes);
@@ -299,6 +303,8 @@ private:
     // Takes up the controls: the lists' views go to their outline view controllers, and what the user does with the
     // controls comes here.
     void connectControls();
+    // Return and Delete in the entries, reconcile and all-accounts lists and in the drawer.
+    void answerListKeys();
     void accountRowSelected(int row);
     void accountRowClicked(int row);
     void makeEntryList(
@@ -341,6 +347,7 @@ private:
     LGRAccountEntryOutlineViewController* m_allAccountsList = nullptr;
     LGRAccountEntryOutlineViewController* m_currentList = nullptr;
     LGRAccountsListModel* m_accountsModel = nullptr;
+    VELMListKeys* m_listKeys = nullptr;
     QList<QPointer<QKComboBoxCell>> m_entryDetailComboBoxes;
     bool m_reconcileListStale = false;
     QMenu* m_typesMenu = nullptr;

@@ -3,6 +3,9 @@
 
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
+#include "foundation/LGRAmountFormatter.h"
+#include "foundation/LGRCurrency.h"
+#include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
 #include "interface/views/LGRColumnWidths.h"
@@ -40,6 +43,22 @@ int32_t entriesTodayDateNumber()
 bool anyEntryLacks(const LGRAccountEntryList& entries, bool (LGRAccountEntry::*mark)() const)
 {
     return std::any_of(entries.begin(), entries.end(), [mark](const auto& entry) { return !((*entry).*mark)(); });
+}
+
+// The entry as the removal question names it: its date, its payee (or, without one, its description) and its amount,
+// as the register shows them, so that the person sees which entry the key or command chose.
+QString entryNamedInQuestion(const LGRAccountEntry& entry)
+{
+    QStringList pieces;
+    if (const QDateTime day = QKNSDateAdditions::dateWithDateNumber(entry.date()); day.isValid())
+        pieces << LGRSharedDateFormatter()->stringFromDate(day);
+    const QString payee = entry.toFrom().trimmed().isEmpty() ? entry.description().trimmed() : entry.toFrom().trimmed();
+    if (!payee.isEmpty())
+        pieces << QStringLiteral("\u201C%1\u201D").arg(payee);
+    LGRAccount* account = entry.account();
+    pieces << (account && account->currency() ? account->currency()->formatter()->stringFromNumber(entry.amount())
+                                              : QString::number(entry.amount(), 'f', 2));
+    return pieces.join(QStringLiteral(", "));
 }
 
 // Adds each account once, in the order met.
@@ -334,10 +353,12 @@ void LGRAccountsDocumentController::Entry_Delete()
         return;
     }
     if (LGRPreferences::sharedPreferences()->entryRemoveConfirm()) {
+        const QString undo = tr("You can't undo this action.");
         QKAlert alert(QString(),
             selection.size() == 1 ? tr("Are you sure you want to permanently remove this Entry?")
                                   : tr("Are you sure you want to permanently remove these Entries?"),
-            tr("You can't undo this action."), QImage(), { tr("OK"), tr("Cancel") });
+            selection.size() == 1 ? QStringLiteral("%1\n\n%2").arg(entryNamedInQuestion(*selection.first()), undo) : undo,
+            QImage(), { tr("OK"), tr("Cancel") });
         alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\x1b"));
         if (runAlert(alert, true) != 0) {
             lowerGate();

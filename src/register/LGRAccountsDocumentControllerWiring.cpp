@@ -1,5 +1,5 @@
-// What the register window sets up once besides its controls: the selection a very old file's preferences hand over,
-// and the behaviour of the sheets' entry-detail combo boxes.
+// What the register window sets up once besides its controls: the keys of its lists, the selection a very old file's
+// preferences hand over, and the behaviour of the sheets' entry-detail combo boxes.
 
 #include "register/LGRAccountsDocumentController.h"
 
@@ -7,6 +7,11 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "interface/controls/QKComboBoxCell.h"
+#include "interface/views/VELMListKeys.h"
+#include "interface/views/VELMOutlineView.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterControls.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountFolder.h"
 #include "model/recurring/LGRFilter.h"
@@ -31,6 +36,51 @@ std::optional<int64_t> wholeNumber(const QVariant& value)
 }
 
 } // namespace
+
+void LGRAccountsDocumentController::answerListKeys()
+{
+    using Key = VELMListKeys::Key;
+    m_listKeys = new VELMListKeys(this);
+    m_listKeys->setListAnsweringKeysOf([controls = m_controls](QAbstractItemView* list) { return controls->listAnsweringKeysOf(list); });
+    // Return opens the selected entry's sheet; Delete asks to remove the selected entries, as the Entry menu's item
+    // does when it is on.
+    const auto edit = [this] {
+        Entry_Edit();
+        return true;
+    };
+    const auto remove = [this] { return Entry_DeleteByKey(); };
+    // The drawer's keys act on the account of its selected row, which selecting it made the register's.
+    VELMOutlineView* drawer = m_controls->accountsDrawer_Accounts_Outline();
+    const auto selectedAccount = [this, drawer] {
+        const QModelIndexList rows = drawer->selectionModel() ? drawer->selectionModel()->selectedRows() : QModelIndexList();
+        const auto account = rows.size() == 1 ? m_accountsModel->accountAtRow(rows.first().row()) : nullptr;
+        return account && account == m_currentAccount;
+    };
+    m_listKeys->answer({
+        { m_controls->entryList_Outline(), Key::Return, edit, {}, "the entries list" },
+        { m_controls->entryList_Outline(), Key::Delete, remove, {}, "the entries list" },
+        { m_controls->reconcileList_Outline(), Key::Return, edit, {}, "the reconcile list" },
+        { m_controls->reconcileList_Outline(), Key::Delete, remove, {}, "the reconcile list" },
+        { m_controls->allAccountsList_Outline(), Key::Return, edit, {}, "the all-accounts list" },
+        { m_controls->allAccountsList_Outline(), Key::Delete, remove, {}, "the all-accounts list" },
+        { drawer, Key::Return,
+            [this, selectedAccount] {
+                if (selectedAccount())
+                    Account_Edit();
+                return true;
+            },
+            {}, "the accounts drawer" },
+        // Removing an account asks first, and is kept to Ctrl+Delete so that a Delete meant for the entries does
+        // not reach it.
+        { drawer, Key::Delete,
+            [this, selectedAccount] {
+                if (selectedAccount())
+                    Account_Remove();
+                return true;
+            },
+            Qt::ControlModifier, "the accounts drawer" },
+    });
+}
 
 void LGRAccountsDocumentController::handOverLegacySelection()
 {

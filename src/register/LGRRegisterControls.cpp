@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -188,15 +189,39 @@ void LGRRegisterControls::buildDrawer()
         // A click on the drawer chooses an account and leaves the keyboard where the person was typing, so the arrow
         // keys go on moving in the register; only a click while the drawer already had the keyboard (or its own
         // arrow keys) keeps it there. A sheet the click brought up (an account's password) has it by now.
-        if (handBack && m_accountsOutline->hasFocus())
+        m_drawerKeysPending = false;
+        if (handBack && m_accountsOutline->hasFocus()) {
             focusShownList();
+            m_drawerKeysPending = true;
+        }
     });
+    for (LGRAccountEntryOutlineView* list : { m_entryListView, m_reconcileListView, m_allAccountsListView }) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
     connect(m_accountsOutline, &QTreeView::expanded, this, &LGRRegisterControls::accountRowExpandedOrCollapsed);
     connect(m_accountsOutline, &QTreeView::collapsed, this, &LGRRegisterControls::accountRowExpandedOrCollapsed);
 }
 
+QAbstractItemView* LGRRegisterControls::listAnsweringKeysOf(QAbstractItemView* list) const
+{
+    const bool registerList = list == m_entryListView || list == m_reconcileListView || list == m_allAccountsListView;
+    return registerList && m_drawerAnswersPress ? m_accountsOutline : list;
+}
+
 bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
 {
+    const auto registerList = [this](QObject* object) {
+        return object == m_entryListView || object == m_reconcileListView || object == m_allAccountsListView;
+    };
+    if (event->type() == QEvent::KeyPress && registerList(watched)) {
+        // A modifier pressed on its way to a key is not yet the key.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+            m_drawerAnswersPress = std::exchange(m_drawerKeysPending, false);
+    } else if (event->type() == QEvent::MouseButtonPress && watched->parent() && registerList(watched->parent())) {
+        m_drawerKeysPending = false;
+    }
     if (watched == m_accountsOutline && event->type() == QEvent::FocusIn)
         m_focusTakenByClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
     // The event's kind comes first: a list being taken apart is never asked for its viewport.

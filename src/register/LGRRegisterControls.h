@@ -10,6 +10,7 @@
 
 class LGRAccountEntryOutlineView;
 class QAbstractItemModel;
+class QAbstractItemView;
 class QKDrawer;
 class QKSegmentedControl;
 class QLabel;
@@ -119,6 +120,10 @@ Q_SIGNALS:
 public:
     // The list of the tab shown takes the keyboard.
     void focusShownList();
+    // The list whose keys a key pressed in the list answers: after a click in the drawer handed the keyboard back
+    // to the register's list, the first key pressed there is the drawer's (Return edits the account clicked,
+    // Ctrl+Delete removes it) when the drawer answers it; any other key, or a click in the list, ends that.
+    QAbstractItemView* listAnsweringKeysOf(QAbstractItemView* list) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,4 +153,7 @@ private:
     // Whether the drawer's list got the keyboard from a click, and whether the click being handled did that.
     bool m_focusTakenByClick = false;
     bool m_clickFromElsewhere = false;
+    // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
+    bool m_drawerKeysPending = false;
+    bool m_drawerAnswersPress = false;
 };

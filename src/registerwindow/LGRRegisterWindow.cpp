@@ -16,6 +16,7 @@
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/controls/LGRButtonImages.h"
 #include "interface/views/VELMProgressWindow.h"
@@ -255,6 +256,7 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     });
 
     buildTabs();
+    answerListKeys();
     buildMenus();
     m_lock = new LGRDocumentLock(*m_controller, this);
     connect(m_lock, &LGRDocumentLock::willLock, this, [this] { savePreferences(); });
@@ -673,6 +675,64 @@ void LGRRegisterWindow::toggleHiddenAccounts()
         m_controller->toggleHiddenAccounts();
 }
 
+// ---- Keys of the lists ----------------------------------------------------------------------------------------------
+
+void LGRRegisterWindow::answerListKeys()
+{
+    using Key = VELMListKeys::Key;
+    VELMListKeys* keys = m_controller ? m_controller->listKeys() : nullptr;
+    if (!keys)
+        return;
+    const auto taking = [](auto command) {
+        return [command] {
+            command();
+            return true;
+        };
+    };
+    std::vector<VELMListKeys::Row> rows;
+    if (m_scheduleTable) {
+        rows.push_back({ m_scheduleTable.data(), Key::Return, taking([this] { Schedule_Edit(); }), {}, "the schedules list" });
+        rows.push_back({ m_scheduleTable.data(), Key::Delete, taking([this] { Schedule_Delete(); }), {}, "the schedules list" });
+    }
+    // The due list: Return answers the sheet's OK, Delete asks to skip the selected occurrences.
+    if (m_reminderSheet) {
+        QPointer<LGRScheduleReminderSheet> sheet = m_reminderSheet;
+        rows.push_back({ sheet->list(), Key::Return, taking([sheet] {
+            if (sheet && sheet->okButton()->isEnabled())
+                sheet->ok();
+        }),
+            {}, "the due list" });
+        rows.push_back({ sheet->list(), Key::Delete, taking([sheet] {
+            if (sheet)
+                sheet->skipSelected();
+        }),
+            {}, "the due list" });
+    }
+    for (LGRSummariesTab* tab : { m_summaries.data(), allAccountsSummariesTab() }) {
+        if (!tab)
+            continue;
+        const QPointer<LGRSummariesTab> summaries = tab;
+        const QString name = tab == m_summaries ? QStringLiteral("the summaries list") : QStringLiteral("the all-accounts summaries list");
+        rows.push_back({ tab->summariesTable(), Key::Return, taking([summaries] {
+            if (summaries)
+                summaries->editSummary();
+        }),
+            {}, name });
+        rows.push_back({ tab->summariesTable(), Key::Delete, taking([summaries] {
+            if (summaries)
+                summaries->removeSummary();
+        }),
+            {}, name });
+    }
+    // Called again when a list is made later: the lists answered already keep their rows.
+    QList<const QAbstractItemView*> answered;
+    for (const VELMListKeys::Row& row : keys->rows())
+        answered.append(row.list.data());
+    for (VELMListKeys::Row& row : rows)
+        if (row.list && !answered.contains(row.list.data()))
+            keys->answer(std::move(row));
+}
+
 // ---- Hosts ----------------------------------------------------------------------------------------------------------
 
 LGRSummariesTab* LGRRegisterWindow::allAccountsSummariesTab() const
@@ -719,6 +779,7 @@ void LGRRegisterWindow::reminderOpenSheet()
         m_reminderSheet->setTiming(m_timing);
         updateTableRowHeights();
         resetColoredBalanceAndTotalFieldsAndBackgrounds();
+        answerListKeys();
     }
     m_reminderSheet->open();
 }

@@ -188,6 +188,9 @@ Q_SIGNALS:
 
 private:
     void buildTabs();
+    // The Return and Delete keys of the window's lists beyond the register's own (the schedules table, the due
+    // list, the summaries lists), in the controller's table of keys; a list made later is added when it is made.
+    void answerListKeys();
     QWidget* buildScheduleTab();
     void buildMenus();
     QAction* addMenuItem(QMenu* menu, LGRMenu kind, const QString& name, const QString& title, int tag,

@@ -56,7 +56,6 @@ LGRSummariesTab::LGRSummariesTab(Mode mode, LGRSummariesTabHost& host, QWidget* 
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
-    m_table->installEventFilter(this);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { tableSelectionChanged(); });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -121,17 +120,6 @@ bool LGRSummariesTab::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         m_view->setFrameSize(QSize(m_scroll->viewport()->width(), m_view->height()));
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            editSummary();
-            return true;
-        }
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            removeSummary();
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

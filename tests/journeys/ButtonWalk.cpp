@@ -1,8 +1,5 @@
 #include "journeys/ButtonWalk.h"
 
-#include "app/LGRDocumentController.h"
-#include "app/VELMController.h"
-#include "document/LGRAccountsDocument.h"
 #include "interface/views/QKAlert.h"
 
 #include <QAbstractButton>
@@ -18,7 +15,6 @@
 #include <QRadioButton>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <optional>
 
@@ -122,17 +118,6 @@ QPointer<QAbstractButton> controlNamed(Journey& j, const QPointer<QWidget>& wind
     return nullptr;
 }
 
-// What is stored: the document's database connection and the rows its writes changed so far.
-QString stored(Journey& j)
-{
-    return j.gui([] {
-        VELMController* application = VELMController::sharedController();
-        LGRAccountsDocument* document = application ? application->documentController().document() : nullptr;
-        sqlite3* db = document ? document->database() : nullptr;
-        return db ? QStringLiteral("%1:%2").arg(quintptr(db)).arg(sqlite3_total_changes64(db)) : QString();
-    });
-}
-
 // The menu a press opened, and its enabled items by title.
 QPointer<QMenu> openMenu(Journey& j)
 {
@@ -217,7 +202,7 @@ struct Walker {
     bool changedSince(const Seen& before, const QString& storedBefore, const QPointer<QAbstractButton>& pressed = nullptr)
     {
         return walks::changesSoon(j, [&] {
-            return openMenu(j) || !home || !(lookAfter(j, before, pressed) == before) || stored(j) != storedBefore
+            return openMenu(j) || !home || !(lookAfter(j, before, pressed) == before) || walks::stored(j) != storedBefore
                 || !homeShown();
         });
     }
@@ -277,7 +262,7 @@ struct Walker {
             return QStringLiteral("asks \"%1\"").arg(j.frontWindowTitle());
         if (j.frontWindowKey() != homeKey)
             return QStringLiteral("opens \"%1\"").arg(j.frontWindowTitle());
-        if (stored(j) != storedBefore)
+        if (walks::stored(j) != storedBefore)
             return QStringLiteral("stores a change");
         return walks::look(j).windows == before.windows ? QStringLiteral("changes the window")
                                                         : QStringLiteral("changes the windows");
@@ -288,7 +273,7 @@ struct Walker {
         if (listedAsLeftAlone(name))
             return;
         const Seen before = walks::look(j);
-        const QString storedBefore = stored(j);
+        const QString storedBefore = walks::stored(j);
         const std::optional<QPointer<QAbstractButton>> pressed = press(name);
         if (!pressed) {
             walk.pressed << QStringLiteral("%1: gone before its turn").arg(name);
@@ -316,7 +301,7 @@ struct Walker {
             return;
         comeBack(what);
         const Seen before = walks::look(j);
-        const QString storedBefore = stored(j);
+        const QString storedBefore = walks::stored(j);
         if (!press(name))
             return;
         const QPointer<QMenu> menu = openMenu(j);
@@ -353,7 +338,7 @@ struct Walker {
                 continue;
             comeBack(what);
             const Seen before = walks::look(j);
-            const QString storedBefore = stored(j);
+            const QString storedBefore = walks::stored(j);
             if (!press(opener)) {
                 walk.pressed << QStringLiteral("%1: gone before its turn").arg(what);
                 continue;

@@ -1,5 +1,8 @@
 #include "journeys/Walks.h"
 
+#include "app/LGRDocumentController.h"
+#include "app/VELMController.h"
+#include "document/LGRAccountsDocument.h"
 #include "interface/views/VELMSheetService.h"
 
 #include <QAbstractButton>
@@ -13,6 +16,8 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
+
+#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
@@ -95,6 +100,16 @@ Seen look(Journey& j)
         return lists;
     });
     return seen;
+}
+
+QString stored(Journey& j)
+{
+    return j.gui([] {
+        VELMController* application = VELMController::sharedController();
+        LGRAccountsDocument* document = application ? application->documentController().document() : nullptr;
+        sqlite3* db = document ? document->database() : nullptr;
+        return db ? QStringLiteral("%1:%2").arg(quintptr(db)).arg(sqlite3_total_changes64(db)) : QString();
+    });
 }
 
 bool speechless(Journey& j)

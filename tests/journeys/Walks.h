@@ -22,6 +22,8 @@ struct Seen {
 };
 
 Seen look(Journey& j);
+// What is stored: the open document's database connection and the rows its writes changed so far.
+QString stored(Journey& j);
 // Whether the front window is a dialog that says nothing: no label or text of its own beside its buttons.
 bool speechless(Journey& j);
 // Waits until no window comes or goes for a quiet spell (bounded): a command may raise its alert a moment later.

@@ -101,6 +101,7 @@ TEST_F(EntryCommands, DeleteKeyRemovesTheSelectionThroughTheMenusConfirmation)
     window.entryOutlineViewController()->selectEntries({ one });
     view->setFocus();
     QStringList statements;
+    QStringList messages;
     const auto answerWithKey = [&](Qt::Key key) {
         QTimer::singleShot(0, [&, key] {
             ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -109,6 +110,7 @@ TEST_F(EntryCommands, DeleteKeyRemovesTheSelectionThroughTheMenusConfirmation)
             }, 3000));
             QKAlert* alert = controller->presentedAlert();
             statements.append(alert->statement());
+            messages.append(alert->message());
             QTest::keyClick(alert->window(), key);
         });
     };
@@ -125,6 +127,9 @@ TEST_F(EntryCommands, DeleteKeyRemovesTheSelectionThroughTheMenusConfirmation)
     answerWithKey(Qt::Key_Return);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(statements, QStringList(2, "Are you sure you want to permanently remove this Entry?"));
+    // The question names the entry the key chose: its payee and amount.
+    EXPECT_TRUE(messages.value(1).contains(QStringLiteral("\u201CPayee\u201D")) && messages.value(1).contains(QStringLiteral("1.00")))
+        << messages.value(1).toStdString();
     EXPECT_EQ(entryRows(one->idee()), 0);
     EXPECT_EQ(entryRows(two->idee()), 1);
     EXPECT_EQ(window.entryOutlineViewController()->entries(), (LGRAccountEntryList { two }));

@@ -161,11 +161,10 @@ TEST_F(SummariesTabTest, NewDuplicateRemoveAreWrittenAndReadBack)
         return sorted;
     }());
 
-    // Remove, by the Delete key in the list: the row goes and its removal is recorded.
+    // Remove: the row goes and its removal is recorded.
     const int64_t removals = integer(document->databasePath(), "SELECT count(*) FROM removedsummaries");
     const UIID removed = tab->selectedSummary()->idee();
-    tab->summariesTable()->setFocus();
-    QTest::keyClick(tab->summariesTable(), Qt::Key_Delete);
+    QTest::mouseClick(tab->removeButton(), Qt::LeftButton);
     EXPECT_FALSE(storedNames().contains(QStringLiteral("Budget")));
     EXPECT_EQ(integer(document->databasePath(), "SELECT count(*) FROM removedsummaries"), removals + 1);
     EXPECT_NE(tab->selectedSummary()->idee(), removed);

@@ -4,6 +4,7 @@
 #include "preferences/sheets/LGRCategoriesPage.h"
 #include "preferences/sheets/LGRCategoryOutlineModel.h"
 #include "preferences/sheets/LGRCurrenciesPage.h"
+#include "interface/views/VELMListKeys.h"
 #include "preferences/sheets/LGRRemoveCategoryController.h"
 #include "preferences/sheets/LGRSheetAlert.h"
 #include "app/sheets/LGRSystemLanguageSettings.h"
@@ -129,6 +130,10 @@ LGRPreferencesSheet::LGRPreferencesSheet(const QList<LGRAccountsDocument*>& docu
     }
     m_tabs->setInitialFocusOfTab(Categories, m_categoriesPage->outline());
     m_tabs->setInitialFocusOfTab(Currencies, m_currenciesPage->table());
+    // The keys of the window's lists: Delete in the categories, Return in the currencies.
+    auto* listKeys = new VELMListKeys(this);
+    m_categoriesPage->answerListKeys(*listKeys);
+    m_currenciesPage->answerListKeys(*listKeys);
     connect(m_tabs, &VELMTabView::reallyDidSelectTabViewItem, this,
         [this](int index) { tabEntered(static_cast<Tab>(index)); });
     layout->addWidget(m_tabs, 1);

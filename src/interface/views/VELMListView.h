@@ -269,6 +269,15 @@ public:
 protected:
     virtual QHeaderView* listHeader() const = 0;
     virtual QString keyDownNotificationName() const = 0;
+    // Selects the shown row alone, as the keys that go to a row do, and scrolls to it.
+    virtual void selectRowAlone(int row)
+    {
+        const std::vector<QModelIndex> rows = listRows();
+        if (row < 0 || row >= static_cast<int>(rows.size()) || !this->selectionModel())
+            return;
+        this->selectionModel()->setCurrentIndex(rows[row], QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        this->scrollTo(rows[row]);
+    }
     // The user changed the selected rows.
     virtual void userSelectionChanged()
     {
@@ -323,9 +332,19 @@ protected:
             return;
         }
         const QString characters = VELMListViewSupport::charactersForKey(event);
+        const VELMListViewSupport::CurrentKeyEventScope current(event);
         bool consumed = false;
         const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hooks) {
+        if (const int edge = VELMListViewSupport::edgeRowKey(event)) {
+            // The view's own Ctrl+Home and Ctrl+End move only the current cell, leaving the selection behind.
+            const QItemSelection before = this->selectionModel() ? this->selectionModel()->selection() : QItemSelection();
+            const std::vector<QModelIndex> rows = listRows();
+            if (!rows.empty())
+                selectRowAlone(edge < 0 ? 0 : static_cast<int>(rows.size()) - 1);
+            if (this->selectionModel() && this->selectionModel()->selection() != before)
+                userSelectionChanged();
+            consumed = true;
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && hooks) {
             consumed = hooks->tableViewReturnKey(this).value_or(false);
         } else if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && hooks) {
             consumed = hooks->tableViewDeleteBackward(this).value_or(false);

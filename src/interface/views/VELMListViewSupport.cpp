@@ -23,6 +23,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace VELMListViewSupport {
 
@@ -104,6 +105,26 @@ QString charactersForKey(const QKeyEvent* event)
     case Qt::Key_PageDown: return QString(QChar(0xF72D));
     default: return event->text();
     }
+}
+
+namespace {
+const QKeyEvent* handledKeyEvent = nullptr;
+} // namespace
+
+const QKeyEvent* currentKeyEvent() { return handledKeyEvent; }
+
+CurrentKeyEventScope::CurrentKeyEventScope(const QKeyEvent* event)
+    : m_previous(std::exchange(handledKeyEvent, event))
+{
+}
+
+CurrentKeyEventScope::~CurrentKeyEventScope() { handledKeyEvent = m_previous; }
+
+int edgeRowKey(const QKeyEvent* event)
+{
+    if (!event || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return 0;
+    return event->key() == Qt::Key_Home ? -1 : event->key() == Qt::Key_End ? 1 : 0;
 }
 
 namespace {

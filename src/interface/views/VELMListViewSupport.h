@@ -135,6 +135,24 @@ std::optional<std::pair<int, int>> navigationTarget(const Grid& grid, int moveme
 // U+F72D; any other key its text, which may be empty.
 QString charactersForKey(const QKeyEvent* event);
 
+// The key press a kit list is handling now, as the current event: its hooks read the modifiers held with it. None
+// outside a list's key handling.
+const QKeyEvent* currentKeyEvent();
+// Makes the event the current one for the scope's life (the one before comes back after it).
+class CurrentKeyEventScope {
+public:
+    explicit CurrentKeyEventScope(const QKeyEvent* event);
+    ~CurrentKeyEventScope();
+    CurrentKeyEventScope(const CurrentKeyEventScope&) = delete;
+    CurrentKeyEventScope& operator=(const CurrentKeyEventScope&) = delete;
+
+private:
+    const QKeyEvent* m_previous;
+};
+// Whether the key is Ctrl+Home (-1) or Ctrl+End (+1): the selection goes to the first or the last row, as lists on
+// this desktop take them; 0 for any other key. Home and End alone are not these.
+int edgeRowKey(const QKeyEvent* event);
+
 // Selection colours shared by every list.
 QColor defaultHighlightColor();
 void setDefaultHighlightColor(const QColor& color);

@@ -3,6 +3,7 @@
 #include "preferences/sheets/LGRCategoryOutlineModel.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "preferences/sheets/LGRDocumentEditsPages.h"
+#include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMOutlineView.h"
 
 #include <QApplication>
@@ -97,7 +98,6 @@ LGRCategoriesPage::LGRCategoriesPage(LGRDocumentEdits& edits, QWidget* parent)
     LGRColumnWidths::Rule columns;
     columns.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::value; };
     LGRColumnWidths::share(m_outline, m_outline->header(), columns);
-    m_outline->installEventFilter(this);
     layout->addWidget(m_outline, 1);
     auto* buttons = new QHBoxLayout;
     m_add = new QPushButton(tr("Add"));
@@ -208,20 +208,19 @@ bool LGRCategoriesPage::isEditing() const
     return focus && focus != m_outline && m_outline->isAncestorOf(focus);
 }
 
+void LGRCategoriesPage::answerListKeys(VELMListKeys& keys)
+{
+    keys.answer({ m_outline, VELMListKeys::Key::Delete,
+        [this] {
+            removeCategories();
+            return true;
+        },
+        {}, QStringLiteral("the categories list") });
+}
+
 bool LGRCategoriesPage::endEditing()
 {
     m_outline->setFocus(); // commits an open editor, which runs the name checks
     return !isEditing();
 }
 
-bool LGRCategoriesPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_outline && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && !isEditing()) {
-            removeCategories();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}

@@ -7,12 +7,13 @@
 
 class LGRCategoryOutlineModel;
 class QPushButton;
+class VELMListKeys;
 class VELMOutlineView;
 
 // The category tree of a sheet's LGRDocumentEdits, shown fully expanded with Add and Remove: the page the
 // application's preferences sheet and the document options sheet both show. Names are checked as they are typed (a
 // ":" is taken out at once, with its alert) and when the edit ends; a renamed category takes its place in name order;
-// Delete or Backspace removes the selection, asking for replacements of categories in use.
+// removing the selection (its Remove button, or Delete in its window) asks for replacements of categories in use.
 class LGRCategoriesPage : public QWidget {
     Q_OBJECT
 public:
@@ -39,9 +40,8 @@ public:
     LGRCategoryOutlineModel* model() const { return m_model; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* removeButton() const { return m_remove; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The page's row in its window's table of list keys: Delete in the outline removes the selection.
+    void answerListKeys(VELMListKeys& keys);
 
 private:
     void syncButtons();

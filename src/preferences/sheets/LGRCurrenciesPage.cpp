@@ -2,6 +2,7 @@
 
 #include "preferences/sheets/LGRDocumentEditsPages.h"
 #include "preferences/sheets/LGREditCurrencyController.h"
+#include "interface/views/VELMListKeys.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -114,7 +115,6 @@ LGRCurrenciesPage::LGRCurrenciesPage(LGRDocumentEdits& edits, QWidget* parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->installEventFilter(this);
     layout->addWidget(m_table, 1);
     auto* buttons = new QHBoxLayout;
     m_add = new QPushButton(tr("Add"));
@@ -132,6 +132,16 @@ LGRCurrenciesPage::LGRCurrenciesPage(LGRDocumentEdits& edits, QWidget* parent)
     connect(m_table, &QTableView::doubleClicked, this, [this] { editCurrency(); });
     connect(m_baseCurrency, &QComboBox::activated, this, &LGRCurrenciesPage::setBaseCurrency);
     syncInterface();
+}
+
+void LGRCurrenciesPage::answerListKeys(VELMListKeys& keys)
+{
+    keys.answer({ m_table, VELMListKeys::Key::Return,
+        [this] {
+            editCurrency();
+            return true;
+        },
+        {}, QStringLiteral("the currencies list") });
 }
 
 int LGRCurrenciesPage::runSharedEditor(const LGRDocumentEdits& edits, const std::shared_ptr<LGREditingCurrency>& currency)
@@ -258,14 +268,3 @@ int LGRCurrenciesPage::askForNewBase(const QStringList& codes)
     return menu->currentIndex();
 }
 
-bool LGRCurrenciesPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            editCurrency();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}

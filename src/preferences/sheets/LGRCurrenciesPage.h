@@ -10,6 +10,7 @@
 class QComboBox;
 class QPushButton;
 class QTableView;
+class VELMListKeys;
 
 // The currencies of a sheet's edits as a table: code, description, rate against the base (five decimals,
 // right-aligned), a check mark for a currency in use; the base currency's row in bold.
@@ -60,9 +61,8 @@ public:
     // The shared currency editor, filled with the edits' currencies and labelled against the base the document had
     // when the sheet opened.
     static int runSharedEditor(const LGRDocumentEdits& edits, const std::shared_ptr<LGREditingCurrency>& currency);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The page's row in its window's table of list keys: Return in the table edits the selected currency.
+    void answerListKeys(VELMListKeys& keys);
 
 Q_SIGNALS:
     // After a change the sheet may show elsewhere (samples): the currency edited, or the base after a removal or a

@@ -10,6 +10,7 @@
 #include "interface/controls/VELMPopUpButton.h"
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMAccountIconImages.h"
+#include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableViewDataSource.h"
@@ -553,6 +554,14 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
         Types_Delete_Button->setEnabled(selected);
     });
     connect(Types_Table, &QTableWidget::cellDoubleClicked, this, [this] { Types_Edit(); });
+    // The sheet's one list with a key of its own: Return in the types opens the selected type's window.
+    auto* listKeys = new VELMListKeys(this);
+    listKeys->answer({ Types_Table, VELMListKeys::Key::Return,
+        [this] {
+            Types_Edit();
+            return true;
+        },
+        {}, QStringLiteral("the entry types") });
     connect(Types_DefaultDebit_PopUp, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         const QVariant data = Types_DefaultDebit_PopUp->itemData(index);
         m_defaultDebitType = data.isValid()

@@ -4,6 +4,7 @@
 #include "preferences/sheets/LGRCategoriesPage.h"
 #include "preferences/sheets/LGRCategoryOutlineModel.h"
 #include "preferences/sheets/LGRCurrenciesPage.h"
+#include "interface/views/VELMListKeys.h"
 #include "preferences/sheets/LGRRemoveCategoryController.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
@@ -82,6 +83,10 @@ LGROptionsSheet::LGROptionsSheet(LGRAccountsDocumentController* controller)
         return chooseNewBase ? chooseNewBase(codes) : ask(codes);
     };
     showErrors = [this] { QKErrors::displayErrorsForParentWindow(this); };
+    // The keys of the sheet's lists: Delete in the categories, Return in the currencies.
+    auto* listKeys = new VELMListKeys(this);
+    m_categoriesPage->answerListKeys(*listKeys);
+    m_currenciesPage->answerListKeys(*listKeys);
     resize(560, 420);
 }
 

@@ -66,6 +66,9 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
         m_list, m_list->horizontalHeader(), LGRColumnWidths::byIdentifier(&LGRScheduleReminderDataSource::identifierOfColumn));
     // Tab goes on from the list to the sheet's controls; the arrows move within it.
     m_list->setTabKeyNavigation(false);
+    // A cell is edited on a double click (or F2), never on a click on a selected row: that click is often only the
+    // row being chosen for Delete (skip) or Return (OK), which an open editor would take instead.
+    m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(tr("These Scheduled Entries are due. Check the ones to commit, then click OK."));

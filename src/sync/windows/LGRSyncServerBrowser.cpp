@@ -1,6 +1,7 @@
 #include "sync/windows/LGRSyncServerBrowser.h"
 
 #include "interface/views/QKAlert.h"
+#include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMPlainText.h"
 #include "sync/LGRSyncServer.h"
 
@@ -191,6 +192,17 @@ LGRSyncServerBrowser::LGRSyncServerBrowser(LGRSyncDevices* devices, QWidget* par
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
     connect(m_sync, &QPushButton::clicked, this, [this] { choose(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Return in the list syncs with the selected device when it can, as the Sync button does.
+    auto* listKeys = new VELMListKeys(this);
+    listKeys->answer({ m_list, VELMListKeys::Key::Return,
+        [this] {
+            const LGRSyncDevices::Device* device = selectedDevice();
+            if (!device || !device->canSync)
+                return false;
+            choose();
+            return true;
+        },
+        {}, QStringLiteral("the devices") });
     reloadList();
 }
 

@@ -13,8 +13,11 @@
 #include "support/QtPrinters.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -272,5 +275,29 @@ TEST_F(ReminderSheetTest, BalanceWithoutACurrentAccountIsInTheDocumentsCurrency)
     EXPECT_EQ(sheet->dataSource()->baseCurrency(), document->currency());
     EXPECT_DOUBLE_EQ(sheet->balanceValue(), -300.0);
     EXPECT_EQ(sheet->balanceText(), document->currency()->formatter()->stringForObjectValue(-300.0));
+    sheet->cancel();
+}
+
+// A click on the selected row only chooses it: no editor opens over its description, so the Delete or Return that
+// follows is the list's (skip, OK), not an emptied field. A double click still edits the cell.
+TEST_F(ReminderSheetTest, AClickOnTheSelectedRowChoosesItAndADoubleClickEditsIt)
+{
+    openByReminder();
+    VELMTableView* list = sheet->list();
+    ASSERT_GT(list->model()->rowCount(), 0);
+    const QModelIndex description = list->model()->index(0, LGRScheduleReminderDataSource::DescriptionColumn);
+    const QPoint at = list->visualRect(description).center();
+    const int pause = QApplication::doubleClickInterval() + 50;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at, pause);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at, pause);
+    const auto editing = [list] {
+        const QList<QLineEdit*> editors = list->viewport()->findChildren<QLineEdit*>();
+        return std::any_of(editors.begin(), editors.end(), [](QLineEdit* editor) { return editor->isVisible(); });
+    };
+    QTest::qWait(pause);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(0, QModelIndex()));
+    EXPECT_FALSE(editing());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at, pause);
+    EXPECT_TRUE(QTest::qWaitFor(editing, 1000));
     sheet->cancel();
 }
