@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -198,4 +199,45 @@ TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
     });
     EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries WHERE amount = -1200").toString(),
         QStringLiteral("City Apartments"));
+}
+
+// The disk that holds the program's working copies is full when an entry is stored: the error window names the full
+// disk and nothing else (once the savepoints the database had already undone came before it, as "no such savepoint").
+// With room again, the entry is stored.
+TEST(SavingPanelJourney, AFullDiskIsNamedAsTheCause)
+{
+    Journey j;
+    if (!mayMountVolumes(j.home() + QStringLiteral("/Probe")))
+        GTEST_SKIP() << "this machine lets the tests mount no volume";
+    // The maker's folder, where the working copies are kept, on a small volume of its own from the first start.
+    const QString maker = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc.");
+    QDir().mkpath(maker);
+    if (QStorageInfo(maker).rootPath() != maker)
+        ASSERT_TRUE(mountVolume(maker));
+    const auto unmount = qScopeGuard([&] {
+        while (::umount2(QFile::encodeName(maker).constData(), MNT_DETACH) == 0) { }
+    });
+    const QString filler = maker + QStringLiteral("/filler");
+    j.session([&] {
+        makeDocument(j, "Household", "Checking", "100");
+        {
+            QFile fill(filler);
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(4 * 1024, 'x');
+            while (fill.write(block) == block.size() && fill.flush()) { }
+        }
+        j.menu({ "Entry", "New Debit..." });
+        j.field("Amount:");
+        j.type("12.00");
+        j.field("To:");
+        j.type("Kiosk");
+        j.button("OK");
+        const QString full = errorsSaying(j, QStringLiteral("database or disk is full"));
+        EXPECT_FALSE(full.contains(QStringLiteral("savepoint"), Qt::CaseInsensitive)) << full.toStdString();
+        QFile::remove(filler);
+        if (j.frontWindowTitle() != QStringLiteral("Household"))
+            j.button("OK");
+        enterEntry(j, "New Debit...", { { "Amount:", "7.50" }, { "To:", "Bakery" } });
+    });
+    EXPECT_EQ(j.db().value("SELECT count(*) FROM entries WHERE toFrom = 'Bakery'").toInt(), 1);
 }
