@@ -74,18 +74,28 @@ QString breakableLongRuns(const QString& text)
     const QChar breakHere(0x200B); // zero width space
     QString result;
     result.reserve(text.size() + text.size() / 8);
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        result += c;
-        if (c.isSpace()) {
-            run = 0;
-            continue;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QStringView run = QStringView(text).mid(at, end - at);
+        if (run.size() <= longest) {
+            result += run;
+        } else {
+            qsizetype since = 0;
+            for (const QChar c : run) {
+                result += c;
+                ++since;
+                if (since >= longest || (since >= 4 && (c == u';' || c == u',' || c == u'/' || c == u'|'))) {
+                    result += breakHere;
+                    since = 0;
+                }
+            }
         }
-        ++run;
-        if (run >= longest || (run >= 8 && (c == u';' || c == u',' || c == u'/' || c == u'|'))) {
-            result += breakHere;
-            run = 0;
-        }
+        while (end < text.size() && text.at(end).isSpace())
+            result += text.at(end++);
+        at = end;
     }
     return result;
 }
