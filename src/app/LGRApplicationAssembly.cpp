@@ -152,6 +152,11 @@ std::optional<int> LGRApplicationAssembly::endStarting(const StartingProblem& pr
             ? nullptr
             : alert.addButton(problem.goToButtonTitle, QMessageBox::ActionRole);
         alert.setDefaultButton(quit);
+        // A script that starts the program to see it end (LEDGERWICK_QUIT_AFTER_MS) sees it end here too.
+        bool ok = false;
+        const int quitAfter = qEnvironmentVariableIntValue("LEDGERWICK_QUIT_AFTER_MS", &ok);
+        if (ok && quitAfter >= 0)
+            QTimer::singleShot(quitAfter, &alert, [&alert] { alert.done(QMessageBox::Cancel); });
         alert.exec();
         if (goTo && alert.clickedButton() == goTo)
             QDesktopServices::openUrl(QUrl::fromLocalFile(problem.goToPath));

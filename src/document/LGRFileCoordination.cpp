@@ -147,11 +147,13 @@ void addRefusedCoordinationError(const QString& packagePath, const QKError& erro
 {
     if (!error.isNull())
         QKLog(error.description());
-    const bool readOnly = error.domain == QKPOSIXErrorDomain && error.code == EROFS;
-    QKErrors::addErrorNamedDetails(
-        readOnly ? QStringLiteral("volumeIsReadOnly") : QStringLiteral("unableToPerformCoordinatedFileOperation"),
-        QStringLiteral("%1:  %2\n\n%3")
-            .arg(QCoreApplication::translate("LGRFileCoordination", "File"), packagePath, error.localizedDescription));
+    const QString details
+        = QStringLiteral("%1:  %2\n\n%3")
+              .arg(QCoreApplication::translate("LGRFileCoordination", "File"), packagePath, error.localizedDescription);
+    if (error.domain == QKPOSIXErrorDomain && error.code == EROFS)
+        QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsReadOnly"), details);
+    else
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"), details);
 }
 
 void setLockTimeoutMilliseconds(int milliseconds)
