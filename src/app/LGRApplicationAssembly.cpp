@@ -8,7 +8,6 @@
 #include "app/LGRTerminationSignals.h"
 #include "app/VELMApplication.h"
 #include "app/VELMController.h"
-#include "preferences/LGRApplicationFolders.h"
 #include "app/sheets/LGRClockWatch.h"
 #include "app/sheets/LGRDockBadge.h"
 #include "app/sheets/LGRPreferencesSheet.h"
@@ -20,26 +19,31 @@
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "interface/controls/QKErrorWindow.h"
-#include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/views/VELMPlainText.h"
+#include "platform/LWBundle.h"
 #include "platform/LWClock.h"
+#include "preferences/LGRApplicationFolders.h"
 #include "registerwindow/LGRRegisterWindow.h"
 #include "registerwindow/LGRRegisterWindowImages.h"
 #include "sync/LGRDocumentSaving.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
-#include <QPixmap>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
 #include <QSessionManager>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -130,6 +134,37 @@ void LGRApplicationAssembly::installRegisterWindow(VELMController& controller)
     };
 }
 
+std::optional<int> LGRApplicationAssembly::endStarting(const StartingProblem& problem)
+{
+    // On the terminal first: the program may have been started from one, and there it is read whatever the screen.
+    std::fprintf(stderr, "%s\n\n%s\n", qUtf8Printable(problem.statement), qUtf8Printable(problem.message));
+    std::fflush(stderr);
+    if (QGuiApplication::platformName() == QLatin1String("minimal"))
+        return 1; // no window can be shown
+    // The alert runs in the event loop, which then ends with the failure status.
+    QTimer::singleShot(0, &m_application, [problem] {
+        QMessageBox alert(QMessageBox::Critical, LWBundle::bundleName(), problem.statement, QMessageBox::NoButton);
+        // The statement and message name folders of the person's home, shown as they stand.
+        alert.setTextFormat(Qt::PlainText);
+        alert.setInformativeText(VELMPlainText::markup(problem.message));
+        QPushButton* quit = alert.addButton(problem.quitButtonTitle, QMessageBox::AcceptRole);
+        QPushButton* goTo = problem.goToButtonTitle.isEmpty()
+            ? nullptr
+            : alert.addButton(problem.goToButtonTitle, QMessageBox::ActionRole);
+        alert.setDefaultButton(quit);
+        // A script that starts the program to see it end (LEDGERWICK_QUIT_AFTER_MS) sees it end here too.
+        bool ok = false;
+        const int quitAfter = qEnvironmentVariableIntValue("LEDGERWICK_QUIT_AFTER_MS", &ok);
+        if (ok && quitAfter >= 0)
+            QTimer::singleShot(quitAfter, &alert, [&alert] { alert.done(QMessageBox::Cancel); });
+        alert.exec();
+        if (goTo && alert.clickedButton() == goTo)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(problem.goToPath));
+        QCoreApplication::exit(1);
+    });
+    return std::nullopt;
+}
+
 LGRApplicationAssembly::LGRApplicationAssembly(VELMApplication& application)
     : m_application(application)
 {
@@ -169,23 +204,20 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     // Working copies, received sync files and staged backups all live in the process's own temporary folder; the
     // application cannot work without it.
     QKError temporaryFolderError;
-    if (!QKTemporaryDirectoryManager::load(&temporaryFolderError))
-        return QKTemporaryDirectoryManager::reportStartUpFailure(temporaryFolderError);
+    if (!QKTemporaryDirectoryManager::load(&temporaryFolderError)) {
+        const QKTemporaryDirectoryManager::StartUpFailure failure
+            = QKTemporaryDirectoryManager::describeStartUpFailure(temporaryFolderError);
+        return endStarting({ failure.statement, failure.message, tr("Quit"), QString(), QString() });
+    }
     QKSetBeepHandler([] { QApplication::beep(); });
     QTimer::singleShot(0, &m_application, &QKTemporaryDirectoryManager::removeStaleTemporaryDirectories);
 
     // The application's own folders hold the preferences and the backups; without them nothing can be kept.
     LGRFileStructureProblem problem;
     if (!LGRConstructNecessaryFileStructure(&problem)) {
-        QMessageBox alert(
-            QMessageBox::Critical, QStringLiteral("Ledgerwick"), problem.statement, QMessageBox::NoButton);
-        // The statement and message name folders of the person's home, shown as they stand.
-        alert.setTextFormat(Qt::PlainText);
-        alert.setInformativeText(VELMPlainText::markup(problem.message));
-        alert.addButton(problem.quitButtonTitle.isEmpty() ? QStringLiteral("Quit") : problem.quitButtonTitle,
-            QMessageBox::AcceptRole);
-        alert.exec();
-        return 1;
+        return endStarting({ problem.statement, problem.message,
+            problem.quitButtonTitle.isEmpty() ? tr("Quit") : problem.quitButtonTitle, problem.goToButtonTitle,
+            problem.goToPath });
     }
     QKErrorWindow::install();
     LGRApplicationServices::install();

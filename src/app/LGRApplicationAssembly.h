@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -15,6 +17,8 @@ class VELMController;
 // program's main and the journeys' harness both build the program through this one road, so a test runs exactly the
 // program a person runs.
 class LGRApplicationAssembly {
+    Q_DECLARE_TR_FUNCTIONS(LGRApplicationAssembly)
+
 public:
     // Before the application object exists: the database library's log goes to ours, the random numbers are seeded.
     static void prepareProcess();
@@ -32,14 +36,26 @@ public:
     LGRApplicationAssembly& operator=(const LGRApplicationAssembly&) = delete;
 
     // Installs the program and launches it with the given paths to open. An exit status when the program must end
-    // at once (the paths went to an application already running, or its folders cannot be made); none when the
-    // event loop should run.
+    // at once (the paths went to an application already running); none when the event loop should run. When its
+    // folders cannot be made, the loop shows why and then ends with a failure status.
     std::optional<int> assemble(const QStringList& paths);
 
     // Present once assemble() went on to launching.
     VELMController* controller() const { return m_controller.get(); }
 
 private:
+    // Why the program cannot start, with the alert's buttons; "Go to" (when titled) opens its folder.
+    struct StartingProblem {
+        QString statement;
+        QString message;
+        QString quitButtonTitle;
+        QString goToButtonTitle;
+        QString goToPath;
+    };
+    // Says why on the terminal, and in an alert once the event loop runs (which then ends with status 1); the exit
+    // status itself when no window can be shown.
+    std::optional<int> endStarting(const StartingProblem& problem);
+
     VELMApplication& m_application;
     std::unique_ptr<VELMController> m_controller;
     std::unique_ptr<LGRSingleInstance> m_instance;

@@ -248,6 +248,15 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
                                                        : std::nullopt;
         return chosen.value_or(QString());
     };
+    // Renamed or moved by another program: the title names the package as it is now, and so do the program's
+    // records of where it lies.
+    m_saving->documentDidMove = [this] {
+        if (!m_document)
+            return;
+        if (m_window)
+            m_window->updateMainWindowTitle();
+        LGRApplicationServices::updateLastAccountsFileBookmark(m_document->fileURLPath());
+    };
     m_saving->presentItemIsInTrash = [this] { LWDelayedCalls::perform(trashAlertKey, 0, [this] { presentItemIsInTrash(); }, this); };
     m_saving->startPresenting();
     m_saving->armAutosave();

@@ -300,10 +300,7 @@ bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
     if (document.openingState() == LGROpeningState::Open && !package.isEmpty()) {
         QKError error;
         if (!LGRFileCoordination::coordinateReadingItemAtPath(package, copy, &error)) {
-            if (!error.isNull())
-                QKLog(error.description());
-            QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
-                QStringLiteral("%1:  %2\n\n%3").arg(trCopies("File"), package, error.localizedDescription));
+            LGRFileCoordination::addRefusedCoordinationError(package, error);
         }
     } else {
         copy();
@@ -341,10 +338,7 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
             QKLog(QStringLiteral("Began the coordinated write of the working copy into the package."));
         QKError error;
         if (!LGRFileCoordination::coordinateWritingItemAtPath(package, copy, &error)) {
-            if (!error.isNull())
-                QKLog(error.description());
-            QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
-                QStringLiteral("%1:  %2\n\n%3").arg(trCopies("File"), package, error.localizedDescription));
+            LGRFileCoordination::addRefusedCoordinationError(package, error);
         }
     } else {
         copy();

@@ -423,8 +423,10 @@ int32_t repairDocument(const LGRDamagedDocument& document)
             && table.compare(QStringLiteral("synceddocuments"), Qt::CaseInsensitive) != 0)
             lost.append(table);
     }
+    // The modification stamps are bookkeeping of the syncs, no data of the person's.
     for (const QString& table : missing)
-        if (!lost.contains(table, Qt::CaseInsensitive))
+        if (!lost.contains(table, Qt::CaseInsensitive)
+            && table.compare(QStringLiteral("modifications"), Qt::CaseInsensitive) != 0)
             lost.append(table);
     // The repaired database also goes into the package, so that the document on disk is sound again: a damaged
     // package database would stop every later save, which merges with it.

@@ -396,23 +396,28 @@ QStringList optionalTableNames()
 
 std::optional<QStringList> missingTables(sqlite3* db, int64_t databaseDataVersion)
 {
-    QStringList present;
+    QStringList present, views;
     {
-        QKStatement statement(db, "SELECT name FROM sqlite_master WHERE type='table'");
+        QKStatement statement(db, "SELECT name,type FROM sqlite_master WHERE type IN ('table','view')");
         if (!statement.isValid())
             return std::nullopt;
         int result;
         while ((result = statement.step()) == SQLITE_ROW)
-            present.append(statement.columnText(0));
+            (statement.columnText(1) == QLatin1String("view") ? views : present).append(statement.columnText(0));
         if (result != SQLITE_DONE)
             return std::nullopt;
     }
     QStringList kept;
+    // The column layouts and the modification stamps may be given up by a repair, but a document without them
+    // cannot be opened or saved: their tables are gone only when nothing of that name is left (a view standing in
+    // for one is replaced by the empty table when the database is cleaned).
+    QStringList keptUnlessAView;
     if (databaseDataVersion == dataVersion) {
         const QStringList optional = optionalTableNames();
         for (const QString& table : tableNames())
             if (!optional.contains(table))
                 kept.append(table);
+        keptUnlessAView = { QStringLiteral("accountpreferences"), QStringLiteral("modifications") };
     } else {
         kept = { QStringLiteral("general"), QStringLiteral("creators"), QStringLiteral("accounts"),
             QStringLiteral("entries") };
@@ -421,7 +426,44 @@ std::optional<QStringList> missingTables(sqlite3* db, int64_t databaseDataVersio
     for (const QString& table : std::as_const(kept))
         if (!present.contains(table, Qt::CaseInsensitive))
             missing.append(table);
+    for (const QString& table : std::as_const(keptUnlessAView))
+        if (!present.contains(table, Qt::CaseInsensitive) && !views.contains(table, Qt::CaseInsensitive))
+            missing.append(table);
     return missing;
+}
+
+std::optional<QString> firstMissingTableOrColumn(sqlite3* db)
+{
+    for (const LGRDocumentSchemaTable& table : tables()) {
+        bool isTable = false;
+        {
+            QKStatement type(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+            if (!type.isValid())
+                return std::nullopt;
+            type.bindText(1, table.name);
+            if (type.step() != SQLITE_ROW)
+                return std::nullopt;
+            isTable = type.columnInt(0) > 0;
+        }
+        if (!isTable)
+            return table.name;
+        QStringList present;
+        {
+            QKStatement info(db, "SELECT name FROM pragma_table_info(?)");
+            if (!info.isValid())
+                return std::nullopt;
+            info.bindText(1, table.name);
+            int result;
+            while ((result = info.step()) == SQLITE_ROW)
+                present.append(info.columnText(0));
+            if (result != SQLITE_DONE)
+                return std::nullopt;
+        }
+        for (const QString& column : table.columnNames())
+            if (!present.contains(column, Qt::CaseInsensitive))
+                return table.name + QLatin1Char('.') + column;
+    }
+    return QString();
 }
 
 bool insertNewGeneralRowInSQLite3(sqlite3* db)

@@ -72,9 +72,15 @@ const QList<LGRDocumentSchemaIndex>& indexes();
 QStringList optionalTableNames();
 
 // The tables of ours that a document of that data version keeps, whatever else happened to it, and that the database
-// lacks or holds as something other than a table: at this program's data version every table but the optional ones;
-// at an older one those every version had (the upgrade makes the others). None when the schema cannot be read.
+// lacks or holds as something other than a table: at this program's data version every table but the synced
+// documents (the column layouts and the modification stamps count as missing only when not even a view holds their
+// name); at an older one those every version had (the upgrade makes the others). None when the schema cannot be read.
 std::optional<QStringList> missingTables(sqlite3* db, int64_t databaseDataVersion);
+
+// The first table of ours, or column of one ("entries.accountCreator"), that the database lacks at this program's
+// data version: every table with every column, as a table; empty when all are there. None when the schema cannot be
+// read.
+std::optional<QString> firstMissingTableOrColumn(sqlite3* db);
 
 // Creates every table and index and the one row of `general` inside the savepoint "createInSQLite3". The database
 // must hold none of our tables yet. true on success; on failure nothing is left behind and the errors are collected.

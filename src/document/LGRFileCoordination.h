@@ -21,6 +21,11 @@ QString lockFilePathForItemAtPath(const QString& path);
 bool coordinateReadingItemAtPath(const QString& path, const std::function<void()>& accessor, QKError* error = nullptr);
 bool coordinateWritingItemAtPath(const QString& path, const std::function<void()>& accessor, QKError* error = nullptr);
 
+// Collects the error of a coordination of the package that was refused (the error place's reason logged): on a
+// read-only volume that the volume is read-only ("volumeIsReadOnly"), otherwise that another program may be using
+// the document ("unableToPerformCoordinatedFileOperation"); the details name the package and the system's reason.
+void addRefusedCoordinationError(const QString& packagePath, const QKError& error);
+
 // How long a coordination waits for another holder before it is refused (10 s; tests shorten it).
 void setLockTimeoutMilliseconds(int milliseconds);
 

@@ -716,6 +716,13 @@ void QKSavepoint::rollback()
     if (!m_open)
         return;
     m_open = false;
+    // The database may have undone the whole transaction itself already (a full disk, an I/O error): the savepoint
+    // went with it, and its cause is what was reported; "no such savepoint" after it would only bury that cause.
+    if (sqlite3_get_autocommit(m_db)) {
+        QKLog(QStringLiteral("The savepoint %1 ended with its transaction, which the database rolled back.")
+                  .arg(QString::fromLatin1(m_name)));
+        return;
+    }
     const QByteArray rollbackSql = "ROLLBACK TO " + m_name;
     if (sqlite3_exec(m_db, rollbackSql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         QKsqlite3_addErrorNamed("unableToExecDatabaseStatement", m_db, rollbackSql.constData());

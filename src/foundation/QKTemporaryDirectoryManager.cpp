@@ -1,6 +1,5 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 
-#include "foundation/QKErrorReport.h"
 #include "foundation/QKNames.h"
 #include "platform/LWApplicationFolders.h"
 
@@ -10,12 +9,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSysInfo>
 #include <QUrl>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -146,27 +145,38 @@ void QKTemporaryDirectoryManager::removeStaleTemporaryDirectories()
     }
 }
 
-int QKTemporaryDirectoryManager::reportStartUpFailure(const QKError& error)
+QKTemporaryDirectoryManager::StartUpFailure QKTemporaryDirectoryManager::describeStartUpFailure(const QKError& error)
 {
     if (!error.isNull())
         QKLog(error.description());
     const QString bundleName = LWBundle::bundleName();
-    const QString reporter = QCoreApplication::applicationDirPath() + QStringLiteral("/orlix-error-reporter");
-    if (QFileInfo(reporter).isExecutable()) {
-        const QString message = QCoreApplication::translate(
-            "OrlixKit", "%1 can't be opened because its temporary folder can't be created.")
-                                    .arg(bundleName);
-        const QString errorText = QStringLiteral("%1:  %2").arg(
-            QCoreApplication::translate("OrlixKit", "Error"), error.isNull() ? QString() : error.localizedDescription);
-        const QString body
-            = QStringLiteral("The temporary folder for this session couldn't be created with the following error:  ")
-            + (error.isNull() ? QString() : error.description());
-        const QString mail = QKErrorReportMailURL(body);
-        QProcess::startDetached(reporter,
-            { message, errorText, LWBundle::pathForResource(QStringLiteral("ledgerwick"), QStringLiteral("png")),
-                mail });
-    }
-    return 1;
+    StartUpFailure failure;
+    failure.statement
+        = QCoreApplication::translate("OrlixKit", "%1 can't be opened because its temporary folder can't be created.")
+              .arg(bundleName);
+    const QString folder = error.filePath.isEmpty() ? QKTemporaryItemsFolderPath() : error.filePath;
+    const bool posix = error.domain == QKPOSIXErrorDomain;
+    const QString reason = posix ? QString::fromLocal8Bit(std::strerror(int(error.code))) : error.localizedDescription;
+    QString why;
+    if (posix && error.code == EROFS)
+        why = QCoreApplication::translate("OrlixKit", "The volume that holds it is read-only.");
+    else if (posix && error.code == ENOTDIR)
+        why = QCoreApplication::translate("OrlixKit", "A file stands where a folder belongs on the way to it.");
+    else if (posix && (error.code == EACCES || error.code == EPERM))
+        why = QCoreApplication::translate(
+            "OrlixKit", "You don't have permission to make changes in the folder that holds it.");
+    QString message
+        = QCoreApplication::translate("OrlixKit", "The folder \"%1\" can't be made: %2.")
+              .arg(folder, reason.isEmpty() ? QCoreApplication::translate("OrlixKit", "unknown error") : reason);
+    if (!why.isEmpty())
+        message += QStringLiteral("  ") + why;
+    message += QStringLiteral("\n\n")
+        + QCoreApplication::translate("OrlixKit",
+            "Make sure that you may create and delete files in \"%1\" (your own folder, not read-only), then open %2 "
+            "again.")
+              .arg(QKApplicationSupportFolderPath(), bundleName);
+    failure.message = message;
+    return failure;
 }
 
 QString QKApplicationSupportFolderPath()

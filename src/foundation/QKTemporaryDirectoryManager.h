@@ -28,10 +28,14 @@ public:
     // Termination leaves the folder in place; a later launch sweeps it.
     static void theEnd() { }
 
-    // When the folder cannot be made the application cannot work: logs the error, starts the error-reporter program
-    // (when it is installed beside the executable) with the four texts it shows, and answers the exit status the
-    // process must end with (never 0).
-    static int reportStartUpFailure(const QKError& error);
+    // When the folder cannot be made the application cannot work. Logs the error and answers what the person is
+    // told before the program ends: the sentence, and the message that names the folder, the system's reason and
+    // what mends it.
+    struct StartUpFailure {
+        QString statement;
+        QString message;
+    };
+    static StartUpFailure describeStartUpFailure(const QKError& error);
 
     // The file holding the process's lock, inside each process folder.
     static QString lockFileName() { return QStringLiteral(".lock"); }

@@ -206,10 +206,7 @@ bool LGRFileMenuCommands::backup()
             },
             &coordinationError);
         if (!accessorRan) {
-            if (!coordinationError.isNull())
-                QKLog(coordinationError.description());
-            QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
-                QStringLiteral("%1:  %2\n%3").arg(tr("File"), package, coordinationError.localizedDescription));
+            LGRFileCoordination::addRefusedCoordinationError(package, coordinationError);
         }
         if (LGRLoggingMode.load() == LGRLogging::All)
             QKLog(QStringLiteral("%1 ended coordinated writing").arg(QLatin1String(Q_FUNC_INFO)));

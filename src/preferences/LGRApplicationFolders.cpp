@@ -88,21 +88,28 @@ bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem)
             if (QKNSFileManagerAdditions::createPrivateDirectoryAtPath(path, &reason))
                 continue;
             QKLog(reason);
-            const QFileInfo parent(info.absolutePath());
+            // The folder it would be made in; "Go to" opens the nearest one that is there.
+            const QString parent = info.absolutePath();
+            QString shown = parent;
+            while (!QFileInfo(shown).isDir() && QFileInfo(shown).absolutePath() != shown)
+                shown = QFileInfo(shown).absolutePath();
             out.kind = LGRFileStructureProblem::CannotCreateFolder;
             out.folderPath = path;
             out.errorDescription = reason;
             out.statement = trFolders("The \"%1\" folder can't be created.").arg(name);
-            out.message
-                = trFolders(
-                      "1. Click the \"Go to\" button below.\n\n2. Go to the File menu and click the Get Info menu "
-                      "item.\n\n3. Expand the Sharing & Permissions section at the bottom of the window and be "
-                      "sure you have read & write permission.")
-                + QStringLiteral("\n\n");
-            out.learnMoreText = trFolders("Learn more about %1").arg(trFolders("permissions"));
+            out.message = trFolders("%1 keeps its preferences and backups in the folder \"%2\", which can't be made "
+                                    "(%3).")
+                              .arg(LWBundle::bundleName(), path, reason)
+                + QStringLiteral("\n\n")
+                + trFolders("1. Click the \"Go to\" button below to open \"%1\" in the file manager.\n\n"
+                            "2. Open the folder's Properties, and on its Permissions tab make sure that you are its "
+                            "owner and may create and delete files in it. (In a terminal:  chmod u+rwx \"%1\")\n\n"
+                            "3. Open %2 again.")
+                      .arg(shown, LWBundle::bundleName());
             out.quitButtonTitle = trFolders("Quit");
-            out.goToButtonTitle = trFolders("Go to %1").arg(parent.fileName());
-            out.goToPath = parent.absoluteFilePath();
+            out.goToButtonTitle
+                = trFolders("Go to %1").arg(shown == QStringLiteral("/") ? shown : QFileInfo(shown).fileName());
+            out.goToPath = shown;
             return false;
         }
         if (info.isDir())
@@ -115,7 +122,8 @@ bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem)
                   .arg(path);
         out.quitButtonTitle = trFolders("Quit");
         out.goToButtonTitle = trFolders("Go to %1").arg(name);
-        out.goToPath = path;
+        // A file manager opens folders: the one that holds the file.
+        out.goToPath = info.absolutePath();
         QKLog(QStringLiteral("%1 is a file instead of a folder.").arg(path));
         return false;
     }

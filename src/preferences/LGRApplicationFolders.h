@@ -40,11 +40,10 @@ struct LGRFileStructureProblem {
     Kind kind = None;
     QString folderPath; // the folder that could not be made
     QString statement; // "The "Backups" folder can't be created."
-    QString message;
-    QString learnMoreText; // the permission alert's link text, empty for the other alert
+    QString message; // names the path and, for a folder that cannot be made, the steps that mend it
     QString quitButtonTitle;
     QString goToButtonTitle; // "Go to <name>"
-    QString goToPath; // what "Go to" selects in the file manager
+    QString goToPath; // the folder "Go to" opens in the file manager
     QString errorDescription; // the system's reason, for the log
 };
 

@@ -52,14 +52,6 @@ QString threadTrace(const char* operation)
         .arg(main ? QStringLiteral("the main thread") : QStringLiteral("a worker thread"));
 }
 
-void addCoordinationError(const QString& packagePath, const QKError& error)
-{
-    if (!error.isNull())
-        QKLog(error.description());
-    QKErrors::addErrorNamedDetails(QStringLiteral("unableToPerformCoordinatedFileOperation"),
-        QStringLiteral("%1:  %2\n\n%3").arg(trSaving("File"), packagePath, error.localizedDescription));
-}
-
 QString installationUniqueID()
 {
     auto& uniqueID = LGRAccountsDocumentServices::shared().installationUniqueID;
@@ -110,7 +102,7 @@ QStringList LGRDocumentSaving::missingHooks() const
         { bool(reopenDocumentAfterMerge), "reopenDocumentAfterMerge" },
         { bool(closeDocumentWindow), "closeDocumentWindow" }, { bool(chooseSaveAsPath), "chooseSaveAsPath" },
         { bool(presentItemIsInTrash), "presentItemIsInTrash" }, { bool(showSavingDocument), "showSavingDocument" },
-        { bool(hideSavingDocument), "hideSavingDocument" } });
+        { bool(hideSavingDocument), "hideSavingDocument" }, { bool(documentDidMove), "documentDidMove" } });
 }
 
 void LGRDocumentSaving::clearHooks()
@@ -123,6 +115,7 @@ void LGRDocumentSaving::clearHooks()
     presentItemIsInTrash = nullptr;
     showSavingDocument = nullptr;
     hideSavingDocument = nullptr;
+    documentDidMove = nullptr;
 }
 
 // ---- The gate ------------------------------------------------------------------------------------------------------
@@ -334,7 +327,7 @@ void LGRDocumentSaving::saveInBackground()
                 },
                 &error);
             if (!ran)
-                addCoordinationError(package, error);
+                LGRFileCoordination::addRefusedCoordinationError(package, error);
         }
     }
     if (!handled) {
@@ -434,7 +427,7 @@ bool LGRDocumentSaving::save()
             },
             &error);
         if (!ran)
-            addCoordinationError(package, error);
+            LGRFileCoordination::addRefusedCoordinationError(package, error);
         std::lock_guard lock(state->mutex);
         state->result = result;
         if (!result)
@@ -538,7 +531,7 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
     if (m_document.openingState() == LGROpeningState::Open) {
         QKError error;
         if (!LGRFileCoordination::coordinateWritingItemAtPath(package, place, &error))
-            addCoordinationError(package, error);
+            LGRFileCoordination::addRefusedCoordinationError(package, error);
     } else {
         place();
     }
@@ -627,7 +620,7 @@ void LGRDocumentSaving::syncInBackground()
             },
             &error);
         if (!ran)
-            addCoordinationError(package, error);
+            LGRFileCoordination::addRefusedCoordinationError(package, error);
     }
     if (!completed)
         QKErrors::displayErrorsForParentWindow(nullptr);
@@ -665,6 +658,8 @@ void LGRDocumentSaving::startPresenting()
         m_isDeleting = false;
         m_presenter->setPackagePath(path);
         m_openLock.hold(path);
+        if (documentDidMove)
+            documentDidMove();
         if (LGRAccountsDocumentIsPathInTrash(path) && presentItemIsInTrash)
             presentItemIsInTrash();
     });

@@ -50,6 +50,8 @@ public:
     std::function<QString(const QString& suggestedPath)> chooseSaveAsPath;
     // The package was moved into the Trash (the document already follows it).
     std::function<void()> presentItemIsInTrash;
+    // The package was moved or renamed by another program (the document already follows it).
+    std::function<void()> documentDidMove;
     // The document's window shows that it is being saved, from before an explicit save starts until it is done.
     std::function<void()> showSavingDocument;
     std::function<void()> hideSavingDocument;

@@ -194,6 +194,17 @@ bool installFinalData(const QString& receivedPath, const QString& workingCopyPat
         QString documentID;
         int64_t dataVersion = -1, rows = 0;
         bool knowsCreator = ownCreator.isEmpty();
+        // Every table and column of ours, as the merge asks of the files it reads: a file without them would
+        // replace the document with one that shows nothing and that no save can write.
+        const std::optional<QString> missing = LGRDocumentSchema::firstMissingTableOrColumn(db);
+        if (!missing || !missing->isEmpty()) {
+            QKsqlite3_close(db);
+            return refuse(
+                QCoreApplication::translate(
+                    "LGRAccountsDocumentController", "It is not a complete accounts document.  Missing: %1")
+                    .arg(missing ? *missing
+                                 : QCoreApplication::translate("LGRAccountsDocumentController", "its tables")));
+        }
         {
             QKStatement general(db, "SELECT CAST(documentID AS TEXT),CAST(dataVersion AS INTEGER) FROM general");
             while (general.step() == SQLITE_ROW) {

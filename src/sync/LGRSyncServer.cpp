@@ -532,6 +532,11 @@ void LGRSyncServer::refuseConnection(const QString& why)
     // cancelled, and the listener waits as it did before it came.
     const QPointer<QTcpSocket> sync = m_syncSocket, control = m_controlSocket;
     const QPointer<QTcpServer> listener = m_controlListenerSocket;
+    // The peer is let go of before its connections close: a closing connection is reported at once, and that report
+    // must not turn the same peer away (and count it) a second time.
+    m_syncSocket = nullptr;
+    m_controlSocket = nullptr;
+    m_controlListenerSocket = nullptr;
     if (control)
         m_server->sendData(LGRSyncFrame(LGRSyncMessageType::Error), control, QVariant(), 1);
     m_server->disconnectSocket(control);

@@ -480,12 +480,18 @@ TEST_F(AccountsDocumentTest, AMissingRecordTableIsDamageThatTheOpeningOffersToMe
         const char* dropped;
         QString choose; // the button taken in the damage alert
         int expected;
+        const char* named = ""; // what the repair's next alert says of the loss
     };
     const QList<Case> cases = {
         { "entries gone, closed unchanged", "DROP TABLE entries", QStringLiteral("Cancel"), -1 },
-        { "entries gone, repaired", "DROP TABLE entries", QStringLiteral("Repair"), 1 },
-        { "split lines gone, repaired", "DROP TABLE splitlineitems", QStringLiteral("Repair"), 1 },
+        { "entries gone, repaired", "DROP TABLE entries", QStringLiteral("Repair"), 1, "Entries" },
+        { "split lines gone, repaired", "DROP TABLE splitlineitems", QStringLiteral("Repair"), 1, "Entries" },
         { "entries gone, backup restored", "DROP TABLE entries", QStringLiteral("Restore Backup..."), 1 },
+        // Once opened with every save failing, and not opened at all.
+        { "modification stamps gone, repaired", "DROP TABLE modifications", QStringLiteral("Repair"), 1,
+            "No data was lost" },
+        { "column layouts gone, repaired", "DROP TABLE accountpreferences", QStringLiteral("Repair"), 1,
+            "Column layouts" },
     };
     int round = 0;
     for (const Case& c : cases) {
@@ -524,15 +530,20 @@ TEST_F(AccountsDocumentTest, AMissingRecordTableIsDamageThatTheOpeningOffersToMe
             continue;
         }
         EXPECT_TRUE(QKsqlite3_integrityCheckFile(actual));
-        EXPECT_EQ(integer(actual, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
-                                  "('entries','splitlineitems')"),
-            2)
+        EXPECT_EQ(integer(actual,
+                      "SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "
+                      "('entries','splitlineitems','modifications','accountpreferences')"),
+            4)
             << "the package has every table again";
         if (c.choose == QLatin1String("Repair")) {
             ASSERT_GE(userInterface.alerts.size(), 2);
-            EXPECT_TRUE(userInterface.alerts[1].message.contains(QLatin1String("Entries")))
+            EXPECT_TRUE(userInterface.alerts[1].message.contains(QLatin1String(c.named)))
                 << "the loss is named before the repair is written: " << userInterface.alerts[1].message.toStdString();
             ASSERT_EQ(document->accounts().size(), 1);
+            // The document saves again.
+            addAccount(*document, QStringLiteral("Savings"));
+            writeBack(*document);
+            EXPECT_EQ(integer(actual, "SELECT count(*) FROM accounts"), 2) << shownErrors.join(',').toStdString();
         }
         EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(',').toStdString();
     }

@@ -18,10 +18,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,47 @@ TEST(DocumentFiles, CoordinatedWritesExcludeEachOtherAndNestOnOneThread)
     EXPECT_TRUE(inner);
     EXPECT_EQ(QDir(package).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
         << "the lock file lies beside the package, not in it";
+}
+
+// The lock file goes with the last holder, and a coordination that waited on a file its holder then removed takes the
+// lock again on the file there now, so two writers never hold it at once.
+TEST(DocumentFiles, TheLockFileGoesWithItsLastHolderAndStillExcludes)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath("Home.lwaccounts");
+    ASSERT_TRUE(QDir().mkpath(package));
+    const auto leftBehind = [&] { return QFileInfo::exists(LGRFileCoordination::lockFilePathForItemAtPath(package)); };
+    std::atomic<int> inside { 0 };
+    std::atomic<bool> overlapped { false };
+    const auto write = [&] {
+        EXPECT_TRUE(LGRFileCoordination::coordinateWritingItemAtPath(package, [&] {
+            if (++inside > 1)
+                overlapped = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            --inside;
+        }));
+    };
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 4; ++i)
+        writers.emplace_back([&] {
+            for (int round = 0; round < 25; ++round)
+                write();
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_FALSE(overlapped) << "two writers held the lock at once";
+    EXPECT_FALSE(leftBehind());
+
+    // Readers share it; the one that lets go last removes it.
+    bool read = false;
+    EXPECT_TRUE(LGRFileCoordination::coordinateReadingItemAtPath(package, [&] {
+        std::thread other([&] { EXPECT_TRUE(LGRFileCoordination::coordinateReadingItemAtPath(package, [] {})); });
+        other.join();
+        EXPECT_TRUE(leftBehind()) << "removed while a reader still held it";
+        read = true;
+    }));
+    EXPECT_TRUE(read);
+    EXPECT_FALSE(leftBehind());
 }
 
 // An opening marks its package for other copies of the program. The mark never stands in a save's way, not even on a

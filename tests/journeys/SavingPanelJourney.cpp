@@ -1,13 +1,19 @@
 // Every save a person asks for (a backup, a new name, a move) holds the program until the document is in its package;
-// meanwhile the "Saving Document" panel is drawn over the window, and it goes when the save is done.
+// meanwhile the "Saving Document" panel is drawn over the window, and it goes when the save is done. A package renamed
+// by another program is followed, title and saves, and nothing of the program's stays beside the packages after Quit.
 
 #include "journeys/JourneySteps.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 using namespace journey;
 
@@ -64,6 +70,7 @@ TEST(SavingPanelJourney, EachSaveAskedForDrawsTheSavingPanel)
     Journey j;
     const QString backup = j.documents() + QStringLiteral("/Household Backup.lwaccounts");
     const QString moved = j.home() + QStringLiteral("/Home Books.lwaccounts");
+    const QString renamed = j.home() + QStringLiteral("/Renamed Books.lwaccounts");
     j.session([&] {
         makeDocument(j, "Household", "Checking", "100");
         enterEntry(j, "New Debit...", { { "Amount:", "1200.00" }, { "To:", "City Apartments" } });
@@ -88,7 +95,149 @@ TEST(SavingPanelJourney, EachSaveAskedForDrawsTheSavingPanel)
         choosePath(j, "Move To...", moved);
         j.waitForWindowToClose("Move To...");
         expectPanelDrawnAndGone(j, "File > Move To...");
+
+        // Renamed by another program while open: the window names the package as it is now, and saves follow it.
+        ASSERT_TRUE(QDir().rename(moved, renamed));
+        j.waitForWindow("Renamed Books");
+        enterEntry(j, "New Deposit...", { { "Amount:", "75.25" }, { "From:", "Lodger" } });
     });
-    EXPECT_EQ(j.db(moved).value("SELECT toFrom FROM entries WHERE amount = -1200").toString(),
+    EXPECT_EQ(j.db(renamed).value("SELECT toFrom FROM entries WHERE amount = -1200").toString(),
         QStringLiteral("City Apartments"));
+    EXPECT_EQ(
+        j.db(renamed).value("SELECT toFrom FROM entries WHERE amount = 75.25").toString(), QStringLiteral("Lodger"));
+    // Nothing of the program's is left beside the packages once it has quit.
+    for (const QString& folder : { j.documents(), j.home() }) {
+        const QStringList hidden = QDir(folder).entryList(
+            { QStringLiteral(".*.lock"), QStringLiteral(".*.open") }, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(hidden.isEmpty()) << folder.toStdString() << ": " << hidden.join(", ").toStdString();
+    }
+}
+
+namespace {
+
+// A small volume of its own for the document, made and unmade by the steps (mounting needs the right to mount).
+bool mountVolume(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4m") == 0;
+}
+
+// Read-only from now on: a read-only view of the volume laid over it (the volume itself cannot turn read-only while
+// the program keeps a file of it open for writing); taken away again, the volume is writable as before.
+bool makeVolumeReadOnly(const QString& folder, bool readOnly)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (!readOnly)
+        return ::umount2(path.constData(), MNT_DETACH) == 0;
+    return ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0
+        && ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+bool mayMountVolumes(const QString& folder)
+{
+    if (!mountVolume(folder))
+        return false;
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    return true;
+}
+
+// The error window's text once it says this, then the window closed with Return.
+QString errorsSaying(Journey& j, const QString& text)
+{
+    j.waitUntil([&] { return j.visibleTexts().join(u'\n').contains(text); },
+        QStringLiteral("the error window saying \"%1\"").arg(text));
+    const QString shown = j.visibleTexts().join(u'\n');
+    j.press(Qt::Key_Return);
+    j.waitUntil(
+        [&] { return !j.visibleTexts().join(u'\n').contains(text); }, QStringLiteral("the error window to close"));
+    return shown;
+}
+
+} // namespace
+
+// A document on a volume that became read-only, then on one that is full: the Quit's save is refused and says why
+// (once a read-only volume was said to be another program using the document, and a full disk's cause came after the
+// database's own errors). Made writable again, nothing typed is lost.
+TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
+{
+    Journey j;
+    const QString volume = j.home() + QStringLiteral("/Volume");
+    if (!mayMountVolumes(j.home() + QStringLiteral("/Probe")))
+        GTEST_SKIP() << "this machine lets the tests mount no volume";
+    const QString package = volume + QStringLiteral("/Household.lwaccounts");
+    const QString filler = volume + QStringLiteral("/filler");
+    const auto unmount = qScopeGuard([&] {
+        while (::umount2(QFile::encodeName(volume).constData(), MNT_DETACH) == 0) { }
+    });
+    j.session([&] {
+        ASSERT_TRUE(mountVolume(volume));
+        makeDocument(j, "Household", "Checking", "100");
+        j.menu({ "File", "Move To..." });
+        choosePath(j, "Move To...", package);
+        j.waitForWindowToClose("Move To...");
+        enterEntry(j, "New Debit...", { { "Amount:", "1200.00" }, { "To:", "City Apartments" } });
+
+        ASSERT_TRUE(makeVolumeReadOnly(volume, true));
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        const QString readOnly = errorsSaying(j, QStringLiteral("read-only"));
+        EXPECT_FALSE(readOnly.contains(QStringLiteral("Another program may be using it"))) << readOnly.toStdString();
+        ASSERT_TRUE(makeVolumeReadOnly(volume, false));
+
+        // Full: what is left of the volume taken by a file.
+        {
+            QFile fill(filler);
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(64 * 1024, 'x');
+            while (fill.write(block) == block.size() && fill.flush()) { }
+        }
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        const QString full = errorsSaying(j, QStringLiteral("No space left on device"));
+        const qsizetype cause = full.indexOf(QStringLiteral("No space left on device"));
+        const qsizetype savepoint = full.indexOf(QStringLiteral("savepoint"), 0, Qt::CaseInsensitive);
+        EXPECT_TRUE(savepoint < 0 || cause < savepoint) << full.toStdString();
+        QFile::remove(filler);
+    });
+    EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries WHERE amount = -1200").toString(),
+        QStringLiteral("City Apartments"));
+}
+
+// The disk that holds the program's working copies is full when an entry is stored: the error window names the full
+// disk and nothing else (once the savepoints the database had already undone came before it, as "no such savepoint").
+// With room again, the entry is stored.
+TEST(SavingPanelJourney, AFullDiskIsNamedAsTheCause)
+{
+    Journey j;
+    if (!mayMountVolumes(j.home() + QStringLiteral("/Probe")))
+        GTEST_SKIP() << "this machine lets the tests mount no volume";
+    // The maker's folder, where the working copies are kept, on a small volume of its own from the first start.
+    const QString maker = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc.");
+    QDir().mkpath(maker);
+    if (QStorageInfo(maker).rootPath() != maker)
+        ASSERT_TRUE(mountVolume(maker));
+    const auto unmount = qScopeGuard([&] {
+        while (::umount2(QFile::encodeName(maker).constData(), MNT_DETACH) == 0) { }
+    });
+    const QString filler = maker + QStringLiteral("/filler");
+    j.session([&] {
+        makeDocument(j, "Household", "Checking", "100");
+        {
+            QFile fill(filler);
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(4 * 1024, 'x');
+            while (fill.write(block) == block.size() && fill.flush()) { }
+        }
+        j.menu({ "Entry", "New Debit..." });
+        j.field("Amount:");
+        j.type("12.00");
+        j.field("To:");
+        j.type("Kiosk");
+        j.button("OK");
+        const QString full = errorsSaying(j, QStringLiteral("database or disk is full"));
+        EXPECT_FALSE(full.contains(QStringLiteral("savepoint"), Qt::CaseInsensitive)) << full.toStdString();
+        QFile::remove(filler);
+        if (j.frontWindowTitle() != QStringLiteral("Household"))
+            j.button("OK");
+        enterEntry(j, "New Debit...", { { "Amount:", "7.50" }, { "To:", "Bakery" } });
+    });
+    EXPECT_EQ(j.db().value("SELECT count(*) FROM entries WHERE toFrom = 'Bakery'").toInt(), 1);
 }

@@ -1,9 +1,14 @@
 // The shell as a person meets it without and with a document: the Preferences reached from the launch window, the
-// document's category outline refusing names that hold ":", and the folder the New panel offers.
+// document's category outline refusing names that hold ":", the folder the New panel offers, and a start whose own
+// folders cannot be made.
 
 #include "journeys/JourneySteps.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -73,3 +78,66 @@ TEST(ShellJourney, WithoutADocumentsFolderTheNewPanelOffersTheHomeFolder)
     EXPECT_EQ(j.packages().first().toStdString(),
         QDir(j.home()).filePath(QStringLiteral("Household.lwaccounts")).toStdString());
 }
+
+namespace {
+
+// Takes the folders "Go to" would open in the file manager.
+class FolderCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+void writeFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("not a folder");
+}
+
+} // namespace
+
+// The maker's folder cannot take the program's temporary folder (here a file stands in its place): the program says
+// why before it ends, instead of ending without a word.
+TEST(ShellJourney, AStartWithoutItsTemporaryFolderSaysWhyAndEnds)
+{
+    Journey j;
+    const QString maker = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc.");
+    writeFile(maker);
+    j.session([&] {
+        j.waitForWindow("Ledgerwick 2 can't be opened because its temporary folder can't be created.");
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains(maker)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("A file stands where a folder belongs")) << shown.toStdString();
+        j.button("Quit");
+        j.waitForQuit();
+    });
+}
+
+// A file named Backups where the backups' folder belongs: the alert names it, and "Go to Backups" opens the folder
+// that holds it in the file manager before the program ends; the file is left as it is.
+TEST(ShellJourney, AFileInThePlaceOfTheBackupsFolderIsNamedAndGoToOpensItsFolder)
+{
+    Journey j;
+    const QString application = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc./Ledgerwick 2");
+    writeFile(application + QStringLiteral("/Backups"));
+    j.session([&] {
+        auto* catcher = j.gui([] {
+            auto* made = new FolderCatcher;
+            QDesktopServices::setUrlHandler(QStringLiteral("file"), made, "open");
+            return made;
+        });
+        j.waitForWindow("The \"Backups\" folder can't be created.");
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains(application + QStringLiteral("/Backups"))) << shown.toStdString();
+        j.button("Go to Backups");
+        j.waitForQuit();
+        EXPECT_EQ(catcher->urls, QList<QUrl> { QUrl::fromLocalFile(application) });
+    });
+    EXPECT_TRUE(QFileInfo(application + QStringLiteral("/Backups")).isFile());
+}
+
+#include "ShellJourney.moc"

@@ -68,7 +68,7 @@ TEST_F(ApplicationFoldersTest, FileWhereAFolderBelongsIsReportedAndLeftAlone)
     EXPECT_EQ(problem.kind, LGRFileStructureProblem::FileInTheWay);
     EXPECT_EQ(problem.statement, "The \"Backups\" folder can't be created.");
     EXPECT_EQ(problem.goToButtonTitle, "Go to Backups");
-    EXPECT_EQ(problem.goToPath, LGRBackupsFolderPath());
+    EXPECT_EQ(problem.goToPath, LGRApplicationSupportPath());
     EXPECT_TRUE(problem.message.contains(LGRBackupsFolderPath()));
     EXPECT_EQ(readAll(LGRBackupsFolderPath()), "user's file");
 }
@@ -84,7 +84,16 @@ TEST_F(ApplicationFoldersTest, FolderThatCannotBeMadeIsReported)
     EXPECT_FALSE(made);
     EXPECT_EQ(problem.kind, LGRFileStructureProblem::CannotCreateFolder);
     EXPECT_EQ(problem.statement, "The \"Orlix Software, Inc.\" folder can't be created.");
-    EXPECT_EQ(problem.goToButtonTitle, "Go to share");
+    // The alert names the folder and why, and its steps are this desktop's; "Go to" opens the nearest folder that
+    // is there, and says which.
+    EXPECT_TRUE(problem.message.contains("/proc/ledgerwick-test/share/Orlix Software, Inc."))
+        << problem.message.toStdString();
+    EXPECT_TRUE(problem.message.contains(problem.errorDescription)) << problem.message.toStdString();
+    EXPECT_TRUE(problem.message.contains("chmod u+rwx \"/proc\"")) << problem.message.toStdString();
+    for (const char* otherDesktop : { "Get Info", "Sharing & Permissions" })
+        EXPECT_FALSE(problem.message.contains(otherDesktop)) << problem.message.toStdString();
+    EXPECT_EQ(problem.goToButtonTitle, "Go to proc");
+    EXPECT_EQ(problem.goToPath, "/proc");
     EXPECT_FALSE(problem.errorDescription.isEmpty());
     EXPECT_FALSE(log.lines.isEmpty());
 }

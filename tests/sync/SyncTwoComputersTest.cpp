@@ -5,6 +5,8 @@
 #include "MergeTestSupport.h"
 
 #include "sync/LGRSyncFrames.h"
+#include "sync/LGRSyncServer.h"
+#include "sync/QKServer.h"
 #include "sync/tools/LGRSyncPeerProcess.h"
 
 #include <QProcess>
@@ -256,6 +258,98 @@ TEST_F(SyncTwoComputersTest, AConnectionCutMidwayHarmsNeitherDocumentAndTheNextS
     runSync(run);
     expectSucceeded(run);
     EXPECT_EQ(mergetest::dataRows(Doc(here)), mergetest::dataRows(Doc(there)));
+}
+
+// Each wrong passcode typed at the other computer counts once against the listener's bound of five a minute: four
+// mistypes still leave the right passcode its sync.
+TEST_F(SyncTwoComputersTest, FourWrongPasscodesLeaveTheRightOneItsSync)
+{
+    PeerProcess listener;
+    listener.start({ "--document", there, "--listen", "--timeout", "20000" });
+    ASSERT_TRUE(waitFor([&] { return !listener.value("passcode").isEmpty(); }, 20000))
+        << listener.lines.join('\n').toStdString();
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(listener.value("port"));
+    const QString shown = listener.value("passcode");
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const bool right = attempt == 5;
+        const QString typed
+            = right ? shown : QStringLiteral("%1").arg((shown.toInt() + attempt) % 100000, 5, 10, QLatin1Char('0'));
+        PeerProcess initiator;
+        initiator.start({ "--document", here, "--connect", address, "--passcode", typed, "--timeout", "20000" });
+        ASSERT_TRUE(waitFor([&] { return initiator.finished(); }, 30000)) << initiator.lines.join('\n').toStdString();
+        const QString said = initiator.lines.join('\n');
+        if (!right) {
+            EXPECT_TRUE(said.contains("syncServerWrongPasscode")) << said.toStdString();
+            EXPECT_FALSE(listener.finished()) << listener.lines.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(said.contains("syncServerTooManyAttempts")) << said.toStdString();
+        EXPECT_EQ(initiator.process.exitCode(), 0) << said.toStdString();
+    }
+    ASSERT_TRUE(waitFor([&] { return listener.finished(); }, 30000));
+    EXPECT_EQ(listener.process.exitCode(), 0) << listener.lines.join('\n').toStdString();
+    EXPECT_EQ(mergetest::dataRows(Doc(here)), mergetest::dataRows(Doc(there)));
+}
+
+// A broken or hostile computer answers the listener's document with a merged file that lacks one of the tables the
+// registers are read from. The listener refuses it with the reason, ends the sync as failed, and its document keeps
+// what it held (once it took such a file as a sync that worked, and every later save of the document failed).
+TEST_F(SyncTwoComputersTest, AMergedFileLackingATableIsRefusedAndTheDocumentKeepsItsRecords)
+{
+    // Plays the initiating computer: sends the listener's own document back, a table dropped.
+    struct Hostile : LGRSyncServerDelegate, LGRSyncDocumentController {
+        QKServer* socketServer = new QKServer;
+        LGRSyncServer peer { socketServer };
+        QString scratch, dropped;
+        bool stopped = false;
+        explicit Hostile(const QString& passcode)
+        {
+            socketServer->setParent(&peer);
+            peer.setDelegate(this);
+            peer.setDocumentController(this);
+            peer.setPasscode(passcode);
+            peer.setTimeouts(10000, 20000);
+        }
+        QString processActualDataRequestDictionary(const QVariantMap&) override { return QString(); }
+        bool syncServerDidReceiveActualDataDatabase(LGRSyncServer* server, const QString& path) override
+        {
+            QFile::remove(scratch);
+            if (!QFile::copy(path, scratch))
+                return false;
+            Doc(scratch).exec(QStringLiteral("DROP TABLE %1").arg(dropped));
+            return server->sendFinalData(scratch);
+        }
+        void syncServerDidFinishSyncing(LGRSyncServer*) override { stopped = true; }
+        void syncServerPeerDidErr(LGRSyncServer*) override { stopped = true; }
+        void syncServerDidRefusePeer(LGRSyncServer*) override { stopped = true; }
+        void syncServerDidTimeOut(LGRSyncServer*, int32_t) override { stopped = true; }
+    };
+    const QStringList rowsThere = mergetest::dataRows(Doc(there));
+    for (const char* table : { "entries", "accounts", "categories", "modifications", "splitlineitems" }) {
+        SCOPED_TRACE(table);
+        PeerProcess listener;
+        listener.start({ "--document", there, "--listen", "--timeout", "20000" });
+        ASSERT_TRUE(waitFor([&] { return !listener.value("passcode").isEmpty(); }, 20000))
+            << listener.lines.join('\n').toStdString();
+        Hostile initiator(listener.value("passcode"));
+        initiator.scratch = dir.filePath(QStringLiteral("hostile.db"));
+        initiator.dropped = QString::fromLatin1(table);
+        ASSERT_TRUE(initiator.peer.connectToAddress(QStringLiteral("127.0.0.1"), listener.value("port").toInt()));
+        ASSERT_TRUE(waitFor([&] { return listener.finished(); }, 30000)) << listener.lines.join('\n').toStdString();
+        const QString said = listener.lines.join('\n');
+        EXPECT_NE(listener.process.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("finished failed")) << said.toStdString();
+        EXPECT_TRUE(said.contains("The synced data cannot be used.")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Missing: %1").arg(QString::fromLatin1(table)))) << said.toStdString();
+        EXPECT_TRUE(waitFor([&] { return initiator.stopped; })) << "the other computer hears that it was refused";
+        EXPECT_TRUE(QKsqlite3_integrityCheckFile(there));
+        EXPECT_EQ(Doc(there).value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                                                  "name='%1'")
+                                       .arg(QString::fromLatin1(table))),
+            "1");
+        EXPECT_EQ(mergetest::dataRows(Doc(there)), rowsThere);
+    }
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "platform/LWClock.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 #include <QThreadPool>
 
@@ -164,7 +166,7 @@ void LGRQIFImportController::ImportOptions_SwapOptions(int changed)
 void LGROFXImportController::startFresh()
 {
     m_import.reset();
-    m_accountIDs.clear();
+    m_accountItems.clear();
     m_reading = {};
     m_readingFailed = false;
 }
@@ -211,6 +213,68 @@ LGROFXImportController::Start LGROFXImportController::ImportOptions_StartWithFil
 bool LGROFXImportController::readingIsDone() const
 {
     return m_reading.valid() && m_reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+namespace {
+
+QString accountTypeWords(const QString& type)
+{
+    static const std::pair<const char*, const char*> words[]
+        = { { "CHECKING", QT_TRANSLATE_NOOP("LGROFXImportController", "Checking") },
+              { "SAVINGS", QT_TRANSLATE_NOOP("LGROFXImportController", "Savings") },
+              { "MONEYMRKT", QT_TRANSLATE_NOOP("LGROFXImportController", "Money Market") },
+              { "CREDITLINE", QT_TRANSLATE_NOOP("LGROFXImportController", "Credit Line") },
+              { "CD", QT_TRANSLATE_NOOP("LGROFXImportController", "Certificate of Deposit") },
+              { "CREDITCARD", QT_TRANSLATE_NOOP("LGROFXImportController", "Credit Card") },
+              { "INVESTMENT", QT_TRANSLATE_NOOP("LGROFXImportController", "Investment") },
+              { "LOAN", QT_TRANSLATE_NOOP("LGROFXImportController", "Loan") } };
+    for (const auto& [code, word] : words)
+        if (type.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate("LGROFXImportController", word);
+    return type;
+}
+
+QString shortDate(const QVariant& dateNumber)
+{
+    const int32_t n = dateNumber.toInt();
+    const QDate day(n / 10000, n / 100 % 100, n % 100);
+    return day.isValid() ? QLocale().toString(day, QLocale::ShortFormat) : QString();
+}
+
+} // namespace
+
+QStringList LGROFXImportController::statementItems(const QVariantList& accounts)
+{
+    QStringList ids;
+    for (const QVariant& account : accounts)
+        ids << account.toMap().value(LGRImportKeys::accountID).toString();
+    QStringList items;
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        if (ids.count(ids.at(i)) < 2) {
+            items << ids.at(i);
+            continue;
+        }
+        const QVariantMap account = accounts.at(i).toMap();
+        QStringList apart;
+        if (const QString type = account.value(LGRImportKeys::accountType).toString(); !type.isEmpty())
+            apart << accountTypeWords(type);
+        if (const QString currency = account.value(LGRImportKeys::currency).toString().trimmed(); !currency.isEmpty())
+            apart << currency;
+        const QString start = shortDate(account.value(LGRImportKeys::statementStart));
+        const QString end = shortDate(account.value(LGRImportKeys::statementEnd));
+        if (!start.isEmpty() || !end.isEmpty())
+            apart << QCoreApplication::translate("LGROFXImportController", "%1 to %2").arg(start, end).trimmed();
+        items << (apart.isEmpty() ? ids.at(i)
+                                  : QStringLiteral("%1 (%2)").arg(ids.at(i), apart.join(QStringLiteral(", "))));
+    }
+    // Statements alike in all of that are told apart by their place in the file.
+    const QStringList detailed = items;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (detailed.count(detailed.at(i)) > 1)
+            items[i] = QCoreApplication::translate("LGROFXImportController", "%1, statement %2 of the file")
+                           .arg(detailed.at(i))
+                           .arg(i + 1);
+    return items;
 }
 
 bool LGROFXImportController::ImportOptions_FinishReading()
@@ -303,8 +367,7 @@ bool LGROFXImportController::accept(const QString& path, Reading reading)
                 .arg(file));
         return false;
     }
-    for (const QVariant& account : accounts)
-        m_accountIDs << account.toMap().value(LGRImportKeys::accountID).toString();
+    m_accountItems = statementItems(accounts);
     reader->setSourceName(QFileInfo(path).fileName());
     m_import = std::move(reader);
     return true;

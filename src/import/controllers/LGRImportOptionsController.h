@@ -162,7 +162,9 @@ public:
     void UnRun() override;
 
     Options& options() { return m_options; }
-    QStringList accountItems() const { return m_accountIDs; }
+    // One item a statement: its account number, and where two statements share one, what tells them apart (the
+    // kind of account, the currency, the days covered).
+    QStringList accountItems() const { return m_accountItems; }
 
 private:
     // What the reading of a file gives, made on any thread: the reader (none for a file that is not well-formed
@@ -172,11 +174,12 @@ private:
         QVariantList accounts;
     };
     static Reading read(const QByteArray& data);
+    static QStringList statementItems(const QVariantList& accounts);
     bool accept(const QString& path, Reading reading);
     void startFresh();
 
     Options m_options;
-    QStringList m_accountIDs;
+    QStringList m_accountItems;
     std::future<Reading> m_reading;
     QString m_readingPath;
     bool m_readingFailed = false;

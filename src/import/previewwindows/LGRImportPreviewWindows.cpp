@@ -63,23 +63,64 @@ void LGRImportPreviewWindowInterface::showReviewAlert()
     alert.runModal();
 }
 
+namespace {
+
+// The text with a place to break the line in every long run without spaces (a row of a file read as one value,
+// «02.01.2023;Rent;-500,00;…»): after its separators, and within any stretch still too long, so that the alert's
+// lines wrap inside it instead of running past its edge.
+QString breakableLongRuns(const QString& text)
+{
+    constexpr qsizetype longest = 24;
+    const QChar breakHere(0x200B); // zero width space
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QStringView run = QStringView(text).mid(at, end - at);
+        if (run.size() <= longest) {
+            result += run;
+        } else {
+            qsizetype since = 0;
+            for (const QChar c : run) {
+                result += c;
+                ++since;
+                if (since >= longest || (since >= 4 && (c == u';' || c == u',' || c == u'/' || c == u'|'))) {
+                    result += breakHere;
+                    since = 0;
+                }
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            result += text.at(end++);
+        at = end;
+    }
+    return result;
+}
+
+} // namespace
+
 void LGRImportPreviewWindowInterface::showUnreadableValuesAlert(const QStringList& sentences, const QStringList& notes)
 {
     // The first few of each are named; the list's rows name the unreadable ones too.
     const auto firstFew = [](const QStringList& list) {
         const qsizetype shown = std::min<qsizetype>(list.size(), 5);
-        QString text = list.mid(0, shown).join(QLatin1Char('\n'));
+        QString text = breakableLongRuns(list.mid(0, shown).join(QLatin1Char('\n')));
         if (list.size() > shown)
             text += QLatin1Char('\n') + trPreview("…and %n more.", nullptr, int(list.size() - shown));
         return text;
     };
+    // What explains the reading of the file (its fields separated by semicolons, say) comes before the values it
+    // left unread.
     QStringList parts;
-    if (!sentences.isEmpty())
-        parts << firstFew(sentences)
-                + QStringLiteral("\n\n")
-                + trPreview("They aren't marked to import. To import one, select it and click Change to give its values.");
     if (!notes.isEmpty())
         parts << firstFew(notes);
+    if (!sentences.isEmpty())
+        parts << firstFew(sentences) + QStringLiteral("\n\n")
+                + trPreview(
+                    "They aren't marked to import. To import one, select it and click Change to give its values.");
     QKAlert alert(QString(),
         sentences.isEmpty() ? trPreview("Some values of the file were read in a way you should know of.")
                             : trPreview("Some Entries hold values that can't be read as the file writes them."),

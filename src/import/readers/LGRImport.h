@@ -102,6 +102,12 @@ inline const QString unplacedTransactions = QStringLiteral("unplacedTransactions
 inline const QString unreadTransactions = QStringLiteral("unreadTransactions");
 // Of an account listed without its entries: how many it holds.
 inline const QString entryCount = QStringLiteral("entryCount");
+// Of an OFX account: what tells two statements of one account number apart. The kind of account as the file names it
+// ("CHECKING", "SAVINGS", "CREDITLINE"; a credit card's, investment's or loan's statement names its kind when the file
+// does not), and the first and last day the statement covers (date numbers, absent when the file gives none).
+inline const QString accountType = QStringLiteral("accountType");
+inline const QString statementStart = QStringLiteral("statementStart");
+inline const QString statementEnd = QStringLiteral("statementEnd");
 } // namespace LGRImportKeys
 
 // Identification scheme numbers of each reader's first version; stored with every imported entry, so they never

@@ -183,6 +183,22 @@ QStringList LGRImportTextValues::dateFormatDoubts()
     return doubts;
 }
 
+bool LGRDateFormatCheck::isPlainNumber(const QString& text)
+{
+    // Digits with at most one decimal mark, a sign or parentheses and thousands separators: «20.0», «-1,234.50».
+    const QStringView trimmed = LGRImportSupport::trimSpacesAndTabs(text);
+    qsizetype digits = 0, marks = 0;
+    for (QChar c : trimmed) {
+        if (c.isDigit())
+            ++digits;
+        else if (c == u'.')
+            ++marks;
+        else if (c != u',' && c != u'-' && c != u'+' && c != u'(' && c != u')' && c != u' ')
+            return false;
+    }
+    return digits > 0 && marks <= 1;
+}
+
 void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
 {
     const bool monthFirst = m_order == 0 || m_order == 1;
@@ -192,12 +208,18 @@ void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
         qsizetype lead = 0;
         while (lead < trimmed.size() && trimmed.at(lead).isDigit())
             ++lead;
-        if (lead >= 1 && lead <= 2 && lead < trimmed.size() && trimmed.at(lead) == u'.' && m_dotted++ == 0)
+        // A day, a month and a year: two full stops («20.0» and «1.5» are amounts, not dates).
+        if (lead >= 1 && lead <= 2 && lead < trimmed.size() && trimmed.at(lead) == u'.' && trimmed.count(u'.') >= 2
+            && m_dotted++ == 0)
             m_firstDotted = text;
     }
-    if (dateNumber != 0)
+    if (dateNumber != 0) {
+        ++m_dated;
         return;
+    }
     ++m_noDay;
+    if (m_firstNumber.isEmpty() && isPlainNumber(text))
+        m_firstNumber = text;
     constexpr int tries = 20;
     if (!m_misfit.isEmpty() || m_tried >= tries)
         return;
@@ -219,6 +241,11 @@ QStringList LGRDateFormatCheck::doubts() const
         return QCoreApplication::translate("LGRImportTextValues", text, nullptr, int(n));
     };
     QStringList doubts;
+    // Not one date, and numbers among the values: the column read as dates holds amounts or the like.
+    if (m_dated == 0 && !m_firstNumber.isEmpty())
+        doubts << tr("The values read as dates hold no dates: \"%1\" is a number. Choose the field that holds the "
+                     "dates.")
+                      .arg(m_firstNumber.trimmed());
     if (!m_misfit.isEmpty())
         doubts << tr("%n of the file's dates name no day in the date format %1, such as \"%2\", which %3 reads.", m_noDay)
                       .arg(m_pattern, m_misfit.trimmed(), m_misfitPattern);

@@ -90,8 +90,9 @@ private:
 };
 
 // The dates of one reading of a file, gathered to say before its entries are shown that the chosen date format does
-// not fit them: a date that names no day in it but does in another format, or dates written with full stops (the
-// way dates are written day first) read month first.
+// not fit them: a date that names no day in it but does in another format, dates written with full stops (the way
+// dates are written day first) read month first, or values that are no dates at all but numbers (a column of amounts
+// chosen as the dates).
 class LGRDateFormatCheck {
 public:
     explicit LGRDateFormatCheck(QString pattern, int32_t order)
@@ -111,4 +112,7 @@ private:
     QString m_misfitPattern;
     qsizetype m_dotted = 0;
     QString m_firstDotted;
+    qsizetype m_dated = 0;
+    QString m_firstNumber; // the first value that names no day and is a plain number
+    static bool isPlainNumber(const QString& text);
 };

@@ -590,6 +590,15 @@ QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int ki
     if (!id)
         id = singleText(statement, ids[kind][1]);
     account[K::accountID] = id ? *id : tr("Unnamed Account");
+    static const QStringView types[]
+        = { u"BANKACCTFROM/ACCTTYPE", u"CCACCTFROM/ACCTTYPE", u"", u"LOANACCTFROM/ACCTTYPE" };
+    std::optional<QString> type = types[kind].isEmpty() ? std::nullopt : singleText(statement, types[kind]);
+    if (!type || type->trimmed().isEmpty()) {
+        static const char* const kinds[] = { "", "CREDITCARD", "INVESTMENT", "LOAN" };
+        type = kind == Bank ? std::nullopt : std::optional<QString>(QString::fromLatin1(kinds[kind]));
+    }
+    if (type)
+        account[K::accountType] = type->trimmed();
 
     QVariantList entries;
     qsizetype listed = 0;
@@ -602,6 +611,10 @@ QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int ki
             entries << make();
     };
     if (const LGROFXNode* list = statement->childElement(lists[kind])) {
+        for (const auto& [path, key] : { std::pair { u"DTSTART", &K::statementStart }, { u"DTEND", &K::statementEnd } })
+            if (const std::optional<QString> day = singleText(list, path))
+                if (const int32_t date = dateStringToDateNumber(*day))
+                    account[*key] = date;
         for (const auto& child : list->children) {
             if (child->kind != LGROFXNode::Element)
                 continue;

@@ -144,6 +144,20 @@ bool leanlyReadable(const QByteArray& data, uint64_t encoding, bool chosenForThi
     return isValidUTF8(data);
 }
 
+// Whether the text starts, after blank lines and spaces, with a QIF header line ("!Type:", "!Account", "!Option:",
+// "!Clear:"), as every QIF file does and no picture or archive does.
+bool opensWithQIFHeader(QStringView text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && (text.at(at).isSpace() || text.at(at) == QChar(0xFEFF)))
+        ++at;
+    const QStringView rest = text.mid(at);
+    for (const char16_t* header : { u"!Type:", u"!Account", u"!Option:", u"!Clear:" })
+        if (rest.startsWith(QStringView(header), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace
 
 const QStringList& LGRQIFImport::validListTypes()
@@ -212,10 +226,11 @@ void LGRQIFImport::readPendingText() const
 bool LGRQIFImport::looksLikeQIF() const
 {
     readPendingText();
-    // A QIF file is text, and no text holds a NUL: a picture or an archive does, whatever else its bytes happen to
-    // look like.
+    // No text holds a NUL: a picture or an archive does, whatever else its bytes happen to look like. A file that
+    // opens with a QIF header is a QIF file all the same, one damaged in places: the records holding a NUL are held
+    // back when it is read, and the rest of it is read.
     if (m_dataString.contains(QChar(0)))
-        return false;
+        return opensWithQIFHeader(m_dataString);
     if (isBlankText(m_dataString) || m_dataString.contains(u'^'))
         return true;
     // Every line follows a carriage return; a QIF line starts with "!" or with the letter of a field.
@@ -486,9 +501,21 @@ QVariantList LGRQIFImport::entryListStringToEntries(QStringView list) const
     while (start <= list.size()) {
         qsizetype caret = list.indexOf(u'^', start);
         const qsizetype end = caret < 0 ? list.size() : caret;
-        const QStringView record = list.mid(start, end - start);
+        QStringView record = list.mid(start, end - start);
+        // A record holding a NUL (bytes the file lost there) is read without it and held back, named.
+        QString withoutNUL;
+        const bool damaged = record.contains(QChar(0));
+        if (damaged) {
+            withoutNUL = record.toString().remove(QChar(0));
+            record = withoutNUL;
+        }
         if (!isBlankText(record)) {
             QVariantMap entry = entryStringToEntry(record);
+            if (damaged)
+                LGRImportSupport::addUnreadable(entry,
+                    QCoreApplication::translate("LGRQIFImport",
+                        "The entry \"%1\" holds a character that no text holds: the file may be damaged there.")
+                        .arg(LGRImportSupport::excerpt(record)));
             // Every record ends with "^": text after the last one is a record the file was cut inside (a download
             // broken off), whose last value may be cut too («T-357.61» ending «T-35»).
             if (caret < 0)

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     LGRSyncSession::Hooks hooks;
     hooks.showErrors = [] {
         for (const auto& error : QKErrors::actualErrors())
-            say(QStringLiteral("error %1 %2").arg(error->name(), error->title()));
+            say(QStringLiteral("error %1 %2 %3").arg(error->name(), error->title(), error->message()).trimmed());
     };
     bool synced = false;
     const auto sayOnce = [&] {

@@ -8,10 +8,12 @@
 #include "model/LGRAccount.h"
 #include "support/TestEnvironment.h"
 
+#include <QDate>
 #include <QFile>
-#include <sqlite3.h>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -109,6 +111,34 @@ TEST_F(OptionsTest, QIFOptionsRefuseEqualSeparatorsAndUnreadableFiles)
     controller.options().swapOptions_Category = 2; // the memo field's destination
     controller.ImportOptions_SwapOptions(0);
     EXPECT_EQ(controller.options().swapOptions_Description, 0);
+}
+
+// Statements of one account number (a checking and a savings statement of one bank number, or two alike) are told
+// apart in the Account pop-up by their kind, currency and days, and where all of that is alike by their place.
+TEST_F(OptionsTest, OFXStatementsOfOneAccountNumberAreToldApart)
+{
+    LGROFXImportController controller;
+    controller.setDocument(document.get());
+    controller.setAccount(account.get());
+    controller.setPreview(&preview);
+    const auto statement = [](const char* id, const char* type, const char* currency) {
+        return QByteArray("<STMTTRNRS><STMTRS><CURDEF>") + currency + "<BANKACCTFROM><ACCTID>" + id + "<ACCTTYPE>"
+            + type
+            + "</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101<DTEND>20240131<STMTTRN><TRNAMT>-5.00<NAME>Cafe"
+              "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>";
+    };
+    const QByteArray body = "OFXHEADER:100\r\nENCODING:USASCII\r\n\r\n<OFX><BANKMSGSRSV1>"
+        + statement("AcctNum", "CHECKING", "USD") + statement("AcctNum", "SAVINGS", "USD")
+        + statement("AcctNum", "CHECKING", "USD") + statement("4411", "CHECKING", "USD") + "</BANKMSGSRSV1></OFX>";
+    ASSERT_TRUE(controller.ImportOptions_InitWithFile(writeFile(QStringLiteral("same.ofx"), body)));
+    const QString days = QStringLiteral("%1 to %2")
+                             .arg(QLocale().toString(QDate(2024, 1, 1), QLocale::ShortFormat),
+                                 QLocale().toString(QDate(2024, 1, 31), QLocale::ShortFormat));
+    EXPECT_EQ(controller.accountItems(),
+        (QStringList { QStringLiteral("AcctNum (Checking, USD, %1), statement 1 of the file").arg(days),
+            QStringLiteral("AcctNum (Savings, USD, %1)").arg(days),
+            QStringLiteral("AcctNum (Checking, USD, %1), statement 3 of the file").arg(days),
+            QStringLiteral("4411") }));
 }
 
 TEST_F(OptionsTest, OFXStatementsFieldsAndStatusErrors)

@@ -10,7 +10,9 @@
 #include "model/LGRImportEntry.h"
 #include "support/ConnectionFaults.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace previewwindowtest {
 namespace {
@@ -273,6 +275,33 @@ TEST_F(PreviewWindowRunTest, AnEarlyDateAsksWithAFiveSecondCountdownAndGoBackPar
     EXPECT_EQ(seen, QStringList { QStringLiteral("Are you sure you've selected the right date format?") });
     EXPECT_EQ(reader.parses, 1);
     EXPECT_EQ(entryCount(), 0);
+}
+
+// A file whose fields are separated by semicolons: the alert explains that first, then names the values it could not
+// read, and a row read as one long value wraps inside the alert instead of running past its edge.
+TEST_F(PreviewWindowRunTest, TheSemicolonAlertExplainsFirstAndWrapsLongValues)
+{
+    const QString row = QStringLiteral("02.01.2023;Miete;-500,00;DE89370400440532013000;Dauerauftrag;Vermieter");
+    const QString sentence = QStringLiteral("The amount \"%1\" is not a number.").arg(row);
+    const QString note = QStringLiteral("The file seems to separate its fields with semicolons.");
+    QString shown;
+    bool fits = true;
+    windows.alertWillRun = [&](QKAlert& alert) {
+        shown = alert.message();
+        const QLabel* label = alert.messageView();
+        // Every stretch without a place to break the line fits the label's width.
+        for (const QString& line : shown.split(u'\n')) {
+            for (const QString& run : line.split(QRegularExpression(QStringLiteral("[ \\x{200B}]")))) {
+                if (label->fontMetrics().horizontalAdvance(run) > label->width())
+                    fits = false;
+            }
+        }
+        QTimer::singleShot(0, &alert, [&alert] { alert.buttonAtIndex(0)->click(); });
+    };
+    windows.showUnreadableValuesAlert({ sentence }, { note });
+    EXPECT_TRUE(shown.startsWith(note)) << shown.toStdString();
+    EXPECT_TRUE(shown.remove(QChar(0x200B)).contains(sentence)) << "the value is shown whole";
+    EXPECT_TRUE(fits) << shown.toStdString();
 }
 
 } // namespace

@@ -163,8 +163,8 @@ TEST_F(ImportTextValuesTest, OnlyTextWrittenAsANumberIsAnAmount)
     EXPECT_FALSE(values.isAmountText(QStringLiteral("1,234,56")));
 }
 
-// Before the entries are shown: dates that name no day in the chosen format but do in another, and dates written
-// with full stops (day first) read month first.
+// Before the entries are shown: dates that name no day in the chosen format but do in another, dates written with
+// full stops (day first) read month first, and numbers where the dates should be.
 TEST_F(ImportTextValuesTest, TheDatesOfAFileDoubtTheChosenFormat)
 {
     struct Case {
@@ -180,9 +180,13 @@ TEST_F(ImportTextValuesTest, TheDatesOfAFileDoubtTheChosenFormat)
         { 0, { QStringLiteral("03.11.25") },
             { QStringLiteral("The file writes its dates with full stops, as in \"03.11.25\", the way dates are "
                              "written day first, but the date format M/d/yy reads the month first.") } },
-        { 2, { QStringLiteral("03.11.25") }, {} },
-        { 15, { QStringLiteral("2025.11.03") }, {} },
+        { 2, { QStringLiteral("03.11.25") }, {} }, { 15, { QStringLiteral("2025.11.03") }, {} },
         { 0, { QStringLiteral("no date") }, {} }, // named as unreadable, but no format reads it either
+        // A column of amounts taken for the dates: said to hold no dates, not dates written with full stops.
+        { 0, { QStringLiteral("20.0"), QStringLiteral("-1,234.50") },
+            { QStringLiteral("The values read as dates hold no dates: \"20.0\" is a number. Choose the field that "
+                             "holds the dates.") } },
+        { 0, { QStringLiteral("11/03/25"), QStringLiteral("20.0") }, {} }, // one date among them: the format fits
     };
     for (const Case& c : cases) {
         LGRImportTextValues values;

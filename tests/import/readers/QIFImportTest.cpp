@@ -309,6 +309,33 @@ TEST(QIFImportTest, FilesThatAreNotQIF)
         QKUTF8StringEncoding)) << "an empty file holds nothing to import, and nothing wrong";
 }
 
+// One NUL in a QIF file (bytes a download or a disk lost) holds back only the record that holds it, as a cut record
+// is held back; the records around it are read as ever.
+TEST(QIFImportTest, ANULHoldsBackOnlyTheRecordThatHoldsIt)
+{
+    QTemporaryDir dir;
+    takeErrorDetails();
+    const QByteArray bytes("!Type:Bank\nD01/03/2023\nPBakery\nT-8.40\n^\n"
+                           "D01/05/2023\nPPay\0roll\nT1,200.00\n^\n"
+                           "D01/06/2023\nPHardware\nT-357.61\n^\n",
+        107);
+    ASSERT_EQ(bytes.count('\0'), 1);
+    auto reader = LGRQIFImport::importWithContentsOfFileEncoding(
+        writeFile(dir, QStringLiteral("statement.qif"), bytes), QKUTF8StringEncoding);
+    ASSERT_TRUE(reader) << takeErrorDetails().join(u'\n').toStdString();
+    const QVariantList entries = reader->parse().value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_FALSE(at(entries, 0).contains(K::unreadable));
+    EXPECT_FALSE(at(entries, 2).contains(K::unreadable));
+    EXPECT_DOUBLE_EQ(at(entries, 2).value(K::amount).toDouble(), -357.61);
+    EXPECT_EQ(at(entries, 1).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The entry \"D01/05/2023 PPayroll T1,200.00\" holds a character that no text "
+                                     "holds: the file may be damaged there.") });
+    for (const QVariant& value : at(entries, 1))
+        if (value.typeId() == QMetaType::QString)
+            EXPECT_FALSE(value.toString().contains(QChar(0))) << "nothing of the NUL is kept";
+}
+
 TEST(QIFImportTest, UnreadableFileIsAnErrorNamingIt)
 {
     takeErrorDetails();
