@@ -40,6 +40,9 @@ public:
     VELMController* controller() const { return m_controller.get(); }
 
 private:
+    // Ends the program the delay after its first window was painted (LEDGERWICK_QUIT_AFTER_MS).
+    void quitAfterFirstPaint(int delayMilliseconds);
+
     VELMApplication& m_application;
     std::unique_ptr<VELMController> m_controller;
     std::unique_ptr<LGRSingleInstance> m_instance;
