@@ -237,8 +237,8 @@ int main(int argc, char** argv)
     if (emptyWindow > 0 && program > 0) {
         std::printf("\nThe launch as a whole process, to its first painted window, against an empty Qt Widgets window "
                     "(target at most 2x):\n");
-        std::printf("  empty window            %8.1f ms wall, %8.1f ms processor\n", emptyWindow,
-            processorMilliseconds[0]);
+        std::printf(
+            "  empty window            %8.1f ms wall, %8.1f ms processor\n", emptyWindow, processorMilliseconds[0]);
         std::printf("  the program             %8.1f ms wall, %8.1f ms processor = %.2fx wall, %.2fx processor\n",
             program, processorMilliseconds[1], program / emptyWindow,
             processorMilliseconds[0] > 0 ? processorMilliseconds[1] / processorMilliseconds[0] : 0.0);

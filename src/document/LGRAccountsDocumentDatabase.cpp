@@ -279,8 +279,8 @@ bool LGRAccountsDocument::vacuumDatabaseAtFilePath(const QString& path)
                     if (LGRLoggingMode >= LGRLogging::All)
                         QKLog(QStringLiteral("vacuumDatabaseAtFilePath:  %1").arg(path));
                     const QFileInfo info(path);
-                    compacted = info.dir().filePath(QStringLiteral(".%1.compacted-%2")
-                            .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+                    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                    compacted = info.dir().filePath(QStringLiteral(".%1.compacted-%2").arg(info.fileName(), unique));
                     QKStatement into(db, "VACUUM INTO ?");
                     ok = into.isValid() && into.bindText(1, compacted) && into.stepDone();
                 }
