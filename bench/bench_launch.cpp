@@ -5,6 +5,9 @@
 // And the launch with a backup due against the everyday launch in the same run (within 1.5x): the package is copied
 // at once and zipped on a worker while the window is up (bench_document_saving times the copy and zip it used to
 // wait for).
+// And the same launch as a whole process, from its start to its first painted window (libraries loaded, the
+// application object made, fonts, the opening, the window laid out and painted) and its end, against a process that
+// shows one empty Qt Widgets window (within 2x): each ends once its first window is painted.
 
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
@@ -27,6 +30,11 @@
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
 
 namespace {
 
@@ -66,6 +74,7 @@ Fixture& fixture()
 }
 
 double openingMilliseconds = 0;
+double processorMilliseconds[2] = { 0, 0 };
 double launchMilliseconds = 0;
 
 void settle()
@@ -145,6 +154,51 @@ void BM_Launch(benchmark::State& state)
 }
 BENCHMARK(BM_Launch)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// One whole process, started and waited for: wall and processor seconds (user and system, its children's too).
+struct ProcessTimes {
+    double wallMilliseconds = 0;
+    double processorMilliseconds = 0;
+};
+
+ProcessTimes runProcess(const char* executable)
+{
+    char* arguments[] = { const_cast<char*>(executable), nullptr };
+    const auto started = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, executable, nullptr, nullptr, arguments, environ) != 0)
+        qFatal("%s does not start", executable);
+    int status = 0;
+    rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("%s did not end well", executable);
+    ProcessTimes times;
+    times.wallMilliseconds
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    times.processorMilliseconds = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return times;
+}
+
+// 0: the empty window; 1: the program on the remembered document, ending once its window is painted (its quit
+// saves the unchanged document once).
+void BM_WholeProcess(benchmark::State& state)
+{
+    fixture();
+    const bool program = state.range(0) == 1;
+    qputenv("LEDGERWICK_QUIT_AFTER_MS", "0");
+    qputenv("LEDGERWICK_RESOURCES", LW_SOURCE_DIR "/resources");
+    qputenv("LEDGERWICK_BUILD_RESOURCES", LW_BINARY_DIR "/resources");
+    double processor = 0;
+    for (auto _ : state) {
+        const ProcessTimes times = runProcess(program ? LW_APPLICATION_EXECUTABLE : LW_EMPTY_WINDOW_EXECUTABLE);
+        state.SetIterationTime(times.wallMilliseconds / 1000.0);
+        processor += times.processorMilliseconds;
+    }
+    state.counters["cpu_ms"] = processor / double(state.iterations());
+    processorMilliseconds[program] = processor / double(state.iterations());
+}
+BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +231,17 @@ int main(int argc, char** argv)
         std::printf("\nLaunch with a backup due against the everyday launch (target at most 1.5x):\n");
         std::printf("  everyday launch         %8.1f ms\n", everyday);
         std::printf("  with a backup due       %8.1f ms = %.2fx\n", due, due / everyday);
+    }
+    const double emptyWindow = figure("BM_WholeProcess/0/iterations:6/manual_time");
+    const double program = figure("BM_WholeProcess/1/iterations:6/manual_time");
+    if (emptyWindow > 0 && program > 0) {
+        std::printf("\nThe launch as a whole process, to its first painted window, against an empty Qt Widgets window "
+                    "(target at most 2x):\n");
+        std::printf(
+            "  empty window            %8.1f ms wall, %8.1f ms processor\n", emptyWindow, processorMilliseconds[0]);
+        std::printf("  the program             %8.1f ms wall, %8.1f ms processor = %.2fx wall, %.2fx processor\n",
+            program, processorMilliseconds[1], program / emptyWindow,
+            processorMilliseconds[0] > 0 ? processorMilliseconds[1] / processorMilliseconds[0] : 0.0);
     }
     benchmark::Shutdown();
     return 0;

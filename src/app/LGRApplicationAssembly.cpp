@@ -30,6 +30,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -165,6 +166,44 @@ std::optional<int> LGRApplicationAssembly::endStarting(const StartingProblem& pr
     return std::nullopt;
 }
 
+namespace {
+
+// Waits for the first paint of any window, then quits the program after the delay.
+class FirstPaintQuit : public QObject {
+public:
+    FirstPaintQuit(VELMApplication& application, int delayMilliseconds)
+        : QObject(&application)
+        , m_application(application)
+        , m_delay(delayMilliseconds)
+    {
+        application.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            m_application.removeEventFilter(this);
+            // The rest of the window is painted in the same pass, before the timer can run.
+            VELMApplication& application = m_application;
+            QTimer::singleShot(m_delay, &application, [&application] { application.terminate(); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    VELMApplication& m_application;
+    int m_delay;
+};
+
+} // namespace
+
+void LGRApplicationAssembly::quitAfterFirstPaint(int delayMilliseconds)
+{
+    new FirstPaintQuit(m_application, delayMilliseconds);
+}
+
 LGRApplicationAssembly::LGRApplicationAssembly(VELMApplication& application)
     : m_application(application)
 {
@@ -248,10 +287,11 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
         controller.applicationOpenFile(path);
     controller.applicationDidFinishLaunching();
 
-    // LEDGERWICK_QUIT_AFTER_MS lets scripts start the program and see it quit cleanly.
+    // LEDGERWICK_QUIT_AFTER_MS lets scripts start the program and see it quit cleanly, counted from the moment its
+    // first window is painted: the program is up then, and how long it took to get there shows in the whole run.
     bool ok = false;
     const int quitAfter = qEnvironmentVariableIntValue("LEDGERWICK_QUIT_AFTER_MS", &ok);
     if (ok && quitAfter >= 0)
-        QTimer::singleShot(quitAfter, m_controller.get(), [this] { m_application.terminate(); });
+        quitAfterFirstPaint(quitAfter);
     return std::nullopt;
 }

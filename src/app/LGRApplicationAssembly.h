@@ -56,6 +56,9 @@ private:
     // status itself when no window can be shown.
     std::optional<int> endStarting(const StartingProblem& problem);
 
+    // Ends the program the delay after its first window was painted (LEDGERWICK_QUIT_AFTER_MS).
+    void quitAfterFirstPaint(int delayMilliseconds);
+
     VELMApplication& m_application;
     std::unique_ptr<VELMController> m_controller;
     std::unique_ptr<LGRSingleInstance> m_instance;

@@ -155,6 +155,7 @@ bool LGRDocumentController::closeDocument()
 
 void LGRDocumentController::teardown(bool fromWindow)
 {
+    m_savedForTermination = false;
     if (!m_document)
         return;
     LWDelayedCalls::cancel(trashAlertKey, this);
@@ -215,8 +216,10 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     window->shouldClose = [this] {
         if (!m_document)
             return false;
-        // Closing saves; the save itself shows that it is saving.
-        if (!m_document->canCloseDocument())
+        // Closing saves; the save itself shows that it is saving. Quitting saved a moment ago: what it put in the
+        // package is still the working copy, unless something wrote to that since.
+        const bool saved = std::exchange(m_savedForTermination, false) && !m_saving->workingCopyChangedSinceSaved();
+        if (!saved && !m_document->canCloseDocument())
             return false;
         teardown(true);
         return true;

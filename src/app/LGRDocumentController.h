@@ -70,6 +70,9 @@ public:
 
     // Asks the open document whether it may close (it saves) and closes it. true when no document is open after.
     bool closeDocument();
+    // The program is ending and the open document has agreed, saving itself: the window's close that follows ends it
+    // without a second save, unless the working copy was written since.
+    void noteDocumentSavedForTermination() { m_savedForTermination = m_document != nullptr; }
     // The opening of a path: the checks of its place, then the document's own opening. None when nothing opened
     // (the launch window is back, or a delayed opening was queued while the Open command runs).
     LGRAccountsDocument* openDocumentAtPath(const QString& path);
@@ -151,6 +154,7 @@ private:
     bool m_openedViaOpenDocument = false;
     bool m_peerToPeerSyncing = false;
     bool m_openRecentMenuEnabled = true;
+    bool m_savedForTermination = false;
     // The place last chosen and confirmed in a location panel, opened next without a second warning.
     QString m_confirmedLocation;
 };

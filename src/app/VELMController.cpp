@@ -297,6 +297,8 @@ bool VELMController::applicationShouldTerminate()
 
 void VELMController::applicationWillTerminate()
 {
+    // The document agreed to end with the program and saved itself for it.
+    m_documentController->noteDocumentSavedForTermination();
     LWUserDefaults::standardUserDefaults().synchronize();
     if (LGRDocumentWindow* window = m_documentController->window())
         window->content().savePreferences();

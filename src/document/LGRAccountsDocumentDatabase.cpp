@@ -1,5 +1,6 @@
 #include "document/LGRAccountsDocument.h"
 
+#include "document/LGRDatabaseCopies.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKError.h"
 #include "foundation/QKErrorController.h"
@@ -259,6 +260,10 @@ bool LGRAccountsDocument::vacuumDatabaseAtFilePath(const QString& path)
     if (!db)
         return false;
     bool ok = true;
+    // The compacted database is written whole into a new file beside the old one and then renamed over it: compacted
+    // in place, behind a journal, every page would be written twice and flushed on the way. Whoever puts the file
+    // into a package flushes it then, once.
+    QString compacted;
     {
         QKStatement count(db, "SELECT count() FROM creators");
         if (!count.isValid()) {
@@ -273,7 +278,11 @@ bool LGRAccountsDocument::vacuumDatabaseAtFilePath(const QString& path)
                 if (creators % 6 == 5 && hasFreePages(db)) {
                     if (LGRLoggingMode >= LGRLogging::All)
                         QKLog(QStringLiteral("vacuumDatabaseAtFilePath:  %1").arg(path));
-                    ok = QKsqlite3_exec_andAddError(db, "vacuum") == SQLITE_OK;
+                    const QFileInfo info(path);
+                    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                    compacted = info.dir().filePath(QStringLiteral(".%1.compacted-%2").arg(info.fileName(), unique));
+                    QKStatement into(db, "VACUUM INTO ?");
+                    ok = into.isValid() && into.bindText(1, compacted) && into.stepDone();
                 }
             } else {
                 ok = result == SQLITE_DONE;
@@ -282,6 +291,12 @@ bool LGRAccountsDocument::vacuumDatabaseAtFilePath(const QString& path)
     }
     if (QKsqlite3_close_andAddError(db) != SQLITE_OK)
         ok = false;
+    if (!compacted.isEmpty()) {
+        if (ok)
+            ok = LGRDatabaseCopies::installFileAtPathAsFileAtPath(compacted, path);
+        if (!ok)
+            QFile::remove(compacted);
+    }
     return ok;
 }
 

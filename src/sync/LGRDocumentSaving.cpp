@@ -199,11 +199,16 @@ void LGRDocumentSaving::saveTimer()
         queueSaveTimer(100);
         return;
     }
-    bool known = false;
-    const double date = workingDatabaseModifiedDate(known);
-    if (known && date != m_document.workingDatabaseModifiedDateBeforeUserInteraction())
+    if (workingCopyChangedSinceSaved())
         saveInBackground();
     armAutosave();
+}
+
+bool LGRDocumentSaving::workingCopyChangedSinceSaved() const
+{
+    bool known = false;
+    const double date = workingDatabaseModifiedDate(known);
+    return known && date != m_document.workingDatabaseModifiedDateBeforeUserInteraction();
 }
 
 void LGRDocumentSaving::applicationWillResignActive()

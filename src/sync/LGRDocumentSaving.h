@@ -79,6 +79,9 @@ public:
     void applicationWillResignActive();
     // The delay the last tick (or arming) queued the next tick after, in milliseconds; -1 when none is pending.
     int pendingAutosaveDelayMilliseconds() const;
+    // Whether the working copy was written since it was last put into the package (or copied from it), as the tick
+    // sees it.
+    bool workingCopyChangedSinceSaved() const;
 
     // ---- Saving ----
     // Writes the document's general values, the view preferences and this installation's stamp into the working

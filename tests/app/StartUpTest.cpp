@@ -10,6 +10,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -141,7 +146,34 @@ TEST(StartUpTest, APackageGivenAtStartOpensAndTheSessionsEndQuitsSavingThePrefer
     ASSERT_TRUE(LGRAccountsDocument::createAccountsPackageAtPath(package));
     RunningApplication application(home.path(), { package });
     ASSERT_TRUE(waitFor([&] { return backupWasMade(home.path()); }, 60000));
+    // Every database put into the package arrives there by a rename: the end saves it once. The events are read as
+    // they come, since two alike that wait unread are given as one.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(package).constData(), IN_MOVED_TO), 0);
+    std::atomic<bool> ended = false;
+    int renamesIntoThePackage = 0;
+    std::thread reader([&] {
+        alignas(inotify_event) char events[8192];
+        for (bool last = false; !last;) {
+            last = ended;
+            pollfd ready { watch, POLLIN, 0 };
+            ::poll(&ready, 1, 20);
+            for (ssize_t size; (size = ::read(watch, events, sizeof events)) > 0;) {
+                for (ssize_t at = 0; at < size;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->len && QLatin1String(event->name) == QLatin1String("Accounts.db"))
+                        ++renamesIntoThePackage;
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+        }
+    });
     EXPECT_EQ(application.terminate(), 0);
+    ended = true;
+    reader.join();
+    ::close(watch);
+    EXPECT_EQ(renamesIntoThePackage, 1);
     ASSERT_TRUE(QFileInfo::exists(preferencesFile(home.path())));
     EXPECT_TRUE(storedDocumentLocation(home.path()).contains(QStringLiteral("~/Household.lwaccounts")));
 }

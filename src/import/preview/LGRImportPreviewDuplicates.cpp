@@ -8,84 +8,152 @@
 #include "model/LGRImportIdentificationData.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// What two entries must share to be paired by a pass: the date and amount always, and by the pass the check number
-// or the whole import identification (version and digest too; whether there is a digest at all counts). Parts a pass
-// does not compare stay at their zero values.
-struct MatchKey {
-    int32_t date = 0;
-    double amount = 0;
-    int32_t checkNumber = 0;
-    int32_t version = 0;
-    bool hasDigest = false;
-    QByteArray digest;
-
-    bool operator==(const MatchKey& other) const = default;
-};
-
-size_t qHash(const MatchKey& key, size_t seed = 0)
-{
-    // 0 and -0 are equal amounts and land together: Qt's qHash(double) hashes them alike.
-    return qHashMulti(seed, key.date, key.amount, key.checkNumber, key.version, key.hasDigest, key.digest);
-}
-
 enum class Pass { Identification, AmountAndCheckNumber, Amount };
 
-MatchKey identificationKey(const LGRImportIdentificationData& identification, const QByteArray& digest)
+// What two entries must share to be paired by a pass: the date and amount always, and by the pass the check number
+// or the whole import identification (its version, and its digest: whether there is one at all counts). Parts a pass
+// does not compare stay at their zero values. Keys are ordered, so that the pool is sorted once and each candidate
+// finds its run of equal keys by a binary search: no allocation per entry, however many entries share a date. The
+// digest is compared last, only between keys equal in all else, and read from the entry then.
+struct MatchKey {
+    int32_t date = 0;
+    int32_t number = 0; // the check number or the identification's version, by the pass
+    double amount = 0; // never -0 (0 and -0 are equal amounts)
+    uint32_t poolIndex = 0; // in the pool, where it came from; in a candidate's key, unused
+
+    // An amount that is no number equals nothing, itself included: such an entry is never paired.
+    bool usable() const { return !std::isnan(amount); }
+};
+
+// Negative, zero or positive as a sorts before, with or after b. The digests, asked for only when all else is equal,
+// are compared as the identification compares them: two without a digest are equal, one without and one with are not.
+template <typename DigestOfA, typename DigestOfB>
+int compare(const MatchKey& a, const DigestOfA& aDigest, const MatchKey& b, const DigestOfB& bDigest)
 {
-    return { identification.originalDate(), identification.originalAmount(), 0, identification.version(),
-        !digest.isNull(), digest };
+    if (a.date != b.date)
+        return a.date < b.date ? -1 : 1;
+    if (a.amount != b.amount)
+        return a.amount < b.amount ? -1 : 1;
+    if (a.number != b.number)
+        return a.number < b.number ? -1 : 1;
+    const QByteArray first = aDigest(), second = bDigest();
+    if (first.isNull() || second.isNull())
+        return int(!first.isNull()) - int(!second.isNull());
+    return first.compare(second);
+}
+
+MatchKey identificationKey(const LGRImportIdentificationData& identification)
+{
+    return { identification.originalDate(), identification.version(), identification.originalAmount() + 0.0, 0 };
 }
 
 MatchKey keyOf(const LGRAccountEntry& entry, Pass pass)
 {
     if (pass == Pass::Identification)
-        return identificationKey(*entry.importIdentificationData(), entry.importIdentificationData()->originalDataHash());
-    return { entry.date(), entry.amount(), pass == Pass::AmountAndCheckNumber ? entry.checkNumber() : 0, 0, false, {} };
+        return identificationKey(*entry.importIdentificationData());
+    return { entry.date(), pass == Pass::AmountAndCheckNumber ? entry.checkNumber() : 0, entry.amount() + 0.0, 0 };
 }
 
-// The entries of the pool that share one key, in pool order, and the first of them not yet paired: every entry of a
-// bucket matches the same candidates, so they are paired in turn.
-struct Bucket {
-    std::vector<qsizetype> poolIndexes;
-    size_t next = 0;
-
-    bool hasFree() const { return next < poolIndexes.size(); }
-    qsizetype head() const { return poolIndexes[next]; }
-};
+QByteArray digestOf(const LGRAccountEntry& entry, Pass pass)
+{
+    return pass == Pass::Identification ? entry.importIdentificationData()->originalDataHash() : QByteArray();
+}
 
 // One-to-one pairing: each candidate, in its order, takes the first pool entry (in pool order) that matches it and
-// no earlier candidate took; a candidate that takes one is unmarked. The pool is bucketed by key once, so a pass
-// costs one look-up per candidate however many entries share a date.
+// no earlier candidate took; a candidate that takes one is unmarked. The pool is sorted by key and, within a key, in
+// pool order; every entry of a run of equal keys matches the same candidates, so a run is taken from its start, and
+// each run keeps how many of its entries are taken.
 void pair(const std::vector<const LGRAccountEntry*>& pool, const std::vector<LGRImportEntry*>& candidates, Pass pass,
     const QHash<const LGRAccountEntry*, QByteArray>& formerDigests)
 {
-    QHash<MatchKey, Bucket> buckets;
-    buckets.reserve(qsizetype(pool.size()));
-    for (size_t i = 0; i < pool.size(); ++i)
-        buckets[keyOf(*pool[i], pass)].poolIndexes.push_back(qsizetype(i));
+    // The digest of a pool entry, read from it when its key is otherwise equal to another.
+    const auto digestOfHeld = [&](const MatchKey& key) { return [&] { return digestOf(*pool[key.poolIndex], pass); }; };
+    std::vector<MatchKey> held;
+    held.reserve(pool.size());
+    for (size_t i = 0; i < pool.size(); ++i) {
+        MatchKey key = keyOf(*pool[i], pass);
+        if (!key.usable())
+            continue;
+        key.poolIndex = uint32_t(i);
+        held.push_back(key);
+    }
+    // Sorted by date first, then each day's entries by the whole key: an account's entries usually come in date
+    // order already, and then only the days are sorted, each a handful of entries.
+    const auto byDate = [](const MatchKey& a, const MatchKey& b) { return a.date < b.date; };
+    if (!std::is_sorted(held.begin(), held.end(), byDate))
+        std::stable_sort(held.begin(), held.end(), byDate);
+    const auto byKey = [&](const MatchKey& a, const MatchKey& b) {
+        const int order = compare(a, digestOfHeld(a), b, digestOfHeld(b));
+        return order != 0 ? order < 0 : a.poolIndex < b.poolIndex;
+    };
+    for (auto day = held.begin(); day != held.end();) {
+        const auto next = std::upper_bound(day, held.end(), *day, byDate);
+        std::sort(day, next, byKey);
+        day = next;
+    }
+    // The dates alone, a tenth of the keys' size, are where a look-up starts: a search through the whole pool would
+    // miss the processor's caches at nearly every step.
+    std::vector<int32_t> dates(held.size());
+    std::transform(held.begin(), held.end(), dates.begin(), [](const MatchKey& key) { return key.date; });
+    // For each run, at its first position: how many of its entries are taken.
+    std::vector<uint32_t> taken(held.size(), 0);
+    struct Free {
+        size_t run = 0; // where the run of the key starts
+        size_t position = 0; // its first entry not taken
+    };
+    const auto firstFree = [&](const MatchKey& key, const QByteArray& digest) -> std::optional<Free> {
+        if (!key.usable())
+            return std::nullopt;
+        const auto sameAs = [&](const MatchKey& entry) {
+            return compare(entry, digestOfHeld(entry), key, [&digest] { return digest; });
+        };
+        const auto [first, last] = std::equal_range(dates.begin(), dates.end(), key.date);
+        const auto dayEnd = held.begin() + (last - dates.begin());
+        const auto run = std::lower_bound(held.begin() + (first - dates.begin()), dayEnd, key,
+            [&](const MatchKey& entry, const MatchKey&) { return sameAs(entry) < 0; });
+        if (run == dayEnd || sameAs(*run) != 0)
+            return std::nullopt;
+        const size_t start = size_t(run - held.begin());
+        const size_t position = start + taken[start];
+        if (held.begin() + qsizetype(position) >= dayEnd || sameAs(held[position]) != 0)
+            return std::nullopt;
+        return Free { start, position };
+    };
+    // What each candidate looks for, read from the entries in one plain walk before any look-up.
+    struct Wanted {
+        LGRImportEntry* entry = nullptr;
+        MatchKey key;
+        QByteArray digest;
+        QByteArray formerDigest;
+    };
+    std::vector<Wanted> wanted;
+    wanted.reserve(candidates.size());
     for (LGRImportEntry* candidate : candidates) {
         if (pass == Pass::Identification && !candidate->importIdentificationData())
             continue;
-        Bucket* found = nullptr;
-        if (const auto it = buckets.find(keyOf(*candidate, pass)); it != buckets.end() && it->hasFree())
-            found = &*it;
+        wanted.push_back({ candidate, keyOf(*candidate, pass), digestOf(*candidate, pass),
+            pass == Pass::Identification ? formerDigests.value(candidate) : QByteArray() });
+    }
+    for (const Wanted& candidate : wanted) {
+        std::optional<Free> found = firstFree(candidate.key, candidate.digest);
         // An entry imported before matches by the digest new imports give its record or by the one that earlier
         // releases of the reader gave it; of the two, the pool's earlier entry is taken.
-        if (pass == Pass::Identification) {
-            if (const QByteArray former = formerDigests.value(candidate); !former.isNull()) {
-                const auto it = buckets.find(identificationKey(*candidate->importIdentificationData(), former));
-                if (it != buckets.end() && it->hasFree() && (!found || it->head() < found->head()))
-                    found = &*it;
-            }
+        if (!candidate.formerDigest.isNull()) {
+            const std::optional<Free> other = firstFree(candidate.key, candidate.formerDigest);
+            if (other && (!found || held[other->position].poolIndex < held[found->position].poolIndex))
+                found = other;
         }
         if (!found)
             continue;
-        ++found->next;
-        candidate->setImport(false);
+        ++taken[found->run];
+        candidate.entry->setImport(false);
     }
 }
 

@@ -96,6 +96,28 @@ TEST_F(PreviewRulesTest, DuplicatesByStyleAndCompareTo)
     EXPECT_FALSE(preview.needsReviewAlert());
 }
 
+// Several held entries alike in date and amount, added out of date order: each is taken by one line only, in turn,
+// and imported ones only by a line of their own digest.
+TEST_F(PreviewRulesTest, EntriesAlikeOnOneDayArePairedOneToOne)
+{
+    addEntry(20240110, -5, 3);
+    addImported(20240109, -7, "B");
+    addImported(20240109, -7, "A");
+    addEntry(20240110, -5, 3);
+    const QVariantMap check3 { { K::number, 3 } };
+    FixedReader reader({ { K::entries,
+        QVariantList { importLine(20240109, -7, QStringLiteral("a1"), "A"),
+            importLine(20240110, -5, QStringLiteral("c1"), {}, check3), importLine(20240109, -7, QStringLiteral("a2"), "A"),
+            importLine(20240109, -7, QStringLiteral("b1"), "B"), importLine(20240110, -5, QStringLiteral("c2"), {}, check3),
+            importLine(20240110, -5, QStringLiteral("c3"), {}, check3) } } });
+    LGRImportPreviewController preview;
+    build(preview, reader);
+    QStringList marked;
+    for (const auto& entry : preview.entriesToImport())
+        marked << entry->toFrom();
+    EXPECT_EQ(marked, (QStringList { QStringLiteral("a2"), QStringLiteral("c3") }));
+}
+
 TEST_F(PreviewRulesTest, MarksTotalAndRemoval)
 {
     FixedReader reader({ { K::entries,
