@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -207,7 +209,7 @@ bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void LGRRegisterControls::focusShownList()
+QAbstractItemView* LGRRegisterControls::shownList() const
 {
     QWidget* page = m_mainTabView->currentWidget();
     auto* list = qobject_cast<QAbstractItemView*>(page);
@@ -217,7 +219,12 @@ void LGRRegisterControls::focusShownList()
                 list = view;
                 break;
             }
-    if (list)
+    return list;
+}
+
+void LGRRegisterControls::focusShownList()
+{
+    if (QAbstractItemView* list = shownList())
         list->setFocus(Qt::OtherFocusReason);
 }
 
@@ -225,23 +232,40 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
 {
     m_accountsOutline->setModel(model);
     m_accountsOutline->header()->setStretchLastSection(false);
-    m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // The balances keep their room and the names give way, down to room for the picture's box (the due badge is
-    // drawn in it) and a name like "Checking", in bold as a selected row draws it.
-    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this](int logical) {
-        const auto* accountsCell = dynamic_cast<LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate());
-        if (logical != 1 || !accountsCell)
-            return;
-        QFont bold = LGRAccountsDocumentController::accountsListFont();
-        bold.setBold(true);
-        m_accountsOutline->setMinimumWidth(static_cast<int>(std::ceil(accountsCell->imageSize().width()))
-            + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking"))
-            + 24 + m_accountsOutline->header()->sectionSize(1));
-    });
+    // The names whole (their pictures beside them, in bold as a selected row draws them) before the balances; the
+    // names take what the balances leave. The drawer asks for that room, as far as the screen has it beside the
+    // register's own least width: past it the list scrolls sideways rather than the window growing off the screen.
     LGRColumnWidths::Rule rule;
-    // The names (their pictures beside them) take what the balances leave.
-    rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::other : LGRColumnWidths::Holds::figure; };
+    rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::figure; };
+    rule.asksWindowForRoom = true;
+    rule.asksRoomForWholeNames = true;
+    rule.roomAtMost = [this] {
+        const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+        const QWidget* central = m_window->centralWidget();
+        if (!screen || !central)
+            return 0;
+        const int frame = m_window->frameGeometry().width() - m_window->geometry().width();
+        // The drawer's own frame and margins and the divider beside it.
+        const int around = std::max(0, m_window->width() - central->width() - m_accountsOutline->width());
+        int register_ = std::max(central->minimumSizeHint().width(), central->minimumWidth());
+        // The register's names stay whole before the drawer's balances do.
+        if (const auto* list = shownList())
+            if (const auto* tree = qobject_cast<const QTreeView*>(list); tree && list->isVisible())
+                register_ = std::max(register_,
+                    central->width() - list->viewport()->width() + LGRColumnWidths::wholeWidth(tree->header()));
+        return screen->availableGeometry().width() - frame - register_ - around;
+    };
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
+    // The show/hide row's text is centred across the whole row.
+    const auto spanShowHideRow = [this] {
+        const auto* accounts = qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model());
+        const int row = accounts ? accounts->showHideRow() : -1;
+        if (row >= 0)
+            m_accountsOutline->setFirstColumnSpanned(row, QModelIndex(), true);
+    };
+    connect(model, &QAbstractItemModel::modelReset, m_accountsOutline, spanShowHideRow);
+    connect(model, &QAbstractItemModel::rowsInserted, m_accountsOutline, spanShowHideRow);
+    spanShowHideRow();
     connect(m_accountsOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = m_accountsOutline->selectionModel()->selectedRows();
         if (!rows.isEmpty())

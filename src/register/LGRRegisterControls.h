@@ -9,6 +9,7 @@
 #include <utility>
 
 class LGRAccountEntryOutlineView;
+class QAbstractItemView;
 class QAbstractItemModel;
 class QKDrawer;
 class QKSegmentedControl;
@@ -119,6 +120,8 @@ Q_SIGNALS:
 public:
     // The list of the tab shown takes the keyboard.
     void focusShownList();
+    // The list of the tab shown; none when the tab shows none.
+    QAbstractItemView* shownList() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
