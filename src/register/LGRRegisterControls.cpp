@@ -242,18 +242,32 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
     rule.roomAtMost = [this] {
         const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
         const QWidget* central = m_window->centralWidget();
-        if (!screen || !central)
+        const auto* accountsCell = dynamic_cast<const LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate());
+        if (!screen || !central || !accountsCell)
             return 0;
-        const int frame = m_window->frameGeometry().width() - m_window->geometry().width();
-        // The drawer's own frame and margins and the divider beside it.
-        const int around = std::max(0, m_window->width() - central->width() - m_accountsOutline->width());
-        int register_ = std::max(central->minimumSizeHint().width(), central->minimumWidth());
-        // The register's names stay whole before the drawer's balances do.
-        if (const auto* list = shownList())
-            if (const auto* tree = qobject_cast<const QTreeView*>(list); tree && list->isVisible())
-                register_ = std::max(register_,
-                    central->width() - list->viewport()->width() + LGRColumnWidths::wholeWidth(tree->header()));
-        return screen->availableGeometry().width() - frame - register_ - around;
+        // Room for the picture's box (the due badge is drawn in it) and a name like "Checking", in bold as a selected
+        // row draws it, and the balances beside it.
+        QFont bold = LGRAccountsDocumentController::accountsListFont();
+        bold.setBold(true);
+        const int name = static_cast<int>(std::ceil(accountsCell->imageSize().width()))
+            + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking")) + 24;
+        const int checking = name + m_accountsOutline->header()->sectionSize(1);
+        const int usable = screen->availableGeometry().width() - (m_window->frameGeometry().width() - m_window->width());
+        // The drawer's own frame and margins and the divider beside it, as the window's least width counts them.
+        const int around = m_accountsOutline->minimumWidth() > 0
+            ? std::max(0, m_window->minimumSizeHint().width() - std::max(central->minimumSizeHint().width(), central->minimumWidth())
+                    - m_accountsOutline->minimumWidth())
+            : std::max(0, m_window->width() - central->width() - m_accountsOutline->width());
+        const int least = std::max(central->minimumSizeHint().width(), central->minimumWidth());
+        int names = least;
+        if (const auto* list = qobject_cast<const QTreeView*>(shownList()); list && list->isVisible())
+            names = std::max(least, central->width() - list->viewport()->width() + LGRColumnWidths::wholeWidth(list->header()));
+        // "Checking" and the balances as far as the screen has room beside the register at its least: there the
+        // balances give way before the window grows past the screen (a screen too small for the register and a name
+        // gets them all the same); more, up to every name whole, where the register's names keep theirs.
+        const int beside = usable - least - around;
+        const int floor = beside >= name ? std::min(checking, beside) : checking;
+        return std::max(floor, usable - names - around);
     };
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
     // The show/hide row's text is centred across the whole row.

@@ -195,8 +195,14 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Resize:
-        case QEvent::Show:
             if (watched != header->viewport())
+                laying.start();
+            break;
+        case QEvent::Show:
+            // A list that asks its window for room asks before the window is laid out with it.
+            if (watched == viewObject && rule.asksWindowForRoom)
+                layOut();
+            else if (watched != header->viewport())
                 laying.start();
             break;
         case QEvent::FontChange:
@@ -260,16 +266,16 @@ private:
         return option;
     }
 
-    // A cell's width as the list draws it on a selected row: the delegate's own measure while a kit list styles its
-    // cells as selected (bold text, the capsule's padding, a picture beside the name), and never less than the text in
-    // the cell's font and in bold with the cell's margins.
-    int drawnWidth(const Candidate& cell, const QStyleOptionViewItem& option, VELMDataWidthMeasuring* kit) const
+    // A cell's width: the text in the cell's font and in bold with the cell's margins; for a name also as the list
+    // draws it on a selected row, the delegate's own measure while a kit list styles its cells as selected (bold text,
+    // the capsule's padding, a picture beside the name).
+    int drawnWidth(const Candidate& cell, const QStyleOptionViewItem& option, VELMDataWidthMeasuring* kit, bool asDrawn) const
     {
         QFont font = view->font();
         if (const QVariant own = cell.index.data(Qt::FontRole); own.canConvert<QFont>())
             font = own.value<QFont>().resolve(view->font());
         int width = LGRColumnWidths::widthForTexts(font, { cell.text });
-        if (QAbstractItemDelegate* delegate = view->itemDelegateForIndex(cell.index)) {
+        if (QAbstractItemDelegate* delegate = asDrawn ? view->itemDelegateForIndex(cell.index) : nullptr) {
             QStyleOptionViewItem measured = option;
             if (kit)
                 kit->prepareCellForDataWidthCalculation(measured, cell.index.column(), cell.index);
@@ -303,7 +309,7 @@ private:
             // In a list of 20 rows or more the longest few names are left out.
             int widest = 0;
             for (const Candidate& cell : widestCandidates(model, tree, column, names ? 0.05 : 0.0))
-                widest = std::max(widest, drawnWidth(cell, option, kit) + first + cell.depth * perLevel);
+                widest = std::max(widest, drawnWidth(cell, option, names ? kit : nullptr, names) + first + cell.depth * perLevel);
             if (!names && rule.samples)
                 if (const QStringList samples = rule.samples(column); !samples.isEmpty()) {
                     // A sample is typed in as well: in the cells' font and in the list's own, where it is edited.
@@ -345,6 +351,7 @@ private:
         qsizetype rest = -1; // the rest among the names
         int givenRest = -1; // the rest's column when the person sized it
         int fixed = 0;
+        int givenOverLeast = 0; // the names the person sized, beyond a name's least
         const int floor = floorWidth();
         for (int column = 0; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
@@ -374,8 +381,10 @@ private:
             case LGRColumnWidths::Holds::name: {
                 const bool isRest = kind == LGRColumnWidths::Holds::rest && rest < 0 && givenRest < 0;
                 if (given > 0) {
-                    // The others give way to it, or the list scrolls sideways: it never snaps back.
+                    // The others give way to it, or the list scrolls sideways: it never snaps back. What the list
+                    // asks of its window counts it at a name's least all the same.
                     fixed += given;
+                    givenOverLeast += given - std::min(given, floor);
                     if (isRest)
                         givenRest = column;
                     else if (header->sectionSize(column) != given)
@@ -435,7 +444,7 @@ private:
                 header->resizeSection(names.at(n).column, widths.at(n));
         whole = fixed + wanted;
         if (rule.asksWindowForRoom)
-            askWindow(fixed + (rule.asksRoomForWholeNames ? wanted : least));
+            askWindow(rule.asksRoomForWholeNames ? fixed + wanted : fixed - givenOverLeast + least);
         adjusting = false;
     }
 
