@@ -250,18 +250,20 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
         QFont bold = LGRAccountsDocumentController::accountsListFont();
         bold.setBold(true);
         const int name = static_cast<int>(std::ceil(accountsCell->imageSize().width()))
-            + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking")) + 24;
+            + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking"))
+            + 24;
         const int checking = name + m_accountsOutline->header()->sectionSize(1);
-        const int usable = screen->availableGeometry().width() - (m_window->frameGeometry().width() - m_window->width());
+        const int usable
+            = screen->availableGeometry().width() - (m_window->frameGeometry().width() - m_window->width());
+        const int least = std::max(central->minimumSizeHint().width(), central->minimumWidth());
         // The drawer's own frame and margins and the divider beside it, as the window's least width counts them.
         const int around = m_accountsOutline->minimumWidth() > 0
-            ? std::max(0, m_window->minimumSizeHint().width() - std::max(central->minimumSizeHint().width(), central->minimumWidth())
-                    - m_accountsOutline->minimumWidth())
+            ? std::max(0, m_window->minimumSizeHint().width() - least - m_accountsOutline->minimumWidth())
             : std::max(0, m_window->width() - central->width() - m_accountsOutline->width());
-        const int least = std::max(central->minimumSizeHint().width(), central->minimumWidth());
         int names = least;
         if (const auto* list = qobject_cast<const QTreeView*>(shownList()); list && list->isVisible())
-            names = std::max(least, central->width() - list->viewport()->width() + LGRColumnWidths::wholeWidth(list->header()));
+            names = std::max(
+                least, central->width() - list->viewport()->width() + LGRColumnWidths::wholeWidth(list->header()));
         // "Checking" and the balances as far as the screen has room beside the register at its least: there the
         // balances give way before the window grows past the screen (a screen too small for the register and a name
         // gets them all the same); more, up to every name whole, where the register's names keep theirs.

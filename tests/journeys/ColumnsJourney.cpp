@@ -109,7 +109,8 @@ QStringList cutNames(QTreeView* list, const QStringList& names, const QFont& fon
         // For the person reading the failure: what the list gave each column.
         QStringList columns;
         for (int c = 0; c < list->model()->columnCount(); ++c)
-            columns << QStringLiteral("%1 %2").arg(list->model()->headerData(c, Qt::Horizontal).toString())
+            columns << QStringLiteral("%1 %2")
+                           .arg(list->model()->headerData(c, Qt::Horizontal).toString())
                            .arg(list->isColumnHidden(c) ? 0 : list->columnWidth(c));
         cut << QStringLiteral("list %1 of window %2: %3")
                    .arg(list->viewport()->width())
@@ -121,9 +122,8 @@ QStringList cutNames(QTreeView* list, const QStringList& names, const QFont& fon
 
 QStringList cutInRegister(Journey& j, const QStringList& names, bool selectedOnly)
 {
-    return j.gui([&] {
-        return cutNames(shownList(), names, LGRAccountsDocumentController::regularTableFont(), selectedOnly);
-    });
+    return j.gui(
+        [&] { return cutNames(shownList(), names, LGRAccountsDocumentController::regularTableFont(), selectedOnly); });
 }
 
 // The width of the front register's column with this title.
@@ -143,9 +143,19 @@ int columnWidth(Journey& j, const QString& title)
 // The register window inside its screen's usable area.
 void expectOnScreen(Journey& j, const char* when)
 {
+    // The drawer and the lists size themselves over a few turns of the event loop after a change.
+    j.waitUntil(
+        [&] {
+            return j.gui([] {
+                QWidget* window = shownList() ? shownList()->window() : nullptr;
+                return window && window->screen()->availableGeometry().contains(window->frameGeometry());
+            });
+        },
+        QStringLiteral("the window inside its screen (%1)").arg(when));
     const auto [frame, screen] = j.gui([] {
         QWidget* window = shownList() ? shownList()->window() : nullptr;
-        return window ? std::pair(window->frameGeometry(), window->screen()->availableGeometry()) : std::pair(QRect(), QRect());
+        return window ? std::pair(window->frameGeometry(), window->screen()->availableGeometry())
+                      : std::pair(QRect(), QRect());
     });
     EXPECT_TRUE(screen.contains(frame)) << when << ": the window " << frame.width() << " x " << frame.height() << " at "
                                         << frame.x() << "," << frame.y() << " on a screen of " << screen.width();
@@ -186,8 +196,8 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
             expectSelectedRowsWhole(j, householdEntries, "on 1280 x 800");
             const QStringList drawerCut = j.gui([] {
                 auto* drawer = qApp->activeWindow()->findChild<VELMOutlineView*>("accountsDrawer_Accounts_Outline");
-                return cutNames(drawer, { "Current Account", "Savings" },
-                    LGRAccountsDocumentController::accountsListFont(), false);
+                return cutNames(
+                    drawer, { "Current Account", "Savings" }, LGRAccountsDocumentController::accountsListFont(), false);
             });
             EXPECT_TRUE(drawerCut.isEmpty()) << "the drawer's names: " << drawerCut.join("; ").toStdString();
             expectOnScreen(j, "the household with its drawer");
@@ -199,7 +209,8 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
                 for (int c = 0; c < header->count(); ++c)
                     if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
                         return std::pair(QPointer<QWidget>(header->viewport()),
-                            QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2));
+                            QPoint(
+                                header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2));
                 return std::pair(QPointer<QWidget>(), QPoint());
             });
             j.dragControl(header, "the To/From divider", divider, divider + QPoint(80, 0));
@@ -258,8 +269,8 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
             commitImportPreview(j, "may.qif", true);
             j.waitUntil([&] { return j.gui([] { return shownList()->model()->rowCount() >= 36; }); },
                 "the month in the register");
-            expectSelectedRowsWhole(j, { householdEntries.at(0), householdEntries.at(3), householdEntries.at(4) },
-                "a month on 1440 x 900");
+            expectSelectedRowsWhole(
+                j, { householdEntries.at(0), householdEntries.at(3), householdEntries.at(4) }, "a month on 1440 x 900");
             const QStringList monthCut = cutInRegister(j, householdNames(), false);
             EXPECT_TRUE(monthCut.isEmpty()) << "every row of the month: " << monthCut.join("; ").toStdString();
             expectOnScreen(j, "a month on 1440 x 900");

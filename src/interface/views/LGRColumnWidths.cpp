@@ -35,8 +35,8 @@ const char* const sharingName = "LGRColumnSharing";
 
 // Calls `each` with every row's cell of the column and the row's depth, top-level rows first, then their children. A
 // row whose first cell spans the whole row (a tree's title row) holds nothing of the column.
-void forEachCell(const QAbstractItemModel* model, const QTreeView* tree, int column, const QModelIndex& parent, int depth,
-    const std::function<void(const QModelIndex&, int)>& each)
+void forEachCell(const QAbstractItemModel* model, const QTreeView* tree, int column, const QModelIndex& parent,
+    int depth, const std::function<void(const QModelIndex&, int)>& each)
 {
     const int rows = model->rowCount(parent);
     for (int row = 0; row < rows; ++row) {
@@ -75,8 +75,8 @@ QList<Candidate> widestCandidates(const QAbstractItemModel* model, const QTreeVi
         ++counts[text];
         const QVariant font = index.data(Qt::FontRole);
         QList<Candidate>& shown = cells[text];
-        const auto same = std::find_if(shown.begin(), shown.end(),
-            [&](const Candidate& cell) { return cell.index.data(Qt::FontRole) == font; });
+        const auto same = std::find_if(
+            shown.begin(), shown.end(), [&](const Candidate& cell) { return cell.index.data(Qt::FontRole) == font; });
         if (same == shown.end())
             shown.append(Candidate { index, text, depth });
         else if (depth > same->depth)
@@ -269,7 +269,8 @@ private:
     // A cell's width: the text in the cell's font and in bold with the cell's margins; for a name also as the list
     // draws it on a selected row, the delegate's own measure while a kit list styles its cells as selected (bold text,
     // the capsule's padding, a picture beside the name).
-    int drawnWidth(const Candidate& cell, const QStyleOptionViewItem& option, VELMDataWidthMeasuring* kit, bool asDrawn) const
+    int drawnWidth(
+        const Candidate& cell, const QStyleOptionViewItem& option, VELMDataWidthMeasuring* kit, bool asDrawn) const
     {
         QFont font = view->font();
         if (const QVariant own = cell.index.data(Qt::FontRole); own.canConvert<QFont>())
@@ -309,7 +310,8 @@ private:
             // In a list of 20 rows or more the longest few names are left out.
             int widest = 0;
             for (const Candidate& cell : widestCandidates(model, tree, column, names ? 0.05 : 0.0))
-                widest = std::max(widest, drawnWidth(cell, option, names ? kit : nullptr, names) + first + cell.depth * perLevel);
+                widest = std::max(
+                    widest, drawnWidth(cell, option, names ? kit : nullptr, names) + first + cell.depth * perLevel);
             if (!names && rule.samples)
                 if (const QStringList samples = rule.samples(column); !samples.isEmpty()) {
                     // A sample is typed in as well: in the cells' font and in the list's own, where it is edited.

@@ -189,7 +189,8 @@ TEST(ColumnSharing, ThePersonsWidthIsKept)
     EXPECT_EQ(list.width(toFrom), dragged);
 
     // In a list too narrow for its names whole, a name dragged wider takes the room of the others or scrolls.
-    const int whole = list.width(date) + dragged + list.room("Income:Salary") + list.width(amount) + list.width(balance);
+    const int whole
+        = list.width(date) + dragged + list.room("Income:Salary") + list.width(amount) + list.width(balance);
     list.resize(whole - 60);
     const int category_ = list.width(category);
     drag(category, 50);
@@ -241,12 +242,13 @@ TEST(ColumnSharing, AKitListMeasuresNamesAsTheSelectedRowDrawsThem)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
     QTest::qWait(20); // the next turns of the event loop share the columns
 
-    const int margins = 2 * (outline.QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &outline) + 1);
+    const int margins
+        = 2 * (outline.QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &outline) + 1);
     for (const auto& [name, balance, slant] : rows) {
         QFont bold = slant ? slanted : outline.font();
         bold.setBold(true);
-        EXPECT_GE(outline.header()->sectionSize(0), 40 + cells->imagetoTextPadding()
-                + QFontMetrics(bold).horizontalAdvance(name) + margins)
+        EXPECT_GE(outline.header()->sectionSize(0),
+            40 + cells->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(name) + margins)
             << name.toStdString();
     }
     const int columns = outline.header()->sectionSize(0) + outline.header()->sectionSize(1);
