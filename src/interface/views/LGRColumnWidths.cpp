@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -138,6 +139,8 @@ public:
             // gives its columns the person's widths itself.
             if (pressed || this->rule.programWidthsAreGiven)
                 person.insert(column, size);
+            if (pressed)
+                firm.insert(column);
             laying.start();
         });
         connect(header, &QHeaderView::sectionCountChanged, &measuring, qOverload<>(&QTimer::start));
@@ -177,16 +180,20 @@ public:
 
     void setPersonWidth(int column, int width)
     {
-        if (width > 0)
+        if (width > 0) {
             person.insert(column, width);
-        else
+            firm.insert(column);
+        } else {
             person.remove(column);
+            firm.remove(column);
+        }
         layOut();
     }
 
     void forget()
     {
         person.clear();
+        firm.clear();
         layOut();
     }
 
@@ -382,7 +389,7 @@ private:
             case LGRColumnWidths::Holds::rest:
             case LGRColumnWidths::Holds::name: {
                 const bool isRest = kind == LGRColumnWidths::Holds::rest && rest < 0 && givenRest < 0;
-                if (given > 0) {
+                if (given > 0 && firm.contains(column)) {
                     // The others give way to it, or the list scrolls sideways: it never snaps back. What the list
                     // asks of its window counts it at a name's least all the same.
                     fixed += given;
@@ -395,7 +402,7 @@ private:
                 }
                 if (isRest)
                     rest = names.size();
-                const int wanted = std::max(needs.value(column), floor);
+                const int wanted = given > 0 ? given : std::max(needs.value(column), floor);
                 names.append({ column, wanted, std::min(wanted, floor) });
                 break;
             }
@@ -509,6 +516,9 @@ private:
     int measured = -1; // the model's columns when the rows were read
     int whole = 0; // the columns' width with every name whole, at the last lay-out
     QHash<int, int> person;
+    // The columns the person sized (by the divider, or a kept layout): they stand while the others give way. A width
+    // the list gives itself (a sheet's table) gives way like the list's own choice.
+    QSet<int> firm;
     QTimer measuring;
     QTimer laying;
     bool adjusting = false;
