@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -232,7 +234,7 @@ bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void LGRRegisterControls::focusShownList()
+QAbstractItemView* LGRRegisterControls::shownList() const
 {
     QWidget* page = m_mainTabView->currentWidget();
     auto* list = qobject_cast<QAbstractItemView*>(page);
@@ -242,7 +244,12 @@ void LGRRegisterControls::focusShownList()
                 list = view;
                 break;
             }
-    if (list)
+    return list;
+}
+
+void LGRRegisterControls::focusShownList()
+{
+    if (QAbstractItemView* list = shownList())
         list->setFocus(Qt::OtherFocusReason);
 }
 
@@ -250,23 +257,56 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
 {
     m_accountsOutline->setModel(model);
     m_accountsOutline->header()->setStretchLastSection(false);
-    m_accountsOutline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // The balances keep their room and the names give way, down to room for the picture's box (the due badge is
-    // drawn in it) and a name like "Checking", in bold as a selected row draws it.
-    connect(m_accountsOutline->header(), &QHeaderView::sectionResized, m_accountsOutline, [this](int logical) {
-        const auto* accountsCell = dynamic_cast<LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate());
-        if (logical != 1 || !accountsCell)
-            return;
+    // The names whole (their pictures beside them, in bold as a selected row draws them) before the balances; the
+    // names take what the balances leave. The drawer asks for that room, as far as the screen has it beside the
+    // register's own least width: past it the list scrolls sideways rather than the window growing off the screen.
+    LGRColumnWidths::Rule rule;
+    rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::figure; };
+    rule.asksWindowForRoom = true;
+    rule.asksRoomForWholeNames = true;
+    rule.roomAtMost = [this] {
+        const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+        const QWidget* central = m_window->centralWidget();
+        const auto* accountsCell = dynamic_cast<const LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate());
+        if (!screen || !central || !accountsCell)
+            return 0;
+        // Room for the picture's box (the due badge is drawn in it) and a name like "Checking", in bold as a selected
+        // row draws it, and the balances beside it.
         QFont bold = LGRAccountsDocumentController::accountsListFont();
         bold.setBold(true);
-        m_accountsOutline->setMinimumWidth(static_cast<int>(std::ceil(accountsCell->imageSize().width()))
+        const int name = static_cast<int>(std::ceil(accountsCell->imageSize().width()))
             + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking"))
-            + 24 + m_accountsOutline->header()->sectionSize(1));
-    });
-    LGRColumnWidths::Rule rule;
-    // The names (their pictures beside them) take what the balances leave.
-    rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::other : LGRColumnWidths::Holds::figure; };
+            + 24;
+        const int checking = name + m_accountsOutline->header()->sectionSize(1);
+        const int usable
+            = screen->availableGeometry().width() - (m_window->frameGeometry().width() - m_window->width());
+        const int least = std::max(central->minimumSizeHint().width(), central->minimumWidth());
+        // The drawer's own frame and margins and the divider beside it, as the window's least width counts them.
+        const int around = m_accountsOutline->minimumWidth() > 0
+            ? std::max(0, m_window->minimumSizeHint().width() - least - m_accountsOutline->minimumWidth())
+            : std::max(0, m_window->width() - central->width() - m_accountsOutline->width());
+        int names = least;
+        if (const auto* list = qobject_cast<const QTreeView*>(shownList()); list && list->isVisible())
+            names = std::max(
+                least, central->width() - list->viewport()->width() + LGRColumnWidths::wholeWidth(list->header()));
+        // "Checking" and the balances as far as the screen has room beside the register at its least: there the
+        // balances give way before the window grows past the screen (a screen too small for the register and a name
+        // gets them all the same); more, up to every name whole, where the register's names keep theirs.
+        const int beside = usable - least - around;
+        const int floor = beside >= name ? std::min(checking, beside) : checking;
+        return std::max(floor, usable - names - around);
+    };
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
+    // The show/hide row's text is centred across the whole row.
+    const auto spanShowHideRow = [this] {
+        const auto* accounts = qobject_cast<const LGRAccountsListModel*>(m_accountsOutline->model());
+        const int row = accounts ? accounts->showHideRow() : -1;
+        if (row >= 0)
+            m_accountsOutline->setFirstColumnSpanned(row, QModelIndex(), true);
+    };
+    connect(model, &QAbstractItemModel::modelReset, m_accountsOutline, spanShowHideRow);
+    connect(model, &QAbstractItemModel::rowsInserted, m_accountsOutline, spanShowHideRow);
+    spanShowHideRow();
     connect(m_accountsOutline->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList rows = m_accountsOutline->selectionModel()->selectedRows();
         if (!rows.isEmpty())

@@ -124,6 +124,8 @@ public:
     // to the register's list, the first key pressed there is the drawer's (Return edits the account clicked,
     // Ctrl+Delete removes it) when the drawer answers it; any other key, or a click in the list, ends that.
     QAbstractItemView* listAnsweringKeysOf(QAbstractItemView* list) const;
+    // The list of the tab shown; none when the tab shows none.
+    QAbstractItemView* shownList() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -433,8 +433,10 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         forgetNoDrawerFrameWhenMoved(event);
-    // A window grown by its content (the drawer, a wider layout) is brought back onto its screen.
-    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    // A window grown by its content (the drawer, a wider layout) is brought back onto its screen, also once its content
+    // asks for less again.
+    if (watched == m_window
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
         QTimer::singleShot(
             0, this, [window = QPointer<QWidget>(m_window.data())] { QKNSWindowAdditions::keepOnScreen(window); });
     if (event->type() == QEvent::MouseButtonDblClick && m_controller

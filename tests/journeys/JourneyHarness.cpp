@@ -1244,6 +1244,25 @@ void Journey::clickControl(const QPointer<QWidget>& control, const QString& what
     }, control);
 }
 
+void Journey::dragControl(const QPointer<QWidget>& control, const QString& what, const QPoint& from, const QPoint& to)
+{
+    if (!control)
+        failStep(QStringLiteral("dragging \"%1\": it has gone").arg(what));
+    input(
+        QStringLiteral("dragging \"%1\"").arg(what),
+        [control, from, to] {
+            if (!control)
+                return;
+            QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, from);
+            constexpr int steps = 8;
+            for (int step = 1; step <= steps && control; ++step)
+                QTest::mouseMove(control, from + (to - from) * step / steps);
+            if (control)
+                QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, to);
+        },
+        control);
+}
+
 void Journey::doubleClick(const QString& text)
 {
     clickText(*this, text, true, Qt::NoModifier, [this, text](std::function<void()> f, QPointer<QWidget> target) {

@@ -176,6 +176,9 @@ public:
     // Clicks the control at the point in it (its centre when none is given), as a person clicks what they see: for a
     // walk that finds the controls of a window itself. Fails when the control has gone.
     void clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point = QPoint(-1, -1));
+    // Presses the button at a point of the control, moves the mouse in small steps to another point and releases it
+    // there, as a person drags a divider. Fails when the control has gone.
+    void dragControl(const QPointer<QWidget>& control, const QString& what, const QPoint& from, const QPoint& to);
     // Clicks into the field a label names ("Name:" or "Name"), as a person clicks beside the label: the field then
     // has the keyboard focus and its text is selected, so typing replaces it.
     void field(const QString& label);

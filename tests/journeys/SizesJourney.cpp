@@ -116,6 +116,19 @@ void expectReadable(const RegisterLook& look, const char* when)
     EXPECT_LE(total, look.viewport) << "the columns run past the list's " << look.viewport << " points";
 }
 
+// The register once its window has settled on the screen (the drawer and the lists size themselves over a few turns
+// of the event loop after the rows come in).
+RegisterLook settledLook(Journey& j)
+{
+    j.waitUntil(
+        [&] {
+            const RegisterLook look = lookAtRegister(j);
+            return look.problem.isEmpty() && look.screen.contains(look.frame);
+        },
+        "the register's window inside its screen");
+    return lookAtRegister(j);
+}
+
 // The household's rent and salary in Checking, a second account beside it.
 void enterHousehold(Journey& j)
 {
@@ -143,10 +156,10 @@ TEST(SizesJourney, TheRegisterFitsTheScreenAndShowsNamesAndFiguresWhole)
         [&] {
             enterHousehold(j);
             j.waitUntil([&] { return lookAtRegister(j).problem.isEmpty(); }, "the register");
-            expectReadable(lookAtRegister(j), "a new document on 1440 x 900");
+            expectReadable(settledLook(j), "a new document on 1440 x 900");
             showDrawer(j);
             j.waitUntil([&] { return j.showsText("Savings"); }, "the accounts drawer");
-            expectReadable(lookAtRegister(j), "with the drawer on 1440 x 900");
+            expectReadable(settledLook(j), "with the drawer on 1440 x 900");
         },
         large);
     // The frame kept on the larger screen is brought onto the smaller one, and back.
@@ -155,7 +168,7 @@ TEST(SizesJourney, TheRegisterFitsTheScreenAndShowsNamesAndFiguresWhole)
             [&] {
                 j.waitForWindow("Household:  Checking");
                 j.waitUntil([&] { return j.showsText("City Apartments"); }, "the rent in the register");
-                expectReadable(lookAtRegister(j), when);
+                expectReadable(settledLook(j), when);
             },
             launch);
     };

@@ -552,6 +552,9 @@ TEST_F(RegisterList, DrawerSidesAndHiddenAccounts)
     EXPECT_TRUE(window.accountsDrawerIsOpen());
     EXPECT_EQ(window.window()->dockWidgetArea(window.controls()->accountsDrawer()), Qt::RightDockWidgetArea);
     EXPECT_EQ(LGRPreferences::sharedPreferences()->accountsDrawerEdge(), 2);
+    // The show/hide row's text is centred across the whole row, not cut to the names' column.
+    VELMOutlineView* drawer = window.controls()->accountsDrawer_Accounts_Outline();
+    EXPECT_EQ(drawer->visualRect(drawer->model()->index(1, 0)).width(), drawer->header()->length());
     window.toggleAccountsDrawer();
     EXPECT_FALSE(window.accountsDrawerIsOpen());
     EXPECT_FALSE(LGRPreferences::sharedPreferences()->showAccountsDrawer());

@@ -144,8 +144,12 @@ void LGRImportPreviewWindow::build()
     static const QHash<QString, int> widths = { { "import", 50 }, { "cleared", 30 }, { "taxDeductible", 36 } };
     for (int c = 0; c < m_listModel->columnCount(); ++c)
         m_list->header()->resizeSection(c, widths.value(m_listModel->columnIdentifiers().value(c), 100));
-    LGRColumnWidths::share(m_list, m_list->header(),
-        LGRColumnWidths::byIdentifier([model = m_listModel](int c) { return model->columnIdentifiers().value(c); }));
+    // The window opens wide enough for the names whole, as far as the screen has room.
+    LGRColumnWidths::Rule columns
+        = LGRColumnWidths::byIdentifier([model = m_listModel](int c) { return model->columnIdentifiers().value(c); });
+    columns.asksWindowForRoom = true;
+    columns.asksRoomForWholeNames = true;
+    LGRColumnWidths::share(m_list, m_list->header(), columns);
     if (LGRAccountsDocument* document = m_preview.document()) {
         m_viewPreferences
             = std::make_shared<LGRAccountPreferences>(document->_accountPreferencesForAccountWithIdee(sharedViewIdee()));

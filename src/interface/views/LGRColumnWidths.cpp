@@ -3,6 +3,7 @@
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKDateFormatter.h"
 #include "foundation/QKNSDateAdditions.h"
+#include "interface/views/VELMNSTableHeaderView.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -12,7 +13,9 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -31,39 +34,58 @@ constexpr int windowAround = 120;
 
 const char* const sharingName = "LGRColumnSharing";
 
-// Calls `each` with every row's text of the column and the row's depth, top-level rows first, then their children.
-void forEachText(const QAbstractItemModel* model, int column, const QModelIndex& parent, int depth,
-    const std::function<void(const QString&, int)>& each)
+// Calls `each` with every row's cell of the column and the row's depth, top-level rows first, then their children. A
+// row whose first cell spans the whole row (a tree's title row) holds nothing of the column.
+void forEachCell(const QAbstractItemModel* model, const QTreeView* tree, int column, const QModelIndex& parent,
+    int depth, const std::function<void(const QModelIndex&, int)>& each)
 {
     const int rows = model->rowCount(parent);
     for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = model->index(row, column, parent);
-        each(index.data(Qt::DisplayRole).toString(), depth);
+        if (tree && tree->isFirstColumnSpanned(row, parent))
+            continue;
+        each(model->index(row, column, parent), depth);
         // An outline keeps a row's children under its first column.
         if (const QModelIndex first = model->index(row, 0, parent); depth + 1 < deepestLevel && model->hasChildren(first))
-            forEachText(model, column, first, depth + 1, each);
+            forEachCell(model, tree, column, first, depth + 1, each);
     }
 }
 
-// The longest typical text of a column: with `outliers` 0 the longest; otherwise the longest once that share of the
-// rows with the longest texts is left out (a note pasted into one description of hundreds does not widen the column).
-// Measured in the font and in bold, a row's depth in an outline's own column counted in.
-int widestText(const QAbstractItemModel* model, int column, const QFont& font, double outliers, int indentPerLevel,
-    int firstIndent)
+// A cell that may be a column's widest, and how deep its row lies in an outline.
+struct Candidate {
+    QModelIndex index;
+    QString text;
+    int depth = 0;
+};
+
+// The cells with the longest typical texts of a column: with `outliers` 0 the longest; otherwise the longest once that
+// share of the rows with the longest texts is left out (a note pasted into one description of hundreds does not
+// widen the column). Texts of about the longest length by characters are given, as proportional letters can make any
+// of them the widest.
+QList<Candidate> widestCandidates(const QAbstractItemModel* model, const QTreeView* tree, int column, double outliers)
 {
-    // Texts by length with how often each shows; only the longest are measured.
+    // Texts by length with how often each shows, and for each of the fonts a text shows in (a transfer's slant) the
+    // first cell showing it at its deepest.
     QHash<QString, int> counts;
-    QHash<QString, int> depths;
+    QHash<QString, QList<Candidate>> cells;
     int rows = 0;
-    forEachText(model, column, QModelIndex(), 0, [&](const QString& text, int depth) {
+    forEachCell(model, tree, column, QModelIndex(), 0, [&](const QModelIndex& index, int depth) {
+        const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty())
             return;
         ++rows;
         ++counts[text];
-        depths[text] = std::max(depths.value(text), depth);
+        const QVariant font = index.data(Qt::FontRole);
+        QList<Candidate>& shown = cells[text];
+        const auto same = std::find_if(
+            shown.begin(), shown.end(), [&](const Candidate& cell) { return cell.index.data(Qt::FontRole) == font; });
+        if (same == shown.end())
+            shown.append(Candidate { index, text, depth });
+        else if (depth > same->depth)
+            *same = Candidate { index, text, depth };
     });
+    QList<Candidate> widest;
     if (rows == 0)
-        return 0;
+        return widest;
     QList<QString> texts = counts.keys();
     std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
         return a.size() != b.size() ? a.size() > b.size() : a < b;
@@ -75,18 +97,11 @@ int widestText(const QAbstractItemModel* model, int column, const QFont& font, d
         skip -= counts.value(texts.at(first));
         ++first;
     }
-    // Texts of about that length, which proportional letters can make the widest.
     const qsizetype longest = texts.at(first).size();
-    QFont bold = font;
-    bold.setBold(true);
-    const QFontMetrics metrics(font), boldMetrics(bold);
-    int widest = 0;
     for (qsizetype i = first; i < texts.size() && i < first + measuredTexts; ++i) {
-        const QString& text = texts.at(i);
-        if (text.size() * 5 < longest * 4)
+        if (texts.at(i).size() * 5 < longest * 4)
             break;
-        const int indent = firstIndent + depths.value(text) * indentPerLevel;
-        widest = std::max({ widest, metrics.horizontalAdvance(text) + indent, boldMetrics.horizontalAdvance(text) + indent });
+        widest.append(cells.value(texts.at(i)));
     }
     return widest;
 }
@@ -124,6 +139,8 @@ public:
             // gives its columns the person's widths itself.
             if (pressed || this->rule.programWidthsAreGiven)
                 person.insert(column, size);
+            if (pressed)
+                firm.insert(column);
             laying.start();
         });
         connect(header, &QHeaderView::sectionCountChanged, &measuring, qOverload<>(&QTimer::start));
@@ -159,19 +176,24 @@ public:
     }
 
     int personWidth(int column) const { return person.value(column, -1); }
+    int wholeWidth() const { return whole; }
 
     void setPersonWidth(int column, int width)
     {
-        if (width > 0)
+        if (width > 0) {
             person.insert(column, width);
-        else
+            firm.insert(column);
+        } else {
             person.remove(column);
+            firm.remove(column);
+        }
         layOut();
     }
 
     void forget()
     {
         person.clear();
+        firm.clear();
         layOut();
     }
 
@@ -180,8 +202,14 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Resize:
-        case QEvent::Show:
             if (watched != header->viewport())
+                laying.start();
+            break;
+        case QEvent::Show:
+            // A list that asks its window for room asks before the window is laid out with it.
+            if (watched == viewObject && rule.asksWindowForRoom)
+                layOut();
+            else if (watched != header->viewport())
                 laying.start();
             break;
         case QEvent::FontChange:
@@ -230,6 +258,40 @@ private:
         return header->fontMetrics().horizontalAdvance(title) + 2 * margin + mark + 2;
     }
 
+    // The cell options a list gives its delegate, as far as they do not depend on the row.
+    QStyleOptionViewItem cellOption() const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.widget = view;
+        option.font = view->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+        option.textElideMode = view->textElideMode();
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        return option;
+    }
+
+    // A cell's width: the text in the cell's font and in bold with the cell's margins; for a name also as the list
+    // draws it on a selected row, the delegate's own measure while a kit list styles its cells as selected (bold text,
+    // the capsule's padding, a picture beside the name).
+    int drawnWidth(
+        const Candidate& cell, const QStyleOptionViewItem& option, VELMDataWidthMeasuring* kit, bool asDrawn) const
+    {
+        QFont font = view->font();
+        if (const QVariant own = cell.index.data(Qt::FontRole); own.canConvert<QFont>())
+            font = own.value<QFont>().resolve(view->font());
+        int width = LGRColumnWidths::widthForTexts(font, { cell.text });
+        if (QAbstractItemDelegate* delegate = asDrawn ? view->itemDelegateForIndex(cell.index) : nullptr) {
+            QStyleOptionViewItem measured = option;
+            if (kit)
+                kit->prepareCellForDataWidthCalculation(measured, cell.index.column(), cell.index);
+            width = std::max(width, delegate->sizeHint(measured, cell.index).width());
+        }
+        return width;
+    }
+
     // What the columns need, read from the rows: a value's or figure's widest text, a name's longest typical one.
     void measure()
     {
@@ -240,28 +302,38 @@ private:
             return;
         const auto* tree = qobject_cast<const QTreeView*>(view.data());
         const int treeColumn = tree ? (tree->treePosition() >= 0 ? tree->treePosition() : header->logicalIndex(0)) : -1;
+        // A kit list styles every cell as its selected rows draw them while it is measured.
+        auto* kit = dynamic_cast<VELMDataWidthMeasuring*>(view.data());
+        if (kit)
+            kit->setMeasuringTableColumnDataWidths(true);
+        const QStyleOptionViewItem option = cellOption();
         for (int column = 0; column < model->columnCount(); ++column) {
             const LGRColumnWidths::Holds kind = holds(column);
             if (kind == LGRColumnWidths::Holds::other)
                 continue;
-            // A cell's own font, as the list draws it: what it leaves unsaid is the list's.
-            QFont font = view->font();
-            if (model->rowCount() > 0)
-                if (const QVariant own = model->index(0, column).data(Qt::FontRole); own.canConvert<QFont>())
-                    font = own.value<QFont>().resolve(view->font());
             const bool names = kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest;
             const int perLevel = column == treeColumn ? tree->indentation() : 0;
             const int first = column == treeColumn && tree->rootIsDecorated() ? tree->indentation() : 0;
-            int widest = widestText(model, column, font, names ? 0.05 : 0.0, perLevel, first);
+            // In a list of 20 rows or more the longest few names are left out.
+            int widest = 0;
+            for (const Candidate& cell : widestCandidates(model, tree, column, names ? 0.05 : 0.0))
+                widest = std::max(
+                    widest, drawnWidth(cell, option, names ? kit : nullptr, names) + first + cell.depth * perLevel);
             if (!names && rule.samples)
                 if (const QStringList samples = rule.samples(column); !samples.isEmpty()) {
-                    // A sample is typed in as well: in the list's own font, where it is edited.
+                    // A sample is typed in as well: in the cells' font and in the list's own, where it is edited.
+                    QFont font = view->font();
+                    if (model->rowCount() > 0)
+                        if (const QVariant own = model->index(0, column).data(Qt::FontRole); own.canConvert<QFont>())
+                            font = own.value<QFont>().resolve(view->font());
                     const int sample = std::max(LGRColumnWidths::widthForTexts(font, samples),
                         LGRColumnWidths::widthForTexts(view->font(), samples));
-                    widest = std::max(widest, sample - cellMargins + first);
+                    widest = std::max(widest, sample + first);
                 }
-            needs.insert(column, std::max(widest + (widest > 0 ? cellMargins : 0), titleWidth(column)));
+            needs.insert(column, std::max(widest, titleWidth(column)));
         }
+        if (kit)
+            kit->setMeasuringTableColumnDataWidths(false);
     }
 
     // The least a name gives way to: a few letters.
@@ -283,9 +355,12 @@ private:
             int wanted;
             int least;
         };
+        // The names the rule sizes; a name the person sized stands at that width like a figure.
         QList<Name> names;
-        int rest = -1;
+        qsizetype rest = -1; // the rest among the names
+        int givenRest = -1; // the rest's column when the person sized it
         int fixed = 0;
+        int givenOverLeast = 0; // the names the person sized, beyond a name's least
         const int floor = floorWidth();
         for (int column = 0; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
@@ -312,10 +387,21 @@ private:
                 break;
             }
             case LGRColumnWidths::Holds::rest:
-                if (rest < 0)
-                    rest = static_cast<int>(names.size());
-                [[fallthrough]];
             case LGRColumnWidths::Holds::name: {
+                const bool isRest = kind == LGRColumnWidths::Holds::rest && rest < 0 && givenRest < 0;
+                if (given > 0 && firm.contains(column)) {
+                    // The others give way to it, or the list scrolls sideways: it never snaps back. What the list
+                    // asks of its window counts it at a name's least all the same.
+                    fixed += given;
+                    givenOverLeast += given - std::min(given, floor);
+                    if (isRest)
+                        givenRest = column;
+                    else if (header->sectionSize(column) != given)
+                        header->resizeSection(column, given);
+                    break;
+                }
+                if (isRest)
+                    rest = names.size();
                 const int wanted = given > 0 ? given : std::max(needs.value(column), floor);
                 names.append({ column, wanted, std::min(wanted, floor) });
                 break;
@@ -330,54 +416,77 @@ private:
             wanted += name.wanted;
         }
         QList<int> widths;
+        for (const Name& name : names)
+            widths.append(name.wanted);
         if (room >= wanted) {
             // Every name whole; what is left goes to the rest, or is shared when no name takes it.
-            for (const Name& name : names)
-                widths.append(name.wanted);
             const int left = room - wanted;
             if (rest >= 0)
                 widths[rest] += left;
+            else if (givenRest >= 0)
+                header->resizeSection(givenRest, person.value(givenRest) + left);
             else
                 for (qsizetype i = 0; i < widths.size(); ++i)
                     widths[i] += left / static_cast<int>(widths.size()) + (i < left % widths.size() ? 1 : 0);
         } else {
-            // The widest names give way first: each above a common width is brought down to it, none below its least.
+            if (givenRest >= 0 && header->sectionSize(givenRest) != person.value(givenRest))
+                header->resizeSection(givenRest, person.value(givenRest));
+            // The rest gives way first, then the widest names, each down to its least; below that the list scrolls.
             int over = std::max(0, room - least);
             QList<int> extras;
             for (const Name& name : names)
                 extras.append(name.wanted - name.least);
-            QList<int> sorted = extras;
-            std::sort(sorted.begin(), sorted.end());
-            int cap = 0;
-            qsizetype i = 0;
-            for (; i < sorted.size(); ++i) {
-                const auto others = static_cast<int>(sorted.size() - i);
-                if (sorted.at(i) * others > over)
-                    break;
-                over -= sorted.at(i);
-                cap = sorted.at(i);
+            if (rest >= 0) {
+                const int others = wanted - least - extras.at(rest);
+                const int kept = std::clamp(over - others, 0, extras.at(rest));
+                over -= kept;
+                extras[rest] = 0;
+                widths[rest] = names.at(rest).least + kept;
             }
-            int leftOver = 0;
-            if (i < sorted.size()) {
-                const auto others = static_cast<int>(sorted.size() - i);
-                cap = over / others;
-                leftOver = over % others;
-            }
-            for (qsizetype n = 0; n < names.size(); ++n) {
-                int extra = std::min(extras.at(n), cap);
-                if (extras.at(n) > cap && leftOver > 0) {
-                    ++extra;
-                    --leftOver;
-                }
-                widths.append(names.at(n).least + extra);
-            }
+            const QList<int> shares = capWidest(extras, over);
+            for (qsizetype n = 0; n < names.size(); ++n)
+                if (n != rest)
+                    widths[n] = names.at(n).least + shares.at(n);
         }
         for (qsizetype n = 0; n < names.size(); ++n)
             if (header->sectionSize(names.at(n).column) != widths.at(n))
                 header->resizeSection(names.at(n).column, widths.at(n));
+        whole = fixed + wanted;
         if (rule.asksWindowForRoom)
-            askWindow(fixed + least);
+            askWindow(rule.asksRoomForWholeNames ? fixed + wanted : fixed - givenOverLeast + least);
         adjusting = false;
+    }
+
+    // Shares the budget among the extras, the widest brought down first: each above a common width is cut to it.
+    static QList<int> capWidest(const QList<int>& extras, int budget)
+    {
+        QList<int> sorted = extras;
+        std::sort(sorted.begin(), sorted.end());
+        int cap = 0;
+        qsizetype i = 0;
+        for (; i < sorted.size(); ++i) {
+            const auto others = static_cast<int>(sorted.size() - i);
+            if (sorted.at(i) * others > budget)
+                break;
+            budget -= sorted.at(i);
+            cap = sorted.at(i);
+        }
+        int leftOver = 0;
+        if (i < sorted.size()) {
+            const auto others = static_cast<int>(sorted.size() - i);
+            cap = budget / others;
+            leftOver = budget % others;
+        }
+        QList<int> shares;
+        for (const int extra : extras) {
+            int share = std::min(extra, cap);
+            if (extra > cap && leftOver > 0) {
+                ++share;
+                --leftOver;
+            }
+            shares.append(share);
+        }
+        return shares;
     }
 
     // Room for the columns at their least, as much of it as the screen has.
@@ -389,7 +498,9 @@ private:
             : 0;
         int least = view->isVisible() ? columns + 2 * view->frameWidth() + bar : 0;
         const QScreen* screen = view->screen() ? view->screen() : QGuiApplication::primaryScreen();
-        if (screen)
+        if (rule.roomAtMost)
+            least = std::min(least, std::max(0, rule.roomAtMost()));
+        else if (screen)
             least = std::min(least, screen->availableGeometry().width() - windowAround);
         if (view->minimumWidth() != least)
             view->setMinimumWidth(least);
@@ -403,7 +514,11 @@ private:
     LGRColumnWidths::Rule rule;
     QHash<int, int> needs;
     int measured = -1; // the model's columns when the rows were read
+    int whole = 0; // the columns' width with every name whole, at the last lay-out
     QHash<int, int> person;
+    // The columns the person sized (by the divider, or a kept layout): they stand while the others give way. A width
+    // the list gives itself (a sheet's table) gives way like the list's own choice.
+    QSet<int> firm;
     QTimer measuring;
     QTimer laying;
     bool adjusting = false;
@@ -476,6 +591,12 @@ void setPersonWidth(QHeaderView* header, int column, int width)
         sharing->setPersonWidth(column, width);
     else if (header && width > 0)
         header->resizeSection(column, width);
+}
+
+int wholeWidth(const QHeaderView* header)
+{
+    const ColumnSharing* sharing = ColumnSharing::of(header);
+    return sharing ? sharing->wholeWidth() : 0;
 }
 
 bool hasPersonWidths(const QHeaderView* header)

@@ -120,10 +120,11 @@ QSize VELMImageAndTextCell::sizeHint(const QStyleOptionViewItem& option, const Q
     // A row given its size keeps it: the picture is drawn inside it, not beside it.
     if (const QVariant given = index.data(Qt::SizeHintRole); given.isValid())
         return given.toSize();
-    // The text alone (initStyleOption leaves the picture out), widened by the picture's own width.
+    // The text alone (initStyleOption leaves the picture out), widened by the picture's box and the padding after it,
+    // where the text starts.
     QSize size = VELMListItemDelegate::sizeHint(option, index);
-    const QImage picture = pictureOf(index);
-    size.setWidth(size.width() + static_cast<int>(picture.isNull() ? 0 : picture.deviceIndependentSize().width()) + 4);
+    const int picture = pictureOf(index).isNull() ? 0 : static_cast<int>(std::ceil(boxSize.width())) + padding_;
+    size.setWidth(size.width() + picture + 4);
     return size;
 }
 

@@ -1,4 +1,6 @@
 #include "interface/views/LGRColumnWidths.h"
+#include "interface/views/VELMImageAndTextCell.h"
+#include "interface/views/VELMOutlineView.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -6,6 +8,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -152,40 +155,110 @@ TEST(ColumnSharing, AFewLongTextsDoNotWidenTheirName)
     EXPECT_LT(list.width(toFrom), list.room("The Very Long Name Of A Payee"));
 }
 
-// A width the person drags a name to stands: the description gives or takes the difference, it comes back after the
-// list narrows and widens, and the list reports it as the width to keep; fitting to the window lets it go.
+// A width the person drags a name to stands: the description gives or takes the difference, and when the list is
+// too narrow for it the list scrolls sideways rather than the column snapping back; the list reports it as the width
+// to keep; fitting to the window lets it go.
 TEST(ColumnSharing, ThePersonsWidthIsKept)
 {
     List list(household);
     QHeaderView* header = list.table.horizontalHeader();
-    const int before = list.width(toFrom);
     EXPECT_EQ(LGRColumnWidths::personWidth(header, toFrom), -1) << "the list chose it";
-    const int divider = header->sectionViewportPosition(toFrom) + before - 1;
-    const int y = header->height() / 2;
-    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(divider, y));
-    for (int step = 1; step <= 6; ++step)
-        QTest::mouseMove(header->viewport(), QPoint(divider + step * 10, y));
-    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(divider + 60, y));
-    list.settle();
+    const auto drag = [&](int column, int by) {
+        const int divider = header->sectionViewportPosition(column) + list.width(column) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(divider, y));
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(header->viewport(), QPoint(divider + step * by / 6, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(divider + by, y));
+        list.settle();
+    };
+    const int before = list.width(toFrom);
+    drag(toFrom, 60);
     const int dragged = list.width(toFrom);
     ASSERT_GT(dragged, before + 30) << "the drag did not reach the divider";
     EXPECT_EQ(LGRColumnWidths::personWidth(header, toFrom), dragged);
     EXPECT_EQ(list.total(), list.table.viewport()->width());
 
     list.resize(300);
-    EXPECT_LT(list.width(toFrom), dragged);
+    EXPECT_EQ(list.width(toFrom), dragged);
+    EXPECT_GT(list.table.horizontalScrollBar()->maximum(), 0) << "the columns are reached by scrolling";
     list.resize(900);
     EXPECT_EQ(list.width(toFrom), dragged);
     list.model.item(1, toFrom)->setText("Acme");
     list.settle();
     EXPECT_EQ(list.width(toFrom), dragged);
 
+    // In a list too narrow for its names whole, a name dragged wider takes the room of the others or scrolls.
+    const int whole
+        = list.width(date) + dragged + list.room("Income:Salary") + list.width(amount) + list.width(balance);
+    list.resize(whole - 60);
+    const int category_ = list.width(category);
+    drag(category, 50);
+    EXPECT_GE(list.width(category), category_ + 40) << "the drag in a full list";
+    EXPECT_EQ(list.width(toFrom), dragged);
+
     LGRColumnWidths::forgetPersonWidths(header);
-    list.settle();
+    list.resize(900);
     EXPECT_EQ(LGRColumnWidths::personWidth(header, toFrom), -1);
     EXPECT_LT(list.width(toFrom), dragged);
     LGRColumnWidths::setPersonWidth(header, toFrom, 150);
     EXPECT_EQ(list.width(toFrom), 150);
+}
+
+// A kit list measures a name as its selected row draws it: in the row's own font (a transfer's slant) made bold, with
+// the picture's box before it; a drawer's list asks for its names whole beside its figures, within the room its window
+// can spare.
+TEST(ColumnSharing, AKitListMeasuresNamesAsTheSelectedRowDrawsThem)
+{
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({ "Account", "Balance" });
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QFont slanted = QApplication::font();
+    slanted.setItalic(true);
+    const QList<std::tuple<QString, QString, bool>> rows { { " Current Account", "$ 1,234.00", false },
+        { " Savings Account", "$ 12.00", true } };
+    for (const auto& [name, balance, slant] : rows) {
+        auto* cell = new QStandardItem(name);
+        cell->setData(picture, Qt::DecorationRole);
+        if (slant)
+            cell->setData(slanted, Qt::FontRole);
+        model.appendRow({ cell, new QStandardItem(balance) });
+    }
+    VELMOutlineView outline;
+    outline.setRootIsDecorated(false);
+    auto* cells = new VELMImageAndTextCell(&outline);
+    cells->setImageSize(QSizeF(40, 20));
+    outline.setItemDelegate(cells);
+    outline.setModel(&model);
+    LGRColumnWidths::Rule rule;
+    rule.holds = [](int column) { return column == 0 ? Holds::rest : Holds::figure; };
+    rule.asksWindowForRoom = true;
+    rule.asksRoomForWholeNames = true;
+    rule.roomAtMost = [] { return 400; };
+    LGRColumnWidths::share(&outline, outline.header(), rule);
+    outline.resize(120, 200);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    QTest::qWait(20); // the next turns of the event loop share the columns
+
+    const int margins
+        = 2 * (outline.QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &outline) + 1);
+    for (const auto& [name, balance, slant] : rows) {
+        QFont bold = slant ? slanted : outline.font();
+        bold.setBold(true);
+        EXPECT_GE(outline.header()->sectionSize(0),
+            40 + cells->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(name) + margins)
+            << name.toStdString();
+    }
+    const int columns = outline.header()->sectionSize(0) + outline.header()->sectionSize(1);
+    EXPECT_GE(outline.minimumWidth(), columns) << "the names whole and the balances beside them";
+    EXPECT_LT(outline.minimumWidth(), 400);
+
+    // A balance too large for the room the window can spare scrolls the list rather than asking for more.
+    model.item(0, 1)->setText("$ 9,999,999,999,999.99 9,999,999,999,999.99 9,999,999,999,999.99 9,999,999,999,999.99");
+    QTest::qWait(20);
+    EXPECT_EQ(outline.minimumWidth(), 400);
 }
 
 // A table a sheet is sized around asks its window for its columns at their least, never for more than the screen

@@ -1,0 +1,279 @@
+// The names a household writes read whole on every row of the register, the selected one (drawn in bold) included,
+// and in the accounts drawer beside it; a column the person drags wider stays wider after the next entry, a window
+// resize and a relaunch; the window stays on its screen whatever its figures and buttons.
+
+#include "journeys/JourneySteps.h"
+
+#include "interface/views/VELMOutlineView.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsDocumentController.h"
+#include "register/LGRAccountsListModel.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using journey::Journey;
+using namespace journey;
+
+namespace {
+
+const QSize laptopScreen(1280, 800);
+const QSize desktopScreen(1440, 900);
+
+struct HouseholdEntry {
+    const char* payee;
+    const char* category;
+    const char* amount;
+    bool deposit;
+};
+
+const QList<HouseholdEntry> householdEntries { { "Leeds City Council", "Home:Council Tax", "112.00", false },
+    { "Oakfield Lettings", "Home:Rent", "850.00", false }, { "Sainsbury's", "Groceries", "64.20", false },
+    { "St Mary's School", "Children:School", "45.00", false }, { "HMRC", "Income:Other Income", "120.00", true } };
+
+QStringList householdNames()
+{
+    QStringList names;
+    for (const HouseholdEntry& entry : householdEntries)
+        names << entry.payee << entry.category;
+    return names;
+}
+
+// A month of 30 entries of the same household, as a bank's statement brings them.
+QByteArray monthStatement()
+{
+    QByteArray qif = "!Type:Bank\n";
+    for (int day = 1; day <= 30; ++day) {
+        const HouseholdEntry& entry = householdEntries.at(day % householdEntries.size());
+        qif += "D05/" + QByteArray::number(day).rightJustified(2, '0') + "/2026\nP" + entry.payee + "\nT"
+            + (entry.deposit ? "" : "-") + entry.amount + "\nL" + entry.category + "\n^\n";
+    }
+    return qif;
+}
+
+// The register's entry list of the front window (the import preview is one too), else of any window.
+LGRAccountEntryOutlineView* shownList()
+{
+    LGRAccountEntryOutlineView* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (auto* list : window->findChildren<LGRAccountEntryOutlineView*>())
+            if (list->isVisible() && (!found || window == QApplication::activeWindow()))
+                found = list;
+    return found;
+}
+
+// The cells of a list the accessibility tree shows that hold one of the names and are narrower than the name drawn in
+// bold in the font with the style's text margins (and the picture's box before it, when the cell has one): the names
+// a person sees cut. With `selectedOnly` only the selected rows' cells.
+QStringList cutNames(QTreeView* list, const QStringList& names, const QFont& font, bool selectedOnly)
+{
+    if (!list)
+        return { "no list is shown" };
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
+    if (!table)
+        return { "the list has no table in the accessibility tree" };
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const auto* drawer = dynamic_cast<const LGRAccountsListDelegate*>(list->itemDelegate());
+    QStringList cut;
+    int seen = 0;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            const QString text = cell ? cell->text(QAccessible::Name) : QString();
+            if (!names.contains(text.trimmed()) || (selectedOnly && !cell->state().selected))
+                continue;
+            ++seen;
+            int need = metrics.horizontalAdvance(text) + margins;
+            if (drawer && cell->tableCellInterface()
+                && list->model()->index(row, column).data(Qt::DecorationRole).isValid())
+                need += static_cast<int>(std::ceil(drawer->imageSize().width())) + drawer->imagetoTextPadding();
+            if (cell->rect().width() < need)
+                cut << QStringLiteral("\"%1\" %2 of %3").arg(text).arg(cell->rect().width()).arg(need);
+        }
+    if (seen == 0)
+        cut << QStringLiteral("none of the names is in the list");
+    if (!cut.isEmpty()) {
+        // For the person reading the failure: what the list gave each column.
+        QStringList columns;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            columns << QStringLiteral("%1 %2")
+                           .arg(list->model()->headerData(c, Qt::Horizontal).toString())
+                           .arg(list->isColumnHidden(c) ? 0 : list->columnWidth(c));
+        cut << QStringLiteral("list %1 of window %2: %3")
+                   .arg(list->viewport()->width())
+                   .arg(list->window()->width())
+                   .arg(columns.join(QStringLiteral(", ")));
+    }
+    return cut;
+}
+
+QStringList cutInRegister(Journey& j, const QStringList& names, bool selectedOnly)
+{
+    return j.gui(
+        [&] { return cutNames(shownList(), names, LGRAccountsDocumentController::regularTableFont(), selectedOnly); });
+}
+
+// The width of the front register's column with this title.
+int columnWidth(Journey& j, const QString& title)
+{
+    return j.gui([&] {
+        LGRAccountEntryOutlineView* list = shownList();
+        if (!list)
+            return -1;
+        for (int c = 0; c < list->header()->count(); ++c)
+            if (list->model()->headerData(c, Qt::Horizontal).toString() == title && !list->header()->isSectionHidden(c))
+                return list->header()->sectionSize(c);
+        return -1;
+    });
+}
+
+// The register window inside its screen's usable area.
+void expectOnScreen(Journey& j, const char* when)
+{
+    // The drawer and the lists size themselves over a few turns of the event loop after a change.
+    j.waitUntil(
+        [&] {
+            return j.gui([] {
+                QWidget* window = shownList() ? shownList()->window() : nullptr;
+                return window && window->screen()->availableGeometry().contains(window->frameGeometry());
+            });
+        },
+        QStringLiteral("the window inside its screen (%1)").arg(when));
+    const auto [frame, screen] = j.gui([] {
+        QWidget* window = shownList() ? shownList()->window() : nullptr;
+        return window ? std::pair(window->frameGeometry(), window->screen()->availableGeometry())
+                      : std::pair(QRect(), QRect());
+    });
+    EXPECT_TRUE(screen.contains(frame)) << when << ": the window " << frame.width() << " x " << frame.height() << " at "
+                                        << frame.x() << "," << frame.y() << " on a screen of " << screen.width();
+}
+
+// Each entry's row chosen in turn by a click on its payee; each name of the selected row whole.
+void expectSelectedRowsWhole(Journey& j, const QList<HouseholdEntry>& entries, const char* when)
+{
+    for (const HouseholdEntry& entry : entries) {
+        j.click(entry.payee);
+        const QStringList cut = cutInRegister(j, householdNames(), true);
+        EXPECT_TRUE(cut.isEmpty()) << when << ", " << entry.payee << " selected: " << cut.join("; ").toStdString();
+    }
+}
+
+} // namespace
+
+TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
+{
+    Journey j;
+    const QString month = writeDownload(j, QStringLiteral("may.qif"), monthStatement());
+    Launch small;
+    small.screen = laptopScreen;
+    Launch large;
+    large.screen = desktopScreen;
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Current Account");
+            for (const HouseholdEntry& entry : householdEntries)
+                enterEntry(j, entry.deposit ? "New Deposit..." : "New Debit...",
+                    { { "Amount:", entry.amount }, { entry.deposit ? "From:" : "To:", entry.payee },
+                        { "Category:", entry.category } });
+            j.waitUntil([&] { return j.showsText("HMRC"); }, "the household in the register");
+            addAccount(j, "Savings");
+            showAccount(j, "Household", "Current Account");
+            showDrawer(j);
+            j.waitUntil([&] { return j.showsText("Savings"); }, "the accounts drawer");
+            expectSelectedRowsWhole(j, householdEntries, "on 1280 x 800");
+            const QStringList drawerCut = j.gui([] {
+                auto* drawer = qApp->activeWindow()->findChild<VELMOutlineView*>("accountsDrawer_Accounts_Outline");
+                return cutNames(
+                    drawer, { "Current Account", "Savings" }, LGRAccountsDocumentController::accountsListFont(), false);
+            });
+            EXPECT_TRUE(drawerCut.isEmpty()) << "the drawer's names: " << drawerCut.join("; ").toStdString();
+            expectOnScreen(j, "the household with its drawer");
+
+            // The person drags To/From's divider 80 points to the right.
+            const int before = columnWidth(j, "To/From");
+            const auto [header, divider] = j.gui([] {
+                QHeaderView* header = shownList()->header();
+                for (int c = 0; c < header->count(); ++c)
+                    if (header->model()->headerData(c, Qt::Horizontal).toString() == "To/From")
+                        return std::pair(QPointer<QWidget>(header->viewport()),
+                            QPoint(
+                                header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2));
+                return std::pair(QPointer<QWidget>(), QPoint());
+            });
+            j.dragControl(header, "the To/From divider", divider, divider + QPoint(80, 0));
+            const int dragged = columnWidth(j, "To/From");
+            EXPECT_GE(dragged, before + 70) << "the drag widened the column";
+
+            // The next entry: the column stays.
+            enterEntry(j, "New Debit...",
+                { { "Amount:", "12.00" }, { "To:", "Oakfield Lettings" }, { "Category:", "Home:Rent" } });
+            j.waitUntil([&] { return j.gui([] { return shownList()->model()->rowCount() == 6; }); },
+                "the next entry in the register");
+            EXPECT_EQ(columnWidth(j, "To/From"), dragged) << "after the next entry";
+
+            // The person narrows the window by its edge (the window manager's part): the column stays.
+            j.gui([] {
+                QWidget* window = shownList()->window();
+                window->resize(window->width() - 160, window->height());
+            });
+            j.waitUntil([&] { return columnWidth(j, "To/From") == dragged; }, "To/From at its dragged width");
+
+            // Figures as large as the register takes, in the second account: the window stays on the screen.
+            showAccount(j, "Household", "Savings");
+            enterEntry(j, "New Debit...", { { "Amount:", "9999999999999.99" }, { "To:", "Oakfield Lettings" } });
+            j.waitUntil([&] { return j.visibleTexts().join(' ').contains("9,999,999,999,999.99"); },
+                "the large debit in the register");
+            expectOnScreen(j, "with the large debit");
+        },
+        small);
+
+    j.session(
+        [&] {
+            j.waitForWindow("Household:  Savings");
+            showAccount(j, "Household", "Current Account");
+            j.waitUntil([&] { return j.showsText("HMRC"); }, "the household in the register");
+            const int whole = j.gui([] {
+                QFont bold = LGRAccountsDocumentController::regularTableFont();
+                bold.setBold(true);
+                return QFontMetrics(bold).horizontalAdvance("Leeds City Council");
+            });
+            EXPECT_GE(columnWidth(j, "To/From"), whole + 70) << "the dragged width after a relaunch";
+            // The window as wide as the screen (the window manager's part; the drawer holds the large balance), the
+            // columns fitted to the window again, a month of the household's entries: the preview and then the
+            // register show every name whole.
+            j.gui([] {
+                QWidget* window = shownList()->window();
+                window->resize(window->screen()->availableGeometry().width(), window->height());
+                window->move(window->screen()->availableGeometry().left(), window->y());
+            });
+            j.menu({ "View", "Columns", "Fit Columns to Window" });
+            j.waitUntil([&] { return columnWidth(j, "To/From") < whole + 60; }, "To/From fitted to its names");
+            openImport(j, "QIF File...", month, "QIF Import Options");
+            j.button("OK");
+            j.waitForWindow("Importing From:  may.qif");
+            const QStringList preview = cutInRegister(j, householdNames(), false);
+            EXPECT_TRUE(preview.isEmpty()) << "the import preview: " << preview.join("; ").toStdString();
+            commitImportPreview(j, "may.qif", true);
+            j.waitUntil([&] { return j.gui([] { return shownList()->model()->rowCount() >= 36; }); },
+                "the month in the register");
+            expectSelectedRowsWhole(
+                j, { householdEntries.at(0), householdEntries.at(3), householdEntries.at(4) }, "a month on 1440 x 900");
+            const QStringList monthCut = cutInRegister(j, householdNames(), false);
+            EXPECT_TRUE(monthCut.isEmpty()) << "every row of the month: " << monthCut.join("; ").toStdString();
+            expectOnScreen(j, "a month on 1440 x 900");
+        },
+        large);
+}
