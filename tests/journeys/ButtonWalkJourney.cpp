@@ -166,14 +166,7 @@ std::function<void()> entrySheet(Journey& j, const QString& item, const QString&
 // A schedule that falls due today, so the schedules tab and the due list have an occurrence.
 void scheduleRent(Journey& j)
 {
-    j.menu({ "Schedule", "New Scheduled Debit..." });
-    j.waitForWindow("Scheduled Debit");
-    j.field("Amount:");
-    j.type("700.00");
-    j.field("To:");
-    j.type("Landlord");
-    j.button("OK");
-    backToTheRegister(j);
+    walks::scheduleRent(j, [&j] { backToTheRegister(j); });
 }
 
 } // namespace
@@ -284,16 +277,7 @@ TEST(ButtonWalkJourney, TheSchedulesAndTheDueList)
         scheduleRent(j);
         // The due list with the rent due: after a press took it (OK commits it), the rent is scheduled again.
         walkState(j, "the due list", [&] {
-            showChecking(j, "Schedules");
-            j.menu({ "Schedule", "Scheduled Entries..." });
-            j.waitForWindow("Scheduled Entries");
-            if (!j.showsText("Landlord")) {
-                j.button("Later");
-                scheduleRent(j);
-                showChecking(j, "Schedules");
-                j.menu({ "Schedule", "Scheduled Entries..." });
-                j.waitForWindow("Scheduled Entries");
-            }
+            walks::showDueRent(j, [&] { showChecking(j, "Schedules"); }, [&] { backToTheRegister(j); });
             j.click("Landlord");
         });
     });

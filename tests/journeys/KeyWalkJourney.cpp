@@ -192,14 +192,7 @@ void showAllAccountsIn(Journey& j, const QString& mode)
 void scheduleRentDueToday(Journey& j)
 {
     showCheckingIn(j, "Schedules");
-    j.menu({ "Schedule", "New Scheduled Debit..." });
-    j.waitForWindow("Scheduled Debit");
-    j.field("Amount:");
-    j.type("700.00");
-    j.field("To:");
-    j.type("Landlord");
-    j.button("OK");
-    answerUntilTheRegister(j);
+    walks::scheduleRent(j, [&j] { answerUntilTheRegister(j); });
 }
 
 } // namespace
@@ -218,16 +211,7 @@ TEST(KeyWalkJourney, TheRegistersLists)
         walkListKeys(j, "the all-accounts summary", [&] { showAllAccountsIn(j, "Summary"); });
         // The due list: its Return commits (OK), so the rent is scheduled again when a key before took it.
         walkListKeys(j, "the due list", [&] {
-            showCheckingIn(j, "Schedules");
-            j.menu({ "Schedule", "Scheduled Entries..." });
-            j.waitForWindow("Scheduled Entries");
-            if (!j.showsText("Landlord")) {
-                j.button("Later");
-                scheduleRentDueToday(j);
-                showCheckingIn(j, "Schedules");
-                j.menu({ "Schedule", "Scheduled Entries..." });
-                j.waitForWindow("Scheduled Entries");
-            }
+            walks::showDueRent(j, [&] { showCheckingIn(j, "Schedules"); }, [&] { answerUntilTheRegister(j); });
         });
         answerUntilTheRegister(j);
 

@@ -220,4 +220,31 @@ void answerCancel(Journey& j, const QString& home, Answers& answers, const QStri
     }
 }
 
+void scheduleRent(Journey& j, const std::function<void()>& back)
+{
+    j.menu({ "Schedule", "New Scheduled Debit..." });
+    j.waitForWindow("Scheduled Debit");
+    j.field("Amount:");
+    j.type("700.00");
+    j.field("To:");
+    j.type("Landlord");
+    j.button("OK");
+    back();
+}
+
+void showDueRent(Journey& j, const std::function<void()>& showSchedules, const std::function<void()>& back)
+{
+    const auto openDueList = [&] {
+        showSchedules();
+        j.menu({ "Schedule", "Scheduled Entries..." });
+        j.waitForWindow("Scheduled Entries");
+    };
+    openDueList();
+    if (j.showsText("Landlord"))
+        return;
+    j.button("Later");
+    scheduleRent(j, back);
+    openDueList();
+}
+
 } // namespace journey::walks

@@ -46,4 +46,11 @@ bool frontIsAnswerable(Journey& j);
 // window is the front one again.
 void answerCancel(Journey& j, const QString& home, Answers& answers, const QString& command, bool settled = false);
 
+// The rent to the landlord as a schedule that falls due today, typed in its sheet; `back` brings the register forward
+// after it, so the schedules list and the due list have a row.
+void scheduleRent(Journey& j, const std::function<void()>& back);
+// The due list with the rent in it. A walked key or press before may have taken the rent (OK commits it): then the
+// list is left with Later and the rent scheduled again first. `showSchedules` shows the register's schedules tab.
+void showDueRent(Journey& j, const std::function<void()>& showSchedules, const std::function<void()>& back);
+
 } // namespace journey::walks
