@@ -117,16 +117,20 @@ void expectReadable(const RegisterLook& look, const char* when)
 }
 
 // The register once its window has settled on the screen (the drawer and the lists size themselves over a few turns
-// of the event loop after the rows come in).
+// of the event loop after the rows come in): inside the screen, and the same at two looks in a row.
 RegisterLook settledLook(Journey& j)
 {
+    RegisterLook last;
     j.waitUntil(
         [&] {
-            const RegisterLook look = lookAtRegister(j);
-            return look.problem.isEmpty() && look.screen.contains(look.frame);
+            RegisterLook look = lookAtRegister(j);
+            const bool settled = look.problem.isEmpty() && look.screen.contains(look.frame) && look.frame == last.frame
+                && look.drawer == last.drawer && look.columns == last.columns;
+            last = std::move(look);
+            return settled;
         },
-        "the register's window inside its screen");
-    return lookAtRegister(j);
+        "the register's window settled inside its screen");
+    return last;
 }
 
 // The household's rent and salary in Checking, a second account beside it.
