@@ -10,6 +10,7 @@
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
@@ -230,6 +231,7 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
                 window->resize(window->width() - 160, window->height());
             });
             j.waitUntil([&] { return columnWidth(j, "To/From") == dragged; }, "To/From at its dragged width");
+            const int givenWidth = j.gui([] { return shownList()->window()->width(); });
 
             // Figures as large as the register takes, in the second account: the window stays on the screen.
             showAccount(j, "Household", "Savings");
@@ -237,13 +239,36 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
             j.waitUntil([&] { return j.visibleTexts().join(' ').contains("9,999,999,999,999.99"); },
                 "the large debit in the register");
             expectOnScreen(j, "with the large debit");
+
+            // Savings removed: the other account shows (the title names no account while the document holds one), and
+            // the window keeps the width it was given.
+            j.menu({ "Account", "Remove Account..." });
+            const QString question = "Are you sure you want to permanently remove the Account \"Savings\"?";
+            j.waitForWindow(question);
+            j.waitUntil(
+                [&] {
+                    return j.gui([] {
+                        for (QWidget* window : QApplication::topLevelWidgets())
+                            for (auto* button : window->findChildren<QAbstractButton*>())
+                                if (button->isVisible() && button->text() == "OK")
+                                    return button->isEnabled();
+                        return false;
+                    });
+                },
+                "the removal's OK after its countdown");
+            j.button("OK");
+            j.waitForWindow("Household");
+            j.waitUntil([&] { return j.showsText("HMRC"); }, "Current Account in the register");
+            j.waitUntil([&] { return j.gui([] { return shownList()->window()->width(); }) == givenWidth; },
+                QStringLiteral("the window at its given width %1").arg(givenWidth));
         },
         small);
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts WHERE name = 'Savings'").toInt(), 0);
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts WHERE name = 'Current Account'").toInt(), 1);
 
     j.session(
         [&] {
-            j.waitForWindow("Household:  Savings");
-            showAccount(j, "Household", "Current Account");
+            j.waitForWindow("Household");
             j.waitUntil([&] { return j.showsText("HMRC"); }, "the household in the register");
             const int whole = j.gui([] {
                 QFont bold = LGRAccountsDocumentController::regularTableFont();

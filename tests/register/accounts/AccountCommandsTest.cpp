@@ -2,7 +2,10 @@
 
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/accounts/LGRFolderSheets.h"
 #include "register/sheets/LGREntrySheet.h"
@@ -311,6 +314,16 @@ TEST_F(AccountCommandsTest, RemoveSelectsTheNextAccountAndUnlinksPartners)
         const auto shown = controller->currentAccount();
         EXPECT_EQ(shown ? shown->name() : QString(), QString::fromLatin1(c.expected));
         EXPECT_EQ(document->canSaveOrSyncCount(), 0);
+        if (shown)
+            EXPECT_TRUE(controller->window()->windowTitle().endsWith(":  " + shown->name()));
+        // A click on the other visible account in the drawer shows it.
+        const auto clicked = document->accounts_Visible().first() == shown ? document->accounts_Visible().last()
+                                                                           : document->accounts_Visible().first();
+        VELMOutlineView* drawer = controller->controls()->accountsDrawer_Accounts_Outline();
+        drawer->setCurrentIndex(
+            drawer->model()->index(controller->accountsListModel()->rowOfAccount(clicked.get()), 0));
+        EXPECT_EQ(controller->currentAccount(), clicked);
+        EXPECT_TRUE(controller->window()->windowTitle().endsWith(":  " + clicked->name()));
         controller->close();
         controller.reset();
     }
