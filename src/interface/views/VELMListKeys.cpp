@@ -64,7 +64,9 @@ void VELMListKeys::take(QAbstractItemView* list)
     if (tableOf(list) == this)
         return;
     list->setProperty(tableProperty, QVariant::fromValue(static_cast<QObject*>(this)));
-    connect(list, &QObject::destroyed, this, [this, list] { forget(list); });
+    // A widget says it is destroyed once it is no longer a list, and its guards are cleared only after that: its rows
+    // are let go on the next turn, when the guards read empty.
+    connect(list, &QObject::destroyed, this, [this] { forgetGoneLists(); }, Qt::QueuedConnection);
     // A kit list offers its keys to its delegate; a list with a delegate of its own, or a plain one, is watched.
     if (auto* table = qobject_cast<VELMTableView*>(list); table && !table->tableDelegate())
         table->setTableDelegate(this);
@@ -74,9 +76,9 @@ void VELMListKeys::take(QAbstractItemView* list)
         list->installEventFilter(this);
 }
 
-void VELMListKeys::forget(const QAbstractItemView* list)
+void VELMListKeys::forgetGoneLists()
 {
-    std::erase_if(m_rows, [list](const Row& row) { return !row.list || row.list == list; });
+    std::erase_if(m_rows, [](const Row& row) { return row.list.isNull(); });
 }
 
 VELMListKeys* VELMListKeys::tableOf(const QAbstractItemView* list)

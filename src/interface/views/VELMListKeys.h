@@ -41,8 +41,6 @@ public:
 
     void answer(std::initializer_list<Row> rows);
     void answer(Row row);
-    // Forgets the rows of a list that goes (its table lives on).
-    void forget(const QAbstractItemView* list);
     const std::vector<Row>& rows() const { return m_rows; }
     // The row the key of that list runs with these modifiers held; none when the table leaves it to the list.
     const Row* rowFor(const QAbstractItemView* list, Key key, Qt::KeyboardModifiers modifiers) const;
@@ -64,6 +62,8 @@ protected:
 private:
     std::optional<bool> run(QAbstractItemView* view, Key key, Qt::KeyboardModifiers modifiers);
     void take(QAbstractItemView* list);
+    // Lets go of the rows of lists that have gone.
+    void forgetGoneLists();
 
     std::vector<Row> m_rows;
     std::function<QAbstractItemView*(QAbstractItemView*)> m_answering;
