@@ -15,10 +15,10 @@
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
 #include "app/VELMController.h"
-#include "preferences/LGRApplicationFolders.h"
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "platform/LWPropertyList.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QApplication>
@@ -27,14 +27,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <memory>
-#include <sqlite3.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <chrono>
 
 namespace {
 
@@ -75,6 +75,7 @@ Fixture& fixture()
 
 double openingMilliseconds = 0;
 double processorMilliseconds[2] = { 0, 0 };
+double wholeMilliseconds[2] = { 0, 0 };
 double launchMilliseconds = 0;
 
 void settle()
@@ -154,33 +155,48 @@ void BM_Launch(benchmark::State& state)
 }
 BENCHMARK(BM_Launch)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// One whole process, started and waited for: wall and processor seconds (user and system, its children's too).
+// One whole process, started and waited for: wall milliseconds to its first painted window (it writes a byte to a
+// pipe then) and to its end, and processor milliseconds (user and system, its children's too).
 struct ProcessTimes {
+    double paintedMilliseconds = 0;
     double wallMilliseconds = 0;
     double processorMilliseconds = 0;
 };
 
 ProcessTimes runProcess(const char* executable)
 {
+    int painted[2];
+    if (::pipe(painted) != 0)
+        qFatal("no pipe");
+    qputenv("LEDGERWICK_PAINTED_FD", QByteArray::number(painted[1]));
     char* arguments[] = { const_cast<char*>(executable), nullptr };
     const auto started = std::chrono::steady_clock::now();
     pid_t child = 0;
     if (posix_spawn(&child, executable, nullptr, nullptr, arguments, environ) != 0)
         qFatal("%s does not start", executable);
+    ::close(painted[1]);
+    char byte = 0;
+    const bool reported = ::read(painted[0], &byte, 1) == 1;
+    const auto paintedAt = std::chrono::steady_clock::now();
+    ::close(painted[0]);
     int status = 0;
     rusage usage {};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         qFatal("%s did not end well", executable);
+    if (!reported)
+        qFatal("%s did not report its first paint", executable);
     ProcessTimes times;
-    times.wallMilliseconds
-        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    const auto since
+        = [started](auto moment) { return std::chrono::duration<double, std::milli>(moment - started).count(); };
+    times.paintedMilliseconds = since(paintedAt);
+    times.wallMilliseconds = since(std::chrono::steady_clock::now());
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     times.processorMilliseconds = ms(usage.ru_utime) + ms(usage.ru_stime);
     return times;
 }
 
 // 0: the empty window; 1: the program on the remembered document, ending once its window is painted (its quit
-// saves the unchanged document once).
+// saves the unchanged document once). Timed to the first painted window; the whole run is kept beside it.
 void BM_WholeProcess(benchmark::State& state)
 {
     fixture();
@@ -189,13 +205,17 @@ void BM_WholeProcess(benchmark::State& state)
     qputenv("LEDGERWICK_RESOURCES", LW_SOURCE_DIR "/resources");
     qputenv("LEDGERWICK_BUILD_RESOURCES", LW_BINARY_DIR "/resources");
     double processor = 0;
+    double whole = 0;
     for (auto _ : state) {
         const ProcessTimes times = runProcess(program ? LW_APPLICATION_EXECUTABLE : LW_EMPTY_WINDOW_EXECUTABLE);
-        state.SetIterationTime(times.wallMilliseconds / 1000.0);
+        state.SetIterationTime(times.paintedMilliseconds / 1000.0);
         processor += times.processorMilliseconds;
+        whole += times.wallMilliseconds;
     }
     state.counters["cpu_ms"] = processor / double(state.iterations());
+    state.counters["whole_ms"] = whole / double(state.iterations());
     processorMilliseconds[program] = processor / double(state.iterations());
+    wholeMilliseconds[program] = whole / double(state.iterations());
 }
 BENCHMARK(BM_WholeProcess)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -235,12 +255,14 @@ int main(int argc, char** argv)
     const double emptyWindow = figure("BM_WholeProcess/0/iterations:6/manual_time");
     const double program = figure("BM_WholeProcess/1/iterations:6/manual_time");
     if (emptyWindow > 0 && program > 0) {
-        std::printf("\nThe launch as a whole process, to its first painted window, against an empty Qt Widgets window "
-                    "(target at most 2x):\n");
-        std::printf(
-            "  empty window            %8.1f ms wall, %8.1f ms processor\n", emptyWindow, processorMilliseconds[0]);
-        std::printf("  the program             %8.1f ms wall, %8.1f ms processor = %.2fx wall, %.2fx processor\n",
-            program, processorMilliseconds[1], program / emptyWindow,
+        std::printf("\nThe launch as a whole process, from its start to its first painted window, against an empty "
+                    "Qt Widgets window (target at most 2x); then the whole run to the end, the quit included:\n");
+        std::printf("  empty window            %8.1f ms to the paint, %8.1f ms whole, %8.1f ms processor\n",
+            emptyWindow, wholeMilliseconds[0], processorMilliseconds[0]);
+        std::printf("  the program             %8.1f ms to the paint, %8.1f ms whole, %8.1f ms processor = %.2fx to "
+                    "the paint, %.2fx whole, %.2fx processor\n",
+            program, wholeMilliseconds[1], processorMilliseconds[1], program / emptyWindow,
+            wholeMilliseconds[0] > 0 ? wholeMilliseconds[1] / wholeMilliseconds[0] : 0.0,
             processorMilliseconds[0] > 0 ? processorMilliseconds[1] / processorMilliseconds[0] : 0.0);
     }
     benchmark::Shutdown();

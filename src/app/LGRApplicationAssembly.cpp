@@ -23,6 +23,7 @@
 #include "interface/views/VELMPlainText.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
+#include "platform/LWProcessHeap.h"
 #include "preferences/LGRApplicationFolders.h"
 #include "registerwindow/LGRRegisterWindow.h"
 #include "registerwindow/LGRRegisterWindowImages.h"
@@ -44,8 +45,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -61,8 +65,8 @@ void installShellServices(VELMController& controller)
     auto* badge = new LGRDockBadge(qApp);
     badge->setDesktopFileName(QStringLiteral("com.orlix.ledgerwick.desktop"));
     auto* clock = new LGRClockWatch(qApp);
-    QObject::connect(clock, &LGRClockWatch::dayChanged, badge,
-        [badge, openDocuments] { badge->updateDockTile(openDocuments()); });
+    QObject::connect(
+        clock, &LGRClockWatch::dayChanged, badge, [badge, openDocuments] { badge->updateDockTile(openDocuments()); });
 
     LGRShellServices& services = LGRShellServices::shared();
     services.showWhatsNew = [] { QKWhatsNewController::sharedWhatsNewController()->showWhatsNew(); };
@@ -80,6 +84,8 @@ void installShellServices(VELMController& controller)
 
 void LGRApplicationAssembly::prepareProcess()
 {
+    // Room for a large document's records, in large pages.
+    LWReserveLargePageHeap(std::size_t(256) << 20);
     // The database library's own warnings go to our log; this must happen before any database is opened.
     QKsqlite3_installLogCallback();
     // Placeholder identities take their numbers from random(); seeded with whole seconds since 2001.
@@ -116,8 +122,7 @@ void LGRApplicationAssembly::installRegisterWindow(VELMController& controller)
         LGRRegisterWindow::Services services;
         services.menuNamed = [app](const QString& name) { return app->menuNamed(name); };
         services.updateDockTile = [] { LGRShellServices::call(LGRShellServices::shared().updateDockTile); };
-        services.setPeerToPeerSyncing
-            = [app](bool value) { app->documentController().setPeerToPeerSyncing(value); };
+        services.setPeerToPeerSyncing = [app](bool value) { app->documentController().setPeerToPeerSyncing(value); };
         services.saving = [app] { return app->documentController().saving(); };
         services.closeToLaunchWindow = [app] {
             LGRDocumentController& documents = app->documentController();
@@ -169,12 +174,15 @@ std::optional<int> LGRApplicationAssembly::endStarting(const StartingProblem& pr
 namespace {
 
 // Waits for the first paint of any window, then quits the program after the delay.
-class FirstPaintQuit : public QObject {
+// Watches for the first window painted: then it ends the program after the delay, when one is given, and writes one
+// byte to the descriptor, when one is given, for a program that times the launch from outside.
+class FirstPaintWatch : public QObject {
 public:
-    FirstPaintQuit(VELMApplication& application, int delayMilliseconds)
+    FirstPaintWatch(VELMApplication& application, std::optional<int> quitDelay, std::optional<int> paintedDescriptor)
         : QObject(&application)
         , m_application(application)
-        , m_delay(delayMilliseconds)
+        , m_quitDelay(quitDelay)
+        , m_paintedDescriptor(paintedDescriptor)
     {
         application.installEventFilter(this);
     }
@@ -184,9 +192,17 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             m_application.removeEventFilter(this);
+            if (m_paintedDescriptor) {
+                const char painted = 'p';
+                if (::write(*m_paintedDescriptor, &painted, 1) != 1)
+                    std::fprintf(stderr, "The first paint could not be reported: %s\n", std::strerror(errno));
+                ::close(*m_paintedDescriptor);
+            }
             // The rest of the window is painted in the same pass, before the timer can run.
-            VELMApplication& application = m_application;
-            QTimer::singleShot(m_delay, &application, [&application] { application.terminate(); });
+            if (m_quitDelay) {
+                VELMApplication& application = m_application;
+                QTimer::singleShot(*m_quitDelay, &application, [&application] { application.terminate(); });
+            }
             deleteLater();
         }
         return false;
@@ -194,14 +210,26 @@ protected:
 
 private:
     VELMApplication& m_application;
-    int m_delay;
+    std::optional<int> m_quitDelay;
+    std::optional<int> m_paintedDescriptor;
 };
 
 } // namespace
 
-void LGRApplicationAssembly::quitAfterFirstPaint(int delayMilliseconds)
+void LGRApplicationAssembly::watchFirstPaint()
 {
-    new FirstPaintQuit(m_application, delayMilliseconds);
+    // LEDGERWICK_QUIT_AFTER_MS lets scripts start the program and see it quit cleanly, counted from the moment its
+    // first window is painted: the program is up then, and how long it took to get there shows in the whole run.
+    // LEDGERWICK_PAINTED_FD names a descriptor the program writes one byte to at that moment.
+    const auto variable = [](const char* name) -> std::optional<int> {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue(name, &ok);
+        return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+    };
+    const std::optional<int> quitDelay = variable("LEDGERWICK_QUIT_AFTER_MS");
+    const std::optional<int> paintedDescriptor = variable("LEDGERWICK_PAINTED_FD");
+    if (quitDelay || paintedDescriptor)
+        new FirstPaintWatch(m_application, quitDelay, paintedDescriptor);
 }
 
 LGRApplicationAssembly::LGRApplicationAssembly(VELMApplication& application)
@@ -267,13 +295,15 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     LGRShellExtras::install(controller);
     // Every document opens in the register window.
     installRegisterWindow(controller);
-    m_application.currentDocumentWindow = [&controller]() -> QWidget* { return controller.documentController().window(); };
+    m_application.currentDocumentWindow
+        = [&controller]() -> QWidget* { return controller.documentController().window(); };
     m_application.shouldTerminate = [&controller] { return controller.applicationShouldTerminate(); };
-    QObject::connect(&m_application, &VELMApplication::willTerminate, &controller,
-        &VELMController::applicationWillTerminate);
+    QObject::connect(
+        &m_application, &VELMApplication::willTerminate, &controller, &VELMController::applicationWillTerminate);
 
     m_instance = std::make_unique<LGRSingleInstance>();
-    QObject::connect(m_instance.get(), &LGRSingleInstance::pathReceived, &controller, &VELMController::applicationOpenFile);
+    QObject::connect(
+        m_instance.get(), &LGRSingleInstance::pathReceived, &controller, &VELMController::applicationOpenFile);
     m_instance->listen();
     m_terminationSignals = std::make_unique<LGRTerminationSignals>();
     QObject::connect(m_terminationSignals.get(), &LGRTerminationSignals::terminationRequested, &m_application,
@@ -287,11 +317,6 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
         controller.applicationOpenFile(path);
     controller.applicationDidFinishLaunching();
 
-    // LEDGERWICK_QUIT_AFTER_MS lets scripts start the program and see it quit cleanly, counted from the moment its
-    // first window is painted: the program is up then, and how long it took to get there shows in the whole run.
-    bool ok = false;
-    const int quitAfter = qEnvironmentVariableIntValue("LEDGERWICK_QUIT_AFTER_MS", &ok);
-    if (ok && quitAfter >= 0)
-        quitAfterFirstPaint(quitAfter);
+    watchFirstPaint();
     return std::nullopt;
 }

@@ -56,8 +56,9 @@ private:
     // status itself when no window can be shown.
     std::optional<int> endStarting(const StartingProblem& problem);
 
-    // Ends the program the delay after its first window was painted (LEDGERWICK_QUIT_AFTER_MS).
-    void quitAfterFirstPaint(int delayMilliseconds);
+    // Ends the program the delay after its first window was painted (LEDGERWICK_QUIT_AFTER_MS), and tells a program
+    // timing the launch that moment (LEDGERWICK_PAINTED_FD).
+    void watchFirstPaint();
 
     VELMApplication& m_application;
     std::unique_ptr<VELMController> m_controller;

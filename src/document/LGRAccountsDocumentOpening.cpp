@@ -3,8 +3,8 @@
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRBackups.h"
 #include "document/LGRDatabaseCopies.h"
-#include "document/LGRDatabasePages.h"
 #include "document/LGRDatabaseOpening.h"
+#include "document/LGRDatabasePages.h"
 #include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentRepair.h"
 #include "document/LGRDocumentSchema.h"
@@ -16,6 +16,7 @@
 #include "foundation/QKError.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFileCopy.h"
+#include "foundation/QKFileIntegrityCheck.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
@@ -595,48 +596,24 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
 class LGRPackageCheck {
 public:
     explicit LGRPackageCheck(const QString& databasePath)
-        : m_worker([this, databasePath] {
-            // The errors go to this thread's collector; the opening takes them only when the check failed.
-            QKErrors::removeAllErrors();
-            m_whole = QKsqlite3_integrityCheckFile_andAddError(databasePath);
-            if (m_whole)
-                m_missing = LGRDocumentRepair::missingTablesOfDatabaseAtPath(databasePath);
-            m_errors = QKErrors::errors();
-            QKErrors::removeAllErrors();
+        : m_check(databasePath, false, 0, [this, databasePath] {
+            m_missing = LGRDocumentRepair::missingTablesOfDatabaseAtPath(databasePath);
+            return m_missing.isEmpty();
         })
     {
     }
-    ~LGRPackageCheck() { wait(); }
-    LGRPackageCheck(const LGRPackageCheck&) = delete;
-    LGRPackageCheck& operator=(const LGRPackageCheck&) = delete;
 
-    bool damaged()
-    {
-        wait();
-        return !m_whole || !m_missing.isEmpty();
-    }
+    bool damaged() { return !m_check.passed(); }
     const QStringList& missingTables()
     {
-        wait();
+        m_check.passed();
         return m_missing;
     }
-    const QKErrorItems& errors()
-    {
-        wait();
-        return m_errors;
-    }
+    const QKErrorItems& errors() { return m_check.errors(); }
 
 private:
-    void wait()
-    {
-        if (m_worker.joinable())
-            m_worker.join();
-    }
-
-    bool m_whole = false;
     QStringList m_missing;
-    QKErrorItems m_errors;
-    std::thread m_worker; // last: it starts once the fields it fills exist
+    QKFileIntegrityCheck m_check; // last: it starts once the list it fills exists
 };
 
 bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled)
@@ -774,8 +751,8 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
     return opened;
 }
 
-bool LGRAccountsDocument::openWorkingCopy(const QString& packagePath, bool& cancelled, LGRPackageCheck* check,
-    std::optional<LGRBackups::TakenBackup>& backup)
+bool LGRAccountsDocument::openWorkingCopy(
+    const QString& packagePath, bool& cancelled, LGRPackageCheck* check, std::optional<LGRBackups::TakenBackup>& backup)
 {
     // Where what follows would change the package, ask the user, or take a newer document for a damaged one, the
     // check's answer is awaited: a damaged package ends this pass.

@@ -4,6 +4,7 @@
 #include "document/LGRDatabaseUpgrade.h"
 #include "document/LGRDocumentSchema.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKFileIntegrityCheck.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKSQLite3.h"
 #include "sync/LGRMergeRun.h"
@@ -196,10 +197,21 @@ bool runPhases(LGRMergeRun& run, const QString& targetPath, const QString& sourc
     // nothing else opens, so they are read through a mapping instead of a system call and a copy for each page.
     if (!run.exec(QStringLiteral("PRAGMA main.mmap_size = %1; PRAGMA syncDatabase.mmap_size = %1;").arg(mappedBytes)))
         return false;
-    if (!integrityCheck(run, "main", false, "Database at %1 failed integrity check.", targetPath))
-        return false;
-    if (!integrityCheck(run, "syncDatabase", false, "Sync database at %1 failed integrity check.", sourcePath))
-        return false;
+    {
+        // The two files are apart: the source is checked on a connection of its own while the run's connection
+        // checks the target, and the run goes on once both are done.
+        QKFileIntegrityCheck source(
+            QString::fromUtf8(sqlite3_db_filename(run.db(), LGRDatabaseMergeEngine::attachedDatabaseName)), false,
+            mappedBytes);
+        if (!integrityCheck(run, "main", false, "Database at %1 failed integrity check.", targetPath))
+            return false;
+        if (!source.passed()) {
+            QKErrors::addErrors(source.errors());
+            QKLog(QStringLiteral("Sync database at %1 failed integrity check.").arg(sourcePath));
+            addMergeError("The database failed its integrity check.", fileDetails(sourcePath));
+            return false;
+        }
+    }
     const std::optional<unsigned> targetChecked = QKsqlite3_dataVersion(run.db(), "main");
     const std::optional<unsigned> sourceChecked
         = QKsqlite3_dataVersion(run.db(), LGRDatabaseMergeEngine::attachedDatabaseName);

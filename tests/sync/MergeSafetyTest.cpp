@@ -170,6 +170,47 @@ TEST_F(MergeSafetyTest, HostileSourcesAreRefused)
     EXPECT_TRUE(errorTitled("newer version"));
 }
 
+// An index that disagrees with its table is damage only the full check finds (the quick check passes it): in
+// either file the run refuses before anything is merged, names the damaged file, and A is left as it was.
+TEST_F(MergeSafetyTest, AnIndexThatDisagreesWithItsTableIsFoundInEitherFile)
+{
+    // The entries change behind their identity index: it is taken out of the schema, the rows renumbered, and put
+    // back as it was.
+    const auto spoil = [](const QString& path) {
+        QString sql;
+        QString rootPage;
+        {
+            Doc d(path);
+            d.entry(0, 100, 1, 5, -12, 60);
+            sql = d.value("SELECT sql FROM sqlite_master WHERE name='entriesIdee'");
+            rootPage = d.value("SELECT rootpage FROM sqlite_master WHERE name='entriesIdee'");
+            d.exec("PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='entriesIdee'");
+        }
+        Doc(path).exec("UPDATE entries SET number=number+1000");
+        Doc(path).exec(QStringLiteral("PRAGMA writable_schema=ON; INSERT INTO sqlite_master VALUES "
+                                      "('index','entriesIdee','entries',%1,'%2')")
+                           .arg(rootPage, QString(sql).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        const Doc d(path);
+        ASSERT_EQ(d.value("PRAGMA quick_check"), "ok");
+        ASSERT_NE(d.value("PRAGMA integrity_check"), "ok");
+    };
+    for (const bool targetDamaged : { false, true }) {
+        SCOPED_TRACE(targetDamaged ? "A damaged" : "B damaged");
+        QKErrors::removeAllErrors();
+        const QString a = copyOfBase("A.db");
+        const QString b = copyOfBase("B.db");
+        spoil(targetDamaged ? a : b);
+        const QByteArray before = bytes(a);
+        const QStringList filesBefore = files();
+        EXPECT_EQ(merge(a, b), Engine::Failed);
+        EXPECT_EQ(bytes(a), before);
+        EXPECT_EQ(files(), filesBefore);
+        EXPECT_TRUE(errorTitled("integrity check"));
+        EXPECT_TRUE(errorTitled(targetDamaged ? a : b));
+        EXPECT_FALSE(errorTitled(targetDamaged ? b : a));
+    }
+}
+
 // A failure in the middle of the run (here A refuses every new entry) fails the whole run; A keeps its old content.
 TEST_F(MergeSafetyTest, FailureMidwayLeavesTargetUntouched)
 {
