@@ -368,11 +368,9 @@ sqlite3* LGRAccountsDocument::database()
             db = openDocumentDatabaseAtPath(m_workingDatabasePath, false);
         // The working copy is this process's private scratch file, which nothing takes up again after a crash: its
         // commits need not wait for the disk (the journal still undoes a write cut short). What is kept is the package,
-        // and each save flushes its copy there. Nothing else shortens the file while it is open, so it is read through
-        // a mapping: the opening reads every page of it, which the page cache of a connection would read and copy
-        // again and again.
+        // and each save flushes its copy there.
         if (db)
-            sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     }
     if (db && QKErrors::actualErrors().size() > errorsBefore) {
         QKsqlite3_close_andAddError(db);
