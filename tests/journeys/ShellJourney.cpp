@@ -4,11 +4,13 @@
 
 #include "journeys/JourneySteps.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -82,12 +84,21 @@ TEST(ShellJourney, WithoutADocumentsFolderTheNewPanelOffersTheHomeFolder)
 namespace {
 
 // Takes the folders "Go to" would open in the file manager.
+// Takes the folders the program asks the file manager to open; it goes with the application, the list it fills stays
+// with the test.
 class FolderCatcher : public QObject {
     Q_OBJECT
 public:
-    QList<QUrl> urls;
+    explicit FolderCatcher(std::shared_ptr<QList<QUrl>> urls)
+        : QObject(qApp)
+        , m_urls(std::move(urls))
+    {
+    }
 public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
+    void open(const QUrl& url) { m_urls->append(url); }
+
+private:
+    std::shared_ptr<QList<QUrl>> m_urls;
 };
 
 void writeFile(const QString& path)
@@ -124,18 +135,15 @@ TEST(ShellJourney, AFileInThePlaceOfTheBackupsFolderIsNamedAndGoToOpensItsFolder
     Journey j;
     const QString application = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc./Ledgerwick 2");
     writeFile(application + QStringLiteral("/Backups"));
+    const auto urls = std::make_shared<QList<QUrl>>();
     j.session([&] {
-        auto* catcher = j.gui([] {
-            auto* made = new FolderCatcher;
-            QDesktopServices::setUrlHandler(QStringLiteral("file"), made, "open");
-            return made;
-        });
+        j.gui([urls] { QDesktopServices::setUrlHandler(QStringLiteral("file"), new FolderCatcher(urls), "open"); });
         j.waitForWindow("The \"Backups\" folder can't be created.");
         const QString shown = j.visibleTexts().join(" | ");
         EXPECT_TRUE(shown.contains(application + QStringLiteral("/Backups"))) << shown.toStdString();
         j.button("Go to Backups");
         j.waitForQuit();
-        EXPECT_EQ(catcher->urls, QList<QUrl> { QUrl::fromLocalFile(application) });
+        EXPECT_EQ(*urls, QList<QUrl> { QUrl::fromLocalFile(application) });
     });
     EXPECT_TRUE(QFileInfo(application + QStringLiteral("/Backups")).isFile());
 }
