@@ -3,18 +3,18 @@
 
 #include "register/LGRAccountsDocumentController.h"
 
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "interface/controls/QKComboBoxCell.h"
 #include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMOutlineView.h"
-#include "register/LGRAccountEntryOutlineView.h"
-#include "register/LGRAccountsListModel.h"
-#include "register/LGRRegisterControls.h"
 #include "model/LGRAccount.h"
 #include "model/LGRAccountFolder.h"
 #include "model/recurring/LGRFilter.h"
+#include "preferences/LGRPreferences.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsListModel.h"
+#include "register/LGRRegisterControls.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ void LGRAccountsDocumentController::answerListKeys()
 {
     using Key = VELMListKeys::Key;
     m_listKeys = new VELMListKeys(this);
-    m_listKeys->setListAnsweringKeysOf([controls = m_controls](QAbstractItemView* list) { return controls->listAnsweringKeysOf(list); });
+    m_listKeys->setListAnsweringKeysOf(
+        [controls = m_controls](QAbstractItemView* list) { return controls->listAnsweringKeysOf(list); });
     // Return opens the selected entry's sheet; Delete asks to remove the selected entries, as the Entry menu's item
     // does when it is on.
     const auto edit = [this] {
@@ -52,7 +53,8 @@ void LGRAccountsDocumentController::answerListKeys()
     // The drawer's keys act on the account of its selected row, which selecting it made the register's.
     VELMOutlineView* drawer = m_controls->accountsDrawer_Accounts_Outline();
     const auto selectedAccount = [this, drawer] {
-        const QModelIndexList rows = drawer->selectionModel() ? drawer->selectionModel()->selectedRows() : QModelIndexList();
+        const QModelIndexList rows
+            = drawer->selectionModel() ? drawer->selectionModel()->selectedRows() : QModelIndexList();
         const auto account = rows.size() == 1 ? m_accountsModel->accountAtRow(rows.first().row()) : nullptr;
         return account && account == m_currentAccount;
     };
@@ -63,21 +65,17 @@ void LGRAccountsDocumentController::answerListKeys()
         { m_controls->reconcileList_Outline(), Key::Delete, remove, {}, "the reconcile list" },
         { m_controls->allAccountsList_Outline(), Key::Return, edit, {}, "the all-accounts list" },
         { m_controls->allAccountsList_Outline(), Key::Delete, remove, {}, "the all-accounts list" },
-        { drawer, Key::Return,
-            [this, selectedAccount] {
-                if (selectedAccount())
-                    Account_Edit();
-                return true;
-            },
+        { drawer, Key::Return, VELMListKeys::taking([this, selectedAccount] {
+             if (selectedAccount())
+                 Account_Edit();
+         }),
             {}, "the accounts drawer" },
         // Removing an account asks first, and is kept to Ctrl+Delete so that a Delete meant for the entries does
         // not reach it.
-        { drawer, Key::Delete,
-            [this, selectedAccount] {
-                if (selectedAccount())
-                    Account_Remove();
-                return true;
-            },
+        { drawer, Key::Delete, VELMListKeys::taking([this, selectedAccount] {
+             if (selectedAccount())
+                 Account_Remove();
+         }),
             Qt::ControlModifier, "the accounts drawer" },
     });
 }

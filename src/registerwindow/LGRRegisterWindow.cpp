@@ -685,12 +685,7 @@ void LGRRegisterWindow::answerListKeys()
     VELMListKeys* keys = m_controller ? m_controller->listKeys() : nullptr;
     if (!keys)
         return;
-    const auto taking = [](auto command) {
-        return [command] {
-            command();
-            return true;
-        };
-    };
+    const auto taking = &VELMListKeys::taking;
     std::vector<VELMListKeys::Row> rows;
     if (m_scheduleTable) {
         rows.push_back({ m_scheduleTable.data(), Key::Return, taking([this] { Schedule_Edit(); }), {}, "the schedules list" });

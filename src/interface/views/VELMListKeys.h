@@ -36,6 +36,15 @@ public:
         QString name;
     };
 
+    // The command of a row that takes its key whatever it does.
+    static std::function<bool()> taking(std::function<void()> command)
+    {
+        return [command = std::move(command)] {
+            command();
+            return true;
+        };
+    }
+
     explicit VELMListKeys(QObject* parent = nullptr);
     ~VELMListKeys() override;
 

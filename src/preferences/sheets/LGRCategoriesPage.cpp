@@ -1,10 +1,10 @@
 #include "preferences/sheets/LGRCategoriesPage.h"
 
-#include "preferences/sheets/LGRCategoryOutlineModel.h"
 #include "interface/views/LGRColumnWidths.h"
-#include "preferences/sheets/LGRDocumentEditsPages.h"
 #include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMOutlineView.h"
+#include "preferences/sheets/LGRCategoryOutlineModel.h"
+#include "preferences/sheets/LGRDocumentEditsPages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -96,7 +96,8 @@ LGRCategoriesPage::LGRCategoriesPage(LGRDocumentEdits& edits, QWidget* parent)
     m_outline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     // The names take the width; the mark of a category in use keeps room for its title.
     LGRColumnWidths::Rule columns;
-    columns.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::value; };
+    columns.holds
+        = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::value; };
     LGRColumnWidths::share(m_outline, m_outline->header(), columns);
     layout->addWidget(m_outline, 1);
     auto* buttons = new QHBoxLayout;
@@ -159,8 +160,9 @@ QList<LGREditingCategoryPtr> LGRCategoriesPage::selectedCategories() const
     for (const QModelIndex& index : m_outline->selectionModel()->selectedRows(0))
         if (auto category = m_model->categoryAt(index))
             selected.append(category);
-    std::sort(selected.begin(), selected.end(),
-        [&](const LGREditingCategoryPtr& a, const LGREditingCategoryPtr& b) { return flat.indexOf(a) < flat.indexOf(b); });
+    std::sort(selected.begin(), selected.end(), [&](const LGREditingCategoryPtr& a, const LGREditingCategoryPtr& b) {
+        return flat.indexOf(a) < flat.indexOf(b);
+    });
     return selected;
 }
 
@@ -210,12 +212,8 @@ bool LGRCategoriesPage::isEditing() const
 
 void LGRCategoriesPage::answerListKeys(VELMListKeys& keys)
 {
-    keys.answer({ m_outline, VELMListKeys::Key::Delete,
-        [this] {
-            removeCategories();
-            return true;
-        },
-        {}, QStringLiteral("the categories list") });
+    keys.answer({ m_outline, VELMListKeys::Key::Delete, VELMListKeys::taking([this] { removeCategories(); }), {},
+        QStringLiteral("the categories list") });
 }
 
 bool LGRCategoriesPage::endEditing()
@@ -223,4 +221,3 @@ bool LGRCategoriesPage::endEditing()
     m_outline->setFocus(); // commits an open editor, which runs the name checks
     return !isEditing();
 }
-

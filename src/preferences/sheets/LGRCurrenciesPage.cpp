@@ -1,8 +1,8 @@
 #include "preferences/sheets/LGRCurrenciesPage.h"
 
+#include "interface/views/VELMListKeys.h"
 #include "preferences/sheets/LGRDocumentEditsPages.h"
 #include "preferences/sheets/LGREditCurrencyController.h"
-#include "interface/views/VELMListKeys.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -84,8 +84,8 @@ QVariant LGREditingCurrenciesModel::headerData(int section, Qt::Orientation orie
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char* titles[] = { QT_TR_NOOP("Currency"), QT_TR_NOOP("Description"), QT_TR_NOOP("Rate"),
-        QT_TR_NOOP("In Use") };
+    static const char* titles[]
+        = { QT_TR_NOOP("Currency"), QT_TR_NOOP("Description"), QT_TR_NOOP("Rate"), QT_TR_NOOP("In Use") };
     return section >= 0 && section < 4 ? tr(titles[section]) : QVariant();
 }
 
@@ -96,9 +96,8 @@ LGRCurrenciesPage::LGRCurrenciesPage(LGRDocumentEdits& edits, QWidget* parent)
     , m_edits(edits)
     , m_model(new LGREditingCurrenciesModel(edits, this))
 {
-    runCurrencyEditor = [this](const std::shared_ptr<LGREditingCurrency>& currency) {
-        return runSharedEditor(m_edits, currency);
-    };
+    runCurrencyEditor
+        = [this](const std::shared_ptr<LGREditingCurrency>& currency) { return runSharedEditor(m_edits, currency); };
     chooseNewBase = [this](const QStringList& codes) { return askForNewBase(codes); };
 
     auto* layout = new QVBoxLayout(this);
@@ -136,15 +135,12 @@ LGRCurrenciesPage::LGRCurrenciesPage(LGRDocumentEdits& edits, QWidget* parent)
 
 void LGRCurrenciesPage::answerListKeys(VELMListKeys& keys)
 {
-    keys.answer({ m_table, VELMListKeys::Key::Return,
-        [this] {
-            editCurrency();
-            return true;
-        },
-        {}, QStringLiteral("the currencies list") });
+    keys.answer({ m_table, VELMListKeys::Key::Return, VELMListKeys::taking([this] { editCurrency(); }), {},
+        QStringLiteral("the currencies list") });
 }
 
-int LGRCurrenciesPage::runSharedEditor(const LGRDocumentEdits& edits, const std::shared_ptr<LGREditingCurrency>& currency)
+int LGRCurrenciesPage::runSharedEditor(
+    const LGRDocumentEdits& edits, const std::shared_ptr<LGREditingCurrency>& currency)
 {
     LGREditCurrencyController* editor = LGREditCurrencyController::sharedEditCurrencyController();
     QList<std::shared_ptr<LGRCurrency>> list;
@@ -173,7 +169,8 @@ void LGRCurrenciesPage::reload()
     m_model->reload();
     for (int row : selected)
         if (row < m_model->rowCount())
-            m_table->selectionModel()->select(m_model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            m_table->selectionModel()->select(
+                m_model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     syncInterface();
 }
 
@@ -267,4 +264,3 @@ int LGRCurrenciesPage::askForNewBase(const QStringList& codes)
         return -1;
     return menu->currentIndex();
 }
-

@@ -1,6 +1,5 @@
 #include "register/accounts/LGRAccountSettingsSheet.h"
 
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
@@ -18,6 +17,7 @@
 #include "model/LGRAccount.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRModelSupport.h"
+#include "preferences/LGRPreferences.h"
 #include "register/accounts/LGRAccountIconChooser.h"
 #include "register/accounts/LGRAccountSheetButtons.h"
 #include "register/sheets/LGRSheetImages.h"
@@ -325,8 +325,10 @@ void LGRAccountListsTab::Add()
         heading->AddChild(item);
     } else {
         const auto& siblings = heading->children();
-        const auto at = std::find_if(siblings.begin(), siblings.end(), [current](const auto& p) { return p.get() == current; });
-        heading->InsertChildAtIndex(item, at == siblings.end() ? qint64(siblings.size()) : qint64(at - siblings.begin()) + 1);
+        const auto at
+            = std::find_if(siblings.begin(), siblings.end(), [current](const auto& p) { return p.get() == current; });
+        heading->InsertChildAtIndex(
+            item, at == siblings.end() ? qint64(siblings.size()) : qint64(at - siblings.begin()) + 1);
     }
     reloadOutline();
     setCurrentItem(item.get());
@@ -360,7 +362,8 @@ void LGRAccountListsTab::Remove()
     const QModelIndex below = Outline->indexBelow(Outline->currentIndex());
     const VELMOutlineViewItem* next = below.isValid() ? m_source->itemForIndex(below) : nullptr;
     const auto& siblings = heading->children();
-    const auto at = std::find_if(siblings.begin(), siblings.end(), [current](const auto& p) { return p.get() == current; });
+    const auto at
+        = std::find_if(siblings.begin(), siblings.end(), [current](const auto& p) { return p.get() == current; });
     if (at != siblings.end())
         heading->RemoveChildAtIndex(qint64(at - siblings.begin()));
     reloadOutline();
@@ -423,8 +426,10 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     StartingBalance_Field = new QLineEdit(general);
     StartingBalance_Field->setAlignment(Qt::AlignRight);
     // Typed as every amount is, through the currency's filter, before the sheet's own reactions read the field.
-    LGRAmountFieldEditor::sharedEditor()->editField(StartingBalance_Field,
-        [this]() -> std::shared_ptr<LGRAmountFormatter> { return m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr; });
+    LGRAmountFieldEditor::sharedEditor()->editField(
+        StartingBalance_Field, [this]() -> std::shared_ptr<LGRAmountFormatter> {
+            return m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr;
+        });
     Currency_Button = new QComboBox(general);
     ShowAccount_Button = new QCheckBox(tr("Show Account in the Accounts list"), general);
     IncludeInAllAccounts_Button = new QCheckBox(tr("Include in All Accounts"), general);
@@ -556,12 +561,8 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
     connect(Types_Table, &QTableWidget::cellDoubleClicked, this, [this] { Types_Edit(); });
     // The sheet's one list with a key of its own: Return in the types opens the selected type's window.
     auto* listKeys = new VELMListKeys(this);
-    listKeys->answer({ Types_Table, VELMListKeys::Key::Return,
-        [this] {
-            Types_Edit();
-            return true;
-        },
-        {}, QStringLiteral("the entry types") });
+    listKeys->answer({ Types_Table, VELMListKeys::Key::Return, VELMListKeys::taking([this] { Types_Edit(); }), {},
+        QStringLiteral("the entry types") });
     connect(Types_DefaultDebit_PopUp, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         const QVariant data = Types_DefaultDebit_PopUp->itemData(index);
         m_defaultDebitType = data.isValid()
@@ -768,7 +769,8 @@ void LGRAccountSettingsSheet::showStartingBalance(double amount)
 std::optional<double> LGRAccountSettingsSheet::typedStartingBalance() const
 {
     const auto formatter = m_fieldCurrency ? m_fieldCurrency->formatter() : nullptr;
-    if (const std::optional<double> read = LGRAmountFieldEditor::amountFromText(formatter.get(), StartingBalance_Field->text()))
+    if (const std::optional<double> read
+        = LGRAmountFieldEditor::amountFromText(formatter.get(), StartingBalance_Field->text()))
         return QKRoundToCents(*read);
     return std::nullopt;
 }
