@@ -82,6 +82,8 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     auto* bottom = new QHBoxLayout;
     m_editButton = new QPushButton(tr("Edit"));
     m_deleteButton = new QPushButton(tr("Delete"));
+    LGRRegisterControls::keepKeysOffOnClick(m_editButton);
+    LGRRegisterControls::keepKeysOffOnClick(m_deleteButton);
     m_balancePopUp = new VELMChiseledTextPopUpButton;
     // Made outside any window: its height is the title's, not that of a widget never sized.
     m_balancePopUp->setSizeHeightToFit(true);
