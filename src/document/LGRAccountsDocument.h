@@ -203,6 +203,8 @@ public:
     bool writeAccountsOrderToSQLite3(sqlite3* db);
     bool writeSmartFoldersOrderToSQLite3(sqlite3* db);
     bool writeSelectedAccountToSQLite3(sqlite3* db);
+    // The eight settings of the all-accounts register's search and quick filters, into table `general`.
+    bool writeAllAccountsFilterToSQLite3(sqlite3* db);
     bool writePostSmartFolderEditDataToSQLite3(sqlite3* db);
     bool writeSummaryToSQLite3(LGRAccountSummary& summary, sqlite3* db);
     bool updateSummaryModifiedDateWithSQLite3(LGRAccountSummary& summary, sqlite3* db);

@@ -496,12 +496,9 @@ bool LGRAccountsDocument::general_Save(sqlite3* db)
         return false;
     return QKWithSavepoint(db, "general_Save", [&] {
         QKStatement update(db,
-            "UPDATE general SET currency=?,password=?,allAccountsFilterType=?,allAccountsFilterData=?,"
-            "allAccountsResolvedFilterType=?,allAccountsTaxDeductibleFilterType=?,allAccountsReconciledFilterType=?,"
-            "allAccountsDateFilterType=?,allAccountsDateFilterStartDate=?,allAccountsDateFilterEndDate=?,"
-            "selectedSummaryCreator=?,selectedSummaryNumber=?,appVersion=?,dataVersion=?,selectedAccountCreator=?,"
-            "selectedAccountNumber=?,selectedSubAccountCreator=?,selectedSubAccountNumber=?,printInfo=?,"
-            "documentID=?");
+            "UPDATE general SET currency=?,password=?,selectedSummaryCreator=?,selectedSummaryNumber=?,appVersion=?,"
+            "dataVersion=?,selectedAccountCreator=?,selectedAccountNumber=?,selectedSubAccountCreator=?,"
+            "selectedSubAccountNumber=?,printInfo=?,documentID=?");
         if (!update.isValid())
             return false;
         UIID summary = LGRNewRandomIdee();
@@ -515,19 +512,31 @@ bool LGRAccountsDocument::general_Save(sqlite3* db)
             : LWPropertyList::toXMLData(printInfo, LWPropertyList::Strict).value_or(QByteArray(""));
         const bool bound = update.bindText(1, currency()->code())
             && update.bindBlob(2, m_password.isEmpty() ? QByteArray("") : m_password)
-            && update.bindInt(3, allAccountsFilterType) && update.bindText(4, allAccountsFilterData)
-            && update.bindInt(5, allAccountsResolvedFilterType) && update.bindInt(6, allAccountsTaxDeductibleFilterType)
-            && update.bindInt(7, allAccountsReconciledFilterType) && update.bindInt(8, allAccountsDateFilterType)
-            && update.bindInt(9, allAccountsDateFilterStartDate) && update.bindInt(10, allAccountsDateFilterEndDate)
-            && update.bindInt(11, summary.creator) && update.bindInt(12, summary.number)
-            && update.bindText(13, LWBundle::shortVersionString()) && update.bindInt(14, LGRDocumentSchema::dataVersion)
-            && update.bindInt(15, m_currentAccountIdee.creator) && update.bindInt(16, m_currentAccountIdee.number)
-            && update.bindInt(17, m_currentSubAccountIdee.creator) && update.bindInt(18, m_currentSubAccountIdee.number)
-            && update.bindBlob(19, printData) && update.bindText(20, m_documentID.isEmpty() ? QString() : m_documentID);
+            && update.bindInt(3, summary.creator) && update.bindInt(4, summary.number)
+            && update.bindText(5, LWBundle::shortVersionString()) && update.bindInt(6, LGRDocumentSchema::dataVersion)
+            && update.bindInt(7, m_currentAccountIdee.creator) && update.bindInt(8, m_currentAccountIdee.number)
+            && update.bindInt(9, m_currentSubAccountIdee.creator) && update.bindInt(10, m_currentSubAccountIdee.number)
+            && update.bindBlob(11, printData) && update.bindText(12, m_documentID.isEmpty() ? QString() : m_documentID);
         if (!bound || !stepUpdateOfOneRow(update, db))
             return false;
-        return writeAccountsOrderToSQLite3(db) && writeSmartFoldersOrderToSQLite3(db);
+        return writeAllAccountsFilterToSQLite3(db) && writeAccountsOrderToSQLite3(db)
+            && writeSmartFoldersOrderToSQLite3(db);
     });
+}
+
+bool LGRAccountsDocument::writeAllAccountsFilterToSQLite3(sqlite3* db)
+{
+    if (!db)
+        return false;
+    QKStatement update(db,
+        "UPDATE general SET allAccountsFilterType=?,allAccountsFilterData=?,allAccountsResolvedFilterType=?,"
+        "allAccountsTaxDeductibleFilterType=?,allAccountsReconciledFilterType=?,allAccountsDateFilterType=?,"
+        "allAccountsDateFilterStartDate=?,allAccountsDateFilterEndDate=?");
+    return update.isValid() && update.bindInt(1, allAccountsFilterType) && update.bindText(2, allAccountsFilterData)
+        && update.bindInt(3, allAccountsResolvedFilterType) && update.bindInt(4, allAccountsTaxDeductibleFilterType)
+        && update.bindInt(5, allAccountsReconciledFilterType) && update.bindInt(6, allAccountsDateFilterType)
+        && update.bindInt(7, allAccountsDateFilterStartDate) && update.bindInt(8, allAccountsDateFilterEndDate)
+        && stepUpdateOfOneRow(update, db);
 }
 
 bool LGRAccountsDocument::writeAccountsOrderToSQLite3(sqlite3* db)

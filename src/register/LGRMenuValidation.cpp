@@ -336,8 +336,8 @@ LGRMenuItemValidation LGRValidateMenuItem(LGRMenu menu, int tag, const QString& 
     case LGRMenu::viewSortBy:
         return sortByMenu(tag, s);
     case LGRMenu::viewSearchOptions:
-        // The quick filters belong to an account's register: the all-accounts register has none to set.
-        return enabledIf(s.key && listState(s) && !allView(s));
+        // The quick filters of the list shown: an account's entries or reconcile list, or the all-accounts register's.
+        return enabledIf(s.key && listState(s));
     case LGRMenu::entryTypes:
         return enabledIf(s.key && s.account && singleView(s) && (s.mode == LGRRegisterMode::entries || s.mode == LGRRegisterMode::reconcile));
     case LGRMenu::entryCategories:

@@ -60,8 +60,10 @@ LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     m_deleteButton = new QPushButton(tr("Delete"));
     auto* accountsButton = new QPushButton(tr("Accounts"));
     for (QPushButton* button :
-        { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton, m_deleteButton })
+        { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton, m_deleteButton }) {
+        keepKeysOffOnClick(button);
         toolbar->addWidget(button);
+    }
     toolbar->addStretch(1);
     m_modeControl = new QKSegmentedControl;
     m_modeControl->addSegment(tr("Entries"), LGRRegisterMode::entries);
@@ -192,36 +194,49 @@ void LGRRegisterControls::buildDrawer()
         // keys go on moving in the register; only a click while the drawer already had the keyboard (or its own
         // arrow keys) keeps it there. A sheet the click brought up (an account's password) has it by now.
         m_drawerKeysPending = false;
-        if (handBack && m_accountsOutline->hasFocus()) {
-            focusShownList();
-            m_drawerKeysPending = true;
-        }
+        if (handBack && m_accountsOutline->hasFocus())
+            handDrawerKeysTo(shownList());
     });
-    for (LGRAccountEntryOutlineView* list : { m_entryListView, m_reconcileListView, m_allAccountsListView }) {
-        list->installEventFilter(this);
-        list->viewport()->installEventFilter(this);
-    }
     connect(m_accountsOutline, &QTreeView::expanded, this, &LGRRegisterControls::accountRowExpandedOrCollapsed);
     connect(m_accountsOutline, &QTreeView::collapsed, this, &LGRRegisterControls::accountRowExpandedOrCollapsed);
 }
 
+void LGRRegisterControls::keepKeysOffOnClick(QAbstractButton* button)
+{
+    // A click runs the button's command and leaves the keyboard where the person was (the register's list), as a
+    // menu command does: the list has the keys again when the sheet the button opened closes. Tab still reaches it.
+    button->setFocusPolicy(Qt::TabFocus);
+}
+
+void LGRRegisterControls::handDrawerKeysTo(QAbstractItemView* list)
+{
+    m_handedList = list;
+    m_drawerKeysPending = list != nullptr;
+    if (!list)
+        return;
+    list->setFocus(Qt::OtherFocusReason);
+    // Whatever the view shows (entries, reconcile, schedules, a summary): installed again, this watch runs before
+    // any other of the list's, so a key is known to be the drawer's before the list's table of keys asks.
+    for (QObject* watched : { static_cast<QObject*>(list), static_cast<QObject*>(list->viewport()) }) {
+        watched->removeEventFilter(this);
+        watched->installEventFilter(this);
+    }
+}
+
 QAbstractItemView* LGRRegisterControls::listAnsweringKeysOf(QAbstractItemView* list) const
 {
-    const bool registerList = list == m_entryListView || list == m_reconcileListView || list == m_allAccountsListView;
-    return registerList && m_drawerAnswersPress ? m_accountsOutline : list;
+    return list && list == m_handedList && m_drawerAnswersPress ? m_accountsOutline : list;
 }
 
 bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
 {
-    const auto registerList = [this](QObject* object) {
-        return object == m_entryListView || object == m_reconcileListView || object == m_allAccountsListView;
-    };
-    if (event->type() == QEvent::KeyPress && registerList(watched)) {
+    QObject* handed = m_handedList.data();
+    if (event->type() == QEvent::KeyPress && handed && watched == handed) {
         // A modifier pressed on its way to a key is not yet the key.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
             m_drawerAnswersPress = std::exchange(m_drawerKeysPending, false);
-    } else if (event->type() == QEvent::MouseButtonPress && watched->parent() && registerList(watched->parent())) {
+    } else if (event->type() == QEvent::MouseButtonPress && handed && watched->parent() == handed) {
         m_drawerKeysPending = false;
     }
     if (watched == m_accountsOutline && event->type() == QEvent::FocusIn)

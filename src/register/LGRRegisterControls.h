@@ -10,6 +10,7 @@
 
 class LGRAccountEntryOutlineView;
 class QAbstractItemModel;
+class QAbstractButton;
 class QAbstractItemView;
 class QKDrawer;
 class QKSegmentedControl;
@@ -126,12 +127,16 @@ public:
     QAbstractItemView* listAnsweringKeysOf(QAbstractItemView* list) const;
     // The list of the tab shown; none when the tab shows none.
     QAbstractItemView* shownList() const;
+    // A button of the window's bars that a click does not give the keyboard to.
+    static void keepKeysOffOnClick(QAbstractButton* button);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildDrawer();
+    // A click in the drawer gives the keyboard back to the list of the tab shown; its first key is the drawer's.
+    void handDrawerKeysTo(QAbstractItemView* list);
 
     QPointer<QMainWindow> m_window;
     bool m_ownsWindow = false;
@@ -158,4 +163,5 @@ private:
     // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
     bool m_drawerKeysPending = false;
     bool m_drawerAnswersPress = false;
+    QPointer<QAbstractItemView> m_handedList;
 };

@@ -30,62 +30,146 @@ namespace {
 
 const char* const stateProperty = "lwState";
 
-// The settings of one list of the account, read and written by the same code for both lists.
-struct ListSettings {
-    LGRAccount& account;
-    bool entries;
+} // namespace
 
-    int32_t filterType() const { return entries ? account.entryFilterType() : account.reconcileFilterType(); }
-    QString filterData() const { return entries ? account.entryFilterData() : account.reconcileFilterData(); }
-    int32_t dateType() const { return entries ? account.entryDateFilterType() : account.reconcileDateFilterType(); }
+// The settings of one list: the entries or reconcile list of an account, or (without an account) the all-accounts
+// register's, which the document keeps. Read and written by the same code for every list.
+struct LGRRegisterSearch::Settings {
+    LGRAccount* account = nullptr;
+    bool entries = true;
+    LGRAccountsDocument* document = nullptr;
+
+    int32_t filterType() const
+    {
+        return !account ? document->allAccountsFilterType
+            : entries   ? account->entryFilterType()
+                        : account->reconcileFilterType();
+    }
+    QString filterData() const
+    {
+        return !account ? document->allAccountsFilterData
+            : entries   ? account->entryFilterData()
+                        : account->reconcileFilterData();
+    }
+    int32_t dateType() const
+    {
+        return !account ? document->allAccountsDateFilterType
+            : entries   ? account->entryDateFilterType()
+                        : account->reconcileDateFilterType();
+    }
     int32_t startDate() const
     {
-        return entries ? account.entryDateFilterStartDate() : account.reconcileDateFilterStartDate();
+        return !account ? document->allAccountsDateFilterStartDate
+            : entries   ? account->entryDateFilterStartDate()
+                        : account->reconcileDateFilterStartDate();
     }
     int32_t endDate() const
     {
-        return entries ? account.entryDateFilterEndDate() : account.reconcileDateFilterEndDate();
+        return !account ? document->allAccountsDateFilterEndDate
+            : entries   ? account->entryDateFilterEndDate()
+                        : account->reconcileDateFilterEndDate();
     }
     int32_t resolved() const
     {
-        return entries ? account.entryResolvedFilterType() : account.reconcileResolvedFilterType();
+        return !account ? document->allAccountsResolvedFilterType
+            : entries   ? account->entryResolvedFilterType()
+                        : account->reconcileResolvedFilterType();
     }
     int32_t taxDeductible() const
     {
-        return entries ? account.entryTaxDeductibleFilterType() : account.reconcileTaxDeductibleFilterType();
+        return !account ? document->allAccountsTaxDeductibleFilterType
+            : entries   ? account->entryTaxDeductibleFilterType()
+                        : account->reconcileTaxDeductibleFilterType();
     }
     int32_t reconciled() const
     {
-        return entries ? account.entryReconciledFilterType() : account.reconcileReconciledFilterType();
+        return !account ? document->allAccountsReconciledFilterType
+            : entries   ? account->entryReconciledFilterType()
+                        : account->reconcileReconciledFilterType();
     }
-    void setFilterType(int32_t v) { entries ? account.setEntryFilterType(v) : account.setReconcileFilterType(v); }
+    void setFilterType(int32_t v)
+    {
+        if (!account)
+            document->allAccountsFilterType = v;
+        else if (entries)
+            account->setEntryFilterType(v);
+        else
+            account->setReconcileFilterType(v);
+    }
     void setFilterData(const QString& v)
     {
-        entries ? account.setEntryFilterData(v) : account.setReconcileFilterData(v);
+        if (!account)
+            document->allAccountsFilterData = v;
+        else if (entries)
+            account->setEntryFilterData(v);
+        else
+            account->setReconcileFilterData(v);
     }
-    void setDateType(int32_t v) { entries ? account.setEntryDateFilterType(v) : account.setReconcileDateFilterType(v); }
+    void setDateType(int32_t v)
+    {
+        if (!account)
+            document->allAccountsDateFilterType = v;
+        else if (entries)
+            account->setEntryDateFilterType(v);
+        else
+            account->setReconcileDateFilterType(v);
+    }
     void setStartDate(int32_t v)
     {
-        entries ? account.setEntryDateFilterStartDate(v) : account.setReconcileDateFilterStartDate(v);
+        if (!account)
+            document->allAccountsDateFilterStartDate = v;
+        else if (entries)
+            account->setEntryDateFilterStartDate(v);
+        else
+            account->setReconcileDateFilterStartDate(v);
     }
     void setEndDate(int32_t v)
     {
-        entries ? account.setEntryDateFilterEndDate(v) : account.setReconcileDateFilterEndDate(v);
+        if (!account)
+            document->allAccountsDateFilterEndDate = v;
+        else if (entries)
+            account->setEntryDateFilterEndDate(v);
+        else
+            account->setReconcileDateFilterEndDate(v);
     }
     void setResolved(int32_t v)
     {
-        entries ? account.setEntryResolvedFilterType(v) : account.setReconcileResolvedFilterType(v);
+        if (!account)
+            document->allAccountsResolvedFilterType = v;
+        else if (entries)
+            account->setEntryResolvedFilterType(v);
+        else
+            account->setReconcileResolvedFilterType(v);
     }
     void setTaxDeductible(int32_t v)
     {
-        entries ? account.setEntryTaxDeductibleFilterType(v) : account.setReconcileTaxDeductibleFilterType(v);
+        if (!account)
+            document->allAccountsTaxDeductibleFilterType = v;
+        else if (entries)
+            account->setEntryTaxDeductibleFilterType(v);
+        else
+            account->setReconcileTaxDeductibleFilterType(v);
     }
     void setReconciled(int32_t v)
     {
-        entries ? account.setEntryReconciledFilterType(v) : account.setReconcileReconciledFilterType(v);
+        if (!account)
+            document->allAccountsReconciledFilterType = v;
+        else if (entries)
+            account->setEntryReconciledFilterType(v);
+        else
+            account->setReconcileReconciledFilterType(v);
     }
-    std::shared_ptr<LGRFilter> filter() { return account.filterForViewType(entries ? 1 : 2); }
+    std::shared_ptr<LGRFilter> filter()
+    {
+        return account ? account->filterForViewType(entries ? 1 : 2) : document->allAccountsFilter();
+    }
+    bool write(sqlite3* db)
+    {
+        return account ? account->writeFilterSettingsToSQLite3(db) : document->writeAllAccountsFilterToSQLite3(db);
+    }
 };
+
+namespace {
 
 QAction* addSearchItem(QMenu* menu, const QString& title, int tag)
 {
@@ -258,8 +342,10 @@ LGRRegisterSearch::LGRRegisterSearch(LGRAccountsDocumentController& controller)
 {
     m_entryBar = makeBar(m_entryField, m_entryLabel, m_entryMenu);
     m_reconcileBar = makeBar(m_reconcileField, m_reconcileLabel, m_reconcileMenu);
+    m_allAccountsBar = makeBar(m_allAccountsField, m_allAccountsLabel, m_allAccountsMenu);
     m_entryField->setObjectName(QStringLiteral("search_Field"));
     m_reconcileField->setObjectName(QStringLiteral("reconcile_Search_Field"));
+    m_allAccountsField->setObjectName(QStringLiteral("allAccounts_Search_Field"));
     askDateRange = [this](const QDate& from, const QDate& to) -> std::optional<std::pair<QDate, QDate>> {
         QKDateRangePanel panel(from, to, m_controller.window());
         if (m_controller.window())
@@ -278,6 +364,8 @@ LGRRegisterSearch::~LGRRegisterSearch()
         delete m_entryBar.data();
     if (m_reconcileBar && !m_reconcileBar->parent())
         delete m_reconcileBar.data();
+    if (m_allAccountsBar && !m_allAccountsBar->parent())
+        delete m_allAccountsBar.data();
 }
 
 QWidget* LGRRegisterSearch::makeBar(LGRQuickFilterField*& field, LGRQuickFilterLabel*& label, QMenu*& menu)
@@ -307,7 +395,11 @@ QWidget* LGRRegisterSearch::makeBar(LGRQuickFilterField*& field, LGRQuickFilterL
 
 QMenu* LGRRegisterSearch::menuTemplate(LGRQuickFilterField* field) const
 {
-    return field == m_entryField ? m_entryMenu : field == m_reconcileField ? m_reconcileMenu : nullptr;
+    if (field == m_entryField)
+        return m_entryMenu;
+    if (field == m_reconcileField)
+        return m_reconcileMenu;
+    return field == m_allAccountsField ? m_allAccountsMenu : nullptr;
 }
 
 // ---- Which list --------------------------------------------------------------------------------------------------
@@ -324,12 +416,28 @@ bool LGRRegisterSearch::registerShown() const
         && (list == m_controller.entryOutlineViewController() || list == m_controller.reconcileOutlineViewController());
 }
 
+bool LGRRegisterSearch::allAccountsShown() const
+{
+    return !m_controller.currentAccount() && m_controller.document()
+        && m_controller.currentOutlineViewController() == m_controller.allAccountsOutlineViewController();
+}
+
+LGRRegisterSearch::Settings LGRRegisterSearch::currentSettings() const
+{
+    const auto account = m_controller.currentAccount();
+    if (!account)
+        return Settings { nullptr, false, m_controller.document() };
+    return Settings { account.get(), isEntryList(m_controller.currentOutlineViewController()), nullptr };
+}
+
 LGRQuickFilterField* LGRRegisterSearch::fieldOf(const LGRAccountEntryOutlineViewController* list) const
 {
     if (list == m_controller.entryOutlineViewController())
         return m_entryField;
     if (list == m_controller.reconcileOutlineViewController())
         return m_reconcileField;
+    if (list == m_controller.allAccountsOutlineViewController())
+        return m_allAccountsField;
     return nullptr;
 }
 
@@ -339,15 +447,25 @@ LGRQuickFilterLabel* LGRRegisterSearch::labelOf(const LGRAccountEntryOutlineView
         return m_entryLabel;
     if (list == m_controller.reconcileOutlineViewController())
         return m_reconcileLabel;
+    if (list == m_controller.allAccountsOutlineViewController())
+        return m_allAccountsLabel;
     return nullptr;
 }
 
-LGRAccountEntryList LGRRegisterSearch::filteredWith(LGRAccount& account, const LGRFilter* filter)
+LGRAccountEntryList LGRRegisterSearch::filteredWith(const Settings& settings, const LGRFilter* filter) const
 {
-    // The account's filtered entries through a filter already built (the account's own call builds it again).
+    // The list's entries through a filter already built (the account's own call builds it again).
     const LGRRecurringRecords* records = filter ? LGRRecurringRecords::records() : nullptr;
     if (!records)
         return {};
+    if (!settings.account) {
+        // Every account's entries, narrowed by the register's smart folder, then by the filter.
+        LGRAccountEntryList entries = settings.document->allAccountsEntries();
+        if (const auto smart = m_controller.allAccountsOutlineViewController()->smartFolder())
+            entries = records->filterEntries(*smart, entries);
+        return records->filterEntries(*filter, entries);
+    }
+    LGRAccount& account = *settings.account;
     if (const auto selected = account.folder())
         return records->filterEntries(*filter, selected->entries());
     LGRAccountEntryList result = records->filterEntries(*filter, account.entries());
@@ -368,12 +486,10 @@ LGRAccountEntryList LGRRegisterSearch::reconcileFilteredEntries() const
     return account ? account->reconcileFilteredEntries() : LGRAccountEntryList();
 }
 
-void LGRRegisterSearch::writeFilterSettings()
+void LGRRegisterSearch::writeFilterSettings(Settings& settings)
 {
-    const auto account = m_controller.currentAccount();
-    LGRAccountsDocument* document = m_controller.document();
-    if (account && document)
-        account->writeFilterSettingsToSQLite3(document->database());
+    if (LGRAccountsDocument* document = m_controller.document())
+        settings.write(document->database());
 }
 
 void LGRRegisterSearch::keepPreFilterSelection()
@@ -401,8 +517,8 @@ void LGRRegisterSearch::Search_Field(const QString& text)
         restoreAfter(&LGRRegisterSearch::Search_Cancel);
         return;
     }
-    if (registerShown()) {
-        ListSettings settings { *m_controller.currentAccount(), isEntryList(list) };
+    if (listShown()) {
+        Settings settings = currentSettings();
         settings.setFilterData(text);
         const auto filter = settings.filter();
         list->setFilter(filter);
@@ -414,25 +530,26 @@ void LGRRegisterSearch::Search_Field(const QString& text)
 
 void LGRRegisterSearch::Search()
 {
-    const auto* list = m_controller.currentOutlineViewController();
-    const auto account = m_controller.currentAccount();
-    searchWith(account && list ? ListSettings { *account, isEntryList(list) }.filter() : nullptr);
+    searchWith(listShown() ? currentSettings().filter() : nullptr);
 }
 
 void LGRRegisterSearch::searchWith(const std::shared_ptr<LGRFilter>& filter)
 {
     // The filter is built once per refill: building it walks the account's entries for the date range.
     populateFilterInterface(filter.get());
-    if (!registerShown())
+    if (!listShown())
         return;
     auto* list = m_controller.currentOutlineViewController();
+    Settings settings = currentSettings();
     keepPreFilterSelection();
-    list->setEntries(filteredWith(*m_controller.currentAccount(), filter.get()));
+    list->setEntries(filteredWith(settings, filter.get()));
     m_controller.Entry_SyncInterface();
     Q_EMIT m_controller.reconcileNeedsSync();
     if (isEntryList(list))
         m_controller.AccountBalance_Field_Update();
-    writeFilterSettings();
+    if (!settings.account)
+        Q_EMIT allAccountsListRefilled();
+    writeFilterSettings(settings);
 }
 
 void LGRRegisterSearch::Filter_Menu(int tag)
@@ -452,10 +569,10 @@ void LGRRegisterSearch::Filter_Menu(int tag)
 void LGRRegisterSearch::Filter_Select(int tag)
 {
     VELMSpeechSynthesizer::sharedSpeechSynthesizer()->stopSpeaking();
-    if (!registerShown())
+    if (!listShown())
         return;
     auto* list = m_controller.currentOutlineViewController();
-    ListSettings settings { *m_controller.currentAccount(), isEntryList(list) };
+    Settings settings = currentSettings();
     if ((tag >= 0 && tag < 20) || (tag >= 70 && tag <= 79)) {
         settings.setFilterType(tag);
     } else if (tag == 61) {
@@ -478,15 +595,18 @@ void LGRRegisterSearch::Filter_Select(int tag)
     }
     const auto filter = settings.filter();
     list->setFilter(filter);
-    list->setEntries(filteredWith(settings.account, filter.get()));
+    list->setEntries(filteredWith(settings, filter.get()));
     populateFilterInterface(filter.get());
-    for (QLineEdit* field : { static_cast<QLineEdit*>(m_entryField), static_cast<QLineEdit*>(m_reconcileField) }) {
+    if (!settings.account)
+        Q_EMIT allAccountsListRefilled();
+    for (QLineEdit* field : { static_cast<QLineEdit*>(m_entryField), static_cast<QLineEdit*>(m_reconcileField),
+             static_cast<QLineEdit*>(m_allAccountsField) }) {
         if (field->window() && field->isVisible() && !field->hasFocus()) {
             field->setFocus();
             break;
         }
     }
-    writeFilterSettings();
+    writeFilterSettings(settings);
 }
 
 void LGRRegisterSearch::_Search_Cancel()
@@ -494,9 +614,9 @@ void LGRRegisterSearch::_Search_Cancel()
     auto* list = m_controller.currentOutlineViewController();
     if (list)
         list->setPreFilterSelectedItems(std::nullopt);
-    if (!registerShown())
+    if (!listShown())
         return;
-    ListSettings settings { *m_controller.currentAccount(), isEntryList(list) };
+    Settings settings = currentSettings();
     settings.setFilterData(QStringLiteral(""));
     Filter_Select(settings.filterType());
 }
@@ -506,8 +626,8 @@ void LGRRegisterSearch::_Filter_Cancel()
     auto* list = m_controller.currentOutlineViewController();
     if (list)
         list->setPreFilterSelectedItems(std::nullopt);
-    if (registerShown()) {
-        ListSettings settings { *m_controller.currentAccount(), isEntryList(list) };
+    if (listShown()) {
+        Settings settings = currentSettings();
         settings.setFilterData(QStringLiteral(""));
         settings.setFilterType(0);
         settings.setDateType(60);
@@ -558,12 +678,11 @@ void LGRRegisterSearch::PopulateFilterInterface()
 void LGRRegisterSearch::populateFilterInterface(const LGRFilter* built)
 {
     auto* list = m_controller.currentOutlineViewController();
-    const auto account = m_controller.currentAccount();
     LGRQuickFilterField* field = fieldOf(list);
     LGRQuickFilterLabel* label = labelOf(list);
-    if (!account || !field || !label)
+    if (!listShown() || !field || !label)
         return;
-    ListSettings settings { *account, isEntryList(list) };
+    Settings settings = currentSettings();
     const auto rebuilt = built ? nullptr : settings.filter();
     const LGRFilter* filter = built ? built : rebuilt.get();
     const QString filterName = filter ? filter->name() : QString();
@@ -659,6 +778,9 @@ void LGRRegisterSearch::syncViewSearchOptionsMenu(QMenu* menu)
     if (m_controller.currentOutlineViewController() != m_controller.allAccountsOutlineViewController()) {
         const int tab = m_controller.controls()->shownTab();
         field = tab == 0 ? m_entryField : tab == 1 ? m_reconcileField : nullptr;
+    } else if (m_allAccountsField->isVisibleTo(m_allAccountsField->window())) {
+        // The all-accounts register's entries, not its summary.
+        field = m_allAccountsField;
     }
     QMenu* source = menuTemplate(field);
     if (!source)
@@ -688,12 +810,12 @@ void LGRRegisterSearch::syncViewSearchOptionsMenu(QMenu* menu)
 
 void LGRRegisterSearch::resetSearchFields()
 {
-    for (LGRQuickFilterField* field : { m_entryField, m_reconcileField }) {
+    for (LGRQuickFilterField* field : { m_entryField, m_reconcileField, m_allAccountsField }) {
         field->clear();
         field->setEnabled(true);
         field->setToolTip(QString());
     }
-    for (LGRQuickFilterLabel* label : { m_entryLabel, m_reconcileLabel }) {
+    for (LGRQuickFilterLabel* label : { m_entryLabel, m_reconcileLabel, m_allAccountsLabel }) {
         label->clearContents();
         label->setToolTip(QString());
         label->setProperty("quickFilterIcons", QStringList());

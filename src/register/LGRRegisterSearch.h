@@ -19,10 +19,11 @@ class LGRQuickFilterLabel;
 class QMenu;
 class QWidget;
 
-// The search field and filter label above the register's entries list and above its reconcile list: the text is
-// looked for in one field of the entries (or in a general set of them), and the field's menu narrows the list by
-// date range, resolved, tax-deductible and reconciled flags. The choices live in the current account (and its row of
-// the document's database), the list is refilled from them, the selection from before filtering comes back when the
+// The search field and filter label above the register's entries list, above its reconcile list and above the
+// all-accounts register's list: the text is looked for in one field of the entries (or in a general set of them), and
+// the field's menu narrows the list by date range, resolved, tax-deductible and reconciled flags. The choices live in
+// the current account (and its row of the document's database), or for the all-accounts register in the document
+// (and its `general` row), the list is refilled from them, the selection from before filtering comes back when the
 // user cancels, and the label shows the quick filters as icons with a tool tip naming them.
 //
 // Every item of the menus carries its integer tag as the action's data; the tag alone says what it does.
@@ -39,6 +40,10 @@ public:
     LGRQuickFilterLabel* reconcileFilterLabel() const { return m_reconcileLabel; }
     QWidget* entrySearchBar() const { return m_entryBar; }
     QWidget* reconcileSearchBar() const { return m_reconcileBar; }
+    // The all-accounts register's: its text and quick filters are the document's.
+    LGRQuickFilterField* allAccountsSearchField() const { return m_allAccountsField; }
+    LGRQuickFilterLabel* allAccountsFilterLabel() const { return m_allAccountsLabel; }
+    QWidget* allAccountsSearchBar() const { return m_allAccountsBar; }
     // The menu template of a list's field.
     QMenu* menuTemplate(LGRQuickFilterField* field) const;
 
@@ -81,15 +86,24 @@ public:
     static QBrush activeTextBrush();
     static QBrush activeIconBrush();
 
+Q_SIGNALS:
+    // The all-accounts register's list was refilled through its search: its buttons and balance follow.
+    void allAccountsListRefilled();
+
 private:
+    struct Settings;
     bool registerShown() const;
+    bool allAccountsShown() const;
+    // A list whose search this is shows: an account's entries or reconcile list, or the all-accounts register's.
+    bool listShown() const { return registerShown() || allAccountsShown(); }
+    Settings currentSettings() const;
     bool isEntryList(const LGRAccountEntryOutlineViewController* list) const;
     LGRQuickFilterField* fieldOf(const LGRAccountEntryOutlineViewController* list) const;
     LGRQuickFilterLabel* labelOf(const LGRAccountEntryOutlineViewController* list) const;
-    void writeFilterSettings();
+    void writeFilterSettings(Settings& settings);
     void searchWith(const std::shared_ptr<LGRFilter>& filter);
     void populateFilterInterface(const LGRFilter* built);
-    static LGRAccountEntryList filteredWith(LGRAccount& account, const LGRFilter* filter);
+    LGRAccountEntryList filteredWith(const Settings& settings, const LGRFilter* filter) const;
     void keepPreFilterSelection();
     void restoreAfter(void (LGRRegisterSearch::*cancel)());
     QWidget* makeBar(LGRQuickFilterField*& field, LGRQuickFilterLabel*& label, QMenu*& menu);
@@ -97,10 +111,14 @@ private:
     LGRAccountsDocumentController& m_controller;
     QPointer<QWidget> m_entryBar;
     QPointer<QWidget> m_reconcileBar;
+    QPointer<QWidget> m_allAccountsBar;
     LGRQuickFilterField* m_entryField = nullptr;
     LGRQuickFilterField* m_reconcileField = nullptr;
     LGRQuickFilterLabel* m_entryLabel = nullptr;
     LGRQuickFilterLabel* m_reconcileLabel = nullptr;
+    LGRQuickFilterField* m_allAccountsField = nullptr;
+    LGRQuickFilterLabel* m_allAccountsLabel = nullptr;
     QMenu* m_entryMenu = nullptr;
     QMenu* m_reconcileMenu = nullptr;
+    QMenu* m_allAccountsMenu = nullptr;
 };

@@ -195,6 +195,11 @@ void LGRAccountsDocumentController::attachViewParts(QMenu* viewMenu)
         menu->populate(viewMenu);
     placeAbove(m_entryList->outlineView(), search->entrySearchBar());
     placeAbove(m_reconcileList->outlineView(), search->reconcileSearchBar());
+    // The all-accounts list is placed on its register's page when that register is first made; made already, the
+    // bar goes above it there.
+    if (QWidget* allAccounts = m_allAccountsList->outlineView();
+        allAccounts && !qobject_cast<QStackedWidget*>(allAccounts->parentWidget()))
+        placeAbove(allAccounts, search->allAccountsSearchBar());
     state->storeDefaultAccountPreferences();
     // A new account's lists, and a change of tab, redraw the search field and label of the list shown.
     for (LGRAccountEntryOutlineViewController* list : { m_entryList, m_reconcileList })

@@ -15,6 +15,7 @@
 #include "model/LGRAccountEntryType.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "register/LGRAccountsDocumentController.h"
+#include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterEntrySheets.h"
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableModel.h"
@@ -43,6 +44,7 @@ QWidget* LGRRegisterWindow::buildScheduleTab()
     const auto button = [&](const QString& name, const QString& title) {
         auto* made = new QPushButton(title);
         made->setObjectName(name);
+        LGRRegisterControls::keepKeysOffOnClick(made);
         buttons->addWidget(made);
         m_scheduleButtons.insert(name, made);
         return made;

@@ -287,6 +287,9 @@ TEST(MenuWalkJourney, EveryEnabledItemOfTheAllAccountsRegisterDoesSomethingVisib
             if (j.menuItemEnabled({ "Account", "All Accounts" }))
                 j.menu({ "Account", "All Accounts" });
             j.click("Entries");
+            // A quick filter the walk chose narrows the register until it is cancelled.
+            if (!j.showsText("Landlord"))
+                j.menu({ "View", "Search Options", "Cancel Quick Filter" });
             j.click("Landlord");
         };
         walkAll(j, walk);

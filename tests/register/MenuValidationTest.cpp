@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuValidationTable,
         Case { "ViewReconcileModeAllAccounts", { allAccounts() }, LGRMenu::view, 2, false },
         // The all-accounts register has no quick filter, and All Accounts is where it already is (unless a smart
         // folder of it is shown).
-        Case { "SearchOptionsAllAccounts", { allAccounts() }, LGRMenu::viewSearchOptions, 84, false },
+        Case { "SearchOptionsAllAccounts", { allAccounts() }, LGRMenu::viewSearchOptions, 84, true },
         Case { "SearchOptionsAccount", {}, LGRMenu::viewSearchOptions, 84, true },
         Case { "AllAccountsInAllAccounts", { allAccounts() }, LGRMenu::account, 70, false },
         Case { "AllAccountsInItsSmartFolder",

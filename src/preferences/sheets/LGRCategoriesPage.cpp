@@ -94,6 +94,9 @@ LGRCategoriesPage::LGRCategoriesPage(LGRDocumentEdits& edits, QWidget* parent)
     // Always fully expanded: a row is then a place in the flat list of the edits.
     m_outline->setItemsExpandable(false);
     m_outline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Return ends a rename where it is: the renamed category stays the one chosen, so Remove acts on it, not on the
+    // row below that the edit would otherwise move on to.
+    m_outline->setReturnKeyBehavior(0);
     // The names take the width; the mark of a category in use keeps room for its title.
     LGRColumnWidths::Rule columns;
     columns.holds

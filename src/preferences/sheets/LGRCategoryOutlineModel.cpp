@@ -217,7 +217,12 @@ bool LGRCategoryOutlineModel::canDropMimeData(
     if (!data || !data->hasFormat(draggedCategoryType))
         return false;
     const auto dragged = decodeDrag(data->data(draggedCategoryType));
-    return dragged && m_edits.dropProblem(*dragged, categoryAt(parent)) == LGRDocumentEdits::DropProblem::None;
+    if (!dragged)
+        return false;
+    // A drop that would make two sibling names equal is taken by the view and refused by the drop itself, which says
+    // why; refused here, it would only show a forbidden cursor.
+    const auto problem = m_edits.dropProblem(*dragged, categoryAt(parent));
+    return problem == LGRDocumentEdits::DropProblem::None || problem == LGRDocumentEdits::DropProblem::DuplicateNames;
 }
 
 bool LGRCategoryOutlineModel::dropMimeData(

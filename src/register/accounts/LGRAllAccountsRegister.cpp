@@ -1,7 +1,5 @@
 #include "register/accounts/LGRAllAccountsRegister.h"
 
-#include "preferences/LGRAccountPreferences.h"
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
@@ -13,10 +11,13 @@
 #include "model/LGRAccountDates.h"
 #include "model/LGRFilterCodes.h"
 #include "model/recurring/LGRFilter.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterMode.h"
+#include "register/LGRRegisterSearch.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGREntrySheetsController.h"
@@ -77,11 +78,16 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
     tabs->removeWidget(list);
     auto* layout = new QVBoxLayout(m_entriesPage);
     layout->setContentsMargins(0, 0, 0, 0);
+    LGRRegisterSearch* search = m_window.registerSearch();
+    if (QWidget* bar = search ? search->allAccountsSearchBar() : nullptr; bar && !bar->parentWidget())
+        layout->addWidget(bar);
     layout->addWidget(list, 1);
     list->show(); // the stack hid it while it was one of its pages
     auto* bottom = new QHBoxLayout;
     m_editButton = new QPushButton(tr("Edit"));
     m_deleteButton = new QPushButton(tr("Delete"));
+    LGRRegisterControls::keepKeysOffOnClick(m_editButton);
+    LGRRegisterControls::keepKeysOffOnClick(m_deleteButton);
     m_balancePopUp = new VELMChiseledTextPopUpButton;
     // Made outside any window: its height is the title's, not that of a widget never sized.
     m_balancePopUp->setSizeHeightToFit(true);
@@ -111,6 +117,12 @@ LGRAllAccountsRegister::LGRAllAccountsRegister(LGRAccountsDocumentController& wi
         [this](QAction* item) { allAccounts_AccountBalance_PopUp(VELMPopUpButton::tagOfItem(item)); });
     if (auto* view = m_window.controls()->allAccountsList_Outline())
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            AllAccountsEntries_SyncInterface();
+            allAccounts_AccountBalance_Field_Update();
+        });
+    // A search or quick filter refilled the list: the buttons and the balance (its search total) follow.
+    if (search)
+        connect(search, &LGRRegisterSearch::allAccountsListRefilled, this, [this] {
             AllAccountsEntries_SyncInterface();
             allAccounts_AccountBalance_Field_Update();
         });
@@ -169,6 +181,9 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     m_preferences = preferences;
     list->setEntriesAccountPreferences(allAccountsFilteredEntries(), preferences);
     list->setPreFilterSelectedItems(std::nullopt);
+    // The search field, its label and menu marks show the document's settings (reset above, or kept).
+    if (LGRRegisterSearch* search = m_window.registerSearch())
+        search->PopulateFilterInterface();
 
     allAccounts_AccountBalance_Field_Update();
     allAccountsModeControlAction(m_modeControl->selectedSegmentTag());

@@ -69,6 +69,9 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
     // A cell is edited on a double click (or F2), never on a click on a selected row: that click is often only the
     // row being chosen for Delete (skip) or Return (OK), which an open editor would take instead.
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Return ends an edit and gives the keys back to the list, where Delete asks to skip and Return is OK; moving on
+    // to edit the next row would hand those keys to an editor holding that row's text selected.
+    m_list->setReturnKeyBehavior(0);
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(tr("These Scheduled Entries are due. Check the ones to commit, then click OK."));

@@ -125,9 +125,11 @@ LGRSchedulePasteboard::Result LGRScheduleTableView::paste()
     if (result.outcome != LGRSchedulePasteboard::Outcome::Pasted)
         return result;
     m_model->setSchedules(account->schedules());
+    // The window refreshes what the new schedules change (menus, counts, the table) before they are chosen: a reload
+    // after the choice would put back the selection stored before the paste.
+    Q_EMIT schedulesPasted();
     m_model->selectSchedules(result.schedules);
     setFocus();
-    Q_EMIT schedulesPasted();
     return result;
 }
 

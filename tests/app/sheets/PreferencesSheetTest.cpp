@@ -315,6 +315,27 @@ TEST_F(PreferencesSheetTest, CategoryDragsCarryIdentitiesAndOnlyThisProcessesDro
     EXPECT_EQ(document->categoryWithFullName(QStringLiteral("Home:Food"))->idee(), food->idee());
 }
 
+// A drop that would give Home two children named "Food" ignoring case reaches the drop, which refuses it with its
+// alert and moves nothing; refused before that, the person would see only a forbidden cursor.
+TEST_F(PreferencesSheetTest, ADropThatWouldRepeatASiblingsNameSaysWhy)
+{
+    openDocument();
+    document->addCategoryWithFullName(QStringLiteral("Home:FOOD"));
+    ASSERT_TRUE(document->categories_Save());
+    auto sheet = makeSheet();
+    LGRCategoryOutlineModel* model = sheet->categoryModel();
+    auto copyFood = sheet->edits().categoryWithIdee(food->idee());
+    std::unique_ptr<QMimeData> drag(model->mimeData({ model->indexOfCategory(copyFood) }));
+    ASSERT_NE(drag, nullptr);
+    const QModelIndex homeIndex = model->indexOfCategory(sheet->edits().categoryWithIdee(home->idee()));
+
+    EXPECT_TRUE(model->canDropMimeData(drag.get(), Qt::MoveAction, -1, 0, homeIndex));
+    EXPECT_FALSE(model->dropMimeData(drag.get(), Qt::MoveAction, -1, 0, homeIndex));
+    QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 2000);
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("Unable to move the dragged Category.") });
+    EXPECT_EQ(copyFood->parent(), nullptr);
+}
+
 TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
 {
     openDocument();
