@@ -76,6 +76,7 @@ Fixture& fixture()
 double openingMilliseconds = 0;
 double processorMilliseconds[2] = { 0, 0 };
 double wholeMilliseconds[2] = { 0, 0 };
+double peakMebibytes[2] = { 0, 0 };
 double launchMilliseconds = 0;
 
 void settle()
@@ -156,11 +157,13 @@ void BM_Launch(benchmark::State& state)
 BENCHMARK(BM_Launch)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // One whole process, started and waited for: wall milliseconds to its first painted window (it writes a byte to a
-// pipe then) and to its end, and processor milliseconds (user and system, its children's too).
+// pipe then) and to its end, processor milliseconds (user and system, its children's too) and its peak resident
+// memory up to the paint (read from the process itself: the figure wait4 gives starts from this program's own size).
 struct ProcessTimes {
     double paintedMilliseconds = 0;
     double wallMilliseconds = 0;
     double processorMilliseconds = 0;
+    double peakMebibytes = 0;
 };
 
 ProcessTimes runProcess(const char* executable)
@@ -178,6 +181,13 @@ ProcessTimes runProcess(const char* executable)
     char byte = 0;
     const bool reported = ::read(painted[0], &byte, 1) == 1;
     const auto paintedAt = std::chrono::steady_clock::now();
+    // The process is still there: it quits once the byte is written, and saves on the way.
+    double paintPeak = 0;
+    QFile statusFile(QStringLiteral("/proc/%1/status").arg(child));
+    if (reported && statusFile.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : statusFile.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                paintPeak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     ::close(painted[0]);
     int status = 0;
     rusage usage {};
@@ -192,6 +202,7 @@ ProcessTimes runProcess(const char* executable)
     times.wallMilliseconds = since(std::chrono::steady_clock::now());
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     times.processorMilliseconds = ms(usage.ru_utime) + ms(usage.ru_stime);
+    times.peakMebibytes = paintPeak;
     return times;
 }
 
@@ -206,14 +217,18 @@ void BM_WholeProcess(benchmark::State& state)
     qputenv("LEDGERWICK_BUILD_RESOURCES", LW_BINARY_DIR "/resources");
     double processor = 0;
     double whole = 0;
+    double peak = 0;
     for (auto _ : state) {
         const ProcessTimes times = runProcess(program ? LW_APPLICATION_EXECUTABLE : LW_EMPTY_WINDOW_EXECUTABLE);
         state.SetIterationTime(times.paintedMilliseconds / 1000.0);
         processor += times.processorMilliseconds;
         whole += times.wallMilliseconds;
+        peak += times.peakMebibytes;
     }
     state.counters["cpu_ms"] = processor / double(state.iterations());
     state.counters["whole_ms"] = whole / double(state.iterations());
+    state.counters["peak_MiB"] = peak / double(state.iterations());
+    peakMebibytes[program] = peak / double(state.iterations());
     processorMilliseconds[program] = processor / double(state.iterations());
     wholeMilliseconds[program] = whole / double(state.iterations());
 }
@@ -257,13 +272,14 @@ int main(int argc, char** argv)
     if (emptyWindow > 0 && program > 0) {
         std::printf("\nThe launch as a whole process, from its start to its first painted window, against an empty "
                     "Qt Widgets window (target at most 2x); then the whole run to the end, the quit included:\n");
-        std::printf("  empty window            %8.1f ms to the paint, %8.1f ms whole, %8.1f ms processor\n",
-            emptyWindow, wholeMilliseconds[0], processorMilliseconds[0]);
+        std::printf("  empty window            %8.1f ms to the paint, %8.1f ms whole, %8.1f ms processor, %6.1f MiB "
+                    "peak to the paint\n",
+            emptyWindow, wholeMilliseconds[0], processorMilliseconds[0], peakMebibytes[0]);
         std::printf("  the program             %8.1f ms to the paint, %8.1f ms whole, %8.1f ms processor = %.2fx to "
-                    "the paint, %.2fx whole, %.2fx processor\n",
+                    "the paint, %.2fx whole, %.2fx processor; %.1f MiB peak to the paint\n",
             program, wholeMilliseconds[1], processorMilliseconds[1], program / emptyWindow,
             wholeMilliseconds[0] > 0 ? wholeMilliseconds[1] / wholeMilliseconds[0] : 0.0,
-            processorMilliseconds[0] > 0 ? processorMilliseconds[1] / processorMilliseconds[0] : 0.0);
+            processorMilliseconds[0] > 0 ? processorMilliseconds[1] / processorMilliseconds[0] : 0.0, peakMebibytes[1]);
     }
     benchmark::Shutdown();
     return 0;
