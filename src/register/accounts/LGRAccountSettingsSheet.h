@@ -169,7 +169,8 @@ private:
     double startingBalance() const;
     // The amount the starting balance field holds; none when it is no amount or one too large to keep.
     std::optional<double> typedStartingBalance() const;
-    void reloadTypesTable();
+    // Shows the types again with this type's row selected; without one, the row where the selection was.
+    void reloadTypesTable(const std::shared_ptr<LGRAccountEntryType>& selected = nullptr);
     void fillDefaultPopUp(QComboBox* popUp, bool deposit);
     LGRAccountsDocument* m_document = nullptr;
     std::shared_ptr<LGRAccount> m_account;
