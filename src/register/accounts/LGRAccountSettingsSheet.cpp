@@ -875,7 +875,7 @@ void LGRAccountSettingsSheet::Types_SyncInterface()
     fillDefaultPopUp(Types_DefaultDeposit_PopUp, true);
 }
 
-bool LGRAccountSettingsSheet::runTypeWindow(const std::shared_ptr<LGRAccountEntryType>& type, bool isNew)
+bool LGRAccountSettingsSheet::runTypeWindow(std::shared_ptr<LGRAccountEntryType> type, bool isNew)
 {
     QDialog window(this);
     window.setObjectName(QStringLiteral("typeEditWindow"));

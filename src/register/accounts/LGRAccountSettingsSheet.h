@@ -121,7 +121,8 @@ public:
     void Types_SyncInterface();
     // The entry type window over the sheet, modal; answers whether OK was pressed. Tests set typeWindowRunner to
     // fill and answer it instead of running the window's own loop.
-    bool runTypeWindow(const std::shared_ptr<LGRAccountEntryType>& type, bool isNew);
+    // The type is held here, not as a reference into the list: the list is sorted again once the window closes.
+    bool runTypeWindow(std::shared_ptr<LGRAccountEntryType> type, bool isNew);
     std::function<bool(QDialog& window)> typeWindowRunner;
 
     QKSegmentedControl* ModeControl = nullptr;
