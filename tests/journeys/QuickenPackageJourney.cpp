@@ -5,6 +5,7 @@
 #include "platform/LWClock.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -16,6 +17,9 @@ namespace {
 QString writeQuickenPackage(const Journey& j, const QString& name)
 {
     const QString package = j.home() + QStringLiteral("/Downloads/") + name;
+    // Made once: every process of the journey runs this.
+    if (QFileInfo::exists(package + QStringLiteral("/data")))
+        return package;
     QDir().mkpath(package);
     const qint64 day = LWClock::referenceDate().secsTo(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
     const QByteArray sql = R"SQL(

@@ -70,8 +70,11 @@ int widthShowingTitle(const QWidget* window)
         return 0;
     QFont font = QKNSFontAdditions::titleBarFontOfSize(0);
     font.setBold(true);
-    // The icon and the three buttons are about as wide as the bar is high, with as much again for the margins.
-    const int controls = static_cast<int>(std::ceil(5 * defaultTitlebarHeight()));
+    // The icon and the three buttons are about as wide as the bar is high, with as much again for the margins. A
+    // frame measured without a window manager is only a border, so the style's bar height is the least.
+    const double bar
+        = std::max<double>(defaultTitlebarHeight(), QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const int controls = static_cast<int>(std::ceil(5 * bar));
     return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + controls;
 }
 
