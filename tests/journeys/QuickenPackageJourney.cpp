@@ -3,6 +3,7 @@
 
 #include "journeys/JourneySteps.h"
 #include "platform/LWClock.h"
+#include "support/QuickenStoreTables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,29 +23,17 @@ QString writeQuickenPackage(const Journey& j, const QString& name)
         return package;
     QDir().mkpath(package);
     const qint64 day = LWClock::referenceDate().secsTo(QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC));
-    const QByteArray sql = R"SQL(
-CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR, Z_PLIST BLOB);
-CREATE TABLE ZACCOUNT (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR);
-CREATE TABLE ZTRANSACTION (Z_PK INTEGER PRIMARY KEY, ZACCOUNT INTEGER, ZENTEREDDATE TIMESTAMP, ZAMOUNT DECIMAL,
-  ZUSERPAYEE INTEGER, ZFIPAYEE INTEGER, ZCHECKPAYCHECK INTEGER, ZQUICKPAYPAYMENT INTEGER, ZACTION INTEGER,
-  ZNOTE VARCHAR, ZRECONCILESTATUS INTEGER, ZCHECKNUMBER INTEGER, ZCREATIONTIMESTAMP TIMESTAMP, ZCREATIONDATE TIMESTAMP);
-CREATE TABLE ZCASHFLOWTRANSACTIONENTRY (Z_PK INTEGER PRIMARY KEY, ZPARENT INTEGER, ZCATEGORYTAG INTEGER,
-  ZNOTE VARCHAR, ZAMOUNT DECIMAL, ZSEQUENCENUMBER INTEGER);
-CREATE TABLE ZTAG (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, ZNAME VARCHAR, ZUSERASSIGNABLE INTEGER,
-  ZPARENTCATEGORY INTEGER, ZTAXRELATED INTEGER);
-CREATE TABLE ZUSERPAYEE (Z_PK INTEGER PRIMARY KEY, ZNAME VARCHAR);
-CREATE TABLE ZFIPAYEE (Z_PK INTEGER PRIMARY KEY, ZALIAS INTEGER, ZNAME VARCHAR);
+    QByteArray sql = QByteArray(lwtest::quickenStoreTables) + R"SQL(
 INSERT INTO ZACCOUNT VALUES (1, 'Nationwide Current Account');
 INSERT INTO ZUSERPAYEE VALUES (1, 'Thames Water'), (2, 'Acme Payroll');
 INSERT INTO ZTRANSACTION VALUES
   (1, 1, :day, -42.5, 1, 0, 0, 0, 4, NULL, 0, 0, 1000, 1000),
   (2, 1, :day, 1500, 2, 0, 0, 0, 4, NULL, 0, 0, 1001, 1001);
 )SQL";
-    QByteArray filled = sql;
-    filled.replace(":day", QByteArray::number(day));
+    sql.replace(":day", QByteArray::number(day));
     sqlite3* db = nullptr;
     if (sqlite3_open((package + QStringLiteral("/data")).toUtf8().constData(), &db) != SQLITE_OK
-        || sqlite3_exec(db, filled.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        || sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         ADD_FAILURE() << "the Quicken store could not be written: " << sqlite3_errmsg(db);
     sqlite3_close(db);
     return package;
