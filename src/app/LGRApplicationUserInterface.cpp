@@ -5,18 +5,21 @@
 #include "interface/views/QKAlert.h"
 
 #include <QDesktopServices>
-#include <QTextDocument>
+#include <QLabel>
+#include <QTextDocumentFragment>
 #include <QUrl>
 
 std::unique_ptr<QKAlert> LGRApplicationUserInterface::makeAlert(const LGRDocumentAlert& alert)
 {
-    QString message = alert.message;
+    auto panel = std::make_unique<QKAlert>(QString(), alert.statement, QString(), QImage(), alert.buttons);
+    // An HTML message is shown as what it marks up (its bold words bold); any other stays plain text.
     if (alert.messageIsHTML) {
-        QTextDocument html;
-        html.setHtml(alert.message);
-        message = html.toPlainText();
+        panel->messageView()->setTextFormat(Qt::RichText);
+        panel->setMessage(alert.message);
+        panel->messageView()->setAccessibleName(QTextDocumentFragment::fromHtml(alert.message).toPlainText());
+    } else {
+        panel->setMessage(alert.message);
     }
-    auto panel = std::make_unique<QKAlert>(QString(), alert.statement, message, QImage(), alert.buttons);
     if (QKAlertButton* first = panel->buttonAtIndex(0))
         first->setKeyEquivalent(QStringLiteral("\r"));
     if (alert.escapeButton >= 0)

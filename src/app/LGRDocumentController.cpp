@@ -382,10 +382,13 @@ bool LGRDocumentController::confirmOpeningDocumentOpenElsewhere(const QString& p
 
 void LGRDocumentController::presentItemIsInTimeMachine(const QString& path)
 {
-    // No backup tool here can restore from such a folder: the user is told how to do it.
-    m_userInterface.runModalAlert(alertWith(
-        tr("The document \"%1\" can't be opened because it's in a Time Machine backup.").arg(displayNameOfPath(path)),
-        tr("Enter Time Machine and restore the document, then open the restored document."), { tr("Close") }));
+    // No backup tool here restores from such a folder: the person copies the document out with the file manager.
+    m_userInterface.runModalAlert(
+        alertWith(tr("The document \"%1\" can't be opened because it's in a backup, where changes can't be made.")
+                      .arg(displayNameOfPath(path)),
+            tr("Copy the document out of the backup folder with your file manager, for example into your Documents "
+               "folder, then open the copy."),
+            { tr("Close") }));
 }
 
 LGRAccountsDocument* LGRDocumentController::openDocumentAtPath(const QString& path)

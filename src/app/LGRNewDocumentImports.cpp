@@ -2,7 +2,9 @@
 
 #include "app/LGRDocumentController.h"
 #include "foundation/QKErrorController.h"
+#include "import/readers/LGRQuickenStoreImport.h"
 #include "import/windows/LGRQIFImportFileChooser.h"
+#include "interface/controls/LGRFilePanels.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "sync/LGRDocumentSaving.h"
 
@@ -37,16 +39,14 @@ LGRNewDocumentImportShell::LGRNewDocumentImportShell(LGRDocumentController& cont
 
 std::optional<QString> LGRNewDocumentImportShell::chooseFile(const QString& message)
 {
-    // Files only, one at a time, whatever their type: the reader says whether it can read the file.
-    QFileDialog dialog(m_controller.window());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setWindowTitle(message);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::Accept, QFileDialog::tr("Open"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
+    // Files only, one at a time, whatever their type: the reader says whether it can read the file. A Quicken
+    // document, a package folder, is one file.
+    LGRFilePanels::OpenPanel panel;
+    panel.title = message;
+    panel.prompt = QFileDialog::tr("Open");
+    panel.extensions = {};
+    panel.packageExtensions = LGRQuickenStoreImport::packageExtensions();
+    return LGRFilePanels::runOpenPanel(panel, m_controller.window());
 }
 
 std::optional<QString> LGRNewDocumentImportShell::chooseQIFFile(

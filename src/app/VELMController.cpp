@@ -205,11 +205,14 @@ void VELMController::askUpgradeQuestions(int highestBundleVersion)
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const QString name = LWBundle::bundleName();
     if (highestBundleVersion <= 1000) {
-        LGRDocumentAlert alert = simpleAlert(tr("Would you like %1 to enter decimal separators automatically?").arg(name),
+        // The example is made whole before it goes into the text: "12%234" would be read as the placeholder 23.
+        const QString example = QStringLiteral("12") + QLocale().decimalPoint() + QStringLiteral("34");
+        LGRDocumentAlert alert = simpleAlert(
+            tr("Would you like %1 to enter decimal separators automatically?").arg(name),
             tr("%1 can now automatically enter decimal separators as you type in amount fields.  For example, enter "
-               "\"1234\" and you'll get \"12%234\".  Click the <strong>Yes</strong> button for automatic decimal "
+               "\"1234\" and you'll get \"%2\".  Click the <strong>Yes</strong> button for automatic decimal "
                "separators.  Click the <strong>No</strong> button to continue entering decimal separators by hand.")
-                .arg(name, QLocale().decimalPoint()),
+                .arg(name.toHtmlEscaped(), example.toHtmlEscaped()),
             { tr("Yes"), tr("No") });
         alert.messageIsHTML = true;
         alert.escapeButton = 1;
@@ -223,7 +226,7 @@ void VELMController::askUpgradeQuestions(int highestBundleVersion)
                "<strong>Category</strong>, and <strong>Description</strong> boxes, so it's easier to find items "
                "when you don't remember their full name.  Click the <strong>Yes</strong> button to enable this "
                "feature.  Click the <strong>No</strong> button to show all available items no matter what you type.")
-                .arg(name),
+                .arg(name.toHtmlEscaped()),
             { tr("Yes"), tr("No") });
         alert.messageIsHTML = true;
         alert.escapeButton = 1;

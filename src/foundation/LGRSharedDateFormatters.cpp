@@ -93,6 +93,12 @@ void LGRApplyDateFormatPreference(int dateFormat)
     }
 }
 
+QString LGRDateStringForDateFormatPreference(const QDate& date, int dateFormat)
+{
+    const QString pattern = dateFormat == 5 ? LGRLongDateFormat() : LGRShortDateFormat();
+    return made(QKDateFormatter::NoStyle, pattern)->stringFromDate(QDateTime(date, QTime(12, 0)));
+}
+
 QString QKShortDateFormat()
 {
     return LGRShortDateFormat();

@@ -30,6 +30,10 @@ void LGRReleaseSharedDateTimeFormatter();
 // for any other value they are made on first use.
 void LGRApplyDateFormatPreference(int dateFormat);
 
+// The date as the shared date formatter writes it under the date format preference 0 or 5 in the current locale: the
+// preferences' samples show what the registers will show. Any other value writes the short style.
+QString LGRDateStringForDateFormatPreference(const QDate& date, int dateFormat);
+
 // The patterns of the current locale's styles, in the Gregorian calendar.
 QString LGRShortDateFormat();
 QString LGRLongDateFormat();

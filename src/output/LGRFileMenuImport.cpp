@@ -8,10 +8,12 @@
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "import/controllers/LGRImportOptionsController.h"
+#include "import/readers/LGRQuickenStoreImport.h"
 #include "import/windows/LGRImportOptionsControls.h"
 #include "import/windows/LGRQIFImportOptionsWindow.h"
 #include "import/windows/LGRStatementImportOptionsWindows.h"
 #include "import/windows/LGRTextImportOptionsWindow.h"
+#include "interface/controls/LGRFilePanels.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
 #include "model/LGRAccount.h"
 #include "sync/LGRDocumentSaving.h"
@@ -19,10 +21,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -77,25 +77,18 @@ private:
     QComboBox* m_format = nullptr;
 };
 
+// Any file may be chosen (the reader says whether it can read it); a Quicken document, a package folder, is chosen
+// whole, as its reader opens it.
 std::optional<QString> runDefaultImportPanel(const QString& folder, QWidget* accessory, QWidget* parent)
 {
-    QFileDialog dialog(parent, trImport("Import"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::Accept, trImport("Import"));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
-    if (accessory)
-        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-            grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    if (accessory)
-        accessory->setParent(nullptr);
-    if (!chosen)
-        return std::nullopt;
-    return dialog.selectedFiles().first();
+    LGRFilePanels::OpenPanel panel;
+    panel.title = trImport("Import");
+    panel.prompt = trImport("Import");
+    panel.folder = folder;
+    panel.extensions = {};
+    panel.packageExtensions = LGRQuickenStoreImport::packageExtensions();
+    panel.accessory = accessory;
+    return LGRFilePanels::runOpenPanel(panel, parent);
 }
 
 } // namespace

@@ -441,11 +441,12 @@ void LGRRegisterControls::showAccountsTotal(const QString& text, const QColor& c
     m_accountsTotalField->setText(text);
 }
 
-void LGRRegisterControls::setAccountButtonsEnabled(bool enabled)
+void LGRRegisterControls::setAccountButtonsEnabled(bool editEnabled, bool removeEnabled)
 {
-    for (const char* name : { "accountsDrawer_Edit_Button", "accountsDrawer_Remove_Button" })
-        if (auto* button = m_drawer->findChild<QPushButton*>(QLatin1String(name)))
-            button->setEnabled(enabled);
+    if (auto* edit = m_drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button")))
+        edit->setEnabled(editEnabled);
+    if (auto* remove = m_drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button")))
+        remove->setEnabled(removeEnabled);
 }
 
 bool LGRRegisterControls::accountsDrawerIsOpen() const

@@ -88,8 +88,10 @@ public:
     // After the list's reload: the balances' column fits them.
     void fitAccountBalances();
     void showAccountsTotal(const QString& text, const QColor& colour, const QFont& font);
-    // The drawer's Edit and Remove act on the account shown.
-    void setAccountButtonsEnabled(bool enabled);
+    // The drawer's Edit and Remove act on the account shown (in the all-accounts register, on the register and the
+    // smart folder narrowing it).
+    void setAccountButtonsEnabled(bool enabled) { setAccountButtonsEnabled(enabled, enabled); }
+    void setAccountButtonsEnabled(bool editEnabled, bool removeEnabled);
     bool accountsDrawerIsOpen() const;
     int accountsDrawerWidth() const;
     // Whether the open drawer sits at that edge (0 left, anything else right).

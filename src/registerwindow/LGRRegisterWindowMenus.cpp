@@ -513,12 +513,25 @@ void LGRRegisterWindow::buildAccountMenu()
     addMenuItem(account, LGRMenu::account, QStringLiteral("smartFolder_Remove_MenuItem"),
         tr("Remove Smart Folder..."), 21, [folders] { folders->subAccount_Remove(); });
     // The drawer's buttons: Edit and Remove act on the account shown, Add's pop-up makes an account, a folder of the
-    // account shown or a smart folder.
+    // account shown or a smart folder. In the all-accounts register Edit edits the smart folder narrowing it, or the
+    // whole register's options (the document's), and Remove removes that smart folder, as the Account menu does.
     if (QKDrawer* drawer = m_controls->accountsDrawer()) {
         if (auto* edit = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Edit_Button")))
-            connect(edit, &QPushButton::clicked, this, [c] { c->Account_Edit(); });
+            connect(edit, &QPushButton::clicked, this, [this, c, folders] {
+                if (c->currentOutlineViewController() != c->allAccountsOutlineViewController())
+                    c->Account_Edit();
+                else if (c->currentSubAccount().smartFolder)
+                    folders->smartFolder_Edit();
+                else if (QAction* options = action(QStringLiteral("allAccountsOptions_MenuItem")))
+                    options->trigger();
+            });
         if (auto* remove = drawer->findChild<QPushButton*>(QStringLiteral("accountsDrawer_Remove_Button")))
-            connect(remove, &QPushButton::clicked, this, [c] { c->Account_Remove(); });
+            connect(remove, &QPushButton::clicked, this, [c, folders] {
+                if (c->currentOutlineViewController() == c->allAccountsOutlineViewController())
+                    folders->subAccount_Remove();
+                else
+                    c->Account_Remove();
+            });
         if (auto* add = drawer->findChild<QMenu*>(QStringLiteral("accountsDrawer_Add_Menu"))) {
             addOwnMenu(add, LGRMenu::accountsDrawerAdd);
             addMenuItem(add, LGRMenu::accountsDrawerAdd, QStringLiteral("accountsDrawer_Add_Account_MenuItem"),

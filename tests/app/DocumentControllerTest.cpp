@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
 #include "document/AccountsDocumentFixture.h"
+#include "app/sheets/LGRHelpOffer.h"
+#include "interface/views/QKAlert.h"
 #include "interface/views/VELMImageAndTextCell.h"
 
 #include <QDialog>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 
 namespace shelltest {
 namespace {
@@ -494,7 +497,8 @@ TEST_F(OpeningChecks, ADocumentThatCannotBeChangedIsExplainedAndNotOpened)
     };
     const QList<Case> cases {
         { "Backups.backupdb/Latest",
-            QStringLiteral("The document \"Household.lwaccounts\" can't be opened because it's in a Time Machine backup."),
+            QStringLiteral("The document \"Household.lwaccounts\" can't be opened because it's in a backup, where changes "
+                           "can't be made."),
             { QStringLiteral("Close") } },
         { "Shared",
             QStringLiteral("The document \"Household.lwaccounts\" can't be opened because you don't have permission to "
@@ -514,6 +518,43 @@ TEST_F(OpeningChecks, ADocumentThatCannotBeChangedIsExplainedAndNotOpened)
         EXPECT_EQ(ui.alerts[0].statement, c.statement);
         EXPECT_EQ(ui.alerts[0].buttons, c.buttons);
         EXPECT_TRUE(QTest::qWaitFor([this] { return launchWindowShown(); }, 5000));
+    }
+}
+
+// Where a text tells the person what to do, it names what this desktop has: the menu bar of each window (there is no
+// menu bar above all windows), and the file manager for a document inside a backup folder (there is no backup
+// browser to enter).
+TEST_F(OpeningChecks, TextsNameWhatThisDesktopOffers)
+{
+    documentController().pathIsWritable = [](const QString&) { return false; };
+    const QString folder = documents + QStringLiteral("/Backups.backupdb/Latest");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ui.alerts.clear();
+    EXPECT_EQ(documentController().openDocumentAtPath(makePackage(QStringLiteral("Household"), folder)), nullptr);
+    ASSERT_EQ(ui.alerts.size(), 1);
+    const auto offer = LGRHelpOffer::helpOfferAlert();
+
+    struct Case {
+        const char* what;
+        QString text;
+        QString says;
+        QString never;
+    };
+    const QList<Case> cases {
+        { "help offer", QTextDocumentFragment::fromHtml(offer->message()).toPlainText(),
+            QStringLiteral("Help menu in the menu bar at the top of each Ledgerwick 2 window"),
+            QStringLiteral("above all your windows") },
+        { "backup statement", ui.alerts[0].statement,
+            QStringLiteral("The document \"Household.lwaccounts\" can't be opened because it's in a backup, where "
+                           "changes can't be made."),
+            QStringLiteral("Time Machine") },
+        { "backup message", ui.alerts[0].message,
+            QStringLiteral("Copy the document out of the backup folder with your file manager"),
+            QStringLiteral("Time Machine") },
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.text.contains(c.says)) << c.what << ": " << c.text.toStdString();
+        EXPECT_FALSE(c.text.contains(c.never)) << c.what << ": " << c.text.toStdString();
     }
 }
 

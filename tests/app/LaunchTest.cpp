@@ -7,8 +7,12 @@
 #include "platform/LWNotificationCenter.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMTableView.h"
+#include "interface/views/QKAlert.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace shelltest {
 namespace {
@@ -135,6 +139,49 @@ TEST_F(Launch, UpgradeQuestionsFollowTheLastBuildThatRan)
         controller.reset();
         settle();
     }
+}
+
+// The decimal question shows the example in the region's own separator, and both questions show their button names
+// in bold, as the person sees them in the alert.
+TEST_F(Launch, UpgradeQuestionsShowTheRegionsExampleAndTheirButtonsInBold)
+{
+    struct Case {
+        const char* locale;
+        QString example;
+    };
+    const QList<Case> cases { { "en_US", QStringLiteral("you'll get \"12.34\".") },
+        { "de_DE", QStringLiteral("you'll get \"12,34\".") }, { "en_GB", QStringLiteral("you'll get \"12.34\".") } };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QLatin1String(c.locale)));
+        LGRPreferences::sharedPreferences()->init();
+        writePreferences({ { QStringLiteral("highestBundleVersion"), 1000 } });
+        ui.alerts.clear();
+        VELMController& app = makeController();
+        app.applicationDidFinishLaunching();
+        ASSERT_EQ(ui.alerts.size(), 2);
+        for (const LGRDocumentAlert& question : ui.alerts) {
+            const auto alert = LGRApplicationUserInterface::makeAlert(question);
+            QLabel* message = alert->messageView();
+            message->heightForWidth(std::max(1, message->width()));
+            auto* shown = message->findChild<QTextDocument*>();
+            ASSERT_NE(shown, nullptr) << "the message is laid out as rich text";
+            QStringList bold;
+            for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
+                for (auto it = block.begin(); !it.atEnd(); ++it)
+                    if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                        bold << it.fragment().text();
+            EXPECT_TRUE(bold.contains(QStringLiteral("Yes")) && bold.contains(QStringLiteral("No")))
+                << bold.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(shown->toPlainText().contains(QLatin1Char('<'))) << shown->toPlainText().toStdString();
+        }
+        const QString decimal = ui.alerts.first().message;
+        EXPECT_TRUE(decimal.contains(c.example)) << decimal.toStdString();
+        controller.reset();
+        settle();
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(Launch, APathHandedInDuringLaunchOpensInPlaceOfTheLastDocument)

@@ -49,9 +49,9 @@ TEST(ShellJourney, CategoryNamesWithAColonAreRefusedWithoutACrash)
                 j.type(QString(key));
                 if (j.frontWindowTitle() != "Options") {
                     EXPECT_EQ(key, QChar(':'));
-                    EXPECT_TRUE(j.showsText("The ':' character is reserved and cannot be used in Category names."));
+                    EXPECT_TRUE(j.showsText("The ':' character is reserved and can't be used in Category names."));
                     j.button("OK");
-                    j.waitForWindowToClose("The ':' character is reserved and cannot be used in Category names.");
+                    j.waitForWindowToClose("The ':' character is reserved and can't be used in Category names.");
                 }
             }
             j.press(Qt::Key_Return);

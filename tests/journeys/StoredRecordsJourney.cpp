@@ -47,9 +47,9 @@ TEST(StoredRecordsJourney, AColonInACategoryNameIsRefusedWithoutEndingTheProgram
         j.click("Categories");
         j.doubleClick("Auto");
         j.type("a:");
-        j.waitForWindow("The ':' character is reserved and cannot be used in Category names.");
+        j.waitForWindow("The ':' character is reserved and can't be used in Category names.");
         j.button("OK");
-        j.waitForWindowToClose("The ':' character is reserved and cannot be used in Category names.");
+        j.waitForWindowToClose("The ':' character is reserved and can't be used in Category names.");
         ASSERT_TRUE(j.running());
         j.waitForWindow("Preferences");
         j.button("OK");

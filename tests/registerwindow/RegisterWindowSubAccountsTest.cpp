@@ -12,6 +12,8 @@
 #include "register/accounts/LGRAccountCommands.h"
 #include "register/accounts/LGRAccountSettingsSheet.h"
 #include "register/accounts/LGRFolderSheets.h"
+#include "register/accounts/LGROptionsSheet.h"
+#include "interface/views/QKAlert.h"
 #include "interface/views/QKDrawer.h"
 
 #include <QDialog>
@@ -100,8 +102,9 @@ TEST_F(RegisterWindowSubAccounts, EditItemsFollowTheFolderShown)
     EXPECT_FALSE(chooseByKeys("account_Menu", "folder_Edit_MenuItem"));
 }
 
-// The drawer's buttons act on the account shown: Edit and Remove only with one, Add's New Folder too; Edit opens the
-// account's settings.
+// The drawer's buttons act on what the register shows: an account's Edit and Remove, and Add's New Folder; in the
+// all-accounts register Edit opens its options, or the smart folder narrowing it, which Remove then removes. Edit
+// opens the account's settings.
 TEST_F(RegisterWindowSubAccounts, DrawerButtonsFollowTheAccountShown)
 {
     ASSERT_TRUE(openWindow(makeFixture("DrawerButtons", folderAccounts, "Checking")));
@@ -121,11 +124,42 @@ TEST_F(RegisterWindowSubAccounts, DrawerButtonsFollowTheAccountShown)
     EXPECT_TRUE(offered("accountsDrawer_Add_Folder_MenuItem"));
 
     register_()->selectAllAccountsWithSubAccount(nullptr);
-    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(edit->isEnabled());
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_FALSE(offered("accountsDrawer_Add_Folder_MenuItem"));
     EXPECT_TRUE(offered("accountsDrawer_Add_SmartFolder_MenuItem"));
     EXPECT_TRUE(offered("accountsDrawer_Add_Account_MenuItem"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    auto* options = register_()->window()->findChild<LGROptionsSheet*>();
+    ASSERT_TRUE(options && QTest::qWaitFor([options] { return options->isVisible(); }, 3000));
+    QTest::mouseClick(options->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([options] { return !options->isVisible(); }, 3000));
+    activate();
+
+    // Narrowed by a smart folder of the document: Edit edits it, Remove asks and removes it, and the whole register
+    // is shown again.
+    const auto standingOrders = LGRNewSmartFolder(*document(), nullptr, QStringLiteral("Standing Orders"));
+    ASSERT_TRUE(LGRStoreSmartFolder(*document(), nullptr, standingOrders, true));
+    register_()->selectAllAccountsWithSubAccount(standingOrders);
+    EXPECT_TRUE(edit->isEnabled());
+    ASSERT_TRUE(remove->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(folders()->editSmartFolder());
+    EXPECT_EQ(folders()->editSmartFolder()->idee(), standingOrders->idee());
+    expectSheetThenCancel(folders()->smartFolderEditSheet());
+    QStringList asked;
+    folders()->runAlert = [&asked](QKAlert& alert) {
+        asked << alert.statement();
+        return 0;
+    };
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(asked,
+        QStringList { QStringLiteral("Are you sure you want to permanently remove the selected Smart Folder?") });
+    EXPECT_FALSE(document()->smartFolders().contains(standingOrders));
+    EXPECT_TRUE(texts(document()->workingDatabasePath(), "SELECT name FROM filters").isEmpty());
+    EXPECT_FALSE(register_()->currentSubAccount().smartFolder);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
 
     clickAccountInDrawer("Savings");
     ASSERT_EQ(register_()->currentAccount(), account("Savings"));

@@ -92,8 +92,8 @@ std::unique_ptr<QKAlert> LGRHelpOffer::helpOfferAlert()
                                         "<p>%2<br>%3<br>%4</p>"
                                         "<p>%5 %6%7</p>")
                              .arg(tr("We hope you're enjoying %1!&nbsp; While you learn your way around, check out the "
-                                     "Help menu at the very top of your screen, above all your windows, for helpful "
-                                     "options like these:")
+                                     "Help menu in the menu bar at the top of each %1 window for helpful options like "
+                                     "these:")
                                       .arg(name),
                                  item.arg(tr("%1 Help").arg(name), tr("follow easy steps for common tasks")),
                                  item.arg(tr("Forum"), tr("share tips and tricks with the %1 community").arg(name)),

@@ -11,6 +11,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
+#include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "interface/controls/LGRSheetControls.h"
@@ -592,8 +593,8 @@ void LGRPreferencesSheet::PreferencesSheet_Populate()
 {
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     const QDate today = LWClock::today();
-    m_dateShortSample->setText(QLocale().toString(today, QLocale::ShortFormat));
-    m_dateLongSample->setText(QLocale().toString(today, QLocale::LongFormat));
+    m_dateShortSample->setText(LGRDateStringForDateFormatPreference(today, 0));
+    m_dateLongSample->setText(LGRDateStringForDateFormatPreference(today, 5));
     // A stored value other than the two known formats shows neither, and is kept unless one is chosen.
     m_dateShort->group()->setExclusive(false);
     m_dateShort->setChecked(preferences->dateFormat() == 0);

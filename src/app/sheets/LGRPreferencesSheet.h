@@ -88,6 +88,7 @@ public:
     QCheckBox* checkForUpdatesButton() const { return m_checkForUpdates; }
     QKColorWell* debitsColorWell() const { return m_debitsColor; }
     QLabel* debitsSampleField() const { return m_debitsSample; }
+    QLabel* dateSampleField(bool longFormat) const { return longFormat ? m_dateLongSample : m_dateShortSample; }
     QKSegmentedControl* modeControl() const { return m_mode; }
 
     void preferencesSheet_Categories_Add();

@@ -29,6 +29,12 @@ QString LGRQuickenStoreImport::storePathForFile(const QString& path)
     return QFileInfo(path).isDir() ? path + QStringLiteral("/data") : path;
 }
 
+QStringList LGRQuickenStoreImport::packageExtensions()
+{
+    return { QStringLiteral("quicken"), QStringLiteral("quicken2015"), QStringLiteral("quicken2016"),
+        QStringLiteral("quicken2017"), QStringLiteral("quickendata"), QStringLiteral("quickenessentials") };
+}
+
 bool LGRQuickenStoreImport::openFile(const QString& path)
 {
     if (path.isEmpty())

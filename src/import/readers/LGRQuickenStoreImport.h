@@ -26,6 +26,8 @@ public:
 
     // The store of a document: the file "data" inside a package folder, else the path itself.
     static QString storePathForFile(const QString& path);
+    // The extensions of the documents' package folders, which a file panel offers as single files.
+    static QStringList packageExtensions();
 
     // {"accounts" (only when the store has accounts), "categories"}; empty when the store could not be read whole,
     // with the reason collected and parseFailed() true.

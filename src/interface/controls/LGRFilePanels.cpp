@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +63,12 @@ SavePanel saveAsPanel(const QString& suggestedPath)
 
 bool isPackagePath(const QString& path)
 {
-    return QFileInfo(path).suffix().compare(QStringLiteral("lwaccounts"), Qt::CaseInsensitive) == 0;
+    return hasExtension(path, { QStringLiteral("lwaccounts") });
+}
+
+bool hasExtension(const QString& path, const QStringList& extensions)
+{
+    return extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
 QString startFolder(const QString& folder)
@@ -104,9 +110,19 @@ void keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
 // double click) answers the package itself.
 class PackageAwareFileDialog : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    explicit PackageAwareFileDialog(QWidget* parent, const QStringList& packages = { QStringLiteral("lwaccounts") })
+        : QFileDialog(parent)
+        , packageExtensions(packages)
+    {
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString& entered) {
+            if (isPackage(entered))
+                choosePackage(entered);
+        });
+    }
+    const QStringList packageExtensions;
     std::optional<QString> chosenPackage;
 
+    bool isPackage(const QString& path) const { return hasExtension(path, packageExtensions); }
     void choosePackage(const QString& path)
     {
         chosenPackage = QDir::cleanPath(path);
@@ -118,7 +134,7 @@ protected:
     void accept() override
     {
         const QStringList files = selectedFiles();
-        if (files.size() == 1 && isPackagePath(files.first()) && QFileInfo(files.first()).isDir()) {
+        if (files.size() == 1 && isPackage(files.first()) && QFileInfo(files.first()).isDir()) {
             choosePackage(files.first());
             return;
         }
@@ -138,10 +154,6 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
     dialog.setNameFilter(nameFilter({ panel.extension }));
     dialog.setDefaultSuffix(panel.extension);
     dialog.selectFile(panel.name);
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog](const QString& entered) {
-        if (isPackagePath(entered))
-            dialog.choosePackage(entered);
-    });
     keepPromptOnPackages(dialog, panel.prompt);
     while (dialog.exec() == QDialog::Accepted) {
         QString path;
@@ -166,16 +178,19 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
 
 std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent)
 {
-    PackageAwareFileDialog dialog(parent);
+    PackageAwareFileDialog dialog(parent, panel.packageExtensions);
     prepare(dialog, panel.title, panel.prompt, panel.folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(nameFilter(panel.extensions));
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog](const QString& entered) {
-        if (isPackagePath(entered))
-            dialog.choosePackage(entered);
-    });
-    if (dialog.exec() != QDialog::Accepted)
+    if (!panel.extensions.isEmpty())
+        dialog.setNameFilter(nameFilter(panel.extensions));
+    if (panel.accessory)
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(panel.accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (panel.accessory)
+        panel.accessory->setParent(nullptr);
+    if (!accepted)
         return std::nullopt;
     if (dialog.chosenPackage)
         return dialog.chosenPackage;
@@ -183,9 +198,11 @@ std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent)
     if (chosen.isEmpty())
         return std::nullopt;
     const QFileInfo file(chosen.first());
-    for (const QString& extension : panel.extensions)
-        if (file.suffix().compare(extension, Qt::CaseInsensitive) == 0 && !isPackagePath(file.filePath()))
-            return QDir::cleanPath(file.absoluteFilePath());
+    if (!file.isFile())
+        return std::nullopt;
+    if (panel.extensions.isEmpty()
+        || (hasExtension(file.filePath(), panel.extensions) && !dialog.isPackage(file.filePath())))
+        return QDir::cleanPath(file.absoluteFilePath());
     return std::nullopt;
 }
 

@@ -9,7 +9,8 @@ class QWidget;
 
 // The file panels of the shell and of the File menu's commands, on Qt's own (not the desktop's) file dialog so they
 // behave alike everywhere and can be driven in tests. Accounts packages are folders ("*.lwaccounts") that the panels
-// treat as files: entering one chooses it instead of showing its inside.
+// treat as files: entering one chooses it instead of showing its inside. An open panel may name other packages so
+// (the documents an import reads whole).
 namespace LGRFilePanels {
 
 struct SavePanel {
@@ -27,7 +28,11 @@ struct OpenPanel {
     QString title;
     QString prompt;
     QString folder;
-    QStringList extensions { QStringLiteral("lwaccounts") }; // packages (folders) or plain files with these
+    // Packages (folders) or plain files with these, a plain file not with a package's extension; none: any file.
+    QStringList extensions { QStringLiteral("lwaccounts") };
+    // Folders with these extensions are chosen whole, never shown inside.
+    QStringList packageExtensions { QStringLiteral("lwaccounts") };
+    QWidget* accessory = nullptr; // shown under the file list while the panel runs; stays the caller's
 };
 
 // The panel that asks where a copy of the document goes when its own package can't take it ("Save As..."), starting
@@ -43,6 +48,8 @@ std::optional<QString> runFolderPanel(const QString& title, const QString& promp
 
 // Whether the path is an accounts package by its name.
 bool isPackagePath(const QString& path);
+// Whether the path's extension is one of these, ignoring case.
+bool hasExtension(const QString& path, const QStringList& extensions);
 // The folder a panel starts in: the given one unless it lies in a Trash, else the user's Documents folder, else
 // (when there is none) the home folder.
 QString startFolder(const QString& folder);

@@ -1,10 +1,14 @@
 #include "interface/views/QKNSWindowAdditions.h"
 
+#include "interface/views/QKNSAttributedStringAdditions.h"
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
+#include <cmath>
 
 namespace QKNSWindowAdditions {
 
@@ -58,6 +62,20 @@ double defaultTitlebarHeight()
 double backingScaleFactor(const QWidget* window)
 {
     return window ? std::max(1.0, window->devicePixelRatioF()) : 1.0;
+}
+
+int widthShowingTitle(const QWidget* window)
+{
+    if (!window || window->windowTitle().isEmpty())
+        return 0;
+    QFont font = QKNSFontAdditions::titleBarFontOfSize(0);
+    font.setBold(true);
+    // The icon and the three buttons are about as wide as the bar is high, with as much again for the margins. A
+    // frame measured without a window manager is only a border, so the style's bar height is the least.
+    const double bar
+        = std::max<double>(defaultTitlebarHeight(), QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const int controls = static_cast<int>(std::ceil(5 * bar));
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + controls;
 }
 
 bool qualifiesAsKeyView(const QWidget* widget)

@@ -11,6 +11,9 @@ namespace QKNSWindowAdditions {
 double defaultTitlebarHeight();
 // The window's device pixel ratio, never below 1.
 double backingScaleFactor(const QWidget* window);
+// The width a window needs for a window manager to show its whole title: the title in the bold title-bar font, with
+// room for the title bar's icon and buttons on either side. A window narrower than that shows its title cut.
+int widthShowingTitle(const QWidget* window);
 
 // Brings the window onto the usable area of its screen: no larger than that area (as far as its minimum size lets it)
 // and, title bar and borders included, inside it. A maximised or full-screen window is the window system's.

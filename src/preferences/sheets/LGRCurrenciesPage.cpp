@@ -1,5 +1,6 @@
 #include "preferences/sheets/LGRCurrenciesPage.h"
 
+#include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/VELMListKeys.h"
 #include "preferences/sheets/LGRDocumentEditsPages.h"
 #include "preferences/sheets/LGREditCurrencyController.h"
@@ -260,6 +261,8 @@ int LGRCurrenciesPage::askForNewBase(const QStringList& codes)
     connect(buttons, &QDialogButtonBox::accepted, &panel, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &panel, &QDialog::reject);
     layout->addWidget(buttons);
+    // The window is otherwise narrower than its title, which the window manager then cuts.
+    panel.setMinimumWidth(QKNSWindowAdditions::widthShowingTitle(&panel));
     if (panel.exec() != QDialog::Accepted)
         return -1;
     return menu->currentIndex();

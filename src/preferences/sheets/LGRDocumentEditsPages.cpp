@@ -21,9 +21,10 @@ void categoryNameRefused(LGRDocumentEdits::NameProblem problem, const QString& s
 {
     using Problem = LGRDocumentEdits::NameProblem;
     if (problem == Problem::Blank)
-        LGRSheetAlert::run(tr("Category names cannot be blank."), tr("Enter a non-blank name to describe the Category."));
+        LGRSheetAlert::run(
+            tr("Category names can't be blank."), tr("Enter a non-blank name to describe the Category."));
     else if (problem == Problem::Reserved)
-        LGRSheetAlert::run(tr("The ':' character is reserved and cannot be used in Category names."),
+        LGRSheetAlert::run(tr("The ':' character is reserved and can't be used in Category names."),
             tr("':' is used to separate Category names in other parts of %1.  Use a different character, such as "
                "'-' or '_'.")
                 .arg(LWBundle::bundleName()));

@@ -833,9 +833,10 @@ LGRAccountSettings LGRAccountSettingsSheet::settings() const
 
 // ---- Types tab --------------------------------------------------------------------------------------------------
 
-void LGRAccountSettingsSheet::reloadTypesTable()
+void LGRAccountSettingsSheet::reloadTypesTable(const std::shared_ptr<LGRAccountEntryType>& selectedType)
 {
-    const int selected = Types_Table->currentRow();
+    // The rows are sorted by name: after an addition or a rename the same row may hold another type.
+    const int selected = selectedType ? int(m_types.indexOf(selectedType)) : Types_Table->currentRow();
     Types_Table->setRowCount(int(m_types.size()));
     for (int row = 0; row < m_types.size(); ++row) {
         const auto& type = m_types.at(row);
@@ -874,7 +875,7 @@ void LGRAccountSettingsSheet::Types_SyncInterface()
     fillDefaultPopUp(Types_DefaultDeposit_PopUp, true);
 }
 
-bool LGRAccountSettingsSheet::runTypeWindow(const std::shared_ptr<LGRAccountEntryType>& type, bool isNew)
+bool LGRAccountSettingsSheet::runTypeWindow(std::shared_ptr<LGRAccountEntryType> type, bool isNew)
 {
     QDialog window(this);
     window.setObjectName(QStringLiteral("typeEditWindow"));
@@ -926,7 +927,7 @@ bool LGRAccountSettingsSheet::runTypeWindow(const std::shared_ptr<LGRAccountEntr
         if (m_defaultDepositType && own->idee() == *m_defaultDepositType && !own->isDeposit())
             m_defaultDepositType.reset();
     }
-    reloadTypesTable();
+    reloadTypesTable(type);
     Types_SyncInterface();
     return true;
 }
@@ -963,6 +964,8 @@ void LGRAccountSettingsSheet::Types_Import(LGRAccount* from)
 {
     if (!from || !from->authenticated() || !m_document)
         return;
+    const int row = Types_Table->currentRow();
+    const auto selected = row >= 0 && row < m_types.size() ? m_types.at(row) : nullptr;
     for (const auto& type : from->types()) {
         const bool present = std::any_of(m_types.begin(), m_types.end(), [&](const auto& own) {
             return own->isDeposit() == type->isDeposit() && own->name().compare(type->name(), Qt::CaseInsensitive) == 0;
@@ -976,6 +979,6 @@ void LGRAccountSettingsSheet::Types_Import(LGRAccount* from)
     }
     std::stable_sort(
         m_types.begin(), m_types.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
-    reloadTypesTable();
+    reloadTypesTable(selected);
     Types_SyncInterface();
 }

@@ -121,7 +121,8 @@ public:
     void Types_SyncInterface();
     // The entry type window over the sheet, modal; answers whether OK was pressed. Tests set typeWindowRunner to
     // fill and answer it instead of running the window's own loop.
-    bool runTypeWindow(const std::shared_ptr<LGRAccountEntryType>& type, bool isNew);
+    // The type is held here, not as a reference into the list: the list is sorted again once the window closes.
+    bool runTypeWindow(std::shared_ptr<LGRAccountEntryType> type, bool isNew);
     std::function<bool(QDialog& window)> typeWindowRunner;
 
     QKSegmentedControl* ModeControl = nullptr;
@@ -169,7 +170,8 @@ private:
     double startingBalance() const;
     // The amount the starting balance field holds; none when it is no amount or one too large to keep.
     std::optional<double> typedStartingBalance() const;
-    void reloadTypesTable();
+    // Shows the types again with this type's row selected; without one, the row where the selection was.
+    void reloadTypesTable(const std::shared_ptr<LGRAccountEntryType>& selected = nullptr);
     void fillDefaultPopUp(QComboBox* popUp, bool deposit);
     LGRAccountsDocument* m_document = nullptr;
     std::shared_ptr<LGRAccount> m_account;

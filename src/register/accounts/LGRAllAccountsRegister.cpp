@@ -190,6 +190,8 @@ void LGRAllAccountsRegister::selectAllAccountsWithSubAccount(const std::shared_p
     AllAccountsEntries_SyncInterface();
     m_window.AccountsList_Redraw();
     m_window.controls()->clearAccountSelection();
+    // Edit works on the register itself, Remove only on a smart folder narrowing it.
+    m_window.controls()->setAccountButtonsEnabled(true, m_subAccount != nullptr);
     doc->writeSelectedAccountToSQLite3(doc->database());
     // Deselecting the account above titled the window for no account: the register shown now is every account's.
     m_window.updateMainWindowTitle();

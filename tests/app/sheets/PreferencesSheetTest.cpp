@@ -5,6 +5,8 @@
 #include "preferences/sheets/LGRCategoriesPage.h"
 #include "preferences/sheets/LGRCategoryOutlineModel.h"
 #include "app/sheets/LGRPreferencesSheet.h"
+#include "foundation/LGRSharedDateFormatters.h"
+#include "platform/LWClock.h"
 #include "preferences/sheets/LGRSheetAlert.h"
 #include "document/AccountsDocumentFixture.h"
 #include "interface/controls/QKQuestionPanels.h"
@@ -188,6 +190,26 @@ TEST_F(PreferencesSheetTest, CancelLeavesThePreferencesFileByteForByteAndGivesBa
     EXPECT_EQ(LGRPreferences::sharedPreferences()->debitsColor(), debits);
     EXPECT_EQ(document->categories().size(), 2);
     EXPECT_EQ(document->nextIdee(), *firstAdded) << "the added categories' identities are handed out again";
+}
+
+// The Date tab's samples are today's date as the registers then write it, in every region: the long one without the
+// weekday the locale's own long format has.
+TEST_F(PreferencesSheetTest, TheDateSamplesAreWhatTheRegistersShow)
+{
+    const QLocale before;
+    for (const char* locale : { "en_US", "en_GB", "de_DE" }) {
+        QLocale::setDefault(QLocale(QLatin1String(locale)));
+        auto sheet = makeSheet();
+        for (const int format : { 0, 5 }) {
+            LGRApplyDateFormatPreference(format);
+            const QString registers
+                = LGRSharedDateFormatter()->stringFromDate(QDateTime(LWClock::today(), QTime(12, 0)));
+            EXPECT_EQ(sheet->dateSampleField(format == 5)->text(), registers) << locale << " " << format;
+        }
+        sheet->PreferencesSheet_Cancel();
+    }
+    QLocale::setDefault(before);
+    LGRApplyDateFormatPreference(0);
 }
 
 TEST_F(PreferencesSheetTest, PasswordsMustMatchAndOnlyTheDigestIsStored)

@@ -164,6 +164,54 @@ TEST_F(AccountSettingsTest, CancelledQuestionKeepsTheAmountsInTheNewCurrency)
     EXPECT_EQ(checking->currency(), xts);
 }
 
+// A type made with Add (or renamed with Edit) is the selected row once its window closes, wherever its name sorts it:
+// Return edits it and Delete removes it, never the type that held that row before.
+TEST_F(AccountSettingsTest, ATypeMadeOrRenamedIsTheRowTheNextKeyActsOn)
+{
+    showRegister(checking);
+    controller->Account_Edit();
+    ASSERT_TRUE(waitFor([&] { return sheet().isVisible(); }));
+    LGRAccountSettingsSheet& s = sheet();
+    QTest::mouseClick(s.ModeControl->segmentAt(s.ModeControl->segmentWithTag(3)), Qt::LeftButton);
+    ASSERT_EQ(s.shownTab(), 3);
+    const auto selectedName = [&s] {
+        const QList<QModelIndex> rows = s.Types_Table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().data().toString() : QStringLiteral("(%1 rows)").arg(rows.size());
+    };
+    ASSERT_EQ(selectedName(), QStringLiteral("ATM"));
+    // The type window is answered as a person does: the name typed over what it shows, then OK.
+    QString named;
+    QString shown;
+    s.typeWindowRunner = [&](QDialog& window) {
+        auto* name = window.findChild<QLineEdit*>(QStringLiteral("typeEditWindow_Name_Field"));
+        shown = name->text();
+        name->selectAll();
+        QTest::keyClicks(name, named);
+        return true;
+    };
+    named = QStringLiteral("Faster Payment");
+    QTest::mouseClick(s.Types_Add_Button, Qt::LeftButton);
+    EXPECT_EQ(selectedName(), QStringLiteral("Faster Payment"));
+    EXPECT_EQ(s.Types_Table->currentRow(), s.Types_Table->selectionModel()->selectedRows().value(0).row());
+
+    named = QStringLiteral("BACS Payment");
+    s.Types_Table->setFocus();
+    QTest::keyClick(s.Types_Table, Qt::Key_Return);
+    EXPECT_EQ(shown, QStringLiteral("Faster Payment")) << "Return edits the new type";
+    EXPECT_EQ(selectedName(), QStringLiteral("BACS Payment")) << "the renamed type moved up and stays selected";
+
+    QTest::mouseClick(s.Types_Delete_Button, Qt::LeftButton);
+    s.OK_Button->click();
+    ASSERT_TRUE(waitFor([&] { return !s.isVisible(); }));
+    const auto storedNamed = [this](const char* name) {
+        return storedNumber(*document, QByteArray("SELECT count(*) FROM types WHERE name='") + name + "'");
+    };
+    EXPECT_EQ(storedNamed("BACS Payment"), 0);
+    EXPECT_EQ(storedNamed("Faster Payment"), 0);
+    EXPECT_EQ(storedNamed("ATM"), 1);
+    EXPECT_EQ(storedNamed("Automatic Draft"), 1);
+}
+
 // Removing a type in use gives its entries and schedules one fresh placeholder type each, the same on disk and in
 // memory, records the removal and drops the type's row; a later write of the entry keeps the new type.
 TEST_F(AccountSettingsTest, RemovedTypeRetypesEntriesAndSchedulesOnDiskAndInMemory)
