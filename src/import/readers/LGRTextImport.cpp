@@ -405,9 +405,17 @@ QVariantList LGRTextImport::entries()
             LGRImportSupport::addUnreadable(entry, LGRImportSupport::damagedRecordSentence(line));
         entry[K::version] = int32_t(LGRTextImportIdentificationVersion);
         entry[K::digest] = lineToImportIdentificationDatav1(line);
-        // A row that stops short where the file stops is a download broken off: its last value may be cut too.
-        if (cut && i == count - 1)
-            LGRImportSupport::addUnreadable(entry, LGRImportSupport::cutShortRecordSentence(line));
+        // A row that stops short where the file stops is a download broken off: its last value may be cut too. That
+        // says why it lacks what it lacks.
+        if (cut && i == count - 1) {
+            QStringList unreadable = entry.value(K::unreadable).toStringList();
+            for (const auto& [date, amount] : { std::pair { true, false }, { false, true }, { true, true } })
+                unreadable.removeAll(
+                    LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(line), date, amount));
+            unreadable << LGRImportSupport::cutShortRecordSentence(line);
+            entry[K::unreadable] = unreadable;
+            entry.remove(amountlessKey);
+        }
         list << entry;
     }
     if (!m_dataLayout.contains(SplitEntryParentID))
