@@ -312,6 +312,8 @@ public:
     // The currency code of the user's region (LC_MONETARY, else LANG), or none.
     static QString localCurrencyCode();
     static QList<std::shared_ptr<LGRCurrency>> defaultCurrencies();
+    // The same with every currency named in the given language (a locale name such as "fr_FR").
+    static QList<std::shared_ptr<LGRCurrency>> defaultCurrenciesNamedIn(const QString& language);
     // The base currency of a document that names none: the local currency where the list holds it, else "USD",
     // else, for an empty list, a new currency with its defaults added to the list, else the first of the list.
     std::shared_ptr<LGRCurrency> chooseBaseCurrency();

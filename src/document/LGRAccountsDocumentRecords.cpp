@@ -30,15 +30,6 @@ std::shared_ptr<LGRCurrency> usDollar()
         QStringLiteral(","), QStringLiteral("."), 1.0, QKNSDateAdditions::dateNumber(LWClock::now()));
 }
 
-QString currencyDisplayName(const QLocale& locale, const QString& code)
-{
-    // Qt names only the currency of a locale itself; other codes keep the description they came with.
-    const QLocale system = QLocale::system();
-    if (system.currencySymbol(QLocale::CurrencyIsoCode) == code && system.language() == locale.language())
-        return system.currencySymbol(QLocale::CurrencyDisplayName);
-    return QString();
-}
-
 bool entryUsesCategory(const LGRAccountEntry& entry, const UIID& idee)
 {
     if (entry.category() == idee)
@@ -324,7 +315,14 @@ std::shared_ptr<LGRCurrency> LGRAccountsDocument::chooseBaseCurrency()
 QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrencies()
 {
     const QStringList languages = QLocale::system().uiLanguages();
-    const QLocale displayLocale = languages.isEmpty() ? QLocale::system() : QLocale(languages.first());
+    return defaultCurrenciesNamedIn(languages.isEmpty() ? QLocale::system().name() : languages.first());
+}
+
+QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrenciesNamedIn(const QString& language)
+{
+    // Every currency is named in the one language, the local one and the others alike.
+    const auto currencyDisplayName
+        = [&language](const QString& code) { return QKNSLocaleAdditions::currencyDisplayName(language, code); };
     QList<std::shared_ptr<LGRCurrency>> list;
     const QString path = LWBundle::pathForResource(QStringLiteral("currencies"), QStringLiteral("plist"));
     if (!path.isEmpty()) {
@@ -333,7 +331,7 @@ QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrencies()
                 if (item.typeId() != QMetaType::QVariantMap)
                     continue;
                 auto currency = std::make_shared<LGRCurrency>(item.toMap());
-                const QString name = currencyDisplayName(displayLocale, currency->code());
+                const QString name = currencyDisplayName(currency->code());
                 if (!name.isEmpty())
                     currency->setDescription(name);
                 list.append(currency);
@@ -344,7 +342,7 @@ QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrencies()
         list.begin(), list.end(), [](const auto& a, const auto& b) { return a->codeIsGreaterThan(*b) < 0; });
     if (list.isEmpty()) {
         auto dollar = usDollar();
-        const QString name = currencyDisplayName(displayLocale, QStringLiteral("USD"));
+        const QString name = currencyDisplayName(QStringLiteral("USD"));
         if (!name.isEmpty())
             dollar->setDescription(name);
         list.append(dollar);
@@ -356,7 +354,7 @@ QList<std::shared_ptr<LGRCurrency>> LGRAccountsDocument::defaultCurrencies()
     for (const auto& currency : std::as_const(list))
         if (currency->code().compare(localCode, Qt::CaseInsensitive) == 0)
             local = currency;
-    const QString localName = currencyDisplayName(displayLocale, localCode);
+    const QString localName = currencyDisplayName(localCode);
     if (local) {
         if (!localName.isEmpty())
             local->setDescription(localName);

@@ -148,9 +148,8 @@ QSizeF regionPaperSize()
     if (named.language() == QLocale::C || named.language() == QLocale::AnyLanguage)
         return QSizeF();
     constexpr double pointsPerMillimetre = 72.0 / 25.4;
-    const auto points = [&](int width, int height) {
-        return QSizeF(width * pointsPerMillimetre, height * pointsPerMillimetre);
-    };
+    const auto points
+        = [&](int width, int height) { return QSizeF(width * pointsPerMillimetre, height * pointsPerMillimetre); };
     // The C library's paper for the locale, where the locale is installed (LOCPATH as the library reads it).
     if (locale_t paper = newlocale(LC_PAPER_MASK, name.toLocal8Bit().constData(), locale_t(nullptr))) {
         // The paper's measures come as numbers in the place of the text pointer.
@@ -240,6 +239,29 @@ QVariantMap preferredLocaleCurrencySettingsForFacts(const LocaleFacts& facts)
         QKLog(QStringLiteral("Returning %1").arg(describe(settings)));
         return settings;
     }
+}
+
+QString currencyDisplayName(const QString& localeName, const QString& code)
+{
+    if (code.size() != 3)
+        return QString();
+    // The locale data's identifiers join their parts with "_" and carry no encoding («fr_FR.UTF-8»).
+    const QByteArray identifier
+        = QString(localeName).replace(QLatin1Char('-'), QLatin1Char('_')).section(QLatin1Char('.'), 0, 0).toLatin1();
+    const QString upper = code.toUpper();
+    UChar isoCode[4] = {};
+    for (int i = 0; i < 3; ++i)
+        isoCode[i] = upper.at(i).unicode();
+    UBool isChoiceFormat = false;
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UChar* text
+        = ucurr_getName(isoCode, identifier.constData(), UCURR_LONG_NAME, &isChoiceFormat, &length, &status);
+    // Without a name the data answers the code itself.
+    if (U_FAILURE(status) || !text || length <= 0)
+        return QString();
+    const QString name = fromUChars(text, length);
+    return name == upper ? QString() : name;
 }
 
 bool currencySymbolPrecedesAmountInFormat(const QString& format)

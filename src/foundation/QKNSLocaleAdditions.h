@@ -38,6 +38,10 @@ QVariantMap preferredLocaleCurrencySettingsForFacts(const LocaleFacts& facts);
 // the environment names no region ("C", "POSIX" or nothing).
 QSizeF regionPaperSize();
 
+// The name of a currency code in a language ("fr", "fr_FR", "fr-FR", "zh_Hant_TW"), as the locale data names it
+// («euro», «dollar des États-Unis»); empty when the data has no name for the code.
+QString currencyDisplayName(const QString& localeName, const QString& code);
+
 // Whether a currency pattern puts the symbol before the amount: true when its last character is "0".
 bool currencySymbolPrecedesAmountInFormat(const QString& format);
 

@@ -474,7 +474,8 @@ TEST_F(AccountsDocumentTest, OpeningOutcomes)
 // names what it cannot bring back before it writes anything; a backup brings the table back.
 TEST_F(AccountsDocumentTest, AMissingRecordTableIsDamageThatTheOpeningOffersToMend)
 {
-    LGRAccountsDocumentServices::shared().backupsFolderPath = [this] { return dir.filePath(QStringLiteral("Backups")); };
+    LGRAccountsDocumentServices::shared().backupsFolderPath
+        = [this] { return dir.filePath(QStringLiteral("Backups")); };
     struct Case {
         const char* name;
         const char* dropped;
@@ -794,6 +795,24 @@ TEST_F(AccountsDocumentTest, NewDocumentTakesTheRegionsCurrency)
             EXPECT_EQ(own->formatter()->stringFromNumber(1234.56), QString::fromUtf8(c.shown)) << c.locale;
         }
     }
+}
+
+// A new document's currency list speaks one language: under French every currency is named in French, the local one
+// and the others alike, not "euro" beside "US Dollar".
+TEST_F(AccountsDocumentTest, NewDocumentNamesEveryCurrencyInOneLanguage)
+{
+    const lwtest::LocaleEnvironment environment({ { "LANG", "fr_FR.UTF-8" } });
+    QMap<QString, QString> named;
+    for (const auto& currency : LGRAccountsDocument::defaultCurrenciesNamedIn(QStringLiteral("fr-FR")))
+        named.insert(currency->code(), currency->description());
+    EXPECT_EQ(named.value(QStringLiteral("EUR")), QStringLiteral("euro"));
+    EXPECT_EQ(named.value(QStringLiteral("USD")), QString::fromUtf8("dollar des États-Unis"));
+    EXPECT_EQ(named.value(QStringLiteral("GBP")), QStringLiteral("livre sterling"));
+    EXPECT_EQ(named.value(QStringLiteral("CHF")), QStringLiteral("franc suisse"));
+    for (const auto& currency : LGRAccountsDocument::defaultCurrenciesNamedIn(QStringLiteral("en_GB")))
+        named.insert(currency->code(), currency->description());
+    EXPECT_EQ(named.value(QStringLiteral("USD")), QStringLiteral("US Dollar"));
+    EXPECT_EQ(named.value(QStringLiteral("EUR")), QStringLiteral("Euro"));
 }
 
 // The All Accounts quick filter: the text condition, the two date bounds one day outside the range, and flag

@@ -474,7 +474,8 @@ bool LGRQuickenImportController::ImportOptions_OK()
 
 const QList<int32_t>& LGRTextImportController::columnMenuTags()
 {
-    static const QList<int32_t> tags = { 0, 100, 10, 20, 30, 110, 40, 50, 60, 70, 130, -1, 80, 90, 120, -1, -20, -1, -10 };
+    static const QList<int32_t> tags
+        = { 0, 100, 10, 20, 30, 110, 40, 50, 60, 70, 130, -1, 80, 90, 120, -1, -20, -1, -10 };
     return tags;
 }
 
@@ -486,10 +487,11 @@ bool LGRTextImportController::readFile(const QString& path, int32_t dataFormat, 
     reader->setSkipFirstRows(account() ? account()->textImportSkipFirstRows() : 0);
     reader->setDataFormat(dataFormat);
     reader->setSourceName(QFileInfo(path).fileName());
-    // No text holds a NUL: bytes that do (a program, a picture, a spreadsheet's own file, or text in an encoding not
-    // chosen yet) would read as a table of noise, or as a quote never closed. The window says the file can't be read
-    // as text in place of rows.
-    m_notText = reader->dataString().contains(QChar(0));
+    // No text holds a NUL: bytes that hold one on most lines (a program, a picture, a spreadsheet's own file, or text
+    // in an encoding not chosen yet) would read as a table of noise, or as a quote never closed. The window says the
+    // file can't be read as text in place of rows. A NUL in a row or two is a file damaged there: those rows are
+    // held back and named, the rest read.
+    m_notText = !reader->readsAsText();
     if (m_notText)
         reader->setDataString(QString());
     // Read on, the rest of the file would become one value of one empty entry. A quote opened on the last line only
@@ -569,7 +571,8 @@ void LGRTextImportController::ImportOptions_Populate()
             o.layout[i] = stored.at(i);
         o.skipFirstRows = a->textImportSkipFirstRows();
         m_options.skipFirstRows = o.skipFirstRows; // the rule's values are read below the skipped rows
-        o.dateFormat = LGRImportTextValues::isValidDateFormatCode(a->textImportDateFormat()) ? a->textImportDateFormat() : 0;
+        o.dateFormat
+            = LGRImportTextValues::isValidDateFormatCode(a->textImportDateFormat()) ? a->textImportDateFormat() : 0;
         o.decimalSeparator = a->textImportDecimalSeparator();
         o.thousandsSeparator = a->textImportThousandsSeparator();
         o.zeroAmountsAsDeposits = a->textImportZeroAmountsAsDeposits();
@@ -580,13 +583,14 @@ void LGRTextImportController::ImportOptions_Populate()
             if (titles.at(i).compare(a->textImportEntryKindRuleFieldName(), Qt::CaseInsensitive) == 0)
                 column = i;
         if (column < 0)
-            column = a->textImportEntryKindRuleFieldIndex() >= 0 && a->textImportEntryKindRuleFieldIndex() < titles.size()
+            column
+                = a->textImportEntryKindRuleFieldIndex() >= 0 && a->textImportEntryKindRuleFieldIndex() < titles.size()
                 ? a->textImportEntryKindRuleFieldIndex()
                 : 0;
         o.entryKindRuleFieldIndex = int32_t(column);
         const QStringList values = entryKindRuleValues(o.entryKindRuleFieldIndex);
-        o.entryKindRuleValue = values.contains(a->textImportEntryKindRuleValue()) ? a->textImportEntryKindRuleValue()
-                                                                                   : values.value(0);
+        o.entryKindRuleValue
+            = values.contains(a->textImportEntryKindRuleValue()) ? a->textImportEntryKindRuleValue() : values.value(0);
         o.duplicates = { a->textImportFindDuplicates(), a->textImportFindDuplicatesStyle() == 1,
             a->textImportFindDuplicatesCompareTo() == 1 };
     }
@@ -595,9 +599,9 @@ void LGRTextImportController::ImportOptions_Populate()
 
 QStringList LGRTextImportController::entryKindRuleColumnTitles() const
 {
-    static const char* const ordinals[] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th",
-        "12th", "13th", "14th", "15th", "16th", "17th", "18th", "19th", "20th", "21st", "22nd", "23rd", "24th", "25th",
-        "26th", "27th", "28th", "29th", "30th", "31st" };
+    static const char* const ordinals[] = { "1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th",
+        "11th", "12th", "13th", "14th", "15th", "16th", "17th", "18th", "19th", "20th", "21st", "22nd", "23rd", "24th",
+        "25th", "26th", "27th", "28th", "29th", "30th", "31st" };
     auto* reader = static_cast<LGRTextImport*>(m_import.get());
     QStringList titles;
     if (!reader || reader->rowCount() == 0)
@@ -636,7 +640,8 @@ QStringList LGRTextImportController::entryKindRuleValues(int32_t column) const
             values << std::move(text);
         }
     }
-    std::sort(values.begin(), values.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(values.begin(), values.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     m_ruleValues = RuleValues { column, skip, values };
     return values;
 }
@@ -657,7 +662,7 @@ QString LGRTextImportController::objectValue(int32_t column, int32_t row) const
         return QStringLiteral("");
     if (column == 0)
         return QString::number(line + 1);
-    return reader->field(line, column - 1);
+    return reader->field(line, column - 1).remove(QChar(0));
 }
 
 bool LGRTextImportController::ImportOptions_OK()

@@ -4,6 +4,7 @@
 #include "import/preview/LGRImportPreviewController.h"
 
 #include "document/LGRAccountsDocument.h"
+#include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKRounding.h"
@@ -57,7 +58,7 @@ bool LGRImportPreviewController::refuseLockedAccount() const
     const QKErrorItem scope = QKErrors::beginErrorScopeDetails(QStringLiteral("importing"));
     QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
         m_account ? QCoreApplication::translate("LGRImportPreviewController",
-                        "The account \"%1\" is locked. Open it with its password before importing into it.")
+            "The account \"%1\" is locked. Open it with its password before importing into it.")
                         .arg(m_account->name())
                   : QCoreApplication::translate("LGRImportPreviewController", "There is no account to import into."));
     QKErrors::endErrorScope(scope);
@@ -132,7 +133,8 @@ bool LGRImportPreviewController::Import_Init(QVariantMap result)
         const QString name = type.value(K::name).toString();
         typeForEntry(name, deposit); // made only when neither the account nor the import has it
     }
-    std::stable_sort(m_types.begin(), m_types.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    std::stable_sort(
+        m_types.begin(), m_types.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
 
     // A working copy of the document's tree: same identities, new objects, so nothing the preview adds reaches the
     // document before the commit.
@@ -165,6 +167,7 @@ bool LGRImportPreviewController::Import_Init(QVariantMap result)
             QVariantMap account = accounts[index].toMap();
             accounts.clear();
             entries = takeList(account, K::entries);
+            noteForeignCurrency(account.value(K::currency).toString().trimmed());
         }
     } else {
         entries = takeList(result, K::entries);
@@ -178,9 +181,10 @@ bool LGRImportPreviewController::Import_Init(QVariantMap result)
     }
     entries.clear();
 
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-        [](const auto& a, const auto& b) { return a->dateIsGreaterThan(*b) < 0; });
-    std::stable_sort(working.begin(), working.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
+    std::stable_sort(
+        m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) { return a->dateIsGreaterThan(*b) < 0; });
+    std::stable_sort(
+        working.begin(), working.end(), [](const auto& a, const auto& b) { return a->nameIsGreaterThan(*b) < 0; });
     m_categories.recacheAllCategories();
     m_entriesToImport.clear();
     for (const auto& entry : std::as_const(m_entries)) {
@@ -191,6 +195,20 @@ bool LGRImportPreviewController::Import_Init(QVariantMap result)
     if (!m_import || m_import->findDuplicates())
         Import_DoNotImportPotentialDuplicates();
     return true;
+}
+
+void LGRImportPreviewController::noteForeignCurrency(const QString& code)
+{
+    if (code.isEmpty() || !m_account)
+        return;
+    // An account without a currency of its own keeps its amounts in the document's.
+    const std::shared_ptr<LGRCurrency> own = m_account->currency() ? m_account->currency() : m_document->currency();
+    if (!own || own->code().compare(code, Qt::CaseInsensitive) == 0)
+        return;
+    m_fileNotes << QCoreApplication::translate("LGRImportPreviewController",
+        "The statement gives its amounts in %1, but the account \"%2\" keeps its amounts in %3. They are imported as "
+        "they stand, as amounts in %3, without conversion.")
+                       .arg(code, m_account->name(), own->code());
 }
 
 std::shared_ptr<LGRAccountEntryType> LGRImportPreviewController::typeForEntry(const QString& name, bool deposit)
@@ -217,8 +235,7 @@ std::shared_ptr<LGRCategory> LGRImportPreviewController::categoryForName(const Q
     return addCategoryWithFullName(name);
 }
 
-std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(
-    const QVariantMap& e, int32_t today, double now)
+std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(const QVariantMap& e, int32_t today, double now)
 {
     const auto found = [&e](const QString& key) -> const QVariant* {
         const auto it = e.constFind(key);
@@ -265,9 +282,9 @@ std::shared_ptr<LGRImportEntry> LGRImportPreviewController::makeEntry(
             const QVariantMap split = value.toMap();
             const auto category = categoryForName(split.value(K::category).toString());
             const double amount = QKRoundToCents(split.value(K::amount).toDouble());
-            entry->addSplitLineItem(std::make_shared<LGRAccountEntrySplitLineItem>(
-                category ? category->idee() : LGRNewRandomIdee(), split.value(K::description).toString(),
-                QStringLiteral(""), amount, amount, entry.get()));
+            entry->addSplitLineItem(
+                std::make_shared<LGRAccountEntrySplitLineItem>(category ? category->idee() : LGRNewRandomIdee(),
+                    split.value(K::description).toString(), QStringLiteral(""), amount, amount, entry.get()));
         }
     }
     LGRImportIdentificationData identification;

@@ -2,10 +2,10 @@
 
 #include "import/controllers/LGRCategoryFamily.h"
 #include "import/controllers/LGRImportOptionsController.h"
+#include "import/preview/LGRImportPreviewSheetValues.h"
 #include "model/LGRAccount.h"
 #include "model/LGRImportEntry.h"
 #include "model/LGRImportPreviewLookups.h"
-#include "import/preview/LGRImportPreviewSheetValues.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -171,7 +171,8 @@ public:
     // Every category by full name, then "None" (tag 0); marks as categoryMenuMarks would set them.
     QList<LGRImportPreviewMenuItem> categoryMenuItems(const QList<LGRImportPreviewRow>& selection);
     // The marks of such a menu for the selected rows: each category used by a row, and "None" when a row has none.
-    void syncCategoryMenuItems(QList<LGRImportPreviewMenuItem>& items, const QList<LGRImportPreviewRow>& selection) const;
+    void syncCategoryMenuItems(
+        QList<LGRImportPreviewMenuItem>& items, const QList<LGRImportPreviewRow>& selection) const;
     // The Categories menu's action on every selected row: entries count as changed, split lines do not.
     void setCategoryOfRows(const std::shared_ptr<LGRCategory>& category, const QList<LGRImportPreviewRow>& selection);
 
@@ -281,6 +282,8 @@ public:
 private:
     std::shared_ptr<LGRImportEntry> makeEntry(const QVariantMap& dictionary, int32_t today, double now);
     std::shared_ptr<LGRAccountEntryType> typeForEntry(const QString& name, bool deposit);
+    // Notes that the statement's amounts are in another currency than the account's (its code from the file).
+    void noteForeignCurrency(const QString& code);
     std::shared_ptr<LGRCategory> categoryForName(const QString& name);
     void rebuildEntriesToImport();
     void markEntry(const std::shared_ptr<LGRImportEntry>& entry, bool on);

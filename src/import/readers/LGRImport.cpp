@@ -27,7 +27,8 @@ bool readImportFile(const QString& path, QByteArray* data)
     return true;
 }
 
-bool readImportText(const QString& path, uint64_t encoding, QString* text, bool chosenForThisFile, uint64_t* usedEncoding)
+bool readImportText(
+    const QString& path, uint64_t encoding, QString* text, bool chosenForThisFile, uint64_t* usedEncoding)
 {
     QByteArray data;
     if (!readImportFile(path, &data))
@@ -54,11 +55,11 @@ bool isASCIISuperset(uint64_t encoding)
 {
     // The encodings whose bytes below 128 are ASCII, one byte a character; the Unicode encodings of two and four
     // bytes, the Japanese one that switches by escape sequences and the East Asian and DOS ones are left to iconv.
-    static const uint64_t supersets[] = { QKASCIIStringEncoding, QKUTF8StringEncoding, QKISOLatin1StringEncoding,
-        QKISOLatin2StringEncoding, QKISOLatin9StringEncoding, QKWindowsCP1250StringEncoding,
-        QKWindowsCP1251StringEncoding, QKWindowsCP1252StringEncoding, QKWindowsCP1253StringEncoding,
-        QKWindowsCP1254StringEncoding, QKMacOSRomanStringEncoding, QKMacCentralEuropeanStringEncoding,
-        QKKOI8RStringEncoding };
+    static const uint64_t supersets[]
+        = { QKASCIIStringEncoding, QKUTF8StringEncoding, QKISOLatin1StringEncoding, QKISOLatin2StringEncoding,
+              QKISOLatin9StringEncoding, QKWindowsCP1250StringEncoding, QKWindowsCP1251StringEncoding,
+              QKWindowsCP1252StringEncoding, QKWindowsCP1253StringEncoding, QKWindowsCP1254StringEncoding,
+              QKMacOSRomanStringEncoding, QKMacCentralEuropeanStringEncoding, QKKOI8RStringEncoding };
     return std::find(std::begin(supersets), std::end(supersets), encoding) != std::end(supersets);
 }
 
@@ -73,7 +74,8 @@ QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenF
             return QString::fromLatin1(data);
         }
         if (!ascii && !chosenForThisFile && encoding != QKUTF8StringEncoding) {
-            if (const std::optional<QString> text = QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding)) {
+            if (const std::optional<QString> text
+                = QKStringEncodings::stringWithDataEncoding(data, QKUTF8StringEncoding)) {
                 if (usedEncoding)
                     *usedEncoding = QKUTF8StringEncoding;
                 return *text;
@@ -109,8 +111,8 @@ QString missingValuesSentence(const QString& about, bool date, bool amount)
 {
     const char* const named[] = { "The entry \"%1\" has no date.", "The entry \"%1\" has no amount.",
         "The entry \"%1\" has no date and no amount." };
-    const char* const unnamed[] = { "An entry has no date.", "An entry has no amount.",
-        "An entry has no date and no amount." };
+    const char* const unnamed[]
+        = { "An entry has no date.", "An entry has no amount.", "An entry has no date and no amount." };
     const int which = date && amount ? 2 : amount ? 1 : 0;
     if (about.isEmpty())
         return QCoreApplication::translate("LGRImport", unnamed[which]);
@@ -119,8 +121,15 @@ QString missingValuesSentence(const QString& about, bool date, bool amount)
 
 QString cutShortRecordSentence(QStringView record)
 {
-    return QCoreApplication::translate("LGRImport",
-        "The entry \"%1\" doesn't end as the file's other entries do: the file may have been cut short.")
+    return QCoreApplication::translate(
+        "LGRImport", "The entry \"%1\" doesn't end as the file's other entries do: the file may have been cut short.")
+        .arg(excerpt(record));
+}
+
+QString damagedRecordSentence(QStringView record)
+{
+    return QCoreApplication::translate(
+        "LGRImport", "The entry \"%1\" holds a character that no text holds: the file may be damaged there.")
         .arg(excerpt(record));
 }
 

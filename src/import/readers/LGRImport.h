@@ -139,8 +139,8 @@ QStringView trimSpacesAndTabs(QStringView text);
 // so a stored or default encoding alone would garble it silently. Otherwise the given encoding (one chosen for the
 // file holds even over bytes not valid in it); bytes not valid in a given encoding are UTF-8 when they are valid
 // UTF-8, else Windows Latin 1. The encoding used is stored through `usedEncoding`.
-QString decodeImportData(const QByteArray& data, uint64_t encoding, bool chosenForThisFile = false,
-    uint64_t* usedEncoding = nullptr);
+QString decodeImportData(
+    const QByteArray& data, uint64_t encoding, bool chosenForThisFile = false, uint64_t* usedEncoding = nullptr);
 
 // Whether every byte is below 128. Such bytes, in an encoding whose bytes below 128 are ASCII (isASCIISuperset), read
 // as they stand without a converter (as fast as a copy); a reader scans its file once and keeps the answer.
@@ -158,6 +158,8 @@ QString missingValuesSentence(const QString& about, bool date, bool amount);
 QString cutShortRecordSentence(QStringView record);
 // A record's text on one line for a sentence: its lines joined by spaces, cut after 60 characters.
 QString excerpt(QStringView record);
+// A sentence naming a record (its excerpt) that held a NUL, a character no text holds: bytes the file lost there.
+QString damagedRecordSentence(QStringView record);
 // Adds the sentence to the entry's "unreadableValues".
 void addUnreadable(QVariantMap& entry, const QString& sentence);
 // Names an entry that lacks its date, its amount or both (by its record's excerpt) in its "unreadableValues"; adds

@@ -36,6 +36,26 @@ int64_t leadingDigits(QStringView piece)
     return value;
 }
 
+// The date part of a date and time joined by "T" («2020-01-04T04:00:00», «2020-01-07T00:00:00Z», «20200104T0400»),
+// as exports made from JSON write them: the time, with or without its zone, names no part of the day, and its
+// hours would otherwise be read as the day («04T04»).
+QStringView withoutTimeOfDay(QStringView text)
+{
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        if ((text.at(i) != u'T' && text.at(i) != u't') || !text.at(i - 1).isDigit() || !text.at(i + 1).isDigit())
+            continue;
+        // What follows is a time: digits, their separators and a zone (Z, or a sign and its hours).
+        const QStringView time = text.mid(i + 1);
+        const bool isTime = std::all_of(time.begin(), time.end(), [](QChar c) {
+            return c.isDigit() || c == u':' || c == u'.' || c == u',' || c == u'+' || c == u'-' || c == u'Z'
+                || c == u'z';
+        });
+        if (isTime)
+            return text.left(i);
+    }
+    return text;
+}
+
 } // namespace
 
 LGRImportTextValues::LGRImportTextValues()
@@ -77,13 +97,14 @@ QList<int64_t> LGRImportTextValues::dateStringComponents(const QString& text, in
 {
     if (monthNameAt)
         *monthNameAt = -1;
-    const QString trimmed = LGRImportSupport::trimSpacesAndTabs(text).toString();
+    const QString trimmed = withoutTimeOfDay(LGRImportSupport::trimSpacesAndTabs(text)).toString();
     const bool punctuated = containsDatePunctuation(trimmed);
     if (!punctuated && trimmed.size() == 6)
         return { leadingDigits(QStringView(trimmed).mid(0, 2)), leadingDigits(QStringView(trimmed).mid(2, 2)),
             leadingDigits(QStringView(trimmed).mid(4, 2)) };
     if (!punctuated && trimmed.size() == 8) {
-        const QString beforeYear = m_dateFormatString.section(QLatin1Char('y'), 0, 0, QString::SectionCaseInsensitiveSeps);
+        const QString beforeYear
+            = m_dateFormatString.section(QLatin1Char('y'), 0, 0, QString::SectionCaseInsensitiveSeps);
         const int k = (beforeYear.contains(u'M', Qt::CaseInsensitive) ? 1 : 0)
             + (beforeYear.contains(u'd', Qt::CaseInsensitive) ? 1 : 0);
         const QStringView t(trimmed);
@@ -106,9 +127,10 @@ QList<int64_t> LGRImportTextValues::dateStringComponents(const QString& text, in
         if (i == start)
             break;
         const QString run = trimmed.mid(start, i - start);
-        // A run of digits names no month by name; only runs with letters need the locale's month names.
-        const bool digitsOnly = std::all_of(run.begin(), run.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        const int32_t month = digitsOnly ? 0 : QKMonthNumberFromName(run);
+        // A run that starts with a digit names no month by name («4th», «04T04»): only runs of letters need the
+        // locale's month names, and only they place the month wherever they stand.
+        const bool named = run.at(0) < u'0' || run.at(0) > u'9';
+        const int32_t month = named ? QKMonthNumberFromName(run) : 0;
         if (month != 0 && monthNameAt && *monthNameAt < 0)
             *monthNameAt = int(numbers.size());
         numbers << (month != 0 ? month : leadingDigits(run));
@@ -143,14 +165,39 @@ int32_t LGRImportTextValues::dateStringToDateNumber(const QString& text) const
         const bool dayBeforeYear = m_dateFormat == 0 || m_dateFormat == 2 || m_dateFormat == 3;
         day = dayBeforeYear ? numbers[0] : numbers[1];
         year = dayBeforeYear ? numbers[1] : numbers[0];
-    } else switch (m_dateFormat) {
-    case 0: month = a; day = b; year = c; break;
-    case 1: month = a; day = c; year = b; break;
-    case 2: month = b; day = a; year = c; break;
-    case 3: month = c; day = a; year = b; break;
-    case 4: month = c; day = b; year = a; break;
-    default: month = b; day = c; year = a; break;
-    }
+    } else
+        switch (m_dateFormat) {
+        case 0:
+            month = a;
+            day = b;
+            year = c;
+            break;
+        case 1:
+            month = a;
+            day = c;
+            year = b;
+            break;
+        case 2:
+            month = b;
+            day = a;
+            year = c;
+            break;
+        case 3:
+            month = c;
+            day = a;
+            year = b;
+            break;
+        case 4:
+            month = c;
+            day = b;
+            year = a;
+            break;
+        default:
+            month = b;
+            day = c;
+            year = a;
+            break;
+        }
     if (year < 50)
         year += 2000;
     else if (year < 100)
@@ -171,9 +218,9 @@ bool LGRImportTextValues::readDate(QVariantMap& entry, const QString& text) cons
     return true;
 }
 
-void LGRImportTextValues::startDateCheck()
+void LGRImportTextValues::startDateCheck(bool datesInAChosenColumn)
 {
-    m_dateCheck = std::make_shared<LGRDateFormatCheck>(m_dateFormatString, m_dateFormat);
+    m_dateCheck = std::make_shared<LGRDateFormatCheck>(m_dateFormatString, m_dateFormat, datesInAChosenColumn);
 }
 
 QStringList LGRImportTextValues::dateFormatDoubts()
@@ -185,24 +232,60 @@ QStringList LGRImportTextValues::dateFormatDoubts()
 
 bool LGRDateFormatCheck::isPlainNumber(const QString& text)
 {
-    // Digits with at most one decimal mark, a sign or parentheses and thousands separators: «20.0», «-1,234.50».
+    // Digits with at most one decimal mark, thousands separators, and a sign or parentheses around them: «20.0»,
+    // «-1,234.50». A sign between digits separates the parts of a date («2022-12-31»), as no number's does.
     const QStringView trimmed = LGRImportSupport::trimSpacesAndTabs(text);
     qsizetype digits = 0, marks = 0;
+    bool signAfterDigit = false;
     for (QChar c : trimmed) {
-        if (c.isDigit())
+        if (c.isDigit()) {
+            if (signAfterDigit)
+                return false;
             ++digits;
-        else if (c == u'.')
+        } else if (c == u'.') {
             ++marks;
-        else if (c != u',' && c != u'-' && c != u'+' && c != u'(' && c != u')' && c != u' ')
+        } else if (c == u'-' || c == u'+') {
+            signAfterDigit = signAfterDigit || digits > 0;
+        } else if (c != u',' && c != u'(' && c != u')' && c != u' ') {
             return false;
+        }
     }
     return digits > 0 && marks <= 1;
+}
+
+QString LGRDateFormatCheck::patternReading(const QString& text) const
+{
+    // The orders a bank is likely to write, tried first: year first when the text starts with a four-digit year
+    // («2022-12-03», «20221203»), else day first, then month first. Year-day-month and the orders with the year in
+    // the middle come last: «2022-12-03» must not be offered as 12 March.
+    const QStringView trimmed = LGRImportSupport::trimSpacesAndTabs(text);
+    qsizetype lead = 0;
+    while (lead < trimmed.size() && trimmed.at(lead).isDigit())
+        ++lead;
+    static constexpr int32_t yearFirst[] = { 5, 2, 0, 4, 1, 3 };
+    static constexpr int32_t dayFirst[] = { 2, 0, 5, 4, 1, 3 };
+    // The pattern names the year as the text writes it: four digits when a run of four or more holds it.
+    qsizetype longestRun = 0;
+    for (qsizetype i = 0, run = 0; i < trimmed.size(); ++i) {
+        run = trimmed.at(i).isDigit() ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+    }
+    for (int32_t order : lead >= 4 ? yearFirst : dayFirst) {
+        if (order == m_order)
+            continue;
+        LGRImportTextValues other;
+        other.setDateFormat(longestRun >= 4 ? order + 10 : order);
+        if (other.dateStringToDateNumber(text) != 0)
+            return other.dateFormat();
+    }
+    return QString();
 }
 
 void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
 {
     const bool monthFirst = m_order == 0 || m_order == 1;
-    if (monthFirst && text.contains(u'.') && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) {
+    if (monthFirst && text.contains(u'.')
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) {
         // «03.11.25» and «3.11.2025» are day first wherever dates are written with full stops; «2025.11.03» is not.
         const QStringView trimmed = LGRImportSupport::trimSpacesAndTabs(text);
         qsizetype lead = 0;
@@ -218,20 +301,20 @@ void LGRDateFormatCheck::add(const QString& text, int32_t dateNumber)
         return;
     }
     ++m_noDay;
-    if (m_firstNumber.isEmpty() && isPlainNumber(text))
-        m_firstNumber = text;
+    // Other formats are tried on the first few values that name no day only. A value another format reads is a
+    // date in that format («20240102» is one, not a number); only one that none reads is said to be a number.
     constexpr int tries = 20;
-    if (!m_misfit.isEmpty() || m_tried >= tries)
+    const bool plain = isPlainNumber(text);
+    if (m_tried >= tries || (!m_misfit.isEmpty() && (!plain || !m_firstNumber.isEmpty())))
         return;
     ++m_tried;
-    for (int32_t code : LGRImportTextValues::dateFormatCodes) {
-        LGRImportTextValues other;
-        other.setDateFormat(code);
-        if (other.dateFormat() != m_pattern && other.dateStringToDateNumber(text) != 0) {
-            m_misfit = text;
-            m_misfitPattern = other.dateFormat();
-            return;
-        }
+    const QString pattern = patternReading(text);
+    if (pattern.isEmpty()) {
+        if (plain && m_firstNumber.isEmpty())
+            m_firstNumber = text;
+    } else if (m_misfit.isEmpty()) {
+        m_misfit = text;
+        m_misfitPattern = pattern;
     }
 }
 
@@ -243,11 +326,14 @@ QStringList LGRDateFormatCheck::doubts() const
     QStringList doubts;
     // Not one date, and numbers among the values: the column read as dates holds amounts or the like.
     if (m_dated == 0 && !m_firstNumber.isEmpty())
-        doubts << tr("The values read as dates hold no dates: \"%1\" is a number. Choose the field that holds the "
+        doubts << (m_datesInAChosenColumn
+                ? tr("The values read as dates hold no dates: \"%1\" is a number. Choose the field that holds the "
                      "dates.")
+                : tr("The values read as dates hold no dates: \"%1\" is a number."))
                       .arg(m_firstNumber.trimmed());
     if (!m_misfit.isEmpty())
-        doubts << tr("%n of the file's dates name no day in the date format %1, such as \"%2\", which %3 reads.", m_noDay)
+        doubts << tr(
+            "%n of the file's dates name no day in the date format %1, such as \"%2\", which %3 reads.", m_noDay)
                       .arg(m_pattern, m_misfit.trimmed(), m_misfitPattern);
     if (m_dotted > 0)
         doubts << tr("The file writes its dates with full stops, as in \"%1\", the way dates are written day first, "
@@ -354,7 +440,8 @@ bool LGRImportTextValues::isAmountTextWithSeparators(
         qsizetype end = i;
         while (end < s.size() && inWord(s.at(end)))
             ++end;
-        if (++words > 1 || !(end <= firstDigit || start > lastDigit) || !isCurrencyWord(QStringView(s).mid(start, end - start)))
+        if (++words > 1 || !(end <= firstDigit || start > lastDigit)
+            || !isCurrencyWord(QStringView(s).mid(start, end - start)))
             return false;
         i = end;
     }

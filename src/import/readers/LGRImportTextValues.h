@@ -54,8 +54,8 @@ public:
     // code in capitals, or a sign such as «kr» or «US$»: any other letters, as in «INV-1», make it text), at most one
     // decimal mark, and no more digits than an amount keeps exactly (digits beyond the cent are rounded away, so they
     // do not count). A text with no letters and no digits (empty, "-") reads 0 as it always has.
-    static bool isAmountTextWithSeparators(const QString& text, const QString& decimalSeparator,
-        const QString& thousandsSeparator);
+    static bool isAmountTextWithSeparators(
+        const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator);
     static constexpr int maximumAmountDigits = 15;
 
     // The leading number of a cleaned amount text: optional "-", digits, optional "." and digits. «1.2.3» reads 1.2,
@@ -72,8 +72,9 @@ public:
     // Reads the date text of an entry into its "date": a text that names no day is named in its "unreadableValues".
     // While a date check runs, the text is gathered for dateFormatDoubts. False for a blank text, which sets nothing.
     bool readDate(QVariantMap& entry, const QString& text) const;
-    // From here to dateFormatDoubts, the dates read are gathered.
-    void startDateCheck();
+    // From here to dateFormatDoubts, the dates read are gathered. `datesInAChosenColumn`: the person chose which of
+    // the file's fields holds the dates (a delimited text's column), so a field of numbers may be the wrong one.
+    void startDateCheck(bool datesInAChosenColumn = false);
     // Sentences saying how the chosen date format misfits the dates read since startDateCheck; the check ends.
     QStringList dateFormatDoubts();
 
@@ -95,19 +96,24 @@ private:
 // chosen as the dates).
 class LGRDateFormatCheck {
 public:
-    explicit LGRDateFormatCheck(QString pattern, int32_t order)
+    LGRDateFormatCheck(QString pattern, int32_t order, bool datesInAChosenColumn)
         : m_pattern(std::move(pattern))
         , m_order(order)
+        , m_datesInAChosenColumn(datesInAChosenColumn)
     {
     }
     void add(const QString& text, int32_t dateNumber);
     QStringList doubts() const;
 
 private:
+    // The pattern of another format that reads the text, the likeliest first; empty when none does.
+    QString patternReading(const QString& text) const;
+
     QString m_pattern;
     int32_t m_order;
+    bool m_datesInAChosenColumn;
     qsizetype m_noDay = 0;
-    int m_tried = 0; // other formats are tried on the first few dates that name no day only
+    int m_tried = 0;
     QString m_misfit; // the first date that names no day but does in another format, and that format
     QString m_misfitPattern;
     qsizetype m_dotted = 0;

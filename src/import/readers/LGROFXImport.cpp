@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <limits>
 
 namespace K = LGRImportKeys;
@@ -50,14 +51,20 @@ QKStringEncoding encodingOfHeader(const QString& header)
         || encoding.compare(u"UNICODE", Qt::CaseInsensitive) == 0;
     if (!unicode && !charset.isNull()) {
         if (charset.compare(u"ISO-8859-1", Qt::CaseInsensitive) == 0
-            || charset.compare(u"8859-1", Qt::CaseInsensitive) == 0 || charset.compare(u"NONE", Qt::CaseInsensitive) == 0)
+            || charset.compare(u"8859-1", Qt::CaseInsensitive) == 0
+            || charset.compare(u"NONE", Qt::CaseInsensitive) == 0)
             return QKISOLatin1StringEncoding;
         switch (QKNSStringAdditions::intValue(charset)) {
-        case 1250: return QKWindowsCP1250StringEncoding;
-        case 1251: return QKWindowsCP1251StringEncoding;
-        case 1253: return QKWindowsCP1253StringEncoding;
-        case 1254: return QKWindowsCP1254StringEncoding;
-        default: return QKWindowsCP1252StringEncoding;
+        case 1250:
+            return QKWindowsCP1250StringEncoding;
+        case 1251:
+            return QKWindowsCP1251StringEncoding;
+        case 1253:
+            return QKWindowsCP1253StringEncoding;
+        case 1254:
+            return QKWindowsCP1254StringEncoding;
+        default:
+            return QKWindowsCP1252StringEncoding;
         }
     }
     if (unicode)
@@ -83,8 +90,8 @@ std::optional<QString> singleText(const LGROFXNode* node, QStringView path)
 // The texts of an element with its entity references as the characters they stand for («A &lt; B» is «A < B»).
 std::optional<QString> valueNode(const LGROFXNode* node, QStringView path)
 {
-    static const std::pair<QStringView, QChar> entities[] = { { u"amp", u'&' }, { u"lt", u'<' }, { u"gt", u'>' },
-        { u"quot", u'"' }, { u"apos", u'\'' } };
+    static const std::pair<QStringView, QChar> entities[]
+        = { { u"amp", u'&' }, { u"lt", u'<' }, { u"gt", u'>' }, { u"quot", u'"' }, { u"apos", u'\'' } };
     const LGROFXNode* element = LGROFXTree::nodeAtPath(node, path);
     if (!element)
         return std::nullopt;
@@ -188,7 +195,8 @@ std::unique_ptr<LGROFXImport> LGROFXImport::importWithData(const QByteArray& dat
         // A header without an ENCODING line would mean Windows Latin 1, but a byte-order mark says more.
         const QString header = text->left(start);
         const bool marked = first != QKWindowsCP1252StringEncoding;
-        QKStringEncoding encoding = marked && headerValue(header, u"ENCODING:").isNull() ? first : encodingOfHeader(header);
+        QKStringEncoding encoding
+            = marked && headerValue(header, u"ENCODING:").isNull() ? first : encodingOfHeader(header);
         // A one-byte code page reads any bytes without failing, so a body written in UTF-8 under a "CHARSET:1252"
         // header would turn every accent into two characters: bytes valid as UTF-8 beyond plain ASCII are UTF-8.
         if (!marked && encoding != QKUTF8StringEncoding && encoding != QKUnicodeStringEncoding && !ascii
@@ -258,12 +266,12 @@ bool isAggregateName(const QString& name)
         for (const char* name : { "OFX", "SIGNONMSGSRSV1", "SONRS", "STATUS", "FI", "BANKMSGSRSV1", "BANKMSGSRSV2",
                  "STMTTRNRS", "STMTRS", "BANKACCTFROM", "BANKACCTTO", "CCACCTTO", "BANKTRANLIST", "STMTTRN", "PAYEE",
                  "CURRENCY", "ORIGCURRENCY", "LEDGERBAL", "AVAILBAL", "BALLIST", "BAL", "CREDITCARDMSGSRSV1",
-                 "CCSTMTTRNRS", "CCSTMTRS", "CCACCTFROM", "INVSTMTMSGSRSV1", "INVSTMTTRNRS", "INVSTMTRS",
-                 "INVACCTFROM", "INVTRANLIST", "INVBANKTRAN", "INVTRAN", "INVBUY", "INVSELL", "SECID", "BUYDEBT",
-                 "BUYMF", "BUYOPT", "BUYOTHER", "BUYSTOCK", "CLOSUREOPT", "INCOME", "INVEXPENSE", "JRNLFUND",
-                 "JRNLSEC", "MARGININTEREST", "REINVEST", "RETOFCAP", "SELLDEBT", "SELLMF", "SELLOPT", "SELLOTHER",
-                 "SELLSTOCK", "SPLIT", "TRANSFER", "INVPOSLIST", "INVBAL", "LOANMSGSRSV1", "LOANSTMTTRNRS",
-                 "LOANSTMTRS", "LOANACCTFROM", "LOANTRANLIST", "LOANSTMTTRN", "LOANTRNAMT", "ESCRWAMT" })
+                 "CCSTMTTRNRS", "CCSTMTRS", "CCACCTFROM", "INVSTMTMSGSRSV1", "INVSTMTTRNRS", "INVSTMTRS", "INVACCTFROM",
+                 "INVTRANLIST", "INVBANKTRAN", "INVTRAN", "INVBUY", "INVSELL", "SECID", "BUYDEBT", "BUYMF", "BUYOPT",
+                 "BUYOTHER", "BUYSTOCK", "CLOSUREOPT", "INCOME", "INVEXPENSE", "JRNLFUND", "JRNLSEC", "MARGININTEREST",
+                 "REINVEST", "RETOFCAP", "SELLDEBT", "SELLMF", "SELLOPT", "SELLOTHER", "SELLSTOCK", "SPLIT", "TRANSFER",
+                 "INVPOSLIST", "INVBAL", "LOANMSGSRSV1", "LOANSTMTTRNRS", "LOANSTMTRS", "LOANACCTFROM", "LOANTRANLIST",
+                 "LOANSTMTTRN", "LOANTRNAMT", "ESCRWAMT" })
             set.insert(QString::fromLatin1(name));
         return set;
     }();
@@ -443,13 +451,15 @@ bool LGROFXImport::isAmountText(const QString& text)
 {
     // The marks as tweakAmountString reads them: the right-most of "," and "." is the decimal mark.
     const bool commaLast = text.lastIndexOf(u',') > text.lastIndexOf(u'.');
-    return LGRImportTextValues::isAmountTextWithSeparators(
-        text, commaLast ? QStringLiteral(",") : QStringLiteral("."), commaLast ? QStringLiteral(".") : QStringLiteral(","));
+    return LGRImportTextValues::isAmountTextWithSeparators(text, commaLast ? QStringLiteral(",") : QStringLiteral("."),
+        commaLast ? QStringLiteral(".") : QStringLiteral(","));
 }
 
 double LGROFXImport::readAmount(QVariantMap& entry, const QString& text)
 {
-    if (isAmountText(text))
+    // An amount holds a digit: a TRNAMT of only "." or "-" is a value the bank left out, not 0.00.
+    const bool digit = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    if (digit && isAmountText(text))
         return amountValue(text);
     LGRImportSupport::addUnreadable(entry, LGRImportSupport::unreadableAmountSentence(text));
     return 0;
@@ -475,7 +485,8 @@ int32_t LGROFXImport::dateStringToDateNumber(const QString& text)
     }
     if (digits.size() < 8)
         return 0;
-    return LGRImportTextValues::validDateNumber(digits.left(4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt());
+    return LGRImportTextValues::validDateNumber(
+        digits.left(4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt());
 }
 
 QString LGROFXImport::aggregateDigestText(const LGROFXNode* transaction)
@@ -501,7 +512,8 @@ bool LGROFXImport::findParseErrors()
     const LGROFXNode* root = m_tree->childElement(u"OFX");
     if (!root)
         return false;
-    if (const LGROFXNode* status = LGROFXTree::nodeAtPath(root, u"SIGNONMSGSRSV1/SONRS/STATUS"); status && isError(status))
+    if (const LGROFXNode* status = LGROFXTree::nodeAtPath(root, u"SIGNONMSGSRSV1/SONRS/STATUS");
+        status && isError(status))
         m_parseErrors << statusCopy(status, QStringLiteral("OFX.SIGNONMSGSRSV1.SONRS.STATUS"));
     const std::pair<QStringView, QStringView> sets[] = { { u"BANKMSGSRSV1", u"STMTTRNRS" },
         { u"LOANMSGSRSV1", u"LOANSTMTTRNRS" }, { u"CREDITCARDMSGSRSV1", u"CCSTMTTRNRS" } };
@@ -517,8 +529,8 @@ bool LGROFXImport::findParseErrors()
         for (size_t index = 0; index < wrappers.size(); ++index) {
             const LGROFXNode* status = wrappers[index]->childElement(u"STATUS");
             if (status && isError(status))
-                m_parseErrors << statusCopy(status,
-                    wrappers.size() == 1 ? keyPath : keyPath + QStringLiteral("[%1]").arg(index));
+                m_parseErrors << statusCopy(
+                    status, wrappers.size() == 1 ? keyPath : keyPath + QStringLiteral("[%1]").arg(index));
         }
     }
     return !m_parseErrors.isEmpty();
@@ -666,16 +678,27 @@ QVariantMap LGROFXImport::statementToAccount(const LGROFXNode* statement, int ki
 void LGROFXImport::assignField(QVariantMap& entry, int32_t code, const QString& value) const
 {
     switch (code) {
-    case ToCategory: entry[K::category] = value; break;
-    case ToToFrom: entry[K::toFrom] = value; break;
-    case ToDescription: entry[K::description] = value; break;
-    case ToType: entry[K::type] = value; break;
-    case ToNotes: entry[K::notes] = value; break;
+    case ToCategory:
+        entry[K::category] = value;
+        break;
+    case ToToFrom:
+        entry[K::toFrom] = value;
+        break;
+    case ToDescription:
+        entry[K::description] = value;
+        break;
+    case ToType:
+        entry[K::type] = value;
+        break;
+    case ToNotes:
+        entry[K::notes] = value;
+        break;
     case ToNumber:
         if (const std::optional<int32_t> number = checkNumber(value))
             entry[K::number] = *number;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -734,9 +757,9 @@ QVariantMap LGROFXImport::bankTransactionAggregateToEntry(const LGROFXNode* t, b
                 const double sum = tax + insurance + pmi + fees + other;
                 if (sum != total)
                     other += total - sum;
-                const std::pair<const char*, double> lines[] = { { "Escrow Tax", tax },
-                    { "Escrow Insurance", insurance }, { "Escrow PMI", pmi }, { "Escrow Fees", fees },
-                    { "Escrow Other", other } };
+                const std::pair<const char*, double> lines[]
+                    = { { "Escrow Tax", tax }, { "Escrow Insurance", insurance }, { "Escrow PMI", pmi },
+                          { "Escrow Fees", fees }, { "Escrow Other", other } };
                 for (const auto& [name, value] : lines)
                     if (value != 0)
                         addLine(tr(name), value);

@@ -54,10 +54,14 @@ const QString& destinationKey(int32_t code)
 {
     static const QString none;
     switch (code) {
-    case 0: return LGRImportKeys::category;
-    case 1: return LGRImportKeys::toFrom;
-    case 2: return LGRImportKeys::description;
-    default: return none;
+    case 0:
+        return LGRImportKeys::category;
+    case 1:
+        return LGRImportKeys::toFrom;
+    case 2:
+        return LGRImportKeys::description;
+    default:
+        return none;
     }
 }
 
@@ -201,11 +205,11 @@ std::unique_ptr<LGRQIFImport> LGRQIFImport::importWithDataEncoding(
     if (!reader->looksLikeQIF()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
             (text.contains(QChar(0))
-                    ? QCoreApplication::translate("LGRQIFImport",
-                          "The file \"%1\" isn't a QIF file: it holds characters that no text holds.")
+                    ? QCoreApplication::translate(
+                        "LGRQIFImport", "The file \"%1\" isn't a QIF file: it holds characters that no text holds.")
                     : QCoreApplication::translate("LGRQIFImport",
-                          "The file \"%1\" isn't a QIF file: it holds no QIF header, no end of a QIF record (\"^\") "
-                          "and no QIF field."))
+                        "The file \"%1\" isn't a QIF file: it holds no QIF header, no end of a QIF record (\"^\") "
+                        "and no QIF field."))
                 .arg(fileName));
         return nullptr;
     }
@@ -265,7 +269,8 @@ void LGRQIFImport::setDataString(const QString& text)
         if (clear >= 0) {
             m_dataString.remove(option, clear + 18 - option);
         } else {
-            QKLog(QStringLiteral("No end to !Option:AutoSwitch tag in [LGRQIFImport setDataString:].  Importing anyway."));
+            QKLog(QStringLiteral(
+                "No end to !Option:AutoSwitch tag in [LGRQIFImport setDataString:].  Importing anyway."));
             setError(10);
         }
     }
@@ -512,10 +517,7 @@ QVariantList LGRQIFImport::entryListStringToEntries(QStringView list) const
         if (!isBlankText(record)) {
             QVariantMap entry = entryStringToEntry(record);
             if (damaged)
-                LGRImportSupport::addUnreadable(entry,
-                    QCoreApplication::translate("LGRQIFImport",
-                        "The entry \"%1\" holds a character that no text holds: the file may be damaged there.")
-                        .arg(LGRImportSupport::excerpt(record)));
+                LGRImportSupport::addUnreadable(entry, LGRImportSupport::damagedRecordSentence(record));
             // Every record ends with "^": text after the last one is a record the file was cut inside (a download
             // broken off), whose last value may be cut too («T-357.61» ending «T-35»).
             if (caret < 0)
@@ -711,9 +713,10 @@ QVariantList LGRQIFImport::splitsOfRecord(QStringView record, std::optional<QStr
             continue;
         const QChar letter = line.front().toUpper();
         const QString value = line.mid(1).toString();
-        std::optional<QString>* slot = letter == u'S' ? &category : letter == u'E' ? &description
-            : letter == u'$'                                 ? &amount
-                                                             : nullptr;
+        std::optional<QString>* slot = letter == u'S' ? &category
+            : letter == u'E'                          ? &description
+            : letter == u'$'                          ? &amount
+                                                      : nullptr;
         if (!slot)
             continue;
         if (slot->has_value())

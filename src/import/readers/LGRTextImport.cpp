@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -17,6 +18,23 @@ namespace {
 const QString negativeAmountKey = QStringLiteral("negativeAmount");
 const QString positiveAmountKey = QStringLiteral("positiveAmount");
 const QString sequenceIDKey = QStringLiteral("sequenceID");
+// Of a row with no amount: its sentence and, when the row has no date either, the sentence naming the date alone,
+// which takes its place once the row's split lines give it an amount. Taken out before the entries are handed on.
+const QString amountlessKey = QStringLiteral("amountless");
+
+bool isAmountCode(int32_t code)
+{
+    return code == LGRTextImport::Amount || code == LGRTextImport::NegativeAmount
+        || code == LGRTextImport::PositiveAmount || code == LGRTextImport::FlippedAmount;
+}
+
+// A character no text holds: NUL and the other control characters but tab, the line ends, the form feed and the end
+// of file mark some old programs leave (the second set of controls too: no encoding a text is read in gives them).
+bool isNoTextCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f' && u != 0x1A) || (u >= 0x7F && u <= 0x9F);
+}
 
 // How many fields a row has and whether one of them holds anything, without making them.
 struct RowShape {
@@ -223,6 +241,28 @@ bool LGRTextImport::seemsSemicolonSeparated()
     return looked > 0 && semicolonRows * 2 >= looked;
 }
 
+bool LGRTextImport::readsAsText() const
+{
+    // A file damaged in places holds a NUL in a row or two, which are held back when it is read, and its other lines
+    // are rows with fields. A program, a picture, a spreadsheet's own file or text in an encoding with two bytes a
+    // character (its every other byte a NUL) holds characters no text holds on most of its lines, and what lines it
+    // has without them are no rows («%PDF-1.4»).
+    if (!m_dataString.contains(QChar(0)))
+        return true;
+    const QChar separator = this->separator();
+    qsizetype lines = 0;
+    qsizetype noText = 0;
+    qsizetype rows = 0;
+    for (QStringView line : QStringView(m_dataString).split(u'\r', Qt::SkipEmptyParts)) {
+        ++lines;
+        if (std::any_of(line.begin(), line.end(), isNoTextCharacter))
+            ++noText;
+        else if (line.contains(separator))
+            ++rows;
+    }
+    return lines > 1 && noText * 2 <= lines && rows * 2 >= lines - noText;
+}
+
 QByteArray LGRTextImport::lineToImportIdentificationDatav1(const QString& line)
 {
     return QKNSStringAdditions::SHA1(line);
@@ -232,11 +272,14 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
 {
     QVariantMap entry;
     bool undated = false;
+    bool amountless = true;
     // The file's line breaks were made carriage returns for reading; one inside a quoted value is the text's own.
     const auto text = [](QString field) { return field.replace(u'\r', u'\n'); };
     const qsizetype count = std::min<qsizetype>(row.size(), m_dataLayout.size());
     for (qsizetype i = 0; i < count; ++i) {
         const QString& field = row.at(i);
+        if (isAmountCode(m_dataLayout.at(i)) && !LGRImportSupport::trimSpacesAndTabs(field).isEmpty())
+            amountless = false;
         const auto amount = [&] {
             if (isAmountText(field))
                 return amountValue(tweakAmountString(field));
@@ -245,15 +288,21 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
             return 0.0;
         };
         switch (m_dataLayout.at(i)) {
-        case Amount: entry[K::amount] = amount(); break;
+        case Amount:
+            entry[K::amount] = amount();
+            break;
         case CheckNumber: {
             const int64_t n = QKNSStringAdditions::integerValue(field);
             if (n < std::numeric_limits<int32_t>::max())
                 entry[K::number] = int32_t(std::max<int64_t>(n, std::numeric_limits<int32_t>::min()));
             break;
         }
-        case Date: undated = !readDate(entry, field); break;
-        case Description: entry[K::description] = text(field); break;
+        case Date:
+            undated = !readDate(entry, field);
+            break;
+        case Description:
+            entry[K::description] = text(field);
+            break;
         case Resolved: {
             const QString t = LGRImportSupport::trimSpacesAndTabs(field).toString();
             entry[K::cleared] = !(t.isEmpty() || t.compare(u"no", Qt::CaseInsensitive) == 0
@@ -264,8 +313,12 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
             if (isYes(field))
                 entry[K::taxDeductible] = true;
             break;
-        case ToFrom: entry[K::toFrom] = text(field); break;
-        case Type: entry[K::type] = field; break;
+        case ToFrom:
+            entry[K::toFrom] = text(field);
+            break;
+        case Type:
+            entry[K::type] = field;
+            break;
         case NegativeAmount:
             if (!field.isEmpty())
                 entry[negativeAmountKey] = -std::fabs(amount());
@@ -274,8 +327,12 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
             if (!field.isEmpty())
                 entry[positiveAmountKey] = std::fabs(amount());
             break;
-        case Category: entry[K::category] = field; break;
-        case Notes: entry[K::notes] = text(field); break;
+        case Category:
+            entry[K::category] = field;
+            break;
+        case Notes:
+            entry[K::notes] = text(field);
+            break;
         case FlippedAmount:
             if (!field.isEmpty())
                 entry[K::amount] = -amount();
@@ -288,7 +345,8 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
             if (!field.isEmpty())
                 entry[sequenceIDKey] = field;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (!entry.contains(K::amount)) {
@@ -297,7 +355,7 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
         double amount = 0;
         if (positive && negative)
             amount = entry.value(positiveAmountKey).toDouble() == 0 ? entry.value(negativeAmountKey).toDouble()
-                                                                     : entry.value(positiveAmountKey).toDouble();
+                                                                    : entry.value(positiveAmountKey).toDouble();
         else if (positive)
             amount = entry.value(positiveAmountKey).toDouble();
         else if (negative)
@@ -312,8 +370,18 @@ QVariantMap LGRTextImport::entryComponentsToEntryDictionary(const QStringList& r
         entry[K::isDeposit] = false;
         entry[K::amount] = -std::fabs(amount);
     }
-    if (undated)
-        LGRImportSupport::addMissingValues(entry, row.join(u','), true, false);
+    // A row without an amount (a bank's opening and closing balance rows, whose only figure is in a balance column
+    // not imported) is named and held back: its 0.00 would be made up.
+    if (undated || amountless) {
+        const QString line = row.join(u',');
+        const QString sentence
+            = LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(line), undated, amountless);
+        LGRImportSupport::addUnreadable(entry, sentence);
+        if (amountless && m_dataLayout.contains(SplitEntryParentID))
+            entry[amountlessKey] = QStringList { sentence,
+                undated ? LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(line), true, false)
+                        : QString() };
+    }
     return entry;
 }
 
@@ -324,14 +392,30 @@ QVariantList LGRTextImport::entries()
     const bool cut = lastRowCutShort();
     list.reserve(std::max<qsizetype>(count - std::max<qsizetype>(m_skipFirstRows, 0), 0));
     for (qsizetype i = std::max<qsizetype>(m_skipFirstRows, 0); i < count; ++i) {
-        const QStringList fields = row(i);
+        QStringList fields = row(i);
+        // A row holding a NUL (bytes the file lost there) is read without it and held back, named.
+        const bool damaged
+            = std::any_of(fields.begin(), fields.end(), [](const QString& f) { return f.contains(QChar(0)); });
+        if (damaged)
+            for (QString& field : fields)
+                field.remove(QChar(0));
         QVariantMap entry = entryComponentsToEntryDictionary(fields);
         const QString line = fields.join(u',');
+        if (damaged)
+            LGRImportSupport::addUnreadable(entry, LGRImportSupport::damagedRecordSentence(line));
         entry[K::version] = int32_t(LGRTextImportIdentificationVersion);
         entry[K::digest] = lineToImportIdentificationDatav1(line);
-        // A row that stops short where the file stops is a download broken off: its last value may be cut too.
-        if (cut && i == count - 1)
-            LGRImportSupport::addUnreadable(entry, LGRImportSupport::cutShortRecordSentence(line));
+        // A row that stops short where the file stops is a download broken off: its last value may be cut too. That
+        // says why it lacks what it lacks.
+        if (cut && i == count - 1) {
+            QStringList unreadable = entry.value(K::unreadable).toStringList();
+            for (const auto& [date, amount] : { std::pair { true, false }, { false, true }, { true, true } })
+                unreadable.removeAll(
+                    LGRImportSupport::missingValuesSentence(LGRImportSupport::excerpt(line), date, amount));
+            unreadable << LGRImportSupport::cutShortRecordSentence(line);
+            entry[K::unreadable] = unreadable;
+            entry.remove(amountlessKey);
+        }
         list << entry;
     }
     if (!m_dataLayout.contains(SplitEntryParentID))
@@ -347,6 +431,7 @@ QVariantList LGRTextImport::entries()
     folded.reserve(list.size());
     for (qsizetype i = 0; i < list.size();) {
         QVariantMap parent = take(i);
+        const QStringList amountless = parent.take(amountlessKey).toStringList();
         ++i;
         if (!parent.contains(sequenceIDKey)) {
             folded << std::move(parent);
@@ -359,11 +444,24 @@ QVariantList LGRTextImport::entries()
             const QVariantMap child = list.at(i).toMap();
             if (!child.contains(sequenceIDKey) || child.value(sequenceIDKey).toString() != id)
                 break;
-            splits << take(i);
+            QVariantMap line = take(i);
+            line.remove(amountlessKey);
+            splits << line;
             sum += child.value(K::amount).toDouble();
             for (const QString& sentence : child.value(K::unreadable).toStringList())
                 LGRImportSupport::addUnreadable(parent, sentence);
             ++i;
+        }
+        // A parent without an amount of its own takes its lines' sum: it lacks an amount no more.
+        if (!splits.isEmpty() && amountless.size() == 2) {
+            QStringList unreadable = parent.value(K::unreadable).toStringList();
+            unreadable.removeOne(amountless.at(0));
+            if (!amountless.at(1).isEmpty())
+                unreadable << amountless.at(1);
+            if (unreadable.isEmpty())
+                parent.remove(K::unreadable);
+            else
+                parent[K::unreadable] = unreadable;
         }
         if (!splits.isEmpty()) {
             parent[K::splits] = splits;
@@ -379,7 +477,7 @@ QVariantMap LGRTextImport::parse()
 {
     QElapsedTimer timer;
     timer.start();
-    startDateCheck();
+    startDateCheck(true);
     const QVariantList list = entries();
     QVariantMap result { { K::entries, list }, { K::types, LGRImportSupport::entryTypesInEntries(list) } };
     if (const QStringList doubts = dateFormatDoubts(); !doubts.isEmpty())

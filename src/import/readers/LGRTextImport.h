@@ -16,9 +16,24 @@
 class LGRTextImport : public LGRImport, public LGRImportTextValues {
 public:
     // Field codes of the column layout.
-    enum : int32_t { Amount = 0, CheckNumber = 10, Date = 20, Description = 30, Resolved = 40, TaxDeductible = 50,
-        ToFrom = 60, Type = 70, NegativeAmount = 80, PositiveAmount = 90, Category = 100, Notes = 110,
-        FlippedAmount = 120, Void = 130, SkipField = -10, SplitEntryParentID = -20 };
+    enum : int32_t {
+        Amount = 0,
+        CheckNumber = 10,
+        Date = 20,
+        Description = 30,
+        Resolved = 40,
+        TaxDeductible = 50,
+        ToFrom = 60,
+        Type = 70,
+        NegativeAmount = 80,
+        PositiveAmount = 90,
+        Category = 100,
+        Notes = 110,
+        FlippedAmount = 120,
+        Void = 130,
+        SkipField = -10,
+        SplitEntryParentID = -20
+    };
 
     LGRTextImport() = default;
     explicit LGRTextImport(QString text) { setDataString(std::move(text)); }
@@ -48,7 +63,10 @@ public:
     int32_t entryKindRuleFieldIndex() const { return m_entryKindRuleFieldIndex; }
     void setEntryKindRuleFieldIndex(int32_t index) { m_entryKindRuleFieldIndex = index; }
     QString entryKindRuleValue() const { return m_entryKindRuleValue; }
-    void setEntryKindRuleValue(const QString& value) { m_entryKindRuleValue = value.isNull() ? QStringLiteral("") : value; }
+    void setEntryKindRuleValue(const QString& value)
+    {
+        m_entryKindRuleValue = value.isNull() ? QStringLiteral("") : value;
+    }
 
     // Always -1: the preview takes the result's entries.
     int32_t importAccount() const override { return -1; }
@@ -74,6 +92,10 @@ public:
     // Whether the last row has no line end after it and stops short of the row before it (fewer fields, or a quote
     // never closed): a file cut off in the middle of that row.
     bool lastRowCutShort();
+    // Whether the text reads as text: a NUL, when it holds one, stands with the other characters no text holds on
+    // at most half of its lines (and it has more than one), and most of its other lines hold the separator, as in a
+    // file damaged in places, whose rows holding a NUL are held back and named. Set the data format first.
+    bool readsAsText() const;
     // Whether most rows hold more fields when split by semicolons than by the chosen separator.
     bool seemsSemicolonSeparated();
     QVariantList entries();

@@ -3,6 +3,7 @@
 
 #include "PreviewTestSupport.h"
 
+#include "foundation/LGRCurrency.h"
 #include "import/readers/ImportTestSupport.h"
 
 namespace previewtest {
@@ -79,7 +80,8 @@ TEST_F(PreviewFileEdgesTest, FilesThatAreNotWhatTheirNameSaysStoreNothing)
     EXPECT_FALSE(ui.unreadableSentences.isEmpty());
     EXPECT_EQ(ui.dateFormatAlerts, 0) << "nothing dated 0 is asked about as an early date";
 
-    EXPECT_FALSE(importFile(writeFile(QStringLiteral("broken.ofx"), "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1>")));
+    EXPECT_FALSE(
+        importFile(writeFile(QStringLiteral("broken.ofx"), "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1>")));
     EXPECT_EQ(importtest::takeErrorDetails(),
         QStringList { QStringLiteral(
             "unableToImport:The file \"broken.ofx\" isn't a well-formed OFX file, so its statements can't be read.") });
@@ -103,7 +105,8 @@ TEST_F(PreviewFileEdgesTest, AnOFXStatementFromTheEdges)
                            "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nENCODING:USASCII\nCHARSET:1252\n\n"
                            "<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>"
                            "<CCSTMTRS><CURDEF>AUD<CCACCTFROM><ACCTID>4111</CCACCTFROM><BANKTRANLIST>\n"
-                           "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20230102<TRNAMT>20.00<FITID>1<NAME>CR\xC3\x89" "DITO\n"
+                           "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20230102<TRNAMT>20.00<FITID>1<NAME>CR\xC3\x89"
+                           "DITO\n"
                            "<MEMO>A &lt; B &amp; C</STMTTRN>\n"
                            "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED><TRNAMT>-5.00<FITID>2<NAME>No date</STMTTRN>\n"
                            "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20230103<FITID>3<NAME>No amount</STMTTRN>\n"
@@ -117,19 +120,26 @@ TEST_F(PreviewFileEdgesTest, AnOFXStatementFromTheEdges)
         "The entry \"DEBIT,-5.00,2,No date\" has no date.\n"
         "The entry \"Only text\" has no date and no amount.\n"
         "The entry \"DEBIT,20230103,3,No amount\" has no amount.");
+    // The card statement is in Australian dollars, the account in the document's currency: said, not converted.
     EXPECT_EQ(ui.readingNotes,
-        QStringList { QStringLiteral("The amount 1303.7355652284177 of the entry \"Dividend\" is written beyond the cent "
-                                     "and is rounded to 1303.74.") });
+        (QStringList {
+            QStringLiteral("The statement gives its amounts in AUD, but the account \"%1\" keeps its amounts "
+                           "in %2. They are imported as they stand, as amounts in %2, without conversion.")
+                .arg(account->name(), document->currency()->code()),
+            QStringLiteral("The amount 1303.7355652284177 of the entry \"Dividend\" is written beyond the cent "
+                           "and is rounded to 1303.74.") }));
     EXPECT_EQ(select("SELECT date, description, notes, amount FROM entries ORDER BY date"),
-        (QStringList { QStringLiteral("20230102|CRÉDITO|A < B & C|20.0"), QStringLiteral("20230104|Dividend||1303.74") }));
+        (QStringList {
+            QStringLiteral("20230102|CRÉDITO|A < B & C|20.0"), QStringLiteral("20230104|Dividend||1303.74") }));
 }
 
 // Day-first dates under the month-first default are asked about before the preview; Go Back and the right format
 // store the right day.
 TEST_F(PreviewFileEdgesTest, DayFirstDatesAreAskedAboutBeforeThePreview)
 {
-    const QString path = writeFile(QStringLiteral("dots.qif"), "!Type:Bank\nD03.11.25\nPBakery\nT-8.40\n^\n"
-                                                               "D04.11.25\nPKiosk\nT-2.00\n^\n");
+    const QString path = writeFile(QStringLiteral("dots.qif"),
+        "!Type:Bank\nD03.11.25\nPBakery\nT-8.40\n^\n"
+        "D04.11.25\nPKiosk\nT-2.00\n^\n");
     int windows = 0;
     ui.dateFormatAnswers = { 1 }; // Go Back
     ASSERT_TRUE(importFile(path, [&windows](LGRImportOptionsController& controller) {
@@ -159,13 +169,16 @@ TEST_F(PreviewFileEdgesTest, TextIsKeptAsWritten)
     EXPECT_EQ(select("SELECT amount FROM entries"), QStringList { QStringLiteral("-100.0") });
 
     ui = ScriptedInterface();
-    ASSERT_TRUE(importFile(writeFile(QStringLiteral("lines.csv"), "Date,Amount,Payee\n01/21/2023,-1.00,\"two\nlines\"\n")));
+    ASSERT_TRUE(
+        importFile(writeFile(QStringLiteral("lines.csv"), "Date,Amount,Payee\n01/21/2023,-1.00,\"two\nlines\"\n")));
     EXPECT_EQ(select("SELECT toFrom FROM entries WHERE amount = -1"), QStringList { QStringLiteral("two\nlines") });
 
     ui = ScriptedInterface();
-    ASSERT_TRUE(importFile(writeFile(QStringLiteral("semicolons.csv"), "Datum;Betrag;Name\n21.01.2023;-500,00;Miete\n")));
+    ASSERT_TRUE(
+        importFile(writeFile(QStringLiteral("semicolons.csv"), "Datum;Betrag;Name\n21.01.2023;-500,00;Miete\n")));
     ASSERT_EQ(ui.readingNotes.size(), 1);
-    EXPECT_TRUE(ui.readingNotes.first().startsWith(QStringLiteral("The file seems to separate its fields with semicolons")));
+    EXPECT_TRUE(
+        ui.readingNotes.first().startsWith(QStringLiteral("The file seems to separate its fields with semicolons")));
     EXPECT_EQ(entryRows(), 2);
 }
 

@@ -3,6 +3,7 @@
 
 #include "PreviewTestSupport.h"
 
+#include "foundation/LGRCurrency.h"
 #include "model/LGRAccountEntry.h"
 #include "model/LGRAccountEntryType.h"
 #include "model/LGRCategory.h"
@@ -107,8 +108,9 @@ TEST_F(PreviewRulesTest, EntriesAlikeOnOneDayArePairedOneToOne)
     const QVariantMap check3 { { K::number, 3 } };
     FixedReader reader({ { K::entries,
         QVariantList { importLine(20240109, -7, QStringLiteral("a1"), "A"),
-            importLine(20240110, -5, QStringLiteral("c1"), {}, check3), importLine(20240109, -7, QStringLiteral("a2"), "A"),
-            importLine(20240109, -7, QStringLiteral("b1"), "B"), importLine(20240110, -5, QStringLiteral("c2"), {}, check3),
+            importLine(20240110, -5, QStringLiteral("c1"), {}, check3),
+            importLine(20240109, -7, QStringLiteral("a2"), "A"), importLine(20240109, -7, QStringLiteral("b1"), "B"),
+            importLine(20240110, -5, QStringLiteral("c2"), {}, check3),
             importLine(20240110, -5, QStringLiteral("c3"), {}, check3) } } });
     LGRImportPreviewController preview;
     build(preview, reader);
@@ -211,7 +213,8 @@ TEST_F(PreviewRulesTest, PreferredListsFollowTheEntriesTheUserChanged)
     addEntry(20240101, -5)->setToFrom(QStringLiteral("Bakery"));
     addEntry(20240102, -6)->setToFrom(QStringLiteral(""));
     FixedReader reader({ { K::entries,
-        QVariantList { importLine(20240103, -1, QStringLiteral("Zoo")), importLine(20240104, -2, QStringLiteral("Yard")) } } });
+        QVariantList {
+            importLine(20240103, -1, QStringLiteral("Zoo")), importLine(20240104, -2, QStringLiteral("Yard")) } } });
     LGRImportPreviewController preview;
     build(preview, reader);
     EXPECT_EQ(preview.preferredTos(), account->preferredTos()) << "untouched entries bring nothing";
@@ -277,7 +280,8 @@ TEST_F(PreviewRulesTest, TypesAndCategoriesOfThePreview)
         { K::categories, QStringList { QStringLiteral("Home:Repairs:Roof") } },
         { K::entries,
             QVariantList { importLine(20240101, -5, QStringLiteral("Acme"), {}, { { K::type, QStringLiteral("GAS") } }),
-                importLine(20240102, -6, QStringLiteral("acme"), {}, { { K::category, QStringLiteral("food") } }) } } });
+                importLine(
+                    20240102, -6, QStringLiteral("acme"), {}, { { K::category, QStringLiteral("food") } }) } } });
     LGRImportPreviewController preview;
     build(preview, reader);
     ASSERT_EQ(preview.types().size(), 2);
@@ -311,7 +315,8 @@ TEST_F(PreviewRulesTest, TypesAndCategoriesOfThePreview)
         preview.lastCategoryForToFromExceptInEntry(QStringLiteral("ACME"), preview.entries().at(1).get())));
 
     // The category marks of a selection, and "None" applied to an entry and a split line.
-    const QList<LGRImportPreviewRow> selection { { preview.entries().at(0), nullptr }, { preview.entries().at(1), nullptr } };
+    const QList<LGRImportPreviewRow> selection { { preview.entries().at(0), nullptr },
+        { preview.entries().at(1), nullptr } };
     QList<LGRImportPreviewMenuItem> categories = preview.categoryMenuItems(selection);
     EXPECT_TRUE(categories.last().checked) << "an entry without a category";
     const auto foodItem = std::find_if(categories.cbegin(), categories.cend(),
@@ -321,6 +326,38 @@ TEST_F(PreviewRulesTest, TypesAndCategoriesOfThePreview)
     preview.setCategoryOfRows(nullptr, selection);
     preview.syncCategoryMenuItems(categories, selection);
     EXPECT_EQ(std::count_if(categories.cbegin(), categories.cend(), [](const auto& item) { return item.checked; }), 1);
+}
+
+// A statement whose amounts are in another currency than the account's is said to be so before the person confirms;
+// its amounts are not converted.
+TEST_F(PreviewRulesTest, AStatementInAnotherCurrencyIsNoted)
+{
+    auto euro = std::make_shared<LGRCurrency>();
+    euro->setCode(QStringLiteral("EUR"));
+    account->setCurrency(euro);
+    account->setName(QStringLiteral("Barclaycard"));
+    const struct {
+        const char* statement; // none: the file names no currency
+        bool noted;
+    } cases[] = { { "USD", true }, { "eur", false }, { " EUR ", false }, { nullptr, false } };
+    for (const auto& c : cases) {
+        QVariantMap statement { { K::entries,
+            QVariantList { importLine(20230104, -9.99, QStringLiteral("Streaming")) } } };
+        if (c.statement)
+            statement[K::currency] = QString::fromLatin1(c.statement);
+        FixedReader reader({ { K::accounts, QVariantList { statement } } });
+        reader.setImportAccount(0);
+        ui = ScriptedInterface();
+        ui.modal = [](LGRImportPreviewController&) { return 0; };
+        runPreview(reader);
+        EXPECT_EQ(ui.readingNotes,
+            c.noted ? QStringList { QStringLiteral(
+                "The statement gives its amounts in USD, but the account \"Barclaycard\" "
+                "keeps its amounts in EUR. They are imported as they stand, as amounts "
+                "in EUR, without conversion.") }
+                    : QStringList())
+            << (c.statement ? c.statement : "none");
+    }
 }
 
 } // namespace

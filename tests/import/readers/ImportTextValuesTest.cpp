@@ -45,6 +45,13 @@ TEST_F(ImportTextValuesTest, DatesInEveryNationalForm)
         { 0, "5/1/2020 extra 99", 20200501 },
         { 10, "1/5/1920", 19200105 },
         { 10, "1/5/20", 20200105 },
+        // A time of day after "T", with or without its zone, is no part of the date: its hours are not the day.
+        { 15, "2020-01-04T04:00:00", 20200104 },
+        { 5, "2020-01-07T00:00:00Z", 20200107 },
+        { 15, "2020-01-07T23:30:00.000-05:00", 20200107 },
+        { 15, "20200104T0400", 20200104 },
+        { 12, "04/01/2020T16:00", 20200104 },
+        { 0, "2020-01-04T04:00:00", 0 }, // a month of 2020 under month-day-year, whatever the time
         // Unreadable texts give no date, never today.
         { 0, "", 0 },
         { 0, "2020", 0 },
@@ -82,6 +89,9 @@ TEST_F(ImportTextValuesTest, MonthNamesInAnEnglishLocale)
         { 4, "2009-04-Nov", 20091104 },
         { 1, "Nov 2009 04", 20091104 },
         { 0, "31 Feb 2009", 0 },
+        // A number with letters after it («4th») is no month's name: the name beside it is the month.
+        { 0, "4th Jan 2020", 20200104 },
+        { 2, "Jan 4th 2020", 20200104 },
     };
     for (const DateCase& c : named) {
         values.setDateFormat(c.code);
@@ -148,7 +158,12 @@ TEST_F(ImportTextValuesTest, OnlyTextWrittenAsANumberIsAnAmount)
         // Letters beside digits are a currency only when they name one: an invoice number, a QIF field letter.
         "INV-1", "T149000.00", "ABC 12", "EUR 12 EUR" };
     const char* const amounts[] = { "(1,234.56)", "$ 12.00", "EUR 12.00", "12,00 kr", "--5", "12.00-", "-", "",
-        "+00000050.0000", "1234567890123.45", "\u2212" "7.5", "\u20AC" "3", "12 USD", "US$5", "R$ 3.50",
+        "+00000050.0000", "1234567890123.45",
+        "\u2212"
+        "7.5",
+        "\u20AC"
+        "3",
+        "12 USD", "US$5", "R$ 3.50",
         // Digits beyond the cent are rounded away, so they do not make a text too long to be an amount.
         "1303.7355652284177" };
     LGRImportTextValues values;
@@ -171,6 +186,7 @@ TEST_F(ImportTextValuesTest, TheDatesOfAFileDoubtTheChosenFormat)
         int32_t code;
         QStringList dates;
         QStringList doubts;
+        bool datesInAChosenColumn = true; // a delimited text's; a QIF file's dates are its D lines
     };
     const Case cases[] = {
         { 0, { QStringLiteral("11/03/25"), QStringLiteral("12/31/25") }, {} },
@@ -180,18 +196,38 @@ TEST_F(ImportTextValuesTest, TheDatesOfAFileDoubtTheChosenFormat)
         { 0, { QStringLiteral("03.11.25") },
             { QStringLiteral("The file writes its dates with full stops, as in \"03.11.25\", the way dates are "
                              "written day first, but the date format M/d/yy reads the month first.") } },
-        { 2, { QStringLiteral("03.11.25") }, {} }, { 15, { QStringLiteral("2025.11.03") }, {} },
+        { 2, { QStringLiteral("03.11.25") }, {} },
+        { 15, { QStringLiteral("2025.11.03") }, {} },
         { 0, { QStringLiteral("no date") }, {} }, // named as unreadable, but no format reads it either
         // A column of amounts taken for the dates: said to hold no dates, not dates written with full stops.
         { 0, { QStringLiteral("20.0"), QStringLiteral("-1,234.50") },
             { QStringLiteral("The values read as dates hold no dates: \"20.0\" is a number. Choose the field that "
                              "holds the dates.") } },
         { 0, { QStringLiteral("11/03/25"), QStringLiteral("20.0") }, {} }, // one date among them: the format fits
+        { 0, { QStringLiteral("20.0") },
+            { QStringLiteral("The values read as dates hold no dates: \"20.0\" is a number.") }, false },
+        // ISO dates are dates in another format, not numbers, and are offered year, month, day, also where the day
+        // could be read as a month (3 December, not 12 March).
+        { 0, { QStringLiteral("2022-12-31"), QStringLiteral("2022-12-03") },
+            { QStringLiteral("2 of the file's dates name no day in the date format M/d/yy, such as \"2022-12-31\", "
+                             "which yyyy/M/d reads.") } },
+        { 12, { QStringLiteral("2022-12-03") },
+            { QStringLiteral("1 of the file's dates name no day in the date format d/M/yyyy, such as \"2022-12-03\", "
+                             "which yyyy/M/d reads.") },
+            false },
+        { 0, { QStringLiteral("20240102"), QStringLiteral("20240131") },
+            { QStringLiteral("2 of the file's dates name no day in the date format M/d/yy, such as \"20240102\", "
+                             "which yyyy/M/d reads.") } },
+        { 0, { QStringLiteral("31.12.2022") },
+            { QStringLiteral("1 of the file's dates name no day in the date format M/d/yy, such as \"31.12.2022\", "
+                             "which d/M/yyyy reads."),
+                QStringLiteral("The file writes its dates with full stops, as in \"31.12.2022\", the way dates are "
+                               "written day first, but the date format M/d/yy reads the month first.") } },
     };
     for (const Case& c : cases) {
         LGRImportTextValues values;
         values.setDateFormat(c.code);
-        values.startDateCheck();
+        values.startDateCheck(c.datesInAChosenColumn);
         QVariantMap entry;
         for (const QString& date : c.dates)
             values.readDate(entry, date);

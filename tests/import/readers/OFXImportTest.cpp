@@ -27,7 +27,8 @@ const QByteArray oneTransaction = "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKAC
 TEST(OFXImportTest, SGMLOnOneLineWithBareAmpersandsAndTwoStatements)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("bank.ofx"), fixtureBytes(QStringLiteral("ofx/bank-and-card-one-line.ofx")));
+    const QString path
+        = writeFile(dir, QStringLiteral("bank.ofx"), fixtureBytes(QStringLiteral("ofx/bank-and-card-one-line.ofx")));
     auto reader = LGROFXImport::importWithContentsOfFile(path);
     ASSERT_TRUE(reader);
     EXPECT_TRUE(reader->parseErrors().isEmpty());
@@ -87,9 +88,10 @@ TEST(OFXImportTest, LoanWithEscrowAndReinvestmentInLowerCaseTags)
         lines << split.toMap().value(K::description).toString() + QLatin1Char('=')
                 + QString::number(split.toMap().value(K::amount).toDouble());
     // The lines add up to the payment once negated, so they take the payment's sign.
-    EXPECT_EQ(lines, (QStringList { QStringLiteral("Principal=-900"), QStringLiteral("Interest=-300"),
-                         QStringLiteral("Escrow Tax=-100"), QStringLiteral("Escrow Insurance=-50"),
-                         QStringLiteral("Escrow Other=-150") }));
+    EXPECT_EQ(lines,
+        (QStringList { QStringLiteral("Principal=-900"), QStringLiteral("Interest=-300"),
+            QStringLiteral("Escrow Tax=-100"), QStringLiteral("Escrow Insurance=-50"),
+            QStringLiteral("Escrow Other=-150") }));
 
     const QVariantList investment = entriesOf(result, 1);
     ASSERT_EQ(investment.size(), 2) << "the purchase gives no entry";
@@ -161,7 +163,8 @@ TEST(OFXImportTest, XMLWithAndWithoutDeclarationAndFilesThatAreNotOFX)
         ASSERT_TRUE(reader);
         const QVariantMap entry = at(entriesOf(reader->parse(), 0), 0);
         EXPECT_EQ(entry.value(K::description).toString(), QStringLiteral("R&D")) << "white space alone is no text";
-        EXPECT_EQ(entry.value(K::digest).toByteArray(), QKNSStringAdditions::SHA1(QStringLiteral("DEBIT,20230104,-5.00,77,")));
+        EXPECT_EQ(entry.value(K::digest).toByteArray(),
+            QKNSStringAdditions::SHA1(QStringLiteral("DEBIT,20230104,-5.00,77,")));
     }
 
     // A declaration over an SGML body goes the SGML road, which also reads a bare "&" as itself.
@@ -241,9 +244,9 @@ TEST(OFXImportTest, AmountsAndDates)
         { "1,234.56", 1234.56 }, { "1.234,56", 1234.56 }, { "-1,234.56", -1234.56 }, { "", 0 }, { "x", 0 } };
     for (const auto& [text, value] : amounts)
         EXPECT_DOUBLE_EQ(LGROFXImport::amountValue(QString::fromUtf8(text)), value) << text;
-    const std::pair<const char*, int32_t> dates[] = { { "20230102", 20230102 },
-        { "20090401122017.000[-5:EST]", 20090401 }, { "20231301", 0 }, { "20230230", 0 }, { "2023", 0 }, { "", 0 },
-        { "00000101", 0 } };
+    const std::pair<const char*, int32_t> dates[]
+        = { { "20230102", 20230102 }, { "20090401122017.000[-5:EST]", 20090401 }, { "20231301", 0 }, { "20230230", 0 },
+              { "2023", 0 }, { "", 0 }, { "00000101", 0 } };
     for (const auto& [text, value] : dates)
         EXPECT_EQ(LGROFXImport::dateStringToDateNumber(QString::fromUtf8(text)), value) << text;
 }
@@ -269,7 +272,8 @@ TEST(OFXImportTest, UnclosedAggregatesKeepWhatTheyHold)
                             "<CCACCTFROM><BANKID>1<BRANCHID>\n<ACCTID>4111</CCACCTFROM>\n";
     const auto transaction = [](int n, bool closed) {
         return QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>2023010") + QByteArray::number(n) + "<TRNAMT>-"
-            + QByteArray::number(n) + ".00<FITID>" + QByteArray::number(n) + "<NAME>\n" + (closed ? "</STMTTRN>\n" : "\n");
+            + QByteArray::number(n) + ".00<FITID>" + QByteArray::number(n) + "<NAME>\n"
+            + (closed ? "</STMTTRN>\n" : "\n");
     };
     QByteArray listUnclosed = head + "<BANKTRANLIST><DTSTART>20230101<DTEND>20230131\n";
     QByteArray transactionsUnclosed = head + "<BANKTRANLIST><DTSTART>20230101\n";
@@ -328,9 +332,12 @@ TEST(OFXImportTest, ValuesThatCannotBeReadAreNamed)
 TEST(OFXImportTest, TransactionsWithoutDateOrAmountAreNamed)
 {
     const auto statement = [](const QByteArray& transactions) {
-        return sgml("ENCODING:USASCII", "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
-                                        "<BANKTRANLIST>" + transactions + "</BANKTRANLIST></STMTRS></STMTTRNRS>"
-                                        "</BANKMSGSRSV1></OFX>");
+        return sgml("ENCODING:USASCII",
+            "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM>"
+            "<BANKTRANLIST>"
+                + transactions
+                + "</BANKTRANLIST></STMTRS></STMTTRNRS>"
+                  "</BANKMSGSRSV1></OFX>");
     };
     struct Case {
         const char* transaction;
@@ -338,10 +345,16 @@ TEST(OFXImportTest, TransactionsWithoutDateOrAmountAreNamed)
         double amount;
     };
     const Case cases[] = {
-        { "<TRNTYPE>DEBIT<TRNAMT>-5.00<FITID>N1<NAME>No date", "The entry \"DEBIT,-5.00,N1,No date\" has no date.", -5 },
+        { "<TRNTYPE>DEBIT<TRNAMT>-5.00<FITID>N1<NAME>No date", "The entry \"DEBIT,-5.00,N1,No date\" has no date.",
+            -5 },
         { "<TRNTYPE>DEBIT<DTPOSTED><TRNAMT>-5.00<FITID>N2", "The entry \"DEBIT,-5.00,N2\" has no date.", -5 },
         { "<TRNTYPE>DEBIT<DTPOSTED>20230104<FITID>N3", "The entry \"DEBIT,20230104,N3\" has no amount.", 0 },
         { "<NAME>Text only", "The entry \"Text only\" has no date and no amount.", 0 },
+        // A mark or a sign alone is no amount, as letters are not.
+        { "<DTPOSTED>20230104<TRNAMT>.<FITID>N5", "The amount \".\" is not a number.", 0 },
+        { "<DTPOSTED>20230104<TRNAMT>-<FITID>N6", "The amount \"-\" is not a number.", 0 },
+        { "<DTPOSTED>20230104<TRNAMT>abc<FITID>N7", "The amount \"abc\" is not a number.", 0 },
+        { "<DTPOSTED>20230104<TRNAMT>-.5<FITID>N8", nullptr, -0.5 },
         { "<DTUSER></DTUSER><DTPOSTED>20230104<TRNAMT>1303.7355652284177<FITID>N4", nullptr, 1303.7355652284177 },
     };
     for (const Case& c : cases) {
@@ -349,7 +362,8 @@ TEST(OFXImportTest, TransactionsWithoutDateOrAmountAreNamed)
         ASSERT_TRUE(reader) << c.transaction;
         const QVariantMap entry = at(entriesOf(reader->parse(), 0), 0);
         EXPECT_EQ(entry.value(K::unreadable).toStringList(),
-            c.sentence ? QStringList { QString::fromUtf8(c.sentence) } : QStringList()) << c.transaction;
+            c.sentence ? QStringList { QString::fromUtf8(c.sentence) } : QStringList())
+            << c.transaction;
         EXPECT_DOUBLE_EQ(entry.value(K::amount).toDouble(), c.amount) << c.transaction;
         if (!c.sentence) {
             EXPECT_EQ(entry.value(K::date).toInt(), 20230104) << "an empty DTUSER leaves DTPOSTED";

@@ -104,9 +104,8 @@ TEST(TextImportTest, AmountColumnsAndTheKindRule)
 
     LGRTextImport reader;
     reader.setDataLayout({ 20, 30, 10, 0, 40, 50, 130, 60, 100 });
-    const QVariantMap entry
-        = reader.entryComponentsToEntryDictionary(row({ "10/5/2020", "Grocery", "99999999999", "-45.10", " no ", "Y",
-            "maybe", "Shop", "Food:Fruit", "ignored" }));
+    const QVariantMap entry = reader.entryComponentsToEntryDictionary(row(
+        { "10/5/2020", "Grocery", "99999999999", "-45.10", " no ", "Y", "maybe", "Shop", "Food:Fruit", "ignored" }));
     EXPECT_EQ(entry.value(K::date).toInt(), 20201005);
     EXPECT_FALSE(entry.contains(K::number)) << "an overflowing check number gives none";
     EXPECT_DOUBLE_EQ(entry.value(K::amount).toDouble(), -45.1);
@@ -150,7 +149,8 @@ TEST(TextImportTest, TypesFormatsAndUnreadableFiles)
     EXPECT_EQ(tabsRead.lines(), (QList<QStringList> { row({ "a", "b", "c" }) }));
 
     takeErrorDetails();
-    EXPECT_FALSE(LGRTextImport::importWithContentsOfFileEncoding(QStringLiteral("/nonexistent/a.csv"), QKUTF8StringEncoding));
+    EXPECT_FALSE(
+        LGRTextImport::importWithContentsOfFileEncoding(QStringLiteral("/nonexistent/a.csv"), QKUTF8StringEncoding));
     EXPECT_EQ(takeErrorDetails(), QStringList { QStringLiteral("unableToImport:/nonexistent/a.csv") });
 }
 
@@ -220,7 +220,8 @@ TEST(TextImportTest, ARowCutByTheEndOfTheFileIsNamed)
         const QStringList named = at(entries, 3).value(K::unreadable).toStringList();
         EXPECT_EQ(!named.isEmpty(), c.cut) << c.name;
         if (c.cut) {
-            EXPECT_TRUE(named.first().startsWith(QStringLiteral("The entry \"2016-01-04,Say"))) << named.first().toStdString();
+            EXPECT_TRUE(named.first().startsWith(QStringLiteral("The entry \"2016-01-04,Say")))
+                << named.first().toStdString();
         }
         for (int i = 0; i < 3; ++i)
             EXPECT_FALSE(at(entries, i).contains(K::unreadable)) << c.name;
@@ -303,6 +304,80 @@ TEST(TextImportTest, EncodingIsDetectedUnlessChosenForTheFile)
         EXPECT_EQ(reader->lines().value(0).value(0), QString::fromUtf8(c.text)) << c.text;
         EXPECT_EQ(reader->usedEncoding(), c.used) << c.text;
     }
+}
+
+// A bank's opening and closing balance rows carry their only figure in the balance column, which is not imported:
+// they have no amount and are held back, named, as a row with a NUL (bytes the file lost there) is; the other rows
+// are read as they stand.
+TEST(TextImportTest, RowsWithoutAnAmountAndDamagedRowsAreHeldBackAndNamed)
+{
+    QByteArray bytes = "Date,Payee,Amount,Balance\n"
+                       "2023-01-01T00:00:00,Opening balance,,1000.00\n"
+                       "2023-01-02T09:15:00Z,Nationwide Building Society,-250.00,750.00\n"
+                       "2023-01-03T00:00:00,Thames Water,-40.00,710.00\n"
+                       ",Carried forward,,710.00\n"
+                       "2023-01-31T00:00:00,Closing balance,,710.00\n";
+    bytes.replace("Thames", QByteArray("Tha\0mes", 8));
+    LGRTextImport reader(LGRImportSupport::decodeImportData(bytes, QKUTF8StringEncoding));
+    EXPECT_TRUE(reader.readsAsText());
+    reader.setSkipFirstRows(1);
+    reader.setDateFormat(15);
+    reader.setDataLayout(
+        { LGRTextImport::Date, LGRTextImport::ToFrom, LGRTextImport::Amount, LGRTextImport::SkipField });
+    const QVariantList entries = reader.parse().value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 5);
+    const QStringList named[] = {
+        { QStringLiteral("The entry \"2023-01-01T00:00:00,Opening balance,,1000.00\" has no amount.") },
+        {},
+        { QStringLiteral("The entry \"2023-01-03T00:00:00,Thames Water,-40.00,710.00\" holds a character that no text "
+                         "holds: the file may be damaged there.") },
+        { QStringLiteral("The entry \",Carried forward,,710.00\" has no date and no amount.") },
+        { QStringLiteral("The entry \"2023-01-31T00:00:00,Closing balance,,710.00\" has no amount.") },
+    };
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(at(entries, i).value(K::unreadable).toStringList(), named[i]) << i;
+    EXPECT_EQ(at(entries, 1).value(K::date).toInt(), 20230102);
+    EXPECT_DOUBLE_EQ(at(entries, 1).value(K::amount).toDouble(), -250);
+    EXPECT_EQ(at(entries, 2).value(K::toFrom).toString(), QStringLiteral("Thames Water"));
+    EXPECT_DOUBLE_EQ(at(entries, 2).value(K::amount).toDouble(), -40);
+    EXPECT_EQ(at(entries, 4).value(K::date).toInt(), 20230131);
+
+    // A split parent without an amount of its own takes its lines' sum and lacks none; a line without one is named.
+    LGRTextImport splits(QStringLiteral("7,,Council Tax\n7,-90,Band C\n7,-10,Water\n8,,Gas\n8,,Standing charge\n"));
+    splits.setDataLayout({ LGRTextImport::SplitEntryParentID, LGRTextImport::Amount, LGRTextImport::Description });
+    const QVariantList folded = splits.parse().value(K::entries).toList();
+    ASSERT_EQ(folded.size(), 2);
+    EXPECT_DOUBLE_EQ(at(folded, 0).value(K::amount).toDouble(), -100);
+    EXPECT_FALSE(at(folded, 0).contains(K::unreadable));
+    EXPECT_EQ(at(folded, 1).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The entry \"8,,Standing charge\" has no amount.") });
+    for (const QVariant& entry : folded)
+        for (const QString& key : entry.toMap().keys())
+            EXPECT_NE(key, QStringLiteral("amountless")) << "a working key is handed on";
+}
+
+// Bytes that no text holds on most lines are no text (a picture, a spreadsheet's own file, text of two bytes a
+// character read one byte a character); a NUL on one line of many is a file damaged there.
+TEST(TextImportTest, AFileOfNoTextIsToldFromOneDamagedInPlaces)
+{
+    const QByteArray rows = "Date,Payee,Amount\n01/02/2023,Tesco Stores,-21.40\n01/03/2023,Salary,1500.00\n";
+    QByteArray damaged = rows;
+    damaged.insert(damaged.indexOf("Tesco"), QByteArray(4, '\0'));
+    const QString utf16 = QString::fromUtf8(rows);
+    const QByteArray wide(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool text;
+    } cases[] = {
+        { "whole", rows, true },
+        { "damaged in one row", damaged, true },
+        { "two bytes a character", wide, false },
+        { "a picture", QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000010000000100806000000"), false },
+        { "one line holding a NUL", QByteArray("01/02/2023,Tesco\0,-21.40", 25), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LGRTextImport(QString::fromLatin1(c.bytes)).readsAsText(), c.text) << c.name;
 }
 
 // Every line end becomes one carriage return, as replacing "\n\r", then "\r\n", then "\n" would make them: a file of
