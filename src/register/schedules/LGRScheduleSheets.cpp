@@ -517,7 +517,7 @@ void LGRScheduleSheetsController::open(LGRScheduleSheet& sheet)
     openingField.clear();
     sheet.initialFocus = chosen ? chosen : sheet.controls->DatePicker->datePicker();
     VELMSheetService::beginSheet(&sheet, window);
-    sheet.initialFocus->setFocus(Qt::OtherFocusReason);
+    LGRFocusOpeningField(sheet.initialFocus);
     setAutofillDisabled(false);
 }
 

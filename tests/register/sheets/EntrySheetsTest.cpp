@@ -392,14 +392,11 @@ TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
             QLineEdit* field = f.field;
             field->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
-            const QString editing = f.formatter->editingStringForObjectValue(f.before);
-            if (automaticDecimals) {
-                EXPECT_EQ(field->text(), editing) << "the plain editing form while focused";
-                EXPECT_TRUE(QTest::qWaitFor([field, editing] { return field->selectedText() == editing; }, 1000));
-            } else {
-                EXPECT_EQ(field->text(), f.formatter->stringFromNumber(f.before)) << "as shown without it";
-                field->selectAll();
-            }
+            // The plain editing form while focused, with the preference or without: digits typed by hand never
+            // join the symbol's text.
+            const QString editing = f.formatter->editingFormatter()->stringFromNumber(f.before);
+            EXPECT_EQ(field->text(), editing) << "the plain editing form while focused";
+            EXPECT_TRUE(QTest::qWaitFor([field, editing] { return field->selectedText() == editing; }, 1000));
             const QString keys = automaticDecimals ? QString::fromLatin1(f.digits)
                                                    : f.formatter->editingFormatter()->stringFromNumber(f.typed);
             QTest::keyClicks(field, keys);
