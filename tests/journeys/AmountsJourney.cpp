@@ -9,7 +9,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -99,32 +98,6 @@ std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, c
     return found;
 }
 
-// What the statement field shows, looked at without clicking into it.
-QString statementShown(Journey& j)
-{
-    return j.gui([] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (auto* field :
-                window->findChildren<QLineEdit*>(QStringLiteral("reconcile_Statement_StatementBalance_Field")))
-                if (field->isVisible())
-                    return field->text();
-        return QStringLiteral("(no statement field shown)");
-    });
-}
-
-// The statement field's tooltip.
-QString statementTip(Journey& j)
-{
-    return j.gui([] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (auto* field :
-                window->findChildren<QLineEdit*>(QStringLiteral("reconcile_Statement_StatementBalance_Field")))
-                if (field->isVisible())
-                    return field->toolTip();
-        return QString();
-    });
-}
-
 } // namespace amounts
 
 using amounts::AmountsJourney;
@@ -200,7 +173,7 @@ TEST_P(AmountsJourney, WhatIsTypedIntoAnAmountIsStored)
             if (region.automatic)
                 EXPECT_EQ(statementShown(j), statement) << "the refused letter changed nothing";
             else
-                EXPECT_EQ(statementShown(j).toStdString() + " " + statementTip(j).toStdString(),
+                EXPECT_EQ(statementShown(j).toStdString() + " " + statementToolTip(j).toStdString(),
                     "x \u201Cx\u201D is not an amount. Type the amount as a number, such as "
                         + keysFor(region, "1650.00").toStdString() + ".");
 
