@@ -347,3 +347,49 @@ TEST(SheetKeysJourney, TheReplaceOfferSpreadsTheTypedSpellingByKeysAndByMouse)
     EXPECT_EQ(rows[0][0].toString(), "Corner Grocer");
     EXPECT_EQ(rows[0][1].toInt(), 5);
 }
+
+// Cancel in the replacement's confirmation keeps what was typed: the import preview's sheet stores the spelling typed,
+// not the one the offer would have replaced (it once read the list's spelling back into the field).
+TEST(SheetKeysJourney, CancelInTheReplacementKeepsWhatWasTyped)
+{
+    Journey j;
+    const QString statement = writeDownload(j, "grocer.qif", "!Type:Bank\nD12/04/2025\nPShop\nT-8.00\n^\n");
+    j.session([&] {
+        makeDocument(j, "Spellings", "Nationwide Building Society");
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        j.waitForWindow("Preferences");
+        j.click("Entry");
+        j.click("Ask to change the case of entry details");
+        j.button("OK");
+        j.waitForWindowToClose("Preferences");
+        j.menu({ "Entry", "New Debit..." });
+        j.waitForWindow("Debit");
+        typeWithTabs(j, "\t5.00\tCorner Grocer");
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
+
+        chooseImport(j, "QIF File...", statement, "QIF Import Options");
+        j.waitForWindow("Importing From:  grocer.qif");
+        j.click("Shop");
+        j.button("Change");
+        j.waitForWindow("Debit");
+        j.press(Qt::Key_Tab); // from the amount to the payee
+        j.type("CORNER GROCER");
+        j.press(Qt::Key_Escape);
+        j.clickControl(waitForOffer(j, "Update to \"CORNER GROCER\""), "the floating offer");
+        const QString question
+            = "Are you sure you want to change all To/From Items spelled \"corner grocer\" to \"CORNER GROCER\"?";
+        j.waitForWindow(question);
+        j.button("Cancel");
+        j.waitForWindowToClose(question);
+        EXPECT_EQ(j.focusedText(), "CORNER GROCER") << "the field keeps what was typed";
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
+        commitImportPreview(j, "grocer.qif", true);
+    });
+    const auto rows = j.db().query("SELECT toFrom FROM entries WHERE amount = -8");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "CORNER GROCER");
+    EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -5").toString(), "Corner Grocer")
+        << "Cancel changed no other spelling";
+}
