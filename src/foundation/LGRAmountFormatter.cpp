@@ -163,6 +163,10 @@ bool LGRAmountFormatter::isPartialStringValidProposedSelectedRangeOriginalString
         *proposedSelectedRange = originalSelectedRange;
         return false;
     };
+    // Keys that were all dropped are refused whole: a letter typed over the selected amount leaves it selected, not
+    // deleted (an empty field would read as 0).
+    if (changed && insertion.isEmpty())
+        return refuse();
 
     if (insertion.contains(QLatin1Char('-'))) {
         const bool atStart = o == 0;

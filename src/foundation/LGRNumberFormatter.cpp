@@ -509,8 +509,14 @@ std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) 
         if (!positiveSuffix.isEmpty() && body.endsWith(positiveSuffix))
             body.chop(positiveSuffix.size());
     }
-    if (m_numberStyle == CurrencyStyle && !currencySymbol().isEmpty())
-        body.remove(currencySymbol());
+    // A symbol written on the other side of the amount than the pattern puts it ("12.50$") is read, but never one
+    // between digits: "1650$0.00" is no amount, not 16500.00.
+    if (const QString symbol = currencySymbol(); m_numberStyle == CurrencyStyle && !symbol.isEmpty()) {
+        if (body.startsWith(symbol))
+            body.remove(0, symbol.size());
+        if (body.endsWith(symbol))
+            body.chop(symbol.size());
+    }
 
     const QString decimal = effectiveDecimalSeparator();
     const QString grouping = effectiveGroupingSeparator();

@@ -1,12 +1,13 @@
 #include "register/LGRRegisterEntrySheets.h"
 
 #include "document/LGRAccountsDocument.h"
-#include "register/LGRAccountEntryOutlineViewController.h"
-#include "register/LGRAccountsDocumentController.h"
-#include "register/sheets/LGREntrySheetsController.h"
 #include "interface/controls/QKPopUpButton.h"
 #include "interface/controls/VELMTextDatePicker.h"
+#include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsDocumentController.h"
 #include "register/sheets/LGREntrySheet.h"
+#include "register/sheets/LGREntrySheetsController.h"
+#include "register/sheets/LGRSheetSupport.h"
 
 #include <QMainWindow>
 
@@ -41,8 +42,7 @@ void LGRRegisterEntrySheets::focusFirstField(const QString& field)
         target = sheet->initialFocus;
     // The sheet gives its first field the focus again as it shows: that field is this one.
     sheet->initialFocus = target;
-    if (target)
-        target->setFocus(Qt::OtherFocusReason);
+    LGRFocusOpeningField(target);
 }
 
 LGRAccountsDocument* LGRRegisterEntrySheets::document()

@@ -367,6 +367,11 @@ TEST(AmountFormatterTest, KeystrokeFilter)
     type(*formatter, letterInside, "a");
     EXPECT_EQ(letterInside.text, "1.23");
     EXPECT_EQ(letterInside.selection, (QKTextRange { 1, 0 }));
+    // Over a selected amount, a refused key deletes nothing: an empty field would be read as 0.
+    Field letterOverSelection { "123.45", { 0, 6 } };
+    type(*formatter, letterOverSelection, "x");
+    EXPECT_EQ(letterOverSelection.text, "123.45");
+    EXPECT_EQ(letterOverSelection.selection, (QKTextRange { 0, 6 }));
 
     Field pasteDots;
     type(*formatter, pasteDots, "1.2.3");

@@ -165,6 +165,17 @@ QList<QWidget*> reachableWindows()
     return windows;
 }
 
+// What a person's double-click delivers: a click, then the second press as a double-click and its release (the test
+// library's double-click alone has no press before it, which lists take as no double-click on the row).
+void doubleClickAt(QPointer<QWidget> target, Qt::KeyboardModifiers modifiers, QPoint point)
+{
+    QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
+    if (target)
+        QTest::mouseDClick(target, Qt::LeftButton, modifiers, point);
+    if (target)
+        QTest::mouseRelease(target, Qt::LeftButton, modifiers, point);
+}
+
 // The field a person finds beside a label: the nearest enabled field to its right on the same line.
 QWidget* fieldBeside(QWidget* label)
 {
@@ -1211,16 +1222,9 @@ void clickText(Journey& j, const QString& text, bool twice, Qt::KeyboardModifier
     input([target, point, twice, modifiers] {
         if (!target)
             return;
-        if (twice) {
-            // What a person's double-click delivers: a click, then the second press as a double-click and its
-            // release (the test library's double-click alone has no press before it, which lists take as no
-            // double-click on the row).
-            QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
-            if (target)
-                QTest::mouseDClick(target, Qt::LeftButton, modifiers, point);
-            if (target)
-                QTest::mouseRelease(target, Qt::LeftButton, modifiers, point);
-        } else
+        if (twice)
+            doubleClickAt(target, modifiers, point);
+        else
             QTest::mouseClick(target, Qt::LeftButton, modifiers, point);
     }, target);
 }
@@ -1242,6 +1246,19 @@ void Journey::clickControl(const QPointer<QWidget>& control, const QString& what
         if (control)
             QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, point.x() < 0 ? control->rect().center() : point);
     }, control);
+}
+
+void Journey::doubleClickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point)
+{
+    if (!control)
+        failStep(QStringLiteral("double-clicking \"%1\": it has gone").arg(what));
+    input(
+        QStringLiteral("double-clicking \"%1\"").arg(what),
+        [control, point] {
+            if (control)
+                doubleClickAt(control, Qt::NoModifier, point);
+        },
+        control);
 }
 
 void Journey::dragControl(const QPointer<QWidget>& control, const QString& what, const QPoint& from, const QPoint& to)
@@ -1324,6 +1341,18 @@ void Journey::field(const QString& label)
         if (QWidget* focus = QApplication::focusWidget())
             QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
     }, target.data());
+}
+
+void Journey::clickInto(const QString& label)
+{
+    QPointer<QWidget> target = fieldLabelled(label);
+    input(
+        QStringLiteral("clicking into the middle of \"%1\"").arg(label),
+        [target] {
+            if (target)
+                QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        },
+        target.data());
 }
 
 void Journey::choose(const QString& label, const QString& item)

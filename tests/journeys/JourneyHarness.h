@@ -178,10 +178,15 @@ public:
     void clickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point = QPoint(-1, -1));
     // Presses the button at a point of the control, moves the mouse in small steps to another point and releases it
     // there, as a person drags a divider. Fails when the control has gone.
+    // Double-clicks the control at the point in it, as clickControl clicks it.
+    void doubleClickControl(const QPointer<QWidget>& control, const QString& what, const QPoint& point);
     void dragControl(const QPointer<QWidget>& control, const QString& what, const QPoint& from, const QPoint& to);
     // Clicks into the field a label names ("Name:" or "Name"), as a person clicks beside the label: the field then
     // has the keyboard focus and its text is selected, so typing replaces it.
     void field(const QString& label);
+    // Clicks into the middle of the field a label names and leaves the caret where the click put it, as a person who
+    // clicks and types at once.
+    void clickInto(const QString& label);
 
     // Chooses an item of the pop-up a label names ("To Account:", "Type:"): a click opens its list, a click on the
     // item chooses it.

@@ -8,9 +8,41 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace journey {
+
+namespace {
+
+// The statement field shown in any window, on the program's thread; none while the reconcile view is not shown.
+QLineEdit* shownStatementField()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        for (auto* field :
+            window->findChildren<QLineEdit*>(QStringLiteral("reconcile_Statement_StatementBalance_Field")))
+            if (field->isVisible())
+                return field;
+    return nullptr;
+}
+
+} // namespace
+
+QString statementShown(Journey& j)
+{
+    return j.gui([] {
+        QLineEdit* field = shownStatementField();
+        return field ? field->text() : QStringLiteral("(no statement field shown)");
+    });
+}
+
+QString statementToolTip(Journey& j)
+{
+    return j.gui([] {
+        QLineEdit* field = shownStatementField();
+        return field ? field->toolTip() : QString();
+    });
+}
 
 void makeDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance)
 {

@@ -41,6 +41,11 @@ void waitForSheetToClose(Journey& j, const QString& title);
 // does where the button has no key of its own.
 void pressButtonByKeys(Journey& j, const QString& title);
 
+// The reconcile view's Statement Balance field, looked at without clicking into it: the text it shows, and its tooltip
+// (which says why, while it holds what is no amount).
+QString statementShown(Journey& j);
+QString statementToolTip(Journey& j);
+
 // The rows selected in the register's entry list on screen (its entries, reconcile or all-accounts list), -1 with none
 // shown.
 int selectedRegisterRows(Journey& j);

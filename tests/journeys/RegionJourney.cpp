@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -101,18 +100,6 @@ QString drawerTotal(Journey& j)
         return !total.trimmed().isEmpty();
     }, QStringLiteral("the drawer's Total"));
     return total;
-}
-
-// What the reconcile view's Statement Balance field shows, looked at without clicking into it.
-QString statementShown(Journey& j)
-{
-    return j.gui([] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (auto* field : window->findChildren<QLineEdit*>(QStringLiteral("reconcile_Statement_StatementBalance_Field")))
-                if (field->isVisible())
-                    return field->text();
-        return QStringLiteral("(no statement field shown)");
-    });
 }
 
 QString pdfPaper(const QString& pdf)

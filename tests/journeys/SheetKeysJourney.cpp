@@ -269,6 +269,34 @@ TEST(SheetKeysJourney, ScheduledEntriesAndFindByKeys)
     EXPECT_EQ(rows[0][3].toString(), "Rent and water");
 }
 
+namespace {
+
+// A document holding a debit to "Corner Grocer", the preference that floats the replace offer on, and the preview of
+// the statement's import with the sheet of its "Shop" entry open, the keys in its payee.
+void changeShopInPreview(Journey& j, const QString& statement)
+{
+    makeDocument(j, "Spellings", "Nationwide Building Society");
+    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    j.waitForWindow("Preferences");
+    j.click("Entry");
+    j.click("Ask to change the case of entry details");
+    j.button("OK");
+    j.waitForWindowToClose("Preferences");
+    j.menu({ "Entry", "New Debit..." });
+    j.waitForWindow("Debit");
+    typeWithTabs(j, "\t5.00\tCorner Grocer");
+    j.press(Qt::Key_Return);
+    waitForSheetToClose(j, "Debit");
+    chooseImport(j, "QIF File...", statement, "QIF Import Options");
+    j.waitForWindow("Importing From:  grocer.qif");
+    j.click("Shop");
+    j.button("Change");
+    j.waitForWindow("Debit");
+    j.press(Qt::Key_Tab); // from the amount to the payee
+}
+
+} // namespace
+
 // The offer to respell every other spelling of a payee: it shows while the spelling is typed, names what was typed,
 // is taken by keys (Up from the list, Return) and by a click, in the import preview's sheet (there also floating under
 // the field once Escape closed its list, the typed text kept) and in the register's; each time every entry of the
@@ -279,27 +307,8 @@ TEST(SheetKeysJourney, TheReplaceOfferSpreadsTheTypedSpellingByKeysAndByMouse)
     const QString statement = writeDownload(
         j, "grocer.qif", "!Type:Bank\nD12/03/2025\nPcorner grocer\nT-3.00\n^\nD12/04/2025\nPShop\nT-8.00\n^\n");
     j.session([&] {
-        makeDocument(j, "Spellings", "Checking");
-        // The floating offer comes with the preference that asks for it.
-        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-        j.waitForWindow("Preferences");
-        j.click("Entry");
-        j.click("Ask to change the case of entry details");
-        j.button("OK");
-        j.waitForWindowToClose("Preferences");
-        j.menu({ "Entry", "New Debit..." });
-        j.waitForWindow("Debit");
-        typeWithTabs(j, "\t5.00\tCorner Grocer");
-        j.press(Qt::Key_Return);
-        waitForSheetToClose(j, "Debit");
-
         // The preview's sheet: "corner grocer" comes with the statement.
-        chooseImport(j, "QIF File...", statement, "QIF Import Options");
-        j.waitForWindow("Importing From:  grocer.qif");
-        j.click("Shop");
-        j.button("Change");
-        j.waitForWindow("Debit");
-        j.press(Qt::Key_Tab); // from the amount to the payee
+        changeShopInPreview(j, statement);
         j.type("CORNER GROCER");
         waitForOffer(j, "Update to \"CORNER GROCER\"");
         reachOfferByKeys(j);
@@ -346,4 +355,32 @@ TEST(SheetKeysJourney, TheReplaceOfferSpreadsTheTypedSpellingByKeysAndByMouse)
     ASSERT_EQ(rows.size(), 1) << "one spelling left";
     EXPECT_EQ(rows[0][0].toString(), "Corner Grocer");
     EXPECT_EQ(rows[0][1].toInt(), 5);
+}
+
+// Cancel in the replacement's confirmation keeps what was typed: the import preview's sheet stores the spelling typed,
+// not the one the offer would have replaced (it once read the list's spelling back into the field).
+TEST(SheetKeysJourney, CancelInTheReplacementKeepsWhatWasTyped)
+{
+    Journey j;
+    const QString statement = writeDownload(j, "grocer.qif", "!Type:Bank\nD12/04/2025\nPShop\nT-8.00\n^\n");
+    j.session([&] {
+        changeShopInPreview(j, statement);
+        j.type("CORNER GROCER");
+        j.press(Qt::Key_Escape);
+        j.clickControl(waitForOffer(j, "Update to \"CORNER GROCER\""), "the floating offer");
+        const QString question
+            = "Are you sure you want to change all To/From Items spelled \"corner grocer\" to \"CORNER GROCER\"?";
+        j.waitForWindow(question);
+        j.button("Cancel");
+        j.waitForWindowToClose(question);
+        EXPECT_EQ(j.focusedText(), "CORNER GROCER") << "the field keeps what was typed";
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, "Debit");
+        commitImportPreview(j, "grocer.qif", true);
+    });
+    const auto rows = j.db().query("SELECT toFrom FROM entries WHERE amount = -8");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), "CORNER GROCER");
+    EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -5").toString(), "Corner Grocer")
+        << "Cancel changed no other spelling";
 }

@@ -5,26 +5,11 @@
 
 #include "journeys/JourneySteps.h"
 
-#include <QApplication>
-#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace journey;
 
 namespace {
-
-// What the field shows, looked at without clicking into it.
-QString statementShown(Journey& j)
-{
-    return j.gui([] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (auto* field :
-                window->findChildren<QLineEdit*>(QStringLiteral("reconcile_Statement_StatementBalance_Field")))
-                if (field->isVisible())
-                    return field->text();
-        return QStringLiteral("(no statement field shown)");
-    });
-}
 
 // A click into the field and Tab away, typing nothing.
 void passThroughStatement(Journey& j)

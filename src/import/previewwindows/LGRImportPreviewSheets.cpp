@@ -438,9 +438,7 @@ void LGRImportPreviewSheets::open(LGREntrySheet& sheet, QWidget* first)
     // The sheet gives the focus to this control once it is up, and once more after the window system did.
     sheet.initialFocus = first;
     VELMSheetService::beginSheet(&sheet, m_host.previewWindow());
-    first->setFocus(Qt::OtherFocusReason);
-    if (auto* field = qobject_cast<QLineEdit*>(first))
-        field->selectAll();
+    LGRFocusOpeningField(first);
     m_autofillDisabled = false;
 }
 

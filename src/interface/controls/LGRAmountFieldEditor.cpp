@@ -12,14 +12,10 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-
-bool isCalculation(const QString& text)
-{
-    return LGRAmountFieldEditor::isCalculation(text);
-}
 
 // The amount a text holds, in the display form or the plain editing form.
 std::optional<double> amountOf(const LGRAmountFormatter& formatter, const QString& text)
@@ -108,9 +104,12 @@ void LGRAmountFieldEditor::editField(QLineEdit* field, FormatterSource source)
         return;
     field->installEventFilter(this);
     connect(field, &QLineEdit::textEdited, this, [this, field] { filterEdit(field); });
+    // Whoever set the text, the field says when it is no amount.
+    connect(field, &QLineEdit::textChanged, this, [this, field] { showWhetherRefused(field); });
     connect(field, &QObject::destroyed, this, [this, field] { m_sources.remove(field); });
     if (field->hasFocus())
         beginEditing(field);
+    showWhetherRefused(field);
 }
 
 void LGRAmountFieldEditor::releaseField(QLineEdit* field)
@@ -132,7 +131,7 @@ bool LGRAmountFieldEditor::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        beginEditing(field);
+        beginEditing(field, static_cast<QFocusEvent*>(event)->reason());
         break;
     case QEvent::FocusOut:
         // A completion list or a menu taking the keys for a moment does not end the editing.
@@ -153,32 +152,85 @@ bool LGRAmountFieldEditor::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void LGRAmountFieldEditor::beginEditing(QLineEdit* field)
+void LGRAmountFieldEditor::beginEditing(QLineEdit* field, Qt::FocusReason reason)
 {
     m_field = field;
     const FormatterSource source = m_sources.value(field);
     m_formatter = source ? source() : nullptr;
-    if (m_formatter && LGRAmountFormatter::automaticallyEnterDecimalSeparator()) {
+    if (m_formatter) {
+        const bool automatic = LGRAmountFormatter::automaticallyEnterDecimalSeparator();
         // The amount already in the field is not read again as cents.
-        m_formatter->beginEditing();
+        if (automatic)
+            m_formatter->beginEditing();
         const QString text = field->text();
         // An amount too large to keep stays as typed, never shown with other digits.
         if (!isCalculation(text)) {
             if (const auto number = amountOf(*m_formatter, text); number && QKAmountIsWithinLimits(*number)) {
-                const QString editing = m_formatter->editingStringForObjectValue(*number);
+                // The plain number whatever the preference: digits typed into "$ 0.00" would join the symbol's text.
+                const auto plain = m_formatter->editingFormatter();
+                const QString editing
+                    = plain ? plain->stringForObjectValue(*number) : m_formatter->editingStringForObjectValue(*number);
                 // Setting the same text again would drop a selection the field already made.
                 if (editing != text)
                     field->setText(editing);
                 // Selected once focusing has finished (a click would otherwise place the caret), unless the user
-                // already typed into it.
-                QTimer::singleShot(0, field, [field, editing] {
-                    if (field->hasFocus() && field->text() == editing)
-                        field->selectAll();
-                });
+                // already typed into it. Typing by hand, only a click into an amount puts the caret where it lands,
+                // and not into a zero amount: digits typed there replace it rather than join its zeros. A field
+                // reached any other way (a sheet opening on it, Tab) is selected whole.
+                if (automatic || *number == 0 || reason != Qt::MouseFocusReason)
+                    QTimer::singleShot(0, field, [field, editing] {
+                        if (field->hasFocus() && field->text() == editing)
+                            field->selectAll();
+                    });
             }
         }
     }
     rememberState(field);
+}
+
+bool LGRAmountFieldEditor::isRefusedText(const LGRAmountFormatter* formatter, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    // A calculation that cannot be worked out is said in words when the field is left; what is begun is not refused.
+    if (trimmed.isEmpty() || isCalculation(trimmed) || amountFromText(formatter, trimmed))
+        return false;
+    const auto editing = formatter ? formatter->editingFormatter() : nullptr;
+    const QString decimal = editing ? editing->decimalSeparator() : QStringLiteral(".");
+    const QString begun[] = { QStringLiteral("-"), decimal, QStringLiteral("-") + decimal };
+    return std::find(std::begin(begun), std::end(begun), trimmed) == std::end(begun);
+}
+
+void LGRAmountFieldEditor::showWhetherRefused(QLineEdit* field)
+{
+    const FormatterSource source = m_sources.value(field);
+    const std::shared_ptr<LGRAmountFormatter> formatter = field == m_field ? m_formatter : source ? source() : nullptr;
+    const bool refused = isRefusedText(formatter.get(), field->text());
+    const char* const marked = "LGRAmountRefused";
+    if (refused == field->property(marked).toBool()) {
+        if (refused)
+            field->setToolTip(refusal(formatter.get(), field->text()));
+        return;
+    }
+    // The field's own look and tooltip are set aside while it holds what is no amount, and come back after.
+    const char* const ownStyle = "LGRAmountOwnStyleSheet";
+    const char* const ownToolTip = "LGRAmountOwnToolTip";
+    field->setProperty(marked, refused);
+    if (refused) {
+        field->setProperty(ownStyle, field->styleSheet());
+        field->setProperty(ownToolTip, field->toolTip());
+        field->setStyleSheet(QStringLiteral("QLineEdit { color: rgb(200, 0, 0); }"));
+        field->setToolTip(refusal(formatter.get(), field->text()));
+    } else {
+        field->setStyleSheet(field->property(ownStyle).toString());
+        field->setToolTip(field->property(ownToolTip).toString());
+    }
+}
+
+QString LGRAmountFieldEditor::refusal(const LGRAmountFormatter* formatter, const QString& text)
+{
+    const auto editing = formatter ? formatter->editingFormatter() : nullptr;
+    const QString example = editing ? editing->stringFromNumber(1650) : QStringLiteral("1650.00");
+    return tr("\u201C%1\u201D is not an amount. Type the amount as a number, such as %2.").arg(text.trimmed(), example);
 }
 
 void LGRAmountFieldEditor::endEditing(QLineEdit* field, bool reportFailure)

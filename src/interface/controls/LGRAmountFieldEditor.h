@@ -22,8 +22,8 @@ class QLineEdit;
 // display form again. Text starting with "=" is a calculation ("=12.50*3+4"): it is typed as it stands and worked out
 // when the field is left, the result standing in the field in the display form; one that cannot be worked out stays as
 // typed and an alert says so, as for an amount beyond the largest the program keeps to the cent. Text that is no
-// amount is left as typed. One instance serves the whole process; main
-// thread only.
+// amount is left as typed, in red, its tooltip saying why. The plain form is edited whatever the preference, so typed
+// digits never join a currency symbol's text. One instance serves the whole process; main thread only.
 class LGRAmountFieldEditor : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +36,9 @@ public:
     // text that is no amount, for a calculation that cannot be worked out, and for an amount beyond QKMaximumAmount.
     static std::optional<double> amountFromText(const LGRAmountFormatter* formatter, const QString& text);
     static bool isCalculation(const QString& text);
+    // Text that is no amount and no beginning of one ("-", the decimal separator): such a field shows its text in red
+    // with a tooltip that says why. A calculation is said in words when the field is left, and is not refused here.
+    static bool isRefusedText(const LGRAmountFormatter* formatter, const QString& text);
     // A calculation's value; none when it cannot be worked out or gives no finite number.
     static std::optional<double> valueOfCalculation(const QString& text);
 
@@ -54,11 +57,13 @@ protected:
 
 private:
     explicit LGRAmountFieldEditor(QObject* parent = nullptr);
-    void beginEditing(QLineEdit* field);
+    void beginEditing(QLineEdit* field, Qt::FocusReason reason = Qt::OtherFocusReason);
     // A calculation that cannot be worked out is reported unless the field only lost the focus with its window.
     void endEditing(QLineEdit* field, bool reportFailure = true);
     void rememberState(QLineEdit* field);
     void filterEdit(QLineEdit* field);
+    void showWhetherRefused(QLineEdit* field);
+    static QString refusal(const LGRAmountFormatter* formatter, const QString& text);
     // The reading before the limit is applied.
     static std::optional<double> readAmount(const LGRAmountFormatter* formatter, const QString& text);
     // Says, once the focus change is over, why the amount the field was left with is refused (a calculation that

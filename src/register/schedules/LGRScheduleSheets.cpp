@@ -132,6 +132,8 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     RepeatInterval_Custom_Field = new QLineEdit(Schedule_View);
     RepeatInterval_Custom_Field->setObjectName(QStringLiteral("RepeatInterval_Custom_Field"));
     RepeatInterval_Custom_Field->setValidator(new QIntValidator(0, 9999, RepeatInterval_Custom_Field));
+    // The radio buttons are these fields' labels: screen readers name the fields by them.
+    RepeatInterval_Custom_Field->setAccessibleName(RepeatInterval_Custom_Button->text());
     RepeatInterval_Custom_PopUp = new QKPopUpButton(Schedule_View);
     RepeatInterval_Custom_PopUp->setObjectName(QStringLiteral("RepeatInterval_Custom_PopUp"));
     const QList<std::pair<QString, int>> everyN { { tr("Days"), 20 }, { tr("Weeks"), 21 }, { tr("Months"), 22 },
@@ -161,6 +163,8 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
     RepeatUntil_Count_Field->setObjectName(QStringLiteral("RepeatUntil_Count_Field"));
     RepeatUntil_Count_Field->setValidator(new QIntValidator(1, 99999, RepeatUntil_Count_Field));
     RepeatUntil_DatePicker = new VELMTextDatePicker(Schedule_View);
+    RepeatUntil_Count_Field->setAccessibleName(RepeatUntil_Count_Button->text());
+    RepeatUntil_DatePicker->datePicker()->setAccessibleName(RepeatUntil_Date_Button->text());
     auto* untilLabel = new QLabel(tr("Repeat until:"), Schedule_View);
     grid->addWidget(untilLabel, row, 0);
     grid->addWidget(RepeatUntil_Count_Field, row + 1, 2);
@@ -517,7 +521,7 @@ void LGRScheduleSheetsController::open(LGRScheduleSheet& sheet)
     openingField.clear();
     sheet.initialFocus = chosen ? chosen : sheet.controls->DatePicker->datePicker();
     VELMSheetService::beginSheet(&sheet, window);
-    sheet.initialFocus->setFocus(Qt::OtherFocusReason);
+    LGRFocusOpeningField(sheet.initialFocus);
     setAutofillDisabled(false);
 }
 

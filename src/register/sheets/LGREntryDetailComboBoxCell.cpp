@@ -179,7 +179,10 @@ void LGREntryDetailComboBoxCell::endEditing()
     }
     if (editing)
         editing->entryDetailComboBoxCellWillEndEditing(this);
-    QKComboBox::endEditing();
+    if (!offeredSpelling.isEmpty() && text() == offeredSpelling)
+        closeList();
+    else
+        QKComboBox::endEditing();
     removeReplaceWindow();
     if (editing)
         editing->entryDetailComboBoxCellDidEndEditing(this);
@@ -364,6 +367,7 @@ void LGREntryDetailComboBoxCell::replaceButtonPressed()
         return;
     replacing = false;
     replacement = text();
+    offeredSpelling = spelling;
     // The keys come back to the field once the confirmation has gone, as they were before it.
     if (isVisible() && isEnabled()) {
         window()->activateWindow();

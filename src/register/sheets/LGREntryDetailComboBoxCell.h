@@ -98,4 +98,7 @@ private:
     bool highlighted = false;
     // While the offer is taken: the field keeps the text typed (no respelling as the confirmation takes the focus).
     bool replacing = false;
+    // The spelling the person took the offer for, kept as typed whether the replacement was confirmed or cancelled:
+    // the end of editing does not read the list's spelling of it back into the field.
+    QString offeredSpelling;
 };

@@ -29,6 +29,25 @@
 #include <QTabBar>
 #include <algorithm>
 
+namespace {
+
+// A field's label is its buddy and its accessible name, so screen readers (and tests) find the field by the label a
+// person reads beside it.
+void labelField(QLabel* label, QWidget* field)
+{
+    label->setBuddy(field);
+    field->setAccessibleName(label->text());
+}
+
+QLabel* labelOf(const QString& title, QWidget* field, QWidget* parent)
+{
+    auto* label = new QLabel(title, parent);
+    labelField(label, field);
+    return label;
+}
+
+} // namespace
+
 LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     : QDialog(parent)
     , sheetSide(side)
@@ -52,11 +71,11 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     auto* grid = new QGridLayout(Main_View);
     int row = 0;
     DatePicker = new VELMTextDatePicker(Main_View);
-    grid->addWidget(new QLabel(tr("Date:"), Main_View), row, 0, Qt::AlignRight);
+    grid->addWidget(labelOf(tr("Date:"), DatePicker->datePicker(), Main_View), row, 0, Qt::AlignRight);
     grid->addWidget(DatePicker, row, 1);
     Type_Button = new QKPopUpButton(Main_View);
     Type_Button->setObjectName(QStringLiteral("Type_Button"));
-    grid->addWidget(new QLabel(tr("Type:"), Main_View), row, 2, Qt::AlignRight);
+    grid->addWidget(labelOf(tr("Type:"), Type_Button, Main_View), row, 2, Qt::AlignRight);
     grid->addWidget(Type_Button, row, 3);
     ++row;
     if (debit) {
@@ -64,6 +83,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
         CheckNumber_Button->setObjectName(QStringLiteral("CheckNumber_Button"));
         CheckNumber_Field = new QLineEdit(Main_View);
         CheckNumber_Field->setObjectName(QStringLiteral("CheckNumber_Field"));
+        CheckNumber_Field->setAccessibleName(CheckNumber_Button->text());
         // The number can be typed only while the entry is a check.
         CheckNumber_Button->setControlsToEnableWhenOn({ CheckNumber_Field });
         grid->addWidget(CheckNumber_Button, row, 2, Qt::AlignRight);
@@ -72,7 +92,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Amount_Field = new VELMSpeakingTextField(Main_View);
     Amount_Field->setObjectName(QStringLiteral("Amount_Field"));
     Amount_Field->setAlignment(Qt::AlignRight);
-    grid->addWidget(new QLabel(tr("Amount:"), Main_View), row, 0, Qt::AlignRight);
+    grid->addWidget(labelOf(tr("Amount:"), Amount_Field, Main_View), row, 0, Qt::AlignRight);
     grid->addWidget(Amount_Field, row, 1);
     ++row;
 
@@ -90,6 +110,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Party_Box = new LGREntryDetailComboBoxCell(Main_View);
     Party_Box->setObjectName(debit ? QStringLiteral("To_Box") : QStringLiteral("From_Box"));
     Party_Box->setProperty("tag", 100);
+    labelField(Label_Field, Party_Box);
     Account_View = new QWidget(Main_View);
     auto* accountGrid = new QGridLayout(Account_View);
     accountGrid->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +121,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Account_Exchanged_Field = new QLineEdit(Account_View);
     Account_Exchanged_Field->setObjectName(QStringLiteral("Exchanged_Field"));
     Account_Exchanged_Field->setAlignment(Qt::AlignRight);
+    labelField(Account_Exchanged_Label_Field, Account_Exchanged_Field);
     Account_ExchangeHelper_Button = new QPushButton(tr("Exchange..."), Account_View);
     accountGrid->addWidget(Account_Accounts_Button, 0, 0, 1, 3);
     accountGrid->addWidget(Account_Exchanged_Label_Field, 1, 0);
@@ -115,13 +137,13 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     Description_Box = new LGREntryDetailComboBoxCell(Main_View);
     Description_Box->setObjectName(QStringLiteral("Description_Box"));
     Description_Box->setProperty("tag", 101);
-    grid->addWidget(new QLabel(tr("Description:"), Main_View), row, 0, Qt::AlignRight);
+    grid->addWidget(labelOf(tr("Description:"), Description_Box, Main_View), row, 0, Qt::AlignRight);
     grid->addWidget(Description_Box, row, 1, 1, 3);
     ++row;
     Category_Box = new QKComboBox(Main_View);
     Category_Box->setObjectName(QStringLiteral("Category_Box"));
     Category_Box->setProperty("tag", 102);
-    grid->addWidget(new QLabel(tr("Category:"), Main_View), row, 0, Qt::AlignRight);
+    grid->addWidget(labelOf(tr("Category:"), Category_Box, Main_View), row, 0, Qt::AlignRight);
     grid->addWidget(Category_Box, row, 1, 1, 3);
     ++row;
     Cleared_Button = new QCheckBox(tr("Resolved"), Main_View);
@@ -173,6 +195,7 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     auto* notesLayout = new QVBoxLayout(Notes_View);
     Notes_TextView = new QPlainTextEdit(Notes_View);
     Notes_TextView->setTabChangesFocus(true);
+    Notes_TextView->setAccessibleName(tr("Notes"));
     notesLayout->addWidget(Notes_TextView);
 
     // The first tab at the size its controls ask for (set once the sheet is laid out), fixed; the sections at the

@@ -109,7 +109,8 @@ void LGREntrySheetsController::Split_AddLineItem(LGREntrySheet& sheet)
     sheet.Split_Table->selectRow(row);
     const QModelIndex first = splitModel(sheet)->index(row, 0);
     sheet.Split_Table->setCurrentIndex(first);
-    if (sheet.isVisible())
+    // The table, not the entry sheet: a schedule's sheet shows the entry sheet's split table as its own.
+    if (sheet.Split_Table->isVisible())
         sheet.Split_Table->edit(first, QAbstractItemView::AllEditTriggers, nullptr);
     Split_SyncUI(sheet);
 }

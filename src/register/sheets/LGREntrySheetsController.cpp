@@ -416,7 +416,7 @@ void LGREntrySheetsController::open(LGREntrySheet& sheet)
         : tab == 2                ? static_cast<QWidget*>(sheet.Notes_TextView)
                                   : static_cast<QWidget*>(sheet.DatePicker->datePicker());
     VELMSheetService::beginSheet(&sheet, window);
-    sheet.initialFocus->setFocus(Qt::OtherFocusReason);
+    LGRFocusOpeningField(sheet.initialFocus);
     autofillDisabled = false;
     valuesAtOpen = shownValues(sheet);
 }

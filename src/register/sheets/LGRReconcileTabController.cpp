@@ -229,7 +229,8 @@ bool LGRReconcileTabController::takeStatementText(const QString& text, bool rewr
     // and away again stores nothing.
     const auto account = statementAccount.lock();
     bool stored = true;
-    if (account && statementEdited) {
+    // A field emptied while typing holds no statement yet: only leaving it empty says 0.
+    if (account && statementEdited && (rewrite || !text.trimmed().isEmpty())) {
         if (const std::optional<double> value = storeStatement(account, text, &stored); value && rewrite) {
             const auto formatter = account->currency() ? account->currency()->formatter() : nullptr;
             reconcile_Statement_StatementBalance_Field->setText(format(formatter, *value));

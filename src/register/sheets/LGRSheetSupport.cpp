@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTimer>
 
 bool LGRRunShowingErrors(QWidget* window, const std::function<bool()>& write)
@@ -69,13 +70,24 @@ void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control)
 {
     if (!control)
         return;
-    control->setFocus(Qt::OtherFocusReason);
+    LGRFocusOpeningField(control);
     // The member outlives the timer, whose context is the sheet that holds it.
     const QPointer<QWidget>* chosen = &control;
     QTimer::singleShot(0, sheet, [sheet, chosen] {
-        if (*chosen && sheet->isVisible())
-            (*chosen)->setFocus(Qt::OtherFocusReason);
+        // Only a field that lost the keys is chosen again: one typed into meanwhile keeps what was typed.
+        if (*chosen && sheet->isVisible() && !(*chosen)->hasFocus())
+            LGRFocusOpeningField(*chosen);
     });
+}
+
+void LGRFocusOpeningField(QWidget* control)
+{
+    if (!control)
+        return;
+    control->setFocus(Qt::OtherFocusReason);
+    // An amount field shows its plain form once it has the keys, and selects it itself.
+    if (auto* field = qobject_cast<QLineEdit*>(control))
+        field->selectAll();
 }
 
 QColor LGRColourOf(const LGRRGBAColor& colour)

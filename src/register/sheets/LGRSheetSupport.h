@@ -37,6 +37,8 @@ QKSegmentedControl* LGRAddSheetModeControl(
 // field: the second time it is read again, so a field chosen after the sheet showed (the one a command asked for)
 // keeps the focus.
 void LGRFocusWhenShown(QWidget* sheet, const QPointer<QWidget>& control);
+// The field a sheet opens on takes the keys with its whole text selected, so what is typed replaces what it shows.
+void LGRFocusOpeningField(QWidget* control);
 
 // A stored preference colour as the screen's colour.
 QColor LGRColourOf(const LGRRGBAColor& colour);

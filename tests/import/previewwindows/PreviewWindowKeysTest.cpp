@@ -38,7 +38,7 @@ TEST_F(PreviewWindowKeysTest, ReturnOpensTheSheetAmountFirstAndReturnStoresIt)
         const char* keys;
         const char* focused;
     };
-    const Case cases[] = { { true, "2000", "12.50" }, { false, "20", nullptr } };
+    const Case cases[] = { { true, "2000", "12.50" }, { false, "20", "12.50" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([c] { return c.automaticDecimals; });
@@ -50,13 +50,11 @@ TEST_F(PreviewWindowKeysTest, ReturnOpensTheSheetAmountFirstAndReturnStoresIt)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == sheet->Amount_Field; }, 2000))
             << "the amount comes first";
-        // The amount shows positive: in its plain editing form, all selected, or as the currency shows it.
-        const QString focused = c.focused ? QString::fromLatin1(c.focused) : positive(12.50);
+        // The amount shows positive, in its plain editing form, all selected whatever the preference: what is typed
+        // replaces it.
+        const QString focused = QString::fromLatin1(c.focused);
         EXPECT_EQ(sheet->Amount_Field->text(), focused);
-        if (c.focused)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->Amount_Field->selectedText() == focused; }, 1000));
-        else
-            sheet->Amount_Field->selectAll();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->Amount_Field->selectedText() == focused; }, 1000));
         QTest::keyClicks(sheet->Amount_Field, QString::fromLatin1(c.keys));
         QTest::keyClick(sheet->Amount_Field, Qt::Key_Return);
         EXPECT_EQ(window->sheets()->openSheet(), nullptr);

@@ -144,7 +144,10 @@ TEST_F(AmountFieldEditorTest, FocusShowsTheEditingFormSelectedAndLeavesOtherText
         { true, shown(1234.50), QStringLiteral("1234.50"), true },
         { true, QStringLiteral("=12+3"), QStringLiteral("=12+3"), false },
         { true, QStringLiteral("lunch"), QStringLiteral("lunch"), false },
-        { false, shown(1234.50), shown(1234.50), false },
+        // Typing by hand, the plain number too, so digits typed never join the symbol's text; a zero amount is
+        // selected, so typed digits replace it.
+        { false, shown(1234.50), QStringLiteral("1234.50"), false },
+        { false, shown(0), QStringLiteral("0.00"), true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -174,6 +177,62 @@ TEST_F(AmountFieldEditorTest, FocusShowsTheEditingFormSelectedAndLeavesOtherText
     amount->setFocus();
     QTest::keyClicks(amount, QStringLiteral("5"));
     EXPECT_EQ(amount->text(), QStringLiteral("75"));
+}
+
+// The one reading of a field's text, with symbol text mixed in: a symbol before or after the amount is read, a symbol
+// or a second decimal separator between digits makes it no amount, and such text shows red with a tooltip saying why.
+TEST_F(AmountFieldEditorTest, MixedSymbolTextIsNoAmount)
+{
+    LGRCurrency euro;
+    euro.setSymbol(QStringLiteral("€"));
+    euro.setDecimalSeparator(QStringLiteral(","));
+    euro.setThousandsSeparator(QStringLiteral("."));
+    struct Case {
+        const LGRCurrency* currency;
+        const char* text;
+        std::optional<double> read; // none: no amount
+    };
+    const Case cases[] = {
+        { &currency, "$ 1,650.00", 1650.00 },
+        { &currency, "1650.00$", 1650.00 },
+        { &currency, "-$ 5.25", -5.25 },
+        { &currency, "1650$ 0.00", std::nullopt }, // digits typed into "$ 0.00" by a click before its symbol
+        { &currency, "$ 0.001650", 0.00165 },
+        { &currency, "16$50", std::nullopt },
+        { &currency, "12.50.3", std::nullopt },
+        { &currency, "1,650.00.00", std::nullopt },
+        { &euro, "€ 1.650,00", 1650.00 },
+        { &euro, "1650,00 €", 1650.00 },
+        { &euro, "1650€ 0,00", std::nullopt },
+        { &euro, "1650,00,00", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto reading = c.currency->formatter();
+        const QString text = QString::fromUtf8(c.text);
+        const std::optional<double> read = LGRAmountFieldEditor::amountFromText(reading.get(), text);
+        EXPECT_EQ(read.has_value(), c.read.has_value());
+        if (read && c.read) {
+            EXPECT_DOUBLE_EQ(*read, *c.read);
+        }
+        EXPECT_EQ(LGRAmountFieldEditor::isRefusedText(reading.get(), text), !c.read.has_value());
+    }
+
+    // In the field: red with its reason while it holds no amount, its own look and tooltip back once it does.
+    amount->setToolTip(QStringLiteral("the field's own tip"));
+    amount->setText(QStringLiteral("1650$ 0.00"));
+    EXPECT_NE(amount->styleSheet(), QString());
+    EXPECT_EQ(amount->toolTip(),
+        QStringLiteral("\u201C1650$ 0.00\u201D is not an amount. Type the amount as a number, such as 1650.00."));
+    amount->setText(shown(1650));
+    EXPECT_EQ(amount->styleSheet(), QString());
+    EXPECT_EQ(amount->toolTip(), QStringLiteral("the field's own tip"));
+    // What is begun is not refused yet.
+    for (const char* begun : { "-", ".", "-.", "=12+" }) {
+        amount->setText(QString::fromLatin1(begun));
+        EXPECT_EQ(amount->styleSheet(), QString()) << begun;
+    }
+    amount->clear();
 }
 
 } // namespace

@@ -17,10 +17,13 @@
 #include "../../support/ConnectionFaults.h"
 #include "support/SheetInput.h"
 
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QMimeData>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -192,6 +195,44 @@ TEST_F(SheetsTest, TabWalksTheFirstPageInTheOrderItIsLaidOut)
         EXPECT_TRUE(walked.contains(sheet->Category_Box)) << names.join(" > ").toStdString();
         deposit ? sheets->DepositSheet_Cancel() : sheets->DebitSheet_Cancel();
         ASSERT_TRUE(QTest::qWaitFor([sheet] { return !sheet->isVisible(); }, 2000));
+    }
+}
+
+// Every field of the sheets is named by the label beside it, as a screen reader reads it: the label is its buddy.
+TEST_F(SheetsTest, EveryFieldIsNamedByItsLabel)
+{
+    for (const bool deposit : { true, false }) {
+        SCOPED_TRACE(deposit ? "deposit" : "debit");
+        LGREntrySheet* sheet = deposit ? sheets->depositSheet : sheets->debitSheet;
+        const std::pair<QWidget*, QString> named[] = {
+            { sheet->DatePicker->datePicker(), "Date:" },
+            { sheet->Type_Button, "Type:" },
+            { sheet->Amount_Field, "Amount:" },
+            { sheet->Party_Box, deposit ? "From:" : "To:" },
+            { sheet->Account_Exchanged_Field, "Exchanged As:" },
+            { sheet->Description_Box, "Description:" },
+            { sheet->Category_Box, "Category:" },
+            { sheet->Notes_TextView, "Notes" },
+        };
+        for (const auto& [field, name] : named) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+            ASSERT_NE(accessible, nullptr) << name.toStdString();
+            EXPECT_EQ(accessible->text(QAccessible::Name), name);
+        }
+        // Whatever else takes typed text there is named too, by its label as its buddy where it has one.
+        QStringList nameless;
+        for (QWidget* field : sheet->Main_View->findChildren<QWidget*>()) {
+            if (!qobject_cast<QLineEdit*>(field) || qobject_cast<QLineEdit*>(field->parentWidget()))
+                continue;
+            if (qobject_cast<QAbstractSpinBox*>(field->parentWidget()))
+                field = field->parentWidget();
+            if (QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name).isEmpty())
+                nameless << field->objectName();
+        }
+        EXPECT_TRUE(nameless.isEmpty()) << nameless.join(", ").toStdString();
+        for (QLabel* label : sheet->Main_View->findChildren<QLabel*>())
+            if (label->text() == "Amount:")
+                EXPECT_EQ(label->buddy(), sheet->Amount_Field);
     }
 }
 
@@ -392,14 +433,11 @@ TEST_F(SheetsTest, AmountFieldsTypedThroughTheSharedAmountEditor)
             QLineEdit* field = f.field;
             field->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
-            const QString editing = f.formatter->editingStringForObjectValue(f.before);
-            if (automaticDecimals) {
-                EXPECT_EQ(field->text(), editing) << "the plain editing form while focused";
-                EXPECT_TRUE(QTest::qWaitFor([field, editing] { return field->selectedText() == editing; }, 1000));
-            } else {
-                EXPECT_EQ(field->text(), f.formatter->stringFromNumber(f.before)) << "as shown without it";
-                field->selectAll();
-            }
+            // The plain editing form while focused, with the preference or without: digits typed by hand never
+            // join the symbol's text.
+            const QString editing = f.formatter->editingFormatter()->stringFromNumber(f.before);
+            EXPECT_EQ(field->text(), editing) << "the plain editing form while focused";
+            EXPECT_TRUE(QTest::qWaitFor([field, editing] { return field->selectedText() == editing; }, 1000));
             const QString keys = automaticDecimals ? QString::fromLatin1(f.digits)
                                                    : f.formatter->editingFormatter()->stringFromNumber(f.typed);
             QTest::keyClicks(field, keys);

@@ -1,0 +1,212 @@
+// An amount is stored as the person typed it, however they reached the field: a click into the middle of a field that
+// shows a formatted amount, a double-click on the register's Amount cell, Return on a row, Tab from the date. With
+// automatic decimal entry on and off, and under a region whose decimal mark is the comma.
+
+#include "journeys/JourneySteps.h"
+
+#include "app/sheets/LGRPreferencesSheet.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace journey;
+
+namespace amounts {
+
+struct Region {
+    const char* name;
+    const char* locale;
+    bool automatic; // "Enter the decimal separator automatically"
+};
+
+class AmountsJourney : public ::testing::TestWithParam<Region> { };
+
+std::string regionName(const ::testing::TestParamInfo<Region>& info)
+{
+    return info.param.name;
+}
+void PrintTo(const Region& region, std::ostream* out)
+{
+    *out << region.name;
+}
+
+// Sets the preference through the Preferences window's Entry tab.
+void setAutomaticDecimals(Journey& j, bool on)
+{
+    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    j.waitForWindow("Preferences");
+    j.click("Entry");
+    const QString title = "Enter the decimal separator automatically";
+    const bool checked = j.gui([title] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* box = qobject_cast<QCheckBox*>(widget); box && box->isVisible() && box->text() == title)
+                return box->isChecked();
+        return false;
+    });
+    if (checked != on)
+        j.click(title);
+    j.button("OK");
+    j.waitForWindowToClose("Preferences");
+}
+
+// The keys a person presses for an amount: with automatic decimals the digits alone (they fill the cents first),
+// typing by hand the region's decimal mark in place of ".".
+QString keysFor(const Region& region, const char* amount)
+{
+    QString keys = QString::fromLatin1(amount);
+    if (region.automatic)
+        keys.remove('.');
+    else if (QString::fromLatin1(region.locale).startsWith("de"))
+        keys.replace('.', ',');
+    return keys;
+}
+
+// The middle of the cell under the column titled `column` in the row that shows `rowText`, in the front window's
+// lists.
+std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, const QString& rowText)
+{
+    std::pair<QPointer<QWidget>, QPoint> found;
+    j.waitUntil(
+        [&] {
+            const QPointer<QWidget> front = j.frontWindowWidget();
+            for (auto* view : front ? front->findChildren<QAbstractItemView*>() : QList<QAbstractItemView*>()) {
+                QAbstractItemModel* model = view->model();
+                if (!view->isVisible() || !model)
+                    continue;
+                int titled = -1;
+                for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+                    if (model->headerData(c, Qt::Horizontal).toString() == column)
+                        titled = c;
+                for (int row = 0; titled >= 0 && row < model->rowCount(view->rootIndex()); ++row)
+                    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+                        if (model->index(row, c, view->rootIndex()).data().toString() == rowText) {
+                            const QRect rect = view->visualRect(model->index(row, titled, view->rootIndex()));
+                            if (rect.isEmpty())
+                                continue;
+                            found = { view->viewport(), rect.center() };
+                            return true;
+                        }
+            }
+            return false;
+        },
+        QStringLiteral("the %1 cell of the row showing \"%2\"").arg(column, rowText));
+    return found;
+}
+
+} // namespace amounts
+
+using amounts::AmountsJourney;
+
+TEST_P(AmountsJourney, WhatIsTypedIntoAnAmountIsStored)
+{
+    const amounts::Region region = GetParam();
+    using namespace amounts;
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", region.locale }, { "LANG", region.locale } };
+    // A debit typed after a click into the middle of the amount the new sheet offers.
+    const auto newDebit = [&](const char* sheet, const char* amount, const char* payee) {
+        j.waitForWindow(sheet);
+        j.clickInto("Amount:");
+        j.type(keysFor(region, amount));
+        j.field("To:");
+        j.type(payee);
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, sheet);
+    };
+    // An amount typed into the sheet a double-click on the Amount cell of the payee's row opens.
+    const auto overAmountCell = [&](const char* sheet, const char* payee, const char* amount) {
+        const auto [list, cell] = cellOf(j, "Amount", payee);
+        j.doubleClickControl(list, QStringLiteral("the Amount cell of %1").arg(payee), cell);
+        j.waitForWindow(sheet);
+        j.type(keysFor(region, amount));
+        j.press(Qt::Key_Return);
+        waitForSheetToClose(j, sheet);
+    };
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Nationwide Building Society");
+            setAutomaticDecimals(j, region.automatic);
+
+            j.menu({ "Entry", "New Debit..." });
+            newDebit("Debit", "1650.00", "Severn Trent Water");
+            j.menu({ "Entry", "New Debit..." });
+            newDebit("Debit", "24.00", "Corner Grocer");
+            overAmountCell("Debit", "Corner Grocer", "42.00");
+            // Return on the chosen row opens it on the amount too.
+            j.menu({ "Entry", "New Debit..." });
+            newDebit("Debit", "30.00", "Green Energy");
+            j.click("Green Energy");
+            j.press(Qt::Key_Return);
+            j.waitForWindow("Debit");
+            j.type(keysFor(region, "43.00"));
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+            // Tab from the date.
+            j.menu({ "Entry", "New Deposit..." });
+            j.waitForWindow("Deposit");
+            j.press(Qt::Key_Tab);
+            j.type(keysFor(region, "2500.00"));
+            j.press(Qt::Key_Tab);
+            j.type("Acme Payroll");
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Deposit");
+
+            // The statement balance: a click into the middle of its zero, then a letter over the figure, refused.
+            j.menu({ "View", "Reconcile" });
+            j.clickInto("Statement Balance:");
+            j.type(keysFor(region, "1650.00"));
+            j.press(Qt::Key_Tab);
+            const QString statement = statementShown(j);
+            j.field("Statement Balance:");
+            j.type("x");
+            // Longer than the field waits before it stores what is being typed.
+            QTest::qWait(800);
+            j.press(Qt::Key_Tab);
+            // With automatic decimals the letter is refused as it is typed; typing by hand it stays, in red, with
+            // the reason in the tooltip. Either way nothing is stored.
+            if (region.automatic)
+                EXPECT_EQ(statementShown(j), statement) << "the refused letter changed nothing";
+            else
+                EXPECT_EQ(statementShown(j).toStdString() + " " + statementToolTip(j).toStdString(),
+                    "x \u201Cx\u201D is not an amount. Type the amount as a number, such as "
+                        + keysFor(region, "1650.00").toStdString() + ".");
+
+            // A schedule's amount, after a click into the middle, then typed over its double-clicked Amount cell.
+            j.menu({ "Schedule", "New Scheduled Debit..." });
+            newDebit("Scheduled Debit", "61.20", "Thames Water");
+            j.menu({ "Schedule", "New Scheduled Debit..." });
+            newDebit("Scheduled Debit", "75.00", "Council Tax");
+            overAmountCell("Scheduled Debit", "Council Tax", "63.00");
+        },
+        launch);
+    const Database db = j.db();
+    const auto stored = [&](const char* table, const char* payee) {
+        std::vector<double> amounts;
+        for (const QVariant& amount :
+            db.column(QStringLiteral("SELECT amount FROM %1 WHERE toFrom = ?").arg(table), { payee }))
+            amounts.push_back(amount.toDouble());
+        return amounts;
+    };
+    EXPECT_EQ(stored("entries", "Severn Trent Water"), std::vector { -1650.0 })
+        << "typed after a click into the middle";
+    EXPECT_EQ(stored("entries", "Corner Grocer"), std::vector { -42.0 }) << "typed over the double-clicked amount";
+    EXPECT_EQ(stored("entries", "Green Energy"), std::vector { -43.0 }) << "typed after Return on the row";
+    EXPECT_EQ(stored("entries", "Acme Payroll"), std::vector { 2500.0 }) << "typed after Tab from the date";
+    EXPECT_DOUBLE_EQ(db.value("SELECT statementBalance FROM accounts").toDouble(), 1650.0)
+        << "typed after a click into the middle, and a refused letter stores nothing";
+    EXPECT_EQ(stored("schedules", "Thames Water"), std::vector { -61.2 }) << "typed after a click into the middle";
+    EXPECT_EQ(stored("schedules", "Council Tax"), std::vector { -63.0 }) << "typed over the double-clicked amount";
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, AmountsJourney,
+    ::testing::Values(amounts::Region { "AutomaticDecimals", "en_US.UTF-8", true },
+        amounts::Region { "TypedDecimals", "en_US.UTF-8", false },
+        amounts::Region { "GermanTypedDecimals", "de_DE.UTF-8", false },
+        amounts::Region { "GermanAutomaticDecimals", "de_DE.UTF-8", true }),
+    amounts::regionName);

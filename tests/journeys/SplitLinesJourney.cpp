@@ -1,0 +1,71 @@
+// Split lines as a person types them: "+" in a schedule's Split tab starts a line ready for its first cell, and the
+// completion lists of a line's cells show the items they offer, in the register's sheets as in the schedules'.
+
+#include "journeys/JourneySteps.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace journey;
+
+namespace splitlines {
+
+// The rows the open completion list shows (none while no list is open), each as it reads.
+QStringList shownListRows(Journey& j)
+{
+    return j.gui([] {
+        QStringList rows;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() != QLatin1String("QKComboBoxListWindow") || !widget->isVisible())
+                continue;
+            auto* table = widget->findChild<QTableView*>();
+            for (int row = 0; table && row < table->model()->rowCount(); ++row) {
+                const QModelIndex index = table->model()->index(row, 0);
+                // Only rows the list draws where a person sees them.
+                if (table->visualRect(index).intersects(table->viewport()->rect()))
+                    rows << index.data().toString();
+            }
+        }
+        return rows;
+    });
+}
+
+} // namespace splitlines
+
+TEST(SplitLinesJourney, PlusInAScheduleStartsALineThatTakesWhatIsTyped)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Building Society");
+        enterEntry(j, "New Debit...",
+            { { "Amount:", "45.00" }, { "To:", "Severn Trent Water" }, { "Category:", "Utilities:Water Rates" } });
+        waitForSheetToClose(j, "Debit");
+
+        // A schedule split by "+": the new line takes what is typed, cell after cell.
+        j.menu({ "Schedule", "New Scheduled Debit..." });
+        j.waitForWindow("Scheduled Debit");
+        j.field("To:");
+        j.type("Thames Water");
+        j.click("Split");
+        j.button("+");
+        j.type("Utilities:Water Rates");
+        j.press(Qt::Key_Tab);
+        j.type("Thames Water");
+        j.press(Qt::Key_Tab);
+        j.type("Quarterly water rates");
+        j.press(Qt::Key_Tab);
+        j.type("61.20");
+        j.press(Qt::Key_Tab);
+        j.button("OK");
+        waitForSheetToClose(j, "Scheduled Debit");
+    });
+    const Database db = j.db();
+    const auto lines = db.query("SELECT toFrom, description, amount FROM schedulesplitlineitems");
+    ASSERT_EQ(lines.size(), 1) << "one line, the one typed";
+    EXPECT_EQ(lines[0][0].toString(), "Thames Water");
+    EXPECT_EQ(lines[0][1].toString(), "Quarterly water rates");
+    EXPECT_DOUBLE_EQ(lines[0][2].toDouble(), -61.20);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM schedules WHERE amount = -61.2").toInt(), 1);
+}
