@@ -303,9 +303,27 @@ void VELMController::applicationWillTerminate()
     if (LGRDocumentWindow* window = m_documentController->window())
         window->content().savePreferences();
     QKErrors::removeAllErrors();
-    if (!LGRPreferences::Preferences_Save())
+    if (!LGRPreferences::Preferences_Save() && !m_endingWithoutAsking)
         QKErrors::displayErrorsForParentWindow(nullptr);
     m_recentDocuments->stopPresenting();
+}
+
+void VELMController::saveDocumentBeforeEnding()
+{
+    m_endingWithoutAsking = true;
+    LGRDocumentSaving* saving = m_documentController->saving();
+    if (!document() || !saving)
+        return;
+    QKErrors::removeAllErrors();
+    bool saved = false;
+    {
+        QKInvisibleErrorScope scope;
+        saved = saving->save();
+    }
+    if (!saved)
+        QKLog(QStringLiteral("The document %1 can't be saved before the end; its changes are kept for the next start.")
+                  .arg(document()->fileURLPath()));
+    QKErrors::removeAllErrors();
 }
 
 void VELMController::quit()

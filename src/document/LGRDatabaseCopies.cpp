@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -261,6 +262,25 @@ bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& des
             QKLog(QStringLiteral("Unable to remove the replaced item %1").arg(aside));
     }
     return true;
+}
+
+bool makePackageWithCopyOfDatabaseAtPath(const QString& packagePath, const QString& databasePath)
+{
+    const QString temporary = QDir(QKTemporaryDirectory())
+                                  .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
+    if (!LGRAccountsDocument::createAccountsPackageAtPath(temporary)
+        || !replaceDatabaseAtPathWithCopyOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(temporary), databasePath)) {
+        QDir(temporary).removeRecursively();
+        return false;
+    }
+    QKError error;
+    if (moveItemAtPathReplacingItemAtPath(temporary, packagePath, &error))
+        return true;
+    QKLog(error.description());
+    QKErrors::addErrorNamedDetails(
+        QStringLiteral("unableToMoveFile"), copyDetails(temporary, packagePath, error.localizedDescription));
+    QDir(temporary).removeRecursively();
+    return false;
 }
 
 bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace LGRFilePanels {
 
@@ -79,13 +80,15 @@ namespace {
 
 // Qt's dialog calls its accept button "Open" while the name typed is a folder's, as a package's is; a package is
 // chosen, not opened, so the button keeps saying what it does.
-void keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
+// Answers the check, for the panel to run again each time it comes back (after a refused path the dialog shows
+// itself with the typed package's name and calls its button "Open" once more).
+std::function<void()> keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
 {
     auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
     if (!accept || !name || prompt.isEmpty())
-        return;
+        return [] { };
     const auto keep = [&dialog, accept, name, prompt] {
         const QString typed = name->text().trimmed();
         if (typed.isEmpty() || !isPackagePath(typed))
@@ -98,6 +101,7 @@ void keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
     QObject::connect(&dialog, &QFileDialog::currentChanged, accept, keep);
     QObject::connect(&dialog, &QFileDialog::directoryEntered, accept, keep);
     keep();
+    return keep;
 }
 
 // Qt's dialog, which would show the inside of a package folder: choosing one (typed and confirmed, or entered by a
@@ -142,8 +146,12 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
         if (isPackagePath(entered))
             dialog.choosePackage(entered);
     });
-    keepPromptOnPackages(dialog, panel.prompt);
-    while (dialog.exec() == QDialog::Accepted) {
+    const std::function<void()> keepPrompt = keepPromptOnPackages(dialog, panel.prompt);
+    for (;;) {
+        // Once the dialog has shown itself again and set its own title.
+        QTimer::singleShot(0, &dialog, keepPrompt);
+        if (dialog.exec() != QDialog::Accepted)
+            break;
         QString path;
         if (dialog.chosenPackage) {
             path = *std::exchange(dialog.chosenPackage, std::nullopt);
@@ -182,11 +190,9 @@ std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent)
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
-    const QFileInfo file(chosen.first());
-    for (const QString& extension : panel.extensions)
-        if (file.suffix().compare(extension, Qt::CaseInsensitive) == 0 && !isPackagePath(file.filePath()))
-            return QDir::cleanPath(file.absoluteFilePath());
-    return std::nullopt;
+    // Whatever the person chose is answered, a file of another kind too: the caller says what it is not, where
+    // saying nothing would leave the person wondering.
+    return QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath());
 }
 
 std::optional<QString> runFolderPanel(const QString& title, const QString& prompt, const QString& folder,
