@@ -128,7 +128,7 @@ void VELMApplication::terminateWithoutAsking()
     if (saveBeforeEnding)
         saveBeforeEnding();
     Q_EMIT willTerminate();
-    quit();
+    // Not Qt's quit, which would ask each window to close and so the document to save again, with its questions.
     exit(0);
 }
 

@@ -93,7 +93,7 @@ TEST(ShellJourney, OpeningABanksFileSaysItIsNoDocumentAndWhereItIsRead)
             "!Type:Bank\nD01/04/2024\nT-48.20\nPSevern Trent Water\n^\n");
         j.shortcut(QKeySequence::Open);
         choosePath(j, "Open", statement);
-        j.waitForWindow("\"Statement.qif\" can't be opened because it isn't a Ledgerwick document.");
+        j.waitForWindow("\"Statement.qif\" can't be opened because it isn't a Ledgerwick 2 document.");
         EXPECT_TRUE(j.showsText("File > Import")) << j.visibleTexts().join(" | ").toStdString();
         j.button("OK");
         j.waitForWindow("New Accounts Document");

@@ -46,6 +46,9 @@ TEST(UnsavedWorkJourney, ADamagedPackageIsNamedAndSaveAsKeepsTheWork)
         EXPECT_TRUE(shown.contains(QStringLiteral("not a database"))) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QStringLiteral("Temporary Items"))) << shown.toStdString();
         j.button("Save As...");
+        j.waitForWindowToClose(damagedStatement);
+        j.waitForWindow("Save As...");
+        j.field("File name:");
         choosePath(j, "Save As...", elsewhere);
         j.waitForQuit();
     });
@@ -77,6 +80,11 @@ TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
         j.button("Set Aside");
         j.waitForWindow("The document \"Household\" is damaged and can't be repaired.");
         j.button("OK");
+        // The errors the opening met, then the launch window.
+        j.waitForWindowToClose("The document \"Household\" is damaged and can't be repaired.");
+        if (!j.showsText("New Accounts Document"))
+            j.press(Qt::Key_Return);
+        j.waitForWindow("New Accounts Document");
     });
     const Database kept = j.db(setAside);
     EXPECT_EQ(kept.value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
