@@ -17,9 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/statvfs.h>
 #include <QThread>
 #include <QUuid>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <unistd.h>

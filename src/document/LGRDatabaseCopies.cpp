@@ -266,10 +266,12 @@ bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& des
 
 bool makePackageWithCopyOfDatabaseAtPath(const QString& packagePath, const QString& databasePath)
 {
-    const QString temporary = QDir(QKTemporaryDirectory())
-                                  .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
+    const QString temporary
+        = QDir(QKTemporaryDirectory())
+              .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
     if (!LGRAccountsDocument::createAccountsPackageAtPath(temporary)
-        || !replaceDatabaseAtPathWithCopyOfDatabaseAtPath(LGRAccountsDocument::packageDatabasePath(temporary), databasePath)) {
+        || !replaceDatabaseAtPathWithCopyOfDatabaseAtPath(
+            LGRAccountsDocument::packageDatabasePath(temporary), databasePath)) {
         QDir(temporary).removeRecursively();
         return false;
     }
@@ -386,8 +388,8 @@ bool LGRDatabaseCopies::copyFileToScratchPathAndAddError(
         return true;
     if (!failure.isNull())
         QKLog(failure.description());
-    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-        copyDetails(source, destination, failure.localizedDescription));
+    QKErrors::addErrorNamedDetails(
+        QStringLiteral("unableToCopyFile"), copyDetails(source, destination, failure.localizedDescription));
     if (error)
         *error = failure;
     return false;

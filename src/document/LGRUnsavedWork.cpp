@@ -84,7 +84,10 @@ bool moveFile(const QString& from, const QString& to)
 
 } // namespace
 
-QString notePathOfWorkingCopy(const QString& workingPath) { return workingPath + noteSuffix; }
+QString notePathOfWorkingCopy(const QString& workingPath)
+{
+    return workingPath + noteSuffix;
+}
 
 void noteWorkingCopy(const QString& workingPath, const QString& packagePath)
 {
@@ -133,8 +136,7 @@ int keepWorkOfEndedProcesses()
             if (!note || !workingInfo.isFile() || workingInfo.isSymLink())
                 continue;
             // Unchanged since it last matched the package: nothing was lost.
-            if (modifiedMilliseconds(working) == note->savedMilliseconds
-                && !QFileInfo::exists(working + journalSuffix))
+            if (modifiedMilliseconds(working) == note->savedMilliseconds && !QFileInfo::exists(working + journalSuffix))
                 continue;
             QString reason;
             if (!QFileInfo(keptFolderPath()).isDir()
@@ -195,10 +197,9 @@ void discard(const Kept& kept)
 QString setAside(const Kept& kept)
 {
     const QFileInfo package(kept.packagePath);
-    const QString name = QCoreApplication::translate("LGRAccountsDocument", "%1 (Unsaved Work)")
-                             .arg(package.completeBaseName());
-    const QString beside
-        = QKUniquePath(package.dir().filePath(name + QStringLiteral(".lwaccounts")), true);
+    const QString name
+        = QCoreApplication::translate("LGRAccountsDocument", "%1 (Unsaved Work)").arg(package.completeBaseName());
+    const QString beside = QKUniquePath(package.dir().filePath(name + QStringLiteral(".lwaccounts")), true);
     if (beside.isEmpty()) {
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateFile"),
             LGRDatabaseCopies::fileDetails(package.dir().filePath(name + QStringLiteral(".lwaccounts"))));

@@ -2,8 +2,8 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDatabaseCopies.h"
-#include "document/LGRDatabasePages.h"
 #include "document/LGRDatabaseOpening.h"
+#include "document/LGRDatabasePages.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKFileCopy.h"
@@ -197,8 +197,7 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
     const QString& packagePath, const QString& workingPath, LGRSaveSyncGate& gate)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("Preparing the package's database for a background save %1")
-                  .arg(threadDescription()));
+        QKLog(QStringLiteral("Preparing the package's database for a background save %1").arg(threadDescription()));
     QKInvisibleErrorScope scope; // also closes the scope below on every way out
     QKErrors::beginErrorScopeDetails(QStringLiteral("presyncingAccountsDocument"));
     LGRAccountsDocumentSyncResults results;
@@ -255,8 +254,7 @@ void syncActualDatabaseWithWorkingDatabase(
     LGRAccountsDocumentSyncResults& results, const QString& packagePath, std::shared_ptr<LGRSaveSyncGate> gate)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("Merging the working copy into the package's database %1")
-                  .arg(threadDescription()));
+        QKLog(QStringLiteral("Merging the working copy into the package's database %1").arg(threadDescription()));
     {
         std::function<void()> hook;
         {

@@ -511,8 +511,8 @@ bool LGRDocumentSaving::offerSaveAsForDamagedPackage(const QString& cause)
         return false;
     const QString actual = LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath());
     LGRDocumentAlert alert;
-    alert.statement = trSaving("The document \"%1\" can't be saved because its database is damaged.")
-                          .arg(m_document.displayName());
+    alert.statement
+        = trSaving("The document \"%1\" can't be saved because its database is damaged.").arg(m_document.displayName());
     alert.message = trSaving("\"%1\" can't be read: %2.\n\nEverything you entered is still in the open document. "
                              "Click Save As... to save the whole document to another place, where it then stays; "
                              "the damaged document is left as it is.")

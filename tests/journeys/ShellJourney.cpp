@@ -89,12 +89,13 @@ TEST(ShellJourney, OpeningABanksFileSaysItIsNoDocumentAndWhereItIsRead)
     j.session([&] {
         makeDocument(j, "Household", "Nationwide Current Account", "100");
         enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
-        const QString statement = writeDownload(j, "Statement.qif",
-            "!Type:Bank\nD01/04/2024\nT-48.20\nPSevern Trent Water\n^\n");
+        const QString statement
+            = writeDownload(j, "Statement.qif", "!Type:Bank\nD01/04/2024\nT-48.20\nPSevern Trent Water\n^\n");
         j.shortcut(QKeySequence::Open);
         choosePath(j, "Open", statement);
         j.waitForWindow("\"Statement.qif\" can't be opened because it isn't a Ledgerwick 2 document.");
-        EXPECT_TRUE(j.showsText("File > Import")) << j.visibleTexts().join(" | ").toStdString();
+        EXPECT_TRUE(j.visibleTexts().join(" | ").contains("File > Import"))
+            << j.visibleTexts().join(" | ").toStdString();
         j.button("OK");
         j.waitForWindow("New Accounts Document");
     });

@@ -23,7 +23,8 @@ void damagePackage(const QString& package)
     file.write(QByteArray("This is not the accounts database any more.\n").repeated(200));
 }
 
-const QString damagedStatement = QStringLiteral("The document \"Household\" can't be saved because its database is damaged.");
+const QString damagedStatement
+    = QStringLiteral("The document \"Household\" can't be saved because its database is damaged.");
 
 } // namespace
 
@@ -49,7 +50,9 @@ TEST(UnsavedWorkJourney, ADamagedPackageIsNamedAndSaveAsKeepsTheWork)
         j.waitForWindowToClose(damagedStatement);
         j.waitForWindow("Save As...");
         j.field("File name:");
-        choosePath(j, "Save As...", elsewhere);
+        // Saved there, the Quit goes on by itself.
+        j.type(elsewhere);
+        j.press(Qt::Key_Return);
         j.waitForQuit();
     });
     const Database saved = j.db(elsewhere);
@@ -87,8 +90,8 @@ TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
         j.waitForWindow("New Accounts Document");
     });
     const Database kept = j.db(setAside);
-    EXPECT_EQ(kept.value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
-        QStringLiteral("Severn Trent Water"));
+    EXPECT_EQ(
+        kept.value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(), QStringLiteral("Severn Trent Water"));
 }
 
 // Killed with an entry typed since the last save: the next start offers it back, Restore puts it in the document,

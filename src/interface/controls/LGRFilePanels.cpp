@@ -41,8 +41,9 @@ bool confirmReplace(const QString& path, QWidget* parent)
     QKAlert alert(QString(),
         QCoreApplication::translate("LGRFilePanels", "\"%1\" already exists. Do you want to replace it?")
             .arg(QFileInfo(path).fileName()),
-        QCoreApplication::translate("LGRFilePanels", "An item with the same name already exists in this location. "
-                                                     "Replacing it will overwrite its current contents."),
+        QCoreApplication::translate("LGRFilePanels",
+            "An item with the same name already exists in this location. "
+            "Replacing it will overwrite its current contents."),
         QImage(),
         { QCoreApplication::translate("LGRFilePanels", "Cancel"),
             QCoreApplication::translate("LGRFilePanels", "Replace") });
@@ -88,7 +89,7 @@ std::function<void()> keepPromptOnPackages(QFileDialog& dialog, const QString& p
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
     if (!accept || !name || prompt.isEmpty())
-        return [] { };
+        return [] {};
     const auto keep = [&dialog, accept, name, prompt] {
         const QString typed = name->text().trimmed();
         if (typed.isEmpty() || !isPackagePath(typed))
@@ -195,8 +196,8 @@ std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent)
     return QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath());
 }
 
-std::optional<QString> runFolderPanel(const QString& title, const QString& prompt, const QString& folder,
-    QWidget* parent)
+std::optional<QString> runFolderPanel(
+    const QString& title, const QString& prompt, const QString& folder, QWidget* parent)
 {
     QFileDialog dialog(parent);
     prepare(dialog, title, prompt, folder);
