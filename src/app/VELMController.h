@@ -135,6 +135,7 @@ private:
     // Set while a quit waits for the sheets it answered to go.
     bool m_quittingPastSheets = false;
     bool m_endingWithoutAsking = false;
+    bool m_savedBeforeEnding = false;
     // What the last Internationalize applied: the date format preference, the separators and the locale's patterns.
     QStringList m_localeFormats;
 };
