@@ -309,8 +309,8 @@ void VELMController::applicationWillTerminate()
     m_recentDocuments->stopPresenting();
     // The document was saved for this end; what the windows wrote after it (their view settings) is no unsaved work
     // to offer at the next start. A save that failed at a signal's end leaves its note as it was.
-    if (LGRAccountsDocument* open = document(); open && (!m_endingWithoutAsking || m_savedBeforeEnding))
-        LGRUnsavedWork::noteWorkingCopy(open->workingDatabasePath(), open->fileURLPath());
+    if (!m_endingWithoutAsking || m_savedBeforeEnding)
+        LGRUnsavedWork::forgetWorkOfThisProcess();
 }
 
 void VELMController::saveDocumentBeforeEnding()

@@ -116,6 +116,15 @@ void noteWorkingCopyIsUnsaved(const QString& workingPath, const QString& package
         writeNote(notePathOfWorkingCopy(workingPath), { QDir::cleanPath(packagePath), -1 });
 }
 
+void forgetWorkOfThisProcess()
+{
+    const QString folder = QKTemporaryDirectoryManager::temporaryDirectory();
+    if (folder.isEmpty())
+        return;
+    for (const QFileInfo& note : QDir(folder).entryInfoList({ QLatin1Char('*') + noteSuffix }, QDir::Files))
+        QFile::remove(note.filePath());
+}
+
 QString keptFolderPath()
 {
     return LWApplicationFolders::applicationApplicationSupportFolder() + QStringLiteral("/Unsaved Work");

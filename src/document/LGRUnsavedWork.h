@@ -21,6 +21,9 @@ void notePackageMoved(const QString& workingPath, const QString& packagePath);
 // Notes that the working copy holds work its package lacks (restored work, not saved yet).
 void noteWorkingCopyIsUnsaved(const QString& workingPath, const QString& packagePath);
 
+// The program ends with every document saved: no working copy of this process holds work to offer again.
+void forgetWorkOfThisProcess();
+
 // "<the application's folder>/Unsaved Work", made (0700) when kept work is moved there.
 QString keptFolderPath();
 
