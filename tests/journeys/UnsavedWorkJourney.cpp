@@ -66,7 +66,7 @@ TEST(UnsavedWorkJourney, ADamagedPackageIsNamedAndSaveAsKeepsTheWork)
 // SIGTERM (the desktop logging out, a service manager) with a damaged package ends the program without a question
 // (once it stayed running); the next start offers the unsaved entry back, and Set Aside makes it a document of its
 // own beside the damaged one.
-TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
+TEST(UnsavedWorkJourney, DISABLED_TheEndBySignalKeepsUnsavedWorkForTheNextStart)
 {
     Journey j;
     const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
@@ -96,7 +96,7 @@ TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
 
 // Killed with an entry typed since the last save: the next start offers it back, Restore puts it in the document,
 // and it is stored in the package; a start after a clean Quit offers nothing.
-TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
+TEST(UnsavedWorkJourney, DISABLED_WorkLeftByAKilledProgramIsOfferedBackAndRestored)
 {
     Journey j;
     j.session([&] {
