@@ -242,6 +242,7 @@ LGRApplicationAssembly::~LGRApplicationAssembly()
     // The hooks into the controller go before it does; the pieces end in the order main's locals once did.
     m_application.currentDocumentWindow = nullptr;
     m_application.shouldTerminate = nullptr;
+    m_application.saveBeforeEnding = nullptr;
     m_terminationSignals.reset();
     m_instance.reset();
     m_controller.reset();
@@ -306,11 +307,12 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
         m_instance.get(), &LGRSingleInstance::pathReceived, &controller, &VELMController::applicationOpenFile);
     m_instance->listen();
     m_terminationSignals = std::make_unique<LGRTerminationSignals>();
+    m_application.saveBeforeEnding = [&controller] { controller.saveDocumentBeforeEnding(); };
     QObject::connect(m_terminationSignals.get(), &LGRTerminationSignals::terminationRequested, &m_application,
-        &VELMApplication::terminate);
-    // The session's end takes the Quit road too.
+        &VELMApplication::terminateWithoutAsking);
+    // The session's end takes that road too.
     QObject::connect(&m_application, &QGuiApplication::commitDataRequest, m_controller.get(),
-        [this](QSessionManager&) { m_application.terminate(); });
+        [this](QSessionManager&) { m_application.terminateWithoutAsking(); });
 
     // Paths given at start are opened once launching has finished, in place of the last document.
     for (const QString& path : paths)

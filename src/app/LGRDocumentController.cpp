@@ -277,6 +277,36 @@ bool LGRDocumentController::installDocument(std::unique_ptr<LGRAccountsDocument>
     return true;
 }
 
+bool LGRDocumentController::isDocumentPath(const QString& path)
+{
+    // A missing item is the opening's to report.
+    const QFileInfo item(path);
+    if (!item.exists())
+        return true;
+    if (item.isDir())
+        return LGRFilePanels::isPackagePath(path);
+    // A plain file is a legacy accounts file, which the opening converts.
+    return item.suffix().compare(QStringLiteral("plist"), Qt::CaseInsensitive) == 0;
+}
+
+void LGRDocumentController::presentIsNotADocument(const QString& path)
+{
+    const QString application = QCoreApplication::applicationName();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    static const QStringList imported
+        = { QStringLiteral("qif"), QStringLiteral("qmtf"), QStringLiteral("ofx"), QStringLiteral("qfx"),
+              QStringLiteral("csv"), QStringLiteral("txt") };
+    const QString message = imported.contains(suffix)
+        ? tr("It is a file of entries from a bank or another program. To bring its entries into a document, open "
+             "the document, then choose File > Import.")
+        : tr("%1 opens its own documents (folders named \"*.lwaccounts\") and the accounts files of its earlier "
+             "versions.")
+              .arg(application);
+    m_userInterface.runModalAlert(alertWith(
+        tr("\"%1\" can't be opened because it isn't a %2 document.").arg(displayNameOfPath(path), application),
+        message, { tr("OK") }));
+}
+
 bool LGRDocumentController::passesOpeningChecks(const QString& path)
 {
     // There is no sandbox: a file that can be written can be accessed, so only the place and the rights are checked.
@@ -403,6 +433,11 @@ LGRAccountsDocument* LGRDocumentController::openDocumentAtPath(const QString& pa
     if (!closeDocument())
         return nullptr;
     cancelPendingTermination();
+    if (!isDocumentPath(path)) {
+        presentIsNotADocument(path);
+        scheduleLaunchWindowOpen(0);
+        return nullptr;
+    }
     if (!passesOpeningChecks(path)) {
         scheduleLaunchWindowOpen(0);
         return nullptr;

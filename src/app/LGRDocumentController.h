@@ -125,6 +125,10 @@ private:
     // Asks where the open package goes and moves it there.
     void runMovePanel(const QString& title);
     bool passesOpeningChecks(const QString& path);
+    // Whether the item can be opened as a document (a package, or a legacy accounts file); else the alert that says
+    // what it is not.
+    static bool isDocumentPath(const QString& path);
+    void presentIsNotADocument(const QString& path);
     // A package on a volume that does not keep this system's own file metadata (a FAT or NTFS disk, a network share)
     // is opened only once the user chose to open it there, or to move it first (then the new place is answered).
     // None when the opening ends (a failed move, its errors shown).

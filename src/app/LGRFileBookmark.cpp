@@ -24,4 +24,12 @@ std::optional<QString> resolve(const QByteArray& data)
     return record->path;
 }
 
+bool recordSameFile(const QByteArray& data, const QByteArray& other)
+{
+    const std::optional<VELMAliasRecord> first = VELMAliasRecordFromData(data);
+    const std::optional<VELMAliasRecord> second = VELMAliasRecordFromData(other);
+    return first && second && first->fileNumber != 0 && first->device == second->device
+        && first->fileNumber == second->fileNumber;
+}
+
 } // namespace LGRFileBookmark

@@ -16,5 +16,8 @@ std::optional<QByteArray> bookmarkDataWithPath(const QString& path);
 QString recordedPath(const QByteArray& data);
 // The path, while the same file is still there.
 std::optional<QString> resolve(const QByteArray& data);
+// Whether two records name the same file: the same device and file number recorded (a package moved or renamed
+// keeps both); false when either is no record.
+bool recordSameFile(const QByteArray& data, const QByteArray& other);
 
 } // namespace LGRFileBookmark

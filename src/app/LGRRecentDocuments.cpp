@@ -49,6 +49,8 @@ void LGRRecentDocuments::attachPresenter(Record& record, const QString& path)
             if (const auto bookmark = LGRFileBookmark::bookmarkDataWithPath(listed.path))
                 listed.bookmark = *bookmark;
         }
+        // The program's own Move To... or Rename... has listed the new place already: one document, one record.
+        dedupe();
         store();
         Q_EMIT changed();
     }, Qt::QueuedConnection);
@@ -106,6 +108,8 @@ void LGRRecentDocuments::refresh(const QStringList& openDocumentPaths)
             attachPresenter(m_records.last(), *resolved);
         }
     }
+    // A list stored twice over for one document (once by a move, when the old record followed it) is one again.
+    dedupe();
     store();
     Q_EMIT changed();
 }
@@ -133,8 +137,12 @@ void LGRRecentDocuments::dedupe()
         const QString path = currentPathOf(m_records[i]);
         for (qsizetype j = i + 1; j < m_records.size();) {
             const QString other = currentPathOf(m_records[j]);
+            // A record left at a place its document moved away from names the file that is now elsewhere.
+            const bool stale = !LGRFileBookmark::resolve(m_records[i].bookmark)
+                || !LGRFileBookmark::resolve(m_records[j].bookmark);
             const bool same = path == other
-                || QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(path, other);
+                || QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(path, other)
+                || (stale && LGRFileBookmark::recordSameFile(m_records[i].bookmark, m_records[j].bookmark));
             if (!same) {
                 ++j;
                 continue;

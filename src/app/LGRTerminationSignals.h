@@ -4,8 +4,9 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGINT (the session ending, a service manager stopping the program, Ctrl-C in a terminal) take the
-// same road as the Quit command: the signal handler only writes a byte; the event loop then asks for the quit.
+// SIGTERM and SIGINT (the session ending, a service manager stopping the program, Ctrl-C in a terminal) end the
+// program as Quit does, but without its questions: the signal handler only writes a byte; the event loop then saves
+// what can be saved and ends.
 class LGRTerminationSignals : public QObject {
     Q_OBJECT
 public:

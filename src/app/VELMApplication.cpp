@@ -1,5 +1,7 @@
 #include "app/VELMApplication.h"
 
+#include <utility>
+
 #include "foundation/QKLog.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
@@ -92,12 +94,7 @@ void VELMApplication::terminate()
     if (m_terminating)
         return;
     m_terminating = true;
-    // A value being typed is taken before the document is asked to close.
-    if (QWidget* window = currentDocumentWindow ? currentDocumentWindow() : nullptr) {
-        if (QWidget* focus = window->focusWidget())
-            focus->clearFocus();
-        window->setFocus();
-    }
+    endEditing();
     LWNotificationCenter::defaultCenter().postNotificationName(
         QStringLiteral("QKApplicationWillMaybeKindaSortaTerminateButYeahItsGonnaTerminate"), this);
     const bool may = shouldTerminate ? shouldTerminate() : true;
@@ -108,6 +105,30 @@ void VELMApplication::terminate()
     // Qt's quit closes the windows first and gives up at one that stays open (the first account's sheet of an empty
     // document takes only OK). The document has agreed and the end is announced, so the program ends all the same.
     quit();
+    exit(0);
+}
+
+void VELMApplication::endEditing()
+{
+    // A value being typed is taken before the document is asked to close.
+    if (QWidget* window = currentDocumentWindow ? currentDocumentWindow() : nullptr) {
+        if (QWidget* focus = window->focusWidget())
+            focus->clearFocus();
+        window->setFocus();
+    }
+}
+
+void VELMApplication::terminateWithoutAsking()
+{
+    if (std::exchange(m_endingWithoutAsking, true))
+        return;
+    endEditing();
+    LWNotificationCenter::defaultCenter().postNotificationName(
+        QStringLiteral("QKApplicationWillMaybeKindaSortaTerminateButYeahItsGonnaTerminate"), this);
+    if (saveBeforeEnding)
+        saveBeforeEnding();
+    Q_EMIT willTerminate();
+    // Not Qt's quit, which would ask each window to close and so the document to save again, with its questions.
     exit(0);
 }
 

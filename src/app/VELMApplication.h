@@ -33,6 +33,11 @@ public:
     void terminate();
     std::function<QWidget*()> currentDocumentWindow;
     std::function<bool()> shouldTerminate;
+    // The end a signal or the session asks for (SIGTERM, the desktop logging out): Quit's road, but nothing may stop
+    // it and nobody is asked. saveBeforeEnding saves what can be saved; what it cannot stays in the working copy,
+    // which the next start offers back.
+    void terminateWithoutAsking();
+    std::function<void()> saveBeforeEnding;
 
     void beginSheet(QWidget* sheet, QWidget* parent);
     void endSheet(QWidget* sheet);
@@ -50,4 +55,6 @@ private:
     QString m_uniqueProcessIdentifier;
     bool m_shortCircuitRequestUserAttention = false;
     bool m_terminating = false;
+    bool m_endingWithoutAsking = false;
+    void endEditing();
 };

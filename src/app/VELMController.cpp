@@ -30,6 +30,7 @@
 #include "platform/LWPropertyList.h"
 #include "platform/LWUserDefaults.h"
 #include "sync/LGRDocumentSaving.h"
+#include "document/LGRUnsavedWork.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -306,9 +307,32 @@ void VELMController::applicationWillTerminate()
     if (LGRDocumentWindow* window = m_documentController->window())
         window->content().savePreferences();
     QKErrors::removeAllErrors();
-    if (!LGRPreferences::Preferences_Save())
+    if (!LGRPreferences::Preferences_Save() && !m_endingWithoutAsking)
         QKErrors::displayErrorsForParentWindow(nullptr);
     m_recentDocuments->stopPresenting();
+    // The document was saved for this end; what the windows wrote after it (their view settings) is no unsaved work
+    // to offer at the next start. A save that failed at a signal's end leaves its note as it was.
+    if (!m_endingWithoutAsking || m_savedBeforeEnding)
+        LGRUnsavedWork::forgetWorkOfThisProcess();
+}
+
+void VELMController::saveDocumentBeforeEnding()
+{
+    m_endingWithoutAsking = true;
+    LGRDocumentSaving* saving = m_documentController->saving();
+    if (!document() || !saving)
+        return;
+    QKErrors::removeAllErrors();
+    bool saved = false;
+    {
+        QKInvisibleErrorScope scope;
+        saved = saving->save();
+    }
+    m_savedBeforeEnding = saved;
+    if (!saved)
+        QKLog(QStringLiteral("The document %1 can't be saved before the end; its changes are kept for the next start.")
+                  .arg(document()->fileURLPath()));
+    QKErrors::removeAllErrors();
 }
 
 void VELMController::quit()

@@ -60,6 +60,9 @@ public:
     bool applicationShouldTerminate();
     // Keeps the user defaults, the register's view state, the preferences file and ends the recent-list presenters.
     void applicationWillTerminate();
+    // The end by a signal or the session: the document is saved as Quit saves it, without a question; a save that
+    // fails is logged, and the working copy keeps the changes for the next start.
+    void saveDocumentBeforeEnding();
     // The Quit command. A sheet up is answered first as its Cancel answers it (what it held was never taken), and the
     // quitting goes on once its wait has ended; a sheet that stays keeps the program running.
     void quit();
@@ -131,6 +134,8 @@ private:
     bool m_firstRun = false;
     // Set while a quit waits for the sheets it answered to go.
     bool m_quittingPastSheets = false;
+    bool m_endingWithoutAsking = false;
+    bool m_savedBeforeEnding = false;
     // What the last Internationalize applied: the date format preference, the separators and the locale's patterns.
     QStringList m_localeFormats;
 };

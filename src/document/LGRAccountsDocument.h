@@ -58,7 +58,8 @@ public:
     void setOpeningState(LGROpeningState state);
     // The package folder ("*.lwaccounts") the document stands for; empty for a document that has none yet.
     QString fileURLPath() const { return m_packagePath; }
-    void setFileURLPath(const QString& packagePath) { m_packagePath = packagePath; }
+    // Follows the package to its new place; the working copy's note names it there.
+    void setFileURLPath(const QString& packagePath);
     QString displayName() const;
     // The alerts of the opening and the close check go through this interface; none answers every alert with its
     // first button (tests install their own).
@@ -372,6 +373,8 @@ private:
     bool writeEntryRows(const LGREntryList& entries, sqlite3* db, EntryWrite mode);
     bool registerNewCreator(bool adoptIt);
     bool runOpening(const QString& packagePath, bool& cancelled);
+    // Work a process left unsaved for this package is offered back: restored as the working copy, or set aside.
+    void offerUnsavedWork(const QString& packagePath);
     // The opening's steps on the working copy, from its cleaning to its loading, while the package's check (none:
     // already passed) runs beside them; a due backup is taken into `backup`, for the caller to finish or drop.
     bool openWorkingCopy(const QString& packagePath, bool& cancelled, LGRPackageCheck* check,
@@ -430,6 +433,8 @@ private:
     QVariantMap m_printInfo;
     bool m_usingSecurityScopedResource = false;
     QString m_unavailableVolumePath;
+    // The kept unsaved work this opening restored into the working copy; removed once the document has opened.
+    QString m_restoredUnsavedWorkPath;
     LGRDocumentUserInterface* m_userInterface = nullptr;
     SaveHandler m_saveHandler;
 };

@@ -1,4 +1,5 @@
 #include "document/LGRAccountsDocument.h"
+#include "document/LGRUnsavedWork.h"
 
 #include "document/LGRDatabaseCopies.h"
 #include "document/LGRDocumentSchema.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUuid>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <unistd.h>
@@ -345,7 +347,13 @@ sqlite3* LGRAccountsDocument::database()
         const QString actual = packageDatabasePath(m_packagePath);
         bool ok = QFileInfo::exists(actual) || copyTemplateTo(actual);
         if (ok && !isWritable(m_packagePath)) {
-            QKErrors::addErrorNamedDetails(QStringLiteral("documentNotWritable"),
+            // A read-only volume is named as such at every refusal, not only at the first; permissions would
+            // send the person looking in the wrong place.
+            struct statvfs volume { };
+            const bool readOnlyVolume = ::statvfs(QFile::encodeName(m_packagePath).constData(), &volume) == 0
+                && (volume.f_flag & ST_RDONLY) != 0;
+            QKErrors::addErrorNamedDetails(
+                readOnlyVolume ? QStringLiteral("volumeIsReadOnly") : QStringLiteral("documentNotWritable"),
                 QStringLiteral("%1:  %2").arg(tr("Accounts document"), m_packagePath));
             ok = false;
         }
@@ -446,4 +454,14 @@ void LGRAccountsDocument::updateWorkingDatabaseModifiedDateBeforeUserInteraction
         return;
     m_workingDatabaseModifiedDateBeforeUserInteraction
         = info.lastModified().toMSecsSinceEpoch() / 1000.0 - LWClock::referenceDate().toMSecsSinceEpoch() / 1000.0;
+    // A process that ends before the working copy changes again has left nothing unsaved.
+    if (!m_workingDatabaseIsLoose)
+        LGRUnsavedWork::noteWorkingCopy(m_workingDatabasePath, m_packagePath);
+}
+
+void LGRAccountsDocument::setFileURLPath(const QString& packagePath)
+{
+    m_packagePath = packagePath;
+    if (!m_workingDatabaseIsLoose)
+        LGRUnsavedWork::notePackageMoved(m_workingDatabasePath, m_packagePath);
 }

@@ -12,6 +12,7 @@
 #include "document/LGRDuplicateIdentityDiagnostic.h"
 #include "document/LGRLegacyAccountsImport.h"
 #include "document/LGROutsideDatabases.h"
+#include "document/LGRUnsavedWork.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKError.h"
 #include "foundation/QKErrorController.h"
@@ -582,6 +583,13 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     bool cancelled = false;
     const bool opened = runOpening(packagePath, cancelled);
     QKErrors::endErrorScope(invisible);
+    if (opened && !m_restoredUnsavedWorkPath.isEmpty()) {
+        // The restored work is the working copy's now, and still missing from the package: the autosave finds it
+        // changed, and a process that ends before it is saved leaves it to be offered again.
+        LGRUnsavedWork::discard({ std::exchange(m_restoredUnsavedWorkPath, QString()), packagePath, {} });
+        m_workingDatabaseModifiedDateBeforeUserInteraction = -1;
+        LGRUnsavedWork::noteWorkingCopyIsUnsaved(m_workingDatabasePath, packagePath);
+    }
     if (opened)
         return 1;
     if (cancelled)
@@ -616,6 +624,51 @@ private:
     QKFileIntegrityCheck m_check; // last: it starts once the list it fills exists
 };
 
+void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
+{
+    const QList<LGRUnsavedWork::Kept> kept = LGRUnsavedWork::keptWorkForPackage(packagePath);
+    if (kept.isEmpty() || !QFileInfo(packagePath).isDir())
+        return;
+    // The newest first; older ones wait for the next opening.
+    const LGRUnsavedWork::Kept& work = kept.first();
+    const QString when = QLocale().toString(work.lastChanged, QLocale::LongFormat);
+    LGRDocumentAlert alert
+        = simpleAlert(trOpening("The document \"%1\" has changes that were not saved.").arg(displayName()),
+            trOpening("%1 ended before it could save the changes made until %2. Restore them into the document, or "
+                      "set them aside as a document of their own beside this one.")
+                .arg(QCoreApplication::applicationName(), when));
+    alert.buttons = { trOpening("Restore"), trOpening("Set Aside") };
+    if (runAlert(m_userInterface, alert) == 0) {
+        closeDatabase();
+        const QString restored
+            = QDir(QKTemporaryDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QKError error;
+        if (QKNSFileManagerAdditions::copyFileAtPathToScratchPath(work.databasePath, restored, &error)) {
+            // Taken as the working copy, as a kept working copy after a sync is: the first save merges it into the
+            // package, with whatever the package gained meanwhile.
+            setWorkingDatabasePath(restored);
+            m_restoredUnsavedWorkPath = work.databasePath;
+            QKLog(QStringLiteral("Restoring the unsaved changes kept at %1.").arg(work.databasePath));
+            return;
+        }
+        QKLog(error.description());
+    } else {
+        const QKErrorItem quietly = QKErrors::beginInvisibleErrorScope();
+        const QString beside = LGRUnsavedWork::setAside(work);
+        QKErrors::endErrorScope(quietly);
+        if (!beside.isEmpty()) {
+            QKLog(QStringLiteral("The unsaved changes kept at %1 are set aside as %2.").arg(work.databasePath, beside));
+            if (auto& note = LGRAccountsDocumentServices::shared().noteNewRecentDocument)
+                note(beside);
+            return;
+        }
+    }
+    runAlert(m_userInterface,
+        simpleAlert(trOpening("The unsaved changes to the document \"%1\" can't be used now.").arg(displayName()),
+            trOpening("They stay kept in \"%1\" and are offered again the next time the document opens.")
+                .arg(LGRUnsavedWork::keptFolderPath())));
+}
+
 bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled)
 {
     auto& services = LGRAccountsDocumentServices::shared();
@@ -630,6 +683,7 @@ bool LGRAccountsDocument::runOpening(const QString& packagePath, bool& cancelled
         cancelled = true;
         return false;
     }
+    offerUnsavedWork(packagePath);
     if (!deferredActualDatabasePath().isEmpty() && deferredActualDatabasePath() == actual) {
         closeDatabase();
         setWorkingDatabasePath(deferredWorkingDatabasePath());
@@ -921,7 +975,9 @@ bool LGRAccountsDocument::canCloseDocument()
             volume = QFileInfo(m_packagePath).absolutePath();
         return LGRDocumentRepair::presentDocumentVolumeNoLongerAvailable(m_userInterface, m_packagePath, volume, true);
     }
-    QKErrors::displayErrorsForParentWindow(nullptr);
+    // A save that said why in an alert of its own leaves nothing for the window.
+    if (QKErrors::hasActualErrors())
+        QKErrors::displayErrorsForParentWindow(nullptr);
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -263,6 +264,27 @@ bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& des
     return true;
 }
 
+bool makePackageWithCopyOfDatabaseAtPath(const QString& packagePath, const QString& databasePath)
+{
+    const QString temporary
+        = QDir(QKTemporaryDirectory())
+              .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
+    if (!LGRAccountsDocument::createAccountsPackageAtPath(temporary)
+        || !replaceDatabaseAtPathWithCopyOfDatabaseAtPath(
+            LGRAccountsDocument::packageDatabasePath(temporary), databasePath)) {
+        QDir(temporary).removeRecursively();
+        return false;
+    }
+    QKError error;
+    if (moveItemAtPathReplacingItemAtPath(temporary, packagePath, &error))
+        return true;
+    QKLog(error.description());
+    QKErrors::addErrorNamedDetails(
+        QStringLiteral("unableToMoveFile"), copyDetails(temporary, packagePath, error.localizedDescription));
+    QDir(temporary).removeRecursively();
+    return false;
+}
+
 bool copyActualDatabaseToWorkingDatabase(LGRAccountsDocument& document)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
@@ -366,8 +388,8 @@ bool LGRDatabaseCopies::copyFileToScratchPathAndAddError(
         return true;
     if (!failure.isNull())
         QKLog(failure.description());
-    QKErrors::addErrorNamedDetails(QStringLiteral("unableToCopyFile"),
-        copyDetails(source, destination, failure.localizedDescription));
+    QKErrors::addErrorNamedDetails(
+        QStringLiteral("unableToCopyFile"), copyDetails(source, destination, failure.localizedDescription));
     if (error)
         *error = failure;
     return false;

@@ -101,6 +101,11 @@ bool installFileAtPathAsFileAtPath(const QString& source, const QString& destina
 // (error place filled) when source and destination are the same item.
 bool moveItemAtPathReplacingItemAtPath(const QString& source, const QString& destination, QKError* error = nullptr);
 
+// A new package at packagePath holding a whole copy of the database at databasePath: made complete in the temporary
+// folder and then moved into place, so whatever is at packagePath stays until the new package is whole. true on
+// success; errors collected.
+bool makePackageWithCopyOfDatabaseAtPath(const QString& packagePath, const QString& databasePath);
+
 // The identity of the regular file at path (links not followed); none when it cannot be read or the file system
 // keeps no birth time, without which a file put in the place of another could not be told from it.
 std::optional<LGRFileIdentity> fileIdentityAtPath(const QString& path);

@@ -105,10 +105,19 @@ QString QKTemporaryDirectoryManager::temporaryDirectory()
 
 void QKTemporaryDirectoryManager::removeStaleTemporaryDirectories()
 {
+    for (const QString& folder : staleTemporaryDirectories()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), ignored);
+    }
+}
+
+QStringList QKTemporaryDirectoryManager::staleTemporaryDirectories()
+{
+    QStringList stale;
     const QString itemsFolder = QKTemporaryItemsFolderPath();
     const QDir dir(itemsFolder);
     if (!dir.exists())
-        return;
+        return stale;
     const QString ownFolder = temporaryDirectory();
     const QString prefix = folderNamePrefix();
     const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
@@ -126,23 +135,22 @@ void QKTemporaryDirectoryManager::removeStaleTemporaryDirectories()
         if (folder == ownFolder)
             continue;
 
-        bool stale = false;
+        bool ended = false;
         const int descriptor = openLockFile(folder, false);
         if (descriptor >= 0) {
             // A lock we can take belongs to nobody: its process has ended, whoever now has that identifier.
-            stale = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+            ended = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
         } else if (errno == ENOENT) {
             // No lock file: a folder of a process that is still making it, or one that died before it could. The
             // identifier is all there is to go by.
-            stale = processIdentifier != ::getpid() && ::kill(processIdentifier, 0) != 0 && errno == ESRCH;
+            ended = processIdentifier != ::getpid() && ::kill(processIdentifier, 0) != 0 && errno == ESRCH;
         }
-        if (stale) {
-            std::error_code ignored;
-            std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), ignored);
-        }
+        if (ended)
+            stale << folder;
         if (descriptor >= 0)
             ::close(descriptor);
     }
+    return stale;
 }
 
 QKTemporaryDirectoryManager::StartUpFailure QKTemporaryDirectoryManager::describeStartUpFailure(const QKError& error)

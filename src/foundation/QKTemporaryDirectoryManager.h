@@ -3,6 +3,7 @@
 #include "foundation/QKError.h"
 
 #include <QString>
+#include <QStringList>
 
 // The process's private temporary folder: "Temporary Items" inside the maker's folder under the XDG data folder, one
 // folder per running process named "<bundle identifier>-<pid>-<unique text>". Working copies of databases, received
@@ -24,6 +25,8 @@ public:
     // The sweep run once launching has finished: removes the folders of processes that no longer run. Every
     // failure is ignored; entries of other programs or of other shapes are never touched.
     static void removeStaleTemporaryDirectories();
+    // The folders that sweep would remove now (their processes have ended), for what must be kept from them first.
+    static QStringList staleTemporaryDirectories();
 
     // Termination leaves the folder in place; a later launch sweeps it.
     static void theEnd() { }

@@ -2,8 +2,8 @@
 
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDatabaseCopies.h"
-#include "document/LGRDatabasePages.h"
 #include "document/LGRDatabaseOpening.h"
+#include "document/LGRDatabasePages.h"
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKFileCopy.h"
@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QUuid>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace LGRBackgroundMerge {
 
@@ -144,6 +145,44 @@ int syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(const QString& working
     return LGRModificationRecords::syncIsNecessaryBetweenModificationData(*working, *other);
 }
 
+QString damageOfDatabaseAtPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    sqlite3* db = nullptr;
+    QString cause;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr)
+        != SQLITE_OK) {
+        cause = db ? QString::fromUtf8(sqlite3_errmsg(db)) : tr("it can't be opened");
+        sqlite3_close(db);
+        return cause;
+    }
+    // The file is another program's now: nothing in it may run.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    for (const char* sql : { "PRAGMA quick_check", "SELECT dataVersion FROM general" }) {
+        sqlite3_stmt* statement = nullptr;
+        int result = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (result == SQLITE_OK)
+            result = sqlite3_step(statement);
+        if (result != SQLITE_ROW && result != SQLITE_DONE) {
+            cause = QString::fromUtf8(sqlite3_errmsg(db));
+        } else if (result == SQLITE_ROW && qstrcmp(sql, "PRAGMA quick_check") == 0) {
+            const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            if (answer != QStringLiteral("ok"))
+                cause = answer.left(300);
+        } else if (result == SQLITE_DONE && qstrcmp(sql, "PRAGMA quick_check") != 0) {
+            cause = tr("its document settings are missing");
+        }
+        sqlite3_finalize(statement);
+        if (!cause.isEmpty())
+            break;
+    }
+    sqlite3_close(db);
+    return cause;
+}
+
 std::optional<int64_t> dataVersionOfDatabaseAtPath(const QString& path)
 {
     // Asked quietly: a file that cannot tell is judged by whoever reads it next, with its own errors.
@@ -158,8 +197,7 @@ std::optional<LGRAccountsDocumentSyncResults> preSyncActualDatabaseWithWorkingDa
     const QString& packagePath, const QString& workingPath, LGRSaveSyncGate& gate)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("Preparing the package's database for a background save %1")
-                  .arg(threadDescription()));
+        QKLog(QStringLiteral("Preparing the package's database for a background save %1").arg(threadDescription()));
     QKInvisibleErrorScope scope; // also closes the scope below on every way out
     QKErrors::beginErrorScopeDetails(QStringLiteral("presyncingAccountsDocument"));
     LGRAccountsDocumentSyncResults results;
@@ -216,8 +254,7 @@ void syncActualDatabaseWithWorkingDatabase(
     LGRAccountsDocumentSyncResults& results, const QString& packagePath, std::shared_ptr<LGRSaveSyncGate> gate)
 {
     if (LGRLoggingMode >= LGRLogging::Some)
-        QKLog(QStringLiteral("Merging the working copy into the package's database %1")
-                  .arg(threadDescription()));
+        QKLog(QStringLiteral("Merging the working copy into the package's database %1").arg(threadDescription()));
     {
         std::function<void()> hook;
         {

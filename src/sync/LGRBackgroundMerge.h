@@ -69,6 +69,11 @@ bool copySufficesForSave(
 QStringList conflictCopyCandidatesInPackage(const QString& packagePath);
 bool isSQLiteSideFileName(const QString& name);
 
+// Why the database file cannot be read as a document database (SQLite's own words: "file is not a database",
+// "database disk image is malformed", "no such table: general"); empty when it reads whole, or when it is missing
+// (a save makes a missing one again). Asked quietly, read-only.
+QString damageOfDatabaseAtPath(const QString& path);
+
 // The data version recorded in a database file, all 64 bits of it; none when it cannot be read (nothing is reported).
 std::optional<int64_t> dataVersionOfDatabaseAtPath(const QString& path);
 

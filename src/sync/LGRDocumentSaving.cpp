@@ -82,7 +82,7 @@ LGRDocumentSaving::LGRDocumentSaving(LGRAccountsDocument& document, QObject* par
     , m_gate(LGRSaveSyncGate::forDocument(&document))
     , m_autosaveInterval(document.autosaveInterval())
 {
-    document.setSaveHandler([this](LGRAccountsDocument&) { return save(); });
+    document.setSaveHandler([this](LGRAccountsDocument&) { return saveOfferingSaveAs(); });
 }
 
 LGRDocumentSaving::~LGRDocumentSaving()
@@ -456,8 +456,15 @@ bool LGRDocumentSaving::save()
     }
     if (!state->result && !state->errors.isEmpty())
         QKErrors::addErrors(state->errors);
-    if (state->failedMerge)
-        handleError(*state->failedMerge);
+    const QString damage = state->result ? QString() : damageAfterFailedSave();
+    if (state->failedMerge) {
+        if (damage.isEmpty())
+            handleError(*state->failedMerge);
+        else
+            LGRBackgroundMerge::removeTemporaryFiles(*state->failedMerge);
+    }
+    if (state->installed)
+        m_damageDeclined = false;
     if (state->reopen) {
         if (reopenDocumentAfterMerge)
             reopenDocumentAfterMerge();
@@ -467,6 +474,79 @@ bool LGRDocumentSaving::save()
     if (LGRLoggingMode >= LGRLogging::All)
         QKLog(threadTrace("Finished saving"));
     return state->result;
+}
+
+QString LGRDocumentSaving::damageAfterFailedSave()
+{
+    const QString actual = LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath());
+    const QString damage = LGRBackgroundMerge::damageOfDatabaseAtPath(actual);
+    if (damage.isEmpty())
+        return damage;
+    // What the merge said about its scratch copies names files the person never sees; the package is what failed.
+    QKErrors::removeAllErrors();
+    QKErrors::addErrorNamedDetails(QStringLiteral("documentDatabaseIsDamaged"),
+        QStringLiteral("%1:  %2\n\n%3").arg(trSaving("Database"), actual, damage));
+    QKLog(QStringLiteral("The database %1 is damaged: %2").arg(actual, damage));
+    return damage;
+}
+
+bool LGRDocumentSaving::saveOfferingSaveAs()
+{
+    if (save())
+        return true;
+    if (!QKErrors::containsErrorNamed(QStringLiteral("documentDatabaseIsDamaged")))
+        return false;
+    const QString damage = LGRBackgroundMerge::damageOfDatabaseAtPath(
+        LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath()));
+    if (damage.isEmpty() || !offerSaveAsForDamagedPackage(damage))
+        return false;
+    QKErrors::removeAllErrors();
+    return true;
+}
+
+bool LGRDocumentSaving::offerSaveAsForDamagedPackage(const QString& cause)
+{
+    LGRDocumentUserInterface* ui = m_document.userInterface();
+    if (!ui)
+        return false;
+    const QString actual = LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath());
+    LGRDocumentAlert alert;
+    alert.statement
+        = trSaving("The document \"%1\" can't be saved because its database is damaged.").arg(m_document.displayName());
+    alert.message = trSaving("\"%1\" can't be read: %2.\n\nEverything you entered is still in the open document. "
+                             "Click Save As... to save the whole document to another place, where it then stays; "
+                             "the damaged document is left as it is.")
+                        .arg(actual, cause);
+    alert.icon = QStringLiteral("alert_icon");
+    alert.buttons = { trSaving("Save As..."), trSaving("Cancel") };
+    alert.escapeButton = 1;
+    for (;;) {
+        if (ui->runModalAlert(alert) != 0) {
+            m_damageDeclined = true;
+            // The person has been told; the error window would only say it again.
+            QKErrors::removeAllErrors();
+            return false;
+        }
+        const QString chosen = saveWorkingCopyElsewhere();
+        if (chosen.isEmpty())
+            continue;
+        // The document lives in the new package from now on: saves, merges and the window's title follow it.
+        stopPresenting();
+        m_document.setFileURLPath(chosen);
+        m_gate->setPackageMatch(
+            LGRPackageMatch::now(LGRAccountsDocument::packageDatabasePath(chosen), m_document.workingDatabasePath()));
+        m_document.updateWorkingDatabaseModifiedDateBeforeUserInteraction();
+        startPresenting();
+        auto& services = LGRAccountsDocumentServices::shared();
+        if (services.updateLastAccountsFileBookmark)
+            services.updateLastAccountsFileBookmark(chosen);
+        if (services.noteNewRecentDocument)
+            services.noteNewRecentDocument(chosen);
+        if (documentDidMove)
+            documentDidMove();
+        m_damageDeclined = false;
+        return true;
+    }
 }
 
 // ---- Background merge ----------------------------------------------------------------------------------------------
@@ -685,10 +765,19 @@ void LGRDocumentSaving::stopPresenting()
 void LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& results)
 {
     switch (results.error) {
-    case LGRBackgroundMerge::MergeFailed:
+    case LGRBackgroundMerge::MergeFailed: {
+        const QString damage = LGRBackgroundMerge::damageOfDatabaseAtPath(
+            LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath()));
+        if (!damage.isEmpty()) {
+            // Said once; a Cancel is not asked again by every tick, only by the next save the person asks for.
+            if (!m_damageDeclined)
+                offerSaveAsForDamagedPackage(damage);
+            break;
+        }
         QKErrors::setErrors(results.errors);
         QKErrors::displayErrorsForParentWindow(nullptr);
         break;
+    }
     case LGRBackgroundMerge::NewerDataVersion:
         askUserAboutDatabaseModifiedByNewerVersion(
             trSaving("The document \"%1\" has been modified by a newer version of %2 in "
@@ -740,43 +829,31 @@ bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(const QString
     return true;
 }
 
-void LGRDocumentSaving::saveWorkingCopyElsewhere()
+QString LGRDocumentSaving::saveWorkingCopyElsewhere()
 {
     if (!chooseSaveAsPath)
-        return;
+        return QString();
     const QString own = QDir::cleanPath(QFileInfo(m_document.fileURLPath()).absoluteFilePath());
     QString chosen = chooseSaveAsPath(m_document.fileURLPath());
-    // The document's own package holds what the newer version wrote: it is never the place for this copy.
+    // The document's own package holds what another version or program wrote: it is never the place for this copy.
     while (!chosen.isEmpty()
         && QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()).compare(own, Qt::CaseInsensitive) == 0)
         chosen = chooseSaveAsPath(m_document.fileURLPath());
     if (chosen.isEmpty())
-        return;
+        return QString();
     QKErrors::removeAllErrors();
     bool saved = false;
     {
         QKInvisibleErrorScope scope;
         QKErrors::beginErrorScopeDetails(QStringLiteral("savingAccountsDocument"));
-        // The new package is made complete in the temporary folder and then moved into place; whatever was at the
-        // chosen place stays until the move succeeded.
-        const QString temporary
-            = QDir(QKTemporaryDirectory())
-                  .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lwaccounts"));
-        m_document.closeDatabase();
-        QKError error;
-        if (LGRAccountsDocument::createAccountsPackageAtPath(temporary)
-            && LGRDatabaseCopies::replaceDatabaseAtPathWithCopyOfDatabaseAtPath(
-                LGRAccountsDocument::packageDatabasePath(temporary), m_document.workingDatabasePath())) {
-            saved = LGRDatabaseCopies::moveItemAtPathReplacingItemAtPath(temporary, chosen, &error);
-            if (!saved) {
-                QKLog(error.description());
-                QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
-                    LGRDatabaseCopies::copyDetails(temporary, chosen, error.localizedDescription));
-            }
-        }
+        saved = m_document.closeDatabase()
+            && LGRDatabaseCopies::makePackageWithCopyOfDatabaseAtPath(chosen, m_document.workingDatabasePath());
     }
-    if (!saved)
+    if (!saved) {
         QKErrors::displayErrorsForParentWindow(nullptr);
+        return QString();
+    }
+    return QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
 }
 
 // ---- Save to a location --------------------------------------------------------------------------------------------

@@ -92,6 +92,10 @@ public:
     // thread waits for it alone (queued calls and timers run after the save); answers when it is done. Only a save
     // that reached the package records the working copy's date. Errors stay collected for the caller's scope.
     bool save();
+    // save(), and when it failed because the package's database is damaged, the alert that names it and the cause
+    // and offers Save As...: the working copy is written whole to the place chosen, which the document then lives
+    // in. true when the document's data is whole in a package afterwards. What the close check, Backup and Move run.
+    bool saveOfferingSaveAs();
     bool savingThreaded() const { return m_savingThreaded; }
     bool savingOrSyncingInBackground() const;
 
@@ -141,7 +145,13 @@ private:
         const LGRAccountsDocumentSyncResults& results, quint64 run, const std::function<void(bool)>& finished);
     void handleError(const LGRAccountsDocumentSyncResults& results);
     bool askUserAboutDatabaseModifiedByNewerVersion(const QString& statement);
-    void saveWorkingCopyElsewhere();
+    // The working copy written whole into a new package at a place the person chooses (never the document's own);
+    // the chosen path, or empty when cancelled or failed (errors shown).
+    QString saveWorkingCopyElsewhere();
+    // The damaged-package alert; true when the person saved the document elsewhere, which it then lives in.
+    bool offerSaveAsForDamagedPackage(const QString& cause);
+    // The cause when the package's database is damaged, after a save that failed; empty otherwise.
+    QString damageAfterFailedSave();
     double workingDatabaseModifiedDate(bool& known) const;
 
     LGRAccountsDocument& m_document;
@@ -156,4 +166,6 @@ private:
     // Tells other copies of the program that the document is open here, wherever the package goes.
     LGRPackageOpenLock m_openLock;
     bool m_isDeleting = false;
+    // The damaged-package alert was answered with Cancel: the background runs say no more until a save succeeds.
+    bool m_damageDeclined = false;
 };

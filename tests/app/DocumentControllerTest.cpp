@@ -355,6 +355,34 @@ TEST_F(RecentDocuments, ReopeningKeepsOneRecordAndARenamedPackageShowsItsNewPath
     EXPECT_EQ(reloaded.records()[1].path, renamed);
 }
 
+// Move To... and Rename... list the document once, at its new place, in the list and in the stored one read at the
+// next start (once the old record followed the package there too, and both stayed across restarts).
+TEST_F(RecentDocuments, AMovedOrRenamedDocumentIsListedOnce)
+{
+    const QString household = makePackage(QStringLiteral("Household"));
+    ASSERT_NE(open(makePackage(QStringLiteral("Other"))), nullptr);
+    ASSERT_NE(open(household), nullptr);
+    LGRRecentDocuments& recent = controller->recentDocuments();
+    ASSERT_TRUE(documentController().renameDocumentTo(QStringLiteral("Family")));
+    const QString elsewhere = documents + QStringLiteral("/Elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString moved = elsewhere + QStringLiteral("/Family.lwaccounts");
+    ASSERT_TRUE(documentController().moveDocumentToPath(moved));
+    // The presenters that follow the package have had their say.
+    QTest::qWait(1500);
+    const auto paths = [](const LGRRecentDocuments& list) {
+        QStringList shown;
+        for (const auto& record : list.records())
+            shown << record.path;
+        return shown;
+    };
+    const QStringList expected { moved, documents + QStringLiteral("/Other.lwaccounts") };
+    EXPECT_EQ(paths(recent), expected);
+    LGRRecentDocuments reloaded;
+    reloaded.refresh();
+    EXPECT_EQ(paths(reloaded), expected);
+}
+
 TEST_F(RecentDocuments, ReturnInTheLaunchWindowOpensTheSelectedRowAndAMissingOneGivesItsAlert)
 {
     const QString first = makePackage(QStringLiteral("First"));

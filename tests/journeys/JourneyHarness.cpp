@@ -814,6 +814,13 @@ void Journey::quit()
     waitForQuit();
 }
 
+void Journey::endAbruptly()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
 void Journey::waitForQuit()
 {
     std::unique_lock lock(m_program->mutex);

@@ -128,6 +128,9 @@ public:
     void waitForQuit();
     // Whether the program of this session is still running.
     bool running() const;
+    // Ends the program at once, as a kill does: nothing saved, nothing cleaned up, its temporary folder left behind.
+    // The session ends with it (its failures so far still count).
+    [[noreturn]] void endAbruptly();
 
     // ---- Menus ----
     // Opens the menu of the front window's menu bar (for a sheet, of the window it is attached to) by its title and

@@ -181,6 +181,10 @@ TEST(SavingPanelJourney, ASaveRefusedByItsVolumeSaysWhy)
         j.menu({ "Ledgerwick", "Quit Ledgerwick" });
         const QString readOnly = errorsSaying(j, QStringLiteral("read-only"));
         EXPECT_FALSE(readOnly.contains(QStringLiteral("Another program may be using it"))) << readOnly.toStdString();
+        // Every refusal by that volume names it (once the second one spoke of permissions instead).
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        const QString again = errorsSaying(j, QStringLiteral("read-only"));
+        EXPECT_FALSE(again.contains(QStringLiteral("Check the permissions"))) << again.toStdString();
         ASSERT_TRUE(makeVolumeReadOnly(volume, false));
 
         // Full: what is left of the volume taken by a file.

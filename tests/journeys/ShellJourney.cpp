@@ -81,6 +81,28 @@ TEST(ShellJourney, WithoutADocumentsFolderTheNewPanelOffersTheHomeFolder)
         QDir(j.home()).filePath(QStringLiteral("Household.lwaccounts")).toStdString());
 }
 
+// Ctrl+O closes the document (saving it) before its panel; a bank's file chosen there is named in an alert that says
+// it is no document and where it is read, then the launch window comes (once nothing was said at all).
+TEST(ShellJourney, OpeningABanksFileSaysItIsNoDocumentAndWhereItIsRead)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        const QString statement
+            = writeDownload(j, "Statement.qif", "!Type:Bank\nD01/04/2024\nT-48.20\nPSevern Trent Water\n^\n");
+        j.shortcut(QKeySequence::Open);
+        choosePath(j, "Open", statement);
+        j.waitForWindow("\"Statement.qif\" can't be opened because it isn't a Ledgerwick 2 document.");
+        EXPECT_TRUE(j.visibleTexts().join(" | ").contains("File > Import"))
+            << j.visibleTexts().join(" | ").toStdString();
+        j.button("OK");
+        j.waitForWindow("New Accounts Document");
+    });
+    EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
+        QStringLiteral("Severn Trent Water"));
+}
+
 namespace {
 
 // Takes the folders "Go to" would open in the file manager.

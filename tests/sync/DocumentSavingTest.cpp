@@ -584,3 +584,48 @@ TEST_F(DocumentSaving, TheNextSaveReadsAPackageLeftTornOnlyOnceItsJournalHasPutI
     open();
     EXPECT_EQ(loadedAccountNames(), all);
 }
+
+// Another program writes over the open package's database. The close check's save names that database and SQLite's
+// cause (not the scratch copies the merge made); Cancel keeps the document open with nothing else shown; Save As...
+// writes the working copy whole to the chosen place, which the document then lives in, and the close goes on.
+TEST_F(DocumentSaving, ADamagedPackageIsNamedAndSaveAsMovesTheDocumentElsewhereWhole)
+{
+    AnsweringInterface ui;
+    document->setUserInterface(&ui);
+    editHere(5001, "Typed Before The Damage");
+    {
+        QFile file(actual());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("not the accounts any more\n").repeated(100));
+    }
+    const QString elsewhere = dir.filePath("Rescued.lwaccounts");
+    QStringList offered;
+    saving->chooseSaveAsPath = [&](const QString& suggested) {
+        offered << suggested;
+        return elsewhere;
+    };
+
+    ui.answer = 1;
+    EXPECT_FALSE(document->canCloseDocument());
+    ASSERT_EQ(ui.alerts.size(), 1);
+    EXPECT_TRUE(ui.alerts[0].statement.contains("\"Home\" can't be saved because its database is damaged"))
+        << ui.alerts[0].statement.toStdString();
+    EXPECT_TRUE(ui.alerts[0].message.contains(actual())) << ui.alerts[0].message.toStdString();
+    EXPECT_TRUE(ui.alerts[0].message.contains("file is not a database")) << ui.alerts[0].message.toStdString();
+    EXPECT_FALSE(ui.alerts[0].message.contains(QKTemporaryDirectory())) << ui.alerts[0].message.toStdString();
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+    EXPECT_TRUE(offered.isEmpty());
+
+    ui.answer = 0;
+    EXPECT_TRUE(document->canCloseDocument());
+    EXPECT_EQ(offered, QStringList { package });
+    EXPECT_EQ(document->fileURLPath(), elsewhere);
+    EXPECT_TRUE(accountNames(LGRAccountsDocument::packageDatabasePath(elsewhere)).contains("Typed Before The Damage"));
+    // The damaged package is left for the person to look at.
+    EXPECT_TRUE(LGRBackgroundMerge::damageOfDatabaseAtPath(actual()).contains("not a database"));
+    // Saves go to the new place from now on.
+    editHere(5002, "Typed Afterwards");
+    EXPECT_TRUE(saving->save());
+    EXPECT_TRUE(accountNames(LGRAccountsDocument::packageDatabasePath(elsewhere)).contains("Typed Afterwards"));
+    document->setUserInterface(nullptr);
+}

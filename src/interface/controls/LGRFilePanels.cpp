@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace LGRFilePanels {
 
@@ -41,8 +42,9 @@ bool confirmReplace(const QString& path, QWidget* parent)
     QKAlert alert(QString(),
         QCoreApplication::translate("LGRFilePanels", "\"%1\" already exists. Do you want to replace it?")
             .arg(QFileInfo(path).fileName()),
-        QCoreApplication::translate("LGRFilePanels", "An item with the same name already exists in this location. "
-                                                     "Replacing it will overwrite its current contents."),
+        QCoreApplication::translate("LGRFilePanels",
+            "An item with the same name already exists in this location. "
+            "Replacing it will overwrite its current contents."),
         QImage(),
         { QCoreApplication::translate("LGRFilePanels", "Cancel"),
             QCoreApplication::translate("LGRFilePanels", "Replace") });
@@ -85,13 +87,15 @@ namespace {
 
 // Qt's dialog calls its accept button "Open" while the name typed is a folder's, as a package's is; a package is
 // chosen, not opened, so the button keeps saying what it does.
-void keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
+// Answers the check, for the panel to run again each time it comes back (after a refused path the dialog shows
+// itself with the typed package's name and calls its button "Open" once more).
+std::function<void()> keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
 {
     auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
     if (!accept || !name || prompt.isEmpty())
-        return;
+        return [] {};
     const auto keep = [&dialog, accept, name, prompt] {
         const QString typed = name->text().trimmed();
         if (typed.isEmpty() || !isPackagePath(typed))
@@ -104,6 +108,7 @@ void keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
     QObject::connect(&dialog, &QFileDialog::currentChanged, accept, keep);
     QObject::connect(&dialog, &QFileDialog::directoryEntered, accept, keep);
     keep();
+    return keep;
 }
 
 // Qt's dialog, which would show the inside of a package folder: choosing one (typed and confirmed, or entered by a
@@ -154,8 +159,12 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
     dialog.setNameFilter(nameFilter({ panel.extension }));
     dialog.setDefaultSuffix(panel.extension);
     dialog.selectFile(panel.name);
-    keepPromptOnPackages(dialog, panel.prompt);
-    while (dialog.exec() == QDialog::Accepted) {
+    const std::function<void()> keepPrompt = keepPromptOnPackages(dialog, panel.prompt);
+    for (;;) {
+        // Once the dialog has shown itself again and set its own title.
+        QTimer::singleShot(0, &dialog, keepPrompt);
+        if (dialog.exec() != QDialog::Accepted)
+            break;
         QString path;
         if (dialog.chosenPackage) {
             path = *std::exchange(dialog.chosenPackage, std::nullopt);
@@ -197,17 +206,13 @@ std::optional<QString> runOpenPanel(const OpenPanel& panel, QWidget* parent)
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
-    const QFileInfo file(chosen.first());
-    if (!file.isFile())
-        return std::nullopt;
-    if (panel.extensions.isEmpty()
-        || (hasExtension(file.filePath(), panel.extensions) && !dialog.isPackage(file.filePath())))
-        return QDir::cleanPath(file.absoluteFilePath());
-    return std::nullopt;
+    // Whatever the person chose is answered, a file of another kind too: the caller says what it is not, where
+    // saying nothing would leave the person wondering.
+    return QDir::cleanPath(QFileInfo(chosen.first()).absoluteFilePath());
 }
 
-std::optional<QString> runFolderPanel(const QString& title, const QString& prompt, const QString& folder,
-    QWidget* parent)
+std::optional<QString> runFolderPanel(
+    const QString& title, const QString& prompt, const QString& folder, QWidget* parent)
 {
     QFileDialog dialog(parent);
     prepare(dialog, title, prompt, folder);

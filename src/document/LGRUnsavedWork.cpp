@@ -1,0 +1,223 @@
+#include "document/LGRUnsavedWork.h"
+
+#include "document/LGRAccountsDocument.h"
+#include "document/LGRDatabaseCopies.h"
+#include "foundation/QKErrorController.h"
+#include "foundation/QKFileSystemQueries.h"
+#include "foundation/QKLog.h"
+#include "foundation/QKNames.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
+#include "platform/LWApplicationFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+#include <algorithm>
+#include <optional>
+#include <sqlite3.h>
+
+namespace LGRUnsavedWork {
+
+namespace {
+
+const QString noteSuffix = QStringLiteral(".package");
+const QString journalSuffix = QStringLiteral("-journal");
+
+struct Note {
+    QString packagePath;
+    qint64 savedMilliseconds = 0;
+};
+
+qint64 modifiedMilliseconds(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1;
+}
+
+// A note is ours, but it is read back from the disk: anything that is not two short lines naming an absolute path is
+// no note.
+std::optional<Note> readNote(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 8192)
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (lines.size() < 2)
+        return std::nullopt;
+    Note note;
+    note.packagePath = lines.at(0);
+    bool isNumber = false;
+    note.savedMilliseconds = lines.at(1).toLongLong(&isNumber);
+    if (!isNumber || !QDir::isAbsolutePath(note.packagePath) || note.packagePath.contains(QChar::Null))
+        return std::nullopt;
+    return note;
+}
+
+bool writeNote(const QString& path, const Note& note)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(note.packagePath.toUtf8() + '\n' + QByteArray::number(note.savedMilliseconds) + '\n');
+    return file.commit();
+}
+
+// A journal left by a write cut short is played back, so the kept file holds its last whole state.
+void settle(const QString& databasePath)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(databasePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+bool moveFile(const QString& from, const QString& to)
+{
+    if (QFile::rename(from, to))
+        return true;
+    // Another volume: copied whole, then the original removed.
+    return QFile::copy(from, to) && QFile::remove(from);
+}
+
+} // namespace
+
+QString notePathOfWorkingCopy(const QString& workingPath)
+{
+    return workingPath + noteSuffix;
+}
+
+void noteWorkingCopy(const QString& workingPath, const QString& packagePath)
+{
+    if (workingPath.isEmpty() || packagePath.isEmpty())
+        return;
+    const qint64 saved = modifiedMilliseconds(workingPath);
+    if (saved < 0)
+        return;
+    if (!writeNote(notePathOfWorkingCopy(workingPath), { QDir::cleanPath(packagePath), saved }))
+        QKLog(QStringLiteral("The note of the working copy %1 can't be written.").arg(workingPath));
+}
+
+void notePackageMoved(const QString& workingPath, const QString& packagePath)
+{
+    const QString notePath = notePathOfWorkingCopy(workingPath);
+    std::optional<Note> note = QFileInfo::exists(notePath) ? readNote(notePath) : std::nullopt;
+    if (!note || packagePath.isEmpty())
+        return;
+    note->packagePath = QDir::cleanPath(packagePath);
+    writeNote(notePath, *note);
+}
+
+void noteWorkingCopyIsUnsaved(const QString& workingPath, const QString& packagePath)
+{
+    if (!workingPath.isEmpty() && !packagePath.isEmpty())
+        writeNote(notePathOfWorkingCopy(workingPath), { QDir::cleanPath(packagePath), -1 });
+}
+
+void forgetWorkOfThisProcess()
+{
+    const QString folder = QKTemporaryDirectoryManager::temporaryDirectory();
+    if (folder.isEmpty())
+        return;
+    for (const QFileInfo& note : QDir(folder).entryInfoList({ QLatin1Char('*') + noteSuffix }, QDir::Files))
+        QFile::remove(note.filePath());
+}
+
+QString keptFolderPath()
+{
+    return LWApplicationFolders::applicationApplicationSupportFolder() + QStringLiteral("/Unsaved Work");
+}
+
+int keepWorkOfEndedProcesses()
+{
+    int kept = 0;
+    for (const QString& folder : QKTemporaryDirectoryManager::staleTemporaryDirectories()) {
+        const QFileInfoList notes
+            = QDir(folder).entryInfoList({ QLatin1Char('*') + noteSuffix }, QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& noteFile : notes) {
+            if (noteFile.isSymLink())
+                continue;
+            const std::optional<Note> note = readNote(noteFile.filePath());
+            const QString working = noteFile.filePath().chopped(noteSuffix.size());
+            const QFileInfo workingInfo(working);
+            if (!note || !workingInfo.isFile() || workingInfo.isSymLink())
+                continue;
+            // Unchanged since it last matched the package: nothing was lost.
+            if (modifiedMilliseconds(working) == note->savedMilliseconds && !QFileInfo::exists(working + journalSuffix))
+                continue;
+            QString reason;
+            if (!QFileInfo(keptFolderPath()).isDir()
+                && !QKNSFileManagerAdditions::createPrivateDirectoryAtPath(keptFolderPath(), &reason)) {
+                QKLog(reason);
+                return kept;
+            }
+            const QString target = QDir(keptFolderPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            const QString database = target + QStringLiteral(".db");
+            if (QFileInfo::exists(working + journalSuffix)
+                && !moveFile(working + journalSuffix, database + journalSuffix)) {
+                QKLog(QStringLiteral("The journal of the unsaved working copy %1 can't be kept.").arg(working));
+                continue;
+            }
+            if (!moveFile(working, database)) {
+                QKLog(QStringLiteral("The unsaved working copy %1 can't be kept.").arg(working));
+                continue;
+            }
+            settle(database);
+            if (!LGRAccountsDocument::fileIsDocumentDatabase(database)
+                || !writeNote(notePathOfWorkingCopy(database), *note)) {
+                // Not readable as a document: it stays in the kept folder for whoever looks, but is not offered.
+                QKLog(QStringLiteral("The unsaved working copy of %1, kept at %2, can't be read as a document.")
+                          .arg(note->packagePath, database));
+                continue;
+            }
+            QKLog(QStringLiteral("Unsaved changes to %1 are kept at %2.").arg(note->packagePath, database));
+            ++kept;
+        }
+    }
+    return kept;
+}
+
+QList<Kept> keptWorkForPackage(const QString& packagePath)
+{
+    QList<Kept> found;
+    const QString package = QDir::cleanPath(packagePath);
+    const QFileInfoList notes
+        = QDir(keptFolderPath()).entryInfoList({ QLatin1Char('*') + noteSuffix }, QDir::Files, QDir::Name);
+    for (const QFileInfo& noteFile : notes) {
+        const std::optional<Note> note = readNote(noteFile.filePath());
+        const QString database = noteFile.filePath().chopped(noteSuffix.size());
+        if (!note || note->packagePath != package || !QFileInfo(database).isFile())
+            continue;
+        found.append({ database, note->packagePath, QFileInfo(database).lastModified() });
+    }
+    std::sort(found.begin(), found.end(), [](const Kept& a, const Kept& b) { return a.lastChanged > b.lastChanged; });
+    return found;
+}
+
+void discard(const Kept& kept)
+{
+    QFile::remove(kept.databasePath + journalSuffix);
+    QFile::remove(kept.databasePath);
+    QFile::remove(notePathOfWorkingCopy(kept.databasePath));
+}
+
+QString setAside(const Kept& kept)
+{
+    const QFileInfo package(kept.packagePath);
+    const QString name
+        = QCoreApplication::translate("LGRAccountsDocument", "%1 (Unsaved Work)").arg(package.completeBaseName());
+    const QString beside = QKUniquePath(package.dir().filePath(name + QStringLiteral(".lwaccounts")), true);
+    if (beside.isEmpty()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateFile"),
+            LGRDatabaseCopies::fileDetails(package.dir().filePath(name + QStringLiteral(".lwaccounts"))));
+        return QString();
+    }
+    if (!LGRDatabaseCopies::makePackageWithCopyOfDatabaseAtPath(beside, kept.databasePath))
+        return QString();
+    discard(kept);
+    return beside;
+}
+
+} // namespace LGRUnsavedWork
