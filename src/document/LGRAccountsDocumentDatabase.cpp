@@ -352,9 +352,11 @@ sqlite3* LGRAccountsDocument::database()
             struct statvfs volume { };
             const bool readOnlyVolume = ::statvfs(QFile::encodeName(m_packagePath).constData(), &volume) == 0
                 && (volume.f_flag & ST_RDONLY) != 0;
-            QKErrors::addErrorNamedDetails(
-                readOnlyVolume ? QStringLiteral("volumeIsReadOnly") : QStringLiteral("documentNotWritable"),
-                QStringLiteral("%1:  %2").arg(tr("Accounts document"), m_packagePath));
+            const QString details = QStringLiteral("%1:  %2").arg(tr("Accounts document"), m_packagePath);
+            if (readOnlyVolume)
+                QKErrors::addErrorNamedDetails(QStringLiteral("volumeIsReadOnly"), details);
+            else
+                QKErrors::addErrorNamedDetails(QStringLiteral("documentNotWritable"), details);
             ok = false;
         }
         if (ok && !isWritable(actual)) {
