@@ -152,6 +152,8 @@ void LGRRegisterControls::buildDrawer()
     m_accountsTotalLabel = new QLabel(tr("Total:"));
     m_accountsTotalField = VELMPlainText::label(new QLabel);
     m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long total does not widen the drawer (nor the window with it): it is cut to the drawer's width.
+    m_accountsTotalField->setMinimumWidth(40);
     totalRow->addWidget(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalField, 1);
     layout->addLayout(totalRow);

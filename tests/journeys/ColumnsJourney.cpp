@@ -118,7 +118,9 @@ void expectSelectedRowsWhole(Journey& j, const QList<HouseholdEntry>& entries, c
 {
     for (const HouseholdEntry& entry : entries) {
         j.click(entry.payee);
-        const QStringList cut = cutInRegister(j, householdNames(), true);
+        const QStringList cut = j.gui([] {
+            return cutWithRoomToSpare(shownList(), householdNames(), LGRAccountsDocumentController::regularTableFont());
+        });
         EXPECT_TRUE(cut.isEmpty()) << when << ", " << entry.payee << " selected: " << cut.join("; ").toStdString();
     }
 }

@@ -86,19 +86,8 @@ void expectSelectedRowReadable(Journey& j, const QString& payee, const QString& 
 {
     j.click(payee);
     const QStringList cut = j.gui(
-        [] { return cutNames(registerList(), namesWritten, LGRAccountsDocumentController::regularTableFont(), true); });
-    const auto [description, letter] = j.gui([] {
-        LGRAccountEntryOutlineView* list = registerList();
-        const int average = QFontMetrics(list ? list->font() : QFont()).averageCharWidth();
-        for (int c = 0; list && c < list->header()->count(); ++c)
-            if (list->model()->headerData(c, Qt::Horizontal).toString() == "Description")
-                return std::pair(list->header()->sectionSize(c), average);
-        return std::pair(-1, average);
-    });
-    EXPECT_GE(description, 13 * letter) << when.toStdString() << ": the description's width";
-    // A name is cut only where the description has no room to spare: it keeps no more than its readable width.
-    if (!cut.isEmpty())
-        EXPECT_LE(description, 15 * letter) << when.toStdString() << ": " << cut.join("; ").toStdString();
+        [] { return cutWithRoomToSpare(registerList(), namesWritten, LGRAccountsDocumentController::regularTableFont()); });
+    EXPECT_TRUE(cut.isEmpty()) << when.toStdString() << ": " << cut.join("; ").toStdString();
 }
 
 QByteArray waterStatement()

@@ -189,6 +189,19 @@ QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QF
     return cut;
 }
 
+QStringList cutWithRoomToSpare(QAbstractItemView* list, const QStringList& names, const QFont& font)
+{
+    const QStringList cut = cutNames(list, names, font, true);
+    const QHeaderView* header = qobject_cast<QTreeView*>(list) ? qobject_cast<QTreeView*>(list)->header() : nullptr;
+    const int letter = QFontMetrics(list ? list->font() : QFont()).averageCharWidth();
+    for (int c = 0; header && c < header->count(); ++c) {
+        if (header->isSectionHidden(c) || list->model()->headerData(c, Qt::Horizontal).toString() != "Description")
+            continue;
+        return header->sectionSize(c) <= 15 * letter ? QStringList() : cut;
+    }
+    return cut;
+}
+
 VELMOutlineView* drawerList()
 {
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -53,6 +53,10 @@ void pressButtonByKeys(Journey& j, const QString& title);
 // `selectedOnly` only the selected rows' cells.
 QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QFont& font, bool selectedOnly);
 
+// The names cutNames finds on the list's selected rows where the description had room to spare (names give way to a
+// readable width, about 14 letters, before the description does).
+QStringList cutWithRoomToSpare(QAbstractItemView* list, const QStringList& names, const QFont& font);
+
 // The open accounts drawer's list, on the program's thread; none when the drawer is closed.
 VELMOutlineView* drawerList();
 // The text the drawer shows for an account when the pointer rests on its name; empty when it shows none.
