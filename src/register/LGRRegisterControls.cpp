@@ -180,8 +180,8 @@ void LGRRegisterControls::buildDrawer()
     buttonRow->addStretch(1);
     layout->addLayout(buttonRow);
     m_drawer->setDrawerContent(content);
-    // Narrow enough for the width a small screen gives it; the names are cut to what it holds.
-    m_drawer->setMinimumWidth(120);
+    // Room for its buttons and a balance beside a few letters of a name; past that the names are cut.
+    m_drawer->setMinimumWidth(220);
     const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
     m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();

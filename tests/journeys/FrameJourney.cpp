@@ -85,8 +85,9 @@ LGRAccountEntryOutlineView* registerList()
 void expectSelectedRowReadable(Journey& j, const QString& payee, const QString& when)
 {
     j.click(payee);
-    const QStringList cut = j.gui(
-        [] { return cutWithRoomToSpare(registerList(), namesWritten, LGRAccountsDocumentController::regularTableFont()); });
+    const QStringList cut = j.gui([] {
+        return cutWithRoomToSpare(registerList(), namesWritten, LGRAccountsDocumentController::regularTableFont());
+    });
     EXPECT_TRUE(cut.isEmpty()) << when.toStdString() << ": " << cut.join("; ").toStdString();
 }
 

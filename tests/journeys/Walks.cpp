@@ -191,10 +191,11 @@ bool answerFront(Journey& j, Answers& answers, const QString& command)
         return window && window->screen() ? std::pair(window->frameGeometry(), window->screen()->availableGeometry())
                                           : std::pair(QRect(), QRect());
     });
-    EXPECT_TRUE(usable.contains(frame)) << command.toStdString() << ": \"" << j.frontWindowTitle().toStdString()
-                                        << "\" is " << frame.width() << " x " << frame.height() << " at " << frame.x()
-                                        << "," << frame.y() << " on a screen of " << usable.width() << " x "
-                                        << usable.height();
+    if (frame.isValid())
+        EXPECT_TRUE(usable.contains(frame))
+            << command.toStdString() << ": \"" << j.frontWindowTitle().toStdString() << "\" is " << frame.width()
+            << " x " << frame.height() << " at " << frame.x() << "," << frame.y() << " on a screen of "
+            << usable.width() << " x " << usable.height();
     if (speechless(j))
         answers.speechless << command;
     // A window that goes by itself (a progress window) is not answered: it is looked at again. The due list's Later

@@ -341,9 +341,12 @@ private:
         return std::max(header->minimumSectionSize(), QFontMetrics(view->font()).averageCharWidth() * 6);
     }
 
-    // The width a name keeps before the list scrolls sideways: enough letters to read it by.
+    // The width a name keeps before the list scrolls sideways: enough letters to read it by; a list that keeps none
+    // gives its names way to the header's least rather than scrolling.
     int readableWidth() const
     {
+        if (rule.readableLetters <= 0)
+            return header->minimumSectionSize();
         return std::max(floorWidth(), QFontMetrics(view->font()).averageCharWidth() * rule.readableLetters);
     }
 

@@ -39,8 +39,8 @@ struct Rule {
     // Whether the list asks its window for the room its columns need at their least (names at a few letters), as far
     // as its screen has room.
     bool asksWindowForRoom = false;
-    // How many average letters a name keeps before the list scrolls sideways; a list that cuts its names with an
-    // ellipsis rather than scrolling (a drawer of the window's width) keeps fewer.
+    // How many average letters a name keeps before the list scrolls sideways; none for a list that cuts its names with
+    // an ellipsis rather than scrolling (a drawer of the width the person gave it).
     int readableLetters = 14;
     // Whether a width the program gives a column stands as the person's: a list that keeps and gives back its
     // columns' widths itself (a sheet's table).
