@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -460,6 +461,13 @@ private:
             if (header->sectionSize(names.at(n).column) != widths.at(n))
                 header->resizeSection(names.at(n).column, widths.at(n));
         whole = fixed + wanted;
+        // Columns that fit the list again show from its left edge: a list scrolled sideways while it was narrower
+        // does not stay scrolled past its first columns.
+        int shown = fixed;
+        for (const int width : widths)
+            shown += width;
+        if (shown <= view->viewport()->width() && view->horizontalScrollBar()->value() != 0)
+            view->horizontalScrollBar()->setValue(0);
         if (rule.asksWindowForRoom)
             askWindow(askedOfWindow);
         adjusting = false;
