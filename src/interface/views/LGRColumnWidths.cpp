@@ -199,8 +199,10 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Resize:
-            if (watched != header->viewport())
-                laying.start();
+            // The columns follow the list's width at once: a list drawn right after its window was laid out (a
+            // drawer given its width) shows them shared already.
+            if (watched != header->viewport() && !adjusting)
+                layOut();
             break;
         case QEvent::Show:
             // A list that asks its window for room asks before the window is laid out with it.
