@@ -341,7 +341,8 @@ private:
     // The least a name gives way to: a few letters.
     int floorWidth() const
     {
-        return std::max(header->minimumSectionSize(), QFontMetrics(view->font()).averageCharWidth() * 6);
+        return std::max(header->minimumSectionSize(),
+            QFontMetrics(view->font()).averageCharWidth() * LGRColumnWidths::fewestLetters);
     }
 
     // The width a name keeps before the list scrolls sideways: enough letters to read it by; a list that keeps none
@@ -371,7 +372,7 @@ private:
         qsizetype rest = -1; // the rest among the names
         bool givenRest = false; // the rest stands at the width the person gave it
         int fixed = 0;
-        int askedOfWindow = 0; // the columns at their fewest letters, what a list asks of its window
+        int askedOfWindow = 0; // the columns with their names at a readable width, what a list asks of its window
         const int floor = floorWidth();
         const int readable = readableWidth();
         for (int column = 0; column < header->count(); ++column) {
@@ -405,9 +406,9 @@ private:
                 const bool isRest = kind == LGRColumnWidths::Holds::rest && rest < 0 && !givenRest;
                 if (given > 0 && firm.contains(column)) {
                     // The others give way to it, or the list scrolls sideways: it never snaps back, narrower or
-                    // wider. What the list asks of its window counts it at a name's least all the same.
+                    // wider. What the list asks of its window counts it at a name's readable width all the same.
                     fixed += given;
-                    askedOfWindow += std::min(given, floor);
+                    askedOfWindow += std::min(given, readable);
                     givenRest = givenRest || isRest;
                     if (header->sectionSize(column) != given)
                         header->resizeSection(column, given);
@@ -417,7 +418,7 @@ private:
                     rest = names.size();
                 const int wanted = given > 0 ? given : std::max(needs.value(column), floor);
                 names.append({ column, wanted, std::min(wanted, readable) });
-                askedOfWindow += std::min(wanted, floor);
+                askedOfWindow += std::min(wanted, readable);
                 break;
             }
             }

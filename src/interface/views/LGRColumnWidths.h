@@ -19,8 +19,11 @@ class QHeaderView;
 // - a width the person gave a column (by its divider, or kept from an earlier look at the same list) stands, narrower
 //   as well as wider: the other names give way to it, or the list scrolls sideways.
 // A list asks its window for no room, unless it is told to (a sheet sized around its table), and then for its columns
-// at a few letters each, never for more than the screen has.
+// at a readable width each, never for more than the screen has.
 namespace LGRColumnWidths {
+
+// The fewest average letters a name gives way to.
+constexpr int fewestLetters = 6;
 
 enum class Holds {
     other, // keeps the width it has (check boxes, marks)
@@ -36,7 +39,7 @@ struct Rule {
     // Texts a value or figure column keeps room for besides its own (the widest date of the person's format, the
     // largest figure a person may type into an editable table); none when it only shows what it holds.
     std::function<QStringList(int column)> samples;
-    // Whether the list asks its window for the room its columns need at their least (names at a few letters), as far
+    // Whether the list asks its window for the room its columns need at their least (names at a readable width), as far
     // as its screen has room.
     bool asksWindowForRoom = false;
     // How many average letters a name keeps before the list scrolls sideways; none for a list that cuts its names with

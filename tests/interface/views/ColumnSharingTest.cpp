@@ -342,6 +342,16 @@ TEST(ColumnSharing, ASheetsTableAsksForRoomWithinTheScreen)
     EXPECT_GE(table.minimumWidth(),
         table.horizontalHeader()->sectionSize(2) + 2 * 4 * table.fontMetrics().averageCharWidth());
     EXPECT_LE(table.minimumWidth(), table.screen()->availableGeometry().width());
+    // At the width it asked for, its names (long ones) keep their readable width and every column is in view.
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("Nationwide Building Society")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("Utilities:Water Rates")));
+    QTest::qWait(20);
+    table.resize(table.minimumWidth(), 200);
+    QTest::qWait(20);
+    QHeaderView* header = table.horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), table.viewport()->width())
+        << "the table asked for " << table.minimumWidth();
+    EXPECT_FALSE(table.horizontalScrollBar()->isVisible());
 
     // Many columns of large figures: the table asks for no more than the screen has and scrolls.
     model.setColumnCount(40);
