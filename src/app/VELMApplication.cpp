@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/QKLog.h"
+#include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/VELMSheetService.h"
 #include "interface/views/VELMWindow.h"
 #include "platform/LWBundle.h"
@@ -10,6 +11,8 @@
 #include "platform/LWNotificationCenter.h"
 
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -21,7 +24,10 @@ VELMApplication::VELMApplication(int& argc, char** argv)
     QKLog(QStringLiteral("%1").arg(diagnosticsStringForSupport()));
 }
 
-VELMApplication* VELMApplication::sharedApplication() { return qobject_cast<VELMApplication*>(QCoreApplication::instance()); }
+VELMApplication* VELMApplication::sharedApplication()
+{
+    return qobject_cast<VELMApplication*>(QCoreApplication::instance());
+}
 
 QString VELMApplication::diagnosticsStringForSupport()
 {
@@ -79,7 +85,22 @@ bool VELMApplication::notify(QObject* receiver, QEvent* event)
     default:
         break;
     }
-    return QApplication::notify(receiver, event);
+    const bool handled = QApplication::notify(receiver, event);
+    if ((type == QEvent::Show || (type == QEvent::Resize && !event->spontaneous())) && receiver->isWidgetType())
+        keepWindowOnScreen(static_cast<QWidget*>(receiver));
+    return handled;
+}
+
+void VELMApplication::keepWindowOnScreen(QWidget* widget)
+{
+    // Every window and sheet opens inside its screen's usable area, and a window the program widens stays there;
+    // menus, lists that pop up and tool tips place themselves.
+    if (!widget->isWindow() || !widget->isVisible())
+        return;
+    const Qt::WindowType kind = widget->windowType();
+    if (kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::Desktop || kind == Qt::SplashScreen)
+        return;
+    QTimer::singleShot(0, widget, [window = QPointer<QWidget>(widget)] { QKNSWindowAdditions::keepOnScreen(window); });
 }
 
 void VELMApplication::requestUserAttention(QWidget* window)
@@ -134,4 +155,7 @@ void VELMApplication::terminateWithoutAsking()
 
 void VELMApplication::beginSheet(QWidget* sheet, QWidget* parent) { VELMSheetService::beginSheet(sheet, parent); }
 
-void VELMApplication::endSheet(QWidget* sheet) { VELMSheetService::endSheet(sheet); }
+void VELMApplication::endSheet(QWidget* sheet)
+{
+    VELMSheetService::endSheet(sheet);
+}

@@ -1,7 +1,5 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 
-#include "preferences/LGRAccountPreferences.h"
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
@@ -10,12 +8,15 @@
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKUIIDAdditions.h"
 #include "interface/views/LGRColumnWidths.h"
+#include "interface/views/QKNSTableViewAdditions.h"
 #include "model/LGRAccount.h"
 #include "model/LGRCategory.h"
 #include "model/LGRImportEntry.h"
 #include "model/LGRModelSupport.h"
 #include "model/recurring/LGRFilter.h"
 #include "platform/LWClock.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterColumn.h"
@@ -544,7 +545,8 @@ LGRViewTableSnapshot LGRAccountEntryOutlineViewController::viewSnapshot() const
     const QHeaderView* header = m_outlineView->header();
     // Only the widths the person gave are kept: the others follow what the columns hold when the list is shown again.
     for (const QString& identifier : shownColumnIdentifiers())
-        snapshot.shown.append({ identifier, double(LGRColumnWidths::personWidth(header, columnForIdentifier(identifier))) });
+        snapshot.shown.append(
+            { identifier, double(LGRColumnWidths::personWidth(header, columnForIdentifier(identifier))) });
     for (const QString& identifier : hiddenColumnIdentifiers())
         snapshot.hidden.append({ identifier, m_hiddenWidths.value(identifier, -1) });
     const LGRAccountEntryList selected = selectedEntries();
@@ -744,7 +746,8 @@ void LGRAccountEntryOutlineViewController::selectRow(int row)
     if (m_entries.isEmpty() || !m_outlineView || row < 0 || row >= shownRowCount())
         return;
     m_outlineView->selectRowIndexes({ row }, false);
-    m_outlineView->scrollTo(indexOfShownRow(row), QAbstractItemView::EnsureVisible);
+    // A row out of sight comes to the middle of the list, not to its edge.
+    QKNSTableViewAdditions::centerSelectionIfNotInVisibleArea(m_outlineView);
     if (m_preferences)
         m_preferences->setSelectedRowForTableIdentifier(row, m_tableIdentifier);
 }
@@ -758,7 +761,9 @@ void LGRAccountEntryOutlineViewController::selectRows(const QList<int>& rows)
         return;
     }
     m_outlineView->selectRowIndexes(rows, false);
-    m_outlineView->scrollTo(indexOfShownRow(rows.first()), QAbstractItemView::EnsureVisible);
+    QKNSTableViewAdditions::setAnimateCenterSelection(m_outlineView, false);
+    QKNSTableViewAdditions::centerSelectionIfNotInVisibleArea(m_outlineView);
+    QKNSTableViewAdditions::setAnimateCenterSelection(m_outlineView, true);
     if (m_preferences)
         m_preferences->setSelectedRowForTableIdentifier(rows.first(), m_tableIdentifier);
 }

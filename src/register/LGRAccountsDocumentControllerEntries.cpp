@@ -1,16 +1,15 @@
 // The entry commands of the register window, the Entry menu's Types and Categories, and speech.
 #include "register/LGRAccountsDocumentController.h"
 
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "foundation/LGRSharedDateFormatters.h"
 #include "foundation/QKNSDateAdditions.h"
 #include "foundation/QKSQLite3.h"
-#include "interface/views/LGRColumnWidths.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMSpeechSynthesizer.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMWindow.h"
 #include "model/LGRAccount.h"
@@ -19,6 +18,7 @@
 #include "model/LGRCategory.h"
 #include "model/recurring/LGRAccountSchedule.h"
 #include "platform/LWClock.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterMode.h"
@@ -142,7 +142,8 @@ void LGRAccountsDocumentController::refreshListAfterEntriesChanged(const LGRAcco
     LGRAccountEntryOutlineViewController* list = mode == 0 ? m_entryList : mode == 1 ? m_reconcileList : nullptr;
     if (!list)
         return;
-    list->setEntries(mode == 0 ? m_currentAccount->entryFilteredEntries() : m_currentAccount->reconcileFilteredEntries());
+    list->setEntries(
+        mode == 0 ? m_currentAccount->entryFilteredEntries() : m_currentAccount->reconcileFilteredEntries());
     if (mode == 0)
         Entry_SyncInterface();
     else
@@ -357,7 +358,8 @@ void LGRAccountsDocumentController::Entry_Delete()
         QKAlert alert(QString(),
             selection.size() == 1 ? tr("Are you sure you want to permanently remove this Entry?")
                                   : tr("Are you sure you want to permanently remove these Entries?"),
-            selection.size() == 1 ? QStringLiteral("%1\n\n%2").arg(entryNamedInQuestion(*selection.first()), undo) : undo,
+            selection.size() == 1 ? QStringLiteral("%1\n\n%2").arg(entryNamedInQuestion(*selection.first()), undo)
+                                  : undo,
             QImage(), { tr("OK"), tr("Cancel") });
         alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\x1b"));
         if (runAlert(alert, true) != 0) {
@@ -696,8 +698,8 @@ bool LGRAccountsDocumentController::validateMenuItem(LGRMenu menu, QAction* item
         return false;
     // The kit's item tag; items made without one carry their tag as data.
     const QVariant tag = item->property("velmTag");
-    const LGRMenuItemValidation result
-        = LGRValidateMenuItem(menu, tag.isValid() ? tag.toInt() : item->data().toInt(), item->text(), menuValidationState());
+    const LGRMenuItemValidation result = LGRValidateMenuItem(
+        menu, tag.isValid() ? tag.toInt() : item->data().toInt(), item->text(), menuValidationState());
     if (result.title)
         item->setText(*result.title);
     return result.enabled;
@@ -794,8 +796,8 @@ void LGRAccountsDocumentController::entryMenu_Types_Action(QAction* item)
     cancelSaveOrSync();
     if (!setAndWrite(*m_document, selection, &LGRAccountEntry::type, &LGRAccountEntry::setType, identityOfItem(item)))
         showCollectedErrors();
-    if (m_currentList->outlineView())
-        m_currentList->outlineView()->viewport()->update();
+    // Redrawn as a whole: the type's column fits the name chosen.
+    m_currentList->redraw();
     noteDocumentChanged();
     QTimer::singleShot(0, this, [this] { entryMenu_Types_Menu_Populate(); });
 }
@@ -903,7 +905,8 @@ namespace {
 bool listsEntries(const LGRAccountsDocumentController& controller)
 {
     const int mode = controller.controls()->selectedMode();
-    return (mode == LGRRegisterMode::entries || mode == LGRRegisterMode::reconcile) && controller.window() && controller.window()->isVisible();
+    return (mode == LGRRegisterMode::entries || mode == LGRRegisterMode::reconcile) && controller.window()
+        && controller.window()->isVisible();
 }
 
 } // namespace

@@ -1,20 +1,24 @@
 #include "register/LGRAccountsListModel.h"
 
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
 #include "model/LGRAccount.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountsDocumentController.h"
 
 #include "interface/controls/LGRTextAttachmentCell.h"
 #include "interface/views/VELMNSImageAdditions.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QtMath>
 #include <cmath>
 
@@ -173,7 +177,8 @@ QVariant LGRAccountsListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-// ---- Drawing ----------------------------------------------------------------------------------------------------------
+// ---- Drawing
+// ----------------------------------------------------------------------------------------------------------
 
 int LGRAccountsListDelegate::baselineAdjustment(const QModelIndex& index) const
 {
@@ -189,10 +194,31 @@ QSize LGRAccountsListDelegate::sizeHint(const QStyleOptionViewItem& option, cons
     QSize size = VELMImageAndTextCell::sizeHint(option, index);
     // The lock stands after the cell's space, where an amount would be.
     if (index.data(LGRAccountsListModel::LockedRole).toBool())
-        size.rwidth() += qCeil(VELMNSImageAdditions::imageNamed(QStringLiteral("locksmall")).deviceIndependentSize().width());
+        size.rwidth()
+            += qCeil(VELMNSImageAdditions::imageNamed(QStringLiteral("locksmall")).deviceIndependentSize().width());
     if (m_rowHeight > 0)
         size.setHeight(m_rowHeight);
     return size;
+}
+
+bool LGRAccountsListDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip || index.column() != 0)
+        return VELMImageAndTextCell::helpEvent(event, view, option, index);
+    // The name as a selected row draws it: bold, after the picture's box, within the cell's margins.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QFont bold = index.data(Qt::FontRole).canConvert<QFont>() ? index.data(Qt::FontRole).value<QFont>() : option.font;
+    bold.setBold(true);
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int needed
+        = qCeil(imageSize().width()) + imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(text) + margins;
+    if (text.trimmed().isEmpty() || needed <= option.rect.width()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), text.trimmed(), view, option.rect);
+    return true;
 }
 
 LGRAccountsListDelegate::LGRAccountsListDelegate(QObject* parent)
@@ -252,7 +278,8 @@ void LGRAccountsListDelegate::drawLock(QPainter* painter, const QRect& cell, int
     painter->restore();
 }
 
-void LGRAccountsListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void LGRAccountsListDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const bool locked = index.data(LGRAccountsListModel::LockedRole).toBool();
     if (m_rowHeight <= 0) {
@@ -263,7 +290,8 @@ void LGRAccountsListDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
     m_pass = Pass::AllButText;
     VELMImageAndTextCell::paint(painter, option, index);
-    const QFont font = index.data(Qt::FontRole).canConvert<QFont>() ? index.data(Qt::FontRole).value<QFont>() : option.font;
+    const QFont font
+        = index.data(Qt::FontRole).canConvert<QFont>() ? index.data(Qt::FontRole).value<QFont>() : option.font;
     if (locked) {
         m_pass = Pass::Whole;
         drawLock(painter, option.rect, option.rect.top() - baselineAdjustment(index), font);

@@ -1,14 +1,13 @@
 // The register window's controls: their building into the window, their signals, and what they are told to show.
 #include "register/LGRRegisterControls.h"
 
-#include "preferences/LGRPreferences.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/LGRColumnWidths.h"
-#include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMOutlineView.h"
 #include "interface/views/VELMPlainText.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
@@ -28,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -154,6 +154,8 @@ void LGRRegisterControls::buildDrawer()
     m_accountsTotalLabel = new QLabel(tr("Total:"));
     m_accountsTotalField = VELMPlainText::label(new QLabel);
     m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long total does not widen the drawer (nor the window with it): it is cut to the drawer's width.
+    m_accountsTotalField->setMinimumWidth(40);
     totalRow->addWidget(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalField, 1);
     layout->addLayout(totalRow);
@@ -180,6 +182,7 @@ void LGRRegisterControls::buildDrawer()
     buttonRow->addStretch(1);
     layout->addLayout(buttonRow);
     m_drawer->setDrawerContent(content);
+    // Room for its buttons and a balance beside a few letters of a name; past that the names are cut.
     m_drawer->setMinimumWidth(220);
     const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
     m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
@@ -272,45 +275,11 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
 {
     m_accountsOutline->setModel(model);
     m_accountsOutline->header()->setStretchLastSection(false);
-    // The names whole (their pictures beside them, in bold as a selected row draws them) before the balances; the
-    // names take what the balances leave. The drawer asks for that room, as far as the screen has it beside the
-    // register's own least width: past it the list scrolls sideways rather than the window growing off the screen.
+    // The balances whole; the names take what the drawer's width leaves them, cut with an ellipsis (and shown whole in
+    // their tooltips) where the drawer is narrower than a name. The drawer asks its window for no room.
     LGRColumnWidths::Rule rule;
     rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::figure; };
-    rule.asksWindowForRoom = true;
-    rule.asksRoomForWholeNames = true;
-    rule.roomAtMost = [this] {
-        const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-        const QWidget* central = m_window->centralWidget();
-        const auto* accountsCell = dynamic_cast<const LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate());
-        if (!screen || !central || !accountsCell)
-            return 0;
-        // Room for the picture's box (the due badge is drawn in it) and a name like "Checking", in bold as a selected
-        // row draws it, and the balances beside it.
-        QFont bold = LGRAccountsDocumentController::accountsListFont();
-        bold.setBold(true);
-        const int name = static_cast<int>(std::ceil(accountsCell->imageSize().width()))
-            + accountsCell->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(QStringLiteral(" Checking"))
-            + 24;
-        const int checking = name + m_accountsOutline->header()->sectionSize(1);
-        const int usable
-            = screen->availableGeometry().width() - (m_window->frameGeometry().width() - m_window->width());
-        const int least = std::max(central->minimumSizeHint().width(), central->minimumWidth());
-        // The drawer's own frame and margins and the divider beside it, as the window's least width counts them.
-        const int around = m_accountsOutline->minimumWidth() > 0
-            ? std::max(0, m_window->minimumSizeHint().width() - least - m_accountsOutline->minimumWidth())
-            : std::max(0, m_window->width() - central->width() - m_accountsOutline->width());
-        int names = least;
-        if (const auto* list = qobject_cast<const QTreeView*>(shownList()); list && list->isVisible())
-            names = std::max(
-                least, central->width() - list->viewport()->width() + LGRColumnWidths::wholeWidth(list->header()));
-        // "Checking" and the balances as far as the screen has room beside the register at its least: there the
-        // balances give way before the window grows past the screen (a screen too small for the register and a name
-        // gets them all the same); more, up to every name whole, where the register's names keep theirs.
-        const int beside = usable - least - around;
-        const int floor = beside >= name ? std::min(checking, beside) : checking;
-        return std::max(floor, usable - names - around);
-    };
+    rule.readableLetters = 0;
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
     // The show/hide row's text is centred across the whole row.
     const auto spanShowHideRow = [this] {
@@ -406,8 +375,8 @@ void LGRRegisterControls::setCurrentAccountRow(int row)
 void LGRRegisterControls::selectAccountRowQuietly(int row)
 {
     const QSignalBlocker blocker(m_accountsOutline->selectionModel());
-    m_accountsOutline->selectionModel()->setCurrentIndex(m_accountsOutline->model()->index(row, 0),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_accountsOutline->selectionModel()->setCurrentIndex(
+        m_accountsOutline->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void LGRRegisterControls::clearAccountSelection()
@@ -423,7 +392,8 @@ void LGRRegisterControls::scrollToCurrentAccount()
 
 bool LGRRegisterControls::accountRowIsExpanded(int row) const
 {
-    return row >= 0 && m_accountsOutline->model() && m_accountsOutline->isExpanded(m_accountsOutline->model()->index(row, 0));
+    return row >= 0 && m_accountsOutline->model()
+        && m_accountsOutline->isExpanded(m_accountsOutline->model()->index(row, 0));
 }
 
 void LGRRegisterControls::fitAccountBalances()
@@ -456,7 +426,17 @@ bool LGRRegisterControls::accountsDrawerIsOpen() const
 
 int LGRRegisterControls::accountsDrawerWidth() const
 {
-    return m_drawer->width();
+    if (accountsDrawerIsOpen())
+        return m_drawer->width();
+    // A closed drawer keeps the width it was given last, or the one its screen gives it at first.
+    const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
+    return stored > 0 ? stored : defaultAccountsDrawerWidth();
+}
+
+int LGRRegisterControls::defaultAccountsDrawerWidth() const
+{
+    const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    return screen && screen->geometry().width() >= 896 ? 210 : 154;
 }
 
 bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
@@ -469,7 +449,10 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
 {
     std::optional<QRect> frameBefore;
     const QRect frame = m_window->geometry();
-    const int drawerWidth = std::max(m_drawer->width(), m_drawer->minimumSizeHint().width()) + 2;
+    // The drawer opens at the width the person gave it, with the divider beside it.
+    const int width = std::max(accountsDrawerWidth(), m_drawer->minimumWidth());
+    const int drawerWidth
+        = width + m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
     QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
     if (screen && !keepFrame) {
         const std::optional<QRect> moved = LGRDrawerWindowFrame(frame, drawerWidth, screen->availableGeometry(), edge);
@@ -489,12 +472,7 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
     if (m_drawer->frameView())
         m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
     m_drawer->show();
-    // The window grows to what the register and the drawer need at least; it stays on its screen all the same.
-    if (!keepFrame) {
-        if (QLayout* layout = m_window->layout())
-            layout->activate();
-        QKNSWindowAdditions::keepOnScreen(m_window);
-    }
+    m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
     return frameBefore;
 }
 

@@ -93,12 +93,16 @@ public:
     void setAccountButtonsEnabled(bool enabled) { setAccountButtonsEnabled(enabled, enabled); }
     void setAccountButtonsEnabled(bool editEnabled, bool removeEnabled);
     bool accountsDrawerIsOpen() const;
+    // The drawer's width: the one it shows while open, the one it was given last while closed.
     int accountsDrawerWidth() const;
+    // The width a drawer not yet sized by the person takes: 210 on a screen at least 896 wide, 154 on a smaller one.
+    int defaultAccountsDrawerWidth() const;
     // Whether the open drawer sits at that edge (0 left, anything else right).
     bool accountsDrawerIsAtEdge(int edge) const;
     // Opens the drawer at the edge. Unless the window keeps its frame, a window that leaves no room for the drawer on
     // its screen moves (and narrows), and, when `widens`, the window widens by the drawer, which opens beside the
-    // register inside it; its frame before that is answered, for closeAccountsDrawer to put back.
+    // register inside it; its frame before that is answered, for closeAccountsDrawer to put back. The drawer opens at
+    // the width it was given (accountsDrawerWidth).
     std::optional<QRect> openAccountsDrawer(int edge, bool keepFrame, bool widens = true);
     void closeAccountsDrawer(const std::optional<QRect>& frameBefore);
 

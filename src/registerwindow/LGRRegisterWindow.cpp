@@ -1,39 +1,40 @@
 // The register window: the register built into the document's window, its tabs, keys, frame, post-load step and
 // closing. The menus are in LGRRegisterWindowMenus.cpp, the schedules tab in LGRRegisterWindowSchedules.cpp.
 #include "registerwindow/LGRRegisterWindow.h"
-#include "registerwindow/LGRRegisterWindowImages.h"
-#include "register/sheets/LGRSheetImages.h"
-#include "registerwindow/LGRRegisterWindowLook.h"
-#include "register/sheets/LGRBalanceScoop.h"
 #include "import/preview/LGRImportPreviewController.h"
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "import/previewwindows/LGRImportPreviewWindows.h"
+#include "register/sheets/LGRBalanceScoop.h"
+#include "register/sheets/LGRSheetImages.h"
+#include "registerwindow/LGRRegisterWindowImages.h"
+#include "registerwindow/LGRRegisterWindowLook.h"
 
-#include "preferences/LGRAccountPreferences.h"
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/QKErrorController.h"
+#include "interface/controls/LGRButtonImages.h"
 #include "interface/controls/QKSegmentedControl.h"
-#include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/QKDrawer.h"
+#include "interface/views/QKNSWindowAdditions.h"
 #include "interface/views/VELMListKeys.h"
 #include "interface/views/VELMOutlineView.h"
-#include "interface/controls/LGRButtonImages.h"
 #include "interface/views/VELMProgressWindow.h"
 #include "interface/views/VELMWindow.h"
 #include "model/LGRAccount.h"
 #include "platform/LWNotificationCenter.h"
 #include "platform/LWUserDefaults.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "preferences/LGRRGBAColor.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsDocumentController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRDocumentLock.h"
-#include "register/accounts/LGRAccountCommands.h"
-#include "register/accounts/LGRDuplicateCategoriesWindow.h"
-#include "register/accounts/LGRAllAccountsRegister.h"
-#include "register/LGRAccountsDocumentController.h"
 #include "register/LGRRegisterControls.h"
 #include "register/LGRRegisterEntrySheets.h"
+#include "register/LGRRegisterMode.h"
+#include "register/accounts/LGRAccountCommands.h"
+#include "register/accounts/LGRAllAccountsRegister.h"
+#include "register/accounts/LGRDuplicateCategoriesWindow.h"
 #include "register/schedules/LGRReminderTiming.h"
 #include "register/schedules/LGRScheduleSheets.h"
 #include "register/schedules/LGRScheduleTableModel.h"
@@ -42,27 +43,26 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRReconcileTabController.h"
 #include "register/sheets/LGRSheetSupport.h"
-#include "register/LGRRegisterMode.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <QApplication>
-#include <QHeaderView>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QMoveEvent>
-#include <QResizeEvent>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -181,8 +181,10 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     connect(m_controller, &LGRAccountsDocumentController::reconcileToggleRequested, m_reconcile,
         [this](const std::shared_ptr<LGRAccountEntry>& entry) { m_reconcile->Entry_ReconcileToggle(entry); });
     // The reconcile tab's entry buttons are the Entry menu's Change and Remove for the reconcile list, the list shown.
-    connect(m_reconcile->reconcile_Change_Button, &QPushButton::clicked, m_controller, [this] { m_controller->Entry_Edit(); });
-    connect(m_reconcile->reconcile_Remove_Button, &QPushButton::clicked, m_controller, [this] { m_controller->Entry_Delete(); });
+    connect(m_reconcile->reconcile_Change_Button, &QPushButton::clicked, m_controller,
+        [this] { m_controller->Entry_Edit(); });
+    connect(m_reconcile->reconcile_Remove_Button, &QPushButton::clicked, m_controller,
+        [this] { m_controller->Entry_Delete(); });
     connect(m_controller, &LGRAccountsDocumentController::scheduleSheetRequested, this, [this] {
         // The entry command has closed the gate already.
         m_scheduleSheets->beginEditingSchedule(m_controller->editSchedule(), true, false, true);
@@ -218,21 +220,24 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         if (m_timing)
             m_timing->scheduleScheduleReminderTimer();
     });
-    connect(m_controller, &LGRAccountsDocumentController::menuValidationStateRequested, this,
+    connect(
+        m_controller, &LGRAccountsDocumentController::menuValidationStateRequested, this,
         [this](LGRMenuValidationState& state) {
-        if (m_window) {
-            state.key = m_window->isActiveWindow();
-            state.sheet = state.sheet || m_window->hasAttachedSheet();
-        }
-        if (m_scheduleModel && m_scheduleTable)
-            state.scheduleSelectedRowCount = static_cast<int>(m_scheduleModel->selectedSchedules().size());
-        if (state.mode == LGRRegisterMode::summary || state.mode == LGRRegisterMode::allAccountsSummary) {
-            LGRSummariesTab* tab = state.view == LGRRegisterView::allAccounts ? allAccountsSummariesTab() : m_summaries.data();
-            state.hasSelectedSummary = tab && tab->selectedSummary() != nullptr;
-        }
-        if (m_reminderSheet && m_reminderSheet->isVisible())
-            state.keyIsReminderSheet = m_reminderSheet->isActiveWindow();
-    }, Qt::DirectConnection);
+            if (m_window) {
+                state.key = m_window->isActiveWindow();
+                state.sheet = state.sheet || m_window->hasAttachedSheet();
+            }
+            if (m_scheduleModel && m_scheduleTable)
+                state.scheduleSelectedRowCount = static_cast<int>(m_scheduleModel->selectedSchedules().size());
+            if (state.mode == LGRRegisterMode::summary || state.mode == LGRRegisterMode::allAccountsSummary) {
+                LGRSummariesTab* tab
+                    = state.view == LGRRegisterView::allAccounts ? allAccountsSummariesTab() : m_summaries.data();
+                state.hasSelectedSummary = tab && tab->selectedSummary() != nullptr;
+            }
+            if (m_reminderSheet && m_reminderSheet->isVisible())
+                state.keyIsReminderSheet = m_reminderSheet->isActiveWindow();
+        },
+        Qt::DirectConnection);
     connect(m_controller, &LGRAccountsDocumentController::contextMenusNeeded, this, [this] { setContextMenus(); });
     connect(m_controller, &LGRAccountsDocumentController::dockTileNeedsUpdate, this, [this] {
         if (m_services.updateDockTile)
@@ -242,8 +247,8 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
         if (m_noteNewRecentDocument)
             m_noteNewRecentDocument(path);
     });
-    connect(m_controller, &LGRAccountsDocumentController::documentDidOpen, this,
-        [this] { resolveDuplicateCategories(); });
+    connect(
+        m_controller, &LGRAccountsDocumentController::documentDidOpen, this, [this] { resolveDuplicateCategories(); });
     connect(m_controller, &LGRAccountsDocumentController::accountsFileClosing, this, [this] {
         if (m_timing) {
             m_timing->cancelReminderTimer();
@@ -277,8 +282,8 @@ bool LGRRegisterWindow::installInWindow(LGRDocumentWindow& window)
     updateTableRowHeights();
     resetColoredBalanceAndTotalFieldsAndBackgrounds();
     // The deposit and debit colours, the list fonts and the coloured balances may change in the preferences.
-    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
-        nullptr, [this](const LWNotification&) {
+    LWNotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr, [this](const LWNotification&) {
             if (m_closed)
                 return;
             updateAccountButtonImages();
@@ -375,8 +380,8 @@ void LGRRegisterWindow::setContextMenus()
             return;
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         disconnect(view, &QWidget::customContextMenuRequested, nullptr, nullptr);
-        connect(view, &QWidget::customContextMenuRequested, view,
-            [view, menu = QPointer<QMenu>(menu)](const QPoint& at) {
+        connect(
+            view, &QWidget::customContextMenuRequested, view, [view, menu = QPointer<QMenu>(menu)](const QPoint& at) {
                 if (menu)
                     menu->popup(view->viewport()->mapToGlobal(at));
             });
@@ -416,14 +421,15 @@ void LGRRegisterWindow::applyDrawerWidth()
 {
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     if (preferences->accountsDrawerWidth() < 0) {
-        QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-        const bool wide = screen && screen->geometry().width() >= 896;
-        if (wide)
+        const int width = m_controls->defaultAccountsDrawerWidth();
+        if (width > 154)
             m_controls->accountsDrawer_Accounts_Outline()->header()->resizeSection(0, 96);
-        preferences->setAccountsDrawerWidth(wide ? 210.0f : 154.0f);
+        preferences->setAccountsDrawerWidth(static_cast<float>(width));
     }
-    const int width = std::max(m_controls->accountsDrawer()->minimumWidth(),
-        static_cast<int>(preferences->accountsDrawerWidth()));
+    if (!m_controller->accountsDrawerIsOpen())
+        return;
+    const int width
+        = std::max(m_controls->accountsDrawer()->minimumWidth(), static_cast<int>(preferences->accountsDrawerWidth()));
     m_window->resizeDocks({ m_controls->accountsDrawer() }, { width }, Qt::Horizontal);
 }
 
@@ -522,8 +528,7 @@ void LGRRegisterWindow::runPostLoad()
     }
     m_controller->postLoad();
     observePreferencesWindow();
-    if (m_controller->accountsDrawerIsOpen())
-        applyDrawerWidth();
+    applyDrawerWidth();
     Schedule_SyncInterface();
     m_timing->startDayChangeWatch();
     m_timing->scheduleScheduleReminderTimer();
@@ -536,15 +541,15 @@ void LGRRegisterWindow::observePreferencesWindow()
         return;
     m_observingPreferencesWindow = true;
     LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
-    centre.addObserver(this, QStringLiteral("LGRPreferencesWindowWillOpenNotification"), nullptr,
-        [this](const LWNotification&) {
+    centre.addObserver(
+        this, QStringLiteral("LGRPreferencesWindowWillOpenNotification"), nullptr, [this](const LWNotification&) {
             if (m_closed || m_preferencesWindowHoldsGate || !m_document)
                 return;
             m_preferencesWindowHoldsGate = true;
             m_document->setCanSaveOrSync(false);
         });
-    centre.addObserver(this, QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr,
-        [this](const LWNotification&) {
+    centre.addObserver(
+        this, QStringLiteral("LGRPreferencesWindowDidCloseNotification"), nullptr, [this](const LWNotification&) {
             if (!m_closed)
                 preferencesWindowDidClose();
         });
@@ -575,13 +580,13 @@ void LGRRegisterWindow::preferencesWindowDidClose()
 void LGRRegisterWindow::resolveDuplicateCategories()
 {
     QKErrorController* errors = QKErrorController::errorControllerForCurrentThread();
-    const LGRDuplicateCategoryResult result = LGRResolveDuplicateCategories(*m_document,
-        [this](const QVariantMap& question) {
-            if (categorySpellingAnswerer)
-                return categorySpellingAnswerer(question);
-            return LGRResolveDuplicateCategoriesController::sharedResolveDuplicateCategoriesController()
-                ->runForCollisions(question);
-        });
+    const LGRDuplicateCategoryResult result
+        = LGRResolveDuplicateCategories(*m_document, [this](const QVariantMap& question) {
+              if (categorySpellingAnswerer)
+                  return categorySpellingAnswerer(question);
+              return LGRResolveDuplicateCategoriesController::sharedResolveDuplicateCategoriesController()
+                  ->runForCollisions(question);
+          });
     if (!result.stored) {
         errors->displayErrorsForParentWindow(m_window.data());
         return;
@@ -688,37 +693,40 @@ void LGRRegisterWindow::answerListKeys()
     const auto taking = &VELMListKeys::taking;
     std::vector<VELMListKeys::Row> rows;
     if (m_scheduleTable) {
-        rows.push_back({ m_scheduleTable.data(), Key::Return, taking([this] { Schedule_Edit(); }), {}, "the schedules list" });
-        rows.push_back({ m_scheduleTable.data(), Key::Delete, taking([this] { Schedule_Delete(); }), {}, "the schedules list" });
+        rows.push_back(
+            { m_scheduleTable.data(), Key::Return, taking([this] { Schedule_Edit(); }), {}, "the schedules list" });
+        rows.push_back(
+            { m_scheduleTable.data(), Key::Delete, taking([this] { Schedule_Delete(); }), {}, "the schedules list" });
     }
     // The due list: Return answers the sheet's OK, Delete asks to skip the selected occurrences.
     if (m_reminderSheet) {
         QPointer<LGRScheduleReminderSheet> sheet = m_reminderSheet;
         rows.push_back({ sheet->list(), Key::Return, taking([sheet] {
-            if (sheet && sheet->okButton()->isEnabled())
-                sheet->ok();
-        }),
+                            if (sheet && sheet->okButton()->isEnabled())
+                                sheet->ok();
+                        }),
             {}, "the due list" });
         rows.push_back({ sheet->list(), Key::Delete, taking([sheet] {
-            if (sheet)
-                sheet->skipSelected();
-        }),
+                            if (sheet)
+                                sheet->skipSelected();
+                        }),
             {}, "the due list" });
     }
     for (LGRSummariesTab* tab : { m_summaries.data(), allAccountsSummariesTab() }) {
         if (!tab)
             continue;
         const QPointer<LGRSummariesTab> summaries = tab;
-        const QString name = tab == m_summaries ? QStringLiteral("the summaries list") : QStringLiteral("the all-accounts summaries list");
+        const QString name = tab == m_summaries ? QStringLiteral("the summaries list")
+                                                : QStringLiteral("the all-accounts summaries list");
         rows.push_back({ tab->summariesTable(), Key::Return, taking([summaries] {
-            if (summaries)
-                summaries->editSummary();
-        }),
+                            if (summaries)
+                                summaries->editSummary();
+                        }),
             {}, name });
         rows.push_back({ tab->summariesTable(), Key::Delete, taking([summaries] {
-            if (summaries)
-                summaries->removeSummary();
-        }),
+                            if (summaries)
+                                summaries->removeSummary();
+                        }),
             {}, name });
     }
     // Called again when a list is made later: the lists answered already keep their rows.
@@ -754,8 +762,8 @@ std::shared_ptr<LGRAccount> LGRRegisterWindow::reminderCurrentAccount()
 
 bool LGRRegisterWindow::reminderWindowIsFree()
 {
-    return m_window && !m_window->hasAttachedSheet() && !(m_reminderSheet && m_reminderSheet->isVisible())
-        && m_document && m_document->openingState() == LGROpeningState::Open;
+    return m_window && !m_window->hasAttachedSheet() && !(m_reminderSheet && m_reminderSheet->isVisible()) && m_document
+        && m_document->openingState() == LGROpeningState::Open;
 }
 
 bool LGRRegisterWindow::reminderModalWindowIsUp()
@@ -826,8 +834,8 @@ void LGRRegisterWindow::updateAccountButtonImages()
     };
     const QImage deposit = images::accountButtonImage(account, "depositbadge", deposits, "depositbadgetintmask");
     const QImage debit = images::accountButtonImage(account, "debitbadge", debits, "debitbadgetintmask");
-    const QImage transfer = LGRLayeredImage(
-        { images::accountButtonImage(account, QString(), QColor(), QString()), images::transferBadge(debits, deposits) });
+    const QImage transfer = LGRLayeredImage({ images::accountButtonImage(account, QString(), QColor(), QString()),
+        images::transferBadge(debits, deposits) });
     const QImage edit = images::accountButtonImage(account, "editbadge", QColor(), QString());
     const QImage remove = images::accountButtonImage(account, "removebadge", QColor(), QString());
     set(m_controls->depositEntry_Button(), deposit);
@@ -844,8 +852,8 @@ void LGRRegisterWindow::updateAccountButtonImages()
     // The schedule buttons: their own base with the badges.
     const QImage scheduleBase = images::piece(QStringLiteral("schedulebuttonbase"));
     const auto scheduleImage = [&](const QString& badge, const QColor& colour, const QString& mask) {
-        return LGRTintedImageAtBackingScale(scheduleBase, images::piece(badge), colour,
-            mask.isEmpty() ? QImage() : images::piece(mask));
+        return LGRTintedImageAtBackingScale(
+            scheduleBase, images::piece(badge), colour, mask.isEmpty() ? QImage() : images::piece(mask));
     };
     set(m_scheduleButtons.value(QStringLiteral("schedule_Deposit_Button")),
         scheduleImage("depositbadge", deposits, "depositbadgetintmask"));
@@ -873,10 +881,10 @@ void LGRRegisterWindow::updateImageTints()
     // The rapid entry buttons: the sign in the colour of what it enters; the debit sheet shows the same images.
     const QImage base = images::piece(QStringLiteral("smallbuttonbase"));
     const QImage mask = images::piece(QStringLiteral("rapid_tintmask"));
-    const QImage debit = LGRTintedImageAtBackingScale(base, images::piece(QStringLiteral("rapiddebit")),
-        LGRAmountColour(true), mask);
-    const QImage deposit = LGRTintedImageAtBackingScale(base, images::piece(QStringLiteral("rapiddeposit")),
-        LGRAmountColour(false), mask);
+    const QImage debit
+        = LGRTintedImageAtBackingScale(base, images::piece(QStringLiteral("rapiddebit")), LGRAmountColour(true), mask);
+    const QImage deposit = LGRTintedImageAtBackingScale(
+        base, images::piece(QStringLiteral("rapiddeposit")), LGRAmountColour(false), mask);
     const QString active = QStringLiteral("smallbuttonbaseactive");
     for (LGREntrySheet* sheet : { sheets->depositSheet, sheets->debitSheet }) {
         if (!sheet)
@@ -888,7 +896,8 @@ void LGRRegisterWindow::updateImageTints()
     if (!m_scheduleSheets)
         return;
     const std::pair<LGRScheduleSheet*, LGREntrySheet*> pairs[]
-        = { { m_scheduleSheets->depositSheet, sheets->depositSheet }, { m_scheduleSheets->debitSheet, sheets->debitSheet } };
+        = { { m_scheduleSheets->depositSheet, sheets->depositSheet },
+              { m_scheduleSheets->debitSheet, sheets->debitSheet } };
     for (const auto& [schedule, entry] : pairs)
         if (schedule && entry)
             LGRSheetImages::tintScheduleModeControl(schedule->Mode_Control, entry->Mode_Control, schedule->isDebit());
@@ -908,9 +917,8 @@ void LGRRegisterWindow::initButtonImages()
         smallButton(sheet->Account_ExchangeHelper_Button, QStringLiteral("currencyexchange_small"));
         smallButton(sheet->Split_ExchangeHelper_Button, QStringLiteral("currencyexchange_small"));
     }
-    const auto drawerButton = [this](const char* name) {
-        return m_window->findChild<QAbstractButton*>(QString::fromLatin1(name));
-    };
+    const auto drawerButton
+        = [this](const char* name) { return m_window->findChild<QAbstractButton*>(QString::fromLatin1(name)); };
     smallButton(drawerButton("accountsDrawer_Add_Button"), QStringLiteral("add_small"));
     smallButton(drawerButton("accountsDrawer_Remove_Button"), QStringLiteral("remove_small"));
     smallButton(drawerButton("accountsDrawer_Edit_Button"), QStringLiteral("edit_small"));

@@ -64,7 +64,8 @@ void showChecking(Journey& j, const QString& mode, bool drawer = false)
 {
     backToTheRegister(j);
     const QList<Journey::MenuEntry> accounts = j.menuEntries({ "Account", "Show" });
-    const bool checking = std::any_of(accounts.begin(), accounts.end(), [](const auto& item) { return item.title == "Checking"; });
+    const bool checking
+        = std::any_of(accounts.begin(), accounts.end(), [](const auto& item) { return item.title == "Checking"; });
     if (!checking && accounts.isEmpty())
         return;
     j.menu({ "Account", "Show", checking ? QStringLiteral("Checking") : accounts.first().title });
@@ -81,17 +82,19 @@ void chooseFromOpenMenu(Journey& j, const QString& item)
 {
     QPointer<QWidget> menu;
     QPoint at;
-    j.waitUntil([&] {
-        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!open)
-            return false;
-        for (QAction* action : open->actions())
-            if (action->text() == item) {
-                menu = open;
-                at = open->actionGeometry(action).center();
-            }
-        return menu != nullptr;
-    }, QStringLiteral("a menu with \"%1\"").arg(item));
+    j.waitUntil(
+        [&] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!open)
+                return false;
+            for (QAction* action : open->actions())
+                if (action->text() == item) {
+                    menu = open;
+                    at = open->actionGeometry(action).center();
+                }
+            return menu != nullptr;
+        },
+        QStringLiteral("a menu with \"%1\"").arg(item));
     j.clickControl(menu, item, at);
 }
 
@@ -146,10 +149,11 @@ void walkTabs(Journey& j, const QString& window, const QStringList& tabs,
 {
     QMap<QString, QString> leftAlone = endsOrLeaves;
     leftAlone.insert(alsoLeftAlone);
-    const QStringList own = QStringList(tabs) << "OK" << "Cancel";
+    const QStringList own = QStringList(tabs) << "OK"
+                                              << "Cancel";
     for (const QString& tab : tabs) {
-        const QStringList found = walkState(j,
-            QStringLiteral("the %1, %2").arg(window, tab.isEmpty() ? QStringLiteral("as it opens") : tab),
+        const QStringList found = walkState(
+            j, QStringLiteral("the %1, %2").arg(window, tab.isEmpty() ? QStringLiteral("as it opens") : tab),
             [&enter, tab] { enter(tab); }, leftAlone);
         for (const QString& button : own)
             if (found.contains(button))
@@ -174,208 +178,238 @@ void scheduleRent(Journey& j)
 TEST(ButtonWalkJourney, TheWindowsWithNoDocument)
 {
     Journey j;
-    j.session([&] {
-        j.waitForWindow("What's New in Ledgerwick 2");
-        walkState(j, "the What's New window", [&] {
-            if (j.frontWindowTitle() != "What's New in Ledgerwick 2") {
-                backToTheRegister(j);
-                j.menu({ "Help", "What's New" });
-            }
+    j.session(
+        [&] {
             j.waitForWindow("What's New in Ledgerwick 2");
-        });
-        if (j.frontWindowTitle() == "What's New in Ledgerwick 2")
-            j.close("What's New in Ledgerwick 2");
-        walkState(j, "the launch window", [&] {
-            backToTheRegister(j);
-            j.waitForWindow("New Accounts Document");
-        });
-        walkState(j, "the About window", [&] {
-            j.menu({ "Ledgerwick", "About Ledgerwick" });
-            walks::settle(j);
-        });
-        // Closed by its close box, unless the walk's way back closed it: the launch window is in front again.
-        if (j.showsText("Visit the Web Site")) {
-            const QPointer<QWidget> about = j.frontWindowWidget();
-            j.gui([about] {
-                if (about)
-                    about->close();
+            walkState(j, "the What's New window", [&] {
+                if (j.frontWindowTitle() != "What's New in Ledgerwick 2") {
+                    backToTheRegister(j);
+                    j.menu({ "Help", "What's New" });
+                }
+                j.waitForWindow("What's New in Ledgerwick 2");
             });
-        }
-        j.waitUntil([&] { return j.showsText("New Accounts Document"); }, "the launch window in front again");
-    });
+            if (j.frontWindowTitle() == "What's New in Ledgerwick 2")
+                j.close("What's New in Ledgerwick 2");
+            walkState(j, "the launch window", [&] {
+                backToTheRegister(j);
+                j.waitForWindow("New Accounts Document");
+            });
+            walkState(j, "the About window", [&] {
+                j.menu({ "Ledgerwick", "About Ledgerwick" });
+                walks::settle(j);
+            });
+            // Closed by its close box, unless the walk's way back closed it: the launch window is in front again.
+            if (j.showsText("Visit the Web Site")) {
+                const QPointer<QWidget> about = j.frontWindowWidget();
+                j.gui([about] {
+                    if (about)
+                        about->close();
+                });
+            }
+            j.waitUntil([&] { return j.showsText("New Accounts Document"); }, "the launch window in front again");
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, TheRegistersSchedulesSummaryAndAllAccounts)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        scheduleRent(j);
-        walkState(j, "the register's schedules", [&] { showChecking(j, "Schedules"); });
-        walkState(j, "the register's summary", [&] { showChecking(j, "Account Summary"); });
-        walkState(j, "the all-accounts register", [&] {
-            backToTheRegister(j);
-            if (j.menuItemEnabled({ "Account", "All Accounts" }))
-                j.menu({ "Account", "All Accounts" });
-            j.waitForWindow("Household");
-            j.click("Entries");
-            selectFirstRow(j);
-        });
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            scheduleRent(j);
+            walkState(j, "the register's schedules", [&] { showChecking(j, "Schedules"); });
+            walkState(j, "the register's summary", [&] { showChecking(j, "Account Summary"); });
+            walkState(j, "the all-accounts register", [&] {
+                backToTheRegister(j);
+                if (j.menuItemEnabled({ "Account", "All Accounts" }))
+                    j.menu({ "Account", "All Accounts" });
+                j.waitForWindow("Household");
+                j.click("Entries");
+                selectFirstRow(j);
+            });
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, TheRegistersReconcileView)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        QMap<QString, QString> leftAlone = endsOrLeaves;
-        leftAlone.insert("Search field's icon", "the search menu the register's entries show too, walked there");
-        walkState(j, "the register's reconcile view", [&] { showChecking(j, "Reconcile"); }, leftAlone);
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            QMap<QString, QString> leftAlone = endsOrLeaves;
+            leftAlone.insert("Search field's icon", "the search menu the register's entries show too, walked there");
+            walkState(
+                j, "the register's reconcile view", [&] { showChecking(j, "Reconcile"); }, leftAlone);
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, TheRegistersEntriesAndDrawer)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        walkState(j, "the register's entries and drawer", [&] { showChecking(j, "Entries", true); });
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            walkState(j, "the register's entries and drawer", [&] { showChecking(j, "Entries", true); });
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, TheEntrySheets)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        // The rapid button of the sheet's own side, on the empty sheet the walk starts from, keeps nothing and opens
-        // the same empty sheet again: there is nothing to see.
-        const QString sameSheet = QStringLiteral("on the untouched sheet it stores nothing and opens the same empty "
-                                                 "sheet again; EntriesJourney presses the rapid buttons");
-        QMap<QString, QString> deposit = endsOrLeaves;
-        deposit.insert("Deposit", sameSheet);
-        walkState(j, "the deposit sheet", entrySheet(j, "New Deposit...", "Deposit"), deposit);
-        walkTabs(j, "debit sheet", { "", "Split", "Notes" },
-            [&](const QString& tab) { entrySheet(j, "New Debit...", "Debit", tab)(); }, { { "Debit", sameSheet } });
-        walkState(j, "the transfer sheet", entrySheet(j, "New Transfer Out...", "Debit"));
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            // The rapid button of the sheet's own side, on the empty sheet the walk starts from, keeps nothing and
+            // opens the same empty sheet again: there is nothing to see.
+            const QString sameSheet
+                = QStringLiteral("on the untouched sheet it stores nothing and opens the same empty "
+                                 "sheet again; EntriesJourney presses the rapid buttons");
+            QMap<QString, QString> deposit = endsOrLeaves;
+            deposit.insert("Deposit", sameSheet);
+            walkState(j, "the deposit sheet", entrySheet(j, "New Deposit...", "Deposit"), deposit);
+            walkTabs(j, "debit sheet", { "", "Split", "Notes" },
+                [&](const QString& tab) { entrySheet(j, "New Debit...", "Debit", tab)(); }, { { "Debit", sameSheet } });
+            walkState(j, "the transfer sheet", entrySheet(j, "New Transfer Out...", "Debit"));
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, TheSchedulesAndTheDueList)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        walkTabs(j, "scheduled debit sheet", { "", "Split", "Notes", "Schedule" }, [&](const QString& tab) {
-            showChecking(j, "Schedules");
-            j.menu({ "Schedule", "New Scheduled Debit..." });
-            j.waitForWindow("Scheduled Debit");
-            if (!tab.isEmpty())
-                j.click(tab);
-        });
-        scheduleRent(j);
-        // The due list with the rent due: after a press took it (OK commits it), the rent is scheduled again.
-        walkState(j, "the due list", [&] {
-            walks::showDueRent(j, [&] { showChecking(j, "Schedules"); }, [&] { backToTheRegister(j); });
-            j.click("Landlord");
-        });
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            walkTabs(j, "scheduled debit sheet", { "", "Split", "Notes", "Schedule" }, [&](const QString& tab) {
+                showChecking(j, "Schedules");
+                j.menu({ "Schedule", "New Scheduled Debit..." });
+                j.waitForWindow("Scheduled Debit");
+                if (!tab.isEmpty())
+                    j.click(tab);
+            });
+            scheduleRent(j);
+            // The due list with the rent due: after a press took it (OK commits it), the rent is scheduled again.
+            walkState(j, "the due list", [&] {
+                walks::showDueRent(
+                    j, [&] { showChecking(j, "Schedules"); }, [&] { backToTheRegister(j); });
+                j.click("Landlord");
+            });
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, TheAccountSheets)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        walkTabs(j, "account settings", { "General", "Descriptions", "To/From", "Types", "Security" },
-            [&](const QString& tab) { openSheetOnTab(j, { "Account", "Edit Account..." }, "Account Settings", tab); });
-        walkState(j, "the entry type window", [&] {
-            openSheetOnTab(j, { "Account", "Edit Account..." }, "Account Settings", "Types");
-            j.button("Add");
-            j.waitForWindow("New Type");
-        });
-        walkState(j, "the folder sheet", [&] {
-            showChecking(j, "Entries", true);
-            chooseFromButtonMenu(j, "+", "New Folder...");
-            j.waitForWindow("Folder Name:");
-        });
-        walkState(j, "the smart folder sheet", [&] {
-            showChecking(j, "Entries", true);
-            chooseFromButtonMenu(j, "+", "New Smart Folder...");
-            j.waitForWindow("Smart Folder");
-        });
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            walkTabs(j, "account settings", { "General", "Descriptions", "To/From", "Types", "Security" },
+                [&](const QString& tab) {
+                    openSheetOnTab(j, { "Account", "Edit Account..." }, "Account Settings", tab);
+                });
+            walkState(j, "the entry type window", [&] {
+                openSheetOnTab(j, { "Account", "Edit Account..." }, "Account Settings", "Types");
+                j.button("Add");
+                j.waitForWindow("New Type");
+            });
+            walkState(j, "the folder sheet", [&] {
+                showChecking(j, "Entries", true);
+                chooseFromButtonMenu(j, "+", "New Folder...");
+                j.waitForWindow("Folder Name:");
+            });
+            walkState(j, "the smart folder sheet", [&] {
+                showChecking(j, "Entries", true);
+                chooseFromButtonMenu(j, "+", "New Smart Folder...");
+                j.waitForWindow("Smart Folder");
+            });
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, TheDocumentOptions)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        walkTabs(j, "document options", { "", "Currencies" },
-            [&](const QString& page) { openSheetOnTab(j, { "Account", "Document Options..." }, "Options", page); });
-        walkState(j, "the currency window", [&] {
-            openSheetOnTab(j, { "Account", "Document Options..." }, "Options", "Currencies");
-            j.click("USD");
-            j.button("Edit");
-            j.waitForWindow("Edit Currency");
-        });
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            walkTabs(j, "document options", { "", "Currencies" }, [&](const QString& page) {
+                openSheetOnTab(j, { "Account", "Document Options..." }, "Options", page);
+            });
+            walkState(j, "the currency window", [&] {
+                openSheetOnTab(j, { "Account", "Document Options..." }, "Options", "Currencies");
+                j.click("USD");
+                j.button("Edit");
+                j.waitForWindow("Edit Currency");
+            });
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, ThePreferences)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        walkTabs(j, "preferences", { "", "Date", "Entry", "Security", "Categories", "Currencies" }, [&](const QString& tab) {
-            backToTheRegister(j);
-            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-            j.waitForWindow("Preferences");
-            if (!tab.isEmpty())
-                j.click(tab);
-        });
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            walkTabs(j, "preferences", { "", "Date", "Entry", "Security", "Categories", "Currencies" },
+                [&](const QString& tab) {
+                    backToTheRegister(j);
+                    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+                    j.waitForWindow("Preferences");
+                    if (!tab.isEmpty())
+                        j.click(tab);
+                });
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, ThePrintSyncSummaryAndLockWindows)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        walkState(j, "the print panel", [&] {
-            showChecking(j, "Entries");
-            j.menu({ "File", "Print..." });
-            j.waitForWindow("Print");
-        });
-        walkState(j, "the sync window", [&] {
-            backToTheRegister(j);
-            j.menu({ "File", "Sync..." });
-            j.waitForWindow("Sync");
-        });
-        walkState(j, "the summary options", [&] {
-            showChecking(j, "Account Summary");
-            j.menu({ "Summary", "Summary Options..." });
-            j.waitForWindow("Account Summary Options");
-        });
-        walkState(j, "the date range panel", [&] {
-            showChecking(j, "Entries");
-            pressSearchIcon(j);
-            chooseFromOpenMenu(j, "Custom Range…");
-            j.waitForWindow("Enter Date Range");
-        });
-        // The lock's Cancel closes the document, the lock's way out: the lock's own journey takes it.
-        QMap<QString, QString> lock = endsOrLeaves;
-        lock.insert("Cancel", "closes the locked document, its way out (the backup and lock journey takes it)");
-        walkState(j, "the lock sheet", [&] {
-            backToTheRegister(j);
-            if (!j.showsText("This document is locked.")) {
-                j.menu({ "Account", "Lock Document" });
-                j.waitForWindow("This document is locked.");
-            }
-        }, lock);
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            walkState(j, "the print panel", [&] {
+                showChecking(j, "Entries");
+                j.menu({ "File", "Print..." });
+                j.waitForWindow("Print");
+            });
+            walkState(j, "the sync window", [&] {
+                backToTheRegister(j);
+                j.menu({ "File", "Sync..." });
+                j.waitForWindow("Sync");
+            });
+            walkState(j, "the summary options", [&] {
+                showChecking(j, "Account Summary");
+                j.menu({ "Summary", "Summary Options..." });
+                j.waitForWindow("Account Summary Options");
+            });
+            walkState(j, "the date range panel", [&] {
+                showChecking(j, "Entries");
+                pressSearchIcon(j);
+                chooseFromOpenMenu(j, "Custom Range…");
+                j.waitForWindow("Enter Date Range");
+            });
+            // The lock's Cancel closes the document, the lock's way out: the lock's own journey takes it.
+            QMap<QString, QString> lock = endsOrLeaves;
+            lock.insert("Cancel", "closes the locked document, its way out (the backup and lock journey takes it)");
+            walkState(
+                j, "the lock sheet",
+                [&] {
+                    backToTheRegister(j);
+                    if (!j.showsText("This document is locked.")) {
+                        j.menu({ "Account", "Lock Document" });
+                        j.waitForWindow("This document is locked.");
+                    }
+                },
+                lock);
+        },
+        walks::laptopScreen());
 }
 
 TEST(ButtonWalkJourney, TheImportWindows)
@@ -384,20 +418,22 @@ TEST(ButtonWalkJourney, TheImportWindows)
     const QString statement = writeDownload(j, "statement.qif",
         "!Type:Bank\nD01/10/2023\nPHardware Store\nT-60.00\n^\nD02/11/2023\nPLandlord\nT-500.00\nLRent\n^\n");
     const QString text = writeDownload(j, "statement.csv", "Date,Payee,Amount\n01/10/2023,Hardware Store,-60.00\n");
-    j.session([&] {
-        makeHouseholdBooks(j);
-        walkState(j, "the QIF import options", [&] {
-            showChecking(j, "Entries");
-            openImport(j, "QIF File...", statement, "QIF Import Options");
-        });
-        walkState(j, "the text import options", [&] {
-            showChecking(j, "Entries");
-            openImport(j, "Delimited Text File...", text, "Text Import Options");
-        });
-        walkState(j, "the import preview", [&] {
-            showChecking(j, "Entries");
-            chooseImport(j, "QIF File...", statement, "QIF Import Options");
-            j.waitForWindow("Importing From:  statement.qif");
-        });
-    });
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            walkState(j, "the QIF import options", [&] {
+                showChecking(j, "Entries");
+                openImport(j, "QIF File...", statement, "QIF Import Options");
+            });
+            walkState(j, "the text import options", [&] {
+                showChecking(j, "Entries");
+                openImport(j, "Delimited Text File...", text, "Text Import Options");
+            });
+            walkState(j, "the import preview", [&] {
+                showChecking(j, "Entries");
+                chooseImport(j, "QIF File...", statement, "QIF Import Options");
+                j.waitForWindow("Importing From:  statement.qif");
+            });
+        },
+        walks::laptopScreen());
 }

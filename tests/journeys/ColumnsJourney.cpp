@@ -72,55 +72,6 @@ LGRAccountEntryOutlineView* shownList()
     return found;
 }
 
-// The cells of a list the accessibility tree shows that hold one of the names and are narrower than the name drawn in
-// bold in the font with the style's text margins (and the picture's box before it, when the cell has one): the names
-// a person sees cut. With `selectedOnly` only the selected rows' cells.
-QStringList cutNames(QTreeView* list, const QStringList& names, const QFont& font, bool selectedOnly)
-{
-    if (!list)
-        return { "no list is shown" };
-    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
-    QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
-    if (!table)
-        return { "the list has no table in the accessibility tree" };
-    QFont bold = font;
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    const auto* drawer = dynamic_cast<const LGRAccountsListDelegate*>(list->itemDelegate());
-    QStringList cut;
-    int seen = 0;
-    for (int row = 0; row < table->rowCount(); ++row)
-        for (int column = 0; column < table->columnCount(); ++column) {
-            QAccessibleInterface* cell = table->cellAt(row, column);
-            const QString text = cell ? cell->text(QAccessible::Name) : QString();
-            if (!names.contains(text.trimmed()) || (selectedOnly && !cell->state().selected))
-                continue;
-            ++seen;
-            int need = metrics.horizontalAdvance(text) + margins;
-            if (drawer && cell->tableCellInterface()
-                && list->model()->index(row, column).data(Qt::DecorationRole).isValid())
-                need += static_cast<int>(std::ceil(drawer->imageSize().width())) + drawer->imagetoTextPadding();
-            if (cell->rect().width() < need)
-                cut << QStringLiteral("\"%1\" %2 of %3").arg(text).arg(cell->rect().width()).arg(need);
-        }
-    if (seen == 0)
-        cut << QStringLiteral("none of the names is in the list");
-    if (!cut.isEmpty()) {
-        // For the person reading the failure: what the list gave each column.
-        QStringList columns;
-        for (int c = 0; c < list->model()->columnCount(); ++c)
-            columns << QStringLiteral("%1 %2")
-                           .arg(list->model()->headerData(c, Qt::Horizontal).toString())
-                           .arg(list->isColumnHidden(c) ? 0 : list->columnWidth(c));
-        cut << QStringLiteral("list %1 of window %2: %3")
-                   .arg(list->viewport()->width())
-                   .arg(list->window()->width())
-                   .arg(columns.join(QStringLiteral(", ")));
-    }
-    return cut;
-}
-
 QStringList cutInRegister(Journey& j, const QStringList& names, bool selectedOnly)
 {
     return j.gui(
@@ -167,7 +118,9 @@ void expectSelectedRowsWhole(Journey& j, const QList<HouseholdEntry>& entries, c
 {
     for (const HouseholdEntry& entry : entries) {
         j.click(entry.payee);
-        const QStringList cut = cutInRegister(j, householdNames(), true);
+        const QStringList cut = j.gui([] {
+            return cutWithRoomToSpare(shownList(), householdNames(), LGRAccountsDocumentController::regularTableFont());
+        });
         EXPECT_TRUE(cut.isEmpty()) << when << ", " << entry.payee << " selected: " << cut.join("; ").toStdString();
     }
 }
@@ -195,12 +148,14 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
             showDrawer(j);
             j.waitUntil([&] { return j.showsText("Savings"); }, "the accounts drawer");
             expectSelectedRowsWhole(j, householdEntries, "on 1280 x 800");
-            const QStringList drawerCut = j.gui([] {
-                auto* drawer = qApp->activeWindow()->findChild<VELMOutlineView*>("accountsDrawer_Accounts_Outline");
-                return cutNames(
-                    drawer, { "Current Account", "Savings" }, LGRAccountsDocumentController::accountsListFont(), false);
-            });
-            EXPECT_TRUE(drawerCut.isEmpty()) << "the drawer's names: " << drawerCut.join("; ").toStdString();
+            // A name the drawer's width cuts shows whole in its tooltip.
+            for (const QString& account : { QStringLiteral("Current Account"), QStringLiteral("Savings") }) {
+                const bool cut = !j.gui([account] {
+                                       return cutNames(drawerList(), { account },
+                                           LGRAccountsDocumentController::accountsListFont(), false);
+                                   }).isEmpty();
+                EXPECT_EQ(drawerTip(j, account).toStdString(), cut ? account.toStdString() : std::string());
+            }
             expectOnScreen(j, "the household with its drawer");
 
             // The person drags To/From's divider 80 points to the right.
@@ -260,7 +215,10 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
             j.waitForWindow("Household");
             j.waitUntil([&] { return j.showsText("HMRC"); }, "Current Account in the register");
             j.waitUntil([&] { return j.gui([] { return shownList()->window()->width(); }) == givenWidth; },
-                QStringLiteral("the window at its given width %1").arg(givenWidth));
+                QStringLiteral("the window at its given width %1 (it is %2, its least %3)")
+                    .arg(givenWidth)
+                    .arg(j.gui([] { return shownList()->window()->width(); }))
+                    .arg(j.gui([] { return shownList()->window()->minimumSizeHint().width(); })));
         },
         small);
     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts WHERE name = 'Savings'").toInt(), 0);

@@ -1,15 +1,27 @@
 #include "journeys/JourneySteps.h"
 
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
+#include "register/LGRAccountsListModel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTableView>
+#include <QToolTip>
+#include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace journey {
 
@@ -158,6 +170,96 @@ void pressButtonByKeys(Journey& j, const QString& title)
         j.press(Qt::Key_Tab);
     ASSERT_EQ(j.focusedText(), title);
     j.press(Qt::Key_Space);
+}
+
+QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QFont& font, bool selectedOnly)
+{
+    if (!list)
+        return { "no list is shown" };
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
+    if (!table)
+        return { "the list has no table in the accessibility tree" };
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const auto* drawer = dynamic_cast<const LGRAccountsListDelegate*>(list->itemDelegate());
+    QStringList cut;
+    int seen = 0;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            const QString text = cell ? cell->text(QAccessible::Name) : QString();
+            if (!names.contains(text.trimmed()) || (selectedOnly && !cell->state().selected))
+                continue;
+            ++seen;
+            int need = metrics.horizontalAdvance(text) + margins;
+            if (drawer && cell->tableCellInterface()
+                && list->model()->index(row, column).data(Qt::DecorationRole).isValid())
+                need += static_cast<int>(std::ceil(drawer->imageSize().width())) + drawer->imagetoTextPadding();
+            if (cell->rect().width() < need)
+                cut << QStringLiteral("\"%1\" %2 of %3").arg(text).arg(cell->rect().width()).arg(need);
+        }
+    if (seen == 0)
+        cut << QStringLiteral("none of the names is in the list");
+    if (!cut.isEmpty()) {
+        // For the person reading the failure: what the list gave each column.
+        QStringList columns;
+        const QHeaderView* header = qobject_cast<QTreeView*>(list) ? qobject_cast<QTreeView*>(list)->header()
+            : qobject_cast<QTableView*>(list)                      ? qobject_cast<QTableView*>(list)->horizontalHeader()
+                                                                   : nullptr;
+        for (int c = 0; header && c < list->model()->columnCount(); ++c)
+            columns << QStringLiteral("%1 %2")
+                           .arg(list->model()->headerData(c, Qt::Horizontal).toString())
+                           .arg(header->isSectionHidden(c) ? 0 : header->sectionSize(c));
+        cut << QStringLiteral("list %1 of window %2: %3")
+                   .arg(list->viewport()->width())
+                   .arg(list->window()->width())
+                   .arg(columns.join(QStringLiteral(", ")));
+    }
+    return cut;
+}
+
+QStringList cutWithRoomToSpare(QAbstractItemView* list, const QStringList& names, const QFont& font)
+{
+    const QStringList cut = cutNames(list, names, font, true);
+    const QHeaderView* header = qobject_cast<QTreeView*>(list) ? qobject_cast<QTreeView*>(list)->header() : nullptr;
+    const int letter = QFontMetrics(list ? list->font() : QFont()).averageCharWidth();
+    for (int c = 0; header && c < header->count(); ++c) {
+        if (header->isSectionHidden(c) || list->model()->headerData(c, Qt::Horizontal).toString() != "Description")
+            continue;
+        return header->sectionSize(c) <= 15 * letter ? QStringList() : cut;
+    }
+    return cut;
+}
+
+VELMOutlineView* drawerList()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            if (auto* list = window->findChild<VELMOutlineView*>(QStringLiteral("accountsDrawer_Accounts_Outline"));
+                list && list->isVisible())
+                return list;
+    return nullptr;
+}
+
+QString drawerTip(Journey& j, const QString& account)
+{
+    return j.gui([account] {
+        QToolTip::hideText();
+        VELMOutlineView* drawer = drawerList();
+        for (int row = 0; drawer && row < drawer->model()->rowCount(); ++row) {
+            const QModelIndex name = drawer->model()->index(row, 0);
+            if (name.data().toString().trimmed() != account)
+                continue;
+            const QPoint at = drawer->visualRect(name).center();
+            QHelpEvent hover(QEvent::ToolTip, at, drawer->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(drawer->viewport(), &hover);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        }
+        return QStringLiteral("(no such row)");
+    });
 }
 
 int selectedRegisterRows(Journey& j)

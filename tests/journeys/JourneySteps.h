@@ -9,16 +9,22 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+class QAbstractItemView;
+class VELMOutlineView;
+
 namespace journey {
 
 // On the first start: the What's New window closed, the launch window's New, the panel answered with the name, and
 // the first account the new document asks for (its name and starting balance typed into the Account Settings).
-void makeDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance = QString());
+void makeDocument(
+    Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance = QString());
 // File > New > New Accounts Document... while a document is open, then as nameNewDocument.
 void makeAnotherDocument(Journey& j, const QString& name, const QString& firstAccount);
 // The Create Accounts Document panel, once asked for, answered with the name, and the new document's first account
 // typed into the Account Settings it asks for.
-void nameNewDocument(Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance = QString());
+void nameNewDocument(
+    Journey& j, const QString& name, const QString& firstAccount, const QString& startingBalance = QString());
 // Account > New Account... with the name (and starting balance) typed and OK.
 void addAccount(Journey& j, const QString& name, const QString& startingBalance = QString());
 // An entry through an Entry menu item's sheet ("New Deposit...", "New Debit...", "New Transfer Out...", ...): each
@@ -45,6 +51,20 @@ void pressButtonByKeys(Journey& j, const QString& title);
 // (which says why, while it holds what is no amount).
 QString statementShown(Journey& j);
 QString statementToolTip(Journey& j);
+// The cells of a list the accessibility tree shows that hold one of the names and are narrower than the name drawn in
+// bold in the font with the style's text margins (and the picture's box before it, when the cell has one): the names
+// a person sees cut, each with its width and the width it needs, and the list's columns after them. With
+// `selectedOnly` only the selected rows' cells.
+QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QFont& font, bool selectedOnly);
+
+// The names cutNames finds on the list's selected rows where the description had room to spare (names give way to a
+// readable width, about 14 letters, before the description does).
+QStringList cutWithRoomToSpare(QAbstractItemView* list, const QStringList& names, const QFont& font);
+
+// The open accounts drawer's list, on the program's thread; none when the drawer is closed.
+VELMOutlineView* drawerList();
+// The text the drawer shows for an account when the pointer rests on its name; empty when it shows none.
+QString drawerTip(Journey& j, const QString& account);
 
 // The rows selected in the register's entry list on screen (its entries, reconcile or all-accounts list), -1 with none
 // shown.

@@ -73,9 +73,10 @@ QString listsOfFront(Journey& j)
         QWidget* window = front.data();
         for (auto* view : window ? window->findChildren<QAbstractItemView*>() : QList<QAbstractItemView*>())
             if (view->isVisible())
-                lists << QStringLiteral("%1 %2%3").arg(QString::fromLatin1(view->metaObject()->className()), view->objectName(),
-                    VELMListKeys::tableOf(view) ? QStringLiteral(" (answered)") : QString());
-        return QStringLiteral("%1: %2").arg(window ? window->windowTitle() : QStringLiteral("no window"), lists.join(", "));
+                lists << QStringLiteral("%1 %2%3").arg(QString::fromLatin1(view->metaObject()->className()),
+                    view->objectName(), VELMListKeys::tableOf(view) ? QStringLiteral(" (answered)") : QString());
+        return QStringLiteral("%1: %2").arg(
+            window ? window->windowTitle() : QStringLiteral("no window"), lists.join(", "));
     });
 }
 
@@ -104,22 +105,24 @@ void clickFirstRow(Journey& j, const QString& list)
     QPointer<QWidget> viewport;
     QPoint at;
     // A sheet lays its list out a moment after it shows.
-    j.waitUntil([&] {
-        QAbstractItemView* view = listNamed(list);
-        QAbstractItemModel* model = view ? view->model() : nullptr;
-        if (!model || model->rowCount(view->rootIndex()) == 0)
+    j.waitUntil(
+        [&] {
+            QAbstractItemView* view = listNamed(list);
+            QAbstractItemModel* model = view ? view->model() : nullptr;
+            if (!model || model->rowCount(view->rootIndex()) == 0)
+                return false;
+            for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+                const QModelIndex cell = model->index(0, column, view->rootIndex());
+                const QRect rect = view->visualRect(cell);
+                if (rect.isEmpty() || cell.data(Qt::CheckStateRole).isValid() || cell.data().toString().isEmpty())
+                    continue;
+                viewport = view->viewport();
+                at = rect.center();
+                return true;
+            }
             return false;
-        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
-            const QModelIndex cell = model->index(0, column, view->rootIndex());
-            const QRect rect = view->visualRect(cell);
-            if (rect.isEmpty() || cell.data(Qt::CheckStateRole).isValid() || cell.data().toString().isEmpty())
-                continue;
-            viewport = view->viewport();
-            at = rect.center();
-            return true;
-        }
-        return false;
-    }, QStringLiteral("a row to click in %1").arg(list));
+        },
+        QStringLiteral("a row to click in %1").arg(list));
     j.clickControl(viewport, QStringLiteral("the first row of %1").arg(list), at);
 }
 
@@ -142,7 +145,8 @@ void walkListKeys(Journey& j, const QString& state, const std::function<void()>&
             return j.frontWindowKey() != home || !(walks::look(j) == before) || walks::stored(j) != storedBefore;
         });
         const QString what = QStringLiteral("%1: %2 in %3").arg(state, keyName(key), key.list);
-        std::cout << what.toStdString() << (did ? " opened " + j.frontWindowTitle().toStdString() : " did nothing") << "\n";
+        std::cout << what.toStdString() << (did ? " opened " + j.frontWindowTitle().toStdString() : " did nothing")
+                  << "\n";
         EXPECT_TRUE(did) << what.toStdString() << " did nothing";
         // What the key opened is answered Cancel; a key that closed the window (a sheet's OK) leaves nothing to answer.
         for (int round = 0; round < 8 && j.frontWindowKey() != home && walks::frontIsAnswerable(j); ++round) {
@@ -200,68 +204,71 @@ void scheduleRentDueToday(Journey& j)
 TEST(KeyWalkJourney, TheRegistersLists)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        scheduleRentDueToday(j);
-        walkListKeys(j, "the register's entries and drawer", [&] { showCheckingIn(j, "Entries", true); });
-        walkListKeys(j, "the register's reconcile view", [&] { showCheckingIn(j, "Reconcile"); });
-        walkListKeys(j, "the register's schedules", [&] { showCheckingIn(j, "Schedules"); });
-        walkListKeys(j, "the register's summary", [&] { showCheckingIn(j, "Account Summary"); });
-        walkListKeys(j, "the all-accounts register", [&] { showAllAccountsIn(j, "Entries"); });
-        walkListKeys(j, "the all-accounts summary", [&] { showAllAccountsIn(j, "Summary"); });
-        // The due list: its Return commits (OK), so the rent is scheduled again when a key before took it.
-        walkListKeys(j, "the due list", [&] {
-            walks::showDueRent(j, [&] { showCheckingIn(j, "Schedules"); }, [&] { answerUntilTheRegister(j); });
-        });
-        answerUntilTheRegister(j);
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            scheduleRentDueToday(j);
+            walkListKeys(j, "the register's entries and drawer", [&] { showCheckingIn(j, "Entries", true); });
+            walkListKeys(j, "the register's reconcile view", [&] { showCheckingIn(j, "Reconcile"); });
+            walkListKeys(j, "the register's schedules", [&] { showCheckingIn(j, "Schedules"); });
+            walkListKeys(j, "the register's summary", [&] { showCheckingIn(j, "Account Summary"); });
+            walkListKeys(j, "the all-accounts register", [&] { showAllAccountsIn(j, "Entries"); });
+            walkListKeys(j, "the all-accounts summary", [&] { showAllAccountsIn(j, "Summary"); });
+            // The due list: its Return commits (OK), so the rent is scheduled again when a key before took it.
+            walkListKeys(j, "the due list", [&] {
+                walks::showDueRent(
+                    j, [&] { showCheckingIn(j, "Schedules"); }, [&] { answerUntilTheRegister(j); });
+            });
+            answerUntilTheRegister(j);
 
-        // Ctrl+End goes to the last entry from the first, and Delete asks naming that entry, then removes it.
-        showCheckingIn(j, "Entries");
-        clickFirstRow(j, "the entries list");
-        j.press(Qt::Key_End, Qt::ControlModifier);
-        struct Last {
-            int shown = -1;
-            bool selected = false;
-            QString payee, amount;
-        };
-        const Last last = j.gui([] {
-            Last found;
-            QAbstractItemView* view = listNamed("the entries list");
-            QAbstractItemModel* model = view ? view->model() : nullptr;
-            if (!model)
+            // Ctrl+End goes to the last entry from the first, and Delete asks naming that entry, then removes it.
+            showCheckingIn(j, "Entries");
+            clickFirstRow(j, "the entries list");
+            j.press(Qt::Key_End, Qt::ControlModifier);
+            struct Last {
+                int shown = -1;
+                bool selected = false;
+                QString payee, amount;
+            };
+            const Last last = j.gui([] {
+                Last found;
+                QAbstractItemView* view = listNamed("the entries list");
+                QAbstractItemModel* model = view ? view->model() : nullptr;
+                if (!model)
+                    return found;
+                found.shown = model->rowCount();
+                const QModelIndex row = model->index(found.shown - 1, 0);
+                found.selected = view->selectionModel()->isRowSelected(row.row(), row.parent());
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QString header = model->headerData(column, Qt::Horizontal).toString();
+                    if (header == "To/From")
+                        found.payee = row.siblingAtColumn(column).data().toString();
+                    else if (header == "Amount")
+                        found.amount = row.siblingAtColumn(column).data().toString();
+                }
                 return found;
-            found.shown = model->rowCount();
-            const QModelIndex row = model->index(found.shown - 1, 0);
-            found.selected = view->selectionModel()->isRowSelected(row.row(), row.parent());
-            for (int column = 0; column < model->columnCount(); ++column) {
-                const QString header = model->headerData(column, Qt::Horizontal).toString();
-                if (header == "To/From")
-                    found.payee = row.siblingAtColumn(column).data().toString();
-                else if (header == "Amount")
-                    found.amount = row.siblingAtColumn(column).data().toString();
-            }
-            return found;
-        });
-        ASSERT_GT(last.shown, 1);
-        EXPECT_TRUE(last.selected) << "Ctrl+End left the selection where it was";
-        j.press(Qt::Key_Delete);
-        j.waitForWindow("Are you sure you want to permanently remove this Entry?");
-        const QString question = j.visibleTexts().join(" | ");
-        EXPECT_TRUE(question.contains(last.payee) && question.contains(last.amount))
-            << "the question does not name the entry " << last.payee.toStdString() << " " << last.amount.toStdString()
-            << ": " << question.toStdString();
-        j.press(Qt::Key_Return);
-        // A transfer asks about its other half too: both go.
-        walks::settle(j);
-        if (j.showsText("Yes"))
-            j.button("Yes");
-        j.waitUntil([&] { return j.frontWindowTitle() == "Household:  Checking"; }, "the register in front again");
-        EXPECT_EQ(j.gui([] {
-            QAbstractItemView* view = listNamed("the entries list");
-            return view && view->model() ? view->model()->rowCount() : -1;
-        }),
-            last.shown - 1);
-    });
+            });
+            ASSERT_GT(last.shown, 1);
+            EXPECT_TRUE(last.selected) << "Ctrl+End left the selection where it was";
+            j.press(Qt::Key_Delete);
+            j.waitForWindow("Are you sure you want to permanently remove this Entry?");
+            const QString question = j.visibleTexts().join(" | ");
+            EXPECT_TRUE(question.contains(last.payee) && question.contains(last.amount))
+                << "the question does not name the entry " << last.payee.toStdString() << " "
+                << last.amount.toStdString() << ": " << question.toStdString();
+            j.press(Qt::Key_Return);
+            // A transfer asks about its other half too: both go.
+            walks::settle(j);
+            if (j.showsText("Yes"))
+                j.button("Yes");
+            j.waitUntil([&] { return j.frontWindowTitle() == "Household:  Checking"; }, "the register in front again");
+            EXPECT_EQ(j.gui([] {
+                QAbstractItemView* view = listNamed("the entries list");
+                return view && view->model() ? view->model()->rowCount() : -1;
+            }),
+                last.shown - 1);
+        },
+        walks::laptopScreen());
     // Checking's entries: the household's three and the rent the due list's Return committed, less the one removed.
     const Database db = j.db();
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE accountNumber = (SELECT number FROM accounts WHERE name = "
@@ -273,45 +280,47 @@ TEST(KeyWalkJourney, TheRegistersLists)
 TEST(KeyWalkJourney, TheSheetsLists)
 {
     Journey j;
-    j.session([&] {
-        makeHouseholdBooks(j);
-        walkListKeys(j, "the account settings' types", [&] {
+    j.session(
+        [&] {
+            makeHouseholdBooks(j);
+            walkListKeys(j, "the account settings' types", [&] {
+                answerUntilTheRegister(j);
+                j.menu({ "Account", "Edit Account..." });
+                j.waitForWindow("Account Settings");
+                j.click("Types");
+            });
+            for (const QString tab : { "Categories", "Currencies" }) {
+                walkListKeys(j, "the document options' " + tab, [&] {
+                    answerUntilTheRegister(j);
+                    j.menu({ "Account", "Document Options..." });
+                    j.waitForWindow("Options");
+                    j.click(tab);
+                });
+                walkListKeys(j, "the preferences' " + tab, [&] {
+                    answerUntilTheRegister(j);
+                    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+                    j.waitForWindow("Preferences");
+                    j.click(tab);
+                });
+            }
             answerUntilTheRegister(j);
-            j.menu({ "Account", "Edit Account..." });
-            j.waitForWindow("Account Settings");
-            j.click("Types");
-        });
-        for (const QString tab : { "Categories", "Currencies" }) {
-            walkListKeys(j, "the document options' " + tab, [&] {
-                answerUntilTheRegister(j);
-                j.menu({ "Account", "Document Options..." });
-                j.waitForWindow("Options");
-                j.click(tab);
-            });
-            walkListKeys(j, "the preferences' " + tab, [&] {
-                answerUntilTheRegister(j);
-                j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-                j.waitForWindow("Preferences");
-                j.click(tab);
-            });
-        }
-        answerUntilTheRegister(j);
 
-        // A split line typed and stored by Return: the next Return, in a cell not typed in, is the sheet's OK.
-        j.menu({ "Entry", "New Debit..." });
-        j.waitForWindow("Debit");
-        j.field("To:");
-        j.type("Hardware");
-        j.click("Split");
-        j.button("+");
-        for (int cell = 0; cell < 3; ++cell)
-            j.press(Qt::Key_Tab);
-        j.type("30.00");
-        j.press(Qt::Key_Return);
-        EXPECT_EQ(j.frontWindowTitle(), "Debit") << "Return after a typed amount closed the sheet";
-        j.press(Qt::Key_Return);
-        waitForSheetToClose(j, "Debit");
-    });
+            // A split line typed and stored by Return: the next Return, in a cell not typed in, is the sheet's OK.
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            j.field("To:");
+            j.type("Hardware");
+            j.click("Split");
+            j.button("+");
+            for (int cell = 0; cell < 3; ++cell)
+                j.press(Qt::Key_Tab);
+            j.type("30.00");
+            j.press(Qt::Key_Return);
+            EXPECT_EQ(j.frontWindowTitle(), "Debit") << "Return after a typed amount closed the sheet";
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+        },
+        walks::laptopScreen());
     const Database db = j.db();
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Hardware' AND amount = -30").toInt(), 1);
 }

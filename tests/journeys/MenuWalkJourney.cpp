@@ -35,13 +35,13 @@ bool leftAlone(const QStringList& path)
 }
 
 struct Walk {
-    QString home;                 // the front window of the state (its title and identity)
-    Seen homeLook;                // what the state shows
-    std::function<void()> reset;  // brings the state back after an item changed what it shows
-    QStringList idle;             // items that did nothing a person can see
-    walks::Answers answers;       // the windows answered, and the items whose alert said nothing
-    QStringList walked;           // the items chosen
-    QStringList disabledMenus;    // the menus of the bar shown disabled, none of their items reachable
+    QString home; // the front window of the state (its title and identity)
+    Seen homeLook; // what the state shows
+    std::function<void()> reset; // brings the state back after an item changed what it shows
+    QStringList idle; // items that did nothing a person can see
+    walks::Answers answers; // the windows answered, and the items whose alert said nothing
+    QStringList walked; // the items chosen
+    QStringList disabledMenus; // the menus of the bar shown disabled, none of their items reachable
 };
 
 // Whether the item at the end of the path shows a check mark once its menu is opened.
@@ -160,23 +160,27 @@ void enterState(Journey& j, const QStringList& item, const QString& window)
 TEST(MenuWalkJourney, EveryEnabledItemWithNoDocumentDoesSomethingVisible)
 {
     Journey j;
-    j.session([&] {
-        j.close("What's New in Ledgerwick 2");
-        j.waitForWindow("New Accounts Document");
-        Walk walk;
-        walkAll(j, walk);
-    });
+    j.session(
+        [&] {
+            j.close("What's New in Ledgerwick 2");
+            j.waitForWindow("New Accounts Document");
+            Walk walk;
+            walkAll(j, walk);
+        },
+        walks::laptopScreen());
 }
 
 TEST(MenuWalkJourney, EveryEnabledItemOfADocumentDoesSomethingVisible)
 {
     Journey j;
-    j.session([&] {
-        makeWalkDocument(j);
-        Walk walk;
-        walk.reset = [&] { showRegister(j, walk.home); };
-        walkAll(j, walk);
-    });
+    j.session(
+        [&] {
+            makeWalkDocument(j);
+            Walk walk;
+            walk.reset = [&] { showRegister(j, walk.home); };
+            walkAll(j, walk);
+        },
+        walks::laptopScreen());
 }
 
 // A sheet is modal to its window: the window's menu bar shows disabled while it is up, and Quit is reached from the
@@ -184,16 +188,18 @@ TEST(MenuWalkJourney, EveryEnabledItemOfADocumentDoesSomethingVisible)
 TEST(MenuWalkJourney, EveryEnabledItemWithASheetOpenDoesSomethingVisible)
 {
     Journey j;
-    j.session([&] {
-        enterState(j, { "Entry", "New Debit..." }, "Debit");
-        Walk walk;
-        walkAll(j, walk);
-        EXPECT_EQ(walk.disabledMenus, j.menuBarTitles()) << "a menu of the window under the sheet looks usable";
-        j.field("To:");
-        j.type("Typed Before Quitting");
-        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-        j.waitForQuit();
-    });
+    j.session(
+        [&] {
+            enterState(j, { "Entry", "New Debit..." }, "Debit");
+            Walk walk;
+            walkAll(j, walk);
+            EXPECT_EQ(walk.disabledMenus, j.menuBarTitles()) << "a menu of the window under the sheet looks usable";
+            j.field("To:");
+            j.type("Typed Before Quitting");
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            j.waitForQuit();
+        },
+        walks::laptopScreen());
     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Typed Before Quitting'").toInt(), 0);
     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Landlord'").toInt(), 1);
 }
@@ -201,14 +207,16 @@ TEST(MenuWalkJourney, EveryEnabledItemWithASheetOpenDoesSomethingVisible)
 TEST(MenuWalkJourney, TheAllAccountsRegisterIsTitledForTheDocument)
 {
     Journey j;
-    j.session([&] {
-        makeDocument(j, "Walk", "Checking", "100.00");
-        addAccount(j, "Savings", "50.00");
-        j.menu({ "Account", "All Accounts" });
-        // Every account is shown: the title names the document alone, never "No Account Selected".
-        j.waitForWindow("Walk");
-        EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Walk"));
-    });
+    j.session(
+        [&] {
+            makeDocument(j, "Walk", "Checking", "100.00");
+            addAccount(j, "Savings", "50.00");
+            j.menu({ "Account", "All Accounts" });
+            // Every account is shown: the title names the document alone, never "No Account Selected".
+            j.waitForWindow("Walk");
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Walk"));
+        },
+        walks::laptopScreen());
 }
 
 namespace {
@@ -245,88 +253,99 @@ std::optional<QString> selectedCell(Journey& j, const QString& column)
 TEST(MenuWalkJourney, MarkingAnEntryTaxDeductibleShowsTheMark)
 {
     Journey j;
-    j.session([&] {
-        makeWalkDocument(j);
-        j.menu({ "Entry", "Mark", "As Tax-Deductible" });
-        EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Mark", "As Taxable" }));
-        j.menu({ "View", "Columns", "Tax" });
-        EXPECT_EQ(selectedCell(j, "Tax"), QStringLiteral("\u2713"));
-        j.menu({ "Entry", "Mark", "As Taxable" });
-        EXPECT_EQ(selectedCell(j, "Tax"), QString());
-        EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Mark", "As Tax-Deductible" }));
-    });
+    j.session(
+        [&] {
+            makeWalkDocument(j);
+            j.menu({ "Entry", "Mark", "As Tax-Deductible" });
+            EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Mark", "As Taxable" }));
+            j.menu({ "View", "Columns", "Tax" });
+            EXPECT_EQ(selectedCell(j, "Tax"), QStringLiteral("\u2713"));
+            j.menu({ "Entry", "Mark", "As Taxable" });
+            EXPECT_EQ(selectedCell(j, "Tax"), QString());
+            EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Mark", "As Tax-Deductible" }));
+        },
+        walks::laptopScreen());
 }
 
 TEST(MenuWalkJourney, TheNotesColumnComesWhenChosen)
 {
     Journey j;
-    j.session([&] {
-        makeWalkDocument(j);
-        // A list sorts only by a column it shows.
-        EXPECT_FALSE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
-        j.menu({ "View", "Columns", "Notes" });
-        EXPECT_TRUE(itemChecked(j, { "View", "Columns", "Notes" }));
-        EXPECT_TRUE(selectedCell(j, "Notes").has_value()) << "no Notes column in the list";
-        EXPECT_TRUE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
-    });
+    j.session(
+        [&] {
+            makeWalkDocument(j);
+            // A list sorts only by a column it shows.
+            EXPECT_FALSE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
+            j.menu({ "View", "Columns", "Notes" });
+            EXPECT_TRUE(itemChecked(j, { "View", "Columns", "Notes" }));
+            EXPECT_TRUE(selectedCell(j, "Notes").has_value()) << "no Notes column in the list";
+            EXPECT_TRUE(j.menuItemEnabled({ "View", "Sort By", "Notes" }));
+        },
+        walks::laptopScreen());
 }
 
 TEST(MenuWalkJourney, EveryEnabledItemOfTheAllAccountsRegisterDoesSomethingVisible)
 {
     Journey j;
-    j.session([&] {
-        makeWalkDocument(j);
-        addAccount(j, "Savings", "50.00");
-        j.menu({ "Account", "All Accounts" });
-        j.waitForWindow("Walk");
-        // An entry of last year selected, as in the account's walk: Select Today's Entry has somewhere to go.
-        j.click("Landlord");
-        Walk walk;
-        walk.reset = [&] {
-            // All Accounts is disabled while the window shows it already.
-            if (j.menuItemEnabled({ "Account", "All Accounts" }))
-                j.menu({ "Account", "All Accounts" });
-            j.click("Entries");
-            // A quick filter the walk chose narrows the register until it is cancelled.
-            if (!j.showsText("Landlord"))
-                j.menu({ "View", "Search Options", "Cancel Quick Filter" });
+    j.session(
+        [&] {
+            makeWalkDocument(j);
+            addAccount(j, "Savings", "50.00");
+            j.menu({ "Account", "All Accounts" });
+            j.waitForWindow("Walk");
+            // An entry of last year selected, as in the account's walk: Select Today's Entry has somewhere to go.
             j.click("Landlord");
-        };
-        walkAll(j, walk);
-    });
+            Walk walk;
+            walk.reset = [&] {
+                // All Accounts is disabled while the window shows it already.
+                if (j.menuItemEnabled({ "Account", "All Accounts" }))
+                    j.menu({ "Account", "All Accounts" });
+                j.click("Entries");
+                // A quick filter the walk chose narrows the register until it is cancelled.
+                if (!j.showsText("Landlord"))
+                    j.menu({ "View", "Search Options", "Cancel Quick Filter" });
+                j.click("Landlord");
+            };
+            walkAll(j, walk);
+        },
+        walks::laptopScreen());
 }
 
 // The lock is a sheet: the menu bar shows disabled under it, and Quit is reached from it by its key.
 TEST(MenuWalkJourney, EveryEnabledItemOfALockedDocumentDoesSomethingVisible)
 {
     Journey j;
-    j.session([&] {
-        enterState(j, { "Account", "Lock Document" }, "This document is locked.");
-        Walk walk;
-        walkAll(j, walk);
-        EXPECT_EQ(walk.disabledMenus, j.menuBarTitles()) << "a menu of the locked window looks usable";
-        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-        j.waitForQuit();
-    });
+    j.session(
+        [&] {
+            enterState(j, { "Account", "Lock Document" }, "This document is locked.");
+            Walk walk;
+            walkAll(j, walk);
+            EXPECT_EQ(walk.disabledMenus, j.menuBarTitles()) << "a menu of the locked window looks usable";
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            j.waitForQuit();
+        },
+        walks::laptopScreen());
 }
 
 // The all-accounts register's entries are marked and filed through the Entry menu's submenus as an account's are.
 TEST(MenuWalkJourney, TheAllAccountsRegisterMarksAndFilesItsEntries)
 {
     Journey j;
-    j.session([&] {
-        makeDocument(j, "Walk", "Checking", "100.00");
-        enterEntry(j, "New Deposit...", { { "Amount:", "10.00" }, { "From:", "Walker" }, { "Category:", "Wages" } });
-        addAccount(j, "Savings", "50.00");
-        enterEntry(j, "New Debit...", { { "Amount:", "4.00" }, { "To:", "Baker" }, { "Category:", "Food" } });
-        j.menu({ "Account", "All Accounts" });
-        j.waitForWindow("Walk");
-        j.click("Walker");
-        j.menu({ "Entry", "Mark", "As Tax-Deductible" });
-        j.menu({ "Entry", "Mark", "As Resolved" });
-        j.menu({ "Entry", "Categories", "Food" });
-        EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Speech", "Speak Entry" }));
-    });
+    j.session(
+        [&] {
+            makeDocument(j, "Walk", "Checking", "100.00");
+            enterEntry(
+                j, "New Deposit...", { { "Amount:", "10.00" }, { "From:", "Walker" }, { "Category:", "Wages" } });
+            addAccount(j, "Savings", "50.00");
+            enterEntry(j, "New Debit...", { { "Amount:", "4.00" }, { "To:", "Baker" }, { "Category:", "Food" } });
+            j.menu({ "Account", "All Accounts" });
+            j.waitForWindow("Walk");
+            j.click("Walker");
+            j.menu({ "Entry", "Mark", "As Tax-Deductible" });
+            j.menu({ "Entry", "Mark", "As Resolved" });
+            j.menu({ "Entry", "Categories", "Food" });
+            EXPECT_TRUE(j.menuItemEnabled({ "Entry", "Speech", "Speak Entry" }));
+        },
+        walks::laptopScreen());
     const Database db = j.db();
     const auto walker = db.query("SELECT c.name, e.entryFlags FROM entries e LEFT JOIN categories c ON c.number = "
                                  "e.categoryNumber WHERE e.toFrom = 'Walker'");
@@ -342,17 +361,19 @@ TEST(MenuWalkJourney, TheAllAccountsRegisterMarksAndFilesItsEntries)
 TEST(MenuWalkJourney, AnAccountLeftOnItsSummaryHasItsViewsAfterTheAllAccountsRegister)
 {
     Journey j;
-    j.session([&] {
-        makeDocument(j, "Walk", "Checking", "100.00");
-        addAccount(j, "Savings", "50.00");
-        j.menu({ "View", "Account Summary" });
-        j.menu({ "Account", "All Accounts" });
-        j.waitForWindow("Walk");
-        j.menu({ "Account", "Show", "Savings" });
-        j.waitUntil([&] { return j.frontWindowTitle() == "Walk:  Savings"; }, "Savings to be shown");
-        EXPECT_TRUE(j.menuItemEnabled({ "View", "Reconcile" }));
-        EXPECT_TRUE(j.menuItemEnabled({ "View", "Schedules" }));
-        j.menu({ "View", "Reconcile" });
-        EXPECT_TRUE(j.showsText("Statement Balance:"));
-    });
+    j.session(
+        [&] {
+            makeDocument(j, "Walk", "Checking", "100.00");
+            addAccount(j, "Savings", "50.00");
+            j.menu({ "View", "Account Summary" });
+            j.menu({ "Account", "All Accounts" });
+            j.waitForWindow("Walk");
+            j.menu({ "Account", "Show", "Savings" });
+            j.waitUntil([&] { return j.frontWindowTitle() == "Walk:  Savings"; }, "Savings to be shown");
+            EXPECT_TRUE(j.menuItemEnabled({ "View", "Reconcile" }));
+            EXPECT_TRUE(j.menuItemEnabled({ "View", "Schedules" }));
+            j.menu({ "View", "Reconcile" });
+            EXPECT_TRUE(j.showsText("Statement Balance:"));
+        },
+        walks::laptopScreen());
 }

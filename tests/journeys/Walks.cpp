@@ -12,11 +12,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -63,7 +65,9 @@ Seen look(Journey& j)
     seen.focus = j.gui([] {
         QWidget* focus = QApplication::focusWidget();
         if (auto* field = qobject_cast<QLineEdit*>(focus))
-            return QStringLiteral("%1|%2|%3").arg(field->objectName(), field->selectedText()).arg(field->cursorPosition());
+            return QStringLiteral("%1|%2|%3")
+                .arg(field->objectName(), field->selectedText())
+                .arg(field->cursorPosition());
         return focus ? focus->objectName() + QLatin1Char('|') + QString::fromLatin1(focus->metaObject()->className())
                      : QString();
     });
@@ -84,9 +88,11 @@ Seen look(Journey& j)
             if (header) {
                 for (int section = 0; section < header->count(); ++section)
                     if (!header->isSectionHidden(section))
-                        state << view->model()->headerData(section, Qt::Horizontal).toString()
-                                + QLatin1Char('@') + QString::number(header->sectionSize(section));
-                state << QStringLiteral("sort %1 %2").arg(header->sortIndicatorSection()).arg(int(header->sortIndicatorOrder()));
+                        state << view->model()->headerData(section, Qt::Horizontal).toString() + QLatin1Char('@')
+                                + QString::number(header->sectionSize(section));
+                state << QStringLiteral("sort %1 %2")
+                             .arg(header->sortIndicatorSection())
+                             .arg(int(header->sortIndicatorOrder()));
             }
             if (auto* tree = qobject_cast<QTreeView*>(view))
                 for (int row = 0; row < std::min(view->model()->rowCount(), 200); ++row)
@@ -100,6 +106,13 @@ Seen look(Journey& j)
         return lists;
     });
     return seen;
+}
+
+Launch laptopScreen()
+{
+    Launch launch;
+    launch.screen = QSize(1280, 800);
+    return launch;
 }
 
 QString stored(Journey& j)
@@ -132,7 +145,6 @@ bool speechless(Journey& j)
         return true;
     });
 }
-
 
 // A command may raise its alert a moment after it ran (a delayed call, or a machine under load): the walk must not take
 // the moment before for the command's whole answer.
@@ -174,6 +186,16 @@ bool answerFront(Journey& j, Answers& answers, const QString& command)
 {
     const QString front = j.frontWindowKey();
     answers.answered << j.frontWindowTitle();
+    const auto [frame, usable] = j.gui([] {
+        QWidget* window = activeFront();
+        return window && window->screen() ? std::pair(window->frameGeometry(), window->screen()->availableGeometry())
+                                          : std::pair(QRect(), QRect());
+    });
+    if (frame.isValid())
+        EXPECT_TRUE(usable.contains(frame))
+            << command.toStdString() << ": \"" << j.frontWindowTitle().toStdString() << "\" is " << frame.width()
+            << " x " << frame.height() << " at " << frame.x() << "," << frame.y() << " on a screen of "
+            << usable.width() << " x " << usable.height();
     if (speechless(j))
         answers.speechless << command;
     // A window that goes by itself (a progress window) is not answered: it is looked at again. The due list's Later

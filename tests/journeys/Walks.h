@@ -16,12 +16,14 @@ namespace journey::walks {
 struct Seen {
     QStringList windows;
     QStringList texts;
-    QString focus;     // the field with the keyboard focus, its selection and caret
+    QString focus; // the field with the keyboard focus, its selection and caret
     QStringList lists; // each list's columns (titles, widths, sorting) and selected rows
     bool operator==(const Seen&) const = default;
 };
 
 Seen look(Journey& j);
+// The screen the walks run on: a laptop's 1280 x 800, where a window opening past the edge is found.
+Launch laptopScreen();
 // What is stored: the open document's database connection and the rows its writes changed so far.
 QString stored(Journey& j);
 // Whether the front window is a dialog that says nothing: no label or text of its own beside its buttons.
@@ -38,7 +40,8 @@ struct Answers {
     QStringList speechless;
 };
 
-// Answers the front window once: Cancel, else Escape, else its one answer. False when nothing answered it.
+// Answers the front window once: Cancel, else Escape, else its one answer. False when nothing answered it. The window
+// must lie inside its screen's usable area, its buttons within reach.
 bool answerFront(Journey& j, Answers& answers, const QString& command);
 // Whether the front window is one to answer (an alert, a panel, a sheet), not a window of the program's own.
 bool frontIsAnswerable(Journey& j);

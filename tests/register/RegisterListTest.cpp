@@ -1,20 +1,23 @@
 #include "RegisterFixture.h"
 
-#include "preferences/LGRAccountPreferences.h"
 #include "interface/views/LGRColumnWidths.h"
 #include "interface/views/QKDrawer.h"
 #include "interface/views/VELMAccountIconImages.h"
 #include "interface/views/VELMNSImageAdditions.h"
+#include "preferences/LGRAccountPreferences.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
 #include "register/LGRRegisterControls.h"
 #include "support/RecordingPaintDevice.h"
 
-#include <QHeaderView>
-#include <QScrollBar>
+#include <QApplication>
 #include <QHash>
-#include <cmath>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QScrollBar>
+#include <QToolTip>
+#include <cmath>
 
 using lwtest::RecordingPaintDevice;
 using lwtest::RegisterFixture;
@@ -254,8 +257,6 @@ TEST_F(RegisterList, MoneyColumnsShowTheLargestFigureWhole)
     }
     VELMOutlineView* drawer = window.controls()->accountsDrawer_Accounts_Outline();
     wholeIn(drawer, 1, 0, "drawer balance");
-    EXPECT_GE(drawer->width(), drawer->header()->sectionSize(1) + drawer->iconSize().width()
-            + QFontMetrics(LGRAccountsDocumentController::accountsListFont()).horizontalAdvance(" Checking"));
 }
 
 namespace {
@@ -299,8 +300,8 @@ void expectDrawnWhole(QTreeView* view, const QList<int>& columns, const char* wh
 
 } // namespace
 
-// The drawer draws every balance whole ("$ 1,908.14", not "$ 1,908"), and a name like "Checking" whole beside its
-// picture, at its default width and with the window at its smallest; the register's figures stay whole, in view or a scroll away, as
+// The drawer draws every balance whole ("$ 1,908.14", not "$ 1,908"), and a name it cuts whole in its tooltip, at its
+// default width and with the window at its smallest; the register's figures stay whole, in view or a scroll away, as
 // the window narrows. What is read is what the lists draw, not the widths they were given.
 TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
 {
@@ -323,9 +324,25 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
     ASSERT_EQ(model->rowCount(), 2);
     drawer->setCurrentIndex(model->index(0, 0));
 
-    expectDrawnWhole(drawer, { 0, 1 }, "at the drawer's default width");
+    // A name the drawer's width cuts shows whole where the pointer rests on it.
+    const auto expectNamesReadable = [drawer, model](const char* when) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex name = model->index(row, 0);
+            QToolTip::hideText();
+            const QPoint at = drawer->visualRect(name).center();
+            QHelpEvent hover(QEvent::ToolTip, at, drawer->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(drawer->viewport(), &hover);
+            if (QToolTip::isVisible())
+                EXPECT_EQ(QToolTip::text().toStdString(), name.data().toString().trimmed().toStdString()) << when;
+            else
+                expectDrawnWhole(drawer, { 0 }, when);
+        }
+    };
+    expectDrawnWhole(drawer, { 1 }, "at the drawer's default width");
+    expectNamesReadable("at the drawer's default width");
     window.window()->resize(200, 200);
-    expectDrawnWhole(drawer, { 0, 1 }, "with the window at its smallest");
+    expectDrawnWhole(drawer, { 1 }, "with the window at its smallest");
+    expectNamesReadable("with the window at its smallest");
 
     // The register's figures stay in view and whole as the window narrows: the names give way.
     LGRAccountEntryOutlineView* register_ = window.controls()->entryList_Outline();
@@ -354,7 +371,8 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
 }
 
 // With the window at its smallest and the drawer open, the names that give way still show readable headers: each
-// header is drawn whole or shortened with "…" inside its column, never cut at the column's edges; the figures stay whole.
+// header is drawn whole or shortened with "…" inside its column, never cut at the column's edges; the figures stay
+// whole.
 TEST_F(RegisterList, NamesThatGiveWayKeepTheirHeadersReadable)
 {
     auto checking = addAccount(*document, "Checking");
@@ -389,13 +407,15 @@ TEST_F(RegisterList, NamesThatGiveWayKeepTheirHeadersReadable)
             const QString text = t.text.trimmed();
             const bool whole = text == title;
             const bool elided = text.endsWith(ellipsis) && text.size() > 1 && title.startsWith(text.chopped(1));
-            EXPECT_TRUE(whole || elided) << "drawn \"" << text.toStdString() << "\" for \"" << title.toStdString() << "\"";
+            EXPECT_TRUE(whole || elided) << "drawn \"" << text.toStdString() << "\" for \"" << title.toStdString()
+                                         << "\"";
             EXPECT_GE(start, left) << text.toStdString() << " cut at the column's left";
             EXPECT_LE(end, right + 1) << text.toStdString() << " cut at the column's right";
         }
         EXPECT_EQ(drawn, 1) << title.toStdString();
     }
-    const QList<int> money { static_cast<int>(columns.indexOf("amount")), static_cast<int>(columns.indexOf("balance")) };
+    const QList<int> money { static_cast<int>(columns.indexOf("amount")),
+        static_cast<int>(columns.indexOf("balance")) };
     expectDrawnWhole(list, money, "in the register with the window at its smallest");
 }
 
@@ -479,8 +499,9 @@ TEST_F(RegisterList, AnInactiveSelectionKeepsItsFiguresReadable)
             = model->index(row, static_cast<int>(columns.indexOf("description"))).data().toString();
         const bool isDeposit = description != QLatin1String("Rent");
         SCOPED_TRACE(description.toStdString());
-        const QRect line = list->visualRect(model->index(row, 0)).united(
-            list->visualRect(model->index(row, static_cast<int>(columns.indexOf("balance")))));
+        const QRect line
+            = list->visualRect(model->index(row, 0))
+                  .united(list->visualRect(model->index(row, static_cast<int>(columns.indexOf("balance")))));
         const QColor band = groundOf(image, line.adjusted(0, 2, 0, -2));
         EXPECT_GT(contrastOf(band, white), 1.3) << "the band is seen";
         if (description == QLatin1String("Refund")) {

@@ -1,8 +1,6 @@
 #include "import/previewwindows/LGRImportPreviewWindow.h"
 #include "interface/views/LGRColumnWidths.h"
 
-#include "preferences/LGRAccountPreferences.h"
-#include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
 #include "foundation/LGRAmountFormatter.h"
 #include "foundation/LGRCurrency.h"
@@ -23,6 +21,8 @@
 #include "model/LGRCategory.h"
 #include "model/LGRImportEntry.h"
 #include "platform/LWNotificationCenter.h"
+#include "preferences/LGRAccountPreferences.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/sheets/LGRBalanceScoop.h"
 #include "register/sheets/LGRSheetSupport.h"
@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -97,7 +98,8 @@ LGRImportPreviewWindow::~LGRImportPreviewWindow()
     // The list's column layout and sort are kept for the next preview, in memory until the document is saved.
     if (m_viewPreferences && m_preview.document() && m_listModel) {
         const QStringList table { m_listModel->tableIdentifier() };
-        QVariantMap record = m_preview.document()->_accountPreferencesForAccountWithIdee(sharedViewIdee())
+        QVariantMap record = m_preview.document()
+                                 ->_accountPreferencesForAccountWithIdee(sharedViewIdee())
                                  .value_or(LGRAccountPreferences::newRecordDictionary());
         const QVariantMap before = record;
         m_viewPreferences->storeOwnedValues(record, {}, table);
@@ -144,21 +146,17 @@ void LGRImportPreviewWindow::build()
     static const QHash<QString, int> widths = { { "import", 50 }, { "cleared", 30 }, { "taxDeductible", 36 } };
     for (int c = 0; c < m_listModel->columnCount(); ++c)
         m_list->header()->resizeSection(c, widths.value(m_listModel->columnIdentifiers().value(c), 100));
-    // The window opens wide enough for the names whole, as far as the screen has room.
-    LGRColumnWidths::Rule columns
-        = LGRColumnWidths::byIdentifier([model = m_listModel](int c) { return model->columnIdentifiers().value(c); });
-    columns.asksWindowForRoom = true;
-    columns.asksRoomForWholeNames = true;
-    LGRColumnWidths::share(m_list, m_list->header(), columns);
+    // The window opens wide enough for the names whole, as far as the screen has room (fitToScreen).
+    LGRColumnWidths::share(m_list, m_list->header(),
+        LGRColumnWidths::byIdentifier([model = m_listModel](int c) { return model->columnIdentifiers().value(c); }));
     if (LGRAccountsDocument* document = m_preview.document()) {
-        m_viewPreferences
-            = std::make_shared<LGRAccountPreferences>(document->_accountPreferencesForAccountWithIdee(sharedViewIdee()));
+        m_viewPreferences = std::make_shared<LGRAccountPreferences>(
+            document->_accountPreferencesForAccountWithIdee(sharedViewIdee()));
         m_viewPreferences->setAccount(sharedViewIdee());
         m_listModel->setAccountPreferences(m_viewPreferences);
     }
-    m_listModel->setToggle([this](const QString& column, const std::shared_ptr<LGRImportEntry>& entry) {
-        toggle(column, entry);
-    });
+    m_listModel->setToggle(
+        [this](const QString& column, const std::shared_ptr<LGRImportEntry>& entry) { toggle(column, entry); });
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
         [this](int logical) { m_listModel->clickedTableColumn(m_listModel->columnIdentifiers().value(logical)); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -245,8 +243,8 @@ void LGRImportPreviewWindow::build()
     for (QMenu* menu : { m_listMenu, m_typesMenu, m_categoriesMenu, m_markMenu })
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { validateMenu(menu); });
     connect(m_typesMenu, &QMenu::triggered, this, [this](QAction* action) {
-        const auto type = action->data().isValid() ? m_preview.typeWithIdee(unpackedIdee(action->data().toULongLong()))
-                                                   : nullptr;
+        const auto type
+            = action->data().isValid() ? m_preview.typeWithIdee(unpackedIdee(action->data().toULongLong())) : nullptr;
         m_preview.setTypeOfEntries(type, m_listModel->selectedImportEntries());
         reloadList(true);
         typesMenuPopulate();
@@ -271,8 +269,8 @@ void LGRImportPreviewWindow::build()
 
     resetColoredBalanceAndTotalFieldsAndBackgrounds();
     // The list follows the preferences by itself; the totals change style only when coloured totals are switched.
-    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("LGRPreferencesDidChangeNotification"),
-        nullptr, [this](const LWNotification&) {
+    LWNotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("LGRPreferencesDidChangeNotification"), nullptr, [this](const LWNotification&) {
             if (m_coloredBalances != LGRPreferences::sharedPreferences()->useColorsForAccountBalancesAndTotals())
                 resetColoredBalanceAndTotalFieldsAndBackgrounds();
         });
@@ -303,6 +301,20 @@ void LGRImportPreviewWindow::showPreview()
 void LGRImportPreviewWindow::preRun()
 {
     m_list->updateRowHeight();
+    fitToScreen();
+}
+
+void LGRImportPreviewWindow::fitToScreen()
+{
+    const QScreen* screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    // As wide as the entries' names whole need, within the screen's usable area: past that the list scrolls.
+    const QRect usable = screen->availableGeometry();
+    const int around = width() - m_list->viewport()->width();
+    const int wanted = LGRColumnWidths::wholeWidth(m_list->header()) + around;
+    const QSize size = QSize(std::max(width(), wanted), height()).boundedTo(usable.size() - QSize(16, 48));
+    resize(size.expandedTo(minimumSizeHint().boundedTo(usable.size())));
 }
 
 int LGRImportPreviewWindow::runModal()
@@ -427,7 +439,8 @@ void LGRImportPreviewWindow::entryRemoveConfirm()
         QKAlert alert(QString(),
             one ? tr("Are you sure you want to remove this Entry?")
                 : tr("Are you sure you want to remove the selected Entries?"),
-            one ? tr("Click OK and this Entry won't be imported.") : tr("Click OK and these Entries won't be imported."),
+            one ? tr("Click OK and this Entry won't be imported.")
+                : tr("Click OK and these Entries won't be imported."),
             removalAlertIcon(), { tr("OK"), tr("Cancel") });
         alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
         const int answer = alert.runAsSheetForWindow(this);
@@ -559,8 +572,7 @@ void LGRImportPreviewWindow::resetColoredBalanceAndTotalFieldsAndBackgrounds()
 
 void LGRImportPreviewWindow::setEntryDependentButtons()
 {
-    const auto buttons
-        = LGRImportPreviewController::entryDependentButtons(m_listModel->selectedImportEntries().size());
+    const auto buttons = LGRImportPreviewController::entryDependentButtons(m_listModel->selectedImportEntries().size());
     m_importButton->setEnabled(buttons.import);
     m_importAllButton->setEnabled(buttons.importAll);
     m_removeButton->setEnabled(buttons.remove);
@@ -729,7 +741,8 @@ void LGRImportPreviewWindow::tableViewUserDidChangeSelection(QAbstractItemView* 
     stopSpeaking();
     const LGRAccountEntryList selected = m_listModel->selectedEntries();
     if (selected.size() == 1)
-        speakAfter(LGRPreferences::sharedPreferences()->pauseBetweenSpokenEntries(), selected.first()->asSpeakableString());
+        speakAfter(
+            LGRPreferences::sharedPreferences()->pauseBetweenSpokenEntries(), selected.first()->asSpeakableString());
 }
 
 QColor LGRImportPreviewWindow::splitLineHighlightFill(const QColor& selection)
@@ -737,10 +750,12 @@ QColor LGRImportPreviewWindow::splitLineHighlightFill(const QColor& selection)
     const QColor hsv = selection.toHsv();
     float hue = 0, saturation = 0, value = 0;
     hsv.getHsvF(&hue, &saturation, &value);
-    return QColor::fromHsvF(std::max(hue, 0.0f), std::max(saturation - 0.15f, 0.0f), std::min(value + 0.15f, 1.0f), 0.75f);
+    return QColor::fromHsvF(
+        std::max(hue, 0.0f), std::max(saturation - 0.15f, 0.0f), std::min(value + 0.15f, 1.0f), 0.75f);
 }
 
-QImage LGRImportPreviewWindow::splitLineHighlight(const QSize& row, bool continues, const QColor& fill, const QColor& outline)
+QImage LGRImportPreviewWindow::splitLineHighlight(
+    const QSize& row, bool continues, const QColor& fill, const QColor& outline)
 {
     const QSize size(std::max(row.width(), 1), std::max(row.height() - 1, 1));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -31,15 +31,16 @@ class QPushButton;
 class LGRImportPreviewWindow : public QDialog, public VELMTableViewDelegate, public LGRImportPreviewSheetsHost {
     Q_OBJECT
 public:
-    LGRImportPreviewWindow(LGRImportPreviewController& preview, LGRImportPreviewInterface* interface,
-        QWidget* parent = nullptr);
+    LGRImportPreviewWindow(
+        LGRImportPreviewController& preview, LGRImportPreviewInterface* interface, QWidget* parent = nullptr);
     ~LGRImportPreviewWindow() override;
 
     LGRImportPreviewController& preview() const { return m_preview; }
     // Shows the built preview: the entries in the list's stored order, the first one selected, the total, the buttons
     // and the menus.
     void showPreview();
-    // Readies the window to run: the list's rows measured again in the register's current font.
+    // Readies the window to run: the list's rows measured again in the register's current font, and the window as wide
+    // as its names whole need, within its screen.
     void preRun();
     // Runs the window modally (after preRun): 1 after a commit, 0 after Cancel, 2 after Go Back.
     int runModal();
@@ -129,6 +130,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void fitToScreen();
     void build();
     void toggle(const QString& column, const std::shared_ptr<LGRImportEntry>& entry);
     void reloadList(bool keepSelection);

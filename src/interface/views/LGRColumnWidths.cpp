@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -45,7 +46,8 @@ void forEachCell(const QAbstractItemModel* model, const QTreeView* tree, int col
             continue;
         each(model->index(row, column, parent), depth);
         // An outline keeps a row's children under its first column.
-        if (const QModelIndex first = model->index(row, 0, parent); depth + 1 < deepestLevel && model->hasChildren(first))
+        if (const QModelIndex first = model->index(row, 0, parent);
+            depth + 1 < deepestLevel && model->hasChildren(first))
             forEachCell(model, tree, column, first, depth + 1, each);
     }
 }
@@ -57,23 +59,17 @@ struct Candidate {
     int depth = 0;
 };
 
-// The cells with the longest typical texts of a column: with `outliers` 0 the longest; otherwise the longest once that
-// share of the rows with the longest texts is left out (a note pasted into one description of hundreds does not
-// widen the column). Texts of about the longest length by characters are given, as proportional letters can make any
-// of them the widest.
-QList<Candidate> widestCandidates(const QAbstractItemModel* model, const QTreeView* tree, int column, double outliers)
+// The cells with the longest texts of a column. Texts of about the longest length by characters are given, as
+// proportional letters can make any of them the widest.
+QList<Candidate> widestCandidates(const QAbstractItemModel* model, const QTreeView* tree, int column)
 {
-    // Texts by length with how often each shows, and for each of the fonts a text shows in (a transfer's slant) the
-    // first cell showing it at its deepest.
-    QHash<QString, int> counts;
+    // The texts, and for each of the fonts a text shows in (a transfer's slant) the first cell showing it at its
+    // deepest.
     QHash<QString, QList<Candidate>> cells;
-    int rows = 0;
     forEachCell(model, tree, column, QModelIndex(), 0, [&](const QModelIndex& index, int depth) {
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty())
             return;
-        ++rows;
-        ++counts[text];
         const QVariant font = index.data(Qt::FontRole);
         QList<Candidate>& shown = cells[text];
         const auto same = std::find_if(
@@ -84,21 +80,13 @@ QList<Candidate> widestCandidates(const QAbstractItemModel* model, const QTreeVi
             *same = Candidate { index, text, depth };
     });
     QList<Candidate> widest;
-    if (rows == 0)
+    if (cells.isEmpty())
         return widest;
-    QList<QString> texts = counts.keys();
-    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
-    });
-    // Leave out the longest texts up to the share of the rows.
-    auto skip = static_cast<int>(rows * outliers);
-    qsizetype first = 0;
-    while (first < texts.size() - 1 && counts.value(texts.at(first)) <= skip) {
-        skip -= counts.value(texts.at(first));
-        ++first;
-    }
-    const qsizetype longest = texts.at(first).size();
-    for (qsizetype i = first; i < texts.size() && i < first + measuredTexts; ++i) {
+    QList<QString> texts = cells.keys();
+    std::sort(texts.begin(), texts.end(),
+        [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
+    const qsizetype longest = texts.first().size();
+    for (qsizetype i = 0; i < texts.size() && i < measuredTexts; ++i) {
         if (texts.at(i).size() * 5 < longest * 4)
             break;
         widest.append(cells.value(texts.at(i)));
@@ -176,7 +164,16 @@ public:
     }
 
     int personWidth(int column) const { return person.value(column, -1); }
-    int wholeWidth() const { return whole; }
+    int wholeWidth()
+    {
+        // Rows come in since they were last read are read now.
+        if (measuring.isActive()) {
+            measuring.stop();
+            measure();
+            layOut();
+        }
+        return whole;
+    }
 
     void setPersonWidth(int column, int width)
     {
@@ -202,8 +199,10 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Resize:
-            if (watched != header->viewport())
-                laying.start();
+            // The columns follow the list's width at once: a list drawn right after its window was laid out (a
+            // drawer given its width) shows them shared already.
+            if (watched != header->viewport() && !adjusting)
+                layOut();
             break;
         case QEvent::Show:
             // A list that asks its window for room asks before the window is laid out with it.
@@ -255,7 +254,11 @@ private:
         const int mark = header->isSortIndicatorShown() && header->sortIndicatorSection() == column
             ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin
             : 0;
-        return header->fontMetrics().horizontalAdvance(title) + 2 * margin + mark + 2;
+        // A header that marks the columns of a selected row draws their titles in bold.
+        QFont font = header->font();
+        if (header->highlightSections())
+            font.setBold(true);
+        return QFontMetrics(font).horizontalAdvance(title) + 2 * margin + mark + 2;
     }
 
     // The cell options a list gives its delegate, as far as they do not depend on the row.
@@ -314,9 +317,8 @@ private:
             const bool names = kind == LGRColumnWidths::Holds::name || kind == LGRColumnWidths::Holds::rest;
             const int perLevel = column == treeColumn ? tree->indentation() : 0;
             const int first = column == treeColumn && tree->rootIsDecorated() ? tree->indentation() : 0;
-            // In a list of 20 rows or more the longest few names are left out.
             int widest = 0;
-            for (const Candidate& cell : widestCandidates(model, tree, column, names ? 0.05 : 0.0))
+            for (const Candidate& cell : widestCandidates(model, tree, column))
                 widest = std::max(
                     widest, drawnWidth(cell, option, names ? kit : nullptr, names) + first + cell.depth * perLevel);
             if (!names && rule.samples)
@@ -339,7 +341,17 @@ private:
     // The least a name gives way to: a few letters.
     int floorWidth() const
     {
-        return std::max(header->minimumSectionSize(), QFontMetrics(view->font()).averageCharWidth() * 6);
+        return std::max(header->minimumSectionSize(),
+            QFontMetrics(view->font()).averageCharWidth() * LGRColumnWidths::fewestLetters);
+    }
+
+    // The width a name keeps before the list scrolls sideways: enough letters to read it by; a list that keeps none
+    // gives its names way to the header's least rather than scrolling.
+    int readableWidth() const
+    {
+        if (rule.readableLetters <= 0)
+            return header->minimumSectionSize();
+        return std::max(floorWidth(), QFontMetrics(view->font()).averageCharWidth() * rule.readableLetters);
     }
 
     void layOut()
@@ -358,10 +370,11 @@ private:
         // The names the rule sizes; a name the person sized stands at that width like a figure.
         QList<Name> names;
         qsizetype rest = -1; // the rest among the names
-        int givenRest = -1; // the rest's column when the person sized it
+        bool givenRest = false; // the rest stands at the width the person gave it
         int fixed = 0;
-        int givenOverLeast = 0; // the names the person sized, beyond a name's least
+        int askedOfWindow = 0; // the columns with their names at a readable width, what a list asks of its window
         const int floor = floorWidth();
+        const int readable = readableWidth();
         for (int column = 0; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
@@ -376,6 +389,7 @@ private:
                 if (header->sectionResizeMode(column) == QHeaderView::Stretch)
                     break;
                 fixed += given > 0 ? given : header->sectionSize(column);
+                askedOfWindow += given > 0 ? given : header->sectionSize(column);
                 if (given > 0)
                     header->resizeSection(column, given);
                 break;
@@ -383,27 +397,28 @@ private:
             case LGRColumnWidths::Holds::figure: {
                 const int width = std::max({ needs.value(column), given, floor / 2 });
                 fixed += width;
+                askedOfWindow += width;
                 header->resizeSection(column, width);
                 break;
             }
             case LGRColumnWidths::Holds::rest:
             case LGRColumnWidths::Holds::name: {
-                const bool isRest = kind == LGRColumnWidths::Holds::rest && rest < 0 && givenRest < 0;
+                const bool isRest = kind == LGRColumnWidths::Holds::rest && rest < 0 && !givenRest;
                 if (given > 0 && firm.contains(column)) {
-                    // The others give way to it, or the list scrolls sideways: it never snaps back. What the list
-                    // asks of its window counts it at a name's least all the same.
+                    // The others give way to it, or the list scrolls sideways: it never snaps back, narrower or
+                    // wider. What the list asks of its window counts it at a name's readable width all the same.
                     fixed += given;
-                    givenOverLeast += given - std::min(given, floor);
-                    if (isRest)
-                        givenRest = column;
-                    else if (header->sectionSize(column) != given)
+                    askedOfWindow += std::min(given, readable);
+                    givenRest = givenRest || isRest;
+                    if (header->sectionSize(column) != given)
                         header->resizeSection(column, given);
                     break;
                 }
                 if (isRest)
                     rest = names.size();
                 const int wanted = given > 0 ? given : std::max(needs.value(column), floor);
-                names.append({ column, wanted, std::min(wanted, floor) });
+                names.append({ column, wanted, std::min(wanted, readable) });
+                askedOfWindow += std::min(wanted, readable);
                 break;
             }
             }
@@ -411,49 +426,53 @@ private:
         const int room = view->viewport()->width() - fixed;
         int least = 0;
         int wanted = 0;
+        QList<int> widths;
+        QList<int> extras;
         for (const Name& name : names) {
             least += name.least;
             wanted += name.wanted;
-        }
-        QList<int> widths;
-        for (const Name& name : names)
             widths.append(name.wanted);
-        if (room >= wanted) {
-            // Every name whole; what is left goes to the rest, or is shared when no name takes it.
+            extras.append(name.wanted - name.least);
+        }
+        if (rest >= 0) {
+            // Every other name whole while the rest keeps its readable width; the rest takes what is left.
+            const int othersWanted = wanted - names.at(rest).wanted;
+            const int restLeast = names.at(rest).least;
+            if (room >= othersWanted + restLeast) {
+                widths[rest] = room - othersWanted;
+            } else {
+                // The widest names give way first, down to their readable width; the rest keeps its own; below that
+                // the list scrolls sideways.
+                extras[rest] = 0;
+                const QList<int> shares = capWidest(extras, std::max(0, room - least));
+                for (qsizetype n = 0; n < names.size(); ++n)
+                    widths[n] = names.at(n).least + shares.at(n);
+            }
+        } else if (room >= wanted) {
+            // Every name whole; what is left is shared among them, unless the person sized the rest: then it stays
+            // where the person left it.
             const int left = room - wanted;
-            if (rest >= 0)
-                widths[rest] += left;
-            else if (givenRest >= 0)
-                header->resizeSection(givenRest, person.value(givenRest) + left);
-            else
+            if (!givenRest && !widths.isEmpty())
                 for (qsizetype i = 0; i < widths.size(); ++i)
                     widths[i] += left / static_cast<int>(widths.size()) + (i < left % widths.size() ? 1 : 0);
         } else {
-            if (givenRest >= 0 && header->sectionSize(givenRest) != person.value(givenRest))
-                header->resizeSection(givenRest, person.value(givenRest));
-            // The rest gives way first, then the widest names, each down to its least; below that the list scrolls.
-            int over = std::max(0, room - least);
-            QList<int> extras;
-            for (const Name& name : names)
-                extras.append(name.wanted - name.least);
-            if (rest >= 0) {
-                const int others = wanted - least - extras.at(rest);
-                const int kept = std::clamp(over - others, 0, extras.at(rest));
-                over -= kept;
-                extras[rest] = 0;
-                widths[rest] = names.at(rest).least + kept;
-            }
-            const QList<int> shares = capWidest(extras, over);
+            const QList<int> shares = capWidest(extras, std::max(0, room - least));
             for (qsizetype n = 0; n < names.size(); ++n)
-                if (n != rest)
-                    widths[n] = names.at(n).least + shares.at(n);
+                widths[n] = names.at(n).least + shares.at(n);
         }
         for (qsizetype n = 0; n < names.size(); ++n)
             if (header->sectionSize(names.at(n).column) != widths.at(n))
                 header->resizeSection(names.at(n).column, widths.at(n));
         whole = fixed + wanted;
+        // Columns that fit the list again show from its left edge: a list scrolled sideways while it was narrower
+        // does not stay scrolled past its first columns.
+        int shown = fixed;
+        for (const int width : widths)
+            shown += width;
+        if (shown <= view->viewport()->width() && view->horizontalScrollBar()->value() != 0)
+            view->horizontalScrollBar()->setValue(0);
         if (rule.asksWindowForRoom)
-            askWindow(rule.asksRoomForWholeNames ? fixed + wanted : fixed - givenOverLeast + least);
+            askWindow(askedOfWindow);
         adjusting = false;
     }
 
@@ -497,10 +516,7 @@ private:
             ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view)
             : 0;
         int least = view->isVisible() ? columns + 2 * view->frameWidth() + bar : 0;
-        const QScreen* screen = view->screen() ? view->screen() : QGuiApplication::primaryScreen();
-        if (rule.roomAtMost)
-            least = std::min(least, std::max(0, rule.roomAtMost()));
-        else if (screen)
+        if (const QScreen* screen = view->screen() ? view->screen() : QGuiApplication::primaryScreen())
             least = std::min(least, screen->availableGeometry().width() - windowAround);
         if (view->minimumWidth() != least)
             view->setMinimumWidth(least);
@@ -595,7 +611,7 @@ void setPersonWidth(QHeaderView* header, int column, int width)
 
 int wholeWidth(const QHeaderView* header)
 {
-    const ColumnSharing* sharing = ColumnSharing::of(header);
+    ColumnSharing* sharing = ColumnSharing::of(header);
     return sharing ? sharing->wholeWidth() : 0;
 }
 

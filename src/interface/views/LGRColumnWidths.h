@@ -12,15 +12,18 @@ class QHeaderView;
 // How every list of the application shares its width among its columns, by what each column holds:
 // - a figure (money) or a value (a date, a number, a type) is as wide as the widest text it shows now, with its title,
 //   and never narrower: it is never cut;
-// - the names share what is left: each is at least as wide as its longest typical value as a selected row draws it
-//   (in the cell's font, bold, with the cell's margins and picture; in a list of 20 rows or more the few longest are
-//   left out) before any gives way; when the list is narrower than that, the rest gives way first, then the widest
-//   names, each down to a few letters; one name (the rest) also takes what the others leave;
-// - a width the person gave a column (by its divider, or kept from an earlier look at the same list) stands: the
-//   other names give way to it, or the list scrolls sideways.
-// A list narrower than its columns at their least scrolls sideways; it asks its window for no more room, unless it
-// is told to (a sheet sized around its table), and then never for more than the screen has.
+// - the names share what is left: each is as wide as its widest value as a selected row draws it (in the cell's font,
+//   bold, with the cell's margins and picture) while the rest (the description) keeps a readable width; when the list
+//   is narrower than that, the widest names give way first, down to that same readable width, before the rest does;
+//   below that the list scrolls sideways; the rest takes what the others leave;
+// - a width the person gave a column (by its divider, or kept from an earlier look at the same list) stands, narrower
+//   as well as wider: the other names give way to it, or the list scrolls sideways.
+// A list asks its window for no room, unless it is told to (a sheet sized around its table), and then for its columns
+// at a readable width each, never for more than the screen has.
 namespace LGRColumnWidths {
+
+// The fewest average letters a name gives way to.
+constexpr int fewestLetters = 6;
 
 enum class Holds {
     other, // keeps the width it has (check boxes, marks)
@@ -36,13 +39,12 @@ struct Rule {
     // Texts a value or figure column keeps room for besides its own (the widest date of the person's format, the
     // largest figure a person may type into an editable table); none when it only shows what it holds.
     std::function<QStringList(int column)> samples;
-    // Whether the list asks its window for the room its columns need at their least (names at a few letters).
+    // Whether the list asks its window for the room its columns need at their least (names at a readable width), as far
+    // as its screen has room.
     bool asksWindowForRoom = false;
-    // With asksWindowForRoom: the names asked for whole (a drawer's names beside the window's own content).
-    bool asksRoomForWholeNames = false;
-    // With asksWindowForRoom: the most width the list asks for (what its window can spare beside its other content
-    // on its screen); none asks for at most the screen's usable width less room for a frame and a little content.
-    std::function<int()> roomAtMost;
+    // How many average letters a name keeps before the list scrolls sideways; none for a list that cuts its names with
+    // an ellipsis rather than scrolling (a drawer of the width the person gave it).
+    int readableLetters = 14;
     // Whether a width the program gives a column stands as the person's: a list that keeps and gives back its
     // columns' widths itself (a sheet's table).
     bool programWidthsAreGiven = false;
@@ -64,8 +66,8 @@ int personWidth(const QHeaderView* header, int column);
 int givenSectionSize(const QHeaderView* header, int column);
 // A width the person gave the column earlier (a kept layout), or none (-1): the list's own choice again.
 void setPersonWidth(QHeaderView* header, int column, int width);
-// The width the shown columns take with every name whole (the person's widths as given); 0 for a list the rule does not
-// size.
+// The width the shown columns take with every name whole (the person's widths as given), read from the rows as they
+// are now; 0 for a list the rule does not size.
 int wholeWidth(const QHeaderView* header);
 // Whether the person gave any of the shown columns a width of their own.
 bool hasPersonWidths(const QHeaderView* header);

@@ -1,6 +1,7 @@
 #include "preferences/sheets/LGRCurrenciesPage.h"
 
 #include "interface/views/QKNSWindowAdditions.h"
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/views/VELMListKeys.h"
 #include "preferences/sheets/LGRDocumentEditsPages.h"
 #include "preferences/sheets/LGREditCurrencyController.h"
@@ -109,12 +110,20 @@ LGRCurrenciesPage::LGRCurrenciesPage(LGRDocumentEdits& edits, QWidget* parent)
     layout->addLayout(baseRow);
     m_table = new QTableView;
     m_table->setModel(m_model);
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The codes, rates and marks as wide as they are (their titles bold over a selected row); the description, bold on
+    // the base currency's row, takes the rest.
+    LGRColumnWidths::Rule columns;
+    columns.holds = [](int column) {
+        return column == 1 ? LGRColumnWidths::Holds::rest
+            : column == 2  ? LGRColumnWidths::Holds::figure
+                           : LGRColumnWidths::Holds::value;
+    };
+    LGRColumnWidths::share(m_table, m_table->horizontalHeader(), columns);
     layout->addWidget(m_table, 1);
     auto* buttons = new QHBoxLayout;
     m_add = new QPushButton(tr("Add"));

@@ -1,6 +1,5 @@
 #include "register/sheets/LGRSheetSupport.h"
 
-#include "preferences/LGRPreferences.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
 #include "interface/controls/QKSegmentedControl.h"
@@ -9,6 +8,7 @@
 #include "interface/views/QKNSAttributedStringAdditions.h"
 #include "interface/views/VELMTabView.h"
 #include "interface/views/VELMTableView.h"
+#include "preferences/LGRPreferences.h"
 
 #include <QBoxLayout>
 #include <QDate>
@@ -112,7 +112,8 @@ void LGRSizeSplitColumns(VELMTableView* table)
     constexpr int names = 3;
     QHeaderView* header = table->horizontalHeader();
     // A split line's figures are typed here: each column keeps room for a large one, and the sheet is as wide as
-    // its table needs with the names at a few letters.
+    // its table needs with the names at a few letters: its names give way that far before it scrolls, so the sheet
+    // at its least size still shows every column.
     LGRColumnWidths::Rule rule;
     rule.holds = [](int column) {
         return column < names - 1 ? LGRColumnWidths::Holds::name
@@ -121,6 +122,7 @@ void LGRSizeSplitColumns(VELMTableView* table)
     };
     rule.samples = [](int) { return QStringList { QStringLiteral("-$ 1,234,567.89") }; };
     rule.asksWindowForRoom = true;
+    rule.readableLetters = LGRColumnWidths::fewestLetters;
     rule.programWidthsAreGiven = true;
     LGRColumnWidths::share(table, header, rule);
 }

@@ -95,7 +95,8 @@ TEST(ColumnSharing, FiguresFitWhatTheyShowAndNamesShareTheRest)
     EXPECT_GE(list.width(date), list.room("1 May 2026"));
     EXPECT_GE(list.width(toFrom), list.room("City Apartments"));
     EXPECT_GE(list.width(category), list.room("Income:Salary"));
-    EXPECT_LT(list.width(category), list.room("Income:Salary") + 40) << "a name takes its room, not a share of the rest";
+    EXPECT_LT(list.width(category), list.room("Income:Salary") + 40)
+        << "a name takes its room, not a share of the rest";
     EXPECT_GT(list.width(description), list.room("Rent for May") + 100);
     EXPECT_EQ(list.total(), list.table.viewport()->width());
     EXPECT_EQ(list.table.minimumWidth(), 0);
@@ -128,11 +129,13 @@ TEST(ColumnSharing, TheWidestNamesGiveWayFirstThenTheListScrolls)
     EXPECT_EQ(list.total(), list.table.viewport()->width());
     EXPECT_EQ(list.width(amount) + list.width(balance), figures);
 
-    // Tighter, the longer of the two short names gives way before the shorter.
+    // Tighter, the longer of the two short names gives way before the shorter, and the description keeps a readable
+    // width.
     list.resize(whole - 40);
     EXPECT_LT(list.width(category), list.room("Income:Salary"));
     EXPECT_GE(list.width(toFrom), list.width(category));
-    EXPECT_EQ(list.total(), list.table.viewport()->width());
+    EXPECT_GE(list.width(description), QFontMetrics(list.table.font()).averageCharWidth() * 14);
+    EXPECT_GE(list.total(), list.table.viewport()->width());
 
     list.resize(200);
     EXPECT_EQ(list.width(amount) + list.width(balance), figures);
@@ -143,16 +146,63 @@ TEST(ColumnSharing, TheWidestNamesGiveWayFirstThenTheListScrolls)
         EXPECT_GE(list.width(name), QFontMetrics(list.table.font()).averageCharWidth() * 4) << name;
 }
 
-// In a long list a few long texts do not set a name's width; the one the most rows share does.
-TEST(ColumnSharing, AFewLongTextsDoNotWidenTheirName)
+// Short of room, the names give way to a readable width before the description does, which keeps as much; room to
+// spare goes to a long name first (one pasted into a single row of many too), then to the description.
+TEST(ColumnSharing, NamesGiveWayToAReadableWidthBeforeTheDescription)
 {
     QList<QStringList> rows;
     for (int i = 0; i < 40; ++i)
-        rows.append({ "3 May 2026", "Grocer", "Food", "Food:Groceries", "-$ 45.00", "$ 900.00" });
-    rows[7][toFrom] = "The Very Long Name Of A Payee Pasted From A Statement";
-    List list(rows);
-    EXPECT_GE(list.width(toFrom), list.room("Grocer"));
-    EXPECT_LT(list.width(toFrom), list.room("The Very Long Name Of A Payee"));
+        rows.append(
+            { "3 May 2026", "Northumbrian Water", "Water rates", "Utilities:Water Rates", "-$ 38.40", "$ 900.00" });
+    rows[7][toFrom] = "Nationwide Building Society Mortgage Department";
+    List list(rows, 1400);
+    const int readable = QFontMetrics(list.table.font()).averageCharWidth() * 14;
+    EXPECT_GE(list.width(toFrom), list.room(rows[7][toFrom])) << "a long name whole while there is room";
+    EXPECT_GE(list.width(category), list.room("Utilities:Water Rates"));
+    EXPECT_GE(list.width(description), readable);
+    EXPECT_EQ(list.total(), list.table.viewport()->width());
+
+    const int figures = list.width(date) + list.width(amount) + list.width(balance);
+    const struct {
+        int names; // the room the three names share
+        bool categoryWhole;
+    } widths[] = { { list.room("Utilities:Water Rates") + list.room("Northumbrian Water") + readable + 20, true },
+        { 3 * readable + 10, false }, { 2 * readable, false } };
+    for (const auto& room : widths) {
+        list.resize(figures + room.names + list.table.width() - list.table.viewport()->width());
+        SCOPED_TRACE(room.names);
+        EXPECT_GE(list.width(description), readable) << "the description keeps its readable width";
+        EXPECT_GE(list.width(toFrom), readable);
+        EXPECT_GE(list.width(category), std::min(readable, list.room("Utilities:Water Rates")));
+        EXPECT_EQ(list.width(category) >= list.room("Utilities:Water Rates"), room.categoryWhole);
+        EXPECT_LT(list.width(toFrom), list.room(rows[7][toFrom])) << "the long name gives way first";
+    }
+    EXPECT_GT(list.table.horizontalScrollBar()->maximum(), 0) << "below the readable widths the list scrolls";
+}
+
+// A title the header draws in bold over a selected row's columns keeps room for its bold letters.
+TEST(ColumnSharing, ATitleKeepsRoomForItsBoldLetters)
+{
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({ "Description", "In Use" });
+    model.setItem(0, 0, new QStandardItem("Australian Dollar"));
+    model.setItem(0, 1, new QStandardItem(QString(QChar(0x2713))));
+    QTableView table;
+    table.setModel(&model);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.horizontalHeader()->setHighlightSections(true);
+    LGRColumnWidths::Rule rule;
+    rule.holds = [](int column) { return column == 0 ? Holds::rest : Holds::value; };
+    LGRColumnWidths::share(&table, table.horizontalHeader(), rule);
+    table.resize(400, 200);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.selectRow(0);
+    QTest::qWait(20); // the next turns of the event loop share the columns
+    QFont bold = table.horizontalHeader()->font();
+    bold.setBold(true);
+    const int margin = table.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table.horizontalHeader());
+    EXPECT_GE(table.horizontalHeader()->sectionSize(1), QFontMetrics(bold).horizontalAdvance("In Use") + 2 * margin);
 }
 
 // A width the person drags a name to stands: the description gives or takes the difference, and when the list is
@@ -197,6 +247,16 @@ TEST(ColumnSharing, ThePersonsWidthIsKept)
     EXPECT_GE(list.width(category), category_ + 40) << "the drag in a full list";
     EXPECT_EQ(list.width(toFrom), dragged);
 
+    // The description dragged narrower stays narrower; the room it gave up is left empty rather than taken back.
+    list.resize(900);
+    const int description_ = list.width(description);
+    drag(description, -60);
+    const int narrowed = list.width(description);
+    EXPECT_LE(narrowed, description_ - 40) << "the drag narrowed the description";
+    list.resize(1000);
+    EXPECT_EQ(list.width(description), narrowed);
+    EXPECT_LT(list.total(), list.table.viewport()->width());
+
     LGRColumnWidths::forgetPersonWidths(header);
     list.resize(900);
     EXPECT_EQ(LGRColumnWidths::personWidth(header, toFrom), -1);
@@ -206,8 +266,7 @@ TEST(ColumnSharing, ThePersonsWidthIsKept)
 }
 
 // A kit list measures a name as its selected row draws it: in the row's own font (a transfer's slant) made bold, with
-// the picture's box before it; a drawer's list asks for its names whole beside its figures, within the room its window
-// can spare.
+// the picture's box before it; a drawer's list asks its window for no room.
 TEST(ColumnSharing, AKitListMeasuresNamesAsTheSelectedRowDrawsThem)
 {
     QStandardItemModel model;
@@ -233,11 +292,9 @@ TEST(ColumnSharing, AKitListMeasuresNamesAsTheSelectedRowDrawsThem)
     outline.setModel(&model);
     LGRColumnWidths::Rule rule;
     rule.holds = [](int column) { return column == 0 ? Holds::rest : Holds::figure; };
-    rule.asksWindowForRoom = true;
-    rule.asksRoomForWholeNames = true;
-    rule.roomAtMost = [] { return 400; };
+    rule.readableLetters = 0;
     LGRColumnWidths::share(&outline, outline.header(), rule);
-    outline.resize(120, 200);
+    outline.resize(400, 200);
     outline.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
     QTest::qWait(20); // the next turns of the event loop share the columns
@@ -251,14 +308,15 @@ TEST(ColumnSharing, AKitListMeasuresNamesAsTheSelectedRowDrawsThem)
             40 + cells->imagetoTextPadding() + QFontMetrics(bold).horizontalAdvance(name) + margins)
             << name.toStdString();
     }
-    const int columns = outline.header()->sectionSize(0) + outline.header()->sectionSize(1);
-    EXPECT_GE(outline.minimumWidth(), columns) << "the names whole and the balances beside them";
-    EXPECT_LT(outline.minimumWidth(), 400);
+    EXPECT_EQ(outline.minimumWidth(), 0);
 
-    // A balance too large for the room the window can spare scrolls the list rather than asking for more.
-    model.item(0, 1)->setText("$ 9,999,999,999,999.99 9,999,999,999,999.99 9,999,999,999,999.99 9,999,999,999,999.99");
+    // Narrower than its names, the drawer cuts them and keeps its balances whole, without scrolling.
+    const int balance = outline.header()->sectionSize(1);
+    outline.resize(140, 200);
     QTest::qWait(20);
-    EXPECT_EQ(outline.minimumWidth(), 400);
+    EXPECT_EQ(outline.header()->sectionSize(1), balance);
+    EXPECT_LE(outline.header()->sectionSize(0) + balance, outline.viewport()->width());
+    EXPECT_EQ(outline.minimumWidth(), 0);
 }
 
 // A table a sheet is sized around asks its window for its columns at their least, never for more than the screen
@@ -281,8 +339,19 @@ TEST(ColumnSharing, ASheetsTableAsksForRoomWithinTheScreen)
     QFont bold = table.font();
     bold.setBold(true);
     EXPECT_GE(table.horizontalHeader()->sectionSize(2), QFontMetrics(bold).horizontalAdvance("-$ 1,234,567.89") + 8);
-    EXPECT_GE(table.minimumWidth(), table.horizontalHeader()->sectionSize(2) + 2 * 4 * table.fontMetrics().averageCharWidth());
+    EXPECT_GE(table.minimumWidth(),
+        table.horizontalHeader()->sectionSize(2) + 2 * 4 * table.fontMetrics().averageCharWidth());
     EXPECT_LE(table.minimumWidth(), table.screen()->availableGeometry().width());
+    // At the width it asked for, its names (long ones) keep their readable width and every column is in view.
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("Nationwide Building Society")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("Utilities:Water Rates")));
+    QTest::qWait(20);
+    table.resize(table.minimumWidth(), 200);
+    QTest::qWait(20);
+    QHeaderView* header = table.horizontalHeader();
+    EXPECT_LE(header->sectionViewportPosition(2) + header->sectionSize(2), table.viewport()->width())
+        << "the table asked for " << table.minimumWidth();
+    EXPECT_FALSE(table.horizontalScrollBar()->isVisible());
 
     // Many columns of large figures: the table asks for no more than the screen has and scrolls.
     model.setColumnCount(40);
