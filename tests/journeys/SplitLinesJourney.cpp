@@ -32,16 +32,22 @@ QStringList shownListRows(Journey& j)
     });
 }
 
+// A new document whose first debit, to "Severn Trent Water", made the category "Utilities:Water Rates".
+void startWithWaterRates(Journey& j)
+{
+    makeDocument(j, "Household", "Nationwide Building Society");
+    enterEntry(j, "New Debit...",
+        { { "Amount:", "45.00" }, { "To:", "Severn Trent Water" }, { "Category:", "Utilities:Water Rates" } });
+    waitForSheetToClose(j, "Debit");
+}
+
 } // namespace splitlines
 
 TEST(SplitLinesJourney, PlusInAScheduleStartsALineThatTakesWhatIsTyped)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Household", "Nationwide Building Society");
-        enterEntry(j, "New Debit...",
-            { { "Amount:", "45.00" }, { "To:", "Severn Trent Water" }, { "Category:", "Utilities:Water Rates" } });
-        waitForSheetToClose(j, "Debit");
+        splitlines::startWithWaterRates(j);
 
         // A schedule split by "+": the new line takes what is typed, cell after cell.
         j.menu({ "Schedule", "New Scheduled Debit..." });
@@ -85,10 +91,7 @@ TEST(SplitLinesJourney, ALinesCategoryListShowsTheMatchingCategoriesAndReturnSto
     };
     Journey j;
     j.session([&] {
-        makeDocument(j, "Household", "Nationwide Building Society");
-        enterEntry(j, "New Debit...",
-            { { "Amount:", "45.00" }, { "To:", "Severn Trent Water" }, { "Category:", "Utilities:Water Rates" } });
-        waitForSheetToClose(j, "Debit");
+        splitlines::startWithWaterRates(j);
 
         for (const Sheet& sheet : sheets) {
             SCOPED_TRACE(sheet.title.toStdString());
