@@ -189,3 +189,55 @@ INSTANTIATE_TEST_SUITE_P(Regions, RegionJourney,
         Region { "de_DE.UTF-8", "EUR", "€", "1234,56", "1.234,56 €", "0,00 €", "-5,00", "-5,00 €", "A4", nullptr },
         Region { "en_US.UTF-8", "USD", "$", "1234.56", "$ 1,234.56", "$ 0.00", "-5.00", "-$ 5.00", "letter", nullptr }),
     regionName);
+
+// The first entry sheet after launch already writes a euro amount as the region does, as every later sheet does: the
+// import preview's sheet, then the register's, each opened on its amount, typing by hand.
+TEST(RegionAmountsJourney, TheFirstSheetAfterLaunchShowsAEuroAmountInTheRegionsForm)
+{
+    Journey j;
+    const Launch launch { {}, regionEnvironment(j, QStringLiteral("de_DE.UTF-8"), { QStringLiteral("de_DE.UTF-8") }),
+        {} };
+    const QString statement = writeDownload(
+        j, QStringLiteral("kontoauszug.qif"), QByteArray("!Type:Bank\nD10/25/2026\nPBackhaus Schmidt\nT-5,00\n^\n"));
+    j.session(
+        [&] {
+            makeDocument(j, "Haushalt", "Girokonto");
+            enterEntry(j, "New Debit...", { { "Amount:", "5,00" }, { "To:", "Stadtwerke München" } });
+            waitForSheetToClose(j, "Debit");
+            j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+            j.waitForWindow("Preferences");
+            j.click("Entry");
+            j.click("Enter the decimal separator automatically");
+            j.button("OK");
+            j.waitForWindowToClose("Preferences");
+        },
+        launch);
+    j.session(
+        [&] {
+            j.waitForWindow("Haushalt");
+            chooseImport(j, "QIF File...", statement, "QIF Import Options");
+            j.waitForWindow("Importing From:  kontoauszug.qif");
+            for (const char* opening : { "first preview sheet", "second preview sheet" }) {
+                SCOPED_TRACE(opening);
+                j.click("Backhaus Schmidt");
+                j.button("Change");
+                j.waitForWindow("Debit");
+                EXPECT_EQ(j.focusedText(), "5,00");
+                j.button("Cancel");
+                waitForSheetToClose(j, "Debit");
+            }
+            j.button("Cancel");
+            for (const char* opening : { "first register sheet", "second register sheet" }) {
+                SCOPED_TRACE(opening);
+                // Change opens the sheet on its amount, in the form it is typed in.
+                j.click("Stadtwerke München");
+                j.menu({ "Entry", "Change Entry..." });
+                j.waitForWindow("Debit");
+                EXPECT_EQ(j.focusedText(), "5,00") << j.visibleTexts().join(" | ").toStdString();
+                j.button("Cancel");
+                waitForSheetToClose(j, "Debit");
+            }
+        },
+        launch);
+    EXPECT_DOUBLE_EQ(j.db().value("SELECT amount FROM entries WHERE toFrom = 'Stadtwerke München'").toDouble(), -5.0);
+}

@@ -32,16 +32,22 @@ QStringList shownListRows(Journey& j)
     });
 }
 
+// A new document whose first debit, to "Severn Trent Water", made the category "Utilities:Water Rates".
+void startWithWaterRates(Journey& j)
+{
+    makeDocument(j, "Household", "Nationwide Building Society");
+    enterEntry(j, "New Debit...",
+        { { "Amount:", "45.00" }, { "To:", "Severn Trent Water" }, { "Category:", "Utilities:Water Rates" } });
+    waitForSheetToClose(j, "Debit");
+}
+
 } // namespace splitlines
 
 TEST(SplitLinesJourney, PlusInAScheduleStartsALineThatTakesWhatIsTyped)
 {
     Journey j;
     j.session([&] {
-        makeDocument(j, "Household", "Nationwide Building Society");
-        enterEntry(j, "New Debit...",
-            { { "Amount:", "45.00" }, { "To:", "Severn Trent Water" }, { "Category:", "Utilities:Water Rates" } });
-        waitForSheetToClose(j, "Debit");
+        splitlines::startWithWaterRates(j);
 
         // A schedule split by "+": the new line takes what is typed, cell after cell.
         j.menu({ "Schedule", "New Scheduled Debit..." });
@@ -68,4 +74,56 @@ TEST(SplitLinesJourney, PlusInAScheduleStartsALineThatTakesWhatIsTyped)
     EXPECT_EQ(lines[0][1].toString(), "Quarterly water rates");
     EXPECT_DOUBLE_EQ(lines[0][2].toDouble(), -61.20);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM schedules WHERE amount = -61.2").toInt(), 1);
+}
+
+// Typing into a split line's Category cell opens its list on the categories matching what is typed; Return takes the
+// highlighted row and the line stores that category, in the register's entry sheet as in a schedule's.
+TEST(SplitLinesJourney, ALinesCategoryListShowsTheMatchingCategoriesAndReturnStoresTheOneShown)
+{
+    struct Sheet {
+        QString menu;
+        QString title;
+        QString lineTable;
+    };
+    const QList<Sheet> sheets {
+        { "New Debit...", "Debit", "splitlineitems" },
+        { "New Scheduled Debit...", "Scheduled Debit", "schedulesplitlineitems" },
+    };
+    Journey j;
+    j.session([&] {
+        splitlines::startWithWaterRates(j);
+
+        for (const Sheet& sheet : sheets) {
+            SCOPED_TRACE(sheet.title.toStdString());
+            j.menu({ sheet.menu.startsWith("New Scheduled") ? "Schedule" : "Entry", sheet.menu });
+            j.waitForWindow(sheet.title);
+            j.field("To:");
+            j.type("Thames Water");
+            j.click("Split");
+            j.button("+");
+            j.type("Utilities:W");
+            const QStringList rows = splitlines::shownListRows(j);
+            EXPECT_TRUE(rows.contains("Utilities:Water Rates")) << rows.join(" | ").toStdString();
+            for (const QString& row : rows)
+                EXPECT_TRUE(row.contains("Utilities:W", Qt::CaseInsensitive)) << row.toStdString() << " is no match";
+            j.press(Qt::Key_Return);
+            EXPECT_TRUE(splitlines::shownListRows(j).isEmpty()) << "Return closes the list";
+            j.press(Qt::Key_Tab);
+            j.press(Qt::Key_Tab);
+            j.press(Qt::Key_Tab);
+            j.type("61.20");
+            j.press(Qt::Key_Tab);
+            j.button("OK");
+            waitForSheetToClose(j, sheet.title);
+        }
+    });
+    const Database db = j.db();
+    const QVariant waterRates = db.value("SELECT categoryNumber FROM entries WHERE toFrom = 'Severn Trent Water'");
+    ASSERT_TRUE(waterRates.isValid());
+    for (const Sheet& sheet : sheets) {
+        const auto lines = db.query(QStringLiteral("SELECT categoryNumber, amount FROM %1").arg(sheet.lineTable));
+        ASSERT_EQ(lines.size(), 1) << sheet.lineTable.toStdString();
+        EXPECT_EQ(lines[0][0], waterRates) << sheet.lineTable.toStdString();
+        EXPECT_DOUBLE_EQ(lines[0][1].toDouble(), -61.20);
+    }
 }

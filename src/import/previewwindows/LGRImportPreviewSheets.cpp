@@ -966,8 +966,11 @@ std::optional<bool> LGRImportPreviewSheets::comboBoxCellShouldAutomaticallyDismi
 void LGRImportPreviewSheets::comboBoxCellWillPopUp(QKComboBoxCell* cell)
 {
     QString typed = LGREntrySheetBoxes::typedPart(cell);
-    if (kindOf(cell) != NoKind && LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
+    if (kindOf(cell) != NoKind && LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus()) {
         listFor(cell, &typed);
+        // The list's rows are read again: a cell made after its list was built has none yet.
+        cell->reloadData();
+    }
     cell->setSubstringToHighlight(typed);
 }
 
@@ -987,8 +990,10 @@ void LGRImportPreviewSheets::textEdited(QKComboBoxCell* cell)
     QString typed = LGREntrySheetBoxes::typedPart(cell);
     if (kind == CategoryKind)
         typed = LGREntrySheetCompletion::categoryMatchText(typed);
-    if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
+    if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus()) {
         listFor(cell, &typed);
+        cell->reloadData();
+    }
     cell->setSubstringToHighlight(typed);
 }
 

@@ -176,7 +176,15 @@ bool VELMViewBasedTableView::eventFilter(QObject* watched, QEvent* event)
             widget->setProperty(storedTextProperty, QVariant());
         // A control's own list taking the focus, or its window going to the back, ends no editing; nor does the
         // focus leaving a control whose text Return, Tab or Backtab stored already.
+        // A window the control owns (its completion list) becoming the active one counts as its own list too.
+        const auto ownsActiveWindow = [widget] {
+            for (QWidget* owner = QApplication::activeWindow(); owner; owner = owner->parentWidget())
+                if (owner == widget)
+                    return true;
+            return false;
+        };
         if (widget && control && reason != Qt::PopupFocusReason && QApplication::focusWidget() != widget
+            && !(reason == Qt::ActiveWindowFocusReason && ownsActiveWindow())
             && !(stored.isValid() && stored.toString() == rowControlText(widget))) {
             const QModelIndex index = indexOfRowControl(control);
             if (storeRowControl(control) && indexWidget(index) == widget)

@@ -273,9 +273,10 @@ void LGREntrySheetsController::comboBoxCellWillPopUp(QKComboBoxCell* cell)
 {
     const Kind kind = kindOfCell(cell);
     const QString typed = LGREntrySheetBoxes::typedPart(cell);
-    if (kind != NoKind) {
-        if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
-            entrySheetList(kind, &typed, splitLineOfComboBoxCell(cell));
+    if (kind != NoKind && LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus()) {
+        entrySheetList(kind, &typed, splitLineOfComboBoxCell(cell));
+        // The list's rows are read again: a cell made after its list was built has none yet.
+        cell->reloadData();
     }
     cell->setSubstringToHighlight(typed);
 }
@@ -297,8 +298,10 @@ void LGREntrySheetsController::comboBoxTextEdited(QKComboBoxCell* cell)
     QString typed = LGREntrySheetBoxes::typedPart(cell);
     if (kind == Category)
         typed = categoryMatchText(typed);
-    if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus())
+    if (LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus()) {
         entrySheetList(kind, &typed, line);
+        cell->reloadData();
+    }
     cell->setSubstringToHighlight(typed);
 }
 
