@@ -74,6 +74,12 @@ void showChecking(Journey& j, const QString& mode, bool drawer = false)
     else if (j.showsText("Total:"))
         j.menu({ "Window", "Hide Accounts" });
     j.menu({ "View", mode });
+    // The summary's report is built behind a panel that stands in front for a moment; a reminder may come up meanwhile.
+    j.waitUntil([&] {
+        const QString front = j.frontWindowTitle();
+        return front.startsWith("Household:  ") || front == "Scheduled Entries";
+    }, "the register in front");
+    backToTheRegister(j);
     selectFirstRow(j);
 }
 
