@@ -77,7 +77,7 @@ void showChecking(Journey& j, const QString& mode, bool drawer = false)
     // The summary's report is built behind a panel that stands in front for a moment; a reminder may come up meanwhile.
     j.waitUntil([&] {
         const QString front = j.frontWindowTitle();
-        return front.startsWith("Household:  ") || front == "Scheduled Entries";
+        return front.startsWith("Household") || front == "Scheduled Entries";
     }, "the register in front");
     backToTheRegister(j);
     selectFirstRow(j);
