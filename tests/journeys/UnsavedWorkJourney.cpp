@@ -66,7 +66,7 @@ TEST(UnsavedWorkJourney, ADamagedPackageIsNamedAndSaveAsKeepsTheWork)
 // SIGTERM (the desktop logging out, a service manager) with a damaged package ends the program without a question
 // (once it stayed running); the next start offers the unsaved entry back, and Set Aside makes it a document of its
 // own beside the damaged one.
-TEST(UnsavedWorkJourney, DISABLED_TheEndBySignalKeepsUnsavedWorkForTheNextStart)
+TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
 {
     Journey j;
     const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
@@ -83,11 +83,15 @@ TEST(UnsavedWorkJourney, DISABLED_TheEndBySignalKeepsUnsavedWorkForTheNextStart)
         j.button("Set Aside");
         j.waitForWindow("The document \"Household\" is damaged and can't be repaired.");
         j.button("OK");
-        // The errors the opening met, then the launch window.
-        j.waitForWindowToClose("The document \"Household\" is damaged and can't be repaired.");
-        if (!j.showsText("New Accounts Document"))
-            j.press(Qt::Key_Return);
+        // The errors the opening met, then the launch window, where the set-aside document is listed.
+        const auto errorsShown
+            = [&] { return j.visibleTexts().join(u'\n').contains("encountered the following error"); };
+        j.waitUntil(errorsShown, "the error window of the opening");
+        j.button("OK");
+        j.waitUntil([&] { return !errorsShown(); }, "the error window to close");
         j.waitForWindow("New Accounts Document");
+        const QString listed = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(listed.contains("Household (Unsaved Work).lwaccounts")) << listed.toStdString();
     });
     const Database kept = j.db(setAside);
     EXPECT_EQ(
@@ -96,7 +100,7 @@ TEST(UnsavedWorkJourney, DISABLED_TheEndBySignalKeepsUnsavedWorkForTheNextStart)
 
 // Killed with an entry typed since the last save: the next start offers it back, Restore puts it in the document,
 // and it is stored in the package; a start after a clean Quit offers nothing.
-TEST(UnsavedWorkJourney, DISABLED_WorkLeftByAKilledProgramIsOfferedBackAndRestored)
+TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
 {
     Journey j;
     j.session([&] {
@@ -106,9 +110,9 @@ TEST(UnsavedWorkJourney, DISABLED_WorkLeftByAKilledProgramIsOfferedBackAndRestor
     j.session([&] {
         j.waitForWindow("Household");
         enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0) << "saved before the kill";
         j.endAbruptly();
     });
-    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0) << "saved before the kill";
     j.session([&] {
         j.waitForWindow("The document \"Household\" has changes that were not saved.");
         j.button("Restore");
