@@ -599,8 +599,9 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
         QKLog(threadTrace("Installing the results of a background save"));
     if (results.error != 0) {
         LGRBackgroundMerge::removeTemporaryFiles(results);
+        // The copy that blocked it has left the package: the merge runs again with the rest.
         if (handleError(results))
-            queueSaveTimer(0);
+            syncInBackground();
         return false;
     }
     if (results.saveOrSyncID >= 0 && !m_gate->saveOrSyncShouldContinue(results.saveOrSyncID)) {
@@ -770,10 +771,15 @@ void LGRDocumentSaving::stopPresenting()
 bool LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& results, bool asked)
 {
     switch (results.error) {
-    case LGRBackgroundMerge::DamagedConflictCopy:
+    case LGRBackgroundMerge::DamagedConflictCopy: {
         if (!asked && m_conflictCopiesDeclined.contains(results.errorFilePath))
             return false;
-        return offerToMoveDamagedConflictCopy(results.errorFilePath, results.errorDescription);
+        const bool moved = offerToMoveDamagedConflictCopy(results.errorFilePath, results.errorDescription);
+        // A save asked for leaves what is collected to its caller; a background run shows it here.
+        if (!moved && !asked && QKErrors::hasActualErrors())
+            QKErrors::displayErrorsForParentWindow(nullptr);
+        return moved;
+    }
     case LGRBackgroundMerge::MergeFailed: {
         const QString damage = LGRBackgroundMerge::damageOfDatabaseAtPath(
             LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath()));
@@ -818,13 +824,16 @@ bool LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& result
 
 bool LGRDocumentSaving::offerToMoveDamagedConflictCopy(const QString& copyPath, const QString& cause)
 {
-    // The person has been told; the error window would only say it again, naming scratch files.
+    // What the merge collected names its scratch files; the copy in the package is what failed.
     QKErrors::removeAllErrors();
     LGRDocumentUserInterface* ui = m_document.userInterface();
     const QString package = m_document.fileURLPath();
     const QString target = LGRBackgroundMerge::placeBesidePackageForConflictCopy(copyPath, package);
-    if (!ui || target.isEmpty())
+    if (!ui || target.isEmpty()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMergeDatabase"),
+            QStringLiteral("%1:  %2\n\n%3").arg(trSaving("File"), copyPath, cause));
         return false;
+    }
     LGRDocumentAlert alert;
     alert.statement = trSaving("The document \"%1\" can't be saved because a conflict copy inside it is damaged.")
                           .arg(m_document.displayName());

@@ -586,9 +586,9 @@ TEST_F(DocumentSaving, TheNextSaveReadsAPackageLeftTornOnlyOnceItsJournalHasPutI
 }
 
 // A conflict copy that a file-synchronising service left in the package with its registers' pages overwritten: it
-// still reads as a document, but its merge fails. The close check's save names that copy and SQLite's cause (not the
-// scratch copies the merge made) and offers to move it out; Cancel leaves it where it is; Move Out puts it beside
-// the package under a name no file holds, bytes unchanged, and the save goes on.
+// still reads as a document, but its merge fails. The alert names that copy and SQLite's cause (not the scratch copies
+// the merge made) and offers to move it out; Cancel leaves it where it is; Move Out puts it beside the package under a
+// name no file holds, bytes unchanged, and the save goes on.
 TEST_F(DocumentSaving, ADamagedConflictCopyIsNamedAndMovedOutOfThePackageThenTheSaveGoesOn)
 {
     AnsweringInterface ui;
@@ -622,10 +622,17 @@ TEST_F(DocumentSaving, ADamagedConflictCopyIsNamedAndMovedOutOfThePackageThenThe
         file.write("kept by the person");
     }
 
+    // Found by a background merge: said once, and Cancel leaves the copy; later runs do not ask again, the close
+    // check's save does.
     ui.answer = 1;
-    EXPECT_FALSE(document->canCloseDocument());
+    saving->syncInBackground();
+    waitForBackground();
+    saving->syncInBackground();
+    waitForBackground();
     ASSERT_EQ(ui.alerts.size(), 1);
-    const LGRDocumentAlert& alert = ui.alerts[0];
+    EXPECT_FALSE(document->canCloseDocument());
+    ASSERT_EQ(ui.alerts.size(), 2);
+    const LGRDocumentAlert& alert = ui.alerts[1];
     EXPECT_TRUE(alert.statement.contains("\"Home\" can't be saved")) << alert.statement.toStdString();
     EXPECT_TRUE(alert.message.contains(copy)) << alert.message.toStdString();
     EXPECT_TRUE(alert.message.contains(cause)) << alert.message.toStdString();
