@@ -23,6 +23,14 @@ void damagePackage(const QString& package)
     file.write(QByteArray("This is not the accounts database any more.\n").repeated(200));
 }
 
+// The document opens straight into its window: no work is offered back (the offer comes before the window).
+void expectNothingOffered(Journey& j)
+{
+    j.waitForWindow("Household");
+    const QString shown = j.visibleTexts().join(" | ");
+    EXPECT_FALSE(shown.contains("has changes that were not saved")) << shown.toStdString();
+}
+
 const QString damagedStatement
     = QStringLiteral("The document \"Household\" can't be saved because its database is damaged.");
 
@@ -121,9 +129,20 @@ TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
     });
     EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
         QStringLiteral("Severn Trent Water"));
-    j.session([&] {
-        j.waitForWindow("Household");
-        EXPECT_FALSE(j.showsText("has changes that were not saved"));
-    });
+    j.session([&] { expectNothingOffered(j); });
     EXPECT_EQ(j.packages().size(), 1) << j.packages().join(", ").toStdString();
+}
+
+// SIGTERM with a sound package saves what was typed, as Quit does, and ends; the next start has nothing to offer.
+TEST(UnsavedWorkJourney, TheEndBySignalSavesAsQuitDoes)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        enterEntry(j, "New Deposit...", { { "Amount:", "1250.00" }, { "From:", "Salary" } });
+        ::kill(::getpid(), SIGTERM);
+        j.waitForQuit();
+    });
+    EXPECT_DOUBLE_EQ(j.db().value("SELECT amount FROM entries WHERE toFrom = 'Salary'").toDouble(), 1250.0);
+    j.session([&] { expectNothingOffered(j); });
 }
