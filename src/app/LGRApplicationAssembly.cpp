@@ -13,6 +13,7 @@
 #include "app/sheets/LGRPreferencesSheet.h"
 #include "app/sheets/QKAboutWindow.h"
 #include "app/sheets/QKUpdateCheck.h"
+#include "document/LGRUnsavedWork.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKProcessFunctions.h"
@@ -278,6 +279,8 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
         return endStarting({ failure.statement, failure.message, tr("Quit"), QString(), QString() });
     }
     QKSetBeepHandler([] { QApplication::beep(); });
+    // What an ended process left unsaved is kept before its folder is swept; the opening of its document offers it.
+    LGRUnsavedWork::keepWorkOfEndedProcesses();
     QTimer::singleShot(0, &m_application, &QKTemporaryDirectoryManager::removeStaleTemporaryDirectories);
 
     // The application's own folders hold the preferences and the backups; without them nothing can be kept.

@@ -8,6 +8,7 @@
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKFileCopy.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKNames.h"
 #include "foundation/QKSQLite3.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "sync/LGRDatabaseMergeEngine.h"
@@ -119,6 +120,35 @@ QStringList conflictCopyCandidatesInPackage(const QString& packagePath)
         candidates << entry.filePath();
     }
     return candidates;
+}
+
+QString placeBesidePackageForConflictCopy(const QString& copyPath, const QString& packagePath)
+{
+    const QFileInfo package(packagePath);
+    return QKUniquePath(package.dir().filePath(
+                            QStringLiteral("%1 - %2").arg(package.completeBaseName(), QFileInfo(copyPath).fileName())),
+        true);
+}
+
+QString moveConflictCopyOutOfPackage(const QString& copyPath, const QString& packagePath)
+{
+    const QString target = placeBesidePackageForConflictCopy(copyPath, packagePath);
+    // QFile never writes over a file that is there: a name taken meanwhile fails here, and nothing is lost.
+    const auto move = [](const QString& from, const QString& to) {
+        return QFile::rename(from, to) || (QFile::copy(from, to) && QFile::remove(from));
+    };
+    if (target.isEmpty() || !move(copyPath, target)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMoveFile"),
+            LGRDatabaseCopies::copyDetails(
+                copyPath, target.isEmpty() ? QFileInfo(packagePath).absolutePath() : target, QString()));
+        return QString();
+    }
+    // Its journal, if the service left one, goes with it: the copy keeps the state it has.
+    const QString journal = copyPath + QStringLiteral("-journal");
+    if (QFileInfo(journal).isFile() && !QFileInfo(journal).isSymLink())
+        move(journal, target + QStringLiteral("-journal"));
+    QKLog(QStringLiteral("The damaged conflict copy %1 is moved out of the document to %2").arg(copyPath, target));
+    return target;
 }
 
 bool isSQLiteSideFileName(const QString& name)
@@ -305,6 +335,16 @@ void syncActualDatabaseWithWorkingDatabase(
             return;
         }
         const std::optional<int> necessity = mergeIfNecessary(results, copy, gate);
+        if (!necessity && results.error == MergeFailed) {
+            // Judged on the copy: a conflict copy that reads as a document but whose pages are damaged blocks every
+            // merge until it leaves the package, so it is named, not the scratch files.
+            if (const QString damage = damageOfDatabaseAtPath(copy); !damage.isEmpty()) {
+                results.error = DamagedConflictCopy;
+                results.errorFilePath = path;
+                results.errorDescription = damage;
+                QKLog(QStringLiteral("The conflict copy %1 is damaged: %2").arg(path, damage));
+            }
+        }
         QFile::remove(copy);
         if (!necessity)
             return;

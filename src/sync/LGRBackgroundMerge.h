@@ -51,6 +51,9 @@ enum : int32_t {
     // A newer edit or save made the run's id stale while it merged: nothing failed, nothing was collected, and the
     // run that follows merges again with everything.
     MergeCancelled = 5,
+    // A conflict copy in the package reads as a document but its merge failed on damage: errorFilePath names it (in
+    // the package) and errorDescription gives SQLite's cause.
+    DamagedConflictCopy = 6,
 };
 
 // The necessity test between two files (the first is the working side). A side whose stamps cannot be read counts
@@ -68,6 +71,12 @@ bool copySufficesForSave(
 // really is a document database is judged on a copy of it.
 QStringList conflictCopyCandidatesInPackage(const QString& packagePath);
 bool isSQLiteSideFileName(const QString& name);
+// Where a damaged conflict copy goes when it is moved out of the package: beside the package, "<document> - <the
+// copy's name>", numbered when taken (nothing is written over).
+QString placeBesidePackageForConflictCopy(const QString& copyPath, const QString& packagePath);
+// Moves the conflict copy (and its journal) there. Answers the new path; empty on failure (errors collected, the copy
+// stays where it was).
+QString moveConflictCopyOutOfPackage(const QString& copyPath, const QString& packagePath);
 
 // Why the database file cannot be read as a document database (SQLite's own words: "file is not a database",
 // "database disk image is malformed", "no such table: general"); empty when it reads whole, or when it is missing

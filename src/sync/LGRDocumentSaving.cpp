@@ -457,12 +457,16 @@ bool LGRDocumentSaving::save()
     if (!state->result && !state->errors.isEmpty())
         QKErrors::addErrors(state->errors);
     const QString damage = state->result ? QString() : damageAfterFailedSave();
+    bool again = false;
     if (state->failedMerge) {
         if (damage.isEmpty())
-            handleError(*state->failedMerge);
+            again = handleError(*state->failedMerge, true);
         else
             LGRBackgroundMerge::removeTemporaryFiles(*state->failedMerge);
     }
+    // What blocked the save has left the package: the save is made now, as it was asked for.
+    if (again)
+        return save();
     if (state->installed)
         m_damageDeclined = false;
     if (state->reopen) {
@@ -595,7 +599,9 @@ bool LGRDocumentSaving::syncActualDatabaseWithWorkingDatabaseCompleted(const LGR
         QKLog(threadTrace("Installing the results of a background save"));
     if (results.error != 0) {
         LGRBackgroundMerge::removeTemporaryFiles(results);
-        handleError(results);
+        // The copy that blocked it has left the package: the merge runs again with the rest.
+        if (handleError(results))
+            syncInBackground();
         return false;
     }
     if (results.saveOrSyncID >= 0 && !m_gate->saveOrSyncShouldContinue(results.saveOrSyncID)) {
@@ -762,9 +768,18 @@ void LGRDocumentSaving::stopPresenting()
 
 // ---- Failures ------------------------------------------------------------------------------------------------------
 
-void LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& results)
+bool LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& results, bool asked)
 {
     switch (results.error) {
+    case LGRBackgroundMerge::DamagedConflictCopy: {
+        if (!asked && m_conflictCopiesDeclined.contains(results.errorFilePath))
+            return false;
+        const bool moved = offerToMoveDamagedConflictCopy(results.errorFilePath, results.errorDescription);
+        // A save asked for leaves what is collected to its caller; a background run shows it here.
+        if (!moved && !asked && QKErrors::hasActualErrors())
+            QKErrors::displayErrorsForParentWindow(nullptr);
+        return moved;
+    }
     case LGRBackgroundMerge::MergeFailed: {
         const QString damage = LGRBackgroundMerge::damageOfDatabaseAtPath(
             LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath()));
@@ -804,6 +819,41 @@ void LGRDocumentSaving::handleError(const LGRAccountsDocumentSyncResults& result
     default:
         break;
     }
+    return false;
+}
+
+bool LGRDocumentSaving::offerToMoveDamagedConflictCopy(const QString& copyPath, const QString& cause)
+{
+    // What the merge collected names its scratch files; the copy in the package is what failed.
+    QKErrors::removeAllErrors();
+    LGRDocumentUserInterface* ui = m_document.userInterface();
+    const QString package = m_document.fileURLPath();
+    const QString target = LGRBackgroundMerge::placeBesidePackageForConflictCopy(copyPath, package);
+    if (!ui || target.isEmpty()) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToMergeDatabase"),
+            QStringLiteral("%1:  %2\n\n%3").arg(trSaving("File"), copyPath, cause));
+        return false;
+    }
+    LGRDocumentAlert alert;
+    alert.statement = trSaving("The document \"%1\" can't be saved because a conflict copy inside it is damaged.")
+                          .arg(m_document.displayName());
+    alert.message = trSaving("The conflict copy \"%1\" can't be read: %2\n\nClick Move Out to move it out of the "
+                             "document, to \"%3\", and save the document; nothing in it is deleted.")
+                        .arg(copyPath, cause, target);
+    alert.icon = QStringLiteral("alert_icon");
+    alert.buttons = { trSaving("Move Out"), trSaving("Cancel") };
+    alert.escapeButton = 1;
+    if (ui->runModalAlert(alert) != 0) {
+        if (!m_conflictCopiesDeclined.contains(copyPath))
+            m_conflictCopiesDeclined.append(copyPath);
+        return false;
+    }
+    m_conflictCopiesDeclined.removeAll(copyPath);
+    if (LGRBackgroundMerge::moveConflictCopyOutOfPackage(copyPath, package).isEmpty()) {
+        QKErrors::displayErrorsForParentWindow(nullptr);
+        return false;
+    }
+    return true;
 }
 
 bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(const QString& statement)

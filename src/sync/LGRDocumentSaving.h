@@ -125,7 +125,8 @@ public:
     // starts; the worker gets paths only and opens its own connections; the results come back to this thread through
     // the event loop and are installed once the gate is open. While an edit holds the gate or another save or merge
     // runs, it waits its turn. finished, when given, is called on this thread once it is over: true only when the
-    // document's database is in the package; false for a failure, and for a run that an edit or a newer save made stale.
+    // document's database is in the package; false for a failure, and for a run that an edit or a newer save made
+    // stale.
     void writeToPathInBackground(const QString& packagePath, std::function<void(bool saved)> finished = {});
 
     // The default reopen after a merge brought changes in: the document reloads its lists from the working copy.
@@ -143,13 +144,17 @@ private:
     void startWorker(LGRAccountsDocumentSyncResults results, std::function<void(bool)> finished = {});
     void completedInBackground(
         const LGRAccountsDocumentSyncResults& results, quint64 run, const std::function<void(bool)>& finished);
-    void handleError(const LGRAccountsDocumentSyncResults& results);
+    // Shows why the run failed. True when the person removed the cause (a damaged conflict copy moved out of the
+    // package), so the save may run again at once.
+    bool handleError(const LGRAccountsDocumentSyncResults& results, bool asked = false);
     bool askUserAboutDatabaseModifiedByNewerVersion(const QString& statement);
     // The working copy written whole into a new package at a place the person chooses (never the document's own);
     // the chosen path, or empty when cancelled or failed (errors shown).
     QString saveWorkingCopyElsewhere();
     // The damaged-package alert; true when the person saved the document elsewhere, which it then lives in.
     bool offerSaveAsForDamagedPackage(const QString& cause);
+    // The damaged-conflict-copy alert; true when the person moved the copy out of the package.
+    bool offerToMoveDamagedConflictCopy(const QString& copyPath, const QString& cause);
     // The cause when the package's database is damaged, after a save that failed; empty otherwise.
     QString damageAfterFailedSave();
     double workingDatabaseModifiedDate(bool& known) const;
@@ -168,4 +173,7 @@ private:
     bool m_isDeleting = false;
     // The damaged-package alert was answered with Cancel: the background runs say no more until a save succeeds.
     bool m_damageDeclined = false;
+    // The conflict copies whose alert was answered with Cancel: the background runs do not ask about them again;
+    // a save the person asks for (Quit, Close) does.
+    QStringList m_conflictCopiesDeclined;
 };

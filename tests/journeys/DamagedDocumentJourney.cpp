@@ -5,6 +5,7 @@
 #include "journeys/JourneySteps.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -45,6 +46,98 @@ TEST(DamagedDocumentJourney, AMissingRegisterTableIsCalledDamageAndTheRepairName
         EXPECT_FALSE(j.showsText("Lodger"));
     });
     const Database repaired(household + QStringLiteral("/Accounts.db"));
-    EXPECT_EQ(repaired.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'entries'").toInt(), 1);
+    EXPECT_EQ(
+        repaired.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'entries'").toInt(), 1);
     EXPECT_EQ(repaired.value("SELECT count(*) FROM accounts WHERE name = 'Checking'").toInt(), 1);
+}
+
+namespace {
+
+// A file-synchronising service leaves a conflict copy of the package's database beside it, from another computer
+// (its own stamp), and the copy's register pages are then overwritten: it still reads as a document, but no merge
+// gets through it.
+QString placeDamagedConflictCopy(const QString& package, const QString& name)
+{
+    const QString copy = package + QStringLiteral("/") + name;
+    const QString staged = package + QStringLiteral("/../conflict-staging.db");
+    QFile::remove(staged);
+    if (!QFile::copy(package + QStringLiteral("/Accounts.db"), staged))
+        return QString();
+    sqlite3* db = nullptr;
+    int pageSize = 0;
+    QList<int> roots;
+    if (sqlite3_open(QFile::encodeName(staged).constData(), &db) == SQLITE_OK) {
+        sqlite3_exec(db, "INSERT INTO modifications (clientID,modifiedDate) VALUES ('Work Laptop',900000000)", nullptr,
+            nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            pageSize = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        if (sqlite3_prepare_v2(
+                db, "SELECT rootpage FROM sqlite_master WHERE name IN ('accounts','entries')", -1, &statement, nullptr)
+            == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                roots << sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    QFile file(staged);
+    if (pageSize <= 0 || roots.size() != 2 || !file.open(QIODevice::ReadWrite))
+        return QString();
+    for (const int root : roots) {
+        file.seek(qint64(root - 1) * pageSize);
+        file.write(QByteArray(pageSize, char(0xA5)));
+    }
+    file.close();
+    // Put in place in one step, as the service does.
+    return QFile::rename(staged, copy) ? copy : QString();
+}
+
+} // namespace
+
+// A damaged conflict copy in the open package once blocked every save, Quit included, with an error naming a scratch
+// file. The alert names the copy and its cause; Cancel leaves it, Move Out puts it beside the document, bytes and all,
+// and the Quit's save goes on with the entry typed.
+TEST(DamagedDocumentJourney, ADamagedConflictCopyIsNamedAndMovedOutSoQuitSaves)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString copyName = QStringLiteral("Accounts (Work Laptop's conflicted copy 2026-12-16).db");
+    const QString movedOut = j.documents() + QStringLiteral("/Household - ") + copyName;
+    const QString statement
+        = QStringLiteral("The document \"Household\" can't be saved because a conflict copy inside it is damaged.");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        const QString copy = placeDamagedConflictCopy(household, copyName);
+        ASSERT_FALSE(copy.isEmpty());
+        QByteArray damaged;
+        {
+            QFile file(copy);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            damaged = file.readAll();
+        }
+        // The program finds the new copy by itself and says so once; Cancel leaves it where it is.
+        j.waitForWindow(statement);
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains(copy)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(movedOut)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Temporary Items"))) << shown.toStdString();
+        j.button("Cancel");
+        j.waitForWindowToClose(statement);
+        EXPECT_TRUE(QFileInfo::exists(copy));
+
+        // Quit asks again, and Move Out lets it save and end.
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        j.waitForWindow(statement);
+        j.button("Move Out");
+        j.waitForQuit();
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        QFile moved(movedOut);
+        ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(moved.readAll() == damaged) << "the copy moved out is the copy as it was";
+    });
+    EXPECT_EQ(j.db(household).value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
+        QStringLiteral("Severn Trent Water"));
 }

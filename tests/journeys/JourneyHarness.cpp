@@ -598,14 +598,19 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
         mousePressCounter = nullptr;
     });
     LGRApplicationAssembly assembly(*application);
-    if (const std::optional<int> status = assembly.assemble(launch.paths)) {
-        ADD_FAILURE() << "the program ended while starting, with status " << *status;
-        return;
-    }
+    // The steps start with the program: an alert its start shows (the document it reopens offering work kept from an
+    // ended process) runs a loop of its own before the main loop, and is answered from there.
     {
         std::lock_guard lock(m_program->mutex);
         m_program->running = true;
     }
+    const auto ended = [this] {
+        {
+            std::lock_guard lock(m_program->mutex);
+            m_program->running = false;
+        }
+        m_program->changed.notify_all();
+    };
     std::thread driver([&] {
         bool stepsFailed = false;
         try {
@@ -628,12 +633,14 @@ void Journey::runSessionHere(const std::function<void()>& steps, const Launch& l
             std::_Exit(1);
         }
     });
-    application->exec();
-    {
-        std::lock_guard lock(m_program->mutex);
-        m_program->running = false;
+    if (const std::optional<int> status = assembly.assemble(launch.paths)) {
+        ADD_FAILURE() << "the program ended while starting, with status " << *status;
+        ended();
+        driver.join();
+        return;
     }
-    m_program->changed.notify_all();
+    application->exec();
+    ended();
     driver.join();
 }
 

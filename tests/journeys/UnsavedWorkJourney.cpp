@@ -23,6 +23,14 @@ void damagePackage(const QString& package)
     file.write(QByteArray("This is not the accounts database any more.\n").repeated(200));
 }
 
+// The document opens straight into its window: no work is offered back (the offer comes before the window).
+void expectNothingOffered(Journey& j)
+{
+    j.waitForWindow("Household");
+    const QString shown = j.visibleTexts().join(" | ");
+    EXPECT_FALSE(shown.contains("has changes that were not saved")) << shown.toStdString();
+}
+
 const QString damagedStatement
     = QStringLiteral("The document \"Household\" can't be saved because its database is damaged.");
 
@@ -66,7 +74,7 @@ TEST(UnsavedWorkJourney, ADamagedPackageIsNamedAndSaveAsKeepsTheWork)
 // SIGTERM (the desktop logging out, a service manager) with a damaged package ends the program without a question
 // (once it stayed running); the next start offers the unsaved entry back, and Set Aside makes it a document of its
 // own beside the damaged one.
-TEST(UnsavedWorkJourney, DISABLED_TheEndBySignalKeepsUnsavedWorkForTheNextStart)
+TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
 {
     Journey j;
     const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
@@ -83,11 +91,15 @@ TEST(UnsavedWorkJourney, DISABLED_TheEndBySignalKeepsUnsavedWorkForTheNextStart)
         j.button("Set Aside");
         j.waitForWindow("The document \"Household\" is damaged and can't be repaired.");
         j.button("OK");
-        // The errors the opening met, then the launch window.
-        j.waitForWindowToClose("The document \"Household\" is damaged and can't be repaired.");
-        if (!j.showsText("New Accounts Document"))
-            j.press(Qt::Key_Return);
+        // The errors the opening met, then the launch window, where the set-aside document is listed.
+        const auto errorsShown
+            = [&] { return j.visibleTexts().join(u'\n').contains("encountered the following error"); };
+        j.waitUntil(errorsShown, "the error window of the opening");
+        j.button("OK");
+        j.waitUntil([&] { return !errorsShown(); }, "the error window to close");
         j.waitForWindow("New Accounts Document");
+        const QString listed = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(listed.contains("Household (Unsaved Work).lwaccounts")) << listed.toStdString();
     });
     const Database kept = j.db(setAside);
     EXPECT_EQ(
@@ -96,7 +108,7 @@ TEST(UnsavedWorkJourney, DISABLED_TheEndBySignalKeepsUnsavedWorkForTheNextStart)
 
 // Killed with an entry typed since the last save: the next start offers it back, Restore puts it in the document,
 // and it is stored in the package; a start after a clean Quit offers nothing.
-TEST(UnsavedWorkJourney, DISABLED_WorkLeftByAKilledProgramIsOfferedBackAndRestored)
+TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
 {
     Journey j;
     j.session([&] {
@@ -106,9 +118,9 @@ TEST(UnsavedWorkJourney, DISABLED_WorkLeftByAKilledProgramIsOfferedBackAndRestor
     j.session([&] {
         j.waitForWindow("Household");
         enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0) << "saved before the kill";
         j.endAbruptly();
     });
-    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0) << "saved before the kill";
     j.session([&] {
         j.waitForWindow("The document \"Household\" has changes that were not saved.");
         j.button("Restore");
@@ -117,9 +129,20 @@ TEST(UnsavedWorkJourney, DISABLED_WorkLeftByAKilledProgramIsOfferedBackAndRestor
     });
     EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
         QStringLiteral("Severn Trent Water"));
-    j.session([&] {
-        j.waitForWindow("Household");
-        EXPECT_FALSE(j.showsText("has changes that were not saved"));
-    });
+    j.session([&] { expectNothingOffered(j); });
     EXPECT_EQ(j.packages().size(), 1) << j.packages().join(", ").toStdString();
+}
+
+// SIGTERM with a sound package saves what was typed, as Quit does, and ends; the next start has nothing to offer.
+TEST(UnsavedWorkJourney, TheEndBySignalSavesAsQuitDoes)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        enterEntry(j, "New Deposit...", { { "Amount:", "1250.00" }, { "From:", "Salary" } });
+        ::kill(::getpid(), SIGTERM);
+        j.waitForQuit();
+    });
+    EXPECT_DOUBLE_EQ(j.db().value("SELECT amount FROM entries WHERE toFrom = 'Salary'").toDouble(), 1250.0);
+    j.session([&] { expectNothingOffered(j); });
 }

@@ -585,6 +585,77 @@ TEST_F(DocumentSaving, TheNextSaveReadsAPackageLeftTornOnlyOnceItsJournalHasPutI
     EXPECT_EQ(loadedAccountNames(), all);
 }
 
+// A conflict copy that a file-synchronising service left in the package with its registers' pages overwritten: it
+// still reads as a document, but its merge fails. The alert names that copy and SQLite's cause (not the scratch copies
+// the merge made) and offers to move it out; Cancel leaves it where it is; Move Out puts it beside the package under a
+// name no file holds, bytes unchanged, and the save goes on.
+TEST_F(DocumentSaving, ADamagedConflictCopyIsNamedAndMovedOutOfThePackageThenTheSaveGoesOn)
+{
+    AnsweringInterface ui;
+    document->setUserInterface(&ui);
+    editHere(5001, "Typed Before The Copy Broke");
+    const QString copyName = QStringLiteral("Accounts (Laptop's conflicted copy 2026-12-16).db");
+    editElsewhere(6001, "From The Laptop", copyName);
+    editElsewhere(6002, "From The Phone"); // the package changed too: the save merges, conflict copies first
+    const QString copy = QDir(package).filePath(copyName);
+    {
+        const Doc d(copy);
+        const int pageSize = d.rows("PRAGMA page_size").value(0).toInt();
+        const QStringList roots = d.rows("SELECT rootpage FROM sqlite_master WHERE name IN ('accounts','entries')");
+        ASSERT_EQ(roots.size(), 2);
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (const QString& root : roots) {
+            ASSERT_TRUE(file.seek(qint64(root.toInt() - 1) * pageSize));
+            file.write(QByteArray(pageSize, char(0xA5)));
+        }
+    }
+    ASSERT_TRUE(LGRAccountsDocument::fileIsDocumentDatabase(copy));
+    const QString cause = LGRBackgroundMerge::damageOfDatabaseAtPath(copy);
+    ASSERT_FALSE(cause.isEmpty());
+    const QByteArray damagedBytes = fileBytes(copy);
+    // The person's own file beside the package holds the first name the copy could take.
+    const QString taken = dir.filePath(QStringLiteral("Home - ") + copyName);
+    {
+        QFile file(taken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept by the person");
+    }
+
+    // Found by a background merge: said once, and Cancel leaves the copy; later runs do not ask again, the close
+    // check's save does.
+    ui.answer = 1;
+    saving->syncInBackground();
+    waitForBackground();
+    saving->syncInBackground();
+    waitForBackground();
+    ASSERT_EQ(ui.alerts.size(), 1);
+    EXPECT_FALSE(document->canCloseDocument());
+    ASSERT_EQ(ui.alerts.size(), 2);
+    const LGRDocumentAlert& alert = ui.alerts[1];
+    EXPECT_TRUE(alert.statement.contains("\"Home\" can't be saved")) << alert.statement.toStdString();
+    EXPECT_TRUE(alert.message.contains(copy)) << alert.message.toStdString();
+    EXPECT_TRUE(alert.message.contains(cause)) << alert.message.toStdString();
+    EXPECT_FALSE(alert.message.contains(QKTemporaryDirectory())) << alert.message.toStdString();
+    EXPECT_EQ(alert.buttons.value(0), QStringLiteral("Move Out"));
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+    EXPECT_EQ(fileBytes(copy), damagedBytes);
+
+    ui.answer = 0;
+    EXPECT_TRUE(document->canCloseDocument());
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(",").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(fileBytes(taken), QByteArray("kept by the person"));
+    const QStringList beside
+        = QDir(dir.path()).entryList({ QStringLiteral("Home - Accounts*") }, QDir::Files, QDir::Name);
+    ASSERT_EQ(beside.size(), 2) << beside.join(", ").toStdString();
+    const QString moved = dir.filePath(beside.at(0) == QFileInfo(taken).fileName() ? beside.at(1) : beside.at(0));
+    EXPECT_EQ(fileBytes(moved), damagedBytes);
+    EXPECT_TRUE(ui.alerts.last().message.contains(moved)) << ui.alerts.last().message.toStdString();
+    EXPECT_EQ(accountNames(actual()), QStringList({ "From The Phone", "Typed Before The Copy Broke" }));
+    document->setUserInterface(nullptr);
+}
+
 // Another program writes over the open package's database. The close check's save names that database and SQLite's
 // cause (not the scratch copies the merge made); Cancel keeps the document open with nothing else shown; Save As...
 // writes the working copy whole to the chosen place, which the document then lives in, and the close goes on.
