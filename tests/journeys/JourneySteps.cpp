@@ -312,6 +312,14 @@ void openImport(Journey& j, const QString& item, const QString& path, const QStr
     j.waitForWindow(optionsWindow);
 }
 
+void choosePopUpItem(Journey& j, const QString& field)
+{
+    j.press(Qt::Key_Home);
+    for (int step = 0; step < 25 && j.focusedText() != field; ++step)
+        j.press(Qt::Key_Down);
+    EXPECT_EQ(j.focusedText().toStdString(), field.toStdString());
+}
+
 void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
 {
     openImport(j, item, path, optionsWindow);

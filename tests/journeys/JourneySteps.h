@@ -79,6 +79,8 @@ void choosePath(Journey& j, const QString& panel, const QString& path);
 void makeDocumentFromQIF(Journey& j, const QString& path, const QString& offeredName);
 // File > Import > the item, the path typed into the open panel, and the format's options window waited for.
 void openImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
+// The item of the pop-up with the keys chosen with the arrows, as a person does who reads the pop-up.
+void choosePopUpItem(Journey& j, const QString& field);
 // openImport, and the options window confirmed with OK.
 void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
 // File > Import > the item and the path, for a file the program refuses: waits for the error window saying
