@@ -15,9 +15,25 @@ using namespace journey;
 
 namespace {
 
-QString applicationFolder(const Journey& j)
+// Where the journey's folders and document lie.
+struct Places {
+    explicit Places(const Journey& j)
+        : application(j.home() + QStringLiteral("/.local/share/Orlix Software, Inc./Ledgerwick 2"))
+        , backups(application + QStringLiteral("/Backups"))
+        , package(j.documents() + QStringLiteral("/Household.lwaccounts"))
+    {
+    }
+    QString application;
+    QString backups;
+    QString package;
+};
+
+// The first start's document, with the water bill typed into it.
+void makeHousehold(Journey& j)
 {
-    return j.home() + QStringLiteral("/.local/share/Orlix Software, Inc./Ledgerwick 2");
+    makeDocument(j, "Household", "Nationwide Building Society");
+    enterEntry(j, "New Debit...", { { "Amount:", "42.50" }, { "To:", "Severn Trent Water" } });
+    waitForSheetToClose(j, "Debit");
 }
 
 // File ▸ Open... answered with the package: the open document is saved and closed, then opened again, and its
@@ -33,28 +49,24 @@ void openAgain(Journey& j, const QString& package)
 TEST(BackupFolderJourney, ABackupsFolderReplacedByAFileIsNamedAtTheNextBackupAndGoToOpensItsFolder)
 {
     Journey j;
-    const QString application = applicationFolder(j);
-    const QString backups = application + QStringLiteral("/Backups");
-    const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const Places places(j);
     j.session([&] {
         const auto urls = catchOpenedFolders(j);
-        makeDocument(j, "Household", "Nationwide Building Society");
-        enterEntry(j, "New Debit...", { { "Amount:", "42.50" }, { "To:", "Severn Trent Water" } });
-        waitForSheetToClose(j, "Debit");
+        makeHousehold(j);
 
         // The backups are moved elsewhere by hand, and a file is left under their folder's name.
-        ASSERT_TRUE(QDir().rename(backups, application + QStringLiteral("/Backups (moved)")));
-        writeFile(backups, "notes on the backups");
-        openAgain(j, package);
+        ASSERT_TRUE(QDir().rename(places.backups, places.application + QStringLiteral("/Backups (moved)")));
+        writeFile(places.backups, "notes on the backups");
+        openAgain(j, places.package);
         j.waitForWindow("The \"Backups\" folder can't be created.");
         const QString shown = j.visibleTexts().join(" | ");
-        EXPECT_TRUE(
-            shown.contains(QStringLiteral("\"%1\" already exists but it's a file instead of a folder.").arg(backups)))
+        EXPECT_TRUE(shown.contains(
+            QStringLiteral("\"%1\" already exists but it's a file instead of a folder.").arg(places.backups)))
             << shown.toStdString();
         EXPECT_FALSE(j.showsText("Quit")) << "the program goes on without the backup";
         j.button("Go to Backups");
         j.waitForWindowToClose("The \"Backups\" folder can't be created.");
-        EXPECT_EQ(*urls, QList<QUrl> { QUrl::fromLocalFile(application) });
+        EXPECT_EQ(*urls, QList<QUrl> { QUrl::fromLocalFile(places.application) });
 
         // The document opened all the same, with what was typed, and takes more.
         j.waitForWindow("Household");
@@ -64,24 +76,25 @@ TEST(BackupFolderJourney, ABackupsFolderReplacedByAFileIsNamedAtTheNextBackupAnd
 
         // File ▸ Backup into the automatic backups' place meets the same alert, answered with OK.
         j.menu({ "File", "Backup..." });
-        choosePath(j, "Backup...", backups + QStringLiteral("/Household Backup.lwaccounts"));
+        choosePath(j, "Backup...", places.backups + QStringLiteral("/Household Backup.lwaccounts"));
         j.waitForWindow("The \"Backups\" folder can't be created.");
         j.button("OK");
         j.waitForWindowToClose("The \"Backups\" folder can't be created.");
         EXPECT_EQ(urls->size(), 1);
     });
 
-    EXPECT_EQ(j.db(package).query("SELECT toFrom, amount FROM entries ORDER BY amount"),
+    EXPECT_EQ(j.db(places.package).query("SELECT toFrom, amount FROM entries ORDER BY amount"),
         (QList<QVariantList> {
             { QStringLiteral("Severn Trent Water"), -42.5 }, { QStringLiteral("Thames Water"), -18.0 } }));
     // The file is left as it was; the backup made at the document's first opening is where it was moved.
-    QFile file(backups);
+    QFile file(places.backups);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("notes on the backups"));
     const QStringList moved
-        = QDir(application + QStringLiteral("/Backups (moved)")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        = QDir(places.application + QStringLiteral("/Backups (moved)")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(moved.size(), 1);
-    EXPECT_EQ(QDir(application + QStringLiteral("/Backups (moved)/") + moved[0]).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(
+        QDir(places.application + QStringLiteral("/Backups (moved)/") + moved[0]).entryList(QDir::Files).size(), 1);
 }
 
 // Root may write anywhere: the withdrawn permissions are seen only by an ordinary user.
@@ -90,26 +103,23 @@ TEST(BackupFolderJourney, ABackupsFolderWithoutPermissionsIsNamedAtTheNextBackup
     if (::geteuid() == 0)
         GTEST_SKIP() << "run as root, which no folder permission stops";
     Journey j;
-    const QString application = applicationFolder(j);
-    const QString backups = application + QStringLiteral("/Backups");
-    const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const Places places(j);
     j.session([&] {
         const auto urls = catchOpenedFolders(j);
-        makeDocument(j, "Household", "Nationwide Building Society");
-        enterEntry(j, "New Debit...", { { "Amount:", "42.50" }, { "To:", "Severn Trent Water" } });
-        waitForSheetToClose(j, "Debit");
+        makeHousehold(j);
 
-        ASSERT_TRUE(QFile::setPermissions(backups, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        openAgain(j, package);
+        ASSERT_TRUE(QFile::setPermissions(places.backups, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        openAgain(j, places.package);
         j.waitForWindow("The \"Backups\" folder can't be written to.");
         const QString shown = j.visibleTexts().join(" | ");
-        EXPECT_TRUE(shown.contains(backups)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(places.backups)) << shown.toStdString();
         j.button("Go to Ledgerwick 2");
         j.waitForWindowToClose("The \"Backups\" folder can't be written to.");
-        EXPECT_EQ(*urls, QList<QUrl> { QUrl::fromLocalFile(application) });
+        EXPECT_EQ(*urls, QList<QUrl> { QUrl::fromLocalFile(places.application) });
         j.waitForWindow("Household");
         EXPECT_TRUE(j.showsText("Severn Trent Water")) << j.visibleTexts().join(" | ").toStdString();
     });
-    QFile::setPermissions(backups, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(j.db(package).value("SELECT toFrom FROM entries").toString(), QStringLiteral("Severn Trent Water"));
+    QFile::setPermissions(places.backups, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(
+        j.db(places.package).value("SELECT toFrom FROM entries").toString(), QStringLiteral("Severn Trent Water"));
 }
