@@ -1,5 +1,4 @@
 #include "document/LGRAccountsDocument.h"
-#include "document/LGRFolderAlert.h"
 
 #include "document/LGRAccountsDocumentServices.h"
 #include "document/LGRBackups.h"
@@ -11,6 +10,7 @@
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRDuplicateIdentityDiagnostic.h"
+#include "document/LGRFolderAlert.h"
 #include "document/LGRLegacyAccountsImport.h"
 #include "document/LGROutsideDatabases.h"
 #include "document/LGRUnsavedWork.h"

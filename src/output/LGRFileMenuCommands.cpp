@@ -42,14 +42,15 @@ QString tr(const char* text)
 }
 
 // Whether `path` is the folder (or package) itself or lies inside it, by the resolved paths (links followed).
+// A folder that is not there (yet) is taken by its path as written.
 bool liesInside(const QString& path, const QString& folder)
 {
-    const QString resolvedPackage = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString resolvedFolder = canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
     QString parent = QFileInfo(path).absolutePath();
     const QString resolvedParent = QFileInfo(parent).canonicalFilePath();
     const QString target = resolvedParent.isEmpty() ? parent : resolvedParent;
-    return !resolvedPackage.isEmpty()
-        && (target == resolvedPackage || target.startsWith(resolvedPackage + QLatin1Char('/')));
+    return !folder.isEmpty() && (target == resolvedFolder || target.startsWith(resolvedFolder + QLatin1Char('/')));
 }
 
 } // namespace
