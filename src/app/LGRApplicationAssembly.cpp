@@ -1,6 +1,7 @@
 #include "app/LGRApplicationAssembly.h"
 
 #include "app/LGRApplicationServices.h"
+#include "app/LGRApplicationUserInterface.h"
 #include "app/LGRDocumentController.h"
 #include "app/LGRShellExtras.h"
 #include "app/LGRShellServices.h"
@@ -13,6 +14,7 @@
 #include "app/sheets/LGRPreferencesSheet.h"
 #include "app/sheets/QKAboutWindow.h"
 #include "app/sheets/QKUpdateCheck.h"
+#include "document/LGRFolderAlert.h"
 #include "document/LGRUnsavedWork.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKLog.h"
@@ -21,7 +23,6 @@
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "interface/controls/QKErrorWindow.h"
 #include "interface/views/VELMNSImageAdditions.h"
-#include "interface/views/VELMPlainText.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 #include "platform/LWProcessHeap.h"
@@ -30,16 +31,13 @@
 #include "registerwindow/LGRRegisterWindowImages.h"
 #include "sync/LGRDocumentSaving.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
-#include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
-#include <QPushButton>
 #include <QSessionManager>
 #include <QStyle>
 #include <QStyleFactory>
@@ -141,7 +139,7 @@ void LGRApplicationAssembly::installRegisterWindow(VELMController& controller)
     };
 }
 
-std::optional<int> LGRApplicationAssembly::endStarting(const StartingProblem& problem)
+std::optional<int> LGRApplicationAssembly::endStarting(const LGRFileStructureProblem& problem)
 {
     // On the terminal first: the program may have been started from one, and there it is read whatever the screen.
     std::fprintf(stderr, "%s\n\n%s\n", qUtf8Printable(problem.statement), qUtf8Printable(problem.message));
@@ -150,23 +148,14 @@ std::optional<int> LGRApplicationAssembly::endStarting(const StartingProblem& pr
         return 1; // no window can be shown
     // The alert runs in the event loop, which then ends with the failure status.
     QTimer::singleShot(0, &m_application, [problem] {
-        QMessageBox alert(QMessageBox::Critical, LWBundle::bundleName(), problem.statement, QMessageBox::NoButton);
-        // The statement and message name folders of the person's home, shown as they stand.
-        alert.setTextFormat(Qt::PlainText);
-        alert.setInformativeText(VELMPlainText::markup(problem.message));
-        QPushButton* quit = alert.addButton(problem.quitButtonTitle, QMessageBox::AcceptRole);
-        QPushButton* goTo = problem.goToButtonTitle.isEmpty()
-            ? nullptr
-            : alert.addButton(problem.goToButtonTitle, QMessageBox::ActionRole);
-        alert.setDefaultButton(quit);
-        // A script that starts the program to see it end (LEDGERWICK_QUIT_AFTER_MS) sees it end here too.
+        // A script that starts the program to see it end (LEDGERWICK_QUIT_AFTER_MS) sees it end here too: the exit
+        // ends the alert's own loop as well.
         bool ok = false;
         const int quitAfter = qEnvironmentVariableIntValue("LEDGERWICK_QUIT_AFTER_MS", &ok);
         if (ok && quitAfter >= 0)
-            QTimer::singleShot(quitAfter, &alert, [&alert] { alert.done(QMessageBox::Cancel); });
-        alert.exec();
-        if (goTo && alert.clickedButton() == goTo)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(problem.goToPath));
+            QTimer::singleShot(quitAfter, qApp, [] { QCoreApplication::exit(1); });
+        LGRApplicationUserInterface userInterface;
+        LGRFolderAlert::present(problem, &userInterface);
         QCoreApplication::exit(1);
     });
     return std::nullopt;
@@ -276,7 +265,11 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     if (!QKTemporaryDirectoryManager::load(&temporaryFolderError)) {
         const QKTemporaryDirectoryManager::StartUpFailure failure
             = QKTemporaryDirectoryManager::describeStartUpFailure(temporaryFolderError);
-        return endStarting({ failure.statement, failure.message, tr("Quit"), QString(), QString() });
+        LGRFileStructureProblem problem;
+        problem.statement = failure.statement;
+        problem.message = failure.message;
+        problem.dismissButtonTitle = tr("Quit");
+        return endStarting(problem);
     }
     QKSetBeepHandler([] { QApplication::beep(); });
     // What an ended process left unsaved is kept before its folder is swept; the opening of its document offers it.
@@ -286,9 +279,7 @@ std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)
     // The application's own folders hold the preferences and the backups; without them nothing can be kept.
     LGRFileStructureProblem problem;
     if (!LGRConstructNecessaryFileStructure(&problem)) {
-        return endStarting({ problem.statement, problem.message,
-            problem.quitButtonTitle.isEmpty() ? tr("Quit") : problem.quitButtonTitle, problem.goToButtonTitle,
-            problem.goToPath });
+        return endStarting(problem);
     }
     QKErrorWindow::install();
     LGRApplicationServices::install();

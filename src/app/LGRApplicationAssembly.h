@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+struct LGRFileStructureProblem;
 class LGRSingleInstance;
 class LGRTerminationSignals;
 class VELMApplication;
@@ -44,17 +45,9 @@ public:
     VELMController* controller() const { return m_controller.get(); }
 
 private:
-    // Why the program cannot start, with the alert's buttons; "Go to" (when titled) opens its folder.
-    struct StartingProblem {
-        QString statement;
-        QString message;
-        QString quitButtonTitle;
-        QString goToButtonTitle;
-        QString goToPath;
-    };
-    // Says why on the terminal, and in an alert once the event loop runs (which then ends with status 1); the exit
-    // status itself when no window can be shown.
-    std::optional<int> endStarting(const StartingProblem& problem);
+    // Says why the program cannot start on the terminal, and in the folder alert once the event loop runs (which then
+    // ends with status 1); the exit status itself when no window can be shown.
+    std::optional<int> endStarting(const LGRFileStructureProblem& problem);
 
     // Ends the program the delay after its first window was painted (LEDGERWICK_QUIT_AFTER_MS), and tells a program
     // timing the launch that moment (LEDGERWICK_PAINTED_FD).

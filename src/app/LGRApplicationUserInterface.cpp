@@ -1,7 +1,7 @@
 #include "app/LGRApplicationUserInterface.h"
 
-#include "interface/controls/LGRFilePanels.h"
 #include "app/LGRShellServices.h"
+#include "interface/controls/LGRFilePanels.h"
 #include "interface/views/QKAlert.h"
 
 #include <QDesktopServices>
@@ -65,7 +65,10 @@ std::optional<QString> LGRApplicationUserInterface::runOpenPanel(const LGRDocume
     return LGRFilePanels::runOpenPanel(open);
 }
 
-void LGRApplicationUserInterface::checkForUpdates() { LGRShellServices::call(LGRShellServices::shared().checkForUpdates); }
+void LGRApplicationUserInterface::checkForUpdates()
+{
+    LGRShellServices::call(LGRShellServices::shared().checkForUpdates);
+}
 
 void LGRApplicationUserInterface::openURL(const QString& url)
 {
@@ -73,4 +76,9 @@ void LGRApplicationUserInterface::openURL(const QString& url)
     // Only web pages leave the application this way.
     if (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"))
         QDesktopServices::openUrl(address);
+}
+
+void LGRApplicationUserInterface::showFolder(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

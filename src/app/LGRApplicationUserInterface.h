@@ -15,6 +15,7 @@ public:
     std::optional<QString> runOpenPanel(const LGRDocumentOpenPanel& panel) override;
     void checkForUpdates() override;
     void openURL(const QString& url) override;
+    void showFolder(const QString& path) override;
 
     // The description of a shell alert with the caution image.
     static LGRDocumentAlert alert(const QString& statement, const QString& message, const QStringList& buttons);

@@ -58,6 +58,11 @@ public:
     void setOpeningState(LGROpeningState state);
     // The package folder ("*.lwaccounts") the document stands for; empty for a document that has none yet.
     QString fileURLPath() const { return m_packagePath; }
+    // The application's "Backups" folder, where the automatic backups go.
+    QString backupsFolderPath() const;
+    // Makes the Backups folder, or checks the one there, before a backup is written into it: false, with the folder
+    // alert shown and its "Go to" button answered, when it is a file or cannot be made or written to.
+    bool prepareBackupsFolder();
     // Follows the package to its new place; the working copy's note names it there.
     void setFileURLPath(const QString& packagePath);
     QString displayName() const;
@@ -389,7 +394,6 @@ private:
     bool refuseNewerDataVersion(const QString& databasePath, bool otherDevice);
     bool copyWorkingDatabaseToActualDatabase();
     void noteRecentDocument();
-    QString backupsFolderPath() const;
     struct LGRDamagedDocument damagedDocument() const;
     std::optional<LGRBackups::TakenBackup> takeAutomaticBackup(const QString& appVersion);
 

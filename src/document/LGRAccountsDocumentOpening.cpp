@@ -10,6 +10,7 @@
 #include "document/LGRDocumentSchema.h"
 #include "document/LGRDocumentUserInterface.h"
 #include "document/LGRDuplicateIdentityDiagnostic.h"
+#include "document/LGRFolderAlert.h"
 #include "document/LGRLegacyAccountsImport.h"
 #include "document/LGROutsideDatabases.h"
 #include "document/LGRUnsavedWork.h"
@@ -335,8 +336,22 @@ LGRDamagedDocument LGRAccountsDocument::damagedDocument() const
     return document;
 }
 
+bool LGRAccountsDocument::prepareBackupsFolder()
+{
+    LGRFileStructureProblem problem;
+    if (LGRConstructFolders({ backupsFolderPath() }, &problem, LGRFolderCheck::BeforeBackup))
+        return true;
+    LGRFolderAlert::present(problem, m_userInterface);
+    return false;
+}
+
 std::optional<LGRBackups::TakenBackup> LGRAccountsDocument::takeAutomaticBackup(const QString& appVersion)
 {
+    // The folder is checked at every opening, not only at launch: it may have been replaced or locked meanwhile.
+    if (!prepareBackupsFolder()) {
+        QKLog(QStringLiteral("Unable to create automatic backup."));
+        return std::nullopt;
+    }
     auto& services = LGRAccountsDocumentServices::shared();
     LGRBackups::BackupRequest request;
     request.packagePath = m_packagePath;

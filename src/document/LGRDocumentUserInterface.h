@@ -53,6 +53,8 @@ public:
     virtual void checkForUpdates() { }
     // Opens a web page in the user's browser.
     virtual void openURL(const QString& url) { (void)url; }
+    // Opens a folder in the desktop's file manager.
+    virtual void showFolder(const QString& path) { (void)path; }
     // How far a long task of the storage has come while it runs on a worker thread and the main thread waits for
     // it: called on the main thread about ten times a second with what is being done and the part done (0 to 1,
     // negative when it cannot be told), and once more with finished = true when the task has ended. The interface

@@ -8,9 +8,9 @@
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "interface/controls/QKVolumeWarnings.h"
+#include "interface/print/LGRPrintInfo.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMNSImageAdditions.h"
-#include "interface/print/LGRPrintInfo.h"
 #include "sync/LGRDocumentSaving.h"
 
 #include <QComboBox>
@@ -41,15 +41,16 @@ QString tr(const char* text)
     return QCoreApplication::translate("LGRFileMenuCommands", text);
 }
 
-// Whether `path` is the package itself or lies inside it, by the resolved paths (links followed).
-bool isInsidePackage(const QString& path, const QString& package)
+// Whether `path` is the folder (or package) itself or lies inside it, by the resolved paths (links followed).
+// A folder that is not there (yet) is taken by its path as written.
+bool liesInside(const QString& path, const QString& folder)
 {
-    const QString resolvedPackage = QFileInfo(package).canonicalFilePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString resolvedFolder = canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
     QString parent = QFileInfo(path).absolutePath();
     const QString resolvedParent = QFileInfo(parent).canonicalFilePath();
     const QString target = resolvedParent.isEmpty() ? parent : resolvedParent;
-    return !resolvedPackage.isEmpty()
-        && (target == resolvedPackage || target.startsWith(resolvedPackage + QLatin1Char('/')));
+    return !folder.isEmpty() && (target == resolvedFolder || target.startsWith(resolvedFolder + QLatin1Char('/')));
 }
 
 } // namespace
@@ -149,7 +150,7 @@ std::optional<QString> LGRFileMenuCommands::chooseBackupPath()
             return false;
         }
         // A backup inside the package would become part of the document it copies.
-        if (isInsidePackage(chosen, package)) {
+        if (liesInside(chosen, package)) {
             alert(tr("You can't put a backup inside the document it backs up."),
                 tr("Choose a folder outside the document for your backup."));
             return false;
@@ -173,6 +174,9 @@ bool LGRFileMenuCommands::backup()
     // there would be one slip away from the document itself. Counted as cancelled: nothing written, nothing shown.
     if (QDir::cleanPath(*chosen).compare(QDir::cleanPath(package), Qt::CaseInsensitive) == 0)
         return true;
+    // A backup put among the automatic ones needs their folder as they do: checked, and the folder alert shown.
+    if (liesInside(*chosen, document().backupsFolderPath()) && !document().prepareBackupsFolder())
+        return false;
 
     bool done = false;
     {
@@ -224,7 +228,7 @@ std::optional<QString> LGRFileMenuCommands::chooseSaveAsPath(const QString& sugg
         const QString package = document().fileURLPath();
         if ((QFileInfo::exists(chosen)
                 && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(chosen, package))
-            || isInsidePackage(chosen, package)) {
+            || liesInside(chosen, package)) {
             alert(tr("You can't replace an open document with a backup."),
                 tr("Choose another name for your backup or try saving in a different folder."));
             return false;

@@ -33,21 +33,29 @@ int LGRApplicationBuildNumber();
 LWUserDefaults& LGRGroupUserDefaults();
 inline constexpr const char* LGRGroupUserDefaultsSuiteName = "R7TQM2XW4J.com.orlix.ledgerwick";
 
+// When the folders are checked: at launch (the alert's first button quits the program) or before a backup (the
+// program goes on without the backup; the alert's first button is OK).
+enum class LGRFolderCheck { AtLaunch, BeforeBackup };
+
 // Why the folder structure could not be made, with the words of the alert that explains it. The shell shows the
 // alert and quits with a failure status; a backup shows it and makes no backup.
 struct LGRFileStructureProblem {
-    enum Kind { None, CannotCreateFolder, FileInTheWay };
+    enum Kind { None, CannotCreateFolder, CannotWriteFolder, FileInTheWay };
     Kind kind = None;
-    QString folderPath; // the folder that could not be made
+    QString folderPath; // the folder that could not be made or written to
     QString statement; // "The "Backups" folder can't be created."
-    QString message; // names the path and, for a folder that cannot be made, the steps that mend it
-    QString quitButtonTitle;
+    QString message; // names the path and, for a folder that cannot be made or written to, the steps that mend it
+    QString dismissButtonTitle; // "Quit" at launch, "OK" before a backup
     QString goToButtonTitle; // "Go to <name>"
     QString goToPath; // the folder "Go to" opens in the file manager
     QString errorDescription; // the system's reason, for the log
 };
 
 // Makes the maker's folder, the application's folder and the Backups folder (each missing one with permissions
-// 0700, intermediate folders included). true when all three are folders afterwards; false with the problem filled in
-// (and logged) otherwise. A file standing where a folder belongs is left as it is.
-bool LGRConstructNecessaryFileStructure(LGRFileStructureProblem* problem = nullptr);
+// 0700, intermediate folders included). true when all three are folders this user may write in afterwards; false
+// with the problem filled in (and logged) otherwise. A file standing where a folder belongs is left as it is.
+bool LGRConstructNecessaryFileStructure(
+    LGRFileStructureProblem* problem = nullptr, LGRFolderCheck moment = LGRFolderCheck::AtLaunch);
+
+// The same for the folders given, in order: a folder that backups are written into, checked before each backup.
+bool LGRConstructFolders(const QStringList& paths, LGRFileStructureProblem* problem, LGRFolderCheck moment);

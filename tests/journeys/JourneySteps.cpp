@@ -8,8 +8,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -19,6 +21,7 @@
 #include <QTableView>
 #include <QToolTip>
 #include <QTreeView>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -273,15 +276,47 @@ int selectedRegisterRows(Journey& j)
     });
 }
 
-QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
-    const QString folder = j.home() + QStringLiteral("/Downloads");
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         ADD_FAILURE() << "the fixture " << path.toStdString() << " could not be written";
+}
+
+QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes)
+{
+    const QString path = j.home() + QStringLiteral("/Downloads/") + name;
+    writeFile(path, bytes);
     return path;
+}
+
+namespace {
+
+// Takes the folders the program asks the file manager to open; it goes with the application, the list it fills stays
+// with the test.
+class FolderCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit FolderCatcher(std::shared_ptr<QList<QUrl>> urls)
+        : QObject(qApp)
+        , m_urls(std::move(urls))
+    {
+    }
+public Q_SLOTS:
+    void open(const QUrl& url) { m_urls->append(url); }
+
+private:
+    std::shared_ptr<QList<QUrl>> m_urls;
+};
+
+} // namespace
+
+std::shared_ptr<QList<QUrl>> catchOpenedFolders(Journey& j)
+{
+    const auto urls = std::make_shared<QList<QUrl>>();
+    j.gui([urls] { QDesktopServices::setUrlHandler(QStringLiteral("file"), new FolderCatcher(urls), "open"); });
+    return urls;
 }
 
 void choosePath(Journey& j, const QString& panel, const QString& path)
@@ -310,6 +345,14 @@ void openImport(Journey& j, const QString& item, const QString& path, const QStr
     j.menu({ "File", "Import", item });
     choosePath(j, "Import", path);
     j.waitForWindow(optionsWindow);
+}
+
+void choosePopUpItem(Journey& j, const QString& field)
+{
+    j.press(Qt::Key_Home);
+    for (int step = 0; step < 25 && j.focusedText() != field; ++step)
+        j.press(Qt::Key_Down);
+    EXPECT_EQ(j.focusedText().toStdString(), field.toStdString());
 }
 
 void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow)
@@ -343,3 +386,5 @@ void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked)
 }
 
 } // namespace journey
+
+#include "JourneySteps.moc"

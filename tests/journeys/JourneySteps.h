@@ -8,6 +8,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <memory>
 
 class QFont;
 class QAbstractItemView;
@@ -70,6 +73,11 @@ QString drawerTip(Journey& j, const QString& account);
 // shown.
 int selectedRegisterRows(Journey& j);
 
+// A file written with the bytes, its folders made first; a failure to write it fails the test.
+void writeFile(const QString& path, const QByteArray& bytes);
+// From here on in this session, the folders the program opens in the file manager are noted in the list, in order,
+// instead of being opened.
+std::shared_ptr<QList<QUrl>> catchOpenedFolders(Journey& j);
 // A file of the journey's own in its home's Downloads folder, as a bank's statement arrives; gives its path.
 QString writeDownload(const Journey& j, const QString& name, const QByteArray& bytes);
 // A file panel (Import, Open) with this title answered with a path typed into it and Return.
@@ -79,6 +87,8 @@ void choosePath(Journey& j, const QString& panel, const QString& path);
 void makeDocumentFromQIF(Journey& j, const QString& path, const QString& offeredName);
 // File > Import > the item, the path typed into the open panel, and the format's options window waited for.
 void openImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
+// The item of the pop-up with the keys chosen with the arrows, as a person does who reads the pop-up.
+void choosePopUpItem(Journey& j, const QString& field);
 // openImport, and the options window confirmed with OK.
 void chooseImport(Journey& j, const QString& item, const QString& path, const QString& optionsWindow);
 // File > Import > the item and the path, for a file the program refuses: waits for the error window saying

@@ -103,43 +103,13 @@ TEST(ShellJourney, OpeningABanksFileSaysItIsNoDocumentAndWhereItIsRead)
         QStringLiteral("Severn Trent Water"));
 }
 
-namespace {
-
-// Takes the folders "Go to" would open in the file manager.
-// Takes the folders the program asks the file manager to open; it goes with the application, the list it fills stays
-// with the test.
-class FolderCatcher : public QObject {
-    Q_OBJECT
-public:
-    explicit FolderCatcher(std::shared_ptr<QList<QUrl>> urls)
-        : QObject(qApp)
-        , m_urls(std::move(urls))
-    {
-    }
-public Q_SLOTS:
-    void open(const QUrl& url) { m_urls->append(url); }
-
-private:
-    std::shared_ptr<QList<QUrl>> m_urls;
-};
-
-void writeFile(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("not a folder");
-}
-
-} // namespace
-
 // The maker's folder cannot take the program's temporary folder (here a file stands in its place): the program says
 // why before it ends, instead of ending without a word.
 TEST(ShellJourney, AStartWithoutItsTemporaryFolderSaysWhyAndEnds)
 {
     Journey j;
     const QString maker = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc.");
-    writeFile(maker);
+    writeFile(maker, "not a folder");
     j.session([&] {
         j.waitForWindow("Ledgerwick 2 can't be opened because its temporary folder can't be created.");
         const QString shown = j.visibleTexts().join(" | ");
@@ -156,10 +126,9 @@ TEST(ShellJourney, AFileInThePlaceOfTheBackupsFolderIsNamedAndGoToOpensItsFolder
 {
     Journey j;
     const QString application = j.home() + QStringLiteral("/.local/share/Orlix Software, Inc./Ledgerwick 2");
-    writeFile(application + QStringLiteral("/Backups"));
-    const auto urls = std::make_shared<QList<QUrl>>();
+    writeFile(application + QStringLiteral("/Backups"), "not a folder");
     j.session([&] {
-        j.gui([urls] { QDesktopServices::setUrlHandler(QStringLiteral("file"), new FolderCatcher(urls), "open"); });
+        const auto urls = catchOpenedFolders(j);
         j.waitForWindow("The \"Backups\" folder can't be created.");
         const QString shown = j.visibleTexts().join(" | ");
         EXPECT_TRUE(shown.contains(application + QStringLiteral("/Backups"))) << shown.toStdString();
@@ -169,5 +138,3 @@ TEST(ShellJourney, AFileInThePlaceOfTheBackupsFolderIsNamedAndGoToOpensItsFolder
     });
     EXPECT_TRUE(QFileInfo(application + QStringLiteral("/Backups")).isFile());
 }
-
-#include "ShellJourney.moc"

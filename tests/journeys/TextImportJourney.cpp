@@ -60,15 +60,6 @@ QString whatIsOffScreen()
     return QString();
 }
 
-// The field of the pop-up with the keys chosen with the arrows, as a person does who reads the pop-up.
-void chooseField(Journey& j, const QString& field)
-{
-    j.press(Qt::Key_Home);
-    for (int step = 0; step < 25 && j.focusedText() != field; ++step)
-        j.press(Qt::Key_Down);
-    EXPECT_EQ(j.focusedText().toStdString(), field.toStdString());
-}
-
 } // namespace
 
 TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesWhereItsPopUpSends)
@@ -85,7 +76,8 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
         { writeDownload(j, QStringLiteral("empty-export.csv"), QByteArray()),
             QStringLiteral("The file \"empty-export.csv\" holds no rows to import. It may be empty, or not a delimited "
                            "text file.") },
-        { writeDownload(j, QStringLiteral("statement.csv"), QByteArray::fromHex("255044462d312e340a25e2e3cfd30a0000000000000000")),
+        { writeDownload(j, QStringLiteral("statement.csv"),
+              QByteArray::fromHex("255044462d312e340a25e2e3cfd30a0000000000000000")),
             QStringLiteral("The file \"statement.csv\" can't be read as text in this encoding. It may not be a "
                            "delimited text file, or it may be written in another encoding: choose that one in "
                            "Encoding.") },
@@ -101,7 +93,7 @@ TEST(TextImportJourney, ASixteenColumnExportFitsTheSmallScreenAndEachColumnGoesW
             // The first column's pop-up has the keys; Tab goes on to the next column's.
             const QStringList fields = { "Date", "To/From", "Amount", "Description", "Category", "Check #" };
             for (int column = 0; column < 16; ++column) {
-                chooseField(j, fields.value(column, QStringLiteral("Skip Field")));
+                choosePopUpItem(j, fields.value(column, QStringLiteral("Skip Field")));
                 EXPECT_EQ(j.gui(whatIsOffScreen).toStdString(), "") << "column " << column + 1;
                 if (column < 15)
                     j.press(Qt::Key_Tab);

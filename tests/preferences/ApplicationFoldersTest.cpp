@@ -1,8 +1,8 @@
 #include "PrefsTestSupport.h"
 
+#include "platform/LWUserDefaults.h"
 #include "preferences/LGRApplicationFolders.h"
 #include "preferences/LGRItemReplacement.h"
-#include "platform/LWUserDefaults.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
@@ -96,6 +96,38 @@ TEST_F(ApplicationFoldersTest, FolderThatCannotBeMadeIsReported)
     EXPECT_EQ(problem.goToPath, "/proc");
     EXPECT_FALSE(problem.errorDescription.isEmpty());
     EXPECT_FALSE(log.lines.isEmpty());
+}
+
+// Before a backup the folder it goes into is checked on its own: a file standing where a folder on the way belongs is
+// named as that file (not as a want of permission), a folder this user may no longer write in is named, and the alert
+// lets the program go on.
+TEST_F(ApplicationFoldersTest, BeforeABackupAFileOnTheWayOrAFolderWithoutPermissionIsNamed)
+{
+    ASSERT_TRUE(writeAll(LGRApplicationSupportPath(), "user's file"));
+    LogCapture log;
+    LGRFileStructureProblem problem;
+    EXPECT_FALSE(LGRConstructFolders({ LGRBackupsFolderPath() }, &problem, LGRFolderCheck::BeforeBackup));
+    EXPECT_EQ(problem.kind, LGRFileStructureProblem::FileInTheWay);
+    EXPECT_EQ(problem.statement, "The \"Ledgerwick 2\" folder can't be created.");
+    EXPECT_EQ(problem.dismissButtonTitle, "OK");
+    EXPECT_EQ(problem.goToButtonTitle, "Go to Ledgerwick 2");
+    EXPECT_EQ(problem.goToPath, LGRCompanyFolderPath());
+    EXPECT_EQ(readAll(LGRApplicationSupportPath()), "user's file");
+    ASSERT_TRUE(QFile::remove(LGRApplicationSupportPath()));
+
+    ASSERT_TRUE(LGRConstructFolders({ LGRBackupsFolderPath() }, &problem, LGRFolderCheck::BeforeBackup));
+    EXPECT_EQ(permissionsOf(LGRApplicationSupportPath()), 0700u);
+    if (::geteuid() == 0)
+        return; // no permission stops root
+    ::chmod(QFile::encodeName(LGRBackupsFolderPath()).constData(), 0500);
+    EXPECT_FALSE(LGRConstructFolders({ LGRBackupsFolderPath() }, &problem, LGRFolderCheck::BeforeBackup));
+    ::chmod(QFile::encodeName(LGRBackupsFolderPath()).constData(), 0700);
+    EXPECT_EQ(problem.kind, LGRFileStructureProblem::CannotWriteFolder);
+    EXPECT_EQ(problem.statement, "The \"Backups\" folder can't be written to.");
+    EXPECT_TRUE(problem.message.contains("chmod u+rwx \"" + LGRBackupsFolderPath() + "\""))
+        << problem.message.toStdString();
+    EXPECT_FALSE(problem.message.contains("again")) << problem.message.toStdString();
+    EXPECT_EQ(problem.goToPath, LGRApplicationSupportPath());
 }
 
 class ItemReplacementTest : public ::testing::Test {
