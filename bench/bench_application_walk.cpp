@@ -10,7 +10,7 @@
 //   - the process's peak resident memory (VmHWM) once the document is open and after each step.
 // The runs are separate processes so that what this program holds (the fixture's making) is no part of the peak.
 // Each shape of the document (its split entries closed or open in the all-accounts register) is run LW_BENCH_RUNS
-// times (3).
+// times (3); LW_BENCH_WALK_WRAPPER names a program each run goes through (a profiler).
 
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
@@ -334,15 +334,21 @@ Figures runOnce(const QString& pristine, const QString& package)
     const QByteArray self = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     const QByteArray path = QFile::encodeName(package);
     const QByteArray descriptor = QByteArray::number(result[1]);
-    char* arguments[] = { const_cast<char*>(self.constData()), const_cast<char*>("--walk"),
-        const_cast<char*>(path.constData()), const_cast<char*>(descriptor.constData()), nullptr };
+    // A run may go through a wrapper that profiles it (LW_BENCH_WALK_WRAPPER="heaptrack -o /tmp/walk").
+    QList<QByteArray> words = qgetenv("LW_BENCH_WALK_WRAPPER").simplified().split(' ');
+    words.removeAll(QByteArray());
+    words << self << "--walk" << path << descriptor;
+    std::vector<char*> arguments;
+    for (QByteArray& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
     // The program's log is no part of the figures.
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.constData(), &quiet, nullptr, arguments, environ);
+    const int spawned = posix_spawnp(&child, arguments[0], &quiet, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0)
         qFatal("the run does not start");
