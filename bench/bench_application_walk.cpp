@@ -14,6 +14,7 @@
 
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
+#include "BenchPeakMemory.h"
 #include "app/LGRApplicationAssembly.h"
 #include "app/VELMApplication.h"
 #include "document/LGRAccountsDocument.h"
@@ -63,17 +64,6 @@ int resultDescriptor = -1;
     if (::write(resultDescriptor, line.constData(), size_t(line.size())) < 0)
         std::perror("walk");
     ::_exit(2);
-}
-
-double peakMebibytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 // The processor time of the calling thread so far.
@@ -197,7 +187,7 @@ int walk(int argc, char** argv, const QString& package)
     const double openingMilliseconds = opening.nsecsElapsed() / 1e6;
     settle();
     // The peak after each step, to tell which one raises it.
-    std::vector<double> peaks { peakMebibytes() };
+    std::vector<double> peaks { benchdocument::peakMebibytes() };
     activate(window);
     LGRAccountsDocumentController* controller = dynamic_cast<LGRRegisterWindow&>(window->content()).controller();
     LGRAccountsDocument& document = window->document();
@@ -215,7 +205,7 @@ int walk(int argc, char** argv, const QString& package)
     settle();
     controller->selectAccount(largest);
     settle();
-    peaks.push_back(peakMebibytes());
+    peaks.push_back(benchdocument::peakMebibytes());
 
     // A search typed into the register's field, one key at a time, then cancelled.
     controller->registerSearch()->searchField()->setFocus();
@@ -224,7 +214,7 @@ int walk(int argc, char** argv, const QString& package)
     settle();
     controller->registerSearch()->Search_Cancel();
     settle();
-    peaks.push_back(peakMebibytes());
+    peaks.push_back(benchdocument::peakMebibytes());
 
     // A deposit by keys: the date as offered, the amount, the payee, then Return.
     const qsizetype entriesBefore = largest->entries().size();
@@ -248,7 +238,7 @@ int walk(int argc, char** argv, const QString& package)
     waitUntil([&] { return largest->entries().size() == entriesBefore + 1 && !window->hasAttachedSheet(); },
         "the deposit was not entered");
     settle();
-    peaks.push_back(peakMebibytes());
+    peaks.push_back(benchdocument::peakMebibytes());
 
     // The all-accounts register, its list taking the keys.
     QAction* all = menuItem(window, QStringLiteral("Account"), QStringLiteral("All Accounts"));
@@ -261,7 +251,7 @@ int walk(int argc, char** argv, const QString& package)
     activate(window);
     list->setFocus();
     settle();
-    peaks.push_back(peakMebibytes());
+    peaks.push_back(benchdocument::peakMebibytes());
 
     // The first press meets the register as it was just shown; each later one follows Ctrl+Home. After each paint
     // the processor time the window still takes in a pause is kept too: work put off past the paint.
@@ -292,7 +282,7 @@ int walk(int argc, char** argv, const QString& package)
     const double first = times.front();
     times.erase(times.begin());
     std::sort(times.begin(), times.end());
-    peaks.push_back(peakMebibytes());
+    peaks.push_back(benchdocument::peakMebibytes());
 
     QByteArray line;
     for (double figure :
