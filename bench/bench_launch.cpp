@@ -11,6 +11,7 @@
 
 #include "BenchHome.h"
 #include "BenchKeptPackage.h"
+#include "BenchPeakMemory.h"
 #include "BenchRatios.h"
 #include "app/LGRApplicationServices.h"
 #include "app/LGRApplicationUserInterface.h"
@@ -182,12 +183,7 @@ ProcessTimes runProcess(const char* executable)
     const bool reported = ::read(painted[0], &byte, 1) == 1;
     const auto paintedAt = std::chrono::steady_clock::now();
     // The process is still there: it quits once the byte is written, and saves on the way.
-    double paintPeak = 0;
-    QFile statusFile(QStringLiteral("/proc/%1/status").arg(child));
-    if (reported && statusFile.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : statusFile.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                paintPeak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    const double paintPeak = reported ? benchdocument::peakMebibytes(QString::number(child)) : 0;
     ::close(painted[0]);
     int status = 0;
     rusage usage {};

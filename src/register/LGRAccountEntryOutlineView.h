@@ -41,6 +41,7 @@ public:
     // The shown rows, counted and found through the list (the kit's forms walk the whole tree).
     int shownRowCount() const;
     QModelIndex rowIndex(int row, int column = 0) const;
+    int listRowCount() const override { return shownRowCount(); }
     int listRowOfIndex(const QModelIndex& index) const override;
 
     // Selects the rows widened to whole groups; clicked is the row of the click that led here, or -1.

@@ -138,6 +138,42 @@ TEST_F(RegisterList, ArrowKeysMoveByEntryAndSelectWholeGroups)
     EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { split }));
 }
 
+// Ctrl+End selects the last entry with all its shown lines and scrolls to it; Ctrl+Home the first. The lines shown
+// under an opened entry count as rows: the last row is the opened entry's last line.
+TEST_F(RegisterList, CtrlEndAndCtrlHomeSelectTheLastAndFirstEntriesWhole)
+{
+    auto account = addAccount(*document, "Nationwide Building Society");
+    std::shared_ptr<LGRAccountEntry> first;
+    for (int day = 1; day <= 60; ++day) {
+        auto entry = addEntry(*account, 20260100 + (day - 1) % 28 + 1 + (day - 1) / 28 * 100, -day, "Thames Water");
+        if (day == 1)
+            first = entry;
+    }
+    auto split = addEntry(*account, 20260310, -45.0, "Tesco");
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "Groceries", "Tesco", -30.0);
+    split->addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "Household", "Tesco", -15.0);
+    split->setIsExpandedInEntry(true);
+    ASSERT_TRUE(split->writeToSQLite3(document->database()));
+    auto& window = showRegister(account);
+    LGRAccountEntryOutlineView* view = window.controls()->entryList_Outline();
+    LGRAccountEntryOutlineViewController* list = window.entryOutlineViewController();
+    list->sortByColumnIdentifierDescending("date", false);
+    list->redraw();
+    ASSERT_EQ(view->numberOfRows(), 63);
+    list->selectEntry(first);
+    view->scrollToTop();
+    view->setFocus();
+
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->selectedRowList(), (QList<int> { 60, 61, 62 }));
+    EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { split }));
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(view->rowIndex(62))));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->selectedRowList(), (QList<int> { 0 }));
+    EXPECT_EQ(list->selectedEntries(), (LGRAccountEntryList { first }));
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(view->rowIndex(0))));
+}
+
 // Ctrl+T selects today's entry, else the latest before today, else the earliest after it.
 TEST_F(RegisterList, CtrlTSelectsTodaysEntry)
 {

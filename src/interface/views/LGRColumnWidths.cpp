@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -63,15 +65,27 @@ struct Candidate {
 // proportional letters can make any of them the widest.
 QList<Candidate> widestCandidates(const QAbstractItemModel* model, const QTreeView* tree, int column)
 {
-    // The texts, and for each of the fonts a text shows in (a transfer's slant) the first cell showing it at its
-    // deepest.
-    QHash<QString, QList<Candidate>> cells;
+    // The longest texts by characters (of equal length, in the order of the texts), at most measuredTexts of them,
+    // and for each of the fonts a text shows in (a transfer's slant) the first cell showing it at its deepest. A long
+    // list shows many texts: only those still among the longest are kept while it is read, as a text once pushed out
+    // never comes back.
+    const auto longer
+        = [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; };
+    std::map<QString, QList<Candidate>, decltype(longer)> cells(longer);
     forEachCell(model, tree, column, QModelIndex(), 0, [&](const QModelIndex& index, int depth) {
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty())
             return;
+        auto found = cells.find(text);
+        if (found == cells.end()) {
+            if (qsizetype(cells.size()) >= measuredTexts && !longer(text, std::prev(cells.end())->first))
+                return;
+            found = cells.emplace(text, QList<Candidate>()).first;
+            if (qsizetype(cells.size()) > measuredTexts)
+                cells.erase(std::prev(cells.end()));
+        }
         const QVariant font = index.data(Qt::FontRole);
-        QList<Candidate>& shown = cells[text];
+        QList<Candidate>& shown = found->second;
         const auto same = std::find_if(
             shown.begin(), shown.end(), [&](const Candidate& cell) { return cell.index.data(Qt::FontRole) == font; });
         if (same == shown.end())
@@ -80,16 +94,13 @@ QList<Candidate> widestCandidates(const QAbstractItemModel* model, const QTreeVi
             *same = Candidate { index, text, depth };
     });
     QList<Candidate> widest;
-    if (cells.isEmpty())
+    if (cells.empty())
         return widest;
-    QList<QString> texts = cells.keys();
-    std::sort(texts.begin(), texts.end(),
-        [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
-    const qsizetype longest = texts.first().size();
-    for (qsizetype i = 0; i < texts.size() && i < measuredTexts; ++i) {
-        if (texts.at(i).size() * 5 < longest * 4)
+    const qsizetype longest = cells.begin()->first.size();
+    for (const auto& [text, shown] : cells) {
+        if (text.size() * 5 < longest * 4)
             break;
-        widest.append(cells.value(texts.at(i)));
+        widest.append(shown);
     }
     return widest;
 }

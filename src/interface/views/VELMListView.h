@@ -100,6 +100,8 @@ public:
 
     // The shown rows, top to bottom (an outline's visible rows), as indexes of column 0.
     virtual std::vector<QModelIndex> listRows() const = 0;
+    // How many rows are shown; lists that know it without walking them all say so.
+    virtual int listRowCount() const { return static_cast<int>(listRows().size()); }
     virtual int listRowOfIndex(const QModelIndex& index) const = 0;
     // The depth of a row in a tree; 0 in a flat list.
     virtual int levelOfIndex(const QModelIndex&) const { return 0; }
@@ -212,7 +214,7 @@ public:
     // "paste:" as the delegate allows for the clipboard, "selectAll:" with a row; any other item is enabled.
     bool validateMenuItem(const QString& action) const
     {
-        const bool hasRows = this->model() && !listRows().empty();
+        const bool hasRows = this->model() && listRowCount() > 0;
         if (action == QLatin1String("copy:"))
             return copyStyle != 0 && hasRows;
         if (action == QLatin1String("paste:"))
@@ -338,9 +340,8 @@ protected:
         if (const int edge = VELMListViewSupport::edgeRowKey(event)) {
             // The view's own Ctrl+Home and Ctrl+End move only the current cell, leaving the selection behind.
             const QItemSelection before = this->selectionModel() ? this->selectionModel()->selection() : QItemSelection();
-            const std::vector<QModelIndex> rows = listRows();
-            if (!rows.empty())
-                selectRowAlone(edge < 0 ? 0 : static_cast<int>(rows.size()) - 1);
+            if (const int count = listRowCount(); count > 0)
+                selectRowAlone(edge < 0 ? 0 : count - 1);
             if (this->selectionModel() && this->selectionModel()->selection() != before)
                 userSelectionChanged();
             consumed = true;

@@ -25,6 +25,7 @@ public:
     QRect frameOfCellAtColumnRow(int column, int row) const;
 
     std::vector<QModelIndex> listRows() const override;
+    int listRowCount() const override { return model() ? model()->rowCount() : 0; }
     int listRowOfIndex(const QModelIndex& index) const override { return index.row(); }
 
 Q_SIGNALS:

@@ -113,6 +113,25 @@ TEST(ColumnSharing, FiguresFitWhatTheyShowAndNamesShareTheRest)
     EXPECT_EQ(list.total(), list.table.viewport()->width());
 }
 
+// In a long list only the longest texts of a column are measured: one read last, after hundreds of shorter ones, still
+// widens its column, and one that is pushed out by longer texts no longer counts.
+TEST(ColumnSharing, TheLongestTextOfALongListIsFoundWhereverItIs)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append({ "1 May 2026", QString("Thames Water %1").arg(1000 + i), "Water rates", "Utilities:Water Rates",
+            "-$ 31.00", "$ 1,300.00" });
+    List list(rows, 1400);
+    const int names = list.width(toFrom);
+    EXPECT_LT(names, list.room("Nationwide Building Society"));
+    list.model.item(299, toFrom)->setText("Nationwide Building Society");
+    list.settle();
+    EXPECT_GE(list.width(toFrom), list.room("Nationwide Building Society"));
+    list.model.item(299, toFrom)->setText("Thames Water 1299");
+    list.settle();
+    EXPECT_EQ(list.width(toFrom), names);
+}
+
 // Narrowed, the widest names give way first and the short ones stay whole; the figures never give way, and below the
 // names' least the list scrolls sideways rather than growing its window.
 TEST(ColumnSharing, TheWidestNamesGiveWayFirstThenTheListScrolls)
