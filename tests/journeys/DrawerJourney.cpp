@@ -5,6 +5,7 @@
 #include "journeys/JourneySteps.h"
 
 #include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
 #include "platform/LWPropertyList.h"
 #include "preferences/LGRApplicationFolders.h"
 #include "preferences/LGRPreferences.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QScreen>
 #include <QStyle>
@@ -89,6 +91,29 @@ QStringList cutBalances(Journey& j)
     });
 }
 
+// How much wider the drawer's Balance column is than its widest balance as a selected row draws it (bold, in the
+// highlight the drawer has here) with a cell's margins, while it cuts a name.
+int balanceRoomToSpare(Journey& j)
+{
+    return j.gui([] {
+        VELMOutlineView* drawer = drawerList();
+        if (!drawer
+            || cutNames(
+                drawer, { "Nationwide Building Society" }, LGRAccountsDocumentController::accountsListFont(), false)
+                   .isEmpty())
+            return 0;
+        QFont bold = LGRAccountsDocumentController::accountsListFont();
+        bold.setBold(true);
+        const int margins
+            = 2 * (drawer->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, drawer) + 1);
+        int widest = 0;
+        for (int row = 0; row < drawer->model()->rowCount(); ++row)
+            widest = std::max(
+                widest, QFontMetrics(bold).horizontalAdvance(drawer->model()->index(row, 1).data().toString()));
+        return drawer->header()->sectionSize(1) - widest - margins;
+    });
+}
+
 // First opened on a screen narrower than 896, the drawer is given 154, its long names cut and whole in their
 // tooltips, its balances whole (the drawer no narrower than they are). That width is the person's from then on: on a
 // laptop's screen the drawer opens as it was until the person drags the divider, and the dragged width is stored and
@@ -142,6 +167,8 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
             j.waitUntil([&] { return drawerPlace(j).width == opened.width + 30; }, "the drawer dragged 30 wider");
             const DrawerPlace wider = drawerPlace(j);
             EXPECT_EQ(wider.window, opened.window);
+            // The name is cut: the balances leave it all the room they do not need.
+            EXPECT_LE(balanceRoomToSpare(j), 4);
             QFile kept(j.home() + "/drawer.txt");
             if (kept.open(QIODevice::WriteOnly))
                 kept.write(QByteArray::number(wider.width));
