@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -246,6 +247,15 @@ QAbstractItemView* LGRRegisterControls::listAnsweringKeysOf(QAbstractItemView* l
 
 bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window && event->type() == QEvent::Resize && m_drawerWidthPending > 0) {
+        const int width = std::exchange(m_drawerWidthPending, 0);
+        m_window->removeEventFilter(this);
+        if (m_drawer->isVisible() && m_drawer->width() != width)
+            QTimer::singleShot(0, this, [this, width] {
+                if (m_drawer->isVisible())
+                    m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
+            });
+    }
     QObject* handed = m_handedList.data();
     if (event->type() == QEvent::KeyPress && handed && watched == handed) {
         // A modifier pressed on its way to a key is not yet the key.
@@ -483,6 +493,7 @@ bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
 std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keepFrame, bool widens)
 {
     std::optional<QRect> frameBefore;
+    int asked = 0; // the window's width asked of the window system
     const QRect frame = m_window->geometry();
     // The drawer opens at the width the person gave it, or as wide as its balances whole, with the divider beside it.
     const int width = accountsDrawerOpeningWidth();
@@ -501,6 +512,7 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
         if (register_ != frame) {
             m_window->setGeometry(register_);
             frameBefore = frame;
+            asked = register_.width();
         }
     }
     m_window->addDockWidget(edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
@@ -508,6 +520,13 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
         m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
     m_drawer->show();
     m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
+    // A window system that answers the new frame later lays the window out at its old width first, the drawer pressed
+    // to its least; the room it then gets would go to the register.
+    if (asked > 0 && m_window->width() != asked) {
+        m_drawerWidthPending = width;
+        m_window->removeEventFilter(this);
+        m_window->installEventFilter(this);
+    }
     return frameBefore;
 }
 

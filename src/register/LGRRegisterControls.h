@@ -170,6 +170,9 @@ private:
     // Whether the drawer's list got the keyboard from a click, and whether the click being handled did that.
     bool m_focusTakenByClick = false;
     bool m_clickFromElsewhere = false;
+    // The width the drawer was opened at while the window system had yet to give the window the room asked for it:
+    // the drawer takes it again once the window has it (0: none pending).
+    int m_drawerWidthPending = 0;
     // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
     bool m_drawerKeysPending = false;
     bool m_drawerAnswersPress = false;
