@@ -28,12 +28,20 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <utility>
+
+namespace {
+
+// The drawer's width on a screen narrower than 896, and the least it is dragged to.
+constexpr int leastAccountsDrawerWidth = 154;
+
+} // namespace
 
 LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     : QObject(parent)
@@ -176,14 +184,20 @@ void LGRRegisterControls::buildDrawer()
     remove->setObjectName(QStringLiteral("accountsDrawer_Remove_Button"));
     edit->setEnabled(false);
     remove->setEnabled(false);
+    // The buttons narrow to their titles before the drawer's least width cuts them.
+    for (QPushButton* button : { edit, remove })
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text())
+            + 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button));
     buttonRow->addWidget(add);
     buttonRow->addWidget(edit);
     buttonRow->addWidget(remove);
     buttonRow->addStretch(1);
     layout->addLayout(buttonRow);
     m_drawer->setDrawerContent(content);
-    // Room for its buttons and a balance beside a few letters of a name; past that the names are cut.
-    m_drawer->setMinimumWidth(220);
+    m_drawerContent = content;
+    // As narrow as a small screen gives it at first (the names cut, the balances whole); the width stored for it, or
+    // the one the person drags it to, stands above that.
+    m_drawer->setMinimumWidth(leastAccountsDrawerWidth);
     const bool left = LGRPreferences::sharedPreferences()->accountsDrawerEdge() == 0;
     m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();
@@ -233,6 +247,15 @@ QAbstractItemView* LGRRegisterControls::listAnsweringKeysOf(QAbstractItemView* l
 
 bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window && event->type() == QEvent::Resize && m_drawerWidthPending > 0) {
+        const int width = std::exchange(m_drawerWidthPending, 0);
+        m_window->removeEventFilter(this);
+        if (m_drawer->isVisible() && m_drawer->width() != width)
+            QTimer::singleShot(0, this, [this, width] {
+                if (m_drawer->isVisible())
+                    m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
+            });
+    }
     QObject* handed = m_handedList.data();
     if (event->type() == QEvent::KeyPress && handed && watched == handed) {
         // A modifier pressed on its way to a key is not yet the key.
@@ -280,6 +303,8 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
     LGRColumnWidths::Rule rule;
     rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::figure; };
     rule.readableLetters = 0;
+    m_accountsOutline->header()->setMinimumSectionSize(
+        m_accountsOutline->fontMetrics().horizontalAdvance(QChar(0x2026)) + 8);
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
     // The show/hide row's text is centred across the whole row.
     const auto spanShowHideRow = [this] {
@@ -436,7 +461,27 @@ int LGRRegisterControls::accountsDrawerWidth() const
 int LGRRegisterControls::defaultAccountsDrawerWidth() const
 {
     const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    return screen && screen->geometry().width() >= 896 ? 210 : 154;
+    return screen && screen->geometry().width() >= 896 ? 210 : leastAccountsDrawerWidth;
+}
+
+int LGRRegisterControls::accountsDrawerOpeningWidth()
+{
+    // The balances as they are now and an ellipsis of a name, within the list's frame, the content's margins and the
+    // drawer's: the drawer is no narrower while it stays open. A balance grown since is scrolled to rather than
+    // widening the drawer (and the window with it).
+    QHeaderView* header = m_accountsOutline->header();
+    LGRColumnWidths::wholeWidth(header);
+    const QMargins frame = m_drawer->widget()->layout()->contentsMargins();
+    const QMargins content = m_drawerContent->layout()->contentsMargins();
+    const int balances = header->count() > 1 && !header->isSectionHidden(1)
+        ? header->sectionSize(1) + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + frame.left()
+            + frame.right() + content.left() + content.right()
+        : 0;
+    m_drawer->setMinimumWidth(std::max(leastAccountsDrawerWidth, balances));
+    // The width given last (an open drawer may not show it yet), or the one its screen gives it at first.
+    const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
+    const int given = stored > 0 ? stored : defaultAccountsDrawerWidth();
+    return std::max(given, m_drawer->minimumWidth());
 }
 
 bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
@@ -448,9 +493,10 @@ bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
 std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keepFrame, bool widens)
 {
     std::optional<QRect> frameBefore;
+    int asked = 0; // the window's width asked of the window system
     const QRect frame = m_window->geometry();
-    // The drawer opens at the width the person gave it, with the divider beside it.
-    const int width = std::max(accountsDrawerWidth(), m_drawer->minimumWidth());
+    // The drawer opens at the width the person gave it, or as wide as its balances whole, with the divider beside it.
+    const int width = accountsDrawerOpeningWidth();
     const int drawerWidth
         = width + m_window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, m_window);
     QScreen* screen = m_window->screen() ? m_window->screen() : QApplication::primaryScreen();
@@ -466,6 +512,7 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
         if (register_ != frame) {
             m_window->setGeometry(register_);
             frameBefore = frame;
+            asked = register_.width();
         }
     }
     m_window->addDockWidget(edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
@@ -473,6 +520,13 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
         m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
     m_drawer->show();
     m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
+    // A window system that answers the new frame later lays the window out at its old width first, the drawer pressed
+    // to its least; the room it then gets would go to the register.
+    if (asked > 0 && m_window->width() != asked) {
+        m_drawerWidthPending = width;
+        m_window->removeEventFilter(this);
+        m_window->installEventFilter(this);
+    }
     return frameBefore;
 }
 

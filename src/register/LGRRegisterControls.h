@@ -97,12 +97,15 @@ public:
     int accountsDrawerWidth() const;
     // The width a drawer not yet sized by the person takes: 210 on a screen at least 896 wide, 154 on a smaller one.
     int defaultAccountsDrawerWidth() const;
+    // The width the drawer opens at: the one it was given, or wider when its balances as they are now need more; its
+    // least width becomes that of its balances.
+    int accountsDrawerOpeningWidth();
     // Whether the open drawer sits at that edge (0 left, anything else right).
     bool accountsDrawerIsAtEdge(int edge) const;
     // Opens the drawer at the edge. Unless the window keeps its frame, a window that leaves no room for the drawer on
     // its screen moves (and narrows), and, when `widens`, the window widens by the drawer, which opens beside the
     // register inside it; its frame before that is answered, for closeAccountsDrawer to put back. The drawer opens at
-    // the width it was given (accountsDrawerWidth).
+    // accountsDrawerOpeningWidth.
     std::optional<QRect> openAccountsDrawer(int edge, bool keepFrame, bool widens = true);
     void closeAccountsDrawer(const std::optional<QRect>& frameBefore);
 
@@ -152,6 +155,7 @@ private:
     QKSegmentedControl* m_modeControl = nullptr;
     QStackedWidget* m_mainTabView = nullptr;
     QKDrawer* m_drawer = nullptr;
+    QWidget* m_drawerContent = nullptr;
     VELMOutlineView* m_accountsOutline = nullptr;
     QLabel* m_accountsTotalLabel = nullptr;
     QLabel* m_accountsTotalField = nullptr;
@@ -166,6 +170,9 @@ private:
     // Whether the drawer's list got the keyboard from a click, and whether the click being handled did that.
     bool m_focusTakenByClick = false;
     bool m_clickFromElsewhere = false;
+    // The width the drawer was opened at while the window system had yet to give the window the room asked for it:
+    // the drawer takes it again once the window has it (0: none pending).
+    int m_drawerWidthPending = 0;
     // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
     bool m_drawerKeysPending = false;
     bool m_drawerAnswersPress = false;

@@ -428,9 +428,8 @@ void LGRRegisterWindow::applyDrawerWidth()
     }
     if (!m_controller->accountsDrawerIsOpen())
         return;
-    const int width
-        = std::max(m_controls->accountsDrawer()->minimumWidth(), static_cast<int>(preferences->accountsDrawerWidth()));
-    m_window->resizeDocks({ m_controls->accountsDrawer() }, { width }, Qt::Horizontal);
+    m_window->resizeDocks(
+        { m_controls->accountsDrawer() }, { m_controls->accountsDrawerOpeningWidth() }, Qt::Horizontal);
 }
 
 bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)

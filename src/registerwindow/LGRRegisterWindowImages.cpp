@@ -98,8 +98,25 @@ QImage painted(const QString& name)
 {
     if (name == QLatin1String("mainbuttonbase"))
         return buttonBase(QColor(252, 252, 252), QColor(214, 216, 220));
-    if (name == QLatin1String("schedulebuttonbase"))
-        return buttonBase(QColor(250, 250, 246), QColor(222, 220, 206));
+    if (name == QLatin1String("schedulebuttonbase")) {
+        // The schedule buttons' own picture, where the entry buttons show the account's: a calendar page, its badge
+        // at the lower right as theirs.
+        QImage image = buttonBase(QColor(250, 250, 246), QColor(222, 220, 206));
+        QPainter painter(&image);
+        prepare(painter);
+        const QRectF page(10.5, 4.5, 21, 20);
+        painter.setPen(QPen(QColor(90, 90, 96), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(page, 2, 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 52, 44));
+        painter.drawRoundedRect(QRectF(page.left() + 0.5, page.top() + 0.5, page.width() - 1, 5), 1.5, 1.5);
+        painter.setBrush(QColor(120, 122, 130));
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                painter.drawRect(QRectF(page.left() + 3 + column * 4.2, page.top() + 8 + row * 3.8, 2.4, 2.2));
+        return image;
+    }
     if (name == QLatin1String("mainbuttonbaseactive")) {
         QImage image = canvas(48, 32);
         QPainter painter(&image);
@@ -204,8 +221,8 @@ QImage transferBadge(const QColor& debits, const QColor& deposits)
 {
     return LGRLayeredImage({ LGRTintedImage(piece(QStringLiteral("transferbadge1")),
                                  piece(QStringLiteral("transferbadgetintmask1")), debits),
-        LGRTintedImage(piece(QStringLiteral("transferbadge2")), piece(QStringLiteral("transferbadgetintmask2")),
-            deposits) });
+        LGRTintedImage(
+            piece(QStringLiteral("transferbadge2")), piece(QStringLiteral("transferbadgetintmask2")), deposits) });
 }
 
 QImage pressedImage(const QImage& image, const QString& overlay)
@@ -215,10 +232,11 @@ QImage pressedImage(const QImage& image, const QString& overlay)
 
 void installImportPreviewButtonArtwork()
 {
-    LGRImportPreviewWindow::setButtonArtwork([](QAbstractButton* button, const LGRAccount* account, const QString& badge) {
-        const QImage image = accountButtonImage(account, badge, QColor(), QString());
-        LGRSetButtonImages(button, image, pressedImage(image, QStringLiteral("mainbuttonbaseactive")));
-    });
+    LGRImportPreviewWindow::setButtonArtwork(
+        [](QAbstractButton* button, const LGRAccount* account, const QString& badge) {
+            const QImage image = accountButtonImage(account, badge, QColor(), QString());
+            LGRSetButtonImages(button, image, pressedImage(image, QStringLiteral("mainbuttonbaseactive")));
+        });
 }
 
 } // namespace LGRRegisterWindowImages

@@ -170,7 +170,14 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
                 return std::pair(QPointer<QWidget>(), QPoint());
             });
             j.dragControl(header, "the To/From divider", divider, divider + QPoint(80, 0));
-            const int dragged = columnWidth(j, "To/From");
+            // The header takes the pointer's last place once the event loop has turned.
+            int dragged = columnWidth(j, "To/From");
+            j.waitUntil(
+                [&] {
+                    const int now = columnWidth(j, "To/From");
+                    return std::exchange(dragged, now) == now;
+                },
+                "the dragged column settled");
             EXPECT_GE(dragged, before + 70) << "the drag widened the column";
 
             // The next entry: the column stays.

@@ -1,11 +1,23 @@
 // The accounts drawer beside the register: an account chosen in it with the mouse is shown, and the keyboard stays
-// with the register's list, so the arrow keys go on moving along the entries.
+// with the register's list, so the arrow keys go on moving along the entries. The drawer has the width its screen
+// gives it at first and the one the person drags it to after that, kept for the next start.
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/views/QKDrawer.h"
+#include "interface/views/VELMOutlineView.h"
+#include "platform/LWPropertyList.h"
+#include "preferences/LGRApplicationFolders.h"
+#include "preferences/LGRPreferences.h"
 #include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsDocumentController.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace journey;
@@ -28,7 +40,153 @@ QString selectedPayeeWithTheKeys(Journey& j)
     });
 }
 
+struct DrawerPlace {
+    int width = 0; // the drawer's
+    QRect window; // the register window's frame
+    QRect screen; // the screen's usable area
+    QPoint divider; // the middle of the divider between the register and the drawer, in the window
+};
+
+DrawerPlace drawerPlace(Journey& j)
+{
+    return j.gui([] {
+        DrawerPlace place;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible())
+                if (auto* drawer = main->findChild<QKDrawer*>(); drawer && drawer->isVisible()) {
+                    place.width = drawer->width();
+                    place.window = main->frameGeometry();
+                    place.screen = main->screen()->availableGeometry();
+                    const int divider = main->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, main);
+                    const bool left = main->dockWidgetArea(drawer) == Qt::LeftDockWidgetArea;
+                    place.divider = QPoint(left ? drawer->geometry().right() + 1 + divider / 2
+                                                : drawer->geometry().left() - divider + divider / 2,
+                        drawer->geometry().center().y());
+                }
+        return place;
+    });
+}
+
+QPointer<QWidget> registerWindow(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(window) && window->isVisible() && window->findChild<QKDrawer*>())
+                return QPointer<QWidget>(window);
+        return QPointer<QWidget>();
+    });
+}
+
 } // namespace
+
+// The drawer's balances, each cut one named with its width; empty when all show whole.
+QStringList cutBalances(Journey& j)
+{
+    return j.gui([] {
+        VELMOutlineView* drawer = drawerList();
+        QStringList balances;
+        for (int row = 0; drawer && row < drawer->model()->rowCount(); ++row)
+            balances << drawer->model()->index(row, 1).data().toString().trimmed();
+        return cutNames(drawer, balances, LGRAccountsDocumentController::accountsListFont(), false);
+    });
+}
+
+// How much wider the drawer's Balance column is than its widest balance as a selected row draws it (bold, in the
+// highlight the drawer has here) with a cell's margins, while it cuts a name.
+int balanceRoomToSpare(Journey& j)
+{
+    return j.gui([] {
+        VELMOutlineView* drawer = drawerList();
+        if (!drawer
+            || cutNames(
+                drawer, { "Nationwide Building Society" }, LGRAccountsDocumentController::accountsListFont(), false)
+                   .isEmpty())
+            return 0;
+        QFont bold = LGRAccountsDocumentController::accountsListFont();
+        bold.setBold(true);
+        const int margins
+            = 2 * (drawer->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, drawer) + 1);
+        int widest = 0;
+        for (int row = 0; row < drawer->model()->rowCount(); ++row)
+            widest = std::max(
+                widest, QFontMetrics(bold).horizontalAdvance(drawer->model()->index(row, 1).data().toString()));
+        return drawer->header()->sectionSize(1) - widest - margins;
+    });
+}
+
+// First opened on a screen narrower than 896, the drawer is given 154, its long names cut and whole in their
+// tooltips, its balances whole (the drawer no narrower than they are). That width is the person's from then on: on a
+// laptop's screen the drawer opens as it was until the person drags the divider, and the dragged width is stored and
+// comes back at the next start. The window stays where it was through it all.
+TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
+{
+    Journey j;
+    Launch small;
+    small.screen = QSize(800, 600);
+    Launch laptop;
+    laptop.screen = QSize(1280, 800);
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Joint Current Account", "1250.00");
+            addAccount(j, "Nationwide Building Society", "18400.00");
+            showDrawer(j);
+            j.waitUntil([&] { return drawerPlace(j).width > 0; }, "the accounts drawer");
+            EXPECT_EQ(j.gui([] { return LGRPreferences::sharedPreferences()->accountsDrawerWidth(); }), 154.0f);
+            EXPECT_LT(drawerPlace(j).width, 210);
+            EXPECT_EQ(cutBalances(j).join("; ").toStdString(), "");
+            EXPECT_EQ(drawerTip(j, "Nationwide Building Society").toStdString(), "Nationwide Building Society");
+            j.menu({ "Window", "Hide Accounts" });
+        },
+        small);
+    // Each start runs in a process of its own: the width the first left is kept on disk for the next.
+    const auto keptWidth = [&j] {
+        QFile kept(j.home() + "/drawer.txt");
+        return kept.open(QIODevice::ReadOnly) ? kept.readAll().toInt() : 0;
+    };
+    j.session(
+        [&] {
+            j.waitForWindow("Household:  Nationwide Building Society");
+            showDrawer(j);
+            j.waitUntil([&] { return drawerPlace(j).width > 0; }, "the accounts drawer on a larger screen");
+            EXPECT_LT(drawerPlace(j).width, 210) << "the width the small screen gave it";
+            EXPECT_TRUE(drawerPlace(j).screen.contains(drawerPlace(j).window));
+
+            // The person gives the window the screen's width (the window manager's part), then drags the divider.
+            j.gui([] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->isVisible() && window->findChild<QKDrawer*>())
+                        window->setGeometry(window->screen()->availableGeometry().adjusted(0, 0, 0, -40));
+            });
+            j.waitUntil([&] { return drawerPlace(j).window.width() == 1280; }, "the window widened");
+            const DrawerPlace opened = drawerPlace(j);
+
+            // Dragged 30 wider: towards the register, whichever side the drawer is on.
+            const bool right = opened.divider.x() > opened.window.width() / 2;
+            j.dragControl(registerWindow(j), "the drawer's divider", opened.divider,
+                opened.divider + QPoint(right ? -30 : 30, 0));
+            j.waitUntil([&] { return drawerPlace(j).width == opened.width + 30; }, "the drawer dragged 30 wider");
+            const DrawerPlace wider = drawerPlace(j);
+            EXPECT_EQ(wider.window, opened.window);
+            // The name is cut: the balances leave it all the room they do not need.
+            EXPECT_LE(balanceRoomToSpare(j), 4);
+            QFile kept(j.home() + "/drawer.txt");
+            if (kept.open(QIODevice::WriteOnly))
+                kept.write(QByteArray::number(wider.width));
+        },
+        laptop);
+    j.session(
+        [&] {
+            j.waitForWindow("Household:  Nationwide Building Society");
+            const int dragged = keptWidth();
+            const QVariantMap stored = j.gui(
+                [] { return LWPropertyList::dictionaryFromFile(LGRPreferencesFilePath()).value_or(QVariantMap()); });
+            EXPECT_EQ(stored.value("accountsDrawerWidth").toInt(), dragged);
+            showDrawer(j);
+            j.waitUntil([&] { return drawerPlace(j).width > 0; }, "the accounts drawer after a relaunch");
+            EXPECT_EQ(drawerPlace(j).width, dragged);
+        },
+        laptop);
+}
 
 TEST(DrawerJourney, AClickInTheDrawerLeavesTheKeysWithTheRegister)
 {

@@ -1286,8 +1286,11 @@ void Journey::dragControl(const QPointer<QWidget>& control, const QString& what,
                 return;
             QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, from);
             constexpr int steps = 8;
-            for (int step = 1; step <= steps && control; ++step)
+            // The event loop turns between moves, as under a hand: a window's divider follows the pointer on a timer.
+            for (int step = 1; step <= steps && control; ++step) {
                 QTest::mouseMove(control, from + (to - from) * step / steps);
+                QApplication::processEvents();
+            }
             if (control)
                 QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, to);
         },

@@ -449,6 +449,28 @@ TEST_F(RegisterWindowTest, OnlyTheShownTabsButtonsShow)
     EXPECT_FALSE(scheduleDeposit->isVisible());
 }
 
+// The schedule buttons show a picture of their own where the entry buttons show the account's, not a blank base:
+// coloured or dark ink left of the badge, where the grey base has none.
+TEST_F(RegisterWindowTest, TheScheduleButtonsShowAPictureBesideTheirBadges)
+{
+    LGRRegisterWindow* window = openWindow(makeFixture("Pictures", accounts, "Checking"));
+    ASSERT_TRUE(window);
+    const auto inkLeftOfBadge = [](const QPushButton* button) {
+        const QImage image = button->icon().pixmap(QSize(48, 32)).toImage();
+        const double k = image.width() / 48.0;
+        int ink = 0;
+        for (int y = int(4 * k); y < int(26 * k); ++y)
+            for (int x = int(8 * k); x < int(27 * k); ++x)
+                if (const QColor c = image.pixelColor(x, y);
+                    c.alpha() > 200 && (c.lightness() < 150 || c.hslSaturation() > 80))
+                    ++ink;
+        return ink;
+    };
+    for (const char* name : { "schedule_Deposit_Button", "schedule_Debit_Button", "schedule_Transfer_Button",
+             "schedule_Edit_Button", "schedule_Delete_Button", "schedule_ScheduledEntries_Button" })
+        EXPECT_GT(inkLeftOfBadge(window->scheduleButton(QString::fromLatin1(name))), 0) << name;
+}
+
 // The drawer that had to make room remembers the window's frame and gives it back when it closes, even though its
 // own placement moved the window; once the user moved or resized the window (through the window system), closing the
 // drawer leaves it where the user put it.
