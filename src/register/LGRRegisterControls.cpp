@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -202,6 +203,7 @@ void LGRRegisterControls::buildDrawer()
     m_window->addDockWidget(left ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();
 
+    m_window->installEventFilter(this);
     m_accountsOutline->installEventFilter(this);
     m_accountsOutline->viewport()->installEventFilter(this);
     connect(m_accountsOutline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -247,15 +249,8 @@ QAbstractItemView* LGRRegisterControls::listAnsweringKeysOf(QAbstractItemView* l
 
 bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize && m_drawerWidthPending > 0) {
-        const int width = std::exchange(m_drawerWidthPending, 0);
-        m_window->removeEventFilter(this);
-        if (m_drawer->isVisible() && m_drawer->width() != width)
-            QTimer::singleShot(0, this, [this, width] {
-                if (m_drawer->isVisible())
-                    m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
-            });
-    }
+    if (watched == m_window)
+        keepAccountsDrawerWidth(event);
     QObject* handed = m_handedList.data();
     if (event->type() == QEvent::KeyPress && handed && watched == handed) {
         // A modifier pressed on its way to a key is not yet the key.
@@ -484,6 +479,37 @@ int LGRRegisterControls::accountsDrawerOpeningWidth()
     return std::max(given, m_drawer->minimumWidth());
 }
 
+void LGRRegisterControls::keepAccountsDrawerWidth(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A press on the window itself, beside its parts, is on the divider between the register and the drawer.
+        m_accountsDrawerDragged
+            = accountsDrawerIsOpen() && !m_window->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        break;
+    case QEvent::MouseButtonRelease:
+        // The width the person dragged the drawer to is its width from now on.
+        if (std::exchange(m_accountsDrawerDragged, false) && accountsDrawerIsOpen())
+            LGRPreferences::sharedPreferences()->setAccountsDrawerWidth(static_cast<float>(m_drawer->width()));
+        break;
+    case QEvent::Resize:
+        // A window laid out before the window system gave it its new frame presses the drawer to its least, and the
+        // room that comes later would go to the register; a window made narrower and wide again likewise. The drawer
+        // keeps the width it was given whenever the window has room for it.
+        if (accountsDrawerIsOpen())
+            QTimer::singleShot(0, this, [this] {
+                if (!accountsDrawerIsOpen() || m_accountsDrawerDragged)
+                    return;
+                const int width = accountsDrawerOpeningWidth();
+                if (m_drawer->width() != width)
+                    m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
+            });
+        break;
+    default:
+        break;
+    }
+}
+
 bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
 {
     const Qt::DockWidgetArea area = edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
@@ -493,7 +519,6 @@ bool LGRRegisterControls::accountsDrawerIsAtEdge(int edge) const
 std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keepFrame, bool widens)
 {
     std::optional<QRect> frameBefore;
-    int asked = 0; // the window's width asked of the window system
     const QRect frame = m_window->geometry();
     // The drawer opens at the width the person gave it, or as wide as its balances whole, with the divider beside it.
     const int width = accountsDrawerOpeningWidth();
@@ -512,7 +537,6 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
         if (register_ != frame) {
             m_window->setGeometry(register_);
             frameBefore = frame;
-            asked = register_.width();
         }
     }
     m_window->addDockWidget(edge == 0 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, m_drawer);
@@ -520,13 +544,6 @@ std::optional<QRect> LGRRegisterControls::openAccountsDrawer(int edge, bool keep
         m_drawer->frameView()->setEdge(edge == 0 ? 0 : 2);
     m_drawer->show();
     m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
-    // A window system that answers the new frame later lays the window out at its old width first, the drawer pressed
-    // to its least; the room it then gets would go to the register.
-    if (asked > 0 && m_window->width() != asked) {
-        m_drawerWidthPending = width;
-        m_window->removeEventFilter(this);
-        m_window->installEventFilter(this);
-    }
     return frameBefore;
 }
 

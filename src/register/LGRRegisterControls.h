@@ -141,6 +141,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The drawer keeps the width the person gave it: taken again when the window has room, stored when dragged.
+    void keepAccountsDrawerWidth(QEvent* event);
 
 private:
     void buildDrawer();
@@ -172,7 +174,8 @@ private:
     bool m_clickFromElsewhere = false;
     // The width the drawer was opened at while the window system had yet to give the window the room asked for it:
     // the drawer takes it again once the window has it (0: none pending).
-    int m_drawerWidthPending = 0;
+    // The person is dragging the divider beside the drawer.
+    bool m_accountsDrawerDragged = false;
     // A drawer click handed the keyboard back, and whether the key being pressed now is the drawer's.
     bool m_drawerKeysPending = false;
     bool m_drawerAnswersPress = false;

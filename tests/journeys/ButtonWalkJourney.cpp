@@ -75,10 +75,12 @@ void showChecking(Journey& j, const QString& mode, bool drawer = false)
         j.menu({ "Window", "Hide Accounts" });
     j.menu({ "View", mode });
     // The summary's report is built behind a panel that stands in front for a moment; a reminder may come up meanwhile.
-    j.waitUntil([&] {
-        const QString front = j.frontWindowTitle();
-        return front.startsWith("Household") || front == "Scheduled Entries";
-    }, "the register in front");
+    j.waitUntil(
+        [&] {
+            const QString front = j.frontWindowTitle();
+            return front.startsWith("Household") || front == "Scheduled Entries";
+        },
+        "the register in front");
     backToTheRegister(j);
     selectFirstRow(j);
 }

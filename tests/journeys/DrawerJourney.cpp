@@ -169,6 +169,20 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
             EXPECT_EQ(wider.window, opened.window);
             // The name is cut: the balances leave it all the room they do not need.
             EXPECT_LE(balanceRoomToSpare(j), 4);
+
+            // Made as narrow as the register allows, the drawer gives way; made wide again, it has its width back.
+            const auto resizeWindow = [&j](int width) {
+                j.gui([width] {
+                    for (QWidget* window : QApplication::topLevelWidgets())
+                        if (window->isVisible() && window->findChild<QKDrawer*>())
+                            window->resize(width, window->height());
+                });
+            };
+            resizeWindow(0);
+            j.waitUntil([&] { return drawerPlace(j).width < wider.width; }, "the drawer pressed by a narrow window");
+            resizeWindow(wider.window.width());
+            j.waitUntil([&] { return drawerPlace(j).window.width() == wider.window.width(); }, "the window wide again");
+            j.waitUntil([&] { return drawerPlace(j).width == wider.width; }, "the drawer at its width again");
             QFile kept(j.home() + "/drawer.txt");
             if (kept.open(QIODevice::WriteOnly))
                 kept.write(QByteArray::number(wider.width));
