@@ -479,6 +479,15 @@ int LGRRegisterControls::accountsDrawerOpeningWidth()
     return std::max(given, m_drawer->minimumWidth());
 }
 
+void LGRRegisterControls::applyAccountsDrawerWidth()
+{
+    if (!accountsDrawerIsOpen())
+        return;
+    const int width = accountsDrawerOpeningWidth();
+    if (m_drawer->width() != width)
+        m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
+}
+
 void LGRRegisterControls::keepAccountsDrawerWidth(QEvent* event)
 {
     switch (event->type()) {
@@ -498,11 +507,8 @@ void LGRRegisterControls::keepAccountsDrawerWidth(QEvent* event)
         // keeps the width it was given whenever the window has room for it.
         if (accountsDrawerIsOpen())
             QTimer::singleShot(0, this, [this] {
-                if (!accountsDrawerIsOpen() || m_accountsDrawerDragged)
-                    return;
-                const int width = accountsDrawerOpeningWidth();
-                if (m_drawer->width() != width)
-                    m_window->resizeDocks({ m_drawer }, { width }, Qt::Horizontal);
+                if (!m_accountsDrawerDragged)
+                    applyAccountsDrawerWidth();
             });
         break;
     default:

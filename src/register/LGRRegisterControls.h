@@ -100,6 +100,8 @@ public:
     // The width the drawer opens at: the one it was given, or wider when its balances as they are now need more; its
     // least width becomes that of its balances.
     int accountsDrawerOpeningWidth();
+    // Gives the open drawer that width (nothing when closed).
+    void applyAccountsDrawerWidth();
     // Whether the open drawer sits at that edge (0 left, anything else right).
     bool accountsDrawerIsAtEdge(int edge) const;
     // Opens the drawer at the edge. Unless the window keeps its frame, a window that leaves no room for the drawer on

@@ -426,10 +426,7 @@ void LGRRegisterWindow::applyDrawerWidth()
             m_controls->accountsDrawer_Accounts_Outline()->header()->resizeSection(0, 96);
         preferences->setAccountsDrawerWidth(static_cast<float>(width));
     }
-    if (!m_controller->accountsDrawerIsOpen())
-        return;
-    m_window->resizeDocks(
-        { m_controls->accountsDrawer() }, { m_controls->accountsDrawerOpeningWidth() }, Qt::Horizontal);
+    m_controls->applyAccountsDrawerWidth();
 }
 
 bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
