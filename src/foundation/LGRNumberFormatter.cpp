@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -523,21 +524,39 @@ std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) 
     std::string integer;
     std::string fraction;
     bool inFraction = false;
+    // The digits of each group a grouping mark began, in order. A mark groups only where whole groups follow it:
+    // "16,50" or, where "." groups, "1650.00" is no amount rather than 1650 or 165000.
+    std::vector<qsizetype> groups;
     qsizetype i = 0;
     while (i < body.size()) {
         const QChar c = body.at(i);
         if (isDigit(c)) {
             (inFraction ? fraction : integer) += char('0' + c.digitValue());
+            if (!inFraction && !groups.empty())
+                ++groups.back();
             ++i;
         } else if (!inFraction && !decimal.isEmpty() && QStringView(body).mid(i).startsWith(decimal)) {
             inFraction = true;
             i += decimal.size();
         } else if (!inFraction && !grouping.isEmpty() && !integer.empty()
             && QStringView(body).mid(i).startsWith(grouping)) {
+            groups.push_back(0);
             i += grouping.size();
         } else {
             return std::nullopt;
         }
+    }
+    if (!groups.empty()) {
+        const Pattern shape = pattern(false);
+        const qsizetype size = shape.groupingSize > 0 ? shape.groupingSize : 3;
+        const qsizetype secondary = shape.secondaryGroupingSize > 0 ? shape.secondaryGroupingSize : size;
+        // The group before the decimal mark has the primary size; those before it either size, so that "1,00,000"
+        // and "100,000" both read where groups of two lead groups of three.
+        if (groups.back() != size)
+            return std::nullopt;
+        for (size_t g = 0; g + 1 < groups.size(); ++g)
+            if (groups[g] != size && groups[g] != secondary)
+                return std::nullopt;
     }
     if (integer.empty() && fraction.empty())
         return std::nullopt;
@@ -563,7 +582,10 @@ std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) 
 
 QString LGRNumberFormatter::evaluatedText(const QString& text) const
 {
-    const QString result = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text);
+    const QString decimal = m_numberStyle == CurrencyStyle ? currencyDecimalSeparator() : effectiveDecimalSeparator();
+    // The calculation's numbers are written with the same decimal mark as the amounts typed here.
+    const QChar mark = decimal == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
+    const QString result = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(text, mark);
     const std::optional<double> number = QKArithmeticStringEvaluator::numberFromResultString(result);
     if (!number || !std::isfinite(*number))
         return result;
@@ -574,7 +596,6 @@ QString LGRNumberFormatter::evaluatedText(const QString& text) const
     if (converted.ec != std::errc())
         return result;
     QString plain = QString::fromLatin1(buffer, converted.ptr - buffer);
-    const QString decimal = m_numberStyle == CurrencyStyle ? currencyDecimalSeparator() : effectiveDecimalSeparator();
     plain.replace(QLatin1Char('.'), decimal);
     return plain;
 }

@@ -165,8 +165,9 @@ double outOfRangeDecimal(const std::string& integer, const std::string& fraction
 
 class Lexer {
 public:
-    explicit Lexer(const QString& text)
+    Lexer(const QString& text, QChar decimalMark)
         : m_text(text)
+        , m_decimalMark(decimalMark)
     {
     }
 
@@ -192,7 +193,7 @@ private:
         if (m_i >= m_text.size())
             return EvaluatorToken {};
         const QChar c = m_text.at(m_i);
-        if (isDigitChar(c) || (c == QLatin1Char('.') && isDigitChar(peek(1))))
+        if (isDigitChar(c) || (c == m_decimalMark && isDigitChar(peek(1))))
             return number();
         if (isIdentifierStart(c)) {
             const qsizetype start = m_i;
@@ -202,8 +203,16 @@ private:
         }
         static const char* const punctuators[]
             = { "**=", "**", "+=", "-=", "*=", "/=", "%=", "+", "-", "*", "/", "%", "(", ")", ",", ".", "=" };
+        // Where "," is the decimal mark, ";" takes its place between operands and arguments.
+        const bool commaDecimals = m_decimalMark == QLatin1Char(',');
+        if (commaDecimals && c == QLatin1Char(';')) {
+            ++m_i;
+            return EvaluatorToken { EvaluatorToken::Kind::Punctuator, 0, QStringLiteral(",") };
+        }
         for (const char* p : punctuators) {
             const QLatin1String candidate(p);
+            if (commaDecimals && candidate == QLatin1String(","))
+                continue;
             if (QStringView(m_text).mid(m_i).startsWith(candidate)) {
                 m_i += candidate.size();
                 return EvaluatorToken { EvaluatorToken::Kind::Punctuator, 0, QString(candidate) };
@@ -242,7 +251,7 @@ private:
             std::string fraction;
             while (isDigitChar(peek()))
                 integer += char(m_text.at(m_i++).unicode());
-            if (peek() == QLatin1Char('.')) {
+            if (peek() == m_decimalMark) {
                 ++m_i;
                 while (isDigitChar(peek()))
                     fraction += char(m_text.at(m_i++).unicode());
@@ -270,13 +279,16 @@ private:
             else if (error != std::errc())
                 throw EvaluationFailure {};
         }
-        // "3in" or "1.5.3": a number may not run straight into a name or another number.
-        if (m_i < m_text.size() && (isIdentifierPart(m_text.at(m_i)) || m_text.at(m_i) == QLatin1Char('.')))
+        // "3in", "1.5.3" or "1,5.3": a number may not run straight into a name or another number.
+        if (m_i < m_text.size()
+            && (isIdentifierPart(m_text.at(m_i)) || m_text.at(m_i) == QLatin1Char('.')
+                || m_text.at(m_i) == m_decimalMark))
             throw EvaluationFailure {};
         return EvaluatorToken { EvaluatorToken::Kind::Number, value, {} };
     }
 
     const QString& m_text;
+    QChar m_decimalMark;
     qsizetype m_i = 0;
 };
 
@@ -754,13 +766,13 @@ struct QKArithmeticStringEvaluator::State {
     // Evaluates a whole text; a failure anywhere gives the undefined value.
     // `text` has passed the length check before any rewriting; the rewriting adds at most "Math." to each name of
     // three or more letters, so the rewritten text stays within three times the limit.
-    std::optional<Value> run(const QString& text)
+    std::optional<Value> run(const QString& text, QChar decimalMark = QLatin1Char('.'))
     {
         if (text.size() > 3 * maximumLength)
             return std::nullopt;
         try {
             std::vector<Node> nodes;
-            Parser parser(Lexer(text).tokens(), nodes);
+            Parser parser(Lexer(text, decimalMark).tokens(), nodes);
             const int root = parser.program();
             return evaluate(nodes, root);
         } catch (const EvaluationFailure&) {
@@ -782,7 +794,7 @@ QKArithmeticStringEvaluator& QKArithmeticStringEvaluator::sharedEvaluator()
     return *shared;
 }
 
-QString QKArithmeticStringEvaluator::evaluateArithmeticStringAsString(const QString& text)
+QString QKArithmeticStringEvaluator::evaluateArithmeticStringAsString(const QString& text, QChar decimalMark)
 {
     if (text.isEmpty())
         return QString();
@@ -795,7 +807,8 @@ QString QKArithmeticStringEvaluator::evaluateArithmeticStringAsString(const QStr
         rewritten.remove(0, 1);
     }
     std::lock_guard lock(m_mutex);
-    const std::optional<Value> value = m_state->run(rewritten);
+    const std::optional<Value> value
+        = m_state->run(rewritten, decimalMark == QLatin1Char(',') ? decimalMark : QLatin1Char('.'));
     return value ? textOf(*value) : QStringLiteral("undefined");
 }
 

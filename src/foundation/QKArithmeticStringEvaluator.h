@@ -7,7 +7,7 @@
 #include <optional>
 
 // Evaluates the arithmetic a user types into an amount field after "=" (as "=12.50*3+4"). It is our own small
-// evaluator, not a script engine: numbers (with "." as decimal mark, exponents, 0x hexadecimal), + - * / % **, unary
+// evaluator, not a script engine: numbers (with "." as decimal mark, or "," where amounts are written so, exponents, 0x hexadecimal), + - * / % **, unary
 // signs, parentheses, the comma operator (its value is the last operand), the Math functions and constants, and
 // variables that stay defined in the evaluator from one evaluation to the next (x=5, then x*2; also += and the
 // like). Operators, precedence and the text form of results follow the script language these texts were written for,
@@ -31,8 +31,10 @@ public:
     static QKArithmeticStringEvaluator& sharedEvaluator();
 
     // The result as text: "=" alone gives "0", a failed evaluation "undefined"; a null text for no or an empty text.
-    // The text after a leading "=" is evaluated; a text without "=" is evaluated whole.
-    QString evaluateArithmeticStringAsString(const QString& text);
+    // The text after a leading "=" is evaluated; a text without "=" is evaluated whole. With "," as the decimal mark
+    // (where amounts are written "12,99"), numbers are read with it and ";" separates operands and arguments
+    // ("=12,99+4,50", "=max(1,5; 2)"); any other mark reads numbers with ".". The result text keeps ".".
+    QString evaluateArithmeticStringAsString(const QString& text, QChar decimalMark = QLatin1Char('.'));
     // The result as a signed 32-bit integer (modulo 2^32, NaN and infinities 0) or as a double (NaN when the text does
     // not evaluate); 0 for no text, an empty text or "=" alone. These take the text as it stands: the Math functions
     // must be written "Math.sqrt(…)".

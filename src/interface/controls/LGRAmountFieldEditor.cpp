@@ -27,6 +27,29 @@ std::optional<double> amountOf(const LGRAmountFormatter& formatter, const QStrin
     return std::nullopt;
 }
 
+// A calculation's numbers are written with the amounts' decimal mark: "=12,99+4,50" where amounts read "12,99".
+QChar calculationDecimalMark(const LGRAmountFormatter* formatter)
+{
+    const auto editing = formatter ? formatter->editingFormatter() : nullptr;
+    const QString decimal = editing ? editing->decimalSeparator() : QString();
+    return decimal == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
+}
+
+// A number as the program writes it where no currency is at hand: digits with "." as the decimal mark and an optional
+// leading minus; no grouping and no exponent.
+std::optional<double> plainNumber(const QString& text)
+{
+    static const LGRNumberFormatter plain = [] {
+        LGRNumberFormatter formatter;
+        formatter.setLocale(QLocale::c());
+        formatter.setNumberStyle(LGRNumberFormatter::DecimalStyle);
+        formatter.setDecimalSeparator(QStringLiteral("."));
+        formatter.setGroupingSeparator(QStringLiteral(""));
+        return formatter;
+    }();
+    return plain.numberFromString(text);
+}
+
 } // namespace
 
 bool LGRAmountFieldEditor::isCalculation(const QString& text)
@@ -34,10 +57,11 @@ bool LGRAmountFieldEditor::isCalculation(const QString& text)
     return text.trimmed().startsWith(QLatin1Char('='));
 }
 
-std::optional<double> LGRAmountFieldEditor::valueOfCalculation(const QString& text)
+std::optional<double> LGRAmountFieldEditor::valueOfCalculation(const QString& text, QChar decimalMark)
 {
     const QString trimmed = text.trimmed();
-    const QString result = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(trimmed);
+    const QString result
+        = QKArithmeticStringEvaluator::sharedEvaluator().evaluateArithmeticStringAsString(trimmed, decimalMark);
     const std::optional<double> value = QKArithmeticStringEvaluator::numberFromResultString(result);
     if (!value || !std::isfinite(*value))
         return std::nullopt;
@@ -58,7 +82,7 @@ std::optional<double> LGRAmountFieldEditor::readAmount(const LGRAmountFormatter*
     if (trimmed.isEmpty())
         return 0.0;
     if (isCalculation(trimmed)) {
-        const std::optional<double> value = valueOfCalculation(trimmed);
+        const std::optional<double> value = valueOfCalculation(trimmed, calculationDecimalMark(formatter));
         if (!value || !formatter)
             return value;
         // Read as the field shows the result once it is left, so a result with more decimals than the currency
@@ -68,15 +92,9 @@ std::optional<double> LGRAmountFieldEditor::readAmount(const LGRAmountFormatter*
             return read;
         return value;
     }
-    std::optional<double> number;
-    if (formatter)
-        number = amountOf(*formatter, trimmed);
-    if (!number) {
-        bool ok = false;
-        const double plain = QLocale::c().toDouble(trimmed, &ok);
-        if (ok)
-            number = plain;
-    }
+    // Only the currency's own reading: text it refuses is no amount, never read again another way ("1e3", or
+    // "1,650.00" where "," is the decimal mark).
+    const std::optional<double> number = formatter ? amountOf(*formatter, trimmed) : plainNumber(trimmed);
     if (number && !std::isfinite(*number))
         return std::nullopt;
     return number;
@@ -239,7 +257,9 @@ void LGRAmountFieldEditor::endEditing(QLineEdit* field, bool reportFailure)
         return;
     const QString text = field->text();
     if (isCalculation(text)) {
-        if (const std::optional<double> value = valueOfCalculation(text); value && QKAmountIsWithinLimits(*value)) {
+        const QChar decimalMark = calculationDecimalMark(m_formatter.get());
+        if (const std::optional<double> value = valueOfCalculation(text, decimalMark);
+            value && QKAmountIsWithinLimits(*value)) {
             const QString shown = m_formatter ? m_formatter->stringFromNumber(*value) : QString();
             field->setText(shown.isEmpty() ? QLocale::c().toString(*value, 'f', 2) : shown);
         } else if (reportFailure) {
@@ -247,8 +267,11 @@ void LGRAmountFieldEditor::endEditing(QLineEdit* field, bool reportFailure)
                 reportTooLarge(field);
             else
                 reportRefusal(field, tr("The calculation \u201C%1\u201D can't be worked out.").arg(text.trimmed()),
-                    tr("A calculation starts with \u201C=\u201D and uses numbers with \u201C.\u201D as the decimal "
-                       "mark, + - * / and parentheses, as in =12.50*3+4. Correct it, or type the amount."));
+                    decimalMark == QLatin1Char(',')
+                        ? tr("A calculation starts with \u201C=\u201D and uses numbers with \u201C,\u201D as the "
+                             "decimal mark, + - * / and parentheses, as in =12,50*3+4. Correct it, or type the amount.")
+                        : tr("A calculation starts with \u201C=\u201D and uses numbers with \u201C.\u201D as the "
+                             "decimal mark, + - * / and parentheses, as in =12.50*3+4. Correct it, or type the amount."));
         }
     } else if (m_formatter) {
         if (const auto number = amountOf(*m_formatter, text)) {

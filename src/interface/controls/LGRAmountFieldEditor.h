@@ -32,15 +32,17 @@ public:
     static LGRAmountFieldEditor* sharedEditor();
 
     // The one reading of what an amount field or cell holds: empty text is 0; a calculation is worked out and read as
-    // the field shows its result; other text in the formatter's display or editing form, or a plain number. None for
-    // text that is no amount, for a calculation that cannot be worked out, and for an amount beyond QKMaximumAmount.
+    // the field shows its result, its numbers written with the currency's decimal mark; other text in the formatter's
+    // display or editing form only (without a formatter, a plain number with "."). None for text that is no amount,
+    // for a calculation that cannot be worked out, and for an amount beyond QKMaximumAmount.
     static std::optional<double> amountFromText(const LGRAmountFormatter* formatter, const QString& text);
     static bool isCalculation(const QString& text);
     // Text that is no amount and no beginning of one ("-", the decimal separator): such a field shows its text in red
     // with a tooltip that says why. A calculation is said in words when the field is left, and is not refused here.
     static bool isRefusedText(const LGRAmountFormatter* formatter, const QString& text);
-    // A calculation's value; none when it cannot be worked out or gives no finite number.
-    static std::optional<double> valueOfCalculation(const QString& text);
+    // A calculation's value, its numbers written with the decimal mark ("," or "."); none when it cannot be worked out
+    // or gives no finite number.
+    static std::optional<double> valueOfCalculation(const QString& text, QChar decimalMark = QLatin1Char('.'));
 
     // From now on the field is edited through this editor; the source names the field's formatter whenever editing
     // begins (none: the field is edited as plain text). A field already handed over gets the new source.

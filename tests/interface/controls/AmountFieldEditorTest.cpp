@@ -181,6 +181,8 @@ TEST_F(AmountFieldEditorTest, FocusShowsTheEditingFormSelectedAndLeavesOtherText
 
 // The one reading of a field's text, with symbol text mixed in: a symbol before or after the amount is read, a symbol
 // or a second decimal separator between digits makes it no amount, and such text shows red with a tooltip saying why.
+// Only the currency's own reading counts: an exponent, the other region's marks, or a grouping mark not followed by a
+// whole group of three digits make no amount rather than another one.
 TEST_F(AmountFieldEditorTest, MixedSymbolTextIsNoAmount)
 {
     LGRCurrency euro;
@@ -205,6 +207,19 @@ TEST_F(AmountFieldEditorTest, MixedSymbolTextIsNoAmount)
         { &euro, "1650,00 €", 1650.00 },
         { &euro, "1650€ 0,00", std::nullopt },
         { &euro, "1650,00,00", std::nullopt },
+        { &currency, "1e3", std::nullopt },
+        { &currency, "34e5", std::nullopt },
+        { &currency, "16,50", std::nullopt },
+        { &currency, "1,6500.00", std::nullopt },
+        { &currency, "1,650,00", std::nullopt },
+        { &currency, "1,,650.00", std::nullopt },
+        { &currency, "12,345,678.90", 12345678.90 },
+        { &currency, "1,650", 1650.00 },
+        { &euro, "1,650.00", std::nullopt },
+        { &euro, "1650.00", std::nullopt },
+        { &euro, "1.650", 1650.00 },
+        { &euro, "1.650.000,00 €", 1650000.00 },
+        { &euro, "2e2", std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -232,6 +247,50 @@ TEST_F(AmountFieldEditorTest, MixedSymbolTextIsNoAmount)
         amount->setText(QString::fromLatin1(begun));
         EXPECT_EQ(amount->styleSheet(), QString()) << begun;
     }
+    amount->clear();
+}
+
+// A calculation's numbers are written with the amounts' decimal mark: where it is ",", "=12,99+4,50" is a sum of
+// euros and cents, and ";" stands between a function's arguments.
+TEST_F(AmountFieldEditorTest, CalculationsUseTheAmountsDecimalMark)
+{
+    LGRCurrency euro;
+    euro.setSymbol(QStringLiteral("€"));
+    euro.setDecimalSeparator(QStringLiteral(","));
+    euro.setThousandsSeparator(QStringLiteral("."));
+    struct Case {
+        const LGRCurrency* currency;
+        const char* typed;
+        std::optional<double> read; // none: can't be worked out
+    };
+    const Case cases[] = {
+        { &euro, "=12,99+4,50", 17.49 },
+        { &euro, "=max(1,5; 2,25)*2", 4.50 },
+        { &euro, "=,5+1", 1.50 },
+        { &euro, "=12.99+4.50", std::nullopt },
+        { &euro, "=1,5,3", std::nullopt },
+        { &currency, "=12.99+4.50", 17.49 },
+        { &currency, "=max(1.5, 2.25)*2", 4.50 },
+        { &currency, "=12,99+4,50", 50.00 }, // "," is the sequence operator where "." is the decimal mark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto reading = c.currency->formatter();
+        const std::optional<double> read = LGRAmountFieldEditor::amountFromText(reading.get(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(read.has_value(), c.read.has_value());
+        if (read && c.read) {
+            EXPECT_DOUBLE_EQ(*read, *c.read);
+        }
+    }
+    // Typed into a euro field and left: the sum stands in the field, in euros.
+    automaticDecimals(false);
+    formatter = euro.positiveFormatter();
+    other->setFocus();
+    amount->clear();
+    amount->setFocus();
+    QTest::keyClicks(amount, QStringLiteral("=12,99+4,50"));
+    QTest::keyClick(amount, Qt::Key_Tab);
+    EXPECT_EQ(amount->text(), formatter->stringFromNumber(17.49));
     amount->clear();
 }
 
