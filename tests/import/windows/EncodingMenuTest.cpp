@@ -53,4 +53,24 @@ TEST(EncodingMenuTest, TheMenuOffersEveryEncodingOnceWithTheUsualOnesFirst)
     EXPECT_EQ(LGRImportOptionsControls::selectedEncoding(&box), 0u);
 }
 
+// A Lithuanian bank's statement in either Baltic encoding: the menu offers it by name, and "už" reads as written.
+TEST(EncodingMenuTest, BalticStatementsAreOfferedAndReadAsWritten)
+{
+    QComboBox box;
+    LGRImportOptionsControls::populateEncodingMenu(&box);
+    struct Case {
+        QKStringEncoding encoding;
+        const char* name;
+    };
+    for (const Case& c : { Case { QKWindowsBalticRimStringEncoding, "Baltic (Windows)" },
+             Case { QKISOLatin7StringEncoding, "Baltic (ISO Latin 7)" } }) {
+        SCOPED_TRACE(c.name);
+        const int item = box.findText(QString::fromLatin1(c.name));
+        ASSERT_GE(item, 0);
+        EXPECT_EQ(encodingAt(box, item), c.encoding);
+        EXPECT_EQ(QKStringEncodings::stringWithDataEncoding(QByteArray("Mokestis u\xFE elektr\xE0"), c.encoding),
+            QStringLiteral("Mokestis už elektrą"));
+    }
+}
+
 } // namespace
