@@ -99,3 +99,41 @@ TEST(ImportAgainJourney, QifOfxAndCsvImportedAgainAfterReopeningAddNothing)
     });
     EXPECT_EQ(storedEntries(j), first);
 }
+
+// A household's history brought from another program as QIF into a new document, then the bank's statement of the same
+// month: the entries the history already holds (same day, amount and check number) are known, and only what is new is
+// added, however differently the two files describe them.
+TEST(ImportAgainJourney, TheBanksStatementOverHistoryFromAnotherProgramAddsOnlyWhatIsNew)
+{
+    Journey j;
+    const QString history = writeDownload(j, QStringLiteral("history.qif"),
+        "!Type:Bank\n"
+        "D03/01/2024\nPOwner draw\nT-9,000.00\nLDraws\n^\n"
+        "D03/05/2024\nPAcme Payroll\nT12,500.00\nLSalary\n^\n"
+        "D03/10/2024\nPHarrow Homes\nT-2,400.00\nLRent\n^\n"
+        "D03/15/2024\nN1041\nPThames Water\nT-185.20\nLUtilities\n^\n");
+    const QString statement = writeDownload(j, QStringLiteral("march.ofx"),
+        "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+        "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n"
+        "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+        "<STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>7731<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
+        "<BANKTRANLIST><DTSTART>20240301<DTEND>20240331\n"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240301<TRNAMT>-9000.00<FITID>M1<NAME>TRANSFER TO OWNER\n</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240305<TRNAMT>12500.00<FITID>M2<NAME>ACME PAYROLL DIR DEP\n</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240310<TRNAMT>-2400.00<FITID>M3<NAME>HARROW HOMES LTD\n</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240315<TRNAMT>-185.20<FITID>M4<CHECKNUM>1041<NAME>CHECK 1041\n</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240328<TRNAMT>-61.25<FITID>M5<NAME>POWER COMPANY\n</STMTTRN>\n"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>853.55<DTASOF>20240331</LEDGERBAL>"
+        "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+
+    j.session([&] {
+        j.close("What's New in Ledgerwick 2");
+        makeDocumentFromQIF(j, history, "history");
+        chooseImport(j, "OFX File...", statement, "OFX Import Options");
+        commitImportPreview(j, "march.ofx", true);
+    });
+    const Database db = j.db();
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 5) << "the history's four and the new bill";
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE amount = -9000").toInt(), 1) << "the owner draw once";
+    EXPECT_DOUBLE_EQ(db.value("SELECT ROUND(SUM(amount), 2) FROM entries").toDouble(), 853.55);
+}

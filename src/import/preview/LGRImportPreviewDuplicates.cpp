@@ -8,6 +8,7 @@
 #include "model/LGRImportIdentificationData.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -67,12 +68,14 @@ QByteArray digestOf(const LGRAccountEntry& entry, Pass pass)
 }
 
 // One-to-one pairing: each candidate, in its order, takes the first pool entry (in pool order) that matches it and
-// no earlier candidate took; a candidate that takes one is unmarked. The pool is sorted by key and, within a key, in
+// no earlier candidate took; a candidate that takes one is unmarked. Gives the pool entries taken. The pool is sorted by key and, within a key, in
 // pool order; every entry of a run of equal keys matches the same candidates, so a run is taken from its start, and
 // each run keeps how many of its entries are taken.
-void pair(const std::vector<const LGRAccountEntry*>& pool, const std::vector<LGRImportEntry*>& candidates, Pass pass,
+QSet<const LGRAccountEntry*> pair(const std::vector<const LGRAccountEntry*>& pool,
+    const std::vector<LGRImportEntry*>& candidates, Pass pass,
     const QHash<const LGRAccountEntry*, QByteArray>& formerDigests)
 {
+    QSet<const LGRAccountEntry*> pairedWith;
     // The digest of a pool entry, read from it when its key is otherwise equal to another.
     const auto digestOfHeld = [&](const MatchKey& key) { return [&] { return digestOf(*pool[key.poolIndex], pass); }; };
     std::vector<MatchKey> held;
@@ -153,8 +156,10 @@ void pair(const std::vector<const LGRAccountEntry*>& pool, const std::vector<LGR
         if (!found)
             continue;
         ++taken[found->run];
+        pairedWith.insert(pool[held[found->position].poolIndex]);
         candidate.entry->setImport(false);
     }
+    return pairedWith;
 }
 
 } // namespace
@@ -178,6 +183,27 @@ void LGRImportPreviewController::doNotImportPotentialDuplicates(int32_t style, i
         else
             other.push_back(entry.get());
     }
+    // A bank's statement names each of its entries once and for all, so an entry a statement brought that the
+    // statement's own entries do not name again is another entry. What another program wrote (a QIF, a text file)
+    // names the same entry in its own words, so such an entry the identification pass did not pair is still compared
+    // by date, amount and check number: history brought from another program is not doubled by the bank's download.
+    const bool fromStatement = std::any_of(m_entriesToImport.cbegin(), m_entriesToImport.cend(), [](const auto& entry) {
+        const auto& identification = entry->importIdentificationData();
+        return identification && identification->version() == LGRImportIdentificationData::OFXVersion;
+    });
+    const auto comparedAgain = [&](const QSet<const LGRAccountEntry*>& paired) {
+        const QSet<const LGRAccountEntry*> inPoolA(imported.cbegin(), imported.cend());
+        std::vector<const LGRAccountEntry*> pool;
+        pool.reserve(other.size() + imported.size());
+        for (const auto& entry : m_account->allEntries()) {
+            const bool statementEntry = fromStatement
+                && entry->importIdentificationData()
+                && entry->importIdentificationData()->version() == LGRImportIdentificationData::OFXVersion;
+            if (!inPoolA.contains(entry.get()) || (!paired.contains(entry.get()) && !statementEntry))
+                pool.push_back(entry.get());
+        }
+        return pool;
+    };
     const auto candidatesStillMarked = [&] {
         std::vector<LGRImportEntry*> candidates;
         candidates.reserve(m_entriesToImport.size());
@@ -187,9 +213,10 @@ void LGRImportPreviewController::doNotImportPotentialDuplicates(int32_t style, i
         return candidates;
     };
     if (style == 0) {
-        pair(imported, candidatesStillMarked(), Pass::Identification, m_formerDigests);
+        const QSet<const LGRAccountEntry*> paired
+            = pair(imported, candidatesStillMarked(), Pass::Identification, m_formerDigests);
         if (compareTo == 0)
-            pair(other, candidatesStillMarked(), Pass::AmountAndCheckNumber, m_formerDigests);
+            pair(comparedAgain(paired), candidatesStillMarked(), Pass::AmountAndCheckNumber, m_formerDigests);
     } else {
         std::vector<const LGRAccountEntry*> entries = imported;
         if (compareTo == 0)

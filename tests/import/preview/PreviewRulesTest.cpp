@@ -30,11 +30,12 @@ protected:
         return entry;
     }
     // An entry as an earlier import made it: its identification holds the imported date, amount and digest.
-    std::shared_ptr<LGRAccountEntry> addImported(int32_t date, double amount, const QByteArray& digest)
+    std::shared_ptr<LGRAccountEntry> addImported(
+        int32_t date, double amount, const QByteArray& digest, int32_t version = 1001)
     {
         auto entry = addEntry(date, amount);
         LGRImportIdentificationData identification;
-        identification.setVersion(1001);
+        identification.setVersion(version);
         identification.setOriginalDate(date);
         identification.setOriginalAmount(amount);
         identification.setOriginalDataHash(digest);
@@ -95,6 +96,56 @@ TEST_F(PreviewRulesTest, DuplicatesByStyleAndCompareTo)
     build(preview, all);
     EXPECT_TRUE(preview.entriesToImport().isEmpty());
     EXPECT_FALSE(preview.needsReviewAlert());
+}
+
+// Entries another program's file brought (a QIF, a text file) are compared by date, amount and check number when the
+// identification does not pair them, so the bank's statement over that history adds only what is new; an entry a
+// statement brought that the statement does not name again is another entry of the same day and amount.
+TEST_F(PreviewRulesTest, HistoryFromAnotherProgramIsComparedByDateAndAmount)
+{
+    const int32_t ofx = LGRImportIdentificationData::OFXVersion;
+    const int32_t qif = LGRImportIdentificationData::QIFVersion;
+    const int32_t text = LGRImportIdentificationData::DelimitedTextVersion;
+    addImported(20240301, -9000, "owner draw", qif);
+    addImported(20240302, -61.25, "power", text);
+    addImported(20240303, -4.5, "coffee", ofx);
+    addImported(20240304, 2500, "payroll", qif);
+    struct Case {
+        const char* what;
+        int32_t version;
+        QStringList marked;
+    };
+    const auto line = [](int32_t date, double amount, const char* name, const QByteArray& digest, int32_t version) {
+        return importLine(date, amount, QString::fromLatin1(name), digest, { { LGRImportKeys::version, version } });
+    };
+    const Case cases[] = {
+        // The statement: the history's draw and bill are there; its own earlier coffee is not this second one.
+        { "a statement", ofx, { "coffee again", "rent" } },
+        // A file of another program over the same days: every entry the account holds is compared.
+        { "another program's file", qif, { "rent" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixedReader reader({ { K::entries,
+            QVariantList { line(20240301, -9000, "draw", "F1", c.version),
+                line(20240302, -61.25, "bill", "F2", c.version),
+                line(20240303, -4.5, "coffee again", "F3", c.version),
+                line(20240305, -1200, "rent", "F4", c.version) } } });
+        LGRImportPreviewController preview;
+        build(preview, reader);
+        QStringList marked;
+        for (const auto& entry : preview.entriesToImport())
+            marked << entry->toFrom();
+        EXPECT_EQ(marked, c.marked);
+    }
+    // The same QIF again: each line takes its own entry by its identification, and no entry is taken twice.
+    FixedReader again({ { K::entries,
+        QVariantList { line(20240304, 2500, "payroll", "payroll", qif),
+            line(20240304, 2500, "second payroll", "other", qif) } } });
+    LGRImportPreviewController preview;
+    build(preview, again);
+    ASSERT_EQ(preview.entriesToImport().size(), 1);
+    EXPECT_EQ(preview.entriesToImport().first()->toFrom(), QStringLiteral("second payroll"));
 }
 
 // Several held entries alike in date and amount, added out of date order: each is taken by one line only, in turn,
