@@ -1,6 +1,8 @@
 // A new document follows the person's region as LANG names it: its own currency and its accounts', read from the
 // stored file; the drawer's Total and an empty Statement Balance as the window shows them; the paper printing starts
 // on; a QIF file made into a new document. A document made in one region keeps its currency when opened in another.
+// The program's own QIF export reads back into a new document in every region, and a QIF of which nothing can be
+// read makes no document.
 
 #include "journeys/JourneySteps.h"
 
@@ -241,3 +243,66 @@ TEST(RegionAmountsJourney, TheFirstSheetAfterLaunchShowsAEuroAmountInTheRegionsF
         launch);
     EXPECT_DOUBLE_EQ(j.db().value("SELECT amount FROM entries WHERE toFrom = 'Stadtwerke München'").toDouble(), -5.0);
 }
+
+// Export a household's account as QIF, then make a new document of that file: its amounts are read as the program
+// wrote them whatever the region, so the new document's balance is the old one's. A file none of whose amounts can be
+// read (a spreadsheet's error values) is refused with the reason and leaves no document behind.
+class QIFRoundTripJourney : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(QIFRoundTripJourney, TheProgramsOwnQIFExportReadsBack)
+{
+    const QString locale = QString::fromLatin1(GetParam());
+    const bool commaDecimals = !locale.startsWith(QStringLiteral("en"));
+    const auto typed = [&](QString amount) { return commaDecimals ? amount.replace('.', ',') : amount; };
+    Journey j;
+    Launch launch;
+    launch.environment = regionEnvironment(j, locale, { locale });
+    const QString exported = j.documents() + QStringLiteral("/nationwide.qif");
+    const QString garbled = writeDownload(j, QStringLiteral("garbled.qif"),
+        "!Type:Bank\nD03/01/2024\nPCouncil Tax\nT#VALUE!\n^\nD03/02/2024\nPRent\nT#REF!\n^\n");
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Nationwide Building Society", typed("184250.75"));
+            enterEntry(j, "New Debit...", { { "Amount:", typed("1650.00") }, { "To:", "Severn Trent Water" } });
+            enterEntry(j, "New Debit...", { { "Amount:", typed("212345.67") }, { "To:", "Harrow Homes" } });
+            enterEntry(j, "New Deposit...", { { "Amount:", typed("3100.10") }, { "From:", "Acme Payroll" } });
+            j.menu({ "File", "Export", "QIF File..." });
+            choosePath(j, "Export QIF", exported);
+            j.waitUntil([&] { return QFileInfo::exists(exported); }, QStringLiteral("the exported file"));
+
+            makeDocumentFromQIF(j, exported, "nationwide");
+
+            j.menu({ "File", "New", "New from QIF File..." });
+            choosePath(j, "Choose a QIF or QMTF file", garbled);
+            j.waitForWindow("QIF Import Options");
+            j.button("OK");
+            const auto saysIt = [&] { return j.visibleTexts().join(u'\n').contains(QStringLiteral("#REF!")); };
+            j.waitUntil(saysIt, QStringLiteral("the error naming the amounts that can't be read"));
+            EXPECT_TRUE(j.visibleTexts().join(u'\n').contains(QStringLiteral("no document was made")))
+                << j.visibleTexts().join(" | ").toStdString();
+            j.button("OK");
+            j.waitUntil([&] { return !saysIt(); }, QStringLiteral("the error window to close"));
+        },
+        launch);
+
+    const double balance = 184250.75 - 1650.00 - 212345.67 + 3100.10;
+    const Database household = j.db(QStringLiteral("Household"));
+    EXPECT_NEAR(household.value("SELECT startingBalance FROM accounts").toDouble()
+            + household.value("SELECT SUM(amount) FROM entries").toDouble(),
+        balance, 0.001);
+    const Database readBack = j.db(QStringLiteral("nationwide"));
+    EXPECT_NEAR(readBack.value("SELECT SUM(startingBalance) FROM accounts").toDouble()
+            + readBack.value("SELECT SUM(amount) FROM entries").toDouble(),
+        balance, 0.001);
+    EXPECT_NEAR(readBack.value("SELECT amount FROM entries WHERE toFrom = 'Harrow Homes'").toDouble(), -212345.67, 0.001);
+    EXPECT_EQ(readBack.value("SELECT COUNT(*) FROM entries").toInt(), 4) << "the opening balance and three entries";
+    for (const QString& package : j.packages())
+        EXPECT_FALSE(package.contains(QStringLiteral("garbled"))) << package.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, QIFRoundTripJourney,
+    ::testing::Values("en_US.UTF-8", "de_DE.UTF-8", "fr_CA.UTF-8"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        const std::string name = info.param;
+        return name.substr(0, name.find('.'));
+    });

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
+#include <tuple>
 
 namespace K = LGRImportKeys;
 
@@ -48,6 +50,31 @@ bool separatorsAreUsable(const QString& decimal, const QString& thousands)
 
 } // namespace LGRImportOptionsSupport
 
+namespace {
+
+// What is said of every entry of the file when it holds entries and none of them can be read; none otherwise.
+std::optional<QStringList> unreadableWhole(const QVariantMap& result)
+{
+    QVariantList entries;
+    const QVariantList accounts = result.value(K::accounts).toList();
+    for (const QVariant& account : accounts)
+        entries += account.toMap().value(K::entries).toList();
+    if (accounts.isEmpty())
+        entries = result.value(K::entries).toList();
+    QStringList unreadable;
+    for (const QVariant& entry : std::as_const(entries)) {
+        const QStringList said = entry.toMap().value(K::unreadable).toStringList();
+        if (said.isEmpty())
+            return std::nullopt;
+        unreadable << said;
+    }
+    if (entries.isEmpty())
+        return std::nullopt;
+    return unreadable;
+}
+
+} // namespace
+
 LGRImportAccountsController::LGRImportAccountsController(LGRImportAccountsShell* shell)
     : m_shell(shell)
 {
@@ -72,6 +99,17 @@ int32_t LGRImportAccountsController::Run()
     }
     m_importDictionary = m_import->parse();
     if (parseFailed()) {
+        m_shell->displayErrors();
+        m_import.reset();
+        return 0;
+    }
+    // A file of which nothing can be read makes no document: it would only hold empty accounts.
+    if (const std::optional<QStringList> unreadable = unreadableWhole(m_importDictionary)) {
+        QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+            QCoreApplication::translate("LGRImportAccountsController",
+                "No entry of \u201C%1\u201D can be read, so no document was made. Values that can't be read:")
+                    .arg(QFileInfo(*path).fileName())
+                + QLatin1Char('\n') + unreadable->join(QLatin1Char('\n')));
         m_shell->displayErrors();
         m_import.reset();
         return 0;
@@ -298,9 +336,13 @@ std::unique_ptr<LGRImport> LGRQIFImportAccountsController::makeReader(const QStr
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     preferences->setQIFImportEncoding(m_encoding ? m_encoding : preferences->QIFImportEncoding());
     auto reader = LGRQIFImport::importWithContentsOfFileEncoding(path, preferences->QIFImportEncoding(), m_encodingChosen);
-    if (reader)
-        reader->setSourceName(QFileInfo(path).fileName());
     ImportOptions_Populate();
+    if (reader) {
+        reader->setSourceName(QFileInfo(path).fileName());
+        // The preferences' separators (the region's at first), unless the file's amounts are written with others.
+        std::tie(m_options.decimalSeparator, m_options.thousandsSeparator) = LGRImportTextValues::separatorsForAmounts(
+            reader->amountTexts(), m_options.decimalSeparator, m_options.thousandsSeparator);
+    }
     return reader;
 }
 

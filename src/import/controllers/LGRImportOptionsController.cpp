@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QThreadPool>
+#include <tuple>
 
 LGRImportOptionsController::~LGRImportOptionsController() = default;
 
@@ -106,8 +107,11 @@ void LGRQIFImportController::ImportOptions_Populate()
         return;
     Options o;
     o.dateFormat = LGRImportTextValues::isValidDateFormatCode(a->QIFImportDateFormat()) ? a->QIFImportDateFormat() : 0;
-    o.decimalSeparator = a->QIFImportDecimalSeparator();
-    o.thousandsSeparator = a->QIFImportThousandsSeparator();
+    // The account's separators (the region's at first), unless the file's amounts are written with others: a QIF
+    // this program wrote holds "1650.00" in every region.
+    const auto* reader = static_cast<const LGRQIFImport*>(m_import.get());
+    std::tie(o.decimalSeparator, o.thousandsSeparator) = LGRImportTextValues::separatorsForAmounts(
+        reader ? reader->amountTexts() : QStringList(), a->QIFImportDecimalSeparator(), a->QIFImportThousandsSeparator());
     o.zeroAmountsAsDeposits = a->QIFImportZeroAmountsAsDeposits();
     o.importAllCategories = a->QIFImportAllCategories();
     o.importSplitLineItems = a->QIFImportSplitLineItems();

@@ -477,6 +477,54 @@ bool LGRImportTextValues::isAmountTextWithSeparators(
     return seenDigit || words == 0;
 }
 
+bool LGRImportTextValues::isAmountWrittenWithSeparators(
+    const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator)
+{
+    if (!isAmountTextWithSeparators(text, decimalSeparator, thousandsSeparator))
+        return false;
+    if (thousandsSeparator.isEmpty())
+        return true;
+    const qsizetype decimalAt = decimalSeparator.isEmpty() ? -1 : text.indexOf(decimalSeparator);
+    const QStringView whole = QStringView(text).left(decimalAt < 0 ? text.size() : decimalAt);
+    // The digits after each thousands separator up to the next one or the end of the whole part.
+    qsizetype at = whole.indexOf(thousandsSeparator);
+    while (at >= 0) {
+        if (at == 0 || !whole.at(at - 1).isDigit())
+            return false;
+        const qsizetype start = at + thousandsSeparator.size();
+        qsizetype end = start;
+        while (end < whole.size() && whole.at(end).isDigit())
+            ++end;
+        const qsizetype next = whole.indexOf(thousandsSeparator, start);
+        const bool last = next < 0;
+        if (!last && next != end)
+            return false;
+        // The last group holds three digits; those before it two or three, as "1,00,000" is written.
+        const qsizetype group = end - start;
+        if (last ? group != 3 : (group != 2 && group != 3))
+            return false;
+        at = next;
+    }
+    return true;
+}
+
+std::pair<QString, QString> LGRImportTextValues::separatorsForAmounts(
+    const QStringList& amounts, const QString& decimalSeparator, const QString& thousandsSeparator)
+{
+    const auto readsAll = [&](const QString& decimal, const QString& thousands) {
+        return std::all_of(amounts.begin(), amounts.end(),
+            [&](const QString& text) { return isAmountWrittenWithSeparators(text, decimal, thousands); });
+    };
+    if (amounts.isEmpty() || readsAll(decimalSeparator, thousandsSeparator))
+        return { decimalSeparator, thousandsSeparator };
+    const std::pair<QString, QString> others[]
+        = { { QStringLiteral("."), QStringLiteral(",") }, { QStringLiteral(","), QStringLiteral(".") } };
+    for (const auto& [decimal, thousands] : others)
+        if (readsAll(decimal, thousands))
+            return { decimal, thousands };
+    return { decimalSeparator, thousandsSeparator };
+}
+
 double LGRImportTextValues::amountValue(const QString& cleaned)
 {
     std::string ascii;

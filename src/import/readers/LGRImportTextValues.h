@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 // Dates and amounts written as text in the national forms of bank files: «12/31'99», «31.12.1999», eight digits run
 // together, «Jan 5, 2020», «(1.234,56)». The QIF and delimited-text readers each own one.
@@ -57,6 +58,15 @@ public:
     static bool isAmountTextWithSeparators(
         const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator);
     static constexpr int maximumAmountDigits = 15;
+    // Whether the text is an amount with these separators written as they are meant: besides being an amount text,
+    // every thousands separator stands before the decimal mark and ends a whole group ("1,650.00", "1,00,000"), so
+    // "-61.25" is not an amount with "." grouping thousands.
+    static bool isAmountWrittenWithSeparators(
+        const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator);
+    // Separators that read every one of the amount texts as written, where the given ones do not: the given ones
+    // when they do (or when no other pair does, or there are none), else "." and ",", or "," and ".".
+    static std::pair<QString, QString> separatorsForAmounts(
+        const QStringList& amounts, const QString& decimalSeparator, const QString& thousandsSeparator);
 
     // The leading number of a cleaned amount text: optional "-", digits, optional "." and digits. «1.2.3» reads 1.2,
     // «5-3» reads 5; a text that does not start with a number, or whose number is not finite, reads 0.

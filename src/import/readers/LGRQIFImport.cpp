@@ -323,6 +323,30 @@ void LGRQIFImport::removeInvalidAccounts()
         m_dataString.remove(invalid[i].start, invalid[i].end - invalid[i].start);
 }
 
+QStringList LGRQIFImport::amountTexts(qsizetype limit) const
+{
+    readPendingText();
+    QStringList amounts;
+    bool inList = false;
+    for (const QStringView line : QStringView(m_dataString).tokenize(u'\r', Qt::SkipEmptyParts)) {
+        if (amounts.size() >= limit)
+            break;
+        if (line.startsWith(u'!')) {
+            inList = line.startsWith(QLatin1String("!Type:"), Qt::CaseInsensitive)
+                && std::any_of(validListTypes().begin(), validListTypes().end(),
+                    [&](const QString& type) { return line.mid(6).startsWith(type, Qt::CaseInsensitive); });
+            continue;
+        }
+        const QChar letter = line.front().toUpper();
+        if (inList && (letter == u'T' || letter == u'$')) {
+            const QString value = LGRImportSupport::trimSpacesAndTabs(line.mid(1)).toString();
+            if (!value.isEmpty())
+                amounts << value;
+        }
+    }
+    return amounts;
+}
+
 QStringList LGRQIFImport::accountNames() const
 {
     if (m_pending)

@@ -81,6 +81,8 @@ public:
     static QByteArray entryStringToImportIdentificationDatav1(QStringView record);
     static QByteArray entryStringToImportIdentificationData(QStringView record);
     QStringList entryCategories();
+    // The amounts of the file's entry lists and split lines as written (their "T" and "$" lines), up to `limit`.
+    QStringList amountTexts(qsizetype limit = 2000) const;
 
 private:
     struct Pending {
