@@ -13,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(lwfuzz::bytes(data, size));
     QKArithmeticStringEvaluator& evaluator = QKArithmeticStringEvaluator::sharedEvaluator();
     evaluator.evaluateArithmeticStringAsString(text);
+    // Where "," is the decimal mark, a result reads back as a number or is "undefined".
+    const QString commaResult = evaluator.evaluateArithmeticStringAsString(text, QLatin1Char(','));
+    LW_FUZZ_CHECK(commaResult.isNull() || commaResult.startsWith(QLatin1String("function"))
+        || commaResult == QLatin1String("[object Math]") || commaResult == QLatin1String("undefined")
+        || QKArithmeticStringEvaluator::numberFromResultString(commaResult).has_value());
     evaluator.evaluateArithmeticStringAsInteger(text);
     const double value = evaluator.evaluateArithmeticStringAsDouble(text);
     const std::optional<double> back

@@ -22,6 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         values.setThousandsSeparator(QStringLiteral(""));
     importfuzz::checkDate(values.dateStringToDateNumber(text));
     importfuzz::checkDate(LGROFXImport::dateStringToDateNumber(text));
+    // An amount written as meant with some separators is an amount text with them, and the separators chosen for a
+    // file's amounts are the given ones or a pair that reads every one of them.
+    if (LGRImportTextValues::isAmountWrittenWithSeparators(text, values.decimalSeparator(), values.thousandsSeparator())
+        && !values.isAmountText(text))
+        importfuzz::fail("written as meant but no amount text");
+    const QStringList amounts = text.split(u'\n');
+    const auto [decimal, thousands]
+        = LGRImportTextValues::separatorsForAmounts(amounts, values.decimalSeparator(), values.thousandsSeparator());
+    if (decimal != values.decimalSeparator() || thousands != values.thousandsSeparator())
+        for (const QString& amount : amounts)
+            if (!LGRImportTextValues::isAmountWrittenWithSeparators(amount, decimal, thousands))
+                importfuzz::fail("separators chosen that do not read every amount");
     const QString cleaned = values.tweakAmountString(text);
     for (QChar c : cleaned)
         if (!(c.isDigit() || c == u'.' || c == u'-'))

@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (names != full.accountNames() || names != lean->accountNames() || text != full.dataString())
             importfuzz::fail("the names found in the bytes differ from those of the text");
     }
+    // The amounts the options window looks at are lines of the text.
+    for (const QString& amount : reader.amountTexts(50))
+        if (amount.isEmpty() || amount.contains(u'\r'))
+            importfuzz::fail("an amount text that is no line's value");
     const QVariantMap result = reader.parse();
     importfuzz::checkResult(result);
     // A name in two letter cases is one account, so no entry may be read twice.
