@@ -650,9 +650,9 @@ private:
 void LGRAccountsDocument::tellConflictCopiesSetAside()
 {
     for (const SetAsideCopy& copy : std::exchange(m_setAsideConflictCopies, {})) {
-        LGRDocumentAlert alert = simpleAlert(
-            copy.unreadable
-                ? trOpening("A conflict copy inside the document \"%1\" is damaged and can't be read.").arg(displayName())
+        LGRDocumentAlert alert = simpleAlert(copy.unreadable
+                ? trOpening("A conflict copy inside the document \"%1\" is damaged and can't be read.")
+                      .arg(displayName())
                 : trOpening("A conflict copy inside the document \"%1\" can't be merged into it.").arg(displayName()),
             QString());
         QString message = copy.keptPath.isEmpty()
@@ -693,9 +693,9 @@ void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
     alert.buttons = { trOpening("Restore"), trOpening("Set Aside") };
     if (runAlert(m_userInterface, alert) == 0) {
         closeDatabase();
-        const QString restored = QDir(QKTemporaryDirectory())
-                                     .filePath(QStringLiteral("workingDatabase.")
-                                         + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const QString restored
+            = QDir(QKTemporaryDirectory())
+                  .filePath(QStringLiteral("workingDatabase.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         QKError error;
         if (QKNSFileManagerAdditions::copyFileAtPathToScratchPath(work.databasePath, restored, &error)) {
             // Taken as the working copy, as a kept working copy after a sync is: the first save merges it into the

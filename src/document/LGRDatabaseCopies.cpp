@@ -18,11 +18,11 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cerrno>
-#include <sqlite3.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -393,7 +393,8 @@ QString damageOfDatabaseAtPath(const QString& path)
     QString cause;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr)
         != SQLITE_OK) {
-        cause = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QCoreApplication::translate("LGRAccountsDocument", "it can't be opened");
+        cause = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                   : QCoreApplication::translate("LGRAccountsDocument", "it can't be opened");
         sqlite3_close(db);
         return cause;
     }

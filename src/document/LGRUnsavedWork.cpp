@@ -151,7 +151,8 @@ void removeWorkingCopiesOfThisProcess()
     const QStringList names
         = QDir(folder).entryList({ QStringLiteral("workingDatabase.*") }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
-        if (std::any_of(sideSuffixes.begin(), sideSuffixes.end(), [&](const QString& side) { return name.endsWith(side); }))
+        if (std::any_of(
+                sideSuffixes.begin(), sideSuffixes.end(), [&](const QString& side) { return name.endsWith(side); }))
             continue;
         const QString working = QDir(folder).filePath(name);
         if (QFileInfo::exists(notePathOfWorkingCopy(working)))

@@ -21,10 +21,10 @@
 #include "sync/LGRModificationRecords.h"
 
 #include <QCoreApplication>
-#include <QScopedValueRollback>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
@@ -514,10 +514,10 @@ bool LGRDocumentSaving::saveOfferingSaveAs()
 bool LGRDocumentSaving::offerSaveAsForDamagedPackage(const QString& cause)
 {
     LGRDocumentUserInterface* ui = m_document.userInterface();
-    // One question at a time: a save or merge that meets the damage while it is asked (its alert runs the event
-    // loop) leaves the answer to it.
     if (!ui)
         return false;
+    // One question at a time: a save or merge that meets the damage while it is asked (its alert runs the event
+    // loop) leaves the answer to it.
     if (m_askingAboutDamage) {
         QKErrors::removeAllErrors();
         return false;
@@ -938,13 +938,12 @@ void LGRDocumentSaving::keepUnsavedWorkOfClosingDocument()
     if (kept)
         LGRUnsavedWork::forgetWorkingCopy(working);
     LGRDocumentAlert alert;
-    alert.statement
-        = trSaving("The changes to the document \"%1\" that were not saved can't be put beside it.").arg(m_document.displayName());
-    alert.message = kept
-        ? trSaving("They are kept in \"%1\" and offered again the next time the document opens.")
-              .arg(LGRUnsavedWork::keptFolderPath())
-        : trSaving("They stay in the working copy \"%1\" until %2 ends.")
-              .arg(working, QCoreApplication::applicationName());
+    alert.statement = trSaving("The changes to the document \"%1\" that were not saved can't be put beside it.")
+                          .arg(m_document.displayName());
+    alert.message = kept ? trSaving("They are kept in \"%1\" and offered again the next time the document opens.")
+                               .arg(LGRUnsavedWork::keptFolderPath())
+                         : trSaving("They stay in the working copy \"%1\" until %2 ends.")
+                               .arg(working, QCoreApplication::applicationName());
     alert.icon = QStringLiteral("alert_icon");
     alert.buttons = { trSaving("OK") };
     alert.escapeButton = 0;

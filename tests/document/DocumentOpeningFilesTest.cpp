@@ -10,8 +10,8 @@
 #include "sync/LGRModificationRecords.h"
 
 #include <QDirIterator>
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -160,7 +160,8 @@ TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
     // Each copy moved out is told, by its name and where it went, with a way to that folder.
     ASSERT_EQ(userInterface.alerts.size(), 2);
     for (const LGRDocumentAlert& alert : userInterface.alerts) {
-        EXPECT_TRUE(alert.statement.contains(QStringLiteral("is damaged and can't be read"))) << alert.statement.toStdString();
+        EXPECT_TRUE(alert.statement.contains(QStringLiteral("is damaged and can't be read")))
+            << alert.statement.toStdString();
         EXPECT_TRUE(alert.message.contains(QStringLiteral("\"Accounts 3.db\""))
             || alert.message.contains(QStringLiteral("\"Accounts 4.db\"")))
             << alert.message.toStdString();

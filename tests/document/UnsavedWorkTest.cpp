@@ -63,8 +63,8 @@ TEST_F(UnsavedWorkTest, KeptWorkIsOfferedToItsDocumentWhereverItWent)
     ASSERT_TRUE(QDir().mkpath(copies));
     const QString copy = copies + QStringLiteral("/Household copy.lwaccounts");
     ASSERT_TRUE(QDir().mkpath(copy));
-    ASSERT_TRUE(QFile::copy(LGRAccountsDocument::packageDatabasePath(household),
-        LGRAccountsDocument::packageDatabasePath(copy)));
+    ASSERT_TRUE(QFile::copy(
+        LGRAccountsDocument::packageDatabasePath(household), LGRAccountsDocument::packageDatabasePath(copy)));
     EXPECT_EQ(offered(copy), QStringList());
 
     // Moved and renamed: offered there, the package it is offered to being the new one.

@@ -174,9 +174,11 @@ void writeNewerDatabase(const QString& package, const QString& name)
     ASSERT_TRUE(QFile::copy(database, written));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(written).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE general SET dataVersion = dataVersion + 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "UPDATE general SET dataVersion = dataVersion + 1", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    ASSERT_EQ(std::rename(QFile::encodeName(written).constData(), QFile::encodeName(package + "/" + name).constData()), 0);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(written).constData(), QFile::encodeName(package + "/" + name).constData()), 0);
 }
 
 class NewerVersionJourney : public ::testing::TestWithParam<const char*> { };
