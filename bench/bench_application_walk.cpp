@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,11 +167,24 @@ public:
     }
 };
 
-// One run of the program: writes its figures on the result descriptor and ends without saving.
+// One run of the program: writes its figures on the result descriptor and ends as a Quit does.
 int walk(int argc, char** argv, const QString& package)
 {
     LGRApplicationAssembly::prepareProcess();
     VELMApplication application(argc, argv);
+    // Nobody is there to answer a question: a run that meets one fails, naming it, instead of waiting for ever.
+    QTimer questions;
+    QObject::connect(&questions, &QTimer::timeout, [] {
+        // Alerts and panels take the whole application; the deposit's sheet holds only its window.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->windowModality() == Qt::ApplicationModal) {
+            QStringList texts { modal->windowTitle() };
+            for (const QLabel* label : modal->findChildren<QLabel*>())
+                texts << label->text();
+            fail(("a question came up: " + texts.join(QLatin1Char(' ')).simplified().toUtf8()).constData());
+        }
+    });
+    questions.start(500);
     LGRApplicationAssembly assembly(application);
     QElapsedTimer opening;
     opening.start();
@@ -293,8 +307,10 @@ int walk(int argc, char** argv, const QString& package)
     line += '\n';
     if (::write(resultDescriptor, line.constData(), size_t(line.size())) != line.size())
         fail("the figures could not be written");
-    // Nothing is saved: the next run starts from the same package.
-    ::_exit(0);
+    // The run ends as the desktop's Quit ends the program: the document saved, nobody asked, the working copies
+    // gone, so the next start has no unsaved work to offer (each run starts from a fresh copy of the package anyway).
+    application.terminateWithoutAsking();
+    return 0;
 }
 
 // The peaks are read once the document is open and after each step: the accounts switched, the search, the entry, the

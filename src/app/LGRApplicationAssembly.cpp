@@ -236,6 +236,8 @@ LGRApplicationAssembly::~LGRApplicationAssembly()
     m_terminationSignals.reset();
     m_instance.reset();
     m_controller.reset();
+    // The documents are closed: their working copies go with the program.
+    LGRUnsavedWork::removeWorkingCopiesOfThisProcess();
 }
 
 std::optional<int> LGRApplicationAssembly::assemble(const QStringList& paths)

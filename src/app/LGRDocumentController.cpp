@@ -661,12 +661,13 @@ bool LGRDocumentController::saveBeforeMoving()
     QKErrors::removeAllErrors();
     bool saved = false;
     {
+        // A damaged package is asked about: its Save As... puts the document whole in another place.
         QKInvisibleErrorScope scope;
-        saved = m_saving->save();
+        saved = m_saving->saveOfferingSaveAs();
     }
     if (!saved) {
-        // The save has its own alert for a volume that went away.
-        if (!QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
+        // The save has its own alert for a volume that went away, and the damaged-package question has said why.
+        if (QKErrors::hasActualErrors() && !QKErrors::containsErrorNamed(QStringLiteral("volumeIsNoLongerAvailable")))
             QKErrors::displayErrorsForParentWindow(nullptr);
         else
             QKErrors::removeAllErrors();
@@ -690,8 +691,12 @@ void LGRDocumentController::runMovePanel(const QString& title)
 
 bool LGRDocumentController::moveDocument()
 {
+    const QString before = m_document ? m_document->fileURLPath() : QString();
     if (!saveBeforeMoving())
         return false;
+    // Saved to another place by the damaged-package question: the document lives where the person put it.
+    if (m_document->fileURLPath() != before)
+        return true;
     runMovePanel(tr("Move To..."));
     return true;
 }
@@ -711,8 +716,11 @@ bool LGRDocumentController::renameDocumentTo(const QString& name)
     }
     if (!LGRFilePanels::isPackagePath(fileName))
         fileName += QStringLiteral(".lwaccounts");
+    const QString before = m_document->fileURLPath();
     if (!saveBeforeMoving())
         return false;
+    if (m_document->fileURLPath() != before)
+        return true;
     return moveDocumentToPath(QDir(QFileInfo(m_document->fileURLPath()).absolutePath()).filePath(fileName));
 }
 

@@ -389,6 +389,9 @@ private:
     // The view settings' rows; tableUnusable tells a table that cannot be emptied or written from a failed row.
     bool writeAccountPreferencesToSQLite3(sqlite3* db, bool& tableUnusable);
     bool mergeConflictCopies(const QString& packagePath, QStringList& absorbed, bool& writeBack, bool& refused);
+    // Tells of each conflict copy the opening moved out of the package into the backups, where it is now, and offers
+    // to show that folder.
+    void tellConflictCopiesSetAside();
     static bool conflictCopyIsReadable(const QString& path, QString* reasons);
     bool settlePackageJournal(const QString& packagePath);
     bool refuseNewerDataVersion(const QString& databasePath, bool otherDevice);
@@ -439,6 +442,15 @@ private:
     QString m_unavailableVolumePath;
     // The kept unsaved work this opening restored into the working copy; removed once the document has opened.
     QString m_restoredUnsavedWorkPath;
+    // The conflict copies this opening moved out of the package: where each went (empty when it stayed), its name in
+    // the package, whether it was unreadable (else refused by the merge) and SQLite's words.
+    struct SetAsideCopy {
+        QString keptPath;
+        QString copyName;
+        bool unreadable = true;
+        QString reason;
+    };
+    QList<SetAsideCopy> m_setAsideConflictCopies;
     LGRDocumentUserInterface* m_userInterface = nullptr;
     SaveHandler m_saveHandler;
 };

@@ -433,6 +433,10 @@ bool LGRAccountsDocument::mergeConflictCopies(
                       .arg(copyPath, refused ? QStringLiteral("merged") : QStringLiteral("read"),
                           kept.isEmpty() ? QStringLiteral("it stays where it is") : QStringLiteral("kept at ") + kept,
                           reason));
+            // The reasons were found on a private copy: they speak of the copy the person knows.
+            QString said = reason.trimmed();
+            said.replace(temporary, copyPath);
+            m_setAsideConflictCopies.append({ kept, QFileInfo(copyPath).fileName(), !refused, said });
         };
         QKError error;
         if (!QKNSFileManagerAdditions::copyItemAtPathToPath(copyPath, temporary, &error)) {
@@ -452,7 +456,9 @@ bool LGRAccountsDocument::mergeConflictCopies(
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         QString reasons;
         if (!conflictCopyIsReadable(temporary, &reasons)) {
-            setAside(reasons);
+            // SQLite's own words about the copy, when it has some, say most.
+            const QString damage = LGRDatabaseCopies::damageOfDatabaseAtPath(temporary);
+            setAside(damage.isEmpty() ? reasons : damage);
             continue;
         }
         if (!fileIsDocumentDatabase(temporary)) {
@@ -596,12 +602,14 @@ int LGRAccountsDocument::readFromURL(const QString& packagePath)
     setFileURLPath(packagePath);
 
     bool cancelled = false;
+    m_setAsideConflictCopies.clear();
     const bool opened = runOpening(packagePath, cancelled);
     QKErrors::endErrorScope(invisible);
+    tellConflictCopiesSetAside();
     if (opened && !m_restoredUnsavedWorkPath.isEmpty()) {
         // The restored work is the working copy's now, and still missing from the package: the autosave finds it
         // changed, and a process that ends before it is saved leaves it to be offered again.
-        LGRUnsavedWork::discard({ std::exchange(m_restoredUnsavedWorkPath, QString()), packagePath, {} });
+        LGRUnsavedWork::discard({ std::exchange(m_restoredUnsavedWorkPath, QString()), packagePath, {}, {} });
         m_workingDatabaseModifiedDateBeforeUserInteraction = -1;
         LGRUnsavedWork::noteWorkingCopyIsUnsaved(m_workingDatabasePath, packagePath);
     }
@@ -639,6 +647,33 @@ private:
     QKFileIntegrityCheck m_check; // last: it starts once the list it fills exists
 };
 
+void LGRAccountsDocument::tellConflictCopiesSetAside()
+{
+    for (const SetAsideCopy& copy : std::exchange(m_setAsideConflictCopies, {})) {
+        LGRDocumentAlert alert = simpleAlert(copy.unreadable
+                ? trOpening("A conflict copy inside the document \"%1\" is damaged and can't be read.")
+                      .arg(displayName())
+                : trOpening("A conflict copy inside the document \"%1\" can't be merged into it.").arg(displayName()),
+            QString());
+        QString message = copy.keptPath.isEmpty()
+            ? trOpening("The copy \"%1\" may hold changes that are not in the document. It stays in the document's "
+                        "package, left out of the document.")
+                  .arg(copy.copyName)
+            : trOpening("The copy \"%1\" may hold changes that are not in the document. It has been moved, whole, to "
+                        "\"%2\".")
+                  .arg(copy.copyName, QDir::toNativeSeparators(copy.keptPath));
+        if (!copy.reason.isEmpty())
+            message += QStringLiteral("\n\n") + trOpening("Details: %1").arg(copy.reason);
+        alert.message = message;
+        if (!copy.keptPath.isEmpty())
+            alert.buttons << trOpening("Show in Folder");
+        // OK answers Return and Escape.
+        alert.escapeButton = 0;
+        if (runAlert(m_userInterface, alert) == 1 && m_userInterface)
+            m_userInterface->showFolder(QFileInfo(copy.keptPath).absolutePath());
+    }
+}
+
 void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
 {
     const QList<LGRUnsavedWork::Kept> kept = LGRUnsavedWork::keptWorkForPackage(packagePath);
@@ -647,16 +682,20 @@ void LGRAccountsDocument::offerUnsavedWork(const QString& packagePath)
     // The newest first; older ones wait for the next opening.
     const LGRUnsavedWork::Kept& work = kept.first();
     const QString when = QLocale().toString(work.lastChanged, QLocale::LongFormat);
+    QString message = trOpening("%1 ended before it could save the changes made until %2. Restore them into the "
+                                "document, or set them aside as a document of their own beside this one.")
+                          .arg(QCoreApplication::applicationName(), when);
+    if (work.keptForPath != QDir::cleanPath(packagePath))
+        message += QStringLiteral("\n\n")
+            + trOpening("The document was at \"%1\" then.").arg(QDir::toNativeSeparators(work.keptForPath));
     LGRDocumentAlert alert
-        = simpleAlert(trOpening("The document \"%1\" has changes that were not saved.").arg(displayName()),
-            trOpening("%1 ended before it could save the changes made until %2. Restore them into the document, or "
-                      "set them aside as a document of their own beside this one.")
-                .arg(QCoreApplication::applicationName(), when));
+        = simpleAlert(trOpening("The document \"%1\" has changes that were not saved.").arg(displayName()), message);
     alert.buttons = { trOpening("Restore"), trOpening("Set Aside") };
     if (runAlert(m_userInterface, alert) == 0) {
         closeDatabase();
         const QString restored
-            = QDir(QKTemporaryDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            = QDir(QKTemporaryDirectory())
+                  .filePath(QStringLiteral("workingDatabase.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         QKError error;
         if (QKNSFileManagerAdditions::copyFileAtPathToScratchPath(work.databasePath, restored, &error)) {
             // Taken as the working copy, as a kept working copy after a sync is: the first save merges it into the

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,6 +377,50 @@ bool copyWorkingDatabaseToActualDatabaseWithCoordination(LGRAccountsDocument& do
 bool copyWorkingDatabaseToActualDatabase(LGRAccountsDocument& document)
 {
     return copyWorkingDatabaseToActualDatabaseWithCoordination(document, false);
+}
+
+QString damageOfDatabaseAtPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    // Something else put in its place: a folder, a link, a device.
+    if (info.isDir() && !info.isSymLink())
+        return QCoreApplication::translate("LGRAccountsDocument", "it is a folder, not a database file");
+    if (!info.isFile() || info.isSymLink())
+        return QCoreApplication::translate("LGRAccountsDocument", "it isn't a regular file");
+    sqlite3* db = nullptr;
+    QString cause;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr)
+        != SQLITE_OK) {
+        cause = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                   : QCoreApplication::translate("LGRAccountsDocument", "it can't be opened");
+        sqlite3_close(db);
+        return cause;
+    }
+    // The file is another program's now: nothing in it may run.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    for (const char* sql : { "PRAGMA quick_check", "SELECT dataVersion FROM general" }) {
+        sqlite3_stmt* statement = nullptr;
+        int result = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (result == SQLITE_OK)
+            result = sqlite3_step(statement);
+        if (result != SQLITE_ROW && result != SQLITE_DONE) {
+            cause = QString::fromUtf8(sqlite3_errmsg(db));
+        } else if (result == SQLITE_ROW && qstrcmp(sql, "PRAGMA quick_check") == 0) {
+            const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            if (answer != QStringLiteral("ok"))
+                cause = answer.left(300);
+        } else if (result == SQLITE_DONE && qstrcmp(sql, "PRAGMA quick_check") != 0) {
+            cause = QCoreApplication::translate("LGRAccountsDocument", "its document settings are missing");
+        }
+        sqlite3_finalize(statement);
+        if (!cause.isEmpty())
+            break;
+    }
+    sqlite3_close(db);
+    return cause;
 }
 
 } // namespace LGRDatabaseCopies

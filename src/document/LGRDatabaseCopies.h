@@ -119,4 +119,9 @@ std::optional<double> fileModificationDateAtPath(const QString& path);
 // Sets it; false when it cannot be set.
 bool setFileModificationDateAtPath(const QString& path, double seconds);
 
+// Why the database file cannot be read as a document database (SQLite's own words: "file is not a database",
+// "database disk image is malformed", "no such table: general"; or a folder or other item in its place); empty when
+// it reads whole, or when it is missing. Asked quietly, read-only, with nothing in the file allowed to run.
+QString damageOfDatabaseAtPath(const QString& path);
+
 } // namespace LGRDatabaseCopies

@@ -3,6 +3,7 @@
 #include "document/LGRAccountsDocument.h"
 #include "document/LGRDatabaseCopies.h"
 #include "foundation/QKErrorController.h"
+#include "foundation/QKFileCopy.h"
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKLog.h"
 #include "foundation/QKNames.h"
@@ -74,6 +75,21 @@ void settle(const QString& databasePath)
     sqlite3_close(db);
 }
 
+bool makeKeptFolder()
+{
+    QString reason;
+    if (QFileInfo(keptFolderPath()).isDir()
+        || QKNSFileManagerAdditions::createPrivateDirectoryAtPath(keptFolderPath(), &reason))
+        return true;
+    QKLog(reason);
+    return false;
+}
+
+QString newKeptDatabasePath()
+{
+    return QDir(keptFolderPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".db"));
+}
+
 bool moveFile(const QString& from, const QString& to)
 {
     if (QFile::rename(from, to))
@@ -125,6 +141,35 @@ void forgetWorkOfThisProcess()
         QFile::remove(note.filePath());
 }
 
+void removeWorkingCopiesOfThisProcess()
+{
+    const QString folder = QKTemporaryDirectoryManager::temporaryDirectory();
+    if (folder.isEmpty())
+        return;
+    static const QStringList sideSuffixes
+        = { journalSuffix, QStringLiteral("-wal"), QStringLiteral("-shm"), noteSuffix };
+    const QStringList names
+        = QDir(folder).entryList({ QStringLiteral("workingDatabase.*") }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (std::any_of(
+                sideSuffixes.begin(), sideSuffixes.end(), [&](const QString& side) { return name.endsWith(side); }))
+            continue;
+        const QString working = QDir(folder).filePath(name);
+        if (QFileInfo::exists(notePathOfWorkingCopy(working)))
+            continue;
+        for (const QString& side : sideSuffixes)
+            QFile::remove(working + side);
+        if (!QFile::remove(working))
+            QKLog(QStringLiteral("The working copy %1 can't be removed.").arg(working));
+    }
+}
+
+void forgetWorkingCopy(const QString& workingPath)
+{
+    if (!workingPath.isEmpty())
+        QFile::remove(notePathOfWorkingCopy(workingPath));
+}
+
 QString keptFolderPath()
 {
     return LWApplicationFolders::applicationApplicationSupportFolder() + QStringLiteral("/Unsaved Work");
@@ -147,14 +192,9 @@ int keepWorkOfEndedProcesses()
             // Unchanged since it last matched the package: nothing was lost.
             if (modifiedMilliseconds(working) == note->savedMilliseconds && !QFileInfo::exists(working + journalSuffix))
                 continue;
-            QString reason;
-            if (!QFileInfo(keptFolderPath()).isDir()
-                && !QKNSFileManagerAdditions::createPrivateDirectoryAtPath(keptFolderPath(), &reason)) {
-                QKLog(reason);
+            if (!makeKeptFolder())
                 return kept;
-            }
-            const QString target = QDir(keptFolderPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            const QString database = target + QStringLiteral(".db");
+            const QString database = newKeptDatabasePath();
             if (QFileInfo::exists(working + journalSuffix)
                 && !moveFile(working + journalSuffix, database + journalSuffix)) {
                 QKLog(QStringLiteral("The journal of the unsaved working copy %1 can't be kept.").arg(working));
@@ -183,17 +223,54 @@ QList<Kept> keptWorkForPackage(const QString& packagePath)
 {
     QList<Kept> found;
     const QString package = QDir::cleanPath(packagePath);
+    std::optional<QString> identity;
+    const auto identityOf = [](const QString& database) {
+        QKDiscardedErrorScope quietly;
+        return LGRAccountsDocument::_loadDocumentIDFromDatabaseAtPath(database);
+    };
     const QFileInfoList notes
         = QDir(keptFolderPath()).entryInfoList({ QLatin1Char('*') + noteSuffix }, QDir::Files, QDir::Name);
     for (const QFileInfo& noteFile : notes) {
         const std::optional<Note> note = readNote(noteFile.filePath());
         const QString database = noteFile.filePath().chopped(noteSuffix.size());
-        if (!note || note->packagePath != package || !QFileInfo(database).isFile())
+        if (!note || !QFileInfo(database).isFile())
             continue;
-        found.append({ database, note->packagePath, QFileInfo(database).lastModified() });
+        if (!identity)
+            identity = identityOf(LGRAccountsDocument::packageDatabasePath(package));
+        const QString keptIdentity = identityOf(database);
+        if (note->packagePath == package) {
+            // Another document put in its place is not the one the work belongs to.
+            if (!identity->isEmpty() && !keptIdentity.isEmpty() && keptIdentity != *identity)
+                continue;
+        } else {
+            // Renamed or moved since: the work is this document's when it carries the document's identity and that
+            // document is no longer where the work was kept for (a copy of it there keeps its own work).
+            if (identity->isEmpty() || keptIdentity != *identity)
+                continue;
+            const QString before = LGRAccountsDocument::packageDatabasePath(note->packagePath);
+            if (QFileInfo(before).isFile() && identityOf(before) == *identity)
+                continue;
+        }
+        found.append({ database, package, QFileInfo(database).lastModified(), note->packagePath });
     }
     std::sort(found.begin(), found.end(), [](const Kept& a, const Kept& b) { return a.lastChanged > b.lastChanged; });
     return found;
+}
+
+QString keep(const QString& workingPath, const QString& packagePath)
+{
+    if (workingPath.isEmpty() || packagePath.isEmpty() || !QFileInfo(workingPath).isFile() || !makeKeptFolder())
+        return QString();
+    const QString database = newKeptDatabasePath();
+    QKError error;
+    if (!QKNSFileManagerAdditions::copyFileAtPathToScratchPath(workingPath, database, &error)
+        || !writeNote(notePathOfWorkingCopy(database), { QDir::cleanPath(packagePath), -1 })) {
+        QKLog(QStringLiteral("The unsaved working copy %1 can't be kept: %2").arg(workingPath, error.description()));
+        QFile::remove(database);
+        return QString();
+    }
+    QKLog(QStringLiteral("Unsaved changes to %1 are kept at %2.").arg(packagePath, database));
+    return database;
 }
 
 void discard(const Kept& kept)
@@ -203,15 +280,23 @@ void discard(const Kept& kept)
     QFile::remove(notePathOfWorkingCopy(kept.databasePath));
 }
 
-QString setAside(const Kept& kept)
+QString setAsidePath(const QString& packagePath)
 {
-    const QFileInfo package(kept.packagePath);
+    const QFileInfo package(packagePath);
     const QString name
         = QCoreApplication::translate("LGRAccountsDocument", "%1 (Unsaved Work)").arg(package.completeBaseName());
-    const QString beside = QKUniquePath(package.dir().filePath(name + QStringLiteral(".lwaccounts")), true);
+    return QKUniquePath(package.dir().filePath(name + QStringLiteral(".lwaccounts")), true);
+}
+
+QString setAside(const Kept& kept)
+{
+    const QString beside = setAsidePath(kept.packagePath);
     if (beside.isEmpty()) {
+        const QFileInfo package(kept.packagePath);
         QKErrors::addErrorNamedDetails(QStringLiteral("unableToCreateFile"),
-            LGRDatabaseCopies::fileDetails(package.dir().filePath(name + QStringLiteral(".lwaccounts"))));
+            LGRDatabaseCopies::fileDetails(package.dir().filePath(
+                QCoreApplication::translate("LGRAccountsDocument", "%1 (Unsaved Work)").arg(package.completeBaseName())
+                + QStringLiteral(".lwaccounts"))));
         return QString();
     }
     if (!LGRDatabaseCopies::makePackageWithCopyOfDatabaseAtPath(beside, kept.databasePath))

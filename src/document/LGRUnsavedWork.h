@@ -23,6 +23,12 @@ void noteWorkingCopyIsUnsaved(const QString& workingPath, const QString& package
 
 // The program ends with every document saved: no working copy of this process holds work to offer again.
 void forgetWorkOfThisProcess();
+// The program has ended: the working copies of this process ("workingDatabase.*") are removed with their side
+// files, so no copy of a person's books stays where they did not put it. A working copy whose note is still there
+// holds work a failed save could not store, and stays for the next start to keep.
+void removeWorkingCopiesOfThisProcess();
+// The working copy no longer holds work to offer again (it was kept or set aside elsewhere).
+void forgetWorkingCopy(const QString& workingPath);
 
 // "<the application's folder>/Unsaved Work", made (0700) when kept work is moved there.
 QString keptFolderPath();
@@ -33,14 +39,22 @@ int keepWorkOfEndedProcesses();
 
 struct Kept {
     QString databasePath; // in the kept folder
-    QString packagePath; // the package it was the working copy of
+    QString packagePath; // the package it is offered to (where it was kept for, or where that document is now)
     QDateTime lastChanged; // when it was last written
+    QString keptForPath; // where the package was when the work was kept
 };
 
-// The kept work of the package, newest first.
+// The kept work of the package, newest first: kept for its path, or for the same document (its identity) at a place
+// where that document no longer is, since it was renamed or moved.
 QList<Kept> keptWorkForPackage(const QString& packagePath);
+// Keeps a copy of a working copy whose document closes without being able to save it, as the start-up keeps the work
+// of an ended process: the opening of its package offers it. Answers the kept database; empty on failure (logged).
+QString keep(const QString& workingPath, const QString& packagePath);
 // Removes kept work (the database, its note and journal).
 void discard(const Kept& kept);
+// Where work set aside beside the package goes: "<name> (Unsaved Work).lwaccounts" in the package's folder, numbered
+// when taken; empty when that folder can't be used.
+QString setAsidePath(const QString& packagePath);
 // A new package beside the document, "<name> (Unsaved Work).lwaccounts" (numbered when taken), holding the kept
 // database whole; the kept work is removed once the package is in place. Answers its path; empty on failure (errors
 // collected, the kept work stays).

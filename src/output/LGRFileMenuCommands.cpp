@@ -229,8 +229,8 @@ std::optional<QString> LGRFileMenuCommands::chooseSaveAsPath(const QString& sugg
         if ((QFileInfo::exists(chosen)
                 && QKNSFileManagerAdditions::fileReferencedAtPathIsTheSameFileReferencedAtPath(chosen, package))
             || liesInside(chosen, package)) {
-            alert(tr("You can't replace an open document with a backup."),
-                tr("Choose another name for your backup or try saving in a different folder."));
+            alert(tr("You can't save the document over itself or inside itself."),
+                tr("Choose another name for the document or save it in a different folder."));
             return false;
         }
         return true;

@@ -177,40 +177,7 @@ int syncIsNecessaryBetweenDatabaseAtPathAndDatabaseAtPath(const QString& working
 
 QString damageOfDatabaseAtPath(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QString();
-    sqlite3* db = nullptr;
-    QString cause;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr)
-        != SQLITE_OK) {
-        cause = db ? QString::fromUtf8(sqlite3_errmsg(db)) : tr("it can't be opened");
-        sqlite3_close(db);
-        return cause;
-    }
-    // The file is another program's now: nothing in it may run.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    for (const char* sql : { "PRAGMA quick_check", "SELECT dataVersion FROM general" }) {
-        sqlite3_stmt* statement = nullptr;
-        int result = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        if (result == SQLITE_OK)
-            result = sqlite3_step(statement);
-        if (result != SQLITE_ROW && result != SQLITE_DONE) {
-            cause = QString::fromUtf8(sqlite3_errmsg(db));
-        } else if (result == SQLITE_ROW && qstrcmp(sql, "PRAGMA quick_check") == 0) {
-            const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-            if (answer != QStringLiteral("ok"))
-                cause = answer.left(300);
-        } else if (result == SQLITE_DONE && qstrcmp(sql, "PRAGMA quick_check") != 0) {
-            cause = tr("its document settings are missing");
-        }
-        sqlite3_finalize(statement);
-        if (!cause.isEmpty())
-            break;
-    }
-    sqlite3_close(db);
-    return cause;
+    return LGRDatabaseCopies::damageOfDatabaseAtPath(path);
 }
 
 std::optional<int64_t> dataVersionOfDatabaseAtPath(const QString& path)

@@ -8,11 +8,13 @@
 #include "document/LGRFileCoordination.h"
 #include "document/LGRPackagePresenter.h"
 #include "document/LGRSaveSyncGate.h"
+#include "document/LGRUnsavedWork.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKFilePresenter.h"
 #include "foundation/QKFileSystemQueries.h"
 #include "foundation/QKHooks.h"
 #include "foundation/QKLog.h"
+#include "foundation/QKNames.h"
 #include "foundation/QKTemporaryDirectoryManager.h"
 #include "platform/LWClock.h"
 #include "platform/LWDelayedCalls.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QUuid>
 #include <atomic>
@@ -513,6 +516,13 @@ bool LGRDocumentSaving::offerSaveAsForDamagedPackage(const QString& cause)
     LGRDocumentUserInterface* ui = m_document.userInterface();
     if (!ui)
         return false;
+    // One question at a time: a save or merge that meets the damage while it is asked (its alert runs the event
+    // loop) leaves the answer to it.
+    if (m_askingAboutDamage) {
+        QKErrors::removeAllErrors();
+        return false;
+    }
+    const QScopedValueRollback asking(m_askingAboutDamage, true);
     const QString actual = LGRAccountsDocument::packageDatabasePath(m_document.fileURLPath());
     LGRDocumentAlert alert;
     alert.statement
@@ -713,8 +723,15 @@ void LGRDocumentSaving::syncInBackground()
         if (!ran)
             LGRFileCoordination::addRefusedCoordinationError(package, error);
     }
-    if (!completed)
+    if (completed)
+        return;
+    // A package that can't be read is the damaged-package question, asked once until a save succeeds; anything
+    // else is listed.
+    const QString damage = damageAfterFailedSave();
+    if (damage.isEmpty())
         QKErrors::displayErrorsForParentWindow(nullptr);
+    else if (m_damageDeclined || !offerSaveAsForDamagedPackage(damage))
+        QKErrors::removeAllErrors();
 }
 
 void LGRDocumentSaving::startPresenting()
@@ -837,9 +854,11 @@ bool LGRDocumentSaving::offerToMoveDamagedConflictCopy(const QString& copyPath, 
     LGRDocumentAlert alert;
     alert.statement = trSaving("The document \"%1\" can't be saved because a conflict copy inside it is damaged.")
                           .arg(m_document.displayName());
-    alert.message = trSaving("The conflict copy \"%1\" can't be read: %2\n\nClick Move Out to move it out of the "
-                             "document, to \"%3\", and save the document; nothing in it is deleted.")
-                        .arg(copyPath, cause, target);
+    alert.message = trSaving("The conflict copy \"%1\" is damaged and can't be read.\n\nClick Move Out to move it out "
+                             "of the document, to \"%2\", and save the document; nothing in it is deleted.")
+                        .arg(copyPath, target);
+    if (!cause.trimmed().isEmpty())
+        alert.message += QStringLiteral("\n\n") + trSaving("Details: %1").arg(cause.trimmed());
     alert.icon = QStringLiteral("alert_icon");
     alert.buttons = { trSaving("Move Out"), trSaving("Cancel") };
     alert.escapeButton = 1;
@@ -863,20 +882,73 @@ bool LGRDocumentSaving::askUserAboutDatabaseModifiedByNewerVersion(const QString
     if (std::exchange(m_isClosingAbnormally, true))
         return false;
     const QString application = QCoreApplication::applicationName();
+    // The package can't take the work typed since the last save: it goes into a document of its own beside it.
+    const bool unsaved = workingCopyChangedSinceSaved();
+    const QString beside = unsaved ? LGRUnsavedWork::setAsidePath(m_document.fileURLPath()) : QString();
     LGRDocumentAlert alert;
     alert.statement = statement.arg(m_document.displayName(), application);
     alert.message
         = trSaving("Install the most recent version of %1, then try to open the document again.  You can save the "
                    "current version of the document to another location by clicking the Save As... button.")
               .arg(application);
+    if (unsaved && !beside.isEmpty())
+        alert.message += QStringLiteral("\n\n")
+            + trSaving("If you click Close, the changes not saved yet are kept in a new document beside this one, "
+                       "\"%1\".")
+                  .arg(QFileInfo(beside).completeBaseName());
+    else if (unsaved)
+        alert.message += QStringLiteral("\n\n")
+            + trSaving("If you click Close, the changes not saved yet are kept, and offered again the next time the "
+                       "document opens.");
+    // Save As... answers Return, Close answers Escape.
     alert.buttons = { trSaving("Save As..."), trSaving("Close") };
     alert.escapeButton = 1;
     LGRDocumentUserInterface* ui = m_document.userInterface();
-    if (ui && ui->runModalAlert(alert) == 0)
-        saveWorkingCopyElsewhere();
+    const bool savedElsewhere = ui && ui->runModalAlert(alert) == 0 && !saveWorkingCopyElsewhere().isEmpty();
+    if (unsaved && !savedElsewhere)
+        keepUnsavedWorkOfClosingDocument();
     if (closeDocumentWindow)
         closeDocumentWindow();
     return true;
+}
+
+void LGRDocumentSaving::keepUnsavedWorkOfClosingDocument()
+{
+    const QString package = m_document.fileURLPath();
+    const QString working = m_document.workingDatabasePath();
+    QString beside;
+    QKErrors::removeAllErrors();
+    {
+        QKInvisibleErrorScope scope;
+        const QString target = LGRUnsavedWork::setAsidePath(package);
+        if (m_document.closeDatabase() && !target.isEmpty()
+            && LGRDatabaseCopies::makePackageWithCopyOfDatabaseAtPath(target, working))
+            beside = target;
+    }
+    QKErrors::removeAllErrors();
+    if (!beside.isEmpty()) {
+        QKLog(QStringLiteral("The unsaved changes to %1 are set aside as %2.").arg(package, beside));
+        LGRUnsavedWork::forgetWorkingCopy(working);
+        if (auto& note = LGRAccountsDocumentServices::shared().noteNewRecentDocument)
+            note(beside);
+        return;
+    }
+    // Nothing can be written beside the package: the work is kept as after a crash, and its opening offers it.
+    const bool kept = !LGRUnsavedWork::keep(working, package).isEmpty();
+    if (kept)
+        LGRUnsavedWork::forgetWorkingCopy(working);
+    LGRDocumentAlert alert;
+    alert.statement = trSaving("The changes to the document \"%1\" that were not saved can't be put beside it.")
+                          .arg(m_document.displayName());
+    alert.message = kept ? trSaving("They are kept in \"%1\" and offered again the next time the document opens.")
+                               .arg(LGRUnsavedWork::keptFolderPath())
+                         : trSaving("They stay in the working copy \"%1\" until %2 ends.")
+                               .arg(working, QCoreApplication::applicationName());
+    alert.icon = QStringLiteral("alert_icon");
+    alert.buttons = { trSaving("OK") };
+    alert.escapeButton = 0;
+    if (LGRDocumentUserInterface* ui = m_document.userInterface())
+        ui->runModalAlert(alert);
 }
 
 QString LGRDocumentSaving::saveWorkingCopyElsewhere()
@@ -884,11 +956,14 @@ QString LGRDocumentSaving::saveWorkingCopyElsewhere()
     if (!chooseSaveAsPath)
         return QString();
     const QString own = QDir::cleanPath(QFileInfo(m_document.fileURLPath()).absoluteFilePath());
-    QString chosen = chooseSaveAsPath(m_document.fileURLPath());
-    // The document's own package holds what another version or program wrote: it is never the place for this copy.
+    // The document's own package holds what another version or program wrote: it is never the place for this copy,
+    // and the panel proposes a free name beside it.
+    const QString proposed = QKUniquePath(own, true);
+    const QString suggested = proposed.isEmpty() ? own : proposed;
+    QString chosen = chooseSaveAsPath(suggested);
     while (!chosen.isEmpty()
         && QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()).compare(own, Qt::CaseInsensitive) == 0)
-        chosen = chooseSaveAsPath(m_document.fileURLPath());
+        chosen = chooseSaveAsPath(suggested);
     if (chosen.isEmpty())
         return QString();
     QKErrors::removeAllErrors();

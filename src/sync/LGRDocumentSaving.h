@@ -148,6 +148,9 @@ private:
     // package), so the save may run again at once.
     bool handleError(const LGRAccountsDocumentSyncResults& results, bool asked = false);
     bool askUserAboutDatabaseModifiedByNewerVersion(const QString& statement);
+    // The work the package could not take, set aside as a document of its own beside it, else kept to be offered at
+    // its next opening; the person is told when it can't go beside the package.
+    void keepUnsavedWorkOfClosingDocument();
     // The working copy written whole into a new package at a place the person chooses (never the document's own);
     // the chosen path, or empty when cancelled or failed (errors shown).
     QString saveWorkingCopyElsewhere();
@@ -173,6 +176,8 @@ private:
     bool m_isDeleting = false;
     // The damaged-package alert was answered with Cancel: the background runs say no more until a save succeeds.
     bool m_damageDeclined = false;
+    // The damaged-package question is up.
+    bool m_askingAboutDamage = false;
     // The conflict copies whose alert was answered with Cancel: the background runs do not ask about them again;
     // a save the person asks for (Quit, Close) does.
     QStringList m_conflictCopiesDeclined;

@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -156,6 +157,19 @@ TEST_F(DocumentOpeningFilesTest, EqualCopiesGoAndUnreadableCopiesAreSetAside)
         EXPECT_FALSE(QFileInfo::exists(copyPath(name))) << name;
     const QStringList aside = kept(document->documentID(), QStringLiteral("*_Unreadable*.db"));
     EXPECT_EQ(aside.size(), 2) << aside.join(',').toStdString();
+    // Each copy moved out is told, by its name and where it went, with a way to that folder.
+    ASSERT_EQ(userInterface.alerts.size(), 2);
+    for (const LGRDocumentAlert& alert : userInterface.alerts) {
+        EXPECT_TRUE(alert.statement.contains(QStringLiteral("is damaged and can't be read")))
+            << alert.statement.toStdString();
+        EXPECT_TRUE(alert.message.contains(QStringLiteral("\"Accounts 3.db\""))
+            || alert.message.contains(QStringLiteral("\"Accounts 4.db\"")))
+            << alert.message.toStdString();
+        EXPECT_TRUE(std::any_of(aside.begin(), aside.end(), [&](const QString& path) {
+            return alert.message.contains(QDir::toNativeSeparators(path));
+        })) << alert.message.toStdString();
+        EXPECT_EQ(alert.buttons, (QStringList { QStringLiteral("OK"), QStringLiteral("Show in Folder") }));
+    }
     EXPECT_TRUE(kept(document->documentID(), QStringLiteral("Accounts 2*")).isEmpty()) << "the equal copy is gone";
     const QFileInfo folder(LGRBackups::existingDocumentBackupFolder(backups, document->documentID()));
     EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0) << "the owner's alone";

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -140,4 +141,44 @@ TEST(DamagedDocumentJourney, ADamagedConflictCopyIsNamedAndMovedOutSoQuitSaves)
     });
     EXPECT_EQ(j.db(household).value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
         QStringLiteral("Severn Trent Water"));
+}
+
+// A damaged conflict copy found when the document opens is moved into the document's backups, out of the way of
+// the opening; the person is told what it is and where it went, SQLite's words only as a detail, and Show in Folder
+// opens that folder (once only the log knew, and whatever the copy held was simply missing).
+TEST(DamagedDocumentJourney, ADamagedConflictCopyFoundAtOpeningIsToldWithWhereItWent)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString copyName = QStringLiteral("Accounts (Work Laptop's conflicted copy 2026-12-16).db");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        j.quit();
+    });
+    if (!QFileInfo::exists(household + QStringLiteral("/") + copyName)) {
+        ASSERT_FALSE(placeDamagedConflictCopy(household, copyName).isEmpty());
+    }
+    const QString statement
+        = QStringLiteral("A conflict copy inside the document \"Household\" is damaged and can't be read.");
+    j.session([&] {
+        j.waitForWindow(statement);
+        const QString shown = j.visibleTexts().join(" | ");
+        const qsizetype where = shown.indexOf(QStringLiteral("It has been moved, whole, to \""));
+        const qsizetype details = shown.indexOf(QStringLiteral("Details: "));
+        EXPECT_TRUE(where >= 0 && details > where) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(copyName)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("Temporary Items"))) << shown.toStdString();
+        const QString kept = shown.mid(where).section(QLatin1Char('"'), 1, 1);
+        EXPECT_TRUE(kept.endsWith(QStringLiteral("_Unreadable.db"))) << kept.toStdString();
+        EXPECT_TRUE(QFileInfo(kept).isFile()) << kept.toStdString();
+        const auto urls = catchOpenedFolders(j);
+        j.button("Show in Folder");
+        j.waitForWindowToClose(statement);
+        EXPECT_EQ(*urls, QList<QUrl> { QUrl::fromLocalFile(QFileInfo(kept).absolutePath()) });
+        j.waitForWindow("Household");
+        EXPECT_TRUE(j.showsText("Severn Trent Water")) << j.visibleTexts().join(" | ").toStdString();
+    });
+    EXPECT_FALSE(QFileInfo::exists(household + QStringLiteral("/") + copyName));
+    EXPECT_EQ(j.db(household).value("SELECT COUNT(*) FROM entries").toInt(), 1);
 }

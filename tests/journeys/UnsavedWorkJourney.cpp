@@ -5,10 +5,12 @@
 #include "journeys/JourneySteps.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace journey;
@@ -29,6 +31,17 @@ void expectNothingOffered(Journey& j)
     j.waitForWindow("Household");
     const QString shown = j.visibleTexts().join(" | ");
     EXPECT_FALSE(shown.contains("has changes that were not saved")) << shown.toStdString();
+}
+
+// The working copies ("workingDatabase.*") left anywhere in the home folder.
+QStringList workingCopiesUnder(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, { QStringLiteral("workingDatabase.*") }, QDir::Files | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
 }
 
 const QString damagedStatement
@@ -107,7 +120,8 @@ TEST(UnsavedWorkJourney, TheEndBySignalKeepsUnsavedWorkForTheNextStart)
 }
 
 // Killed with an entry typed since the last save: the next start offers it back, Restore puts it in the document,
-// and it is stored in the package; a start after a clean Quit offers nothing.
+// and it is stored in the package; a start after a clean Quit offers nothing, and once the program has quit no copy
+// of the books is left in its temporary folder (once every working copy stayed until a later start swept it).
 TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
 {
     Journey j;
@@ -131,6 +145,7 @@ TEST(UnsavedWorkJourney, WorkLeftByAKilledProgramIsOfferedBackAndRestored)
         QStringLiteral("Severn Trent Water"));
     j.session([&] { expectNothingOffered(j); });
     EXPECT_EQ(j.packages().size(), 1) << j.packages().join(", ").toStdString();
+    EXPECT_EQ(workingCopiesUnder(j.home()), QStringList());
 }
 
 // SIGTERM with a sound package saves what was typed, as Quit does, and ends; the next start has nothing to offer.
@@ -145,4 +160,152 @@ TEST(UnsavedWorkJourney, TheEndBySignalSavesAsQuitDoes)
     });
     EXPECT_DOUBLE_EQ(j.db().value("SELECT amount FROM entries WHERE toFrom = 'Salary'").toDouble(), 1250.0);
     j.session([&] { expectNothingOffered(j); });
+}
+
+namespace {
+
+// A newer version of the program writes the package's database, or a conflict copy of it beside that, made whole
+// outside the package and renamed into it, as its save or a file-synchronising service puts them there.
+void writeNewerDatabase(const QString& package, const QString& name)
+{
+    const QString database = package + QStringLiteral("/Accounts.db");
+    const QString written = QFileInfo(package).absolutePath() + QStringLiteral("/.newer-version.db");
+    QFile::remove(written);
+    ASSERT_TRUE(QFile::copy(database, written));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(written).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "UPDATE general SET dataVersion = dataVersion + 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(written).constData(), QFile::encodeName(package + "/" + name).constData()), 0);
+}
+
+class NewerVersionJourney : public ::testing::TestWithParam<const char*> { };
+
+} // namespace
+
+// A newer version writes into the open package while an entry is unsaved: the alert says where the entry goes if
+// the person closes, and Close puts it in a document of its own beside the package (once Close dropped it, and the
+// next start swept the working copy away). The newer version's database is left as it wrote it.
+TEST_P(NewerVersionJourney, CloseKeepsTheUnsavedEntriesBesideThePackage)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString beside = j.documents() + QStringLiteral("/Household (Unsaved Work).lwaccounts");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        j.quit();
+    });
+    j.session([&] {
+        j.waitForWindow("Household");
+        enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        j.waitUntil([&] { return j.showsText("Severn Trent Water"); }, "the entry in the register");
+        writeNewerDatabase(household, QString::fromLatin1(GetParam()));
+        const auto asked = [&] { return j.visibleTexts().join(" ").contains("modified by a newer version"); };
+        j.waitUntil(asked, "the newer-version question");
+        const QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains("If you click Close, the changes not saved yet are kept in a new document beside "
+                                   "this one, \"Household (Unsaved Work)\"."))
+            << shown.toStdString();
+        j.press(Qt::Key_Escape);
+        j.waitUntil([&] { return !asked(); }, "the newer-version question to close");
+        j.waitForQuit();
+    });
+    ASSERT_TRUE(QFileInfo::exists(beside)) << j.packages().join(", ").toStdString();
+    const Database kept = j.db(beside);
+    EXPECT_EQ(
+        kept.value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(), QStringLiteral("Severn Trent Water"));
+    EXPECT_EQ(kept.value("SELECT name FROM accounts").toString(), QStringLiteral("Nationwide Current Account"));
+    const Database newer(household + QStringLiteral("/") + QString::fromLatin1(GetParam()));
+    EXPECT_EQ(newer.value("SELECT COUNT(*) FROM entries").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, NewerVersionJourney, ::testing::Values("Accounts.db", "Accounts 2.db"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        return std::string(info.index == 0 ? "PackageDatabase" : "ConflictCopy");
+    });
+
+// Killed with an entry unsaved, then the package is renamed into another folder before the next start: opening it
+// there offers the work, saying where the document was, and Restore stores it in the moved package (once the kept
+// work was looked for only at the old path, and nothing was offered or said).
+TEST(UnsavedWorkJourney, KeptWorkIsOfferedToItsDocumentAfterTheDocumentMoved)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString moved = j.home() + QStringLiteral("/Finances/Household 2026.lwaccounts");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        j.quit();
+    });
+    j.session([&] {
+        j.waitForWindow("Household");
+        enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        j.endAbruptly();
+    });
+    if (QFileInfo::exists(household)) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).absolutePath()));
+        ASSERT_TRUE(QDir().rename(household, moved));
+    }
+    j.session(
+        [&] {
+            j.waitForWindow("The document \"Household 2026\" has changes that were not saved.");
+            const QString shown = j.visibleTexts().join(" | ");
+            EXPECT_TRUE(shown.contains(QStringLiteral("The document was at \"%1\" then.").arg(household)))
+                << shown.toStdString();
+            j.button("Restore");
+            j.waitForWindow("Household 2026");
+            EXPECT_TRUE(j.showsText("Severn Trent Water")) << j.visibleTexts().join(" | ").toStdString();
+        },
+        Launch { { moved }, {}, {} });
+    EXPECT_EQ(j.db(moved).value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
+        QStringLiteral("Severn Trent Water"));
+    EXPECT_EQ(workingCopiesUnder(j.home()), QStringList());
+}
+
+// Another program puts a folder where the package's database was. Move To... and Quit meet it as a damaged package
+// (once: a list of errors naming a Save As... no menu has, and a Quit that was refused): the question names the
+// folder, and its Save As... proposes a name it takes, refuses the document's own with words about the document,
+// and saves the whole document elsewhere, after which the Quit goes through.
+TEST(UnsavedWorkJourney, AFolderInPlaceOfTheDatabaseTakesTheDamagedPackageRoad)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString elsewhere = j.documents() + QStringLiteral("/Household Saved.lwaccounts");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "100");
+        enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
+        ASSERT_TRUE(QFile::remove(household + QStringLiteral("/Accounts.db")));
+        ASSERT_TRUE(QDir().mkpath(household + QStringLiteral("/Accounts.db")));
+        j.menu({ "File", "Move To..." });
+        j.waitForWindow(damagedStatement);
+        QString shown = j.visibleTexts().join(" | ");
+        EXPECT_TRUE(shown.contains(QStringLiteral("it is a folder, not a database file"))) << shown.toStdString();
+        j.button("Cancel");
+        j.waitForWindowToClose(damagedStatement);
+
+        j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        j.waitForWindow(damagedStatement);
+        j.button("Save As...");
+        j.waitForWindowToClose(damagedStatement);
+        j.waitForWindow("Save As...");
+        EXPECT_TRUE(j.focusedText().startsWith(QStringLiteral("Household 1"))) << j.focusedText().toStdString();
+        j.field("File name:");
+        j.type(household);
+        j.press(Qt::Key_Return);
+        const QString refusal = QStringLiteral("You can't save the document over itself or inside itself.");
+        j.waitForWindow(refusal);
+        shown = j.visibleTexts().join(" | ");
+        EXPECT_FALSE(shown.contains(QStringLiteral("backup"))) << shown.toStdString();
+        j.button("OK");
+        j.waitForWindowToClose(refusal);
+        j.waitForWindow("Save As...");
+        j.field("File name:");
+        j.type(elsewhere);
+        j.press(Qt::Key_Return);
+        j.waitForQuit();
+    });
+    EXPECT_EQ(j.db(elsewhere).value("SELECT toFrom FROM entries WHERE amount = -48.2").toString(),
+        QStringLiteral("Severn Trent Water"));
+    EXPECT_TRUE(QFileInfo(household + QStringLiteral("/Accounts.db")).isDir()) << "the package is left as it is";
 }

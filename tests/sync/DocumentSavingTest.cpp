@@ -512,10 +512,14 @@ struct AnsweringInterface : LGRDocumentUserInterface {
     int runModalAlert(const LGRDocumentAlert& alert) override
     {
         alerts.append(alert);
+        // What happens while the alert is up (its loop runs queued work and the person's commands).
+        if (auto shown = std::exchange(whileShown, nullptr))
+            shown();
         return answer;
     }
     QList<LGRDocumentAlert> alerts;
     int answer = 0;
+    std::function<void()> whileShown;
 };
 } // namespace
 
@@ -676,7 +680,14 @@ TEST_F(DocumentSaving, ADamagedPackageIsNamedAndSaveAsMovesTheDocumentElsewhereW
         return elsewhere;
     };
 
+    // A background merge and another close meeting the damage while the question is up ask nothing more and show
+    // no error list over it.
     ui.answer = 1;
+    ui.whileShown = [&] {
+        saving->syncInBackground();
+        waitForBackground();
+        EXPECT_FALSE(document->canCloseDocument());
+    };
     EXPECT_FALSE(document->canCloseDocument());
     ASSERT_EQ(ui.alerts.size(), 1);
     EXPECT_TRUE(ui.alerts[0].statement.contains("\"Home\" can't be saved because its database is damaged"))
@@ -689,7 +700,8 @@ TEST_F(DocumentSaving, ADamagedPackageIsNamedAndSaveAsMovesTheDocumentElsewhereW
 
     ui.answer = 0;
     EXPECT_TRUE(document->canCloseDocument());
-    EXPECT_EQ(offered, QStringList { package });
+    // The panel proposes a free name beside the package, never the package it may not replace.
+    EXPECT_EQ(offered, QStringList { QDir::cleanPath(dir.filePath("Home 1.lwaccounts")) });
     EXPECT_EQ(document->fileURLPath(), elsewhere);
     EXPECT_TRUE(accountNames(LGRAccountsDocument::packageDatabasePath(elsewhere)).contains("Typed Before The Damage"));
     // The damaged package is left for the person to look at.

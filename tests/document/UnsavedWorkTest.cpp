@@ -1,0 +1,111 @@
+// Work kept from a program that ended without saving is offered to its document: where the document was, or where
+// it went since, known by its identity; and the working copies of a program that ended well are not left behind.
+
+#include "AccountsDocumentFixture.h"
+
+#include "document/LGRUnsavedWork.h"
+#include "foundation/QKTemporaryDirectoryManager.h"
+
+#include <QFileInfo>
+
+using documenttest::AccountsDocumentTest;
+
+namespace {
+
+class UnsavedWorkTest : public AccountsDocumentTest {
+protected:
+    void TearDown() override
+    {
+        QDir(LGRUnsavedWork::keptFolderPath()).removeRecursively();
+        AccountsDocumentTest::TearDown();
+    }
+
+    // A package whose database carries the identity.
+    QString packageOf(const QString& name, const char* identity, const QString& folder = QString())
+    {
+        const QString package = makePackage(name, folder);
+        exec(LGRAccountsDocument::packageDatabasePath(package),
+            QByteArray("UPDATE general SET documentID='").append(identity).append("'").constData());
+        return package;
+    }
+
+    // Work kept for the package, as from a working copy of it.
+    QString keepWorkFor(const QString& package)
+    {
+        const QString working = dir.filePath(QStringLiteral("working.db"));
+        QFile::remove(working);
+        EXPECT_TRUE(QFile::copy(LGRAccountsDocument::packageDatabasePath(package), working));
+        return LGRUnsavedWork::keep(working, package);
+    }
+
+    static QStringList offered(const QString& package)
+    {
+        QStringList found;
+        for (const LGRUnsavedWork::Kept& kept : LGRUnsavedWork::keptWorkForPackage(package))
+            found << QFileInfo(kept.keptForPath).fileName();
+        return found;
+    }
+};
+
+} // namespace
+
+// Kept for a package that then moved: offered where the same document is now, saying where it was; not to another
+// document put at the new place, nor to a copy while the document is still where the work was kept for.
+TEST_F(UnsavedWorkTest, KeptWorkIsOfferedToItsDocumentWhereverItWent)
+{
+    const QString household = packageOf(QStringLiteral("Household"), "HOUSEHOLD-1");
+    const QString kept = keepWorkFor(household);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(offered(household), QStringList { QStringLiteral("Household.lwaccounts") });
+
+    // A copy of the document elsewhere while the document itself stays: the work waits for the document.
+    const QString copies = dir.filePath(QStringLiteral("Copies"));
+    ASSERT_TRUE(QDir().mkpath(copies));
+    const QString copy = copies + QStringLiteral("/Household copy.lwaccounts");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    ASSERT_TRUE(QFile::copy(
+        LGRAccountsDocument::packageDatabasePath(household), LGRAccountsDocument::packageDatabasePath(copy)));
+    EXPECT_EQ(offered(copy), QStringList());
+
+    // Moved and renamed: offered there, the package it is offered to being the new one.
+    const QString moved = dir.filePath(QStringLiteral("Finances/Household 2026.lwaccounts"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).absolutePath()));
+    ASSERT_TRUE(QDir().rename(household, moved));
+    const QList<LGRUnsavedWork::Kept> found = LGRUnsavedWork::keptWorkForPackage(moved);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().databasePath, kept);
+    EXPECT_EQ(found.first().packagePath, QDir::cleanPath(moved));
+    EXPECT_EQ(found.first().keptForPath, QDir::cleanPath(household));
+
+    // Another document at a new place, or at the old one, is offered nothing.
+    EXPECT_EQ(offered(packageOf(QStringLiteral("Business"), "BUSINESS-2", copies)), QStringList());
+    EXPECT_EQ(offered(packageOf(QStringLiteral("Household"), "BUSINESS-3")), QStringList());
+}
+
+// At the end of the program the working copies go with their side files; one whose note says it holds work a failed
+// save could not store stays, with the note, for the next start.
+TEST_F(UnsavedWorkTest, TheEndRemovesTheWorkingCopiesButNotUnsavedWork)
+{
+    const QString folder = QKTemporaryDirectory();
+    ASSERT_FALSE(folder.isEmpty());
+    const auto make = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SQLite format 3");
+    };
+    const QString saved = folder + QStringLiteral("/workingDatabase.SAVED");
+    const QString unsaved = folder + QStringLiteral("/workingDatabase.UNSAVED");
+    const QString other = folder + QStringLiteral("/staged-backup.zip");
+    for (const QString& path : { saved, saved + QStringLiteral("-journal"), unsaved, other })
+        make(path);
+    LGRUnsavedWork::noteWorkingCopyIsUnsaved(unsaved, dir.filePath(QStringLiteral("Household.lwaccounts")));
+
+    LGRUnsavedWork::removeWorkingCopiesOfThisProcess();
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    EXPECT_FALSE(QFileInfo::exists(saved + QStringLiteral("-journal")));
+    EXPECT_TRUE(QFileInfo::exists(unsaved));
+    EXPECT_TRUE(QFileInfo::exists(LGRUnsavedWork::notePathOfWorkingCopy(unsaved)));
+    EXPECT_TRUE(QFileInfo::exists(other)) << "only working copies are the end's to remove";
+    for (const QString& path : { unsaved, LGRUnsavedWork::notePathOfWorkingCopy(unsaved), other })
+        QFile::remove(path);
+}
