@@ -210,3 +210,81 @@ INSTANTIATE_TEST_SUITE_P(Amounts, AmountsJourney,
         amounts::Region { "GermanTypedDecimals", "de_DE.UTF-8", false },
         amounts::Region { "GermanAutomaticDecimals", "de_DE.UTF-8", true }),
     amounts::regionName);
+
+namespace amounts {
+
+struct Slip {
+    const char* locale;
+    const char* slip; // what is no amount in the region: another region's marks, a grouping mark out of place
+    const char* amount; // the amount typed over it, as the region writes it
+    double stored;
+    const char* calculation; // a sum written with the region's decimal mark
+};
+
+class AmountSlipsJourney : public ::testing::TestWithParam<Slip> { };
+
+void PrintTo(const Slip& slip, std::ostream* out)
+{
+    *out << slip.locale << " " << slip.slip;
+}
+
+} // namespace amounts
+
+using amounts::AmountSlipsJourney;
+
+// Typing by hand, text the region does not write as an amount is no amount: the sheet keeps the person in the field,
+// red with the reason, and nothing is stored until the amount is typed as the region writes it. A sum is typed with
+// the region's decimal mark.
+TEST_P(AmountSlipsJourney, WhatIsNoAmountInTheRegionIsNotStored)
+{
+    const amounts::Slip slip = GetParam();
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", slip.locale }, { "LANG", slip.locale } };
+    const auto focusedToolTip = [&] {
+        return j.gui([] { return QApplication::focusWidget() ? QApplication::focusWidget()->toolTip() : QString(); });
+    };
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Nationwide Building Society");
+            amounts::setAutomaticDecimals(j, false);
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            j.clickInto("Amount:");
+            j.type(QString::fromUtf8(slip.slip));
+            j.press(Qt::Key_Tab);
+            j.type("Severn Trent Water");
+            j.press(Qt::Key_Return);
+            // Back in the amount, its text selected and said to be no amount.
+            j.waitUntil([&] { return j.focusedText() == QString::fromUtf8(slip.slip); },
+                QStringLiteral("the amount field holding the slip"));
+            EXPECT_EQ(j.frontWindowTitle(), QStringLiteral("Debit"));
+            EXPECT_TRUE(focusedToolTip().contains(QStringLiteral("is not an amount"))) << focusedToolTip().toStdString();
+            j.type(QString::fromUtf8(slip.amount));
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+
+            j.menu({ "Entry", "New Debit..." });
+            j.waitForWindow("Debit");
+            j.clickInto("Amount:");
+            j.type(QString::fromUtf8(slip.calculation));
+            j.press(Qt::Key_Tab);
+            j.type("Corner Grocer");
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+        },
+        launch);
+    const Database db = j.db();
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries").toInt(), 2);
+    EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries WHERE toFrom = 'Severn Trent Water'").toDouble(), -slip.stored);
+    EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries WHERE toFrom = 'Corner Grocer'").toDouble(), -17.49);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, AmountSlipsJourney,
+    ::testing::Values(amounts::Slip { "de_DE.UTF-8", "1650.00", "1650,00", 1650.00, "=12,99+4,50" },
+        amounts::Slip { "de_DE.UTF-8", "1,650.00", "1.650,00", 1650.00, "=12,99+4,50" },
+        amounts::Slip { "en_US.UTF-8", "16,50", "16.50", 16.50, "=12.99+4.50" },
+        amounts::Slip { "en_US.UTF-8", "1e3", "1000", 1000.00, "=12.99+4.50" }),
+    [](const ::testing::TestParamInfo<amounts::Slip>& info) {
+        return std::string(info.param.locale).substr(0, 2) + std::to_string(info.index);
+    });

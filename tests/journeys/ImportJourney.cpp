@@ -138,3 +138,25 @@ TEST(ImportJourney, ALargeStatementIsReadWhileItsWindowShowsAndImportsWhole)
     EXPECT_DOUBLE_EQ(db.value("SELECT ROUND(SUM(amount), 2) FROM entries").toDouble(), -720060.0);
     EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries WHERE description = 'Shop 12000'").toDouble(), -120.0);
 }
+
+// A Lithuanian bank's statement in Windows Baltic, its encoding chosen in the import panel's pop-up: the payee is
+// stored as the bank wrote it.
+TEST(ImportJourney, AStatementInABalticEncodingIsReadAsWritten)
+{
+    Journey j;
+    const QString file = writeDownload(
+        j, "israsas.qif", "!Type:Bank\nD03/01/2024\nPMokestis u\xFE elektr\xE0\nT-45.20\n^\n");
+    j.session([&] {
+        makeDocument(j, "Namai", "Swedbank");
+        j.menu({ "File", "Import", "QIF File..." });
+        j.waitForWindow("Import");
+        j.type(file);
+        j.choose("Encoding:", "Baltic (Windows)");
+        j.press(Qt::Key_Return);
+        j.waitForWindow("QIF Import Options");
+        j.button("OK");
+        commitImportPreview(j, "israsas.qif", true);
+    });
+    EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -45.2").toString(),
+        QStringLiteral("Mokestis už elektrą"));
+}

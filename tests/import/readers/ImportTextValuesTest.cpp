@@ -178,6 +178,41 @@ TEST_F(ImportTextValuesTest, OnlyTextWrittenAsANumberIsAnAmount)
     EXPECT_FALSE(values.isAmountText(QStringLiteral("1,234,56")));
 }
 
+// A file's amounts choose the separators its options start from: the region's while they read every amount as
+// written (a thousands separator ends a whole group), else the pair that does.
+TEST_F(ImportTextValuesTest, TheAmountsOfAFileChooseItsSeparators)
+{
+    using Pair = std::pair<QString, QString>;
+    const Pair german { QStringLiteral(","), QStringLiteral(".") };
+    const Pair english { QStringLiteral("."), QStringLiteral(",") };
+    const Pair frenchCanadian { QStringLiteral(","), QStringLiteral("\u00A0") };
+    struct Case {
+        QStringList amounts;
+        Pair region;
+        Pair chosen;
+    };
+    const Case cases[] = {
+        // What this program writes, in each region.
+        { { "-1650.00", "184250.75", "-61.25" }, german, english },
+        { { "-1650.00", "184250.75", "-61.25" }, frenchCanadian, english },
+        { { "-1650.00", "184250.75", "-61.25" }, english, english },
+        // A bank of the region is read as it writes.
+        { { "-1.650,00", "12.500,00", "-5,00" }, german, german },
+        { { "12.000", "-5" }, german, german },
+        { { "-5,00", "1 650,00" }, frenchCanadian, frenchCanadian },
+        // A German bank's file opened in an English region.
+        { { "-1.650,00", "-61,25" }, english, german },
+        { { "1,00,000.00", "-61.25" }, english, english },
+        // Nothing else reads them all: the region's stay.
+        { { "#VALUE!", "-61.25" }, german, german },
+        { {}, german, german },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amounts.join(QStringLiteral(" ")).toStdString());
+        EXPECT_EQ(LGRImportTextValues::separatorsForAmounts(c.amounts, c.region.first, c.region.second), c.chosen);
+    }
+}
+
 // Before the entries are shown: dates that name no day in the chosen format but do in another, dates written with
 // full stops (day first) read month first, and numbers where the dates should be.
 TEST_F(ImportTextValuesTest, TheDatesOfAFileDoubtTheChosenFormat)
