@@ -20,11 +20,13 @@ std::unique_ptr<QKAlert> LGRApplicationUserInterface::makeAlert(const LGRDocumen
     } else {
         panel->setMessage(alert.message);
     }
-    if (QKAlertButton* first = panel->buttonAtIndex(0))
-        first->setKeyEquivalent(QStringLiteral("\r"));
-    if (alert.escapeButton >= 0)
-        if (QKAlertButton* escape = panel->buttonAtIndex(alert.escapeButton))
-            escape->setKeyEquivalent(QStringLiteral("\033"));
+    // The alert answers the keys it names, and no other.
+    for (int index = 0; index < panel->buttonCount(); ++index)
+        panel->buttonAtIndex(index)->setKeyEquivalent(QString());
+    if (QKAlertButton* returns = panel->buttonAtIndex(alert.returnButton))
+        returns->addKeyEquivalent(QStringLiteral("\r"));
+    if (QKAlertButton* escape = panel->buttonAtIndex(alert.escapeButton))
+        escape->addKeyEquivalent(QStringLiteral("\033"));
     return panel;
 }
 

@@ -618,6 +618,7 @@ void VELMController::collectRecentLogMessages()
            "a terminal.\n\n2. Paste the command into the terminal, then press the Return key.  Wait, usually less "
            "than a minute, until a file named Orlix.log.gz is on your Desktop."),
         QImage(), { tr("OK"), tr("Copy and Open Terminal") });
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     CollectLogMessagesDelegate delegate;
     alert.setDelegate(&delegate);
     alert.runModal();

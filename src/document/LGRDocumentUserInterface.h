@@ -10,8 +10,9 @@ struct LGRDocumentAlert {
     QString message; // the informative text (plain, or HTML when messageIsHTML)
     bool messageIsHTML = false;
     QString icon; // resource name ("alert_icon"), empty for none
-    QStringList buttons; // in order; the first has Return as key equivalent
-    int escapeButton = -1; // index of the button answered by Escape, -1 for none
+    QStringList buttons; // in order
+    int returnButton = 0; // index of the button answered by Return, -1 for none
+    int escapeButton = -1; // index of the button answered by Escape (may be the Return one), -1 for none
 };
 
 // A save panel that asks where a new document goes.

@@ -452,9 +452,14 @@ void LGRAccountsDocumentController::postLoad()
     entryMenu_Categories_Menu_Populate();
     if (!m_document->accounts().isEmpty()) {
         AccountsList_Redraw();
-        // Opening state 1 lets the drawer's selection select; the selection below is made directly all the same.
-        selectAccount(account);
-        m_entryList->outlineView()->setFocus();
+        // Opening state 1 lets the drawer's selection select; the selection below is made directly all the same. A
+        // locked account asks for its password first, and the prompt keeps the keyboard.
+        if (account && !account->authenticated()) {
+            selectAccountAsking(account);
+        } else {
+            selectAccount(account);
+            m_entryList->outlineView()->setFocus();
+        }
     } else {
         Account_Add();
     }

@@ -67,6 +67,7 @@ void LGRDocumentLock::buildSheet()
 {
     m_sheet = new QDialog(m_controller.window());
     m_sheet->setObjectName(QStringLiteral("authenticationSheet"));
+    VELMWindow::attach(m_sheet)->setBackgroundMode(VELMWindow::StretchedTopHalf);
     auto* layout = new QHBoxLayout(m_sheet);
     m_icon = new VELMImageView;
     m_icon->setFixedSize(64, 64);

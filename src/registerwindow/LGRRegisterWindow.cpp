@@ -390,11 +390,38 @@ void LGRRegisterWindow::setContextMenus()
     attach(m_controls->entryList_Outline(), entryMenu);
     attach(m_controls->reconcileList_Outline(), entryMenu);
     attach(m_controls->accountsDrawer_Accounts_Outline(), m_services.menuNamed(QStringLiteral("account_Menu")));
-    attach(m_scheduleTable, m_services.menuNamed(QStringLiteral("scheduleMenu")));
+    attachScheduleTableMenu(m_services.menuNamed(QStringLiteral("scheduleMenu")));
     if (m_summaries)
         attach(m_summaries->summariesTable(), m_services.menuNamed(QStringLiteral("summaryMenu")));
     if (LGRSummariesTab* all = allAccountsSummariesTab())
         attach(all->summariesTable(), m_services.menuNamed(QStringLiteral("summaryMenu")));
+}
+
+// The schedules table's context menu: the table's own Copy and Paste above the Schedule menu's commands, each
+// validated as the menu opens.
+void LGRRegisterWindow::attachScheduleTableMenu(QMenu* scheduleMenu)
+{
+    LGRScheduleTableView* table = m_scheduleTable;
+    if (!table || !scheduleMenu)
+        return;
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    disconnect(table, &QWidget::customContextMenuRequested, nullptr, nullptr);
+    connect(table, &QWidget::customContextMenuRequested, table,
+        [table, shared = QPointer<QMenu>(scheduleMenu)](const QPoint& at) {
+            auto* menu = new QMenu(table);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            QAction* copy = menu->addAction(tr("Copy"), table, [table] { table->copy(); });
+            copy->setEnabled(table->canCopy());
+            QAction* paste = menu->addAction(tr("Paste"), table, [table] { table->paste(); });
+            paste->setEnabled(table->canPaste());
+            if (shared) {
+                // The Schedule menu's items are validated as when that menu opens.
+                Q_EMIT shared->aboutToShow();
+                menu->addSeparator();
+                menu->addActions(shared->actions());
+            }
+            menu->popup(table->viewport()->mapToGlobal(at));
+        });
 }
 
 // ---- Frame ----------------------------------------------------------------------------------------------------------

@@ -206,6 +206,7 @@ private:
     // Print, page setup, export, import, reveal, backup and file drops through the File menu's commands.
     void buildFileCommands(QMenu* file);
     void setContextMenus();
+    void attachScheduleTableMenu(QMenu* scheduleMenu);
     void applyInitialFrame();
     // The drawer's width from the preferences; the first time, one that suits the screen.
     void applyDrawerWidth();

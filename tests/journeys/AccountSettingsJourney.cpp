@@ -117,3 +117,34 @@ TEST(AccountSettingsJourney, ANameThatLooksLikeMarkupIsShownAsTyped)
     });
     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM accounts WHERE name = '<b>Big</b> Checking'").toInt(), 1);
 }
+
+// A password given to the account that is shown locks it at the next start: the reopened register asks for the
+// password before it shows the account's entries, and shows them once it is typed.
+TEST(AccountSettingsJourney, ALockedAccountAsksForItsPasswordWhenTheDocumentReopens)
+{
+    const QString prompt = QStringLiteral("The Account \"Nationwide FlexAccount\" is protected by a password.");
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Premium Bonds", "50000.00");
+        addAccount(j, "Nationwide FlexAccount", "124500.00");
+        journey::enterEntry(j, "New Debit...", { { "Amount:", "1850.00" }, { "To:", "Halifax Mortgage" } });
+        j.menu({ "Account", "Edit Account..." });
+        j.waitForWindow("Account Settings");
+        j.click("Security");
+        j.field("Password:");
+        j.type("Hamble 1987");
+        j.press(Qt::Key_Tab);
+        j.type("Hamble 1987");
+        j.button("OK");
+        j.waitForWindowToClose("Account Settings");
+    });
+    j.session([&] {
+        j.waitForWindow(prompt);
+        j.type("Hamble 1987");
+        j.press(Qt::Key_Return);
+        j.waitForWindowToClose(prompt);
+        j.waitForWindow("Household:  Nationwide FlexAccount");
+        EXPECT_TRUE(j.showsText("Halifax Mortgage")) << j.visibleTexts().join(" | ").toStdString();
+    });
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Halifax Mortgage'").toInt(), 1);
+}

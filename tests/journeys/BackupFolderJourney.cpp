@@ -74,11 +74,11 @@ TEST(BackupFolderJourney, ABackupsFolderReplacedByAFileIsNamedAtTheNextBackupAnd
         enterEntry(j, "New Debit...", { { "Amount:", "18.00" }, { "To:", "Thames Water" } });
         waitForSheetToClose(j, "Debit");
 
-        // File ▸ Backup into the automatic backups' place meets the same alert, answered with OK.
+        // File ▸ Backup into the automatic backups' place meets the same alert, answered by Return on its OK.
         j.menu({ "File", "Backup..." });
         choosePath(j, "Backup...", places.backups + QStringLiteral("/Household Backup.lwaccounts"));
         j.waitForWindow("The \"Backups\" folder can't be created.");
-        j.button("OK");
+        j.press(Qt::Key_Return);
         j.waitForWindowToClose("The \"Backups\" folder can't be created.");
         EXPECT_EQ(urls->size(), 1);
     });

@@ -191,7 +191,7 @@ TEST(ChosenRowJourney, AToolbarSheetCancelledGivesTheKeysBackToTheRegister)
         waitForSheetToClose(j, "Debit");
         j.press(Qt::Key_Delete);
         j.waitForWindow("Are you sure you want to permanently remove this Entry?");
-        j.press(Qt::Key_Return);
+        pressButtonByKeys(j, "OK");
         walks::settle(j);
     });
     const Database db = j.db();

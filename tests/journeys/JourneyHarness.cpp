@@ -861,7 +861,7 @@ void Journey::waitForMenuBar(const QString& named)
     waitUntil([] { return menuBarOf(frontWindow()) != nullptr; }, named + QStringLiteral(": a front window with menus"));
 }
 
-void Journey::menu(const QStringList& path)
+void Journey::menu(const QStringList& path, Qt::KeyboardModifiers modifiers)
 {
     if (path.size() < 2)
         failStep(QStringLiteral("a menu path needs a menu and an item"));
@@ -887,9 +887,9 @@ void Journey::menu(const QStringList& path)
     });
     if (!problem.isEmpty())
         failStep(named + QStringLiteral(": ") + problem);
-    input(named, [bar, top] {
+    input(named, [bar, top, modifiers] {
         if (bar && top)
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+            QTest::mouseClick(bar, Qt::LeftButton, modifiers, bar->actionGeometry(top).center());
     }, bar.data());
     QPointer<QMenu> menu;
     runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });

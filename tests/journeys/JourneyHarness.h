@@ -136,8 +136,9 @@ public:
     // Opens the menu of the front window's menu bar (for a sheet, of the window it is attached to) by its title and
     // activates the item at the end of the path ("File", "New", "New Accounts Document..."), each found by its
     // visible title ("&" marks and a trailing "..." or "…" are not told apart). Fails when a menu or item is missing,
-    // hidden or disabled.
-    void menu(const QStringList& path);
+    // hidden or disabled. The menu bar's title is clicked with the modifiers held (Alt shows the Help menu's hidden
+    // items).
+    void menu(const QStringList& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The same by keys alone, as a person without a mouse goes: Alt puts the menu bar in reach, the arrows move along
     // it and down the menus (Right into a submenu) to the item, each step taken by what is highlighted, and Return
     // activates it. Fails as menu() does.

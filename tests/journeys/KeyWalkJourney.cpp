@@ -256,7 +256,8 @@ TEST(KeyWalkJourney, TheRegistersLists)
             EXPECT_TRUE(question.contains(last.payee) && question.contains(last.amount))
                 << "the question does not name the entry " << last.payee.toStdString() << " "
                 << last.amount.toStdString() << ": " << question.toStdString();
-            j.press(Qt::Key_Return);
+            // Return does not confirm a removal: OK is reached by Tab and pressed with Space.
+            pressButtonByKeys(j, "OK");
             // A transfer asks about its other half too: both go.
             walks::settle(j);
             if (j.showsText("Yes"))

@@ -142,7 +142,8 @@ TEST(KeyboardJourney, DeleteInTheRegisterAndReturnInTheAlertRemoveAnEntry)
         j.menuByKeys({ "Entry", "Select Today's Entry" });
         j.press(Qt::Key_Delete);
         j.waitForWindow("Are you sure you want to permanently remove this Entry?");
-        j.press(Qt::Key_Return);
+        // Return does not confirm a removal: OK is reached by Tab and pressed with Space.
+        pressButtonByKeys(j, "OK");
         j.waitForWindowToClose("Are you sure you want to permanently remove this Entry?");
     });
     EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0);

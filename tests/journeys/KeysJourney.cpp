@@ -39,11 +39,14 @@ TEST(KeysJourney, CompletionReturnKeepsTheSheetAndDeleteRemovesWithReturn)
             return true;
         }, "the Debit sheet to close");
 
-        // The Delete key on the selected entry asks as the menu does; Return answers its default button.
+        // The Delete key on the selected entry asks as the menu does; Return does not confirm the removal, which is
+        // answered by Tab to OK and Space.
         j.click("-$ 12.00");
         j.press(Qt::Key_Delete);
         j.waitForWindow("Are you sure you want to permanently remove this Entry?");
         j.press(Qt::Key_Return);
+        EXPECT_TRUE(j.showsText("Are you sure you want to permanently remove this Entry?")) << "Return confirmed it";
+        pressButtonByKeys(j, "OK");
         j.waitForWindowToClose("Are you sure you want to permanently remove this Entry?");
     });
 

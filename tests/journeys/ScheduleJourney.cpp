@@ -11,9 +11,11 @@
 #include "register/schedules/LGRScheduleTableModel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -235,4 +237,68 @@ TEST(ScheduleJourney, MonthlyScheduleRemindNeverKeptThenOneSkippedAndTheOthersCo
                   .toInt(),
         2);
     EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Checking'").toDouble(), 916.00);
+}
+
+// The schedules table answers the Edit menu as the register's list does: with a schedule chosen, Copy, Paste and
+// Select All are there; Paste puts a copy into the account. Its context menu offers Copy and Paste above the Schedule
+// menu's commands.
+TEST(ScheduleJourney, EditMenuAndContextMenuCopyAndPasteSchedules)
+{
+    Launch launch;
+    launch.environment = { { "LC_ALL", "C" }, { "LANG", "C" } };
+    const QDate next = QDate::currentDate().addMonths(1);
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+        j.menu({ "Schedule", "New Scheduled Debit..." });
+        j.waitForWindow("Scheduled Debit");
+        j.type(shown(next));
+        j.field("Amount:");
+        j.type("1850.00");
+        j.field("To:");
+        j.type("Halifax Mortgage");
+        j.button("OK");
+        j.waitForWindowToClose("Scheduled Debit");
+        j.menu({ "View", "Schedules" });
+        j.click("Halifax Mortgage");
+        for (const char* item : { "Copy", "Select All" })
+            EXPECT_TRUE(j.menuItemEnabled({ "Edit", item })) << item;
+        EXPECT_FALSE(j.menuItemEnabled({ "Edit", "Paste" })) << "nothing copied yet";
+        j.menu({ "Edit", "Copy" });
+        ASSERT_TRUE(j.menuItemEnabled({ "Edit", "Paste" }));
+        j.menu({ "Edit", "Paste" });
+        j.waitUntil([] { return scheduleTable() && scheduleTable()->model()->rowCount() == 2; }, "the pasted schedule");
+        j.menu({ "Edit", "Select All" });
+        EXPECT_EQ(lookAtScheduleTable(j).selected.size(), 2);
+
+        // The context menu of a chosen row: its Paste adds a third.
+        j.click("Halifax Mortgage");
+        j.gui([] {
+            QTableView* table = scheduleTable();
+            const QPoint at = table->visualRect(table->currentIndex()).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(table->viewport(), &event);
+        });
+        const auto items = j.gui([] {
+            QList<QPair<QString, bool>> shownItems;
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator())
+                        shownItems.append({ action->text(), action->isEnabled() });
+            return shownItems;
+        });
+        ASSERT_GE(items.size(), 3) << "the context menu is open";
+        EXPECT_EQ(items[0], (QPair<QString, bool> { "Copy", true }));
+        EXPECT_EQ(items[1], (QPair<QString, bool> { "Paste", true }));
+        EXPECT_TRUE(items.contains(QPair<QString, bool> { "Change Schedule...", true }));
+        const auto menu = j.gui([] { return QPointer<QWidget>(QApplication::activePopupWidget()); });
+        const QPoint paste = j.gui([] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu ? menu->actionGeometry(menu->actions().at(1)).center() : QPoint();
+        });
+        j.clickControl(menu, "Paste", paste);
+        j.waitUntil([] { return scheduleTable() && scheduleTable()->model()->rowCount() == 3; }, "the second paste");
+    }, launch);
+    EXPECT_EQ(j.db().column("SELECT date FROM schedules WHERE toFrom = 'Halifax Mortgage'"),
+        QVariantList({ dateNumber(next), dateNumber(next), dateNumber(next) }));
 }

@@ -73,14 +73,21 @@ void reachOfferByKeys(Journey& j)
     ADD_FAILURE() << "Up never reached the offer";
 }
 
-// The confirmation of a replacement, answered by Return or by a click on OK.
+// The confirmation of a replacement, answered by keys (Return confirms nothing: Tab to OK and Space) or by a click on
+// OK.
 void confirmReplacement(Journey& j, const QString& from, const QString& to, bool byKeys)
 {
     const QString question
         = QStringLiteral("Are you sure you want to change all To/From Items spelled \"%1\" to \"%2\"?").arg(from, to);
     j.waitForWindow(question);
     EXPECT_TRUE(j.showsText("Don't show this again")) << "the check box has its title";
-    byKeys ? j.press(Qt::Key_Return) : j.button("OK");
+    if (byKeys) {
+        j.press(Qt::Key_Return);
+        EXPECT_EQ(j.frontWindowTitle(), question) << "Return replaced every spelling";
+        pressButtonByKeys(j, "OK");
+    } else {
+        j.button("OK");
+    }
     j.waitForWindowToClose(question);
 }
 

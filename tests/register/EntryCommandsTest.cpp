@@ -112,6 +112,12 @@ TEST_F(EntryCommands, DeleteKeyRemovesTheSelectionThroughTheMenusConfirmation)
             statements.append(alert->statement());
             messages.append(alert->message());
             QTest::keyClick(alert->window(), key);
+            if (key == Qt::Key_Return) {
+                // Return does not confirm a removal: the alert stays until its OK is pressed.
+                QTest::qWait(300);
+                EXPECT_TRUE(alert->window()->isVisible()) << "Return removed the entry";
+                alert->buttonAtIndex(0)->click();
+            }
         });
     };
     // The list has the keys again once an alert is answered.

@@ -337,8 +337,16 @@ bool LGROFXImportController::accept(const QString& path, Reading reading)
         return false;
     }
     const QVariantList& accounts = reading.accounts;
-    if (accounts.isEmpty())
+    if (accounts.isEmpty()) {
+        // A bank's list of a person's accounts is not a statement of any of them: said for what it is.
+        if (reader->holdsAccountList())
+            QKErrors::addErrorNamedDetails(QStringLiteral("unableToImport"),
+                QCoreApplication::translate("LGROFXImportController",
+                    "The file \"%1\" holds only a list of accounts, without a statement of their entries, so there "
+                    "is nothing in it to import.  Download a statement of the account from your bank and import that.")
+                    .arg(QFileInfo(path).fileName()));
         return false;
+    }
     // A statement must never open emptier than the file: transactions that cannot be placed, or a file holding only
     // kinds no register keeps, are told, not shown as an empty preview.
     const QString file = QFileInfo(path).fileName();

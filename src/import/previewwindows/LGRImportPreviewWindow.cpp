@@ -340,6 +340,8 @@ void LGRImportPreviewWindow::importOKButton()
         count == 1 ? tr("Click OK and the marked Entry is added to the Account.")
                    : tr("Click OK and the %1 marked Entries are added to the Account.").arg(count),
         QImage(), { tr("OK"), tr("Cancel") });
+    // The person asked for the import with OK: Return confirms it, as the preview's own Return did.
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     alert.buttonAtIndex(1)->setKeyEquivalent(QStringLiteral("\033"));
     const int answer = alert.runAsSheetForWindow(this);
     m_sheetUp = false;

@@ -112,19 +112,20 @@ void LGRImportPreviewWindowInterface::showUnreadableValuesAlert(const QStringLis
             text += QLatin1Char('\n') + trPreview("…and %n more.", nullptr, int(list.size() - shown));
         return text;
     };
-    // What explains the reading of the file (its fields separated by semicolons, say) comes before the values it
-    // left unread.
+    // What explains the reading of the file (its fields separated by semicolons, its amounts in another currency)
+    // comes before the values it left unread; each stands under its own heading.
+    const QString notesHeading = trPreview("Some values of the file were read in a way you should know of.");
+    const QString unreadHeading = trPreview("Some Entries hold values that can't be read as the file writes them.");
     QStringList parts;
     if (!notes.isEmpty())
         parts << firstFew(notes);
     if (!sentences.isEmpty())
-        parts << firstFew(sentences) + QStringLiteral("\n\n")
+        parts << (notes.isEmpty() ? QString() : unreadHeading + QLatin1Char('\n')) + firstFew(sentences)
+                + QStringLiteral("\n\n")
                 + trPreview(
                     "They aren't marked to import. To import one, select it and click Change to give its values.");
-    QKAlert alert(QString(),
-        sentences.isEmpty() ? trPreview("Some values of the file were read in a way you should know of.")
-                            : trPreview("Some Entries hold values that can't be read as the file writes them."),
-        parts.join(QStringLiteral("\n\n")), QImage(), { trPreview("OK") });
+    QKAlert alert(QString(), notes.isEmpty() ? unreadHeading : notesHeading, parts.join(QStringLiteral("\n\n")),
+        QImage(), { trPreview("OK") });
     alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
     if (alertWillRun)
         alertWillRun(alert);

@@ -575,6 +575,14 @@ QVariantList LGROFXImport::accounts(bool withEntries) const
     return list;
 }
 
+bool LGROFXImport::holdsAccountList() const
+{
+    const LGROFXNode* root = this->root();
+    const LGROFXNode* signup = root ? root->childElement(u"SIGNUPMSGSRSV1") : nullptr;
+    const LGROFXNode* answer = signup ? signup->childElement(u"ACCTINFOTRNRS") : nullptr;
+    return answer && answer->childElement(u"ACCTINFORS");
+}
+
 QVariantList LGROFXImport::statementsToAccounts(const LGROFXNode* messageSet, int kind, bool withEntries) const
 {
     static const QStringView wrappers[] = { u"STMTTRNRS", u"CCSTMTTRNRS", u"INVSTMTTRNRS", u"LOANSTMTTRNRS" };

@@ -29,6 +29,9 @@ public:
     // Without entries, each account's "entries" is left out and "entryCount" says how many it holds: what the
     // options window needs, without making every entry.
     QVariantList accounts(bool withEntries = true) const;
+    // Whether the file answers an account-information request: a list of the accounts a bank keeps for a person
+    // (the sign-up message set's ACCTINFORS), which holds no statement.
+    bool holdsAccountList() const;
 
     // Status aggregates whose CODE is not 0, each with "parseErrorKeyPath" naming where it was found.
     QVariantList parseErrors() const { return m_parseErrors; }

@@ -48,6 +48,9 @@ bool confirmReplace(const QString& path, QWidget* parent)
         QImage(),
         { QCoreApplication::translate("LGRFilePanels", "Cancel"),
             QCoreApplication::translate("LGRFilePanels", "Replace") });
+    // Return and Escape keep what is there; replacing it takes the Replace button itself.
+    alert.buttonAtIndex(0)->setKeyEquivalent(QStringLiteral("\r"));
+    alert.buttonAtIndex(0)->addKeyEquivalent(QStringLiteral("\033"));
     return alert.runModal() == 1;
 }
 

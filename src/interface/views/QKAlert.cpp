@@ -45,6 +45,7 @@ QKAlertButton::QKAlertButton(const QString& title, QWidget* parent)
 void QKAlertButton::countdownForSeconds(int seconds)
 {
     remaining = std::max(1, seconds);
+    countdownGiven = true;
     setEnabled(false);
     realTitle = text();
     adjustSize();
@@ -277,18 +278,17 @@ QKAlertButton* QKAlert::buttonAtIndex(int index) const
 QKAlertButton* QKAlert::buttonForKeyEquivalent(const QString& key) const
 {
     for (QKAlertButton* button : buttons)
-        if (button->getKeyEquivalent() == key)
+        if (button->answersKeyEquivalent(key))
             return button;
     const auto isCancel = [](const QKAlertButton* button) {
         const QString title = button->accessibleName();
         return title == QCoreApplication::translate("QKAlert", "Cancel") || title.startsWith(QStringLiteral("Don't"))
             || title.startsWith(QStringLiteral("Don\u2019t"));
     };
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        QKAlertButton* button = buttons[i];
+    for (QKAlertButton* button : buttons) {
         if (button->hasChosenKeyEquivalent())
             continue;
-        if (key == QStringLiteral("\r") && i == 0)
+        if (key == QStringLiteral("\r") && buttons.size() == 1 && !button->wasGivenCountdown())
             return button;
         if (key == QStringLiteral("\033") && isCancel(button))
             return button;

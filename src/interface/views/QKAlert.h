@@ -39,15 +39,24 @@ public:
     bool isCountingDown() const { return remaining > 0; }
     QString postCountdownTitle() const { return realTitle; }
     int countdownWidth() const { return fullWidth; }
-    // "\r" (Return) or "\033" (Escape), as callers give them; an empty key set by a caller keeps the button off
-    // the keyboard, where an unset one may answer the alert's usual keys.
+    // "\r" (Return) or "\033" (Escape), as callers give them. A caller's key replaces the button's keys (an empty
+    // one keeps it off the keyboard); addKeyEquivalent lets one button answer both keys.
     void setKeyEquivalent(const QString& key)
     {
-        keyEquivalent = key;
+        keyEquivalents = key.isEmpty() ? QStringList() : QStringList { key };
         keyEquivalentChosen = true;
     }
-    QString getKeyEquivalent() const { return keyEquivalent; }
+    void addKeyEquivalent(const QString& key)
+    {
+        if (!key.isEmpty() && !keyEquivalents.contains(key))
+            keyEquivalents.append(key);
+        keyEquivalentChosen = true;
+    }
+    QString getKeyEquivalent() const { return keyEquivalents.value(0); }
+    bool answersKeyEquivalent(const QString& key) const { return keyEquivalents.contains(key); }
     bool hasChosenKeyEquivalent() const { return keyEquivalentChosen; }
+    // Once given a count-down, a button is pressed on purpose: no key but one its caller gives it answers it.
+    bool wasGivenCountdown() const { return countdownGiven; }
 
 Q_SIGNALS:
     void countdownChanged();
@@ -55,8 +64,9 @@ Q_SIGNALS:
 private:
     QTimer tick;
     QString realTitle;
-    QString keyEquivalent;
+    QStringList keyEquivalents;
     bool keyEquivalentChosen = false;
+    bool countdownGiven = false;
     int remaining = 0;
     int fullWidth = 0;
 };
@@ -106,8 +116,10 @@ public:
     QKAlertButton* buttonAtIndex(int index) const;
     int buttonCount() const { return static_cast<int>(buttons.size()); }
     void setDelegate(QKAlertDelegate* delegate) { alertDelegate = delegate; }
-    // The button that "\r" or "\033" presses: the one a caller gave that key; failing that, Return answers button 0
-    // and Escape a "Cancel" or "Don't …" button, unless the caller chose another key for it. None when no button fits.
+    // The button that "\r" or "\033" presses: the one a caller gave that key. Failing that, Return answers the lone
+    // button of an alert that only tells (never a choice, never a count-down), and Escape a "Cancel" or "Don't …"
+    // button, each only when its caller chose no key for it. None when no button fits: a choice is confirmed by Return
+    // only where its caller gave Return to it.
     QKAlertButton* buttonForKeyEquivalent(const QString& key) const;
 
     QCheckBox* dontShowThisAgainButton() const { return dontShow; }

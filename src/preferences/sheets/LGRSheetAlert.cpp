@@ -27,7 +27,7 @@ int run(const QString& statement, const QString& message, const QStringList& but
     if (installed())
         return installed()(alert);
     const QImage icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(64, 64).toImage();
-    // Return answers the first button and Escape a "Cancel" or "Don't …" one: the alert's own keys.
+    // The alert's own keys: Return answers a lone button, Escape a "Cancel" one.
     QKAlert panel(QString(), alert.statement, alert.message, icon, alert.buttons);
     return panel.runModal();
 }

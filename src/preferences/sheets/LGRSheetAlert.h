@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// The alerts of the shell's sheets and windows ("alert_icon", the buttons from the right, the first answering Return):
+// The alerts of the shell's sheets and windows ("alert_icon", the buttons from the right; a lone button answers Return,
+// a Cancel button Escape, and a choice is never confirmed by Return):
 // one place that runs them, so a test can answer them instead of a person.
 namespace LGRSheetAlert {
 

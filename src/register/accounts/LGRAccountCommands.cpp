@@ -58,7 +58,7 @@ LGRAccountAuthenticationSheet::LGRAccountAuthenticationSheet(QWidget* parent)
 {
     setObjectName(QStringLiteral("accountAuthenticationSheet"));
     setWindowTitle(tr("Password"));
-    VELMWindow::attach(this);
+    VELMWindow::attach(this)->setBackgroundMode(VELMWindow::StretchedTopHalf);
     auto* outer = new QHBoxLayout(this);
     Icon_View = new VELMImageView(this);
     Icon_View->setFixedSize(64, 64);

@@ -400,7 +400,7 @@ LGRAccountSettingsSheet::LGRAccountSettingsSheet(QWidget* parent)
 {
     setObjectName(QStringLiteral("accountEditSheet"));
     setWindowTitle(tr("Account Settings"));
-    VELMWindow::attach(this);
+    VELMWindow::attach(this)->setBackgroundMode(VELMWindow::StretchedTopHalf);
     auto* outer = new QVBoxLayout(this);
     ModeControl = LGRAddSheetModeControl(this, outer,
         { { tr("General"), 0 }, { tr("Descriptions"), 1 }, { tr("To/From"), 2 }, { tr("Types"), 3 },
@@ -879,6 +879,7 @@ bool LGRAccountSettingsSheet::runTypeWindow(std::shared_ptr<LGRAccountEntryType>
 {
     QDialog window(this);
     window.setObjectName(QStringLiteral("typeEditWindow"));
+    VELMWindow::attach(&window)->setBackgroundMode(VELMWindow::StretchedTopHalf);
     window.setWindowTitle(isNew ? tr("New Type") : tr("Edit Type"));
     auto* form = new QFormLayout(&window);
     auto* name = new QLineEdit(type->name(), &window);

@@ -34,6 +34,7 @@
 #include "register/sheets/LGREntrySheetsController.h"
 #include "register/sheets/LGRSheetSupport.h"
 #include "register/sheets/LGRSplitTableModel.h"
+#include "interface/views/VELMWindow.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -94,6 +95,7 @@ LGRScheduleSheet::LGRScheduleSheet(Side side, LGREntrySheet* entryControls, QWid
 {
     const bool debit = side == Debit;
     setObjectName(debit ? QStringLiteral("schedule_DebitSheet") : QStringLiteral("schedule_DepositSheet"));
+    VELMWindow::attach(this)->setBackgroundMode(VELMWindow::StretchedTopHalf);
     setWindowTitle(debit ? tr("Scheduled Debit") : tr("Scheduled Deposit"));
     auto* outer = new QVBoxLayout(this);
 

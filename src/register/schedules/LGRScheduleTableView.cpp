@@ -67,6 +67,18 @@ bool LGRScheduleTableView::canSelectAll() const
     return m_model && m_model->rowCount() > 0;
 }
 
+bool LGRScheduleTableView::validateCommand(const QString& command, int tag) const
+{
+    (void)tag;
+    if (command == QLatin1String("copy"))
+        return canCopy();
+    if (command == QLatin1String("paste"))
+        return canPaste();
+    if (command == QLatin1String("selectAll"))
+        return canSelectAll();
+    return false;
+}
+
 QString LGRScheduleTableView::selectionText() const
 {
     QStringList lines;

@@ -25,6 +25,8 @@ public:
     bool canCopy() const;
     bool canPaste() const;
     bool canSelectAll() const;
+    // The Edit menu's Copy, Paste and Select All, asked of the widget with the keyboard focus; nothing else.
+    Q_INVOKABLE bool validateCommand(const QString& command, int tag = -1) const;
     void copy();
     LGRSchedulePasteboard::Result paste();
 

@@ -17,6 +17,7 @@
 #include "platform/LWNotificationCenter.h"
 #include "register/sheets/LGREntryDetailComboBoxCell.h"
 #include "register/sheets/LGRSplitTableModel.h"
+#include "interface/views/VELMWindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -55,6 +56,8 @@ LGREntrySheet::LGREntrySheet(Side side, QWidget* parent)
     const bool debit = side == Debit;
     setObjectName(debit ? QStringLiteral("debitSheet") : QStringLiteral("depositSheet"));
     setWindowTitle(debit ? tr("Debit") : tr("Deposit"));
+    // A kit window: the chosen background colour, and the kit's own sheet when custom sheets are on.
+    VELMWindow::attach(this)->setBackgroundMode(VELMWindow::StretchedTopHalf);
     auto* outer = new QVBoxLayout(this);
 
     Mode_Control = LGRAddSheetModeControl(

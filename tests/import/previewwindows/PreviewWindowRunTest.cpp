@@ -277,17 +277,20 @@ TEST_F(PreviewWindowRunTest, AnEarlyDateAsksWithAFiveSecondCountdownAndGoBackPar
     EXPECT_EQ(entryCount(), 0);
 }
 
-// A file whose fields are separated by semicolons: the alert explains that first, then names the values it could not
-// read, and a row read as one long value wraps inside the alert instead of running past its edge.
+// A file whose fields are separated by semicolons: the alert explains that first, under its own heading, then names
+// the values it could not read under theirs, and a row read as one long value wraps inside the alert instead of
+// running past its edge.
 TEST_F(PreviewWindowRunTest, TheSemicolonAlertExplainsFirstAndWrapsLongValues)
 {
     const QString row = QStringLiteral("02.01.2023;Miete;-500,00;DE89370400440532013000;Dauerauftrag;Vermieter");
     const QString sentence = QStringLiteral("The amount \"%1\" is not a number.").arg(row);
     const QString note = QStringLiteral("The file seems to separate its fields with semicolons.");
     QString shown;
+    QString statement;
     bool fits = true;
     windows.alertWillRun = [&](QKAlert& alert) {
         shown = alert.message();
+        statement = alert.statement();
         const QLabel* label = alert.messageView();
         // Every stretch without a place to break the line fits the label's width.
         for (const QString& line : shown.split(u'\n')) {
@@ -300,7 +303,11 @@ TEST_F(PreviewWindowRunTest, TheSemicolonAlertExplainsFirstAndWrapsLongValues)
     };
     windows.showUnreadableValuesAlert({ sentence }, { note });
     EXPECT_TRUE(shown.startsWith(note)) << shown.toStdString();
-    EXPECT_TRUE(shown.remove(QChar(0x200B)).contains(sentence)) << "the value is shown whole";
+    EXPECT_EQ(statement, QStringLiteral("Some values of the file were read in a way you should know of."));
+    EXPECT_TRUE(shown.remove(QChar(0x200B))
+                    .contains(QStringLiteral("Some Entries hold values that can't be read as the file writes them.\n")
+                        + sentence))
+        << "the value is shown whole, under its heading: " << shown.toStdString();
     EXPECT_TRUE(fits) << shown.toStdString();
 }
 

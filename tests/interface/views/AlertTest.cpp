@@ -66,13 +66,26 @@ TEST(Alert, ButtonsFromTheRightAnswerTheirTags)
     EXPECT_EQ(none->buttonAtIndex(0)->text(), "OK");
 }
 
-// An alert whose caller named no keys still answers Return with its first button (once a refusal alert could only be
-// answered by the mouse).
-TEST(Alert, ReturnAnswersTheFirstButtonUnlessToldOtherwise)
+// An alert that only tells answers Return with its lone button, though its caller named no key (once a refusal alert
+// could only be answered by the mouse); a lone button that counted down does not.
+TEST(Alert, ReturnAnswersTheLoneButtonOfAnAlertThatTells)
 {
-    auto alert = QKAlert::alertWithTitle("", "Refused", "Use another name.", QImage(), "OK", "Other");
+    auto alert = QKAlert::alertWithTitle("", "Refused", "Use another name.", QImage(), "OK");
     whenUp(*alert, [&] { QTest::keyClick(alert->window(), Qt::Key_Return); });
     EXPECT_EQ(alert->runModal(), 0);
+
+    auto waited = QKAlert::alertWithTitle("", "Allow access", "Click Allow in the next window.", QImage(), "I'll click Allow");
+    waited->buttonAtIndex(0)->countdownForSeconds(1);
+    bool swallowed = false;
+    whenUp(*waited, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waited->buttonAtIndex(0)->isEnabled(); }, 2500));
+        QTest::keyClick(waited->window(), Qt::Key_Return);
+        QTest::qWait(400);
+        swallowed = waited->window()->isVisible();
+        waited->buttonAtIndex(0)->click();
+    });
+    EXPECT_EQ(waited->runModal(), 0);
+    EXPECT_TRUE(swallowed);
 }
 
 TEST(Alert, CountdownShowsEachSecondAtFullWidth)
@@ -131,7 +144,7 @@ TEST(Alert, ReadableByAccessibilityAndLaidOutBeforeShowing)
     EXPECT_EQ(alert.buttonAtIndex(1)->x() + alert.buttonAtIndex(1)->width(), right);
 }
 
-TEST(Alert, ReturnAndEscapeAnswerWithoutCallerKeys)
+TEST(Alert, ReturnConfirmsOnlyWhereItsCallerGaveIt)
 {
     // Each row: the titles, a key a caller chose for one button (index, key; -1 for none), and the tags that Return
     // and Escape answer (-1: the key is swallowed and the alert stays up).
@@ -144,13 +157,14 @@ TEST(Alert, ReturnAndEscapeAnswerWithoutCallerKeys)
         int onEscape;
     };
     const Case cases[] = {
-        { "first answers Return, Cancel Escape", { "Delete", "Cancel" }, -1, "", 0, 1 },
-        { "a Don't button answers Escape", { "Save", "Don't Save", "Other" }, -1, "", 0, 1 },
-        { "typographic apostrophe", { "Replace", QString::fromUtf8("Don\u2019t Replace") }, -1, "", 0, 1 },
-        { "no Cancel: Escape is swallowed", { "OK", "Open Folder" }, -1, "", 0, -1 },
-        { "a caller's cleared key keeps Return off", { "OK", "Cancel" }, 0, "", -1, 1 },
-        { "a caller's Return key wins", { "Quit", "Keep Working" }, 1, "\r", 1, -1 },
-        { "a caller's Escape key wins over Cancel", { "Cancel", "Add & Clear", "Add & Preserve" }, 1, "\033", 0, 1 },
+        { "a choice without keys: Return confirms nothing, Cancel answers Escape", { "Delete", "Cancel" }, -1, "", -1, 1 },
+        { "a Don't button answers Escape", { "Save", "Don't Save", "Other" }, -1, "", -1, 1 },
+        { "typographic apostrophe", { "Replace", QString::fromUtf8("Don\u2019t Replace") }, -1, "", -1, 1 },
+        { "no Cancel: Escape is swallowed", { "OK", "Open Folder" }, -1, "", -1, -1 },
+        { "a caller's cleared key keeps a lone button off Return", { "OK" }, 0, "", -1, -1 },
+        { "a caller's Return key on the first button", { "OK", "Cancel" }, 0, "\r", 0, 1 },
+        { "a caller's Return key on another button", { "Quit", "Keep Working" }, 1, "\r", 1, -1 },
+        { "a caller's Escape key wins over Cancel", { "Cancel", "Add & Clear", "Add & Preserve" }, 1, "\033", -1, 1 },
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -206,7 +220,7 @@ TEST(Alert, ButtonsAreWholeInEveryKindOfPanel)
                     EXPECT_LE(button.bottom() + 8, alert.window()->height()) << title.toStdString() << sheet << index;
                     EXPECT_GE(button.top(), alert.messageView()->parentWidget()->parentWidget()->geometry().bottom());
                 }
-                QTest::keyClick(alert.window(), Qt::Key_Return);
+                alert.buttonAtIndex(0)->click();
             });
             EXPECT_EQ(sheet ? alert.runAsSheetForWindow(&parent) : alert.runModal(), 0);
         }
@@ -231,7 +245,7 @@ TEST(Alert, LongMessageScrollsInsideAPanelThatFitsTheScreen)
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         const QPoint lastLine = alert.messageView()->mapTo(scroll->viewport(), QPoint(0, alert.messageView()->height() - 2));
         EXPECT_TRUE(scroll->viewport()->rect().contains(lastLine));
-        QTest::keyClick(alert.window(), Qt::Key_Return);
+        alert.buttonAtIndex(0)->click();
     });
     EXPECT_EQ(alert.runModal(), 0);
     EXPECT_EQ(alert.message(), message);

@@ -1,0 +1,85 @@
+// The words and keys of the alerts a person meets around backups and bank files: the Backup panel keeps calling its
+// button "Backup" after each refusal, and a bank's list of accounts is refused for what it is.
+
+#include "journeys/JourneySteps.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace journey;
+
+namespace {
+
+// The title of the button that answers the file panel in front.
+QString backupPanelButtonWord(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<QFileDialog*>(window); panel && panel->isVisible())
+                if (auto* buttons = panel->findChild<QDialogButtonBox*>())
+                    if (QPushButton* accept = buttons->button(QDialogButtonBox::Save))
+                        return accept->text().remove(QLatin1Char('&'));
+        return QString();
+    });
+}
+
+} // namespace
+
+// Each refusal of the Backup panel (the open document's own name, a place inside the document) is answered with
+// Return, and the panel comes back with its button still saying what it does.
+TEST(AlertWordsJourney, TheBackupPanelKeepsItsWordAfterEachRefusal)
+{
+    Journey j;
+    const QString package = j.documents() + QStringLiteral("/Household.lwaccounts");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+        j.menu({ "File", "Backup..." });
+        j.waitForWindow("Backup...");
+        const struct {
+            QString typed;
+            QString refusal;
+        } refusals[] = {
+            { QStringLiteral("Household.lwaccounts"), QStringLiteral("You can't replace an open document with a backup.") },
+            { package + QStringLiteral("/Inside.lwaccounts"),
+                QStringLiteral("You can't put a backup inside the document it backs up.") },
+        };
+        for (const auto& refusal : refusals) {
+            j.press(Qt::Key_A, Qt::ControlModifier);
+            choosePath(j, "Backup...", refusal.typed);
+            j.waitForWindow(refusal.refusal);
+            j.press(Qt::Key_Return);
+            j.waitForWindow("Backup...");
+            EXPECT_EQ(backupPanelButtonWord(j), "Backup") << refusal.typed.toStdString();
+        }
+        j.press(Qt::Key_Escape);
+        j.waitForWindowToClose("Backup...");
+    });
+    EXPECT_EQ(j.packages(), QStringList { package });
+}
+
+// A bank's answer to "which accounts do I have" holds no statement: the import says so, not that the file should end
+// in ".ofx".
+TEST(AlertWordsJourney, AnOFXHoldingOnlyAnAccountListIsRefusedForWhatItIs)
+{
+    Journey j;
+    const QString path = writeDownload(j, QStringLiteral("nationwide-accounts.ofx"),
+        "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+        "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n"
+        "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20261201120000"
+        "<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>"
+        "<SIGNUPMSGSRSV1><ACCTINFOTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+        "<ACCTINFORS><DTACCTUP>20261201120000<ACCTINFO><DESC>FlexAccount<BANKACCTINFO><BANKACCTFROM>"
+        "<BANKID>070116<ACCTID>12345678<ACCTTYPE>CHECKING</BANKACCTFROM><SUPTXDL>Y<XFERSRC>Y<XFERDEST>Y"
+        "<SVCSTATUS>ACTIVE</BANKACCTINFO></ACCTINFO></ACCTINFORS></ACCTINFOTRNRS></SIGNUPMSGSRSV1></OFX>\n");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+        const QString shown = chooseRefusedImport(j, "OFX File...", path,
+            QStringLiteral("The file \"nationwide-accounts.ofx\" holds only a list of accounts, without a statement of "
+                           "their entries, so there is nothing in it to import."));
+        EXPECT_FALSE(shown.contains(QStringLiteral("whose name ends with"))) << shown.toStdString();
+    });
+    EXPECT_EQ(j.db().value("SELECT COUNT(*) FROM entries").toInt(), 0);
+}
