@@ -415,8 +415,18 @@ QString LGRAccountEntry::typeName() const
     if (const auto type = typeForIdee(m_type))
         return type->name();
     if (m_type.number == 100)
-        return QCoreApplication::translate("LGRAccountEntry", "Transfer");
+        return transferTypeName();
     return QStringLiteral("");
+}
+
+QString LGRAccountEntry::transferTypeName()
+{
+    return QCoreApplication::translate("LGRAccountEntry", "Transfer");
+}
+
+bool LGRAccountEntry::hasTransferType() const
+{
+    return m_type.number == 100 && !typeForIdee(m_type);
 }
 
 QString LGRAccountEntry::categoryName() const

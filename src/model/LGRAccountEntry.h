@@ -171,7 +171,10 @@ public:
     double splitTotal() const;
 
     // ---- Derived names ---------------------------------------------------------------------------------------
+    // "Transfer" for the type a transfer's receiving half is given (no type of the account, number 100).
     QString typeName() const;
+    bool hasTransferType() const;
+    static QString transferTypeName();
     QString categoryName() const;
     QString categoryFullName() const;
     // The lookups behind the derived names: through the account (the import preview for import entries).

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QSet>
 
@@ -374,6 +375,36 @@ void LGRAccountEntryOutlineView::selectRowAlone(int row)
     scrollTo(rowIndex(row), QAbstractItemView::EnsureVisible);
 }
 
+QItemSelectionModel::SelectionFlags LGRAccountEntryOutlineView::selectionCommand(
+    const QModelIndex& index, const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags command = VELMOutlineView::selectionCommand(index, event);
+    // A plain click on a row of a chosen group would leave that row alone chosen at its release: the release chooses
+    // the row's whole group instead (mouseReleaseEvent).
+    if (event && event->type() == QEvent::MouseButtonRelease && index.isValid()
+        && (command & QItemSelectionModel::Clear) && (command & QItemSelectionModel::Select)) {
+        const int row = rowOfIndex(index);
+        if (groupOfRow(row).second > 1) {
+            m_releaseChoosesGroupOf = row;
+            return QItemSelectionModel::NoUpdate;
+        }
+    }
+    return command;
+}
+
+void LGRAccountEntryOutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_releaseChoosesGroupOf = -1;
+    VELMOutlineView::mouseReleaseEvent(event);
+    const int row = std::exchange(m_releaseChoosesGroupOf, -1);
+    if (row < 0 || row >= shownRowCount())
+        return;
+    const QList<int> before = selectedRowList();
+    selectRowIndexes({ row }, false, row);
+    if (selectedRowList() != before)
+        userSelectionChanged();
+}
+
 void LGRAccountEntryOutlineView::mousePressEvent(QMouseEvent* event)
 {
     if (m_documentController)
@@ -427,6 +458,70 @@ void LGRAccountEntryOutlineView::drawRow(
     const double y = rect.y() + rect.height() / 2 + 0.5;
     painter->drawLine(QPointF(rect.x() + 2, y), QPointF(rect.x() + rect.width() - 2, y));
     painter->restore();
+}
+
+QColor LGRAccountEntryOutlineView::splitLineHighlightFill(const QColor& selection)
+{
+    const QColor hsv = selection.toHsv();
+    float hue = 0, saturation = 0, value = 0;
+    hsv.getHsvF(&hue, &saturation, &value);
+    return QColor::fromHsvF(
+        std::max(hue, 0.0f), std::max(saturation - 0.15f, 0.0f), std::min(value + 0.15f, 1.0f), 0.75f);
+}
+
+QImage LGRAccountEntryOutlineView::splitLineHighlight(
+    const QSize& row, bool continues, const QColor& fill, const QColor& outline)
+{
+    const QSize size(std::max(row.width(), 1), std::max(row.height() - 1, 1));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
+    QPainterPath path;
+    if (continues) {
+        // The group goes on below: no bottom edge, so the next line's block joins this one.
+        painter.fillRect(QRectF(0, 0, size.width(), size.height()), fill);
+        path.moveTo(box.bottomLeft());
+        path.lineTo(box.topLeft());
+        path.lineTo(box.topRight());
+        path.lineTo(box.bottomRight());
+    } else {
+        const qreal radius = std::min(size.height() / 2.0, box.width() / 2.0);
+        path.moveTo(box.topLeft());
+        path.lineTo(box.topRight());
+        path.lineTo(box.right(), box.bottom() - radius);
+        path.arcTo(QRectF(box.right() - 2 * radius, box.bottom() - 2 * radius, 2 * radius, 2 * radius), 0, -90);
+        path.lineTo(box.left() + radius, box.bottom());
+        path.arcTo(QRectF(box.left(), box.bottom() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
+        path.closeSubpath();
+        painter.fillPath(path, fill);
+    }
+    painter.setPen(QPen(outline, 1.0));
+    painter.drawPath(path);
+    return image;
+}
+
+std::optional<QImage> LGRAccountEntryOutlineView::splitLineHighlightImage(int row) const
+{
+    if (!m_controller || model() != m_controller)
+        return std::nullopt;
+    const LGRRegisterItem item = m_controller->itemAtRow(row);
+    if (!item.splitLine)
+        return std::nullopt;
+    const bool continues = row + 1 < shownRowCount() && m_controller->itemAtRow(row + 1).splitLine;
+    const bool active = VELMListViewSupport::selectionShouldDrawActive(this);
+    const QColor fill = active ? splitLineHighlightFill(VELMListViewSupport::selectionActiveColor())
+                               : VELMListViewSupport::selectionInactiveColor();
+    const QSize size(viewport()->width(), visualRect(rowIndex(row)).height());
+    return splitLineHighlight(size, continues, fill, VELMListViewSupport::selectionOutlineColor(active));
+}
+
+std::optional<QImage> LGRAccountEntryOutlineView::customHighlightImageForRow(int row) const
+{
+    if (std::optional<QImage> answered = VELMOutlineView::customHighlightImageForRow(row))
+        return answered;
+    return splitLineHighlightImage(row);
 }
 
 bool LGRAccountEntryOutlineView::validateCommand(const QString& command, int tag) const

@@ -74,6 +74,14 @@ public:
     bool validatePasteboardData() const;
     bool canValidateCopy() const;
 
+    // A selected split line's highlight: filled, outlined on three sides while the group goes on below, the last line
+    // with rounded bottom corners and outlined all round, so that the entry's lines read as one block.
+    static QImage splitLineHighlight(const QSize& row, bool continues, const QColor& fill, const QColor& outline);
+    // The fill of that highlight while the list has the keys: the selection colour, less saturated and brighter.
+    static QColor splitLineHighlightFill(const QColor& selection);
+    // That highlight for a row of this list in its present colours; none for an entry row.
+    std::optional<QImage> splitLineHighlightImage(int row) const;
+
     // The register's lists are ruled: grid lines between rows and columns in the preferences' list grid colour, rows
     // alternating between the preferences' two row colours (plain rows when fewer are kept), both carried on below
     // the last row to the bottom of the list. Taken again on every change of the preferences.
@@ -88,6 +96,11 @@ Q_SIGNALS:
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The delegate's picture, else a split line's.
+    std::optional<QImage> customHighlightImageForRow(int row) const override;
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event = nullptr) const override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // The height of the empty rows ruled below the last one.
     virtual int fillerRowHeight() const;
@@ -112,6 +125,8 @@ private:
     bool m_allowsEmptySelection = false;
     bool m_acceptsFileDrops = false;
     int m_clickedRow = -1;
+    // The row of a click on a chosen group that the release narrows to that row's group, not to the row.
+    mutable int m_releaseChoosesGroupOf = -1;
     QString m_clickedColumn;
     QColor m_grid;
     QPalette m_plainPalette;

@@ -4,6 +4,7 @@
 
 #include "journeys/JourneySteps.h"
 
+#include "interface/views/LGRColumnWidths.h"
 #include "interface/views/VELMOutlineView.h"
 #include "register/LGRAccountEntryOutlineView.h"
 #include "register/LGRAccountEntryOutlineViewController.h"
@@ -127,6 +128,58 @@ void expectSelectedRowsWhole(Journey& j, const QList<HouseholdEntry>& entries, c
 
 } // namespace
 
+namespace {
+
+// The figure columns of the front register that do not show whole inside its list (scrolled out or past its right
+// edge), each with where it lies; empty when every figure shows.
+QString figuresOutOfView(Journey& j)
+{
+    return j.gui([] {
+        QStringList out;
+        LGRAccountEntryOutlineView* list = shownList();
+        if (!list)
+            return QStringLiteral("no register");
+        QHeaderView* header = list->header();
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
+            if ((title != "Amount" && title != "Balance") || header->isSectionHidden(c))
+                continue;
+            const int left = header->sectionViewportPosition(c);
+            if (left < 0 || left + header->sectionSize(c) > list->viewport()->width())
+                out << QStringLiteral("%1 at %2..%3 in a list %4 wide")
+                           .arg(title)
+                           .arg(left)
+                           .arg(left + header->sectionSize(c))
+                           .arg(list->viewport()->width());
+        }
+        return out.join("; ");
+    });
+}
+
+// Drags the divider at the right of the column with this title by dx, and waits for the column to settle.
+int dragDivider(Journey& j, const QString& title, int dx)
+{
+    const auto [header, divider] = j.gui([title] {
+        QHeaderView* header = shownList()->header();
+        for (int c = 0; c < header->count(); ++c)
+            if (header->model()->headerData(c, Qt::Horizontal).toString() == title)
+                return std::pair(QPointer<QWidget>(header->viewport()),
+                    QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) - 1, header->height() / 2));
+        return std::pair(QPointer<QWidget>(), QPoint());
+    });
+    j.dragControl(header, "the " + title + " divider", divider, divider + QPoint(dx, 0));
+    int dragged = columnWidth(j, title);
+    j.waitUntil(
+        [&] {
+            const int now = columnWidth(j, title);
+            return std::exchange(dragged, now) == now;
+        },
+        "the dragged column settled");
+    return dragged;
+}
+
+} // namespace
+
 TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
 {
     Journey j;
@@ -187,12 +240,22 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
                 "the next entry in the register");
             EXPECT_EQ(columnWidth(j, "To/From"), dragged) << "after the next entry";
 
-            // The person narrows the window by its edge (the window manager's part): the column stays.
+            // The person narrows the window by its edge (the window manager's part): the column gives way as far as
+            // the figures need, and comes back when the window is wide again.
             j.gui([] {
                 QWidget* window = shownList()->window();
                 window->resize(window->width() - 160, window->height());
             });
-            j.waitUntil([&] { return columnWidth(j, "To/From") == dragged; }, "To/From at its dragged width");
+            j.waitUntil([&] { return figuresOutOfView(j).isEmpty(); }, "the figures in view in the narrowed window");
+            j.gui([] {
+                QWidget* window = shownList()->window();
+                window->resize(window->width() + 160, window->height());
+            });
+            j.waitUntil([&] { return columnWidth(j, "To/From") == dragged; }, "To/From at its dragged width again");
+            j.gui([] {
+                QWidget* window = shownList()->window();
+                window->resize(window->width() - 160, window->height());
+            });
             const int givenWidth = j.gui([] { return shownList()->window()->width(); });
 
             // Figures as large as the register takes, in the second account: the window stays on the screen.
@@ -266,4 +329,72 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
             expectOnScreen(j, "a month on 1440 x 900");
         },
         large);
+}
+
+// A name column dragged wide takes its room from the other names, never from the figures: Amount and Balance stay in
+// the list, also when the window is made narrow and when the document opens on a smaller screen. The Date column
+// narrows to its dates.
+TEST(ColumnsJourney, AWidenedNameTakesFromTheOtherNamesAndTheFiguresStayInView)
+{
+    Journey j;
+    Launch large;
+    large.screen = QSize(1920, 1080);
+    Launch small;
+    small.screen = laptopScreen;
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Bank of Ireland Current Account", "123,456.78");
+            for (const HouseholdEntry& entry : householdEntries)
+                enterEntry(j, entry.deposit ? "New Deposit..." : "New Debit...",
+                    { { "Amount:", entry.amount }, { entry.deposit ? "From:" : "To:", entry.payee },
+                        { "Category:", entry.category } });
+            j.waitUntil([&] { return j.showsText("HMRC"); }, "the household in the register");
+            j.gui([] {
+                QWidget* window = shownList()->window();
+                window->resize(1200, window->height());
+            });
+            j.waitUntil([&] { return j.gui([] { return shownList()->window()->width() == 1200; }); }, "1200 wide");
+            EXPECT_EQ(figuresOutOfView(j), QString()) << "as the register opens";
+
+            // To/From dragged far to the right: it widens, the figures stay.
+            const int before = columnWidth(j, "To/From");
+            const int widened = dragDivider(j, "To/From", 500);
+            EXPECT_GT(widened, before + 50) << "the drag widened To/From";
+            EXPECT_EQ(figuresOutOfView(j), QString()) << "after To/From was dragged wide";
+            // Description dragged wide as well.
+            dragDivider(j, "Description", 400);
+            EXPECT_EQ(figuresOutOfView(j), QString()) << "after Description was dragged wide";
+
+            // Date narrowed to its dates: narrower than it opened, no narrower than its widest date drawn bold.
+            const int date = columnWidth(j, "Date");
+            const int narrowed = dragDivider(j, "Date", -200);
+            const int dates = j.gui([] {
+                LGRAccountEntryOutlineView* list = shownList();
+                QStringList texts;
+                for (int c = 0; c < list->header()->count(); ++c)
+                    if (list->model()->headerData(c, Qt::Horizontal).toString() == "Date")
+                        for (int row = 0; row < list->shownRowCount(); ++row)
+                            texts << list->rowIndex(row, c).data().toString();
+                return LGRColumnWidths::widthForTexts(LGRAccountsDocumentController::regularTableFont(), texts);
+            });
+            EXPECT_LT(narrowed, date) << "the Date column narrowed";
+            EXPECT_GE(narrowed, dates) << "a date cut";
+
+            // The window narrowed by its edge: the widened names give way, the figures stay.
+            j.gui([] {
+                QWidget* window = shownList()->window();
+                window->resize(window->width() - 100, window->height());
+            });
+            j.waitUntil([&] { return figuresOutOfView(j).isEmpty(); },
+                "the figures in view in a narrow window: " + figuresOutOfView(j));
+        },
+        large);
+    j.session(
+        [&] {
+            j.waitForWindow("Household");
+            j.waitUntil([&] { return j.showsText("HMRC"); }, "the household in the register");
+            j.waitUntil([&] { return figuresOutOfView(j).isEmpty(); },
+                "the figures in view on a smaller screen: " + figuresOutOfView(j));
+        },
+        small);
 }

@@ -124,3 +124,52 @@ TEST(EntriesJourney, RapidEntryStoresOnlyWhatWasTypedWithASumWorkedOut)
     EXPECT_DOUBLE_EQ(rows[0][0].toDouble(), -27.00);
     EXPECT_EQ(rows[0][1].toString(), "Market");
 }
+
+// A transfer changed from its receiving side, with its Type left as the sheet offered it, stays a transfer: both
+// halves linked to each other with the new amount, the receiving half still of the transfer type.
+TEST(EntriesJourney, ATransferChangedFromItsReceivingSideStaysATransfer)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Transfers", "Bank of Ireland Current Account", "2,400.00");
+        addAccount(j, "Credit Union Savings");
+        j.click("Bank of Ireland Current Account");
+        j.menu({ "Entry", "New Transfer Out..." });
+        j.waitForWindow("Debit");
+        j.choose("To Account:", "Credit Union Savings");
+        j.field("Amount:");
+        j.type("250.00");
+        j.field("Description:");
+        j.type("Monthly saving");
+        j.button("OK");
+        waitForSheetToClose(j, "Debit");
+
+        showAccount(j, "Transfers", "Credit Union Savings");
+        j.doubleClick("Monthly saving");
+        j.waitForWindow("Deposit");
+        j.field("Amount:");
+        j.type("300.00");
+        j.button("OK");
+        waitForSheetToClose(j, "Deposit");
+    });
+    const Database db = j.db();
+    const auto half = [&](const char* account) {
+        return db.query("SELECT e.number, e.amount, e.linkedEntryNumber, e.typeNumber, e.typeCreator, e.entryFlags "
+                        "FROM entries e JOIN accounts a ON a.number = e.accountNumber WHERE a.name = ? AND "
+                        "e.description = 'Monthly saving'",
+            { account });
+    };
+    const auto out = half("Bank of Ireland Current Account");
+    const auto in = half("Credit Union Savings");
+    ASSERT_EQ(out.size(), 1);
+    ASSERT_EQ(in.size(), 1);
+    EXPECT_DOUBLE_EQ(out[0][1].toDouble(), -300.00);
+    EXPECT_DOUBLE_EQ(in[0][1].toDouble(), 300.00);
+    EXPECT_EQ(out[0][2].toLongLong(), in[0][0].toLongLong()) << "the sending half links to the receiving one";
+    EXPECT_EQ(in[0][2].toLongLong(), out[0][0].toLongLong()) << "the receiving half links back";
+    EXPECT_EQ(in[0][3].toLongLong(), 100) << "the receiving half keeps the transfer type";
+    EXPECT_NE(in[0][4].toLongLong(), 0) << "the transfer type is the document's own";
+    EXPECT_DOUBLE_EQ(db.value("SELECT balance FROM accounts WHERE name = 'Credit Union Savings'").toDouble(), 300.00);
+    EXPECT_DOUBLE_EQ(
+        db.value("SELECT balance FROM accounts WHERE name = 'Bank of Ireland Current Account'").toDouble(), 2100.00);
+}

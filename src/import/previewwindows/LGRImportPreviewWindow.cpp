@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -745,64 +744,6 @@ void LGRImportPreviewWindow::tableViewUserDidChangeSelection(QAbstractItemView* 
     if (selected.size() == 1)
         speakAfter(
             LGRPreferences::sharedPreferences()->pauseBetweenSpokenEntries(), selected.first()->asSpeakableString());
-}
-
-QColor LGRImportPreviewWindow::splitLineHighlightFill(const QColor& selection)
-{
-    const QColor hsv = selection.toHsv();
-    float hue = 0, saturation = 0, value = 0;
-    hsv.getHsvF(&hue, &saturation, &value);
-    return QColor::fromHsvF(
-        std::max(hue, 0.0f), std::max(saturation - 0.15f, 0.0f), std::min(value + 0.15f, 1.0f), 0.75f);
-}
-
-QImage LGRImportPreviewWindow::splitLineHighlight(
-    const QSize& row, bool continues, const QColor& fill, const QColor& outline)
-{
-    const QSize size(std::max(row.width(), 1), std::max(row.height() - 1, 1));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
-    QPainterPath path;
-    if (continues) {
-        // The group goes on below: no bottom edge, so the next line's block joins this one.
-        painter.fillRect(QRectF(0, 0, size.width(), size.height()), fill);
-        path.moveTo(box.bottomLeft());
-        path.lineTo(box.topLeft());
-        path.lineTo(box.topRight());
-        path.lineTo(box.bottomRight());
-    } else {
-        const qreal radius = std::min(size.height() / 2.0, box.width() / 2.0);
-        path.moveTo(box.topLeft());
-        path.lineTo(box.topRight());
-        path.lineTo(box.right(), box.bottom() - radius);
-        path.arcTo(QRectF(box.right() - 2 * radius, box.bottom() - 2 * radius, 2 * radius, 2 * radius), 0, -90);
-        path.lineTo(box.left() + radius, box.bottom());
-        path.arcTo(QRectF(box.left(), box.bottom() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
-        path.closeSubpath();
-        painter.fillPath(path, fill);
-    }
-    painter.setPen(QPen(outline, 1.0));
-    painter.drawPath(path);
-    return image;
-}
-
-std::optional<QImage> LGRImportPreviewWindow::tableViewCustomHighlightImageForRow(QAbstractItemView* view, int row)
-{
-    if (view != m_list)
-        return std::nullopt;
-    const LGRRegisterItem item = m_listModel->itemAtRow(row);
-    if (!item.splitLine)
-        return std::nullopt;
-    const bool continues = row + 1 < m_listModel->shownRowCount() && m_listModel->itemAtRow(row + 1).splitLine;
-    const bool active = VELMListViewSupport::selectionShouldDrawActive(m_list);
-    const QColor fill = active ? splitLineHighlightFill(VELMListViewSupport::defaultHighlightColor())
-                               : VELMListViewSupport::selectionInactiveColor();
-    const QModelIndex index = m_list->rowIndex(row);
-    const QSize size(m_list->viewport()->width(), m_list->visualRect(index).height());
-    return splitLineHighlight(size, continues, fill, VELMListViewSupport::selectionOutlineColor(active));
 }
 
 // ---- Speech -----------------------------------------------------------------------------------------------------

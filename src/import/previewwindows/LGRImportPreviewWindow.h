@@ -112,12 +112,6 @@ public:
     std::optional<bool> tableViewReturnKey(QAbstractItemView* view) override;
     std::optional<bool> tableViewDeleteBackward(QAbstractItemView* view) override;
     void tableViewUserDidChangeSelection(QAbstractItemView* view) override;
-    std::optional<QImage> tableViewCustomHighlightImageForRow(QAbstractItemView* view, int row) override;
-    // A selected split line's highlight: filled, outlined on three sides while the group goes on below, the last line
-    // with rounded bottom corners and outlined all round.
-    static QImage splitLineHighlight(const QSize& row, bool continues, const QColor& fill, const QColor& outline);
-    // The fill of that highlight while the list has the keys: the selection colour, less saturated and brighter.
-    static QColor splitLineHighlightFill(const QColor& selection);
 
     // ---- The sheets' host ----
     QWidget* previewWindow() override { return this; }

@@ -310,6 +310,7 @@ private:
     void measure()
     {
         needs.clear();
+        shownNeeds.clear();
         const QAbstractItemModel* model = view ? view->model() : nullptr;
         measured = model ? model->columnCount() : -1;
         if (!model)
@@ -332,6 +333,7 @@ private:
             for (const Candidate& cell : widestCandidates(model, tree, column))
                 widest = std::max(
                     widest, drawnWidth(cell, option, names ? kit : nullptr, names) + first + cell.depth * perLevel);
+            shownNeeds.insert(column, std::max(widest, titleWidth(column)));
             if (!names && rule.samples)
                 if (const QStringList samples = rule.samples(column); !samples.isEmpty()) {
                     // A sample is typed in as well: in the cells' font and in the list's own, where it is edited.
@@ -377,8 +379,9 @@ private:
             int column;
             int wanted;
             int least;
+            bool firm; // the person sized it: it gives way only after the others have
         };
-        // The names the rule sizes; a name the person sized stands at that width like a figure.
+        // The names the rule sizes, and the columns the person sized (a value only down to what it shows).
         QList<Name> names;
         qsizetype rest = -1; // the rest among the names
         bool givenRest = false; // the rest stands at the width the person gave it
@@ -406,6 +409,14 @@ private:
                 break;
             case LGRColumnWidths::Holds::value:
             case LGRColumnWidths::Holds::figure: {
+                if (given > 0 && firm.contains(column)) {
+                    // Narrower than its widest possible text, down to what it shows; wider, as far as the figures
+                    // keep their room.
+                    const int shown = std::max(shownNeeds.value(column), floor / 2);
+                    names.append({ column, std::max(given, shown), shown, true });
+                    askedOfWindow += shown;
+                    break;
+                }
                 const int width = std::max({ needs.value(column), given, floor / 2 });
                 fixed += width;
                 askedOfWindow += width;
@@ -416,19 +427,18 @@ private:
             case LGRColumnWidths::Holds::name: {
                 const bool isRest = kind == LGRColumnWidths::Holds::rest && rest < 0 && !givenRest;
                 if (given > 0 && firm.contains(column)) {
-                    // The others give way to it, or the list scrolls sideways: it never snaps back, narrower or
-                    // wider. What the list asks of its window counts it at a name's readable width all the same.
-                    fixed += given;
+                    // The other names give way to it first; when the list has no room even then, it gives way too,
+                    // down to a readable width, before a figure would leave the list. It comes back to its width
+                    // when there is room again.
+                    names.append({ column, given, std::min(given, readable), true });
                     askedOfWindow += std::min(given, readable);
                     givenRest = givenRest || isRest;
-                    if (header->sectionSize(column) != given)
-                        header->resizeSection(column, given);
                     break;
                 }
                 if (isRest)
                     rest = names.size();
                 const int wanted = given > 0 ? given : std::max(needs.value(column), floor);
-                names.append({ column, wanted, std::min(wanted, readable) });
+                names.append({ column, wanted, std::min(wanted, readable), false });
                 askedOfWindow += std::min(wanted, readable);
                 break;
             }
@@ -452,22 +462,26 @@ private:
             if (room >= othersWanted + restLeast) {
                 widths[rest] = room - othersWanted;
             } else {
-                // The widest names give way first, down to their readable width; the rest keeps its own; below that
-                // the list scrolls sideways.
+                // The rest keeps its readable width; the others give way (giveWay).
                 extras[rest] = 0;
-                const QList<int> shares = capWidest(extras, std::max(0, room - least));
+                const QList<int> shares = giveWay(names, extras, room - least);
                 for (qsizetype n = 0; n < names.size(); ++n)
                     widths[n] = names.at(n).least + shares.at(n);
             }
         } else if (room >= wanted) {
-            // Every name whole; what is left is shared among them, unless the person sized the rest: then it stays
-            // where the person left it.
+            // Every name whole; what is left is shared among the names the person did not size, unless the person
+            // sized the rest: then it stays where the person left it.
             const int left = room - wanted;
-            if (!givenRest && !widths.isEmpty())
-                for (qsizetype i = 0; i < widths.size(); ++i)
-                    widths[i] += left / static_cast<int>(widths.size()) + (i < left % widths.size() ? 1 : 0);
+            QList<qsizetype> loose;
+            for (qsizetype n = 0; n < names.size(); ++n)
+                if (!names.at(n).firm)
+                    loose.append(n);
+            if (!givenRest && !loose.isEmpty())
+                for (qsizetype i = 0; i < loose.size(); ++i)
+                    widths[loose.at(i)]
+                        += left / static_cast<int>(loose.size()) + (i < left % loose.size() ? 1 : 0);
         } else {
-            const QList<int> shares = capWidest(extras, std::max(0, room - least));
+            const QList<int> shares = giveWay(names, extras, room - least);
             for (qsizetype n = 0; n < names.size(); ++n)
                 widths[n] = names.at(n).least + shares.at(n);
         }
@@ -485,6 +499,28 @@ private:
         if (rule.asksWindowForRoom)
             askWindow(askedOfWindow);
         adjusting = false;
+    }
+
+    // Shares the room above the names' least widths: the names the person did not size give way first, the widest
+    // brought down first; then those the person sized, likewise; below their least widths the list scrolls sideways.
+    template <typename Names>
+    static QList<int> giveWay(const Names& names, const QList<int>& extras, int budget)
+    {
+        budget = std::max(0, budget);
+        QList<int> loose, held;
+        int heldTotal = 0;
+        for (qsizetype n = 0; n < names.size(); ++n) {
+            loose.append(names.at(n).firm ? 0 : extras.at(n));
+            held.append(names.at(n).firm ? extras.at(n) : 0);
+            heldTotal += held.last();
+        }
+        if (budget >= heldTotal) {
+            QList<int> shares = capWidest(loose, budget - heldTotal);
+            for (qsizetype n = 0; n < shares.size(); ++n)
+                shares[n] += held.at(n);
+            return shares;
+        }
+        return capWidest(held, budget);
     }
 
     // Shares the budget among the extras, the widest brought down first: each above a common width is cut to it.
@@ -540,6 +576,8 @@ private:
     QHeaderView* header;
     LGRColumnWidths::Rule rule;
     QHash<int, int> needs;
+    // What a value or figure column shows now (its rows and title), without the texts it keeps room for besides.
+    QHash<int, int> shownNeeds;
     int measured = -1; // the model's columns when the rows were read
     int whole = 0; // the columns' width with every name whole, at the last lay-out
     QHash<int, int> person;

@@ -204,9 +204,7 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
             const int indent = selectionIndentOfIndex(index);
             const int width = std::min(viewport()->width(), header()->length() - header()->offset());
             const QRectF band(option.rect.x() + indent, option.rect.y(), width - indent - option.rect.x(), option.rect.height());
-            std::optional<QImage> custom = hooks
-                ? hooks->tableViewCustomHighlightImageForRow(const_cast<VELMOutlineView*>(this), rowOfIndex(index))
-                : std::nullopt;
+            const std::optional<QImage> custom = customHighlightImageForRow(rowOfIndex(index));
             VELMListViewSupport::drawSelection(*painter, band, style, VELMListViewSupport::selectionShouldDrawActive(this),
                 custom ? &*custom : nullptr);
         }
@@ -220,6 +218,11 @@ void VELMOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& opt
         row.palette.setColor(QPalette::HighlightedText, row.palette.color(QPalette::Text));
     }
     QTreeView::drawRow(painter, row, index);
+}
+
+std::optional<QImage> VELMOutlineView::customHighlightImageForRow(int row) const
+{
+    return hooks ? hooks->tableViewCustomHighlightImageForRow(const_cast<VELMOutlineView*>(this), row) : std::nullopt;
 }
 
 void VELMOutlineView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const

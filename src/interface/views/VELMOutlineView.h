@@ -2,7 +2,10 @@
 
 #include "interface/views/VELMListView.h"
 
+#include <QImage>
 #include <QTreeView>
+
+#include <optional>
 
 // The kit's tree list: the table view's editing navigation, hooks, key notification ("VELMOutlineViewKeyDownNotification"),
 // smooth paging, empty text and selection drawing, for the visible rows of a tree; plus batch expand and collapse
@@ -78,6 +81,8 @@ protected:
     void userSelectionChanged() override;
     uint32_t drawnStyle() const override { return highlights ? style : 0u; }
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The picture a selected row draws as its highlight instead of the band; the delegate's, none by default.
+    virtual std::optional<QImage> customHighlightImageForRow(int row) const;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

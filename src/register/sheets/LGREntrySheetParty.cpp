@@ -40,14 +40,17 @@ void LGREntrySheetsController::populateTypes(LGREntrySheet& sheet)
         popUp->addItemWithTag(type->name(), 1);
     const auto own = account.typeWithIdee(editEntry->type());
     const bool ownIsActive = own && sideTypes.contains(own);
-    if (own && !ownIsActive) {
+    // A transfer's receiving half shows its transfer type as the extra item, so that the sheet left as it opened
+    // keeps it.
+    const bool transfer = !own && editEntry->isLinked() && editEntry->hasTransferType();
+    if ((own && !ownIsActive) || transfer) {
         if (!sideTypes.isEmpty())
             popUp->insertSeparator(popUp->count());
-        popUp->addItemWithTag(own->name(), 2);
+        popUp->addItemWithTag(own ? own->name() : LGRAccountEntry::transferTypeName(), 2);
     }
     popUp->insertSeparator(popUp->count());
     popUp->addItemWithTag(tr("None"), 0);
-    if (!own)
+    if (!own && !transfer)
         popUp->setCurrentIndex(popUp->count() - 1);
     else if (ownIsActive)
         popUp->setCurrentIndex(static_cast<int>(sideTypes.indexOf(own)));

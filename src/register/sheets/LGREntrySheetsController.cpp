@@ -849,6 +849,9 @@ LGREntrySheetsController::EntryEdit LGREntrySheetsController::changeEntryInMemor
     bool partnerIsNew = false;
     if (!target) {
         dropPartner();
+        // No longer a transfer: the transfer type goes with the partner.
+        if (entry->hasTransferType())
+            entry->setType(LGRNewRandomIdee());
         entry->setIsLinked(false);
         entry->setLinkedExchangedAmount(values.amount);
     } else {

@@ -131,8 +131,8 @@ TEST_F(PreviewSheetPasteTest, AMalformedClipboardPastesNothing)
 TEST_F(PreviewSheetPasteTest, ASelectedEntrysSplitLinesDrawAsOneBlock)
 {
     const QColor fill(40, 90, 200), outline(10, 20, 120);
-    const QImage middle = LGRImportPreviewWindow::splitLineHighlight(QSize(120, 21), true, fill, outline);
-    const QImage last = LGRImportPreviewWindow::splitLineHighlight(QSize(120, 21), false, fill, outline);
+    const QImage middle = LGRAccountEntryOutlineView::splitLineHighlight(QSize(120, 21), true, fill, outline);
+    const QImage last = LGRAccountEntryOutlineView::splitLineHighlight(QSize(120, 21), false, fill, outline);
     ASSERT_EQ(middle.size(), QSize(120, 20));
     // A line with more below is open at the bottom and filled to its corners; the last one rounds them off.
     EXPECT_EQ(QColor(middle.pixel(60, 19)).rgb(), fill.rgb());
@@ -141,21 +141,21 @@ TEST_F(PreviewSheetPasteTest, ASelectedEntrysSplitLinesDrawAsOneBlock)
     EXPECT_GT(qAlpha(last.pixel(60, 19)), 0);
     EXPECT_GT(qAlpha(last.pixel(0, 0)), 128);
 
-    const QColor lighter = LGRImportPreviewWindow::splitLineHighlightFill(QColor::fromHsvF(0.6f, 0.8f, 0.7f));
+    const QColor lighter = LGRAccountEntryOutlineView::splitLineHighlightFill(QColor::fromHsvF(0.6f, 0.8f, 0.7f));
     EXPECT_NEAR(lighter.hsvSaturationF(), 0.65, 0.01);
     EXPECT_NEAR(lighter.valueF(), 0.85, 0.01);
     EXPECT_NEAR(lighter.alphaF(), 0.75, 0.01);
 
-    // Through the list's hook: the entry's two lines, the first open below, the last rounded.
+    // As the list draws them: the entry's two lines, the first open below, the last rounded.
     LGRImportEntry& entry = *entryOf(-25.0);
     entry.addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "a", "", -10.0);
     entry.addSplitLineItemWithCategoryDescriptionToFromAmount(LGRNewRandomIdee(), "b", "", -15.0);
     window->listModel()->redraw();
     const int row = window->listModel()->rowForEntry(&entry);
     window->list()->expand(window->list()->rowIndex(row));
-    EXPECT_FALSE(window->tableViewCustomHighlightImageForRow(window->list(), row));
-    const auto first = window->tableViewCustomHighlightImageForRow(window->list(), row + 1);
-    const auto second = window->tableViewCustomHighlightImageForRow(window->list(), row + 2);
+    EXPECT_FALSE(window->list()->splitLineHighlightImage(row));
+    const auto first = window->list()->splitLineHighlightImage(row + 1);
+    const auto second = window->list()->splitLineHighlightImage(row + 2);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(qAlpha(first->pixel(0, first->height() - 1)), 255);
     EXPECT_EQ(qAlpha(second->pixel(0, second->height() - 1)), 0);

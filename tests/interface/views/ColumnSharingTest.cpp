@@ -224,9 +224,10 @@ TEST(ColumnSharing, ATitleKeepsRoomForItsBoldLetters)
     EXPECT_GE(table.horizontalHeader()->sectionSize(1), QFontMetrics(bold).horizontalAdvance("In Use") + 2 * margin);
 }
 
-// A width the person drags a name to stands: the description gives or takes the difference, and when the list is
-// too narrow for it the list scrolls sideways rather than the column snapping back; the list reports it as the width
-// to keep; fitting to the window lets it go.
+// A width the person drags a name to stands: the description gives or takes the difference; when the list is too
+// narrow for it, it gives way after the other names (down to a readable width) rather than pushing the figures out,
+// and comes back to its width when there is room; the list reports it as the width to keep; fitting to the window
+// lets it go.
 TEST(ColumnSharing, ThePersonsWidthIsKept)
 {
     List list(household);
@@ -248,30 +249,35 @@ TEST(ColumnSharing, ThePersonsWidthIsKept)
     EXPECT_EQ(LGRColumnWidths::personWidth(header, toFrom), dragged);
     EXPECT_EQ(list.total(), list.table.viewport()->width());
 
+    const int readable = QFontMetrics(list.table.font()).averageCharWidth() * 14;
     list.resize(300);
-    EXPECT_EQ(list.width(toFrom), dragged);
-    EXPECT_GT(list.table.horizontalScrollBar()->maximum(), 0) << "the columns are reached by scrolling";
+    EXPECT_LT(list.width(toFrom), dragged) << "a list too narrow for it";
+    EXPECT_GE(list.width(toFrom), std::min(dragged, readable));
+    EXPECT_GT(list.table.horizontalScrollBar()->maximum(), 0) << "below the readable widths the list scrolls";
     list.resize(900);
     EXPECT_EQ(list.width(toFrom), dragged);
     list.model.item(1, toFrom)->setText("Acme");
     list.settle();
     EXPECT_EQ(list.width(toFrom), dragged);
 
-    // In a list too narrow for its names whole, a name dragged wider takes the room of the others or scrolls.
-    const int whole
-        = list.width(date) + dragged + list.room("Income:Salary") + list.width(amount) + list.width(balance);
+    // In a list too narrow for its names whole, a name dragged wider takes the room of the other names; the figures
+    // keep theirs.
+    const int amount_ = list.width(amount), balance_ = list.width(balance);
+    const int whole = list.width(date) + dragged + list.room("Income:Salary") + amount_ + balance_ + readable;
     list.resize(whole - 60);
     const int category_ = list.width(category);
     drag(category, 50);
-    EXPECT_GE(list.width(category), category_ + 40) << "the drag in a full list";
-    EXPECT_EQ(list.width(toFrom), dragged);
+    EXPECT_GT(list.width(category), category_) << "the drag in a full list";
+    EXPECT_EQ(list.width(amount), amount_);
+    EXPECT_EQ(list.width(balance), balance_);
+    EXPECT_LE(list.total(), list.table.viewport()->width()) << "the figures pushed out of the list";
 
     // The description dragged narrower stays narrower; the room it gave up is left empty rather than taken back.
     list.resize(900);
-    const int description_ = list.width(description);
+    const int wide = list.width(description);
     drag(description, -60);
     const int narrowed = list.width(description);
-    EXPECT_LE(narrowed, description_ - 40) << "the drag narrowed the description";
+    EXPECT_LE(narrowed, wide - 40) << "the drag narrowed the description";
     list.resize(1000);
     EXPECT_EQ(list.width(description), narrowed);
     EXPECT_LT(list.total(), list.table.viewport()->width());

@@ -382,6 +382,42 @@ TEST_F(SheetsTest, TransferToAnotherAccountThenAnotherCurrencyThenBackToAParty)
     EXPECT_EQ(integer("SELECT COUNT(*) FROM entries"), 1);
 }
 
+// The receiving half of a transfer, changed in its own sheet with the Type left as offered, keeps the transfer type;
+// turned into a party's entry it loses it with its partner.
+TEST_F(SheetsTest, TheReceivingHalfOfATransferKeepsItsTypeUntilItIsNoTransfer)
+{
+    LGREntrySheet* debit = sheets->debitSheet;
+    sheets->beginEditingEntry(host.newEntry(false), true, -1, QString(), true);
+    lwtest::waitForSheet(debit);
+    const int savingsItem = debit->Account_Accounts_Button->findText(QStringLiteral("Savings"));
+    debit->Account_Accounts_Button->setCurrentIndex(savingsItem);
+    Q_EMIT debit->Account_Accounts_Button->activated(savingsItem);
+    debit->Amount_Field->setText(QStringLiteral("50.00"));
+    ASSERT_TRUE(sheets->DebitSheet_OK());
+    const auto partner = document->entry_LinkedEntry(*host.stored.last());
+    ASSERT_TRUE(partner);
+    const QString typeNumber = "SELECT typeNumber FROM entries" + entryWhere(*partner);
+    ASSERT_EQ(integer(typeNumber), 100);
+
+    LGREntrySheet* deposit = sheets->depositSheet;
+    sheets->beginEditingEntry(partner, false);
+    lwtest::waitForSheet(deposit);
+    EXPECT_EQ(deposit->Type_Button->currentText(), QStringLiteral("Transfer"));
+    deposit->Amount_Field->setText(QStringLiteral("60.00"));
+    ASSERT_TRUE(sheets->DepositSheet_OK());
+    EXPECT_EQ(integer(typeNumber), 100);
+    EXPECT_EQ(partner->typeName(), QStringLiteral("Transfer"));
+    EXPECT_DOUBLE_EQ(real("SELECT amount FROM entries" + entryWhere(*host.stored.first())), -60.0);
+
+    sheets->beginEditingEntry(partner, false);
+    lwtest::waitForSheet(deposit);
+    EXPECT_TRUE(lwtest::chooseTagFromKitPopUp(deposit->Label_Button, 0));
+    deposit->Party_Box->setText(QStringLiteral("Bank"));
+    ASSERT_TRUE(sheets->DepositSheet_OK());
+    EXPECT_NE(integer(typeNumber), 100);
+    EXPECT_EQ(partner->typeName(), QString());
+}
+
 // A transfer to no account, or to the entry's own account, is refused on the first tab with a message.
 TEST_F(SheetsTest, TransferWithoutAnotherAccountIsRefused)
 {
