@@ -425,8 +425,10 @@ void QKComboBoxCell::popUp()
     tableViewResized = false;
     clickedItem = -1;
     const QString saved = text();
+    textBeforeList = saved;
     showListWindow();
-    if (usesSource && dataSourceObject) {
+    // An empty text matches no item: the list opens at its top and the box stays empty until an item is chosen.
+    if (usesSource && dataSourceObject && !text().isEmpty()) {
         const QString current = text();
         const std::optional<QString> own = dataSourceObject->completedString(this, current);
         const QString key = own && !own->isEmpty() ? *own : current;
@@ -443,6 +445,8 @@ void QKComboBoxCell::popUp()
                     setSelection(start, static_cast<int>(text().size()) - start);
             }
         }
+    } else if (text().isEmpty() && numberOfItems() > 0) {
+        scrollItemAtIndexToTop(0);
     }
     // Case keeping: the user's capitalisation of the part they typed wins over the item's.
     const int start = hasSelectedText() ? selectionStart() : -1;
@@ -571,7 +575,10 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (open && key == Qt::Key_Escape) {
+        // Only looking at the list changes nothing: the text from before it opened comes back.
         closeList();
+        if (text() != textBeforeList)
+            setText(textBeforeList);
         event->accept();
         return;
     }
@@ -613,6 +620,8 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
     typingOpens = !deletes || key == Qt::Key_Delete;
     textDidChange();
     typingOpens = false;
+    // What the person typed is theirs: Escape in the list opened meanwhile keeps it.
+    textBeforeList = text();
 }
 
 void QKComboBoxCell::focusOutEvent(QFocusEvent* event)

@@ -194,4 +194,7 @@ private:
     int selectedIndex = -1;
     bool typingKey = false;
     bool typingOpens = false;
+    // The text as it was when the list opened, or as typing since left it: Escape in the open list puts it back, so
+    // that only looking through the list changes nothing.
+    QString textBeforeList;
 };
