@@ -470,7 +470,8 @@ void QKComboBoxCell::endEditing()
 {
     closeList();
     const QString s = text();
-    if (s.isEmpty())
+    // The person's own spelling (a correction of letter case, say) wins over an item's.
+    if (s.isEmpty() || (!typedText.isNull() && s == typedText))
         return;
     auto takeEqualItems = [&](int count, const std::function<QString(int)>& item) {
         const QString spelling = QKItemSpelling(s, count, item);
@@ -602,18 +603,22 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
     const QString before = text();
     const QString typedChars = event->text();
     const bool deletes = key == Qt::Key_Backspace || typedChars.contains(QChar(0x7F)) || typedChars.contains(QChar(8));
+    const bool inserts = !typedChars.isEmpty() && !deletes && typedChars.at(0).isPrint();
     typingKey = true;
     QLineEdit::keyPressEvent(event);
     typingKey = false;
+    // A letter typed over the completed rest it matches leaves the text as it was, now typed whole.
+    if ((inserts || deletes) && !hasSelectedText())
+        typedText = text();
     if (text() == before)
         return;
-    const bool inserts = !typedChars.isEmpty() && !deletes && typedChars.at(0).isPrint();
     if (completes && inserts && !hasSelectedText() && cursorPosition() == text().size()) {
         const QString typed = text();
         const QString completion = completedString(typed);
         if (!completion.isNull() && completion.size() > typed.size()) {
             setText(completion);
             setSelection(static_cast<int>(typed.size()), static_cast<int>(completion.size() - typed.size()));
+            typedText = QString();
         }
     }
     // Deleting never opens the list (forward delete is not deleting what was typed, so it may).
@@ -622,6 +627,14 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
     typingOpens = false;
     // What the person typed is theirs: Escape in the list opened meanwhile keeps it.
     textBeforeList = text();
+}
+
+void QKComboBoxCell::focusInEvent(QFocusEvent* event)
+{
+    // A new edit: nothing typed in it yet (the window or a list handing the keys back goes on with the same edit).
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        typedText = QString();
+    QLineEdit::focusInEvent(event);
 }
 
 void QKComboBoxCell::focusOutEvent(QFocusEvent* event)

@@ -53,7 +53,9 @@ TEST_F(ComboFixture, TypingCompletesFromTheItemsAndTheEndOfEditingTakesTheItemsS
     const Case cases[] = {
         {"g", "groceries", "roceries", "Groceries"},
         {"gA", "gAs", "s", "Gas"},
-        {"acme", "acme", "", "ACME"}, // the last equal item wins
+        // A spelling typed whole is kept: the person corrects the letter case of an item.
+        {"acme", "acme", "", "acme"},
+        {"gAS", "gAS", "", "gAS"},
         {"gro\b", "gro", "", "gro"},  // a prefix is not an item
         {"zz", "zz", "", "zz"},
     };
