@@ -64,24 +64,6 @@ void doubleClickLineCell(Journey& j, int row, const QString& column)
     });
 }
 
-// Sets a check box of the Preferences window's Entry tab.
-void setEntryPreference(Journey& j, const QString& title, bool on)
-{
-    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    j.waitForWindow("Preferences");
-    j.click("Entry");
-    const bool checked = j.gui([title] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* box = qobject_cast<QCheckBox*>(widget); box && box->isVisible() && box->text() == title)
-                return box->isChecked();
-        return false;
-    });
-    if (checked != on)
-        j.click(title);
-    j.button("OK");
-    j.waitForWindowToClose("Preferences");
-}
-
 struct Region {
     const char* name;
     const char* locale;
