@@ -66,38 +66,6 @@ QString keysFor(const Region& region, const char* amount)
     return keys;
 }
 
-// The middle of the cell under the column titled `column` in the row that shows `rowText`, in the front window's
-// lists.
-std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, const QString& rowText)
-{
-    std::pair<QPointer<QWidget>, QPoint> found;
-    j.waitUntil(
-        [&] {
-            const QPointer<QWidget> front = j.frontWindowWidget();
-            for (auto* view : front ? front->findChildren<QAbstractItemView*>() : QList<QAbstractItemView*>()) {
-                QAbstractItemModel* model = view->model();
-                if (!view->isVisible() || !model)
-                    continue;
-                int titled = -1;
-                for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
-                    if (model->headerData(c, Qt::Horizontal).toString() == column)
-                        titled = c;
-                for (int row = 0; titled >= 0 && row < model->rowCount(view->rootIndex()); ++row)
-                    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
-                        if (model->index(row, c, view->rootIndex()).data().toString() == rowText) {
-                            const QRect rect = view->visualRect(model->index(row, titled, view->rootIndex()));
-                            if (rect.isEmpty())
-                                continue;
-                            found = { view->viewport(), rect.center() };
-                            return true;
-                        }
-            }
-            return false;
-        },
-        QStringLiteral("the %1 cell of the row showing \"%2\"").arg(column, rowText));
-    return found;
-}
-
 } // namespace amounts
 
 using amounts::AmountsJourney;

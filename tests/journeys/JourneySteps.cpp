@@ -6,8 +6,10 @@
 #include "register/LGRAccountEntryOutlineViewController.h"
 #include "register/LGRAccountsListModel.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -146,6 +148,53 @@ void makeFolder(Journey& j, const QString& name)
     }
     j.button("OK");
     j.waitForWindowToClose("Folder Name:");
+}
+
+void setEntryPreference(Journey& j, const QString& title, bool on)
+{
+    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    j.waitForWindow("Preferences");
+    j.click("Entry");
+    const bool checked = j.gui([title] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* box = qobject_cast<QCheckBox*>(widget); box && box->isVisible() && box->text() == title)
+                return box->isChecked();
+        return false;
+    });
+    if (checked != on)
+        j.click(title);
+    j.button("OK");
+    j.waitForWindowToClose("Preferences");
+}
+
+std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, const QString& rowText)
+{
+    std::pair<QPointer<QWidget>, QPoint> found;
+    j.waitUntil(
+        [&] {
+            const QPointer<QWidget> front = j.frontWindowWidget();
+            for (auto* view : front ? front->findChildren<QAbstractItemView*>() : QList<QAbstractItemView*>()) {
+                QAbstractItemModel* model = view->model();
+                if (!view->isVisible() || !model)
+                    continue;
+                int titled = -1;
+                for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+                    if (model->headerData(c, Qt::Horizontal).toString() == column)
+                        titled = c;
+                for (int row = 0; titled >= 0 && row < model->rowCount(view->rootIndex()); ++row)
+                    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+                        if (model->index(row, c, view->rootIndex()).data().toString() == rowText) {
+                            const QRect rect = view->visualRect(model->index(row, titled, view->rootIndex()));
+                            if (rect.isEmpty())
+                                continue;
+                            found = { view->viewport(), rect.center() };
+                            return true;
+                        }
+            }
+            return false;
+        },
+        QStringLiteral("the %1 cell of the row showing \"%2\"").arg(column, rowText));
+    return found;
 }
 
 void showDrawer(Journey& j)

@@ -49,6 +49,11 @@ void waitForSheetToClose(Journey& j, const QString& title);
 // Tab moves the focus along the window's controls to the button with this title, and Space presses it, as a person
 // does where the button has no key of its own.
 void pressButtonByKeys(Journey& j, const QString& title);
+// Preferences (its shortcut), the Entry tab, the check box with this title clicked when it is not as wanted, and OK.
+void setEntryPreference(Journey& j, const QString& title, bool on);
+// The middle of the cell under the column titled `column` in the row that shows `rowText`, in the front window's
+// lists: the list's viewport and the point in it, waited for.
+std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, const QString& rowText);
 
 // The reconcile view's Statement Balance field, looked at without clicking into it: the text it shows, and its tooltip
 // (which says why, while it holds what is no amount).

@@ -966,8 +966,10 @@ std::optional<bool> LGRImportPreviewSheets::comboBoxCellShouldAutomaticallyDismi
 void LGRImportPreviewSheets::comboBoxCellWillPopUp(QKComboBoxCell* cell)
 {
     QString typed = LGREntrySheetBoxes::typedPart(cell);
-    if (kindOf(cell) != NoKind && LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus()) {
-        listFor(cell, &typed);
+    if (kindOf(cell) != NoKind) {
+        // The items matching what is typed when asked for, else the whole list.
+        const bool matching = LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus();
+        listFor(cell, matching ? &typed : nullptr);
         // The list's rows are read again: a cell made after its list was built has none yet.
         cell->reloadData();
     }

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -149,12 +150,26 @@ bool LGRAmountFieldEditor::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        beginEditing(field, static_cast<QFocusEvent*>(event)->reason());
+        // The window coming back to the front (after a click behind a sheet, say) finds the field as it left it: the
+        // amount being typed goes on with the next key.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason || field != m_field)
+            beginEditing(field, static_cast<QFocusEvent*>(event)->reason());
         break;
     case QEvent::FocusOut:
-        // A completion list or a menu taking the keys for a moment does not end the editing.
-        if (const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason(); reason != Qt::PopupFocusReason)
-            endEditing(field, reason != Qt::ActiveWindowFocusReason);
+        // A completion list or a menu taking the keys for a moment does not end the editing, nor does the window
+        // going to the back.
+        if (const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            endEditing(field);
+        break;
+    case QEvent::MouseButtonDblClick:
+        // An amount is one word: a double-click in the field being edited selects all of it, so that what is typed
+        // next replaces it (a double-click on "0,00" would otherwise select the "0" alone).
+        if (field->hasFocus() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            field->selectAll();
+            rememberState(field);
+            return true;
+        }
         break;
     case QEvent::KeyPress:
     case QEvent::InputMethod:

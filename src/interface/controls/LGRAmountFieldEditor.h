@@ -60,7 +60,7 @@ protected:
 private:
     explicit LGRAmountFieldEditor(QObject* parent = nullptr);
     void beginEditing(QLineEdit* field, Qt::FocusReason reason = Qt::OtherFocusReason);
-    // A calculation that cannot be worked out is reported unless the field only lost the focus with its window.
+    // A calculation that cannot be worked out is reported unless told otherwise.
     void endEditing(QLineEdit* field, bool reportFailure = true);
     void rememberState(QLineEdit* field);
     void filterEdit(QLineEdit* field);

@@ -425,8 +425,10 @@ void QKComboBoxCell::popUp()
     tableViewResized = false;
     clickedItem = -1;
     const QString saved = text();
+    textBeforeList = saved;
     showListWindow();
-    if (usesSource && dataSourceObject) {
+    // An empty text matches no item: the list opens at its top and the box stays empty until an item is chosen.
+    if (usesSource && dataSourceObject && !text().isEmpty()) {
         const QString current = text();
         const std::optional<QString> own = dataSourceObject->completedString(this, current);
         const QString key = own && !own->isEmpty() ? *own : current;
@@ -443,6 +445,8 @@ void QKComboBoxCell::popUp()
                     setSelection(start, static_cast<int>(text().size()) - start);
             }
         }
+    } else if (text().isEmpty() && numberOfItems() > 0) {
+        scrollItemAtIndexToTop(0);
     }
     // Case keeping: the user's capitalisation of the part they typed wins over the item's.
     const int start = hasSelectedText() ? selectionStart() : -1;
@@ -466,7 +470,8 @@ void QKComboBoxCell::endEditing()
 {
     closeList();
     const QString s = text();
-    if (s.isEmpty())
+    // The person's own spelling (a correction of letter case, say) wins over an item's.
+    if (s.isEmpty() || (!typedText.isNull() && s == typedText))
         return;
     auto takeEqualItems = [&](int count, const std::function<QString(int)>& item) {
         const QString spelling = QKItemSpelling(s, count, item);
@@ -571,7 +576,10 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (open && key == Qt::Key_Escape) {
+        // Only looking at the list changes nothing: the text from before it opened comes back.
         closeList();
+        if (text() != textBeforeList)
+            setText(textBeforeList);
         event->accept();
         return;
     }
@@ -595,24 +603,38 @@ void QKComboBoxCell::keyPressEvent(QKeyEvent* event)
     const QString before = text();
     const QString typedChars = event->text();
     const bool deletes = key == Qt::Key_Backspace || typedChars.contains(QChar(0x7F)) || typedChars.contains(QChar(8));
+    const bool inserts = !typedChars.isEmpty() && !deletes && typedChars.at(0).isPrint();
     typingKey = true;
     QLineEdit::keyPressEvent(event);
     typingKey = false;
+    // A letter typed over the completed rest it matches leaves the text as it was, now typed whole.
+    if ((inserts || deletes) && !hasSelectedText())
+        typedText = text();
     if (text() == before)
         return;
-    const bool inserts = !typedChars.isEmpty() && !deletes && typedChars.at(0).isPrint();
     if (completes && inserts && !hasSelectedText() && cursorPosition() == text().size()) {
         const QString typed = text();
         const QString completion = completedString(typed);
         if (!completion.isNull() && completion.size() > typed.size()) {
             setText(completion);
             setSelection(static_cast<int>(typed.size()), static_cast<int>(completion.size() - typed.size()));
+            typedText = QString();
         }
     }
     // Deleting never opens the list (forward delete is not deleting what was typed, so it may).
     typingOpens = !deletes || key == Qt::Key_Delete;
     textDidChange();
     typingOpens = false;
+    // What the person typed is theirs: Escape in the list opened meanwhile keeps it.
+    textBeforeList = text();
+}
+
+void QKComboBoxCell::focusInEvent(QFocusEvent* event)
+{
+    // A new edit: nothing typed in it yet (the window or a list handing the keys back goes on with the same edit).
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        typedText = QString();
+    QLineEdit::focusInEvent(event);
 }
 
 void QKComboBoxCell::focusOutEvent(QFocusEvent* event)

@@ -154,6 +154,7 @@ protected:
     // A click in the list; disabled rows are ignored.
     virtual void tableViewAction(int row);
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -194,4 +195,10 @@ private:
     int selectedIndex = -1;
     bool typingKey = false;
     bool typingOpens = false;
+    // The text as the person's keys last left it, when no completion or item added to it: a spelling typed whole is
+    // kept at the end of editing even where an item differs from it in letter case alone. Null otherwise.
+    QString typedText;
+    // The text as it was when the list opened, or as typing since left it: Escape in the open list puts it back, so
+    // that only looking through the list changes nothing.
+    QString textBeforeList;
 };

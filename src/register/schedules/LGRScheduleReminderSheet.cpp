@@ -8,10 +8,12 @@
 #include "foundation/LGRCurrency.h"
 #include "foundation/QKErrorController.h"
 #include "foundation/QKRounding.h"
+#include "interface/controls/LGRAmountFieldEditor.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMPlainText.h"
 #include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMListViewSupport.h"
 #include "interface/views/VELMTableView.h"
 #include "model/LGRAccount.h"
 #include "platform/LWClock.h"
@@ -26,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSlider>
@@ -43,6 +46,36 @@ void selectItemWithTag(QComboBox* box, int tag)
 
 const char* const kBalanceTitles[] = { "Commit Balance", "Scheduled Balance", "Commit Total", "Scheduled Total" };
 
+// The list's cells: an amount is edited by the editor of every amount field, through its account's currency, so
+// that it takes the same keys (automatic decimals among them).
+class ReminderItemDelegate : public VELMListItemDelegate {
+public:
+    ReminderItemDelegate(LGRScheduleReminderDataSource* dataSource, QObject* parent)
+        : VELMListItemDelegate(parent)
+        , dataSource(dataSource)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = VELMListItemDelegate::createEditor(parent, option, index);
+        auto* field = qobject_cast<QLineEdit*>(editor);
+        if (!field || index.column() != LGRScheduleReminderDataSource::AmountColumn)
+            return editor;
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        LGRAmountFieldEditor::sharedEditor()->editField(
+            field, [source = QPointer(dataSource), row = index.row()]() -> std::shared_ptr<LGRAmountFormatter> {
+                const auto entry = source ? source->rowToEntry(row) : nullptr;
+                const LGRAccount* account = entry ? entry->account() : nullptr;
+                return account && account->currency() ? account->currency()->formatter() : nullptr;
+            });
+        return editor;
+    }
+
+private:
+    LGRScheduleReminderDataSource* dataSource;
+};
+
 } // namespace
 
 LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host, QWidget* parent)
@@ -58,6 +91,7 @@ LGRScheduleReminderSheet::LGRScheduleReminderSheet(LGRScheduleReminderHost* host
         return document ? document->currency() : nullptr;
     });
     m_list->setModel(m_dataSource);
+    m_list->setItemDelegate(new ReminderItemDelegate(m_dataSource, m_list));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->verticalHeader()->hide();

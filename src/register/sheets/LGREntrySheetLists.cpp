@@ -273,8 +273,10 @@ void LGREntrySheetsController::comboBoxCellWillPopUp(QKComboBoxCell* cell)
 {
     const Kind kind = kindOfCell(cell);
     const QString typed = LGREntrySheetBoxes::typedPart(cell);
-    if (kind != NoKind && LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus()) {
-        entrySheetList(kind, &typed, splitLineOfComboBoxCell(cell));
+    if (kind != NoKind) {
+        // The items matching what is typed when asked for, else the whole list.
+        const bool matching = LGRPreferences::sharedPreferences()->showMatchingItemsInEntryDetailMenus();
+        entrySheetList(kind, matching ? &typed : nullptr, splitLineOfComboBoxCell(cell));
         // The list's rows are read again: a cell made after its list was built has none yet.
         cell->reloadData();
     }

@@ -156,6 +156,12 @@ bool LGREntrySheetsController::splitTabCanExit(LGREntrySheet& sheet)
     sheet.Split_Table->setFocus(Qt::OtherFocusReason);
     if (!editEntryDictionary)
         return true;
+    if (const auto refused = LGRSplitLines::firstRefusedAmount(editEntryDictionary->splitLineItems)) {
+        LGRSplitTableModel* model = splitModel(sheet);
+        LGRSplitLines::showRefusedCell(
+            sheet.Split_Table, model->index(refused->first, model->columnOfIdentifier(refused->second)));
+        return false;
+    }
     const bool differ = currenciesDiffer();
     double amounts = 0.0;
     double exchanged = 0.0;

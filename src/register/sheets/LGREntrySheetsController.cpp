@@ -183,16 +183,25 @@ LGREntrySheet* LGREntrySheetsController::makeSheet(LGREntrySheet::Side side)
 
 bool LGREntrySheetsController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && refusedDoubleClick.isValid()) {
+        const QModelIndex refused = refusedDoubleClick;
+        refusedDoubleClick = QPersistentModelIndex();
+        if (LGREntrySheet* sheet = editSheet(); sheet && watched == sheet->Split_Table->viewport())
+            LGRSplitLines::showWhyNotEditable(sheet->Split_Table, refused);
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (LGREntrySheet* sheet : { debitSheet, depositSheet }) {
             if (watched != sheet->Split_Table->viewport() || editSheet() != sheet)
                 continue;
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            if (!sheet->Split_Table->indexAt(at).isValid()) {
+            const QModelIndex clicked = sheet->Split_Table->indexAt(at);
+            if (!clicked.isValid()) {
                 if (!lockedByReconciliation())
                     Split_AddLineItem(*sheet);
                 return true;
             }
+            if (!clicked.flags().testFlag(Qt::ItemIsEditable))
+                refusedDoubleClick = clicked;
         }
     }
     return QObject::eventFilter(watched, event);

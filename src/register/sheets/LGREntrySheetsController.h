@@ -10,6 +10,7 @@
 #include "register/sheets/LGREntrySheetDictionary.h"
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -258,4 +259,7 @@ private:
     VELMTableViewDelegateProxy splitTableProxy { this };
     LGRSplitTableModel* debitModel = nullptr;
     LGRSplitTableModel* depositModel = nullptr;
+    // A split cell double-clicked that takes no keys: the release ending the double-click says why (a tip shown
+    // before it would go with the release).
+    QPersistentModelIndex refusedDoubleClick;
 };

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 using namespace LGRSplitLineKeys;
 
@@ -28,7 +29,46 @@ bool LGRSplitLines::isEmptyLine(const QVariantMap& line)
     for (const QString& key : { category, toFrom, description })
         if (!line.value(key).toString().trimmed().isEmpty())
             return false;
+    for (const QString& column : { amount, exchangedAmount })
+        if (line.contains(refusedTextKey(column)))
+            return false;
     return line.value(amount).toDouble() == 0.0 && line.value(exchangedAmount).toDouble() == 0.0;
+}
+
+void LGRSplitLines::showRefusedCell(VELMViewBasedTableView* table, const QModelIndex& index)
+{
+    if (!table || !index.isValid())
+        return;
+    table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->scrollTo(index);
+    if (!table->editRowControl(index))
+        return;
+    QWidget* cell = table->rowControlAt(index)->rowControlWidget();
+    QToolTip::showText(cell->mapToGlobal(QPoint(0, cell->height())), cell->toolTip(), cell);
+}
+
+void LGRSplitLines::showWhyNotEditable(VELMViewBasedTableView* table, const QModelIndex& index)
+{
+    if (!table || !index.isValid() || index.flags().testFlag(Qt::ItemIsEditable))
+        return;
+    const QString why = index.data(Qt::ToolTipRole).toString();
+    const QRect cell = table->visualRect(index);
+    if (!why.isEmpty())
+        QToolTip::showText(table->viewport()->mapToGlobal(cell.bottomLeft()), why, table->viewport());
+}
+
+QString LGRSplitLines::refusedTextKey(const QString& column)
+{
+    return column + QStringLiteral("RefusedText");
+}
+
+std::optional<std::pair<int, QString>> LGRSplitLines::firstRefusedAmount(const QList<QVariantMap>& lines)
+{
+    for (qsizetype row = 0; row < lines.size(); ++row)
+        for (const QString& column : { amount, exchangedAmount })
+            if (lines[row].contains(refusedTextKey(column)))
+                return std::pair { static_cast<int>(row), column };
+    return std::nullopt;
 }
 
 QList<QVariantMap> LGRSplitLines::withoutEmptyLines(const QList<QVariantMap>& lines)
@@ -137,6 +177,9 @@ QVariant LGRSplitTableModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (!isAmount)
             return line.value(column).toString();
+        // What is no amount stays in its cell as typed until an amount replaces it.
+        if (line.contains(LGRSplitLines::refusedTextKey(column)))
+            return line.value(LGRSplitLines::refusedTextKey(column)).toString();
         if (!line.contains(column))
             return QString();
         const double value = line.value(column).toDouble() * sign;
@@ -188,8 +231,13 @@ bool LGRSplitTableModel::setData(const QModelIndex& index, const QVariant& value
             return false;
         const std::optional<double> number = LGREntrySheetsController::amountFromText(
             column == amount ? controller->accountFormatter() : controller->otherFormatter(), text);
-        if (!number)
-            return false;
+        // Text that is no amount is kept with the line, its amount unchanged: OK and leaving the tab stop at it.
+        if (!number) {
+            line.insert(LGRSplitLines::refusedTextKey(column), text);
+            Q_EMIT dataChanged(index, index);
+            return true;
+        }
+        line.remove(LGRSplitLines::refusedTextKey(column));
         const double stored = QKRoundToCents(*number * sign);
         line.insert(column, stored);
         if (column == amount) {
@@ -208,7 +256,11 @@ Qt::ItemFlags LGRSplitTableModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    const QString column = identifierOfColumn(index.column());
+    const bool locked = column == amount ? controller->lockedByReconciliation()
+        : column == exchangedAmount      ? controller->partnerReconciled()
+                                         : false;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | (locked ? Qt::NoItemFlags : Qt::ItemIsEditable);
 }
 
 QVariant LGRSplitTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -333,6 +385,11 @@ void LGRSplitLineItemDelegate::setEditorData(QWidget* editor, const QModelIndex&
     auto* field = qobject_cast<QLineEdit*>(editor);
     if (!field)
         return;
+    // A cell whose value may not change (a reconciled entry's amount) takes no keys and says why.
+    if (const bool editable = index.flags().testFlag(Qt::ItemIsEditable); editable != field->isEnabled()) {
+        field->setEnabled(editable);
+        field->setToolTip(editable ? QString() : index.data(Qt::ToolTipRole).toString());
+    }
     // A control of the row shows the value as the list reads; typing in it, its amount in the editing form.
     const bool shown = dynamic_cast<VELMRowControl*>(editor) && !editor->hasFocus();
     field->setText(index.data(shown ? Qt::DisplayRole : Qt::EditRole).toString());

@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class LGRAmountFormatter;
 class LGREntryDetailComboBoxCellEditingDelegate;
@@ -21,7 +23,8 @@ class QKComboBoxCellDelegate;
 // The rows of an entry sheet's split table: the entry sheet dictionary's split lines. Amounts show with the sheet's
 // sign (a debit sheet turns them) in the account's currency, exchanged amounts in the transfer account's. An edited
 // amount is read with that currency's formatter, rounded to cents and stored with the stored sign; text that does not
-// read keeps the old value; amounts of an entry locked by reconciliation (its partner's too) are never changed.
+// read keeps the old value and stays shown as typed; amounts of an entry locked by reconciliation (its partner's too)
+// are never changed, and their cells are not editable.
 class LGRSplitTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -65,6 +68,16 @@ QList<QVariantMap> withoutEmptyLines(const QList<QVariantMap>& lines);
 QString categoryForPayee(const QList<QVariantMap>& lines, int row, const QString& payee, const LGREntrySheet& sheet);
 // The line a box of a split table lies in now, as lines above it come and go; -1 for a box of no line.
 int lineOfControl(const QWidget* box);
+// Where a line keeps the text typed into an amount column ("amount", "exchangedAmount") that is no amount, while the
+// sheet is open.
+QString refusedTextKey(const QString& column);
+// The first line holding such a text, and its column.
+std::optional<std::pair<int, QString>> firstRefusedAmount(const QList<QVariantMap>& lines);
+// Puts the person back in the cell of a split table, its text selected, and shows its tooltip (why it is refused)
+// beside it at once.
+void showRefusedCell(VELMViewBasedTableView* table, const QModelIndex& index);
+// Shows at once, beside the cell, why a cell that takes no keys refuses them (its tooltip).
+void showWhyNotEditable(VELMViewBasedTableView* table, const QModelIndex& index);
 } // namespace LGRSplitLines
 
 // What a split table's cell editors ask of the sheet they serve: the register's entry sheets and the import

@@ -53,7 +53,9 @@ TEST_F(ComboFixture, TypingCompletesFromTheItemsAndTheEndOfEditingTakesTheItemsS
     const Case cases[] = {
         {"g", "groceries", "roceries", "Groceries"},
         {"gA", "gAs", "s", "Gas"},
-        {"acme", "acme", "", "ACME"}, // the last equal item wins
+        // A spelling typed whole is kept: the person corrects the letter case of an item.
+        {"acme", "acme", "", "acme"},
+        {"gAS", "gAS", "", "gAS"},
         {"gro\b", "gro", "", "gro"},  // a prefix is not an item
         {"zz", "zz", "", "zz"},
     };
@@ -73,6 +75,54 @@ TEST_F(ComboFixture, TypingCompletesFromTheItemsAndTheEndOfEditingTakesTheItemsS
         EXPECT_EQ(box->text(), c.stored);
     }
     EXPECT_TRUE(box->completedString("").isNull());
+}
+
+// A source that completes as the entry sheets' lists do: to the first item the text starts, so that an empty text
+// completes to the first item of all.
+struct FirstItemSource : QKComboBoxCellDataSource {
+    QStringList items { "Auto", "Books 11" };
+    std::optional<int> numberOfItemsInComboBoxCell(QKComboBoxCell*) override { return static_cast<int>(items.size()); }
+    std::optional<QVariant> objectValueForItemAtIndex(QKComboBoxCell*, int index) override { return items.value(index); }
+    std::optional<QString> completedString(QKComboBoxCell*, const QString& typed) override
+    {
+        for (const QString& item : items)
+            if (item.startsWith(typed, Qt::CaseInsensitive))
+                return item;
+        return typed;
+    }
+    std::optional<int> indexOfItemWithStringValue(QKComboBoxCell*, const QString& text) override
+    {
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].compare(text, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(ComboFixture, LookingThroughTheListWritesNothingAndEscapeTakesBackWhatTheArrowsShowed)
+{
+    FirstItemSource source;
+    box->setUsesDataSource(true);
+    box->setDataSource(&source);
+    box->clear();
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(box->editorListIsShowing());
+    EXPECT_EQ(box->text(), "") << "opening the list on an empty box";
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->text(), "Auto");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(box->editorListIsShowing());
+    EXPECT_EQ(box->text(), "");
+    // What was typed is the person's: the list opened on it and walked, Escape brings it back.
+    QTest::keyClicks(box, "Bo");
+    EXPECT_EQ(box->text(), "Books 11");
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(box->editorListIsShowing());
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(box->text(), "Auto");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(box->text(), "Books 11");
+    box->setDataSource(nullptr);
 }
 
 TEST_F(ComboFixture, DeletingNeverOpensTheListButALetterDoes)

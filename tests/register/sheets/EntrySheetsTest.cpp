@@ -585,15 +585,17 @@ TEST_F(SheetsTest, SplitAmountsAreCheckedAndATotalBelowZeroIsRefused)
     sheets->Split_AddLineItem(*sheet);
     auto* model = sheets->splitModel(*sheet);
     const QModelIndex amount = model->index(0, model->columnOfIdentifier("amount"));
+    // Text that is no amount keeps the line's amount and stays in the cell as typed, until an amount replaces it.
     struct Case {
         const char* typed;
-        bool accepted;
         double stored;
+        bool shownAsTyped;
     };
-    for (const Case& c : { Case { "7.255", true, 7.26 }, Case { "seven", false, 7.26 }, Case { "-0.002", true, 0.0 },
-             Case { "-0.01", true, -0.01 } }) {
-        EXPECT_EQ(model->setData(amount, QString::fromLatin1(c.typed)), c.accepted) << c.typed;
+    for (const Case& c : { Case { "7.255", 7.26, false }, Case { "seven", 7.26, true }, Case { "-0.002", 0.0, false },
+             Case { "-0.01", -0.01, false } }) {
+        EXPECT_TRUE(model->setData(amount, QString::fromLatin1(c.typed))) << c.typed;
         EXPECT_DOUBLE_EQ(sheets->editEntryDictionary->splitLineItems[0].value("amount").toDouble(), c.stored) << c.typed;
+        EXPECT_EQ(amount.data().toString() == QLatin1String(c.typed), c.shownAsTyped) << c.typed;
     }
     answerNextAlert(QStringLiteral("OK"));
     EXPECT_FALSE(sheets->DepositSheet_OK());
