@@ -534,7 +534,9 @@ std::unique_ptr<QProcess> Journey::startChild(int index, const Launch& launch)
     environment.insert(QString::fromLatin1(homesVariable), journeysOfTest().homes.join(QLatin1Char(';')));
     for (auto it = launch.environment.begin(); it != launch.environment.end(); ++it)
         environment.insert(it.key(), it.value());
-    if (launch.screen.isValid()) {
+    // Under a window manager (scripts/with-window-manager) the screen is the one the virtual server has.
+    const bool windowManaged = environment.value(QStringLiteral("QT_QPA_PLATFORM")).startsWith(QLatin1String("xcb"));
+    if (launch.screen.isValid() && !windowManaged) {
         // The offscreen platform reads its screens from a file named in its options.
         const QString path = QDir(m_home).filePath(
             QStringLiteral(".screen-%1x%2.json").arg(launch.screen.width()).arg(launch.screen.height()));

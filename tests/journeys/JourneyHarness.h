@@ -76,7 +76,7 @@ struct Launch {
     // Added to the environment of the session's process (a locale: {"LC_ALL", "de_DE.UTF-8"}).
     QMap<QString, QString> environment;
     // The size of the virtual screen the program runs on (1280 x 800, 1440 x 900); the offscreen platform's own when
-    // empty.
+    // empty. Under a window manager (scripts/with-window-manager) the program has that screen's size instead.
     QSize screen;
 };
 

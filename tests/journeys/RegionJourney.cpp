@@ -46,50 +46,6 @@ void PrintTo(const Region& region, std::ostream* out)
     *out << region.locale;
 }
 
-// Whether the C library knows the locale on this machine (`locale -a` writes "en_GB.utf8" for "en_GB.UTF-8").
-bool localeInstalled(const QString& name)
-{
-    QProcess list;
-    list.start(QStringLiteral("locale"), { QStringLiteral("-a") });
-    if (!list.waitForFinished(30000))
-        return false;
-    const QString wanted = name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".utf8");
-    return QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n')).contains(wanted);
-}
-
-// The environment of a person whose only locale setting is LANG. Where the machine lacks one of the locales, all of
-// them are built from the system's locale sources into the journey's own folder, which LOCPATH then names (the C
-// library reads only there once it is set); built once, the later sessions' processes find them made.
-QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale, const QStringList& needed)
-{
-    QMap<QString, QString> environment;
-    for (const char* name : { "LC_ALL", "LC_MONETARY", "LC_NUMERIC", "LC_PAPER", "LC_MESSAGES", "LANGUAGE" })
-        environment.insert(QString::fromLatin1(name), QString());
-    environment.insert(QStringLiteral("LANG"), locale);
-    if (std::all_of(needed.begin(), needed.end(), localeInstalled))
-        return environment;
-    const QString folder = QDir(j.home()).filePath(QStringLiteral("locales"));
-    QDir().mkpath(folder);
-    for (const QString& name : needed) {
-        const QString made = QDir(folder).filePath(name);
-        if (QFileInfo::exists(made))
-            continue;
-        QProcess build;
-        build.start(QStringLiteral("localedef"),
-            { QStringLiteral("-i"), name.section(QLatin1Char('.'), 0, 0), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                made });
-        if (!build.waitForFinished(120000) || build.exitCode() != 0) {
-            // The program then reads the region from its own data; what it shows must not change.
-            std::cerr << "localedef could not build " << name.toStdString() << " (the package locales): "
-                      << build.readAllStandardError().toStdString() << '\n';
-            QDir(made).removeRecursively();
-            return environment;
-        }
-    }
-    environment.insert(QStringLiteral("LOCPATH"), folder);
-    return environment;
-}
-
 // The figure the drawer shows after its Total label, once worked out.
 QString drawerTotal(Journey& j)
 {
