@@ -303,9 +303,10 @@ void VELMController::applicationWillTerminate()
 {
     // The document agreed to end with the program and saved itself for it.
     m_documentController->noteDocumentSavedForTermination();
-    LWUserDefaults::standardUserDefaults().synchronize();
+    // The window's frame and view settings are kept before the defaults are written out for the last time.
     if (LGRDocumentWindow* window = m_documentController->window())
         window->content().savePreferences();
+    LWUserDefaults::standardUserDefaults().synchronize();
     QKErrors::removeAllErrors();
     if (!LGRPreferences::Preferences_Save() && !m_endingWithoutAsking)
         QKErrors::displayErrorsForParentWindow(nullptr);

@@ -1012,7 +1012,8 @@ void LGRAccountsDocumentController::toggleAccountsDrawer()
         return;
     }
     AccountsList_Redraw();
-    m_noDrawerFrame = m_controls->openAccountsDrawer(edge, keepsFrame, !m_drawerWithinFrame);
+    // A frame kept with the drawer open holds the drawer's room already: it stays where the person left it.
+    m_noDrawerFrame = m_controls->openAccountsDrawer(edge, keepsFrame || m_drawerWithinFrame, !m_drawerWithinFrame);
     m_drawerWithinFrame = false;
     preferences->setShowAccountsDrawer(true);
     preferences->setAccountsDrawerEdge(edge);

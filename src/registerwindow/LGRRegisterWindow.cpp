@@ -462,6 +462,19 @@ bool LGRRegisterWindow::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         forgetNoDrawerFrameWhenMoved(event);
+    // The frame is the person's: kept whenever the window moves, resizes or is maximised, so the next opening of a
+    // document (by any road) and the next start find it, also after an end that stores nothing more.
+    if (watched == m_window && !m_frameSavePending && m_window->isVisible() && m_document
+        && m_document->openingState() == LGROpeningState::Open
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+            || event->type() == QEvent::WindowStateChange)) {
+        m_frameSavePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_frameSavePending = false;
+            if (!m_closed)
+                saveFrame();
+        });
+    }
     // A window grown by its content (the drawer, a wider layout) is brought back onto its screen, also once its content
     // asks for less again.
     if (watched == m_window

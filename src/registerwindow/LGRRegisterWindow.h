@@ -272,4 +272,6 @@ private:
     QPointer<QWidget> m_entriesPage;
     // Since the program last moved or resized the window.
     QElapsedTimer m_programFrameClock;
+    // A frame change is kept once the turn of the event loop that made it is over (a move and a resize come together).
+    bool m_frameSavePending = false;
 };

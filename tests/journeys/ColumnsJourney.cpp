@@ -303,7 +303,12 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
                 bold.setBold(true);
                 return QFontMetrics(bold).horizontalAdvance("Leeds City Council");
             });
-            EXPECT_GE(columnWidth(j, "To/From"), whole + 70) << "the dragged width after a relaunch";
+            // The window comes back at the narrowed frame it was left with; widened again, the dragged width stands.
+            j.gui([] {
+                QWidget* window = shownList()->window();
+                window->resize(window->width() + 160, window->height());
+            });
+            j.waitUntil([&] { return columnWidth(j, "To/From") >= whole + 70; }, "the dragged width after a relaunch");
             // The window as wide as the screen (the window manager's part; the drawer holds the large balance), the
             // columns fitted to the window again, a month of the household's entries: the preview and then the
             // register show every name whole.

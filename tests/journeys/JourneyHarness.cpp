@@ -738,7 +738,8 @@ void Journey::input(const QString& what, std::function<void()> f, QPointer<QWidg
         // is: the window system leaves the active window as it was.
         if (wanted && (wanted->windowFlags() & Qt::WindowDoesNotAcceptFocus))
             return;
-        if (!wanted && !shown(QApplication::activeWindow()))
+        // A panel or sheet that came up is in front before the window manager has made it active: keys go to it.
+        if (!wanted && (!shown(QApplication::activeWindow()) || frontWindow() != QApplication::activeWindow()))
             wanted = frontWindow();
         if (wanted && wanted != QApplication::activeWindow() && wanted != QApplication::activeModalWidget()) {
             window = wanted;
@@ -1415,14 +1416,45 @@ void Journey::choose(const QString& label, const QString& item)
 // ---------------------------------------------------------------------------------------------------------------------
 // Looking
 
+bool underWindowManager()
+{
+    return qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb"));
+}
+
 void Journey::waitForWindow(const QString& titleOrText)
 {
-    waitUntil([titleOrText] {
+    QPointer<QWidget> found;
+    waitUntil([titleOrText, &found] {
         for (QWidget* window : visibleWindows())
-            if (windowShows(window, titleOrText))
+            if (windowShows(window, titleOrText)) {
+                found = window;
                 return true;
+            }
         return false;
     }, QStringLiteral("a window \"%1\"").arg(titleOrText));
+    if (!underWindowManager())
+        return;
+    // A window manager gives a new window the keys a moment after it shows, as a person sees it take them: the steps
+    // after this one type into it. A window behind another (a sheet's or a panel's parent) is not waited for.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2000) {
+        const bool keys = gui([found] {
+            if (!found || (found->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+                return true;
+            QWidget* active = QApplication::activeWindow();
+            if (active == found)
+                return true;
+            for (QWidget* parent = active ? active->parentWidget() : nullptr; parent; parent = parent->parentWidget())
+                if (parent->window() == found)
+                    return true;
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal && modal != found;
+        });
+        if (keys)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void Journey::close(const QString& title)

@@ -80,6 +80,10 @@ struct Launch {
     QSize screen;
 };
 
+// Whether the program runs under a window manager (scripts/with-window-manager), which places, sizes, maximises and
+// activates its windows in its own time; on the offscreen platform nothing does.
+bool underWindowManager();
+
 // The stored database of a document, opened read-only.
 class Database {
 public:

@@ -481,11 +481,6 @@ QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale
     return environment;
 }
 
-bool underWindowManager()
-{
-    return qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("xcb"));
-}
-
 } // namespace journey
 
 #include "JourneySteps.moc"

@@ -107,8 +107,5 @@ void commitImportPreview(Journey& j, const QString& fileName, bool anyMarked);
 // them are built from the system's locale sources into the journey's own folder, which LOCPATH then names.
 QMap<QString, QString> regionEnvironment(const Journey& j, const QString& locale, const QStringList& needed);
 
-// Whether the program runs under a window manager (scripts/with-window-manager), which places, sizes and maximises
-// its windows; on the offscreen platform nothing does.
-bool underWindowManager();
 
 } // namespace journey

@@ -1,0 +1,203 @@
+// The register window's frame is the person's under a window manager: the place and size they gave it, maximised
+// too, come back on every road that opens the document (a relaunch, the command line as the file manager passes a
+// double-clicked package, File > Open Recent, the launch window's list), and Quit keeps it as every move does.
+
+#include "journeys/JourneySteps.h"
+
+#include "interface/views/QKDrawer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace journey;
+
+namespace managedframe {
+
+struct Frame {
+    QRect frame; // with the window manager's title bar and borders
+    bool maximised = false;
+    QRect screen; // the screen's usable area
+    int drawer = 0; // the accounts drawer's width
+};
+
+QString shown(const QRect& r)
+{
+    return QStringLiteral("%1 x %2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+QMainWindow* shownRegisterWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible() && main->findChild<QKDrawer*>())
+            return main;
+    return nullptr;
+}
+
+Frame registerFrame(Journey& j)
+{
+    return j.gui([] {
+        Frame seen;
+        if (QMainWindow* window = shownRegisterWindow()) {
+            seen.frame = window->frameGeometry();
+            seen.maximised = window->isMaximized();
+            seen.screen = window->screen()->availableGeometry();
+            if (auto* drawer = window->findChild<QKDrawer*>(); drawer && drawer->isVisible())
+                seen.drawer = drawer->width();
+        }
+        return seen;
+    });
+}
+
+// The frame once the window manager has placed the window and nothing moves any more.
+Frame settledFrame(Journey& j, const QString& when)
+{
+    Frame last;
+    int same = 0;
+    j.waitUntil(
+        [&] {
+            const Frame now = registerFrame(j);
+            same = now.frame.isValid() && now.frame == last.frame && now.maximised == last.maximised
+                    && now.drawer == last.drawer
+                ? same + 1
+                : 0;
+            last = now;
+            return same >= 3;
+        },
+        QStringLiteral("the register's frame settled (%1)").arg(when));
+    return last;
+}
+
+void expectFrame(Journey& j, const Frame& given, const QString& when)
+{
+    const Frame now = settledFrame(j, when);
+    EXPECT_EQ(now.maximised, given.maximised) << when.toStdString();
+    EXPECT_EQ(now.frame, given.frame) << when.toStdString() << ": the window is " << shown(now.frame).toStdString()
+                                      << ", was " << shown(given.frame).toStdString();
+    EXPECT_TRUE(now.screen.contains(now.frame)) << when.toStdString() << ": " << shown(now.frame).toStdString();
+    if (given.drawer > 0)
+        EXPECT_EQ(now.drawer, given.drawer) << when.toStdString() << ": the accounts drawer's width";
+}
+
+// The person moves and resizes the window (the window manager's part) to the frame's place and size.
+Frame giveFrame(Journey& j, const QRect& wanted)
+{
+    j.gui([wanted] {
+        if (QMainWindow* window = shownRegisterWindow()) {
+            const QRect frame = window->frameGeometry();
+            const QRect inner = window->geometry();
+            window->setGeometry(wanted.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                inner.right() - frame.right(), inner.bottom() - frame.bottom()));
+        }
+    });
+    j.waitUntil([&] { return registerFrame(j).frame == wanted; },
+        QStringLiteral("the window moved and resized to %1").arg(shown(wanted)));
+    return settledFrame(j, QStringLiteral("given %1").arg(shown(wanted)));
+}
+
+void keepFrame(const Journey& j, const Frame& frame)
+{
+    QFile kept(j.home() + "/frame.txt");
+    if (kept.open(QIODevice::WriteOnly))
+        kept.write(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(frame.frame.x())
+                       .arg(frame.frame.y())
+                       .arg(frame.frame.width())
+                       .arg(frame.frame.height())
+                       .arg(frame.maximised ? 1 : 0)
+                       .arg(frame.drawer)
+                       .toLatin1());
+}
+
+Frame keptFrame(const Journey& j)
+{
+    QFile kept(j.home() + "/frame.txt");
+    Frame frame;
+    if (!kept.open(QIODevice::ReadOnly))
+        return frame;
+    const QList<QByteArray> numbers = kept.readAll().split(' ');
+    if (numbers.size() == 6) {
+        frame.frame = QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+        frame.maximised = numbers[4] == "1";
+        frame.drawer = numbers[5].toInt();
+    }
+    return frame;
+}
+
+
+// The frame without the drawer's width, for a document whose names differ.
+Frame otherDocument(Frame frame)
+{
+    frame.drawer = 0;
+    return frame;
+}
+
+TEST(ManagedFrameJourney, TheFrameThePersonGaveComesBackOnEveryRoad)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "frames are the window manager's: run under scripts/with-window-manager";
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Bank of Ireland Current Account", "2450.00");
+        showDrawer(j);
+        j.waitUntil([&] { return registerFrame(j).drawer > 0; }, "the accounts drawer");
+        const Frame given = giveFrame(j, QRect(40, 30, 1140, 640));
+        keepFrame(j, given);
+        // Quit with no other move after it.
+        j.quit();
+    });
+    j.session([&] {
+        j.waitForWindow("Household");
+        expectFrame(j, keptFrame(j), "a relaunch after Quit");
+        // Maximised by the window manager, then quit.
+        j.gui([] { shownRegisterWindow()->showMaximized(); });
+        j.waitUntil([&] { return registerFrame(j).maximised; }, "the window maximised");
+        keepFrame(j, settledFrame(j, "maximised"));
+        j.quit();
+    });
+    j.session([&] {
+        j.waitForWindow("Household");
+        expectFrame(j, keptFrame(j), "a relaunch after Quit while maximised");
+        j.gui([] { shownRegisterWindow()->showNormal(); });
+        j.waitUntil([&] { return !registerFrame(j).maximised; }, "the window back from maximised");
+        const Frame given = giveFrame(j, QRect(90, 50, 1120, 620));
+        keepFrame(j, given);
+        // Another document, then this one again from File > Open Recent.
+        makeAnotherDocument(j, "Holiday Fund", "Credit Union Savings");
+        j.waitForWindow("Holiday Fund");
+        // Another document's drawer is as wide as its own names ask.
+        expectFrame(j, otherDocument(given), "another document made");
+        j.menu({ "File", "Open Recent", "Household.lwaccounts" });
+        j.waitForWindow("Household");
+        expectFrame(j, given, "File > Open Recent");
+        // Closed to the launch window, and opened again from its list.
+        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        j.waitForWindow("Preferences");
+        j.click("Quit when the document window is closed");
+        j.button("OK");
+        j.waitForWindowToClose("Preferences");
+        j.menu({ "File", "Close" });
+        j.waitForWindow("New Accounts Document");
+        // The document closed last is the list's first row, chosen already.
+        j.press(Qt::Key_Return);
+        j.waitForWindow("Household");
+        expectFrame(j, given, "the launch window's list");
+        // Closed by its close box, the window keeps its frame as Quit does.
+        j.close("Household");
+        j.waitForWindow("New Accounts Document");
+        j.quit();
+    });
+    // Opened from the command line, as the file manager passes a double-clicked package.
+    Launch fromTheFileManager;
+    fromTheFileManager.paths = { j.documents() + "/Household.lwaccounts" };
+    j.session(
+        [&] {
+            j.waitForWindow("Household");
+            expectFrame(j, keptFrame(j), "the command line");
+        },
+        fromTheFileManager);
+}
+
+} // namespace managedframe
