@@ -7,6 +7,7 @@
 #include "journeys/Walks.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QWidget>
 #include <gtest/gtest.h>
