@@ -252,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Amounts, AmountSlipsJourney,
     ::testing::Values(amounts::Slip { "de_DE.UTF-8", "1650.00", "1650,00", 1650.00, "=12,99+4,50" },
         amounts::Slip { "de_DE.UTF-8", "1,650.00", "1.650,00", 1650.00, "=12,99+4,50" },
         amounts::Slip { "en_US.UTF-8", "16,50", "16.50", 16.50, "=12.99+4.50" },
-        amounts::Slip { "en_US.UTF-8", "1e3", "1000", 1000.00, "=12.99+4.50" }),
+        amounts::Slip { "en_US.UTF-8", "1e3", "1000", 1000.00, "=12.99+4.50" },
+        amounts::Slip { "fr_CA.UTF-8", "16 50,00", "1 650,00", 1650.00, "=12,99+4,50" }),
     [](const ::testing::TestParamInfo<amounts::Slip>& info) {
         return std::string(info.param.locale).substr(0, 2) + std::to_string(info.index);
     });
