@@ -238,7 +238,10 @@ TEST_F(ImportTextValuesTest, TheAmountsOfAFileChooseItsSeparators)
         // A German bank's file opened in an English region.
         { { "-1.650,00", "-61,25" }, english, german },
         { { "1,00,000.00", "-61.25" }, english, english },
+        // A point that groups no whole group is a decimal mark, where the other pair reads every amount.
+        { { "12.5", "-1.650" }, german, english },
         // Nothing else reads them all: the region's stay.
+        { { "-1.650,00", "-12.5" }, german, german },
         { { "#VALUE!", "-61.25" }, german, german },
         { {}, german, german },
     };
