@@ -1,5 +1,6 @@
 #include "foundation/LGRNumberFormatter.h"
 
+#include "foundation/LGRGroupingMarks.h"
 #include "foundation/QKArithmeticStringEvaluator.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "platform/LWPropertyList.h"
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -111,6 +111,30 @@ QString withoutSpaces(QString text)
 {
     text.removeIf([](QChar c) { return c.isSpace(); });
     return text;
+}
+
+// The text without the white space beside signs, symbols and its ends ("- 12,00", "26 733,47 $"). White space
+// between two digits is kept as one mark: the grouping mark where a space groups ("1 650,00" as people type it, with
+// whichever space), else a plain space, which no amount holds.
+QString withoutSpacesOutsideDigits(const QString& text, const QString& grouping)
+{
+    const QString between = LGRGroupingMarks::isSpaceMark(grouping) ? grouping : QStringLiteral(" ");
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!text.at(i).isSpace()) {
+            result += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text.at(end).isSpace())
+            ++end;
+        if (i > 0 && isDigit(text.at(i - 1)) && end < text.size() && isDigit(text.at(end)))
+            result += between;
+        i = end;
+    }
+    return result;
 }
 
 // A literal affix written into a pattern: characters with a meaning in patterns are quoted.
@@ -471,7 +495,9 @@ QString LGRNumberFormatter::stringFromNumber(double number) const
 
 std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) const
 {
-    QString body = withoutSpaces(text);
+    const QString decimal = effectiveDecimalSeparator();
+    const QString grouping = effectiveGroupingSeparator();
+    QString body = withoutSpacesOutsideDigits(text, grouping);
     if (body.isEmpty())
         return std::nullopt;
     const Pattern positive = pattern(false);
@@ -519,44 +545,31 @@ std::optional<double> LGRNumberFormatter::numberFromString(const QString& text) 
             body.chop(symbol.size());
     }
 
-    const QString decimal = effectiveDecimalSeparator();
-    const QString grouping = effectiveGroupingSeparator();
+    // A grouping mark groups only where a whole group follows it: "16,50" or, where "." groups, "1650.00" is no
+    // amount rather than 1650 or 165000. The group before the decimal mark has the primary size; those before it
+    // either size, so that "1,00,000" and "100,000" both read where groups of two lead groups of three.
+    const Pattern shape = pattern(false);
+    if (!LGRGroupingMarks::groupWholeGroups(body, decimal, grouping, shape.groupingSize > 0 ? shape.groupingSize : 3,
+            shape.secondaryGroupingSize))
+        return std::nullopt;
     std::string integer;
     std::string fraction;
     bool inFraction = false;
-    // The digits of each group a grouping mark began, in order. A mark groups only where whole groups follow it:
-    // "16,50" or, where "." groups, "1650.00" is no amount rather than 1650 or 165000.
-    std::vector<qsizetype> groups;
     qsizetype i = 0;
     while (i < body.size()) {
         const QChar c = body.at(i);
         if (isDigit(c)) {
             (inFraction ? fraction : integer) += char('0' + c.digitValue());
-            if (!inFraction && !groups.empty())
-                ++groups.back();
             ++i;
         } else if (!inFraction && !decimal.isEmpty() && QStringView(body).mid(i).startsWith(decimal)) {
             inFraction = true;
             i += decimal.size();
         } else if (!inFraction && !grouping.isEmpty() && !integer.empty()
             && QStringView(body).mid(i).startsWith(grouping)) {
-            groups.push_back(0);
             i += grouping.size();
         } else {
             return std::nullopt;
         }
-    }
-    if (!groups.empty()) {
-        const Pattern shape = pattern(false);
-        const qsizetype size = shape.groupingSize > 0 ? shape.groupingSize : 3;
-        const qsizetype secondary = shape.secondaryGroupingSize > 0 ? shape.secondaryGroupingSize : size;
-        // The group before the decimal mark has the primary size; those before it either size, so that "1,00,000"
-        // and "100,000" both read where groups of two lead groups of three.
-        if (groups.back() != size)
-            return std::nullopt;
-        for (size_t g = 0; g + 1 < groups.size(); ++g)
-            if (groups[g] != size && groups[g] != secondary)
-                return std::nullopt;
     }
     if (integer.empty() && fraction.empty())
         return std::nullopt;

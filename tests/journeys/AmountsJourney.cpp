@@ -1,6 +1,6 @@
 // An amount is stored as the person typed it, however they reached the field: a click into the middle of a field that
 // shows a formatted amount, a double-click on the register's Amount cell, Return on a row, Tab from the date. With
-// automatic decimal entry on and off, and under a region whose decimal mark is the comma.
+// automatic decimal entry on and off, and under regions whose decimal mark is the comma (one grouping with a space).
 
 #include "journeys/JourneySteps.h"
 
@@ -61,7 +61,7 @@ QString keysFor(const Region& region, const char* amount)
     QString keys = QString::fromLatin1(amount);
     if (region.automatic)
         keys.remove('.');
-    else if (QString::fromLatin1(region.locale).startsWith("de"))
+    else if (QString::fromLatin1(region.locale).startsWith("de") || QString::fromLatin1(region.locale).startsWith("fr"))
         keys.replace('.', ',');
     return keys;
 }
@@ -176,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(Amounts, AmountsJourney,
     ::testing::Values(amounts::Region { "AutomaticDecimals", "en_US.UTF-8", true },
         amounts::Region { "TypedDecimals", "en_US.UTF-8", false },
         amounts::Region { "GermanTypedDecimals", "de_DE.UTF-8", false },
-        amounts::Region { "GermanAutomaticDecimals", "de_DE.UTF-8", true }),
+        amounts::Region { "GermanAutomaticDecimals", "de_DE.UTF-8", true },
+        amounts::Region { "QuebecTypedDecimals", "fr_CA.UTF-8", false },
+        amounts::Region { "QuebecAutomaticDecimals", "fr_CA.UTF-8", true }),
     amounts::regionName);
 
 namespace amounts {
@@ -252,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Amounts, AmountSlipsJourney,
     ::testing::Values(amounts::Slip { "de_DE.UTF-8", "1650.00", "1650,00", 1650.00, "=12,99+4,50" },
         amounts::Slip { "de_DE.UTF-8", "1,650.00", "1.650,00", 1650.00, "=12,99+4,50" },
         amounts::Slip { "en_US.UTF-8", "16,50", "16.50", 16.50, "=12.99+4.50" },
-        amounts::Slip { "en_US.UTF-8", "1e3", "1000", 1000.00, "=12.99+4.50" }),
+        amounts::Slip { "en_US.UTF-8", "1e3", "1000", 1000.00, "=12.99+4.50" },
+        amounts::Slip { "fr_CA.UTF-8", "16 50,00", "1 650,00", 1650.00, "=12,99+4,50" }),
     [](const ::testing::TestParamInfo<amounts::Slip>& info) {
         return std::string(info.param.locale).substr(0, 2) + std::to_string(info.index);
     });

@@ -1,6 +1,7 @@
 // Importing the files a broken download or a mistaken name leaves, as a person does through File ▸ Import: a QIF
 // statement cut inside its last amount, the whole statement after it, and an OFX file that is not well-formed; what
-// the program said and what it stored, read afterwards.
+// the program said and what it stored, read afterwards; and a German bank's statement holding one amount written with
+// a stray point, which groups no thousands.
 
 #include "journeys/JourneySteps.h"
 
@@ -52,4 +53,37 @@ TEST(ImportEdgesJourney, ACutStatementIsNamedAndNotStoredAndItsWholeFileAddsTheR
     EXPECT_EQ(db.query("SELECT toFrom, amount FROM entries ORDER BY date"),
         (QList<QVariantList> { { QStringLiteral("Bakery"), -8.4 }, { QStringLiteral("Payroll"), 1200.0 },
             { QStringLiteral("Hardware"), -357.61 } }));
+}
+
+// Under a German region the import reads "." as the thousands separator: "-12.5" groups no whole group of three, so
+// the preview names it and holds its entry back rather than storing a debit of 125,00.
+TEST(ImportEdgesJourney, AnAmountWhosePointGroupsNoThousandsIsNamedNotReadLarger)
+{
+    Journey j;
+    Launch launch;
+    launch.environment = { { "LC_ALL", "de_DE.UTF-8" }, { "LANG", "de_DE.UTF-8" } };
+    // Written in Windows Latin 1, as the bank writes it.
+    const QString statement = writeDownload(j, QStringLiteral("kontoauszug.qif"),
+        QByteArray("!Type:Bank\n"
+                   "D10/01/2026\nPStadtwerke M\xFCnchen\nT-1.650,00\n^\n"
+                   "D10/03/2026\nPB\xE4"
+                   "ckerei Schmidt\nT-12.5\n^\n"
+                   "D10/05/2026\nPGehalt Deutsche Bahn\nT2.480,00\n^\n"));
+    j.session(
+        [&] {
+            makeDocument(j, "Haushalt", "Girokonto");
+            // The options keep the region's separators: no other pair reads every amount of the file.
+            chooseImport(j, "QIF File...", statement, "QIF Import Options");
+            j.waitForWindow("Some Entries hold values that can't be read as the file writes them.");
+            const QString named = j.visibleTexts().join(u'\n');
+            EXPECT_TRUE(named.contains(QStringLiteral("The amount \"-12.5\" is not a number."))) << named.toStdString();
+            j.press(Qt::Key_Return);
+            commitImportPreview(j, "kontoauszug.qif", true);
+        },
+        launch);
+
+    const Database db = j.db();
+    EXPECT_EQ(db.query("SELECT toFrom, amount FROM entries ORDER BY date"),
+        (QList<QVariantList> { { QStringLiteral("Stadtwerke München"), -1650.0 },
+            { QStringLiteral("Gehalt Deutsche Bahn"), 2480.0 } }));
 }

@@ -2,6 +2,7 @@
 
 #include "import/readers/LGRImport.h"
 
+#include "foundation/LGRGroupingMarks.h"
 #include "foundation/QKDateFormats.h"
 #include "foundation/QKNSCharacterSetAdditions.h"
 #include "foundation/QKNSDateAdditions.h"
@@ -480,32 +481,9 @@ bool LGRImportTextValues::isAmountTextWithSeparators(
 bool LGRImportTextValues::isAmountWrittenWithSeparators(
     const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator)
 {
-    if (!isAmountTextWithSeparators(text, decimalSeparator, thousandsSeparator))
-        return false;
-    if (thousandsSeparator.isEmpty())
-        return true;
-    const qsizetype decimalAt = decimalSeparator.isEmpty() ? -1 : text.indexOf(decimalSeparator);
-    const QStringView whole = QStringView(text).left(decimalAt < 0 ? text.size() : decimalAt);
-    // The digits after each thousands separator up to the next one or the end of the whole part.
-    qsizetype at = whole.indexOf(thousandsSeparator);
-    while (at >= 0) {
-        if (at == 0 || !whole.at(at - 1).isDigit())
-            return false;
-        const qsizetype start = at + thousandsSeparator.size();
-        qsizetype end = start;
-        while (end < whole.size() && whole.at(end).isDigit())
-            ++end;
-        const qsizetype next = whole.indexOf(thousandsSeparator, start);
-        const bool last = next < 0;
-        if (!last && next != end)
-            return false;
-        // The last group holds three digits; those before it two or three, as "1,00,000" is written.
-        const qsizetype group = end - start;
-        if (last ? group != 3 : (group != 2 && group != 3))
-            return false;
-        at = next;
-    }
-    return true;
+    // Groups of two may lead the last group of three, as "1,00,000" is written.
+    return isAmountTextWithSeparators(text, decimalSeparator, thousandsSeparator)
+        && LGRGroupingMarks::groupWholeGroups(text, decimalSeparator, thousandsSeparator, 3, 2);
 }
 
 std::pair<QString, QString> LGRImportTextValues::separatorsForAmounts(

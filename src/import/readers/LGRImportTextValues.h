@@ -44,10 +44,12 @@ public:
     // The amount text cleaned to digits, "." and "-" (see amountValue); a null text stays null.
     QString tweakAmountString(const QString& text) const;
 
-    // Whether the text is written as an amount with the current separators (see isAmountTextWithSeparators).
+    // Whether the text is written as an amount with the current separators (see isAmountWrittenWithSeparators): a
+    // thousands separator that does not end a whole group makes it unreadable, so «12.5» read with "." grouping
+    // thousands is not 125.
     bool isAmountText(const QString& text) const
     {
-        return isAmountTextWithSeparators(text, m_decimalSeparator, m_thousandsSeparator);
+        return isAmountWrittenWithSeparators(text, m_decimalSeparator, m_thousandsSeparator);
     }
     // Cleaning keeps every digit of any text, so an account number or a date in an amount column would read as an
     // enormous or invented amount: a text is an amount only when, besides its digits, it holds nothing but the
@@ -59,8 +61,9 @@ public:
         const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator);
     static constexpr int maximumAmountDigits = 15;
     // Whether the text is an amount with these separators written as they are meant: besides being an amount text,
-    // every thousands separator stands before the decimal mark and ends a whole group ("1,650.00", "1,00,000"), so
-    // "-61.25" is not an amount with "." grouping thousands.
+    // every thousands separator follows a digit, stands before the decimal mark and ends a whole group ("1,650.00",
+    // "1,00,000"), so "-61.25" is not an amount with "." grouping thousands. Where the thousands separator is a space,
+    // any white space between two digits is one ("1 650,00" however the space was typed).
     static bool isAmountWrittenWithSeparators(
         const QString& text, const QString& decimalSeparator, const QString& thousandsSeparator);
     // Separators that read every one of the amount texts as written, where the given ones do not: the given ones

@@ -157,7 +157,7 @@ TEST_F(ImportTextValuesTest, OnlyTextWrittenAsANumberIsAnAmount)
         "12345678901234567", "12.00 CREDIT", "12:30", "#12",
         // Letters beside digits are a currency only when they name one: an invoice number, a QIF field letter.
         "INV-1", "T149000.00", "ABC 12", "EUR 12 EUR" };
-    const char* const amounts[] = { "(1,234.56)", "$ 12.00", "EUR 12.00", "12,00 kr", "--5", "12.00-", "-", "",
+    const char* const amounts[] = { "(1,234.56)", "$ 12.00", "EUR 12.00", "12.00 kr", "--5", "12.00-", "-", "",
         "+00000050.0000", "1234567890123.45",
         "\u2212"
         "7.5",
@@ -175,7 +175,42 @@ TEST_F(ImportTextValuesTest, OnlyTextWrittenAsANumberIsAnAmount)
     values.setDecimalSeparator(QStringLiteral(","));
     values.setThousandsSeparator(QStringLiteral("."));
     EXPECT_TRUE(values.isAmountText(QStringLiteral("1.234,56")));
+    EXPECT_TRUE(values.isAmountText(QStringLiteral("12,00 kr")));
     EXPECT_FALSE(values.isAmountText(QStringLiteral("1,234,56")));
+}
+
+// With the chosen separators a thousands separator groups only a whole group: «12.5» read with "." grouping is no
+// amount rather than 125, and «12,00 kr» read with "," grouping none rather than 1200.
+TEST_F(ImportTextValuesTest, AThousandsSeparatorGroupsOnlyAWholeGroup)
+{
+    struct Case {
+        const char* decimal;
+        const char* thousands;
+        const char* text;
+        bool amount;
+    };
+    const Case cases[] = {
+        { ",", ".", "12.5", false },
+        { ",", ".", "-61.25", false },
+        { ",", ".", "1650.00", false },
+        { ",", ".", "12,50.5", false },
+        { ",", ".", "-1.650,00", true },
+        { ",", ".", "184.250,75 EUR", true },
+        { ".", ",", "12,00 kr", false },
+        { ".", ",", "16,50", false },
+        { ".", ",", "(1,234.56)", true },
+        { ".", ",", "1,00,000.00", true },
+        { ",", "\u00A0", "16 50,00", false },
+        { ",", "\u00A0", "-26 733,47 $", true },
+        { ",", "\u00A0", "26\u202F733,47", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LGRImportTextValues values;
+        values.setDecimalSeparator(QString::fromUtf8(c.decimal));
+        values.setThousandsSeparator(QString::fromUtf8(c.thousands));
+        EXPECT_EQ(values.isAmountText(QString::fromUtf8(c.text)), c.amount);
+    }
 }
 
 // A file's amounts choose the separators its options start from: the region's while they read every amount as
@@ -203,7 +238,10 @@ TEST_F(ImportTextValuesTest, TheAmountsOfAFileChooseItsSeparators)
         // A German bank's file opened in an English region.
         { { "-1.650,00", "-61,25" }, english, german },
         { { "1,00,000.00", "-61.25" }, english, english },
+        // A point that groups no whole group is a decimal mark, where the other pair reads every amount.
+        { { "12.5", "-1.650" }, german, english },
         // Nothing else reads them all: the region's stay.
+        { { "-1.650,00", "-12.5" }, german, german },
         { { "#VALUE!", "-61.25" }, german, german },
         { {}, german, german },
     };

@@ -224,6 +224,24 @@ TEST(QIFImportTest, AmountsThatAreNoNumberAreNamed)
     EXPECT_DOUBLE_EQ(at(entries, 2).value(K::amount).toDouble(), -1234.5);
 }
 
+// Read with a German bank's separators, an amount whose "." groups no whole group of three is named, not read as a
+// larger amount: «12.5» is not 125, and a split of «-6.5» spoils its entry.
+TEST(QIFImportTest, AThousandsSeparatorThatGroupsNoWholeGroupIsNamed)
+{
+    LGRQIFImport reader(QStringLiteral("!Type:Bank\nD1/2/2020\nT12.5\n^\nD1/3/2020\nT-1.650,00\n^\n"
+                                       "D1/4/2020\nT-10,00\nSFood\n$-3,50\nSGas\n$-6.5\n^\n"));
+    reader.setDecimalSeparator(QStringLiteral(","));
+    reader.setThousandsSeparator(QStringLiteral("."));
+    const QVariantList entries = reader.parse().value(K::entries).toList();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(at(entries, 0).value(K::amount).toDouble(), 0);
+    EXPECT_EQ(at(entries, 0).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The amount \"12.5\" is not a number.") });
+    EXPECT_DOUBLE_EQ(at(entries, 1).value(K::amount).toDouble(), -1650.0);
+    EXPECT_FALSE(at(entries, 1).contains(K::unreadable));
+    EXPECT_EQ(at(entries, 2).value(K::unreadable).toStringList().size(), 1);
+}
+
 // A download broken off: the record after the last "^" is named, whatever line it was cut in.
 TEST(QIFImportTest, ARecordCutByTheEndOfTheFileIsNamed)
 {

@@ -195,6 +195,18 @@ TEST(TextImportTest, FieldsThatAreNoAmountAreNamedNotRead)
     const QVariantList folded = splits.parse().value(K::entries).toList();
     ASSERT_EQ(folded.size(), 1);
     EXPECT_EQ(at(folded, 0).value(K::unreadable).toStringList().size(), 1);
+
+    // Read with "." grouping thousands, "12.5" groups no whole group: named, not read as 125.
+    LGRTextImport german(QStringLiteral("12.5\n\"-1.650,00\"\n"));
+    german.setDecimalSeparator(QStringLiteral(","));
+    german.setThousandsSeparator(QStringLiteral("."));
+    german.setDataLayout({ LGRTextImport::Amount });
+    const QVariantList read = german.parse().value(K::entries).toList();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(at(read, 0).value(K::unreadable).toStringList(),
+        QStringList { QStringLiteral("The amount \"12.5\" is not a number.") });
+    EXPECT_DOUBLE_EQ(at(read, 1).value(K::amount).toDouble(), -1650.0);
+    EXPECT_FALSE(at(read, 1).contains(K::unreadable));
 }
 
 // A download broken off inside its last row: the row is named when it stops short of the rows before it.
