@@ -4,11 +4,15 @@
 #include "foundation/LGRSharedDateFormatters.h"
 #include "interface/views/VELMImageAndTextCell.h"
 #include "interface/views/VELMListKeys.h"
+#include "interface/views/VELMNSImageAdditions.h"
 #include "interface/views/VELMPlainText.h"
 #include "platform/LWBundle.h"
 #include "platform/LWClock.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QStyleOptionViewItem>
+#include <cmath>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -35,7 +39,92 @@ QString abbreviatedFolder(const QString& path)
     return folder;
 }
 
+// The fonts of a row's lines: the name in the list's font, bold; the folder and the date two points smaller.
+QFont nameFont(const QFont& base)
+{
+    QFont font = base;
+    font.setBold(true);
+    return font;
+}
+
+QFont detailFont(const QFont& base)
+{
+    QFont font = base;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(7.0, font.pointSizeF() * 11.0 / 13.0));
+    else
+        font.setPixelSize(std::max(9, font.pixelSize() * 11 / 13));
+    return font;
+}
+
+// Lines stand a point further apart than the font sets them.
+constexpr int lineGap = 1;
+
 } // namespace
+
+QList<LGRRecentDocumentCell::Line> LGRRecentDocumentCell::lines(
+    const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QStringList texts = index.data(Qt::UserRole).toStringList();
+    const QRect room = textRect(option.rect, !pictureOf(index).isNull()).adjusted(2, 0, -2, 0);
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    // Over a dark selection the lines take the selection's text colour; the details stay a step lighter.
+    const QColor highlight = option.palette.color(QPalette::Highlight);
+    const bool darkSelection = selected && highlight.lightness() < 128;
+    const QColor ink = darkSelection ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black);
+    QColor grey = darkSelection ? ink : QColor(85, 85, 85);
+    if (darkSelection)
+        grey.setAlphaF(0.8);
+
+    QList<Line> shown;
+    const QFont name = nameFont(option.font);
+    const QFont detail = detailFont(option.font);
+    const Qt::TextElideMode elide[] = { Qt::ElideRight, Qt::ElideLeft, Qt::ElideRight };
+    int height = 0;
+    for (int i = 0; i < 3; ++i) {
+        Line line;
+        line.font = i == 0 ? name : detail;
+        line.color = i == 0 ? ink : grey;
+        const QFontMetrics metrics(line.font);
+        line.text = metrics.elidedText(texts.value(i), elide[i], room.width());
+        line.rect = QRect(room.left(), 0, room.width(), metrics.height());
+        height += metrics.height() + (i > 0 ? lineGap : 0);
+        shown.append(line);
+    }
+    // The three lines as one block in the middle of the row.
+    int top = room.top() + (room.height() - height) / 2;
+    for (Line& line : shown) {
+        line.rect.moveTop(top);
+        top += line.rect.height() + lineGap;
+    }
+    return shown;
+}
+
+int LGRRecentDocumentCell::rowHeight(const QFont& font) const
+{
+    const int lines = QFontMetrics(nameFont(font)).height() + 2 * (QFontMetrics(detailFont(font)).height() + lineGap);
+    return std::max(lines, static_cast<int>(std::ceil(imageSize().height()))) + 8;
+}
+
+void LGRRecentDocumentCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // The selection under the whole row, the picture in its box, then the lines.
+    QStyleOptionViewItem row = option;
+    initStyleOption(&row, index);
+    row.text.clear();
+    row.features &= ~QStyleOptionViewItem::HasDecoration;
+    const QWidget* view = option.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &row, painter, view);
+    drawImage(painter, option.rect, pictureOf(index));
+    painter->save();
+    for (const Line& line : lines(option, index)) {
+        painter->setFont(line.font);
+        painter->setPen(line.color);
+        painter->drawText(line.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+    }
+    painter->restore();
+}
 
 LGRLaunchWindow::LGRLaunchWindow(LGRRecentDocuments& recentDocuments, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -93,7 +182,7 @@ LGRLaunchWindow::LGRLaunchWindow(LGRRecentDocuments& recentDocuments, QWidget* p
     m_table->setGeometry(panelLeft + 8, top + 40, panelWidth - 16, cardHeight - 52);
     m_table->setIconSize(QSize(documentPictureSide, documentPictureSide));
     // Each document's picture in a 48 x 48 box at the row's left, its three lines beside it.
-    auto* cell = new VELMImageAndTextCell(m_table);
+    auto* cell = new LGRRecentDocumentCell(m_table);
     cell->setImageSize(QSizeF(documentPictureSide, documentPictureSide));
     m_table->setItemDelegate(cell);
     m_table->setUniformItemSizes(true);
@@ -162,15 +251,17 @@ void LGRLaunchWindow::reload()
 {
     const int selected = m_table->currentRow();
     m_table->clear();
-    // The picture as an image: the image-and-text cell draws it in its box, fitted and on whole pixels.
-    const QPixmap picture = style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(
-        QSize(documentPictureSide, documentPictureSide), m_table->devicePixelRatioF());
+    // Every row shows the picture the desktop gives an accounts document.
+    const QImage picture = VELMNSImageAdditions::imageNamed(QStringLiteral("documentIcon"));
+    const auto* cell = static_cast<LGRRecentDocumentCell*>(m_table->itemDelegate());
+    const int height = cell->rowHeight(m_table->font());
     for (const LGRRecentDocuments::Record& record : m_recentDocuments.records()) {
         const QStringList lines = rowLines(record.path, record.lastOpened);
         auto* item = new QListWidgetItem(lines.join(QLatin1Char('\n')), m_table);
         item->setData(Qt::DecorationRole, picture);
+        item->setData(Qt::UserRole, lines);
         item->setToolTip(VELMPlainText::markup(lines.join(QLatin1Char('\n'))));
-        item->setSizeHint(QSize(m_table->width() - 8, 60));
+        item->setSizeHint(QSize(m_table->width() - 8, height));
     }
     m_emptyLabel->setVisible(m_table->count() == 0);
     if (m_table->count() > 0) {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "interface/views/VELMImageAndTextCell.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 #include <optional>
 
@@ -8,6 +13,28 @@ class QLabel;
 class QListWidget;
 class QMenuBar;
 class QPushButton;
+
+// A recent document's row: the document's picture in its box, and beside it its name in bold above two smaller grey
+// lines, its folder (a long one loses its beginning) and when it was last opened. The row's three lines are its
+// Qt::UserRole list; its display text (all three, one a line) is what screen readers and searches meet.
+class LGRRecentDocumentCell : public VELMImageAndTextCell {
+    Q_OBJECT
+public:
+    using VELMImageAndTextCell::VELMImageAndTextCell;
+
+    struct Line {
+        QString text; // as drawn: elided to the room there is
+        QFont font;
+        QColor color;
+        QRect rect;
+    };
+    // The lines of a row as the cell draws them in the option's rectangle.
+    QList<Line> lines(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The height three lines need in the list's font, and at least the picture's box.
+    int rowHeight(const QFont& font) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
 
 // The window shown whenever no document is open: the application's painted card (background, a light panel on the
 // right, the icon and the name) offering New, Open, Get Help, Quit and the recent documents, under the application's

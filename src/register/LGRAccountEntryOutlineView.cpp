@@ -235,7 +235,12 @@ void LGRAccountEntryOutlineView::selectRowIndexes(QList<int> rows, bool extend, 
     if (!result.isEmpty()) {
         QList<int> sorted(result.begin(), result.end());
         std::sort(sorted.begin(), sorted.end());
+        // Choosing rows moves nothing by itself: whoever chose them brings them into sight, and a row out of sight
+        // is centred only while it is still out of sight.
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
         selectionModel()->setCurrentIndex(rowIndex(sorted.first()), QItemSelectionModel::NoUpdate);
+        setAutoScroll(scrolls);
     }
 }
 

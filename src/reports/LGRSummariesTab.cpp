@@ -15,6 +15,7 @@
 #include "platform/LWClock.h"
 #include "reports/LGRAccountSummaryView.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,6 +42,35 @@ bool LGRSummariesTabHost::runPrintDialog(QPrinter& printer, QWidget* window)
     QPrintDialog dialog(&printer, window);
     return dialog.exec() == QDialog::Accepted;
 }
+
+namespace {
+
+// The summaries list with its balances: its divider stops at 165 and 320 points, and never so far left that a balance
+// is cut (a larger font or a six-figure sum widens the least width, and the stop beyond it moves with it).
+class SummariesPane : public QWidget {
+public:
+    static constexpr int leastWidth = 165;
+    static constexpr int mostWidth = 320;
+
+    SummariesPane() { setMaximumWidth(mostWidth); }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize needed = QWidget::minimumSizeHint();
+        return QSize(std::max(leastWidth, needed.width()), needed.height());
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            setMaximumWidth(std::max(mostWidth, minimumSizeHint().width()));
+        return handled;
+    }
+};
+
+} // namespace
 
 LGRSummariesTab::LGRSummariesTab(Mode mode, LGRSummariesTabHost& host, QWidget* parent)
     : QWidget(parent)
@@ -84,7 +114,7 @@ LGRSummariesTab::LGRSummariesTab(Mode mode, LGRSummariesTabHost& host, QWidget* 
     connect(m_remove, &QPushButton::clicked, this, [this] { removeSummary(); });
     connect(m_print, &QPushButton::clicked, this, [this] { printSummary(); });
 
-    auto* left = new QWidget;
+    auto* left = new SummariesPane;
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(m_table, 1);
@@ -100,6 +130,9 @@ LGRSummariesTab::LGRSummariesTab(Mode mode, LGRSummariesTabHost& host, QWidget* 
     auto* splitter = new QSplitter;
     splitter->addWidget(left);
     splitter->addWidget(m_scroll);
+    splitter->setChildrenCollapsible(false);
+    // A wider window widens the report only.
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 220, 600 });
 

@@ -3,7 +3,9 @@
 #include "document/AccountsDocumentFixture.h"
 #include "app/sheets/LGRHelpOffer.h"
 #include "interface/views/QKAlert.h"
+#include "app/LGRLaunchWindow.h"
 #include "interface/views/VELMImageAndTextCell.h"
+#include "interface/views/VELMNSImageAdditions.h"
 
 #include <QDialog>
 #include <QFile>
@@ -455,6 +457,56 @@ TEST_F(RecentDocuments, EachRowShowsItsPictureInItsBoxWithTheSelectionUnderIt)
         }
     EXPECT_GT(pictureRight, box.left());
     EXPECT_GT(textLeft, box.right());
+}
+
+// A row reads as the document's name in bold above two smaller grey lines, beside the picture the desktop gives an
+// accounts document; a folder too long for the row loses its beginning, so the folder the document is in stays.
+TEST_F(RecentDocuments, ARowShowsTheNameInBoldAboveItsFolderAndDateBesideTheDocumentsPicture)
+{
+    const QString deep = documents + QStringLiteral("/Household/Nationwide Building Society/Statements and Letters/"
+                                                    "Two Thousand and Twenty-Six/Quarterly Accounts");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_NE(open(makePackage(QStringLiteral("Murphy Family"), deep)), nullptr);
+    ASSERT_TRUE(documentController().closeDocument());
+    controller->launchWindow_Open();
+    LGRLaunchWindow* window = controller->launchWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QListWidget* table = window->recentDocumentsTable();
+    ASSERT_EQ(table->count(), 1);
+    auto* cell = qobject_cast<LGRRecentDocumentCell*>(table->itemDelegate());
+    ASSERT_NE(cell, nullptr);
+    const QModelIndex index = table->model()->index(0, 0);
+    EXPECT_EQ(VELMImageAndTextCell::pictureOf(index), VELMNSImageAdditions::imageNamed(QStringLiteral("documentIcon")));
+
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.rect = table->visualItemRect(table->item(0));
+    option.font = table->font();
+    const QList<LGRRecentDocumentCell::Line> lines = cell->lines(option, index);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Murphy Family.lwaccounts"));
+    EXPECT_TRUE(lines[0].font.bold());
+    EXPECT_EQ(lines[0].color, QColor(Qt::black));
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(lines[i].font.bold());
+        EXPECT_LT(lines[i].font.pointSizeF(), lines[0].font.pointSizeF());
+        EXPECT_LT(lines[i].color.lightness(), 200);
+        EXPECT_GT(lines[i].color.lightness(), 40);
+        EXPECT_GE(lines[i].rect.top(), lines[i - 1].rect.bottom()) << "each line below the one before";
+    }
+    EXPECT_TRUE(lines[1].text.startsWith(QStringLiteral("…"))) << lines[1].text.toStdString();
+    EXPECT_TRUE(lines[1].text.endsWith(QStringLiteral("Quarterly Accounts"))) << lines[1].text.toStdString();
+    EXPECT_TRUE(lines[2].text.startsWith(QStringLiteral("Last Opened:  "))) << lines[2].text.toStdString();
+    // Every line fits the row beside the picture's box, the three within the row's height.
+    const QRect row = option.rect;
+    for (const auto& line : lines) {
+        EXPECT_GE(line.rect.left(), row.left() + 48) << line.text.toStdString();
+        EXPECT_LE(line.rect.right(), row.right()) << line.text.toStdString();
+        EXPECT_LE(QFontMetrics(line.font).horizontalAdvance(line.text), line.rect.width()) << line.text.toStdString();
+        EXPECT_GE(line.rect.top(), row.top());
+        EXPECT_LE(line.rect.bottom(), row.bottom());
+    }
 }
 
 using Menus = DocumentCommands;

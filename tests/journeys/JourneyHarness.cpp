@@ -1289,13 +1289,17 @@ void Journey::dragControl(const QPointer<QWidget>& control, const QString& what,
                 return;
             QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, from);
             constexpr int steps = 8;
+            // The hand moves across the screen: a control that follows it (a divider's handle) is met where the
+            // pointer is now, not where the control first was.
+            const QPoint start = control->mapToGlobal(from);
+            const auto at = [&](const QPoint& local) { return control->mapFromGlobal(start + local - from); };
             // The event loop turns between moves, as under a hand: a window's divider follows the pointer on a timer.
             for (int step = 1; step <= steps && control; ++step) {
-                QTest::mouseMove(control, from + (to - from) * step / steps);
+                QTest::mouseMove(control, at(from + (to - from) * step / steps));
                 QApplication::processEvents();
             }
             if (control)
-                QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, to);
+                QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, at(to));
         },
         control);
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QLinearGradient>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <cstdio>
 #include <functional>
 
@@ -299,6 +300,26 @@ void applicationIcon(QPainter& painter, const QSizeF& size)
     painter.drawLine(QLineF(32, 78, 76, 78));
 }
 
+// A document's picture, as the desktop shows an accounts package (resources/linux/application-x-ledgerwick-accounts.svg):
+// a white page with its corner folded and three ruled lines, drawn on the same 128-unit grid.
+void documentIcon(QPainter& painter, const QSizeF& size)
+{
+    const QColor blue(0x34, 0x5c, 0x8c);
+    painter.scale(size.width() / 128.0, size.height() / 128.0);
+    painter.setPen(QPen(blue, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({ QPointF(24, 8), QPointF(80, 8), QPointF(104, 32), QPointF(104, 120), QPointF(24, 120) }));
+    const QPolygonF fold({ QPointF(80, 8), QPointF(80, 32), QPointF(104, 32) });
+    QPainterPath folded;
+    folded.addPolygon(fold);
+    painter.fillPath(folded, QColor(0xdc, 0xe6, 0xf2));
+    painter.drawPolyline(fold);
+    painter.setPen(QPen(blue, 4, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QLineF(36, 56, 92, 56));
+    painter.drawLine(QLineF(36, 72, 92, 72));
+    painter.drawLine(QLineF(36, 88, 72, 88));
+}
+
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
@@ -335,6 +356,7 @@ int main(int argc, char** argv)
     ok = draw(folder, QStringLiteral("Scoop"), scoop, plainScoop) && ok;
     const QSizeF alert(64, 64);
     ok = draw(folder, QStringLiteral("applicationIcon"), QSizeF(128, 128), applicationIcon) && ok;
+    ok = draw(folder, QStringLiteral("documentIcon"), QSizeF(48, 48), documentIcon) && ok;
     ok = draw(folder, QStringLiteral("alert_removebackground"), alert, removeBackground) && ok;
     ok = draw(folder, QStringLiteral("alert_removeforeground"), alert, removeForeground) && ok;
     ok = draw(folder, QStringLiteral("folder64"), alert,

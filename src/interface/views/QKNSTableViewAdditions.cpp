@@ -32,7 +32,11 @@ QModelIndex firstSelectedRow(const QAbstractItemView* view)
 {
     if (!view->selectionModel() || !view->selectionModel()->hasSelection())
         return QModelIndex();
-    QModelIndexList rows = view->selectionModel()->selectedIndexes();
+    // The cells of hidden columns have no place on screen; the row's place is that of its shown cells.
+    QModelIndexList rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+        if (!view->visualRect(index).isEmpty())
+            rows.append(index);
     std::sort(rows.begin(), rows.end(), [view](const QModelIndex& a, const QModelIndex& b) {
         return view->visualRect(a).top() < view->visualRect(b).top();
     });

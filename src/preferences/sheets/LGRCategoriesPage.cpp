@@ -75,6 +75,16 @@ protected:
     }
 };
 
+// The categories as an indented list: every parent stays open, so its rows draw no disclosure triangle (one that
+// could not be clicked would only mislead); the indentation alone shows which category a subcategory belongs to.
+class CategoryOutline : public VELMOutlineView {
+public:
+    using VELMOutlineView::VELMOutlineView;
+
+protected:
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override { }
+};
+
 } // namespace
 
 LGRCategoriesPage::LGRCategoriesPage(LGRDocumentEdits& edits, QWidget* parent)
@@ -83,7 +93,7 @@ LGRCategoriesPage::LGRCategoriesPage(LGRDocumentEdits& edits, QWidget* parent)
     , m_model(new LGRCategoryOutlineModel(edits, this))
 {
     auto* layout = new QVBoxLayout(this);
-    m_outline = new VELMOutlineView;
+    m_outline = new CategoryOutline;
     m_outline->setModel(m_model);
     m_outline->setItemDelegateForColumn(0, new CategoryNameDelegate(m_outline));
     m_outline->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -358,6 +358,45 @@ TEST_F(PreferencesSheetTest, ADropThatWouldRepeatASiblingsNameSaysWhy)
     EXPECT_EQ(copyFood->parent(), nullptr);
 }
 
+// The categories read as an indented list: a parent's row draws no disclosure triangle beside its name, its
+// subcategories stand indented below it, and a click or the Left key where a triangle would be leaves them shown.
+TEST_F(PreferencesSheetTest, TheCategoryTreeShowsNoTrianglesAndKeepsEveryParentOpen)
+{
+    openDocument();
+    document->addCategoryWithFullName(QStringLiteral("Food:Groceries"));
+    document->addCategoryWithFullName(QStringLiteral("Food:Dining Out"));
+    ASSERT_TRUE(document->categories_Save());
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->selectTab(LGRPreferencesSheet::Categories));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    QTreeView* outline = sheet->categoryOutline();
+    const QModelIndex parent = sheet->categoryModel()->indexOfCategory(sheet->edits().categoryWithIdee(food->idee()));
+    ASSERT_EQ(sheet->categoryModel()->rowCount(parent), 2);
+    outline->selectionModel()->select(sheet->categoryModel()->indexOfCategory(sheet->edits().categoryWithIdee(home->idee())),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::qWait(50);
+
+    const QRect name = outline->visualRect(parent);
+    const QRect child = outline->visualRect(sheet->categoryModel()->index(0, 0, parent));
+    EXPECT_GT(child.left(), name.left()) << "a subcategory stands indented under its parent";
+    // Where the triangle would be, the row shows only the list's background.
+    const QImage shot = outline->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor background = shot.pixelColor(QPoint(qRound((name.left() - 2) * ratio), qRound(name.top() * ratio)));
+    QStringList marks;
+    for (int x = 0; x < name.left(); ++x)
+        for (int y = name.top(); y <= name.bottom(); ++y)
+            if (shot.pixelColor(QPoint(qRound(x * ratio), qRound(y * ratio))) != background)
+                marks << QStringLiteral("(%1, %2)").arg(x).arg(y);
+    EXPECT_TRUE(marks.isEmpty()) << "drawn beside Food: " << marks.mid(0, 8).join(QStringLiteral(" ")).toStdString();
+
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(name.left() - 10, name.center().y()));
+    outline->setCurrentIndex(parent);
+    QTest::keyClick(outline, Qt::Key_Left);
+    EXPECT_TRUE(outline->isExpanded(parent));
+    EXPECT_FALSE(outline->visualRect(sheet->categoryModel()->index(1, 0, parent)).isEmpty());
+}
+
 TEST_F(PreferencesSheetTest, RenamesAreCheckedAndSortedAndDeleteRemoves)
 {
     openDocument();

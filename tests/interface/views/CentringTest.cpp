@@ -59,6 +59,26 @@ TEST(Centring, RowsComeToTheMiddleSmoothlyOrAtOnce)
     LWUserDefaults::standardUserDefaults().removeObjectForKey("QKNSTableViewAdditions_AnimateWhenCenteringSelection");
 }
 
+// The register selects whole rows, the cells of its hidden columns too: a row is centred by where its shown cells are.
+TEST(Centring, ARowWithHiddenColumnsComesToTheMiddle)
+{
+    QStandardItemModel model(0, 3);
+    for (int r = 0; r < 300; ++r)
+        model.appendRow({ new QStandardItem(QStringLiteral("Created %1").arg(r)),
+            new QStandardItem(QStringLiteral("Tesco Superstore %1").arg(r)), new QStandardItem(QStringLiteral("-12.50")) });
+    VELMTableView table;
+    table.setModel(&model);
+    table.horizontalHeader()->hideSection(0);
+    table.resize(400, 300);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QKNSTableViewAdditions::setAnimateCenterSelection(&table, false);
+    table.selectionModel()->select(model.index(150, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QKNSTableViewAdditions::centerSelectionIfNotInVisibleArea(&table);
+    const QRect row = table.visualRect(model.index(150, 1));
+    EXPECT_NEAR(row.center().y(), table.viewport()->height() / 2, row.height());
+}
+
 TEST(Centring, GatheringSharesTheFreeWidth)
 {
     QStandardItemModel model(1, 3);
