@@ -76,8 +76,7 @@ struct Region {
 class SplitCellsJourney : public ::testing::TestWithParam<Region> { };
 
 // A region's test is named by the region (any of the region tables here).
-template <class AnyRegion>
-std::string regionName(const ::testing::TestParamInfo<AnyRegion>& info)
+template <class AnyRegion> std::string regionName(const ::testing::TestParamInfo<AnyRegion>& info)
 {
     return info.param.name;
 }
