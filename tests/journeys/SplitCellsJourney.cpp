@@ -2,6 +2,7 @@
 // a line whose amount is no amount keeps the sheet open, and a reconciled entry's line amounts stay as reconciled.
 
 #include "journeys/JourneySteps.h"
+#include "register/LGRAccountEntryOutlineView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -74,7 +75,8 @@ struct Region {
 
 class SplitCellsJourney : public ::testing::TestWithParam<Region> { };
 
-std::string regionName(const ::testing::TestParamInfo<Region>& info)
+// A region's test is named by the region (any of the region tables here).
+template <class AnyRegion> std::string regionName(const ::testing::TestParamInfo<AnyRegion>& info)
 {
     return info.param.name;
 }
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(SplitCells, SplitCellsJourney,
     ::testing::Values(splitcells::Region { "GermanTypedDecimals", "de_DE.UTF-8", false, "30,00", "30,00 €" },
         splitcells::Region { "CanadianFrenchAutomaticDecimals", "fr_CA.UTF-8", true, "3000", "30,00 $" },
         splitcells::Region { "AutomaticDecimals", "en_US.UTF-8", true, "3000", "$ 30.00" }),
-    splitcells::regionName);
+    splitcells::regionName<splitcells::Region>);
 
 // A reconciled entry's lines keep their amounts: the Amount cell takes no keys and says why, and OK stores the entry as
 // it was reconciled.
@@ -322,3 +324,141 @@ TEST(SplitCellsJourney, LookingAtALinesListWritesNothing)
         }
     }
 }
+
+namespace splitcells {
+
+// A region's statement with one shopping trip split in two lines, and what a person of that region types.
+struct PreviewRegion {
+    const char* name;
+    const char* locale;
+    const char* statement;
+    const char* firstLine; // the first line's new amount, as typed
+    const char* shownFirstLine; // and as its cell shows it
+    const char* openedLine; // the second line's amount as its cell opens for typing
+    const char* slip; // what is no amount in the region
+    const char* secondLine; // the second line's amount, typed over the slip
+};
+
+class PreviewSplitCellsJourney : public ::testing::TestWithParam<PreviewRegion> { };
+
+void PrintTo(const PreviewRegion& region, std::ostream* out)
+{
+    *out << region.name;
+}
+
+// The middle of the cell under the column titled `column` in the row of the front window's entry list that shows
+// `rowText` in any column, split lines included: the list's viewport and the point in it, waited for.
+std::pair<QPointer<QWidget>, QPoint> entryListCell(Journey& j, const QString& column, const QString& rowText)
+{
+    std::pair<QPointer<QWidget>, QPoint> found;
+    j.waitUntil(
+        [&] {
+            const QPointer<QWidget> front = j.frontWindowWidget();
+            for (auto* list :
+                front ? front->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>()) {
+                if (!list->isVisible())
+                    continue;
+                int titled = -1;
+                for (int c = 0; c < list->model()->columnCount(); ++c)
+                    if (list->model()->headerData(c, Qt::Horizontal).toString() == column)
+                        titled = c;
+                for (int row = 0; titled >= 0 && row < list->shownRowCount(); ++row)
+                    for (int c = 0; c < list->model()->columnCount(); ++c)
+                        if (list->rowIndex(row, c).data().toString() == rowText) {
+                            found = { list->viewport(), list->visualRect(list->rowIndex(row, titled)).center() };
+                            return true;
+                        }
+            }
+            return false;
+        },
+        QStringLiteral("the %1 cell of the row showing \"%2\"").arg(column, rowText));
+    return found;
+}
+
+} // namespace splitcells
+
+using splitcells::PreviewSplitCellsJourney;
+
+// The import preview's sheet edits a split line's amount as the register's does: the double-clicked Amount cell takes
+// the amount typed over it whole, as does the cell the sheet opens on from a double-click on the line in the preview's
+// list, and a line left with what is no amount keeps the sheet open on that cell, in red with its reason, until an
+// amount is typed; the import then stores what was typed.
+TEST_P(PreviewSplitCellsJourney, ALineAmountOfAnImportedEntryStoresWhatWasTypedOrStopsOK)
+{
+    const splitcells::PreviewRegion region = GetParam();
+    using namespace splitcells;
+    Journey j;
+    const Launch launch { {},
+        regionEnvironment(j, QString::fromLatin1(region.locale), { QString::fromLatin1(region.locale) }), {} };
+    const QString statement = writeDownload(j, QStringLiteral("shopping.qif"), QByteArray(region.statement));
+    const auto cellToolTip = [&](int row) {
+        return j.gui([cell = lineCell(j, row, "Amount")] { return cell ? cell->toolTip() : QString(); });
+    };
+    j.session(
+        [&] {
+            makeDocument(j, "Household", "Nationwide Building Society");
+            setEntryPreference(j, "Enter the decimal separator automatically", false);
+            setEntryPreference(j, "Pop up entry detail menus automatically", false);
+            chooseImport(j, "QIF File...", statement, "QIF Import Options");
+            j.waitForWindow("Importing From:  shopping.qif");
+            j.click("Sainsbury's");
+            j.button("Change");
+            j.waitForWindow("Debit");
+            j.click("Split");
+
+            doubleClickLineCell(j, 0, "Amount");
+            j.type(QString::fromUtf8(region.firstLine));
+            j.press(Qt::Key_Tab);
+            EXPECT_EQ(lineCellText(j, 0, "Amount").toStdString(), region.shownFirstLine);
+            j.button("OK");
+            waitForSheetToClose(j, "Debit");
+
+            // The entry's lines shown in the preview's list: a double-click on a line's amount opens the sheet on
+            // that cell, its amount selected, and what is typed replaces it.
+            if (!j.showsText("Bin bags")) {
+                j.click("Sainsbury's");
+                j.press(Qt::Key_Right);
+            }
+            const auto [list, cell] = entryListCell(j, "Amount", "Bin bags");
+            j.doubleClickControl(list, "the amount of the line \"Bin bags\"", cell);
+            j.waitForWindow("Debit");
+            EXPECT_EQ(j.focusedText().toStdString(), region.openedLine)
+                << "the sheet opened elsewhere than the line's amount";
+            j.type(QString::fromUtf8(region.slip));
+            j.press(Qt::Key_Tab);
+            EXPECT_EQ(lineCellText(j, 1, "Amount").toStdString(), region.slip) << "what was typed left its cell";
+            EXPECT_TRUE(cellToolTip(1).contains(QStringLiteral("is not an amount"))) << cellToolTip(1).toStdString();
+
+            j.button("OK");
+            EXPECT_EQ(j.frontWindowTitle().toStdString(), "Debit")
+                << "OK went on with a line whose amount is no amount";
+            const QString tip = j.gui([] { return QToolTip::isVisible() ? QToolTip::text() : QString(); });
+            EXPECT_TRUE(tip.contains(QString::fromUtf8(region.slip))) << "the reason shown: " << tip.toStdString();
+            // Back in the cell with its text selected: the amount is typed over it.
+            j.type(QString::fromUtf8(region.secondLine));
+            j.button("OK");
+            waitForSheetToClose(j, "Debit");
+            commitImportPreview(j, "shopping.qif", true);
+        },
+        launch);
+    const Database db = j.db();
+    const auto lines = db.query("SELECT description, amount FROM splitlineitems ORDER BY rowid");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0][0].toString().toStdString(), "Weekly shop");
+    EXPECT_DOUBLE_EQ(lines[0][1].toDouble(), -160.40);
+    EXPECT_EQ(lines[1][0].toString().toStdString(), "Bin bags");
+    EXPECT_DOUBLE_EQ(lines[1][1].toDouble(), -45.00);
+    EXPECT_DOUBLE_EQ(db.value("SELECT amount FROM entries WHERE toFrom = 'Sainsbury''s'").toDouble(), -205.40);
+}
+
+INSTANTIATE_TEST_SUITE_P(PreviewSplitCells, PreviewSplitCellsJourney,
+    ::testing::Values(
+        splitcells::PreviewRegion { "American", "en_US.UTF-8",
+            "!Type:Bank\nD10/25/2026\nPSainsbury's\nT-186.40\nSGroceries\nEWeekly shop\n$-156.40\nSHousehold\n"
+            "EBin bags\n$-30.00\n^\n",
+            "160.40", "$ 160.40", "30.00", "1e3", "45.00" },
+        splitcells::PreviewRegion { "German", "de_DE.UTF-8",
+            "!Type:Bank\nD10/25/2026\nPSainsbury's\nT-186,40\nSGroceries\nEWeekly shop\n$-156,40\nSHousehold\n"
+            "EBin bags\n$-30,00\n^\n",
+            "160,40", "160,40 €", "30,00", "30,00,00", "45,00" }),
+    splitcells::regionName<splitcells::PreviewRegion>);

@@ -113,8 +113,17 @@ QVariant LGRImportPreviewSplitModel::data(const QModelIndex& index, int role) co
     case Qt::DisplayRole:
     case Qt::EditRole:
         if (column == kAmount) {
+            // What is no amount stays in its cell as typed until an amount replaces it.
+            if (line.contains(LGRSplitLines::refusedTextKey(kAmount)))
+                return line.value(LGRSplitLines::refusedTextKey(kAmount)).toString();
             const double shown = sheet->isDebit() ? -amount : amount;
-            return role == Qt::EditRole ? QString::number(shown, 'f', 2) : sheets->amountText(shown, false);
+            if (role == Qt::DisplayRole)
+                return sheets->amountText(shown, false);
+            // Being typed into, the amount in the region's plain form, as the cell's editor reads it.
+            const auto formatter = sheets->accountFormatter(false);
+            if (const auto plain = formatter ? formatter->editingFormatter() : nullptr)
+                return plain->stringFromNumber(shown);
+            return QString::number(shown, 'f', 2);
         }
         return line.value(column).toString();
     case Qt::ForegroundRole:
@@ -140,7 +149,13 @@ bool LGRImportPreviewSplitModel::setData(const QModelIndex& index, const QVarian
     QVariantMap& line = (*lines)[index.row()];
     const QString column = columnIdentifiers().value(index.column());
     if (column == kAmount) {
-        LGRImportPreviewSplitLines::storeTypedAmount(line, sheets->amountFromText(value.toString()), sheet->isDebit());
+        const std::optional<double> typed = sheets->amountFromText(value.toString());
+        // Text that is no amount is kept with the line, its amount unchanged: OK and leaving the Split tab stop at it.
+        if (typed)
+            line.remove(LGRSplitLines::refusedTextKey(kAmount));
+        else
+            line.insert(LGRSplitLines::refusedTextKey(kAmount), value.toString());
+        LGRImportPreviewSplitLines::storeTypedAmount(line, typed, sheet->isDebit());
         sheets->splitUpdateTotal(*sheet);
     } else if (!column.isEmpty()) {
         // A category name never ends in ":" (it separates the levels).
@@ -353,7 +368,10 @@ bool LGRImportPreviewSheets::change(const std::shared_ptr<LGRImportEntry>& entry
     if (m_editSplitLineItemIndex >= 0) {
         sheet.Split_Table->selectRow(m_editSplitLineItemIndex);
         const int at = static_cast<int>(LGRImportPreviewSplitModel::columnIdentifiers().indexOf(column));
-        sheet.Split_Table->edit(splitModel(sheet)->index(m_editSplitLineItemIndex, std::max(at, 0)));
+        const QModelIndex cell = splitModel(sheet)->index(m_editSplitLineItemIndex, std::max(at, 0));
+        // The line's cell keeps the keys once the sheet is up, its text selected: what is typed replaces it.
+        if (sheet.Split_Table->editRowControl(cell))
+            sheet.initialFocus = sheet.Split_Table->rowControlAt(cell)->rowControlWidget();
     }
     return true;
 }
@@ -488,6 +506,12 @@ bool LGRImportPreviewSheets::tabCanExit(LGREntrySheet& sheet, int index)
     if (QWidget* focus = QApplication::focusWidget(); focus && sheet.Split_Table->isAncestorOf(focus)) {
         sheet.Split_Table->setFocus(Qt::OtherFocusReason);
         sheet.Split_Table->setCurrentIndex(sheet.Split_Table->currentIndex());
+    }
+    // A line whose amount is no amount puts the person back in its cell, saying why.
+    if (const auto refused = m_lines ? LGRSplitLines::firstRefusedAmount(*m_lines) : std::nullopt) {
+        const int column = static_cast<int>(LGRImportPreviewSplitModel::columnIdentifiers().indexOf(refused->second));
+        LGRSplitLines::showRefusedCell(sheet.Split_Table, splitModel(sheet)->index(refused->first, column));
+        return false;
     }
     if (!m_lines || !LGRImportPreviewSplitLines::refusesTotal(*m_lines, sheet.isDebit()))
         return true;

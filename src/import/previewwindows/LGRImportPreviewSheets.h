@@ -33,7 +33,8 @@ public:
 };
 
 // The rows of a preview sheet's split table: the lines under edit, amounts shown with the sheet's sign in the
-// account's currency. A typed amount that does not read keeps the line's old amount.
+// account's currency. A typed amount that does not read keeps the line's old amount and stays in its cell as typed,
+// stopping OK and the leaving of the Split tab until an amount replaces it.
 class LGRImportPreviewSplitModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace previewwindowtest {
 namespace {
@@ -200,11 +201,25 @@ TEST_F(PreviewWindowKeysTest, DebitSplitLinesShownTenAndMinusFifteenAreRefused)
     ASSERT_TRUE(model->setData(model->index(1, amount), QStringLiteral("-15")));
     EXPECT_EQ((*window->sheets()->editLines())[0].value("amount").toDouble(), -10.0);
     EXPECT_EQ(sheet->Split_Total_Field->text(), money(-5.00));
-    // Text that does not read keeps the amount it had.
+    // Text that is no amount keeps the amount the line had and stays in its cell as typed: neither Ctrl+1 nor OK
+    // leaves the Split tab while it stands there, and no total is judged meanwhile.
     EXPECT_TRUE(model->setData(model->index(0, amount), QStringLiteral("ten")));
     EXPECT_EQ((*window->sheets()->editLines())[0].value("amount").toDouble(), -10.0);
-
+    EXPECT_EQ(model->index(0, amount).data().toString(), QStringLiteral("ten"));
     AlertAnswerer answer(QStringLiteral("OK"));
+    QTest::keyClick(sheet, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(sheet->TabView->currentIndex(), 1);
+    EXPECT_FALSE(window->sheets()->ok(*sheet));
+    EXPECT_TRUE(answer.seen.isEmpty()) << answer.seen.join(" / ").toStdString();
+    // The person is back in that cell, its text selected: the amount typed replaces it (typed by hand).
+    LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider([] { return false; });
+    const auto automaticAgain
+        = qScopeGuard([] { LGRAmountFormatter::setAutomaticallyEnterDecimalSeparatorProvider(nullptr); });
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->selectedText(), QStringLiteral("ten"));
+    QTest::keyClicks(cell, QStringLiteral("10"));
+
     QTest::keyClick(sheet, Qt::Key_1, Qt::ControlModifier);
     ASSERT_EQ(answer.seen.size(), 1);
     EXPECT_TRUE(answer.seen.first().contains(QStringLiteral("Split Total is less than zero")));
