@@ -51,9 +51,8 @@ void LGRPackagePresenter::watch()
 {
     m_watcher = new QFileSystemWatcher(this);
     m_watcher->addPath(m_packagePath);
-    const QString database = QDir(m_packagePath).filePath(QStringLiteral("Accounts.db"));
-    if (QFileInfo::exists(database))
-        m_watcher->addPath(database);
+    m_watchedDatabase = 0;
+    watchDatabase();
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { checkForChanges(); });
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { checkForChanges(); });
 }
@@ -80,14 +79,31 @@ QString LGRPackagePresenter::signature(bool databaseOnly) const
     return parts.join(QLatin1Char('/'));
 }
 
+void LGRPackagePresenter::watchDatabase()
+{
+    // A save swaps a new database file in: a watch left on the one it replaced would miss every later write made in
+    // place by another program, whether or not the watcher has yet noticed the old file go.
+    if (!m_watcher)
+        return;
+    const QString database = QDir(m_packagePath).filePath(QStringLiteral("Accounts.db"));
+    struct stat status { };
+    if (::stat(QFile::encodeName(database).constData(), &status) != 0)
+        return;
+    const auto number = static_cast<quint64>(status.st_ino);
+    if (m_watcher->files().contains(database)) {
+        if (number == m_watchedDatabase)
+            return;
+        m_watcher->removePath(database);
+    }
+    if (m_watcher->addPath(database))
+        m_watchedDatabase = number;
+}
+
 void LGRPackagePresenter::noteCurrentState()
 {
     m_databaseSignature = signature(true);
     m_packageSignature = signature(false);
-    // A replaced database is a new file: the watcher must be pointed at it again.
-    const QString database = QDir(m_packagePath).filePath(QStringLiteral("Accounts.db"));
-    if (m_watcher && QFileInfo::exists(database) && !m_watcher->files().contains(database))
-        m_watcher->addPath(database);
+    watchDatabase();
 }
 
 void LGRPackagePresenter::checkForChanges()
@@ -97,6 +113,7 @@ void LGRPackagePresenter::checkForChanges()
             m_deletionHandler();
         return;
     }
+    watchDatabase();
     const QString database = signature(true);
     const QString package = signature(false);
     if (database == m_databaseSignature && package == m_packageSignature)

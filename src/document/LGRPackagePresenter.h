@@ -37,6 +37,8 @@ public:
 private:
     QString signature(bool databaseOnly) const;
     void watch();
+    // Points the watch at the database file now at its path when the one watched was replaced.
+    void watchDatabase();
 
     QString m_packagePath;
     ChangeHandler m_handler;
@@ -45,4 +47,5 @@ private:
     QString m_databaseSignature;
     QString m_packageSignature;
     int m_observerToken = 0;
+    quint64 m_watchedDatabase = 0; // the file number of the database file watched
 };

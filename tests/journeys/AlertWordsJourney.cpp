@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -24,6 +26,15 @@ QString backupPanelButtonWord(Journey& j)
                         return accept->text().remove(QLatin1Char('&'));
         return QString();
     });
+}
+
+// The folder the file panel in front shows (looked at on the program's thread).
+QString frontPanelFolder()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* panel = qobject_cast<QFileDialog*>(window); panel && panel->isVisible())
+            return panel->directory().absolutePath();
+    return QString();
 }
 
 } // namespace
@@ -58,6 +69,59 @@ TEST(AlertWordsJourney, TheBackupPanelKeepsItsWordAfterEachRefusal)
         j.waitForWindowToClose("Backup...");
     });
     EXPECT_EQ(j.packages(), QStringList { package });
+}
+
+// The Backup panel by mouse: a folder and the open document chosen in its list, the refusal, an older backup chosen
+// and kept, a folder entered by a double click. Its button says "Backup" all along (it said "Open" whenever the row
+// chosen was a folder, a package among them, and after the refusal as soon as one was chosen again), and the backup
+// made at the end holds the document while the older one is left as it was.
+TEST(AlertWordsJourney, TheBackupPanelKeepsItsWordOnEveryRoadByMouse)
+{
+    Journey j;
+    const QString archive = j.documents() + QStringLiteral("/Archive");
+    const QString older = j.documents() + QStringLiteral("/Household November.lwaccounts");
+    const QByteArray olderBytes("November's backup, kept as it is.\n");
+    writeFile(older + QStringLiteral("/Accounts.db"), olderBytes);
+    ASSERT_TRUE(QDir().mkpath(archive));
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+        enterEntry(j, "New Debit...", { { "Amount:", "1385.40" }, { "To:", "Yorkshire Water" } });
+        j.menu({ "File", "Backup..." });
+        j.waitForWindow("Backup...");
+        const auto expectWord = [&](const char* road) { EXPECT_EQ(backupPanelButtonWord(j), "Backup") << road; };
+        j.click("Archive");
+        expectWord("a folder chosen in the list");
+        j.click("Household.lwaccounts");
+        expectWord("the open document chosen in the list");
+        j.button("Backup");
+        j.waitForWindow("You can't replace an open document with a backup.");
+        j.button("OK");
+        j.waitForWindow("Backup...");
+        expectWord("back after the refusal");
+        j.click("Archive");
+        expectWord("a folder chosen after the refusal");
+        j.click("Household November.lwaccounts");
+        expectWord("an older backup chosen in the list");
+        j.button("Backup");
+        j.waitForWindow("\"Household November.lwaccounts\" already exists. Do you want to replace it?");
+        j.button("Cancel");
+        j.waitForWindow("Backup...");
+        expectWord("back after keeping the older backup");
+        j.doubleClick("Archive");
+        j.waitUntil([&] { return frontPanelFolder() == archive; }, "the panel showing the folder Archive");
+        expectWord("inside the folder entered");
+        j.field("File name:");
+        j.type("Household December");
+        j.button("Backup");
+        j.waitForWindowToClose("Backup...");
+    });
+    EXPECT_EQ(j.db(archive + QStringLiteral("/Household December.lwaccounts"))
+                  .value("SELECT toFrom FROM entries WHERE amount = -1385.4")
+                  .toString(),
+        QStringLiteral("Yorkshire Water"));
+    QFile kept(older + QStringLiteral("/Accounts.db"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), olderBytes);
 }
 
 // A bank's answer to "which accounts do I have" holds no statement: the import says so, not that the file should end

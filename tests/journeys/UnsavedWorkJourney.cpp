@@ -4,10 +4,14 @@
 
 #include "journeys/JourneySteps.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -47,7 +51,19 @@ QStringList workingCopiesUnder(const QString& folder)
 const QString damagedStatement
     = QStringLiteral("The document \"Household\" can't be saved because its database is damaged.");
 
-} // namespace
+// How many windows ask the damaged-package question now (looked at on the program's thread).
+int damagedQuestionsShown()
+{
+    int shown = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        const QList<QLabel*> labels = window->findChildren<QLabel*>();
+        if (std::any_of(labels.begin(), labels.end(), [](QLabel* label) { return label->text() == damagedStatement; }))
+            ++shown;
+    }
+    return shown;
+}
 
 // The package is damaged while the document is open: the program says so, naming the package's database and the
 // cause (once it named a scratch copy and refused every save, Quit included); Save As... writes the whole document
@@ -83,6 +99,55 @@ TEST(UnsavedWorkJourney, ADamagedPackageIsNamedAndSaveAsKeepsTheWork)
     // The damaged package is left for the person to look at.
     EXPECT_TRUE(QFileInfo(household + QStringLiteral("/Accounts.db")).size() > 0);
 }
+
+// The package is damaged from outside and the person quits: at once (the Quit's save and the merge the change starts
+// both meet the damage), or once the merge has asked. One question is asked at a time (there were two, the one
+// beneath still naming the old package, and its Cancel cancelled the Quit); Save As... in it puts the work in the new
+// place, no other question follows, and the program quits with the work there.
+void quitWithADamagedPackage(bool quitAtOnce)
+{
+    Journey j;
+    const QString household = j.documents() + QStringLiteral("/Household.lwaccounts");
+    const QString elsewhere = j.documents() + QStringLiteral("/Household Rescued.lwaccounts");
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Current Account", "2450.00");
+        enterEntry(j, "New Debit...", { { "Amount:", "1385.40" }, { "To:", "Yorkshire Water" } });
+        damagePackage(household);
+        if (quitAtOnce)
+            j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        j.waitForWindow(damagedStatement);
+        // Watched a while: the other one that meets the damage has by then, and asks nothing more.
+        for (int look = 0; look < 10; ++look) {
+            EXPECT_EQ(j.gui(damagedQuestionsShown), 1) << "look " << look;
+            QTest::qWait(100);
+        }
+        j.button("Save As...");
+        j.waitForWindowToClose(damagedStatement);
+        j.waitForWindow("Save As...");
+        EXPECT_EQ(j.gui(damagedQuestionsShown), 0);
+        j.field("File name:");
+        j.type(elsewhere);
+        j.press(Qt::Key_Return);
+        if (!quitAtOnce) {
+            j.waitForWindowToClose("Save As...");
+            j.waitForWindow("Household Rescued");
+            EXPECT_EQ(j.gui(damagedQuestionsShown), 0);
+            j.menu({ "Ledgerwick", "Quit Ledgerwick" });
+        }
+        j.waitForQuit();
+    });
+    const Database saved = j.db(elsewhere);
+    EXPECT_EQ(saved.value("SELECT toFrom FROM entries WHERE amount = -1385.4").toString(),
+        QStringLiteral("Yorkshire Water"));
+    EXPECT_EQ(saved.value("SELECT name FROM accounts").toString(), QStringLiteral("Nationwide Current Account"));
+    EXPECT_EQ(j.packages().size(), 2) << j.packages().join(", ").toStdString();
+}
+
+} // namespace
+
+TEST(UnsavedWorkJourney, TheDamageMetByTheMergeAndAQuitAtOnceIsAskedAboutOnce) { quitWithADamagedPackage(true); }
+
+TEST(UnsavedWorkJourney, TheDamageAskedAboutByTheMergeLetsTheQuitThroughAfterSaveAs) { quitWithADamagedPackage(false); }
 
 // SIGTERM (the desktop logging out, a service manager) with a damaged package ends the program without a question
 // (once it stayed running); the next start offers the unsaved entry back, and Set Aside makes it a document of its

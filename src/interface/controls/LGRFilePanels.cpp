@@ -3,13 +3,16 @@
 #include "foundation/QKTrash.h"
 #include "interface/views/QKAlert.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -88,30 +91,61 @@ QString startFolder(const QString& folder)
 
 namespace {
 
-// Qt's dialog calls its accept button "Open" while the name typed is a folder's, as a package's is; a package is
-// chosen, not opened, so the button keeps saying what it does.
-// Answers the check, for the panel to run again each time it comes back (after a refused path the dialog shows
-// itself with the typed package's name and calls its button "Open" once more).
-std::function<void()> keepPromptOnPackages(QFileDialog& dialog, const QString& prompt)
+// Qt's dialog renames its accept button "Open" whenever the name typed or the row chosen in its list is a folder's
+// (a plain folder, or a package, which this panel chooses whole), and again each time it comes back after a refused
+// path. A save panel's button is its answer: it keeps its own word on every road. It is put back after each of the
+// dialog's own answers (to the name, the list's selection, a folder entered or loaded), and before every repaint, so
+// no road the dialog renames it on is ever shown.
+class PromptKeeper : public QObject {
+public:
+    PromptKeeper(QFileDialog& dialog, QPushButton* accept, const QString& prompt)
+        : QObject(accept)
+        , m_accept(accept)
+        , m_prompt(prompt)
+    {
+        accept->installEventFilter(this);
+        const auto keep = [this] { this->keep(); };
+        // Connected after the dialog's own, so they run once it has set the title.
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            connect(name, &QLineEdit::textChanged, this, keep);
+        for (auto* view : dialog.findChildren<QAbstractItemView*>())
+            if (view->selectionModel())
+                connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, keep);
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
+            connect(model, &QFileSystemModel::directoryLoaded, this, keep);
+        connect(&dialog, &QFileDialog::currentChanged, this, keep);
+        connect(&dialog, &QFileDialog::directoryEntered, this, keep);
+        connect(&dialog, &QFileDialog::filterSelected, this, keep);
+        keep();
+    }
+
+    void keep()
+    {
+        if (m_accept->text() != m_prompt)
+            m_accept->setText(m_prompt);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_accept && event->type() == QEvent::Paint)
+            keep();
+        return false;
+    }
+
+private:
+    QPushButton* m_accept;
+    const QString m_prompt;
+};
+
+// The keeper of the save panel's word, or none when the panel has no word of its own.
+PromptKeeper* keepPrompt(QFileDialog& dialog, const QString& prompt)
 {
     auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
-    if (!accept || !name || prompt.isEmpty())
-        return [] {};
-    const auto keep = [&dialog, accept, name, prompt] {
-        const QString typed = name->text().trimmed();
-        if (typed.isEmpty() || !isPackagePath(typed))
-            return;
-        if (QFileInfo(dialog.directory().absoluteFilePath(typed)).isDir() && accept->text() != prompt)
-            accept->setText(prompt);
-    };
-    // After the dialog's own answers to the same signals, which set the title first.
-    QObject::connect(name, &QLineEdit::textChanged, accept, keep);
-    QObject::connect(&dialog, &QFileDialog::currentChanged, accept, keep);
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, accept, keep);
-    keep();
-    return keep;
+    if (!accept || prompt.isEmpty())
+        return nullptr;
+    return new PromptKeeper(dialog, accept, prompt);
 }
 
 // Qt's dialog, which would show the inside of a package folder: choosing one (typed and confirmed, or entered by a
@@ -162,10 +196,11 @@ std::optional<QString> runSavePanel(const SavePanel& panel, QWidget* parent)
     dialog.setNameFilter(nameFilter({ panel.extension }));
     dialog.setDefaultSuffix(panel.extension);
     dialog.selectFile(panel.name);
-    const std::function<void()> keepPrompt = keepPromptOnPackages(dialog, panel.prompt);
+    PromptKeeper* keeper = keepPrompt(dialog, panel.prompt);
     for (;;) {
         // Once the dialog has shown itself again and set its own title.
-        QTimer::singleShot(0, &dialog, keepPrompt);
+        if (keeper)
+            QTimer::singleShot(0, keeper, [keeper] { keeper->keep(); });
         if (dialog.exec() != QDialog::Accepted)
             break;
         QString path;
