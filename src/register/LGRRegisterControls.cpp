@@ -53,6 +53,7 @@ LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
         m_window = new QMainWindow;
         m_window->resize(900, 560);
     }
+    m_windowObject = m_window.data();
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -249,7 +250,7 @@ QAbstractItemView* LGRRegisterControls::listAnsweringKeysOf(QAbstractItemView* l
 
 bool LGRRegisterControls::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window)
+    if (watched == m_windowObject.data() && qobject_cast<QMainWindow*>(watched))
         keepAccountsDrawerWidth(event);
     QObject* handed = m_handedList.data();
     if (event->type() == QEvent::KeyPress && handed && watched == handed) {

@@ -152,6 +152,9 @@ private:
     void handDrawerKeysTo(QAbstractItemView* list);
 
     QPointer<QMainWindow> m_window;
+    // The same window as a plain object: its events are still filtered while it is being taken apart, when it is no
+    // longer a main window and must not be looked at as one.
+    QPointer<QObject> m_windowObject;
     bool m_ownsWindow = false;
     LGRAccountEntryOutlineView* m_entryListView = nullptr;
     LGRAccountEntryOutlineView* m_reconcileListView = nullptr;
