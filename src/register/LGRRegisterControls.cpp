@@ -1,6 +1,7 @@
 // The register window's controls: their building into the window, their signals, and what they are told to show.
 #include "register/LGRRegisterControls.h"
 
+#include "interface/controls/LGRPictureButton.h"
 #include "interface/controls/QKSegmentedControl.h"
 #include "interface/controls/VELMChiseledTextPopUpButton.h"
 #include "interface/views/LGRColumnWidths.h"
@@ -59,16 +60,16 @@ LGRRegisterControls::LGRRegisterControls(QMainWindow* window, QObject* parent)
     layout->setContentsMargins(8, 8, 8, 8);
 
     auto* toolbar = new QHBoxLayout;
-    m_depositButton = new QPushButton(tr("Deposit"));
-    m_debitButton = new QPushButton(tr("Debit"));
-    m_transferButton = new QPushButton(tr("Transfer"));
+    m_depositButton = new LGRPictureButton(tr("Deposit"));
+    m_debitButton = new LGRPictureButton(tr("Debit"));
+    m_transferButton = new LGRPictureButton(tr("Transfer"));
     auto* transferMenu = new QMenu(m_transferButton);
     transferMenu->addAction(tr("Transfer In"))->setData(2);
     transferMenu->addAction(tr("Transfer Out"))->setData(3);
     m_transferButton->setMenu(transferMenu);
-    m_editButton = new QPushButton(tr("Edit"));
-    m_deleteButton = new QPushButton(tr("Delete"));
-    auto* accountsButton = new QPushButton(tr("Accounts"));
+    m_editButton = new LGRPictureButton(tr("Edit"));
+    m_deleteButton = new LGRPictureButton(tr("Delete"));
+    QPushButton* accountsButton = new LGRPictureButton(tr("Accounts"));
     for (QPushButton* button :
         { accountsButton, m_depositButton, m_debitButton, m_transferButton, m_editButton, m_deleteButton }) {
         keepKeysOffOnClick(button);

@@ -5,6 +5,7 @@
 #include "preferences/LGRAccountPreferences.h"
 #include "preferences/LGRPreferences.h"
 #include "document/LGRAccountsDocument.h"
+#include "interface/controls/LGRPictureButton.h"
 #include "interface/views/VELMProgressWindow.h"
 #include "document/LGRSaveSyncGate.h"
 #include "foundation/QKErrorController.h"
@@ -42,7 +43,7 @@ QWidget* LGRRegisterWindow::buildScheduleTab()
     layout->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const QString& name, const QString& title) {
-        auto* made = new QPushButton(title);
+        auto* made = new LGRPictureButton(title);
         made->setObjectName(name);
         LGRRegisterControls::keepKeysOffOnClick(made);
         buttons->addWidget(made);

@@ -30,6 +30,10 @@ namespace {
 
 const QSize laptopScreen(1280, 800);
 const QSize desktopScreen(1440, 900);
+// How far the person narrows the window by its edge: as much as the drag widened To/From, the room the names can give
+// back while each keeps a readable width (below that the list scrolls sideways, as the window may now be narrow enough
+// for).
+constexpr int narrowing = 80;
 
 struct HouseholdEntry {
     const char* payee;
@@ -244,17 +248,17 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
             // the figures need, and comes back when the window is wide again.
             j.gui([] {
                 QWidget* window = shownList()->window();
-                window->resize(window->width() - 160, window->height());
+                window->resize(window->width() - narrowing, window->height());
             });
             j.waitUntil([&] { return figuresOutOfView(j).isEmpty(); }, "the figures in view in the narrowed window");
             j.gui([] {
                 QWidget* window = shownList()->window();
-                window->resize(window->width() + 160, window->height());
+                window->resize(window->width() + narrowing, window->height());
             });
             j.waitUntil([&] { return columnWidth(j, "To/From") == dragged; }, "To/From at its dragged width again");
             j.gui([] {
                 QWidget* window = shownList()->window();
-                window->resize(window->width() - 160, window->height());
+                window->resize(window->width() - narrowing, window->height());
             });
             const int givenWidth = j.gui([] { return shownList()->window()->width(); });
 
@@ -306,7 +310,7 @@ TEST(ColumnsJourney, NamesReadWholeOnTheSelectedRowAndADraggedColumnStaysWide)
             // The window comes back at the narrowed frame it was left with; widened again, the dragged width stands.
             j.gui([] {
                 QWidget* window = shownList()->window();
-                window->resize(window->width() + 160, window->height());
+                window->resize(window->width() + narrowing, window->height());
             });
             j.waitUntil([&] { return columnWidth(j, "To/From") >= whole + 70; }, "the dragged width after a relaunch");
             // The window as wide as the screen (the window manager's part; the drawer holds the large balance), the

@@ -242,11 +242,17 @@ QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QF
     const auto* drawer = dynamic_cast<const LGRAccountsListDelegate*>(list->itemDelegate());
     QStringList cut;
     int seen = 0;
+    const QHeaderView* header = qobject_cast<QTreeView*>(list) ? qobject_cast<QTreeView*>(list)->header()
+        : qobject_cast<QTableView*>(list)                      ? qobject_cast<QTableView*>(list)->horizontalHeader()
+                                                               : nullptr;
     for (int row = 0; row < table->rowCount(); ++row)
         for (int column = 0; column < table->columnCount(); ++column) {
             QAccessibleInterface* cell = table->cellAt(row, column);
             const QString text = cell ? cell->text(QAccessible::Name) : QString();
             if (!names.contains(text.trimmed()) || (selectedOnly && !cell->state().selected))
+                continue;
+            // A hidden column shows nothing, so it cuts nothing (the deposit and debit columns repeat the amount).
+            if (header && column < header->count() && header->isSectionHidden(column))
                 continue;
             ++seen;
             int need = metrics.horizontalAdvance(text) + margins;
@@ -261,9 +267,6 @@ QStringList cutNames(QAbstractItemView* list, const QStringList& names, const QF
     if (!cut.isEmpty()) {
         // For the person reading the failure: what the list gave each column.
         QStringList columns;
-        const QHeaderView* header = qobject_cast<QTreeView*>(list) ? qobject_cast<QTreeView*>(list)->header()
-            : qobject_cast<QTableView*>(list)                      ? qobject_cast<QTableView*>(list)->horizontalHeader()
-                                                                   : nullptr;
         for (int c = 0; header && c < list->model()->columnCount(); ++c)
             columns << QStringLiteral("%1 %2")
                            .arg(list->model()->headerData(c, Qt::Horizontal).toString())

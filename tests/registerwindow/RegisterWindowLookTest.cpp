@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,7 +149,7 @@ TEST_F(RegisterWindowTest, ListsAreRuledAndStripedInTheUsersColours)
             if (c.alternating) {
                 EXPECT_EQ(list->alternatingRowBackgroundColors(), std::make_pair(QColor(Qt::white), QColor(Qt::blue)));
             }
-            EXPECT_EQ(list->header()->height(), 17);
+            EXPECT_EQ(list->header()->height(), std::max(17, QFontMetrics(list->header()->font()).height() + 2));
         }
         LGRAccountEntryOutlineView* list = register_->controls()->entryList_Outline();
         list->clearSelection();
@@ -168,7 +169,8 @@ TEST_F(RegisterWindowTest, ListsAreRuledAndStripedInTheUsersColours)
             EXPECT_EQ(shot.pixel(empty.center()), QColor(Qt::blue).rgb()) << "the fourth row's stripe";
         }
     }
-    EXPECT_EQ(window->scheduleTable()->horizontalHeader()->height(), 17);
+    QHeaderView* schedules = window->scheduleTable()->horizontalHeader();
+    EXPECT_EQ(schedules->height(), std::max(17, QFontMetrics(schedules->font()).height() + 2));
 }
 
 // The first pixel row, from the top of the rectangle, holding a pixel unlike the rectangle's top left one; -1 if none.

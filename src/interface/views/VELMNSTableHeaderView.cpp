@@ -218,16 +218,37 @@ void VELMNSTableHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
 void VELMNSTableHeaderView::setHeaderHeight(int height)
 {
     fixedHeight = std::max(0, height);
-    // The list reads the larger of the minimum and the size hint: both say the set height.
-    setMinimumHeight(fixedHeight);
-    setMaximumHeight(fixedHeight > 0 ? fixedHeight : QWIDGETSIZE_MAX);
+    holdHeight();
+}
+
+int VELMNSTableHeaderView::heldHeight() const
+{
+    if (fixedHeight <= 0)
+        return 0;
+    // A line of the titles' font with a point above and below it for the header's edges.
+    return std::max(fixedHeight, fontMetrics().height() + 2);
+}
+
+void VELMNSTableHeaderView::holdHeight()
+{
+    // The list reads the larger of the minimum and the size hint: both say the held height.
+    const int held = heldHeight();
+    setMinimumHeight(held);
+    setMaximumHeight(held > 0 ? held : QWIDGETSIZE_MAX);
     updateGeometry();
+}
+
+void VELMNSTableHeaderView::changeEvent(QEvent* event)
+{
+    QHeaderView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        holdHeight();
 }
 
 QSize VELMNSTableHeaderView::sizeHint() const
 {
     QSize hint = QHeaderView::sizeHint();
     if (fixedHeight > 0)
-        hint.setHeight(fixedHeight);
+        hint.setHeight(heldHeight());
     return hint;
 }

@@ -43,9 +43,12 @@ public:
     // when none is.
     int columnAtDivider(int x) const;
 
-    // A height set for the header (0: the style's own); the list lays its rows out below it.
+    // A height set for the header (0: the style's own); the list lays its rows out below it. A font taller than that
+    // height raises it to a line of the font, so the titles are never cut at the top or the bottom.
     void setHeaderHeight(int height);
     int headerHeight() const { return fixedHeight; }
+    // The height the header has: the one set, or the one its font needs where that is taller.
+    int heldHeight() const;
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -55,9 +58,12 @@ Q_SIGNALS:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool resizeOnDoubleClick = true;
     int autoresizingStyle = NoColumnAutoresizing;
+    void holdHeight();
+
     int fixedHeight = 0;
 };

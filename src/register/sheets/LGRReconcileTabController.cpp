@@ -9,6 +9,7 @@
 #include "foundation/QKDateFormatter.h"
 #include "foundation/QKRounding.h"
 #include "interface/controls/LGRAmountFieldEditor.h"
+#include "interface/controls/LGRPictureButton.h"
 #include "interface/controls/LGRReconcileStatementInfoUnclickableButton.h"
 #include "interface/views/QKAlert.h"
 #include "interface/views/VELMPlainText.h"
@@ -120,12 +121,12 @@ LGRReconcileTabController::LGRReconcileTabController(LGREntrySheetHost* host, QO
     reconcile_Statement_StatementBalance_Field->setAlignment(Qt::AlignRight);
     reconcile_LastReconciled_StatusIcon = new QLabel(tabView);
     reconcile_LastReconciled_Field = VELMPlainText::label(new QLabel(tabView));
-    reconcile_ReconcileAccount_Button = new QPushButton(tr("Reconcile Account"), tabView);
-    reconcile_ResetUnreconciled_Button = new QPushButton(tr("Reset Unreconciled"), tabView);
-    reconcile_ResetReconciled_Button = new QPushButton(tr("Reset Reconciled"), tabView);
-    reconcile_Reconcile_Button = new QPushButton(tr("Resolve"), tabView);
-    reconcile_Change_Button = new QPushButton(tr("Change"), tabView);
-    reconcile_Remove_Button = new QPushButton(tr("Remove"), tabView);
+    reconcile_ReconcileAccount_Button = new LGRPictureButton(tr("Reconcile Account"), tabView);
+    reconcile_ResetUnreconciled_Button = new LGRPictureButton(tr("Reset Unreconciled"), tabView);
+    reconcile_ResetReconciled_Button = new LGRPictureButton(tr("Reset Reconciled"), tabView);
+    reconcile_Reconcile_Button = new LGRPictureButton(tr("Resolve"), tabView);
+    reconcile_Change_Button = new LGRPictureButton(tr("Change"), tabView);
+    reconcile_Remove_Button = new LGRPictureButton(tr("Remove"), tabView);
     reconcile_Statement_Info_Button = new QPushButton(tr("i"), tabView);
     reconcile_Statement_Info_Button->setToolTip(tr("Statement Information"));
 

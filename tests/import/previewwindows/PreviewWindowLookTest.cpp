@@ -13,6 +13,7 @@
 #include "register/sheets/LGREntrySheet.h"
 #include "register/sheets/LGRSheetSupport.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 
 namespace previewwindowtest {
@@ -98,8 +99,10 @@ TEST_F(PreviewWindowLookTest, ListFollowsTheUsersGridRowColoursAndFont)
         list()->clearSelection();
         QApplication::processEvents();
 
-        EXPECT_EQ(list()->header()->height(), 17);
-        EXPECT_EQ(list()->viewport()->geometry().top() - list()->contentsRect().top(), 17);
+        // The header's height, or a line of its titles where that is taller.
+        const int header = std::max(17, QFontMetrics(list()->header()->font()).height() + 2);
+        EXPECT_EQ(list()->header()->height(), header);
+        EXPECT_EQ(list()->viewport()->geometry().top() - list()->contentsRect().top(), header);
         // Every row is "Xy" in the register's list font plus 4, whatever the font.
         const int rowHeight
             = LGRRegisterWindowLook::textCellHeight(LGRAccountsDocumentController::regularTableFont()) + 4;

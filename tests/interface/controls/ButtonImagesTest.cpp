@@ -1,9 +1,13 @@
 #include "interface/controls/LGRButtonImages.h"
+#include "interface/controls/LGRPictureButton.h"
 #include "interface/views/QKNSBitmapImageRepAdditions.h"
 #include "interface/views/VELMNSImageAdditions.h"
 #include "support/ImagePixels.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QPainter>
@@ -196,4 +200,47 @@ TEST(ButtonImages, AButtonShowsItsPressedPictureOnlyWhileHeldHoweverThePressEnds
     button.clearFocus();
     EXPECT_FALSE(button.isDown());
     EXPECT_EQ(shown(), QColor(Qt::blue)) << "focus left while held";
+}
+
+// A row of picture buttons squeezed below their preferred widths: each keeps its whole title and shows it without the
+// picture (the picture's red is nowhere on it); given its room again, the picture is back.
+TEST(ButtonImages, APictureButtonGivesUpItsPictureBeforeItsTitle)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    QList<LGRPictureButton*> buttons;
+    for (const QString& title : { QStringLiteral("Deposit"), QStringLiteral("Transfer"), QStringLiteral("Delete") }) {
+        auto* button = new LGRPictureButton(title);
+        const QImage picture = solid(QSizeF(48, 32), Qt::red);
+        LGRSetButtonImages(button, picture, picture);
+        layout->addWidget(button);
+        buttons << button;
+    }
+    buttons[1]->setMenu(new QMenu(buttons[1]));
+    layout->addStretch(1);
+    const auto hasRed = [](QWidget* button) {
+        const QImage shot = button->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == QColor(Qt::red))
+                    return true;
+        return false;
+    };
+    row.resize(row.minimumSizeHint());
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    for (LGRPictureButton* button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_LT(button->width(), button->sizeHint().width()) << "squeezed";
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << "the title whole";
+        EXPECT_TRUE(button->showsTitleOnly());
+        EXPECT_FALSE(hasRed(button)) << "no picture while squeezed";
+    }
+    row.resize(row.sizeHint());
+    QApplication::processEvents();
+    for (LGRPictureButton* button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_FALSE(button->showsTitleOnly());
+        EXPECT_TRUE(hasRed(button)) << "the picture back with room for it";
+    }
 }

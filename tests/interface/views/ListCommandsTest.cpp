@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -201,6 +202,38 @@ TEST(ListCommands, EscapeLeavesFullScreenBeforeTheListSeesIt)
     ASSERT_TRUE(table.isFullScreen());
     QTest::keyClick(&table, Qt::Key_Escape);
     EXPECT_FALSE(table.isFullScreen());
+}
+
+// A header given a height lower than a line of its titles' font grows to that line (the rows move down with it), at
+// once and whenever the list's font grows later; a smaller font brings it back to the height it was given.
+TEST(ListCommands, AHeaderIsNeverLowerThanItsTitles)
+{
+    QStandardItemModel model;
+    fillRows(model, 3);
+    model.setHorizontalHeaderLabels({ "Category", "Amount" });
+    VELMOutlineView outline;
+    outline.setModel(&model);
+    outline.resize(300, 200);
+    QFont small = outline.font();
+    small.setPixelSize(9);
+    outline.setFont(small);
+    outline.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    outline.setHeaderViewHeight(17);
+    QApplication::processEvents();
+    EXPECT_EQ(outline.header()->height(), 17) << "a small font keeps the height given";
+    for (const int pixels : { 24, 40 }) {
+        QFont large = outline.font();
+        large.setPixelSize(pixels);
+        outline.setFont(large);
+        QApplication::processEvents();
+        const int line = QFontMetrics(outline.header()->font()).height();
+        EXPECT_GE(outline.header()->height(), line) << pixels << " px titles";
+        EXPECT_EQ(outline.viewport()->geometry().top() - outline.contentsRect().top(), outline.header()->height());
+    }
+    outline.setFont(small);
+    QApplication::processEvents();
+    EXPECT_EQ(outline.header()->height(), 17) << "the font made small again";
 }
 
 TEST(ListCommands, HeaderHeightAndCellInsetShapeTheRows)

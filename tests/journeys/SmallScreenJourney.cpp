@@ -1,0 +1,237 @@
+// A household with six-figure sums on a small screen (a netbook's 1024 x 600) under a window manager: the register
+// window with its accounts drawer open fits the screen, frame and all; every button of its rows keeps its whole title
+// and answers the mouse and the keys; the Amount and Balance cells show their whole figures and the column titles
+// their whole height, at the default font and with Preferences > Fonts at 14.
+
+#include "journeys/JourneySteps.h"
+
+#include "interface/views/QKDrawer.h"
+#include "register/LGRAccountEntryOutlineView.h"
+#include "register/LGRAccountsDocumentController.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace journey;
+
+namespace {
+
+QMainWindow* registerWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(window); main && main->isVisible() && main->findChild<QKDrawer*>())
+            return main;
+    return nullptr;
+}
+
+LGRAccountEntryOutlineView* entryList()
+{
+    QMainWindow* window = registerWindow();
+    for (auto* list : window ? window->findChildren<LGRAccountEntryOutlineView*>() : QList<LGRAccountEntryOutlineView*>())
+        if (list->isVisible())
+            return list;
+    return nullptr;
+}
+
+// The entries the register's list shows (a name there may be cut to an ellipsis on a small screen).
+int shownEntries(Journey& j)
+{
+    return j.gui([] { return entryList() ? entryList()->shownRowCount() : -1; });
+}
+
+QString shown(const QRect& r)
+{
+    return QStringLiteral("%1 x %2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// What does not fit: the window's frame outside the screen's usable area, a window whose least size (with the window
+// manager's frame) is larger than the screen, the drawer closed. Empty when it all fits.
+QString outOfScreen()
+{
+    QMainWindow* window = registerWindow();
+    if (!window)
+        return QStringLiteral("no register window");
+    QStringList faults;
+    const QRect screen = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize border = frame.size() - window->size();
+    // Room left for a desktop's panel along one edge.
+    constexpr int panel = 40;
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint()) + border;
+    if (!screen.contains(frame))
+        faults << QStringLiteral("the window %1 on a screen of %2").arg(shown(frame), shown(screen));
+    if (least.width() > screen.width() || least.height() > screen.height() - panel)
+        faults << QStringLiteral("the window's least size %1 x %2").arg(least.width()).arg(least.height());
+    auto* drawer = window->findChild<QKDrawer*>();
+    if (!drawer || !drawer->isVisible())
+        faults << QStringLiteral("the accounts drawer closed");
+    return faults.join("; ");
+}
+
+// The buttons of the register's view whose title is cut (narrower than the title with the button's margins) or that
+// lie outside the window.
+QStringList cutButtons()
+{
+    QMainWindow* window = registerWindow();
+    QStringList cut;
+    for (QAbstractButton* button : window ? window->findChildren<QAbstractButton*>() : QList<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || button->window() != window)
+            continue;
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int need = button->fontMetrics().horizontalAdvance(button->text()) + margin;
+        const QRect inWindow(button->mapTo(window, QPoint(0, 0)), button->size());
+        if (button->width() < need || !window->rect().contains(inWindow))
+            cut << QStringLiteral("\"%1\" %2 of %3 at %4").arg(button->text()).arg(button->width()).arg(need).arg(
+                       inWindow.x());
+    }
+    return cut;
+}
+
+// The Amount and Balance cells of the register that do not show their whole text: narrower than it, or out of the
+// list's reach (past its right edge with no scrolling to bring them in: where the names have given way as far as they
+// read, the list scrolls sideways rather than cut a figure).
+QStringList cutFigures()
+{
+    LGRAccountEntryOutlineView* list = entryList();
+    if (!list)
+        return { "no register list" };
+    QStringList figures;
+    QStringList out;
+    QHeaderView* header = list->header();
+    const int reach = list->viewport()->width() + list->horizontalScrollBar()->maximum();
+    for (int c = 0; c < header->count(); ++c) {
+        const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
+        if (title != "Amount" && title != "Balance")
+            continue;
+        const int left = header->sectionPosition(c);
+        if (header->isSectionHidden(c) || left + header->sectionSize(c) > reach)
+            out << QStringLiteral("%1 out of reach of a list %2 wide").arg(title).arg(list->viewport()->width());
+        for (int row = 0; row < list->shownRowCount(); ++row)
+            if (const QString text = list->rowIndex(row, c).data().toString().trimmed(); !text.isEmpty())
+                figures << text;
+    }
+    return out + cutNames(list, figures, LGRAccountsDocumentController::regularTableFont(), false);
+}
+
+// The register's column titles cut at the top or the bottom: the header lower than a line of its font.
+QString cutTitles()
+{
+    LGRAccountEntryOutlineView* list = entryList();
+    if (!list)
+        return QStringLiteral("no register list");
+    const int line = QFontMetrics(list->header()->font()).height();
+    return list->header()->height() < line
+        ? QStringLiteral("titles %1 high under a header %2 high").arg(line).arg(list->header()->height())
+        : QString();
+}
+
+void expectReadable(Journey& j, const char* when)
+{
+    j.waitUntil([&] { return j.gui([] { return outOfScreen(); }).isEmpty(); },
+        QStringLiteral("the window with its drawer on the screen (%1): %2").arg(when, j.gui([] { return outOfScreen(); })));
+    const QStringList buttons = j.gui([] { return cutButtons(); });
+    EXPECT_TRUE(buttons.isEmpty()) << when << ": " << buttons.join("; ").toStdString();
+    j.waitUntil([&] { return j.gui([] { return cutFigures(); }).isEmpty(); },
+        QStringLiteral("whole figures (%1): %2").arg(when, j.gui([] { return cutFigures(); }).join("; ")));
+    EXPECT_EQ(j.gui([] { return cutTitles(); }).toStdString(), "") << when;
+}
+
+// Preferences > General > Fonts: the size beside each font (entries and accounts) clicked, typed over and OK.
+void setFontSizes(Journey& j, const QString& size)
+{
+    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    j.waitForWindow("Preferences");
+    j.click("General");
+    for (const QString& label : { QStringLiteral("Entries:"), QStringLiteral("Accounts:") }) {
+        // The editable box in the label's row.
+        const QPointer<QWidget> box = j.gui([label] {
+            QWidget* found = nullptr;
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* title = qobject_cast<QLabel*>(widget); title && title->isVisible() && title->text() == label)
+                    for (QWidget* other : QApplication::allWidgets())
+                        if (auto* sizes = qobject_cast<QComboBox*>(other); sizes && sizes->isVisible()
+                            && sizes->isEditable() && sizes->window() == title->window()
+                            && std::abs(sizes->mapToGlobal(sizes->rect().center()).y()
+                                   - title->mapToGlobal(title->rect().center()).y())
+                                < title->height())
+                            found = sizes->lineEdit();
+            return QPointer<QWidget>(found);
+        });
+        j.clickControl(box, "the font size beside " + label);
+        j.press(Qt::Key_A, Qt::ControlModifier);
+        j.type(size);
+        j.press(Qt::Key_Tab);
+    }
+    j.button("OK");
+    j.waitForWindowToClose("Preferences");
+}
+
+} // namespace
+
+TEST(SmallScreenJourney, TheRegisterWithItsDrawerFitsASmallScreenAtEveryFontSize)
+{
+    if (!underWindowManager())
+        GTEST_SKIP() << "the window's frame is the window manager's: run under scripts/with-window-manager";
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide Building Society", "123456.78");
+        addAccount(j, "Barclaycard Platinum Visa", "-534567.89");
+        addAccount(j, "Post Office Savings", "98765.43");
+        showAccount(j, "Household", "Nationwide Building Society");
+        enterEntry(j, "New Deposit...",
+            { { "Amount:", "104250.00" }, { "From:", "Harrison & Cole Solicitors" }, { "Description:", "House sale" } });
+        enterEntry(j, "New Debit...",
+            { { "Amount:", "15400.00" }, { "To:", "Oakfield Builders" }, { "Description:", "Kitchen" } });
+        j.waitUntil([&] { return shownEntries(j) == 2; }, "the kitchen in the register");
+        showDrawer(j);
+        j.waitUntil([&] { return j.showsText("Post Office Savings") || j.showsText("Total:"); }, "the accounts drawer");
+        expectReadable(j, "at the default font");
+
+        // The buttons answer on the small screen: a click, and Tab to a button and Space.
+        j.button("Deposit");
+        j.waitForWindow("Deposit");
+        j.button("Cancel");
+        waitForSheetToClose(j, "Deposit");
+        pressButtonByKeys(j, "Debit");
+        j.waitForWindow("Debit");
+        j.field("Amount:");
+        j.type("2500.00");
+        j.field("To:");
+        j.type("Halifax Mortgage");
+        j.button("OK");
+        waitForSheetToClose(j, "Debit");
+        j.waitUntil([&] { return shownEntries(j) == 3; }, "the mortgage in the register");
+
+        const auto listFont = [&] {
+            return j.gui([] { return QFontMetrics(LGRAccountsDocumentController::regularTableFont()).height(); });
+        };
+        const int defaultSize = listFont();
+        setFontSizes(j, "14");
+        j.waitUntil([&] { return listFont() > defaultSize; }, "the register's rows in the larger font");
+        expectReadable(j, "with the fonts at 14");
+        // The other views of the register fit as well.
+        for (const QString& view : { QStringLiteral("Reconcile"), QStringLiteral("Schedules"), QStringLiteral("Entries") }) {
+            j.click(view);
+            j.waitUntil([&] { return j.gui([] { return outOfScreen(); }).isEmpty(); },
+                QStringLiteral("the window on the screen in %1: %2").arg(view, j.gui([] { return outOfScreen(); })));
+            const QStringList buttons = j.gui([] { return cutButtons(); });
+            EXPECT_TRUE(buttons.isEmpty()) << view.toStdString() << ": " << buttons.join("; ").toStdString();
+        }
+    });
+    const Database db = j.db();
+    EXPECT_DOUBLE_EQ(
+        db.value("SELECT balance FROM accounts WHERE name = 'Nationwide Building Society'").toDouble(), 209806.78);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM entries WHERE toFrom = 'Halifax Mortgage' AND amount = -2500").toInt(), 1);
+}
