@@ -487,7 +487,8 @@ void LGRAccountsDocumentController::savePreferences()
 {
     LGRPreferences* preferences = LGRPreferences::sharedPreferences();
     preferences->setBalanceMode(m_accountBalanceMode);
-    preferences->setAccountsDrawerWidth(static_cast<float>(m_controls->accountsDrawerWidth()));
+    // The drawer's width is stored when it is first given one and when the person drags its divider, never the width
+    // a narrow window pressed it to.
     Q_EMIT preferencesSaved();
 }
 

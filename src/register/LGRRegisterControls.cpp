@@ -446,15 +446,6 @@ bool LGRRegisterControls::accountsDrawerIsOpen() const
     return m_drawer && m_drawer->isVisible();
 }
 
-int LGRRegisterControls::accountsDrawerWidth() const
-{
-    if (accountsDrawerIsOpen())
-        return m_drawer->width();
-    // A closed drawer keeps the width it was given last, or the one its screen gives it at first.
-    const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
-    return stored > 0 ? stored : defaultAccountsDrawerWidth();
-}
-
 int LGRRegisterControls::defaultAccountsDrawerWidth() const
 {
     const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();

@@ -93,8 +93,6 @@ public:
     void setAccountButtonsEnabled(bool enabled) { setAccountButtonsEnabled(enabled, enabled); }
     void setAccountButtonsEnabled(bool editEnabled, bool removeEnabled);
     bool accountsDrawerIsOpen() const;
-    // The drawer's width: the one it shows while open, the one it was given last while closed.
-    int accountsDrawerWidth() const;
     // The width a drawer not yet sized by the person takes: 210 on a screen at least 896 wide, 154 on a smaller one.
     int defaultAccountsDrawerWidth() const;
     // The width the drawer opens at: the one it was given, or wider when its balances as they are now need more; its

@@ -186,6 +186,9 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
             QFile kept(j.home() + "/drawer.txt");
             if (kept.open(QIODevice::WriteOnly))
                 kept.write(QByteArray::number(wider.width));
+            // The person quits with the window narrow again: the width the drawer was pressed to is not theirs.
+            resizeWindow(0);
+            j.waitUntil([&] { return drawerPlace(j).width < wider.width; }, "the drawer pressed before Quit");
         },
         laptop);
     j.session(
@@ -194,10 +197,17 @@ TEST(DrawerJourney, TheDrawerKeepsTheWidthItWasGivenUntilThePersonDragsIt)
             const int dragged = keptWidth();
             const QVariantMap stored = j.gui(
                 [] { return LWPropertyList::dictionaryFromFile(LGRPreferencesFilePath()).value_or(QVariantMap()); });
-            EXPECT_EQ(stored.value("accountsDrawerWidth").toInt(), dragged);
+            EXPECT_EQ(stored.value("accountsDrawerWidth").toInt(), dragged) << "the width a narrow window pressed it to";
+            // The window given the screen's width again: the drawer has the width the person dragged.
+            j.gui([] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->isVisible() && window->findChild<QKDrawer*>())
+                        window->setGeometry(window->screen()->availableGeometry().adjusted(0, 0, 0, -40));
+            });
             showDrawer(j);
             j.waitUntil([&] { return drawerPlace(j).width > 0; }, "the accounts drawer after a relaunch");
-            EXPECT_EQ(drawerPlace(j).width, dragged);
+            j.waitUntil([&] { return drawerPlace(j).width == dragged; },
+                QStringLiteral("the dragged width after a relaunch (it is %1)").arg(drawerPlace(j).width));
         },
         laptop);
 }
