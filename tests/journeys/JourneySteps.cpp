@@ -200,6 +200,17 @@ std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, c
     return found;
 }
 
+void closeToTheLaunchWindow(Journey& j)
+{
+    j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    j.waitForWindow("Preferences");
+    j.click("Quit when the document window is closed");
+    j.button("OK");
+    j.waitForWindowToClose("Preferences");
+    j.menu({ "File", "Close" });
+    j.waitForWindow("New Accounts Document");
+}
+
 void showDrawer(Journey& j)
 {
     // The drawer itself is asked: a text it shows (an account's name, "Total:") may show in the register too.

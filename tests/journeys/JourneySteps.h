@@ -43,6 +43,8 @@ void makeFolder(Journey& j, const QString& name = QString());
 
 // Window > Show Accounts when the document's accounts drawer is not open. It does not wait for the drawer's rows.
 void showDrawer(Journey& j);
+// Preferences > "Quit when the document window is closed" turned off, then File > Close: the launch window comes.
+void closeToTheLaunchWindow(Journey& j);
 // Waits until the sheet with this title is no longer the front window (the register's toolbar shows "Debit" and
 // "Deposit" too, so the title is looked for in front only).
 void waitForSheetToClose(Journey& j, const QString& title);

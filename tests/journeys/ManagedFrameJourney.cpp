@@ -7,6 +7,7 @@
 #include "interface/views/QKDrawer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QScreen>
@@ -54,17 +55,18 @@ Frame registerFrame(Journey& j)
 // The frame once the window manager has placed the window and nothing moves any more.
 Frame settledFrame(Journey& j, const QString& when)
 {
+    // A busy machine's window manager may answer in several steps: the frame counts once it has held a while.
     Frame last;
-    int same = 0;
+    QElapsedTimer unchanged;
+    unchanged.start();
     j.waitUntil(
         [&] {
             const Frame now = registerFrame(j);
-            same = now.frame.isValid() && now.frame == last.frame && now.maximised == last.maximised
-                    && now.drawer == last.drawer
-                ? same + 1
-                : 0;
+            if (!now.frame.isValid() || now.frame != last.frame || now.maximised != last.maximised
+                || now.drawer != last.drawer)
+                unchanged.restart();
             last = now;
-            return same >= 3;
+            return now.frame.isValid() && unchanged.elapsed() >= 500;
         },
         QStringLiteral("the register's frame settled (%1)").arg(when));
     return last;
@@ -173,13 +175,7 @@ TEST(ManagedFrameJourney, TheFrameThePersonGaveComesBackOnEveryRoad)
         j.waitForWindow("Household");
         expectFrame(j, given, "File > Open Recent");
         // Closed to the launch window, and opened again from its list.
-        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-        j.waitForWindow("Preferences");
-        j.click("Quit when the document window is closed");
-        j.button("OK");
-        j.waitForWindowToClose("Preferences");
-        j.menu({ "File", "Close" });
-        j.waitForWindow("New Accounts Document");
+        closeToTheLaunchWindow(j);
         // The document closed last is the list's first row, chosen already.
         j.press(Qt::Key_Return);
         j.waitForWindow("Household");

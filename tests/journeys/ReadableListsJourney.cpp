@@ -89,13 +89,7 @@ TEST(ReadableListsJourney, TheLaunchWindowsRowShowsTheDocumentsNameInBoldAboveIt
     Journey j;
     j.session([&] {
         makeDocument(j, "Murphy Household", "Bank of Ireland Current Account", "3399.80");
-        j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-        j.waitForWindow("Preferences");
-        j.click("Quit when the document window is closed");
-        j.button("OK");
-        j.waitForWindowToClose("Preferences");
-        j.menu({ "File", "Close" });
-        j.waitForWindow("New Accounts Document");
+        closeToTheLaunchWindow(j);
 
         const RecentRow row = firstRecentRow(j);
         ASSERT_TRUE(row.found) << "no recent document in the launch window";
