@@ -6,15 +6,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace journey;
@@ -342,12 +345,22 @@ TEST(UnsavedWorkJourney, AFolderInPlaceOfTheDatabaseTakesTheDamagedPackageRoad)
         enterEntry(j, "New Debit...", { { "Amount:", "48.20" }, { "To:", "Severn Trent Water" } });
         ASSERT_TRUE(QFile::remove(household + QStringLiteral("/Accounts.db")));
         ASSERT_TRUE(QDir().mkpath(household + QStringLiteral("/Accounts.db")));
-        j.menu({ "File", "Move To..." });
-        j.waitForWindow(damagedStatement);
-        QString shown = j.visibleTexts().join(" | ");
-        EXPECT_TRUE(shown.contains(QStringLiteral("it is a folder, not a database file"))) << shown.toStdString();
-        j.button("Cancel");
-        j.waitForWindowToClose(damagedStatement);
+        // The package's watcher may meet the folder before the person reaches the menu (a slow machine): its
+        // question is the same one, answered the same way; File > Move To... then asks it again.
+        QElapsedTimer looked;
+        looked.start();
+        while (looked.elapsed() < 1500 && !j.showsText(damagedStatement))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int asked = 0; asked < 2; ++asked) {
+            if (!j.showsText(damagedStatement)) {
+                j.menu({ "File", "Move To..." });
+                j.waitForWindow(damagedStatement);
+            }
+            const QString shown = j.visibleTexts().join(" | ");
+            EXPECT_TRUE(shown.contains(QStringLiteral("it is a folder, not a database file"))) << shown.toStdString();
+            j.button("Cancel");
+            j.waitForWindowToClose(damagedStatement);
+        }
 
         j.menu({ "Ledgerwick", "Quit Ledgerwick" });
         j.waitForWindow(damagedStatement);
@@ -360,7 +373,7 @@ TEST(UnsavedWorkJourney, AFolderInPlaceOfTheDatabaseTakesTheDamagedPackageRoad)
         j.press(Qt::Key_Return);
         const QString refusal = QStringLiteral("You can't save the document over itself or inside itself.");
         j.waitForWindow(refusal);
-        shown = j.visibleTexts().join(" | ");
+        const QString shown = j.visibleTexts().join(" | ");
         EXPECT_FALSE(shown.contains(QStringLiteral("backup"))) << shown.toStdString();
         j.button("OK");
         j.waitForWindowToClose(refusal);
