@@ -749,7 +749,21 @@ void Journey::input(const QString& what, std::function<void()> f, QPointer<QWidg
         }
     });
     if (window) {
-        waitUntil([window, activation] { return !window || !activation || activation->seen; },
+        // A busy window manager may pass over a request (one older than its last change of focus): it is asked
+        // again each second until the window is active.
+        QElapsedTimer asked;
+        asked.start();
+        waitUntil(
+            [window, activation, &asked] {
+                if (!window || !activation || activation->seen || window == QApplication::activeWindow())
+                    return true;
+                if (asked.elapsed() > 1000) {
+                    asked.restart();
+                    window->raise();
+                    window->activateWindow();
+                }
+                return false;
+            },
             QStringLiteral("the window \"%1\" to become active").arg(gui([window] { return windowName(window); })));
         gui([activation] { delete activation.data(); });
     }

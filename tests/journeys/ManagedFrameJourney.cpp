@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QScreen>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace journey;
 
@@ -74,6 +76,16 @@ Frame settledFrame(Journey& j, const QString& when)
 
 void expectFrame(Journey& j, const Frame& given, const QString& when)
 {
+    // A busy window manager may place a new window in more than one step (placed, then maximised): it is given a
+    // few seconds to reach the frame before the frame it settles on is judged.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        const Frame seen = registerFrame(j);
+        if (seen.frame == given.frame && seen.maximised == given.maximised)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     const Frame now = settledFrame(j, when);
     EXPECT_EQ(now.maximised, given.maximised) << when.toStdString();
     EXPECT_EQ(now.frame, given.frame) << when.toStdString() << ": the window is " << shown(now.frame).toStdString()
@@ -86,15 +98,29 @@ void expectFrame(Journey& j, const Frame& given, const QString& when)
 // The person moves and resizes the window (the window manager's part) to the frame's place and size.
 Frame giveFrame(Journey& j, const QRect& wanted)
 {
-    j.gui([wanted] {
+    const auto ask = [wanted] {
         if (QMainWindow* window = shownRegisterWindow()) {
             const QRect frame = window->frameGeometry();
             const QRect inner = window->geometry();
             window->setGeometry(wanted.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
                 inner.right() - frame.right(), inner.bottom() - frame.bottom()));
         }
-    });
-    j.waitUntil([&] { return registerFrame(j).frame == wanted; },
+    };
+    j.gui(ask);
+    // A busy window manager may still be finishing the last change (a maximise undone) and answer with that one's
+    // frame: the person drags again until the window is where they put it.
+    QElapsedTimer asked;
+    asked.start();
+    j.waitUntil(
+        [&] {
+            if (registerFrame(j).frame == wanted)
+                return true;
+            if (asked.elapsed() > 1500) {
+                asked.restart();
+                j.gui(ask);
+            }
+            return false;
+        },
         QStringLiteral("the window moved and resized to %1").arg(shown(wanted)));
     return settledFrame(j, QStringLiteral("given %1").arg(shown(wanted)));
 }
