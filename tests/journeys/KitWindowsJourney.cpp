@@ -17,11 +17,14 @@ using namespace journey;
 
 namespace {
 
-// Help > Set Window Background Color... (a hidden item, shown with Alt held), the colour typed into its well's HTML
-// field and OK.
-void chooseBackgroundColour(Journey& j, const QString& html)
+// Help > Set Window Background Color... (a hidden item, shown with Alt held as Help opens), by a click on Help or by
+// Alt and the arrows, the colour typed into its well's HTML field and OK.
+void chooseBackgroundColour(Journey& j, const QString& html, bool byKeys = false)
 {
-    j.menu({ "Help", "Set Window Background Color..." }, Qt::AltModifier);
+    if (byKeys)
+        j.menuByKeys({ "Help", "Set Window Background Color..." }, Qt::AltModifier);
+    else
+        j.menu({ "Help", "Set Window Background Color..." }, Qt::AltModifier);
     j.waitForWindow("Window Background Color:");
     const auto well = j.gui([] {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -138,34 +141,48 @@ TEST(KitWindowsJourney, TheBackgroundColourReachesTheWindowSystemsDebitSheet)
     });
 }
 
-// Under the kit's Debit sheet the register's Help menu stays in reach of a click while the register's other menus are
-// held. The colour chosen there repaints the sheet and the register and is stored; the sheet keeps what was typed.
+// Under the kit's Debit sheet the register's Help menu stays in reach, by a click on its title and by Alt and the
+// arrows, while the register's other menus are held. The colour chosen there repaints the sheet and the register and
+// is stored, and the keys typed afterwards still fill the sheet.
 TEST(KitWindowsJourney, HelpReachedUnderTheKitDebitSheetRecoloursSheetAndRegister)
 {
-    Journey j;
-    j.session([&] {
-        makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
-        j.menu({ "Help", "Use Custom Sheets" }, Qt::AltModifier);
-        openKitDebitSheet(j);
-        typeWithTabs(j, "\t1250.00\tBritish Gas");
+    struct Case {
+        bool byKeys;
+        const char* html;
+        QColor colour;
+        const char* payee;
+    };
+    const Case cases[] = {
+        { false, "#2e8b57", QColor(46, 139, 87), "British Gas" },
+        { true, "#4682b4", QColor(70, 130, 180), "Thames Water" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.byKeys ? "by keys" : "by mouse");
+        Journey j;
+        j.session([&] {
+            makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+            j.menu({ "Help", "Use Custom Sheets" }, Qt::AltModifier);
+            openKitDebitSheet(j);
+            typeWithTabs(j, "\t1250.00");
 
-        for (const Journey::MenuEntry& menu : j.menuBarEntries())
-            EXPECT_EQ(menu.enabled, menu.title == QLatin1String("Help")) << menu.title.toStdString();
+            for (const Journey::MenuEntry& menu : j.menuBarEntries())
+                EXPECT_EQ(menu.enabled, menu.title == QLatin1String("Help")) << menu.title.toStdString();
 
-        chooseBackgroundColour(j, "#2e8b57");
-        const QColor colour(46, 139, 87);
-        EXPECT_EQ(cornerOf(j, "Debit"), colour) << cornerOf(j, "Debit").name().toStdString();
-        EXPECT_EQ(registerBackground(j), colour) << registerBackground(j).name().toStdString();
-        const QString stored = storedDefault(j, "windowBackgroundColor");
-        EXPECT_EQ(VELMNSColorAdditions::colorFromCalibratedRGBString(stored).toRgb().name(), colour.name())
-            << stored.toStdString();
+            chooseBackgroundColour(j, c.html, c.byKeys);
+            EXPECT_EQ(cornerOf(j, "Debit"), c.colour) << cornerOf(j, "Debit").name().toStdString();
+            EXPECT_EQ(registerBackground(j), c.colour) << registerBackground(j).name().toStdString();
+            const QString stored = storedDefault(j, "windowBackgroundColor");
+            EXPECT_EQ(VELMNSColorAdditions::colorFromCalibratedRGBString(stored).toRgb().name(), c.colour.name())
+                << stored.toStdString();
 
-        j.button("OK");
-        waitForSheetToClose(j, "Debit");
-        for (const Journey::MenuEntry& menu : j.menuBarEntries())
-            EXPECT_TRUE(menu.enabled) << menu.title.toStdString() << " held after the sheet went";
-    });
-    EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -1250").toString(), QLatin1String("British Gas"));
+            typeWithTabs(j, QStringLiteral("\t%1").arg(QLatin1String(c.payee)));
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+            for (const Journey::MenuEntry& menu : j.menuBarEntries())
+                EXPECT_TRUE(menu.enabled) << menu.title.toStdString() << " held after the sheet went";
+        });
+        EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -1250").toString(), QLatin1String(c.payee));
+    }
 }
 
 // Use Custom Sheets chosen while the kit's Debit sheet is up says why it cannot change and changes nothing.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QParallelAnimationGroup>
@@ -162,8 +163,8 @@ private:
 
 // Keeps the menu bars of the window under a sheet out of reach for as long as the sheet is up. Under a window
 // system's sheet the window takes no input, so its menus could not open: the bars are disabled, which says so. Under
-// the kit's own sheet the menus handed to addMenuForSheets stay in reach for a click on their title and the others are
-// held; once the person leaves those menus, the sheet comes forward again.
+// the kit's own sheet the menus handed to addMenuForSheets stay in reach, by a click on their title or by Alt and the
+// arrows, and the others are held; once the person leaves those menus, the sheet comes forward again.
 class MenuBarCover : public QObject {
 public:
     static void cover(QWidget* sheet, QWidget* parent, bool kitSheet)
@@ -188,7 +189,10 @@ public:
         if (watched == sheet && event->type() == QEvent::Hide && !event->spontaneous()) {
             uncover();
             deleteLater();
+            return false;
         }
+        if (kit && covering)
+            watchKeys(watched, event);
         return QObject::eventFilter(watched, event);
     }
 
@@ -212,6 +216,8 @@ private:
         }
         sheet->installEventFilter(this);
         if (kit) {
+            // Everything the person does while the kit's sheet is up is watched for Alt.
+            qApp->installEventFilter(this);
             for (const QPointer<QMenu>& menu : std::as_const(menusForSheets()))
                 if (menu)
                     connect(menu, &QMenu::aboutToHide, this, [this] {
@@ -220,13 +226,87 @@ private:
         }
     }
 
+    // Alt pressed and let go alone in the sheet puts the menu bar of the window behind it in reach, as Alt does in
+    // that window itself; once the person leaves the bar, the sheet comes forward again.
+    void watchKeys(QObject* watched, QEvent* event)
+    {
+        const QEvent::Type type = event->type();
+        if (watched == parentWindow && type == QEvent::WindowActivate) {
+            if (altTapped) {
+                altTapped = false;
+                putBarInReach();
+            }
+            return;
+        }
+        if (type == QEvent::FocusOut && qobject_cast<QMenuBar*>(watched) && bars.contains(static_cast<QMenuBar*>(watched))
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, this, [this] { bringSheetForward(); });
+            return;
+        }
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != sheet)
+            return;
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool alone = key->key() == Qt::Key_Alt
+                && (key->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+            if (type == QEvent::KeyPress) {
+                altAlone = alone && !key->isAutoRepeat();
+            } else if (alone && altAlone) {
+                altAlone = false;
+                reachBarByKeys();
+            }
+        } else if (type == QEvent::MouseButtonPress) {
+            altAlone = false;
+        }
+    }
+
+    QMenuBar* reachableBar() const
+    {
+        for (const QPointer<QMenuBar>& bar : bars)
+            if (bar && bar->isVisible() && bar->isEnabled())
+                return bar;
+        return nullptr;
+    }
+
+    void reachBarByKeys()
+    {
+        if (!reachableBar() || !parentWindow)
+            return;
+        if (parentWindow->isActiveWindow()) {
+            putBarInReach();
+            return;
+        }
+        // The window behind takes the keys once it is the active one.
+        altTapped = true;
+        parentWindow->activateWindow();
+    }
+
+    // Alt handed to the window behind, which its bar takes as the key that puts it in reach.
+    void putBarInReach()
+    {
+        if (!reachableBar() || !parentWindow)
+            return;
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != parentWindow)
+            target = parentWindow;
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(target, &override);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+
     // Once the person is out of the menus, what is typed next belongs to the sheet again.
     void bringSheetForward()
     {
-        if (!covering || !sheet || !sheet->isVisible() || !parentWindow)
+        if (!covering || !sheet || !sheet->isVisible() || !parentWindow || altTapped)
             return;
         if (QApplication::activePopupWidget())
             return;
+        for (const QPointer<QMenuBar>& bar : std::as_const(bars))
+            if (bar && bar->hasFocus())
+                return;
         if (QWidget* modal = QApplication::activeModalWidget()) {
             // A panel the menu item runs: the sheet comes forward once it has been answered.
             if (modal != awaited) {
@@ -250,6 +330,8 @@ private:
         if (!covering)
             return;
         covering = false;
+        if (kit)
+            qApp->removeEventFilter(this);
         for (const QPointer<QMenuBar>& bar : std::as_const(bars)) {
             if (!bar)
                 continue;
@@ -270,6 +352,8 @@ private:
     QList<QPointer<QMenuBar>> bars;
     QPointer<QWidget> awaited;
     bool kit = false;
+    bool altAlone = false;
+    bool altTapped = false;
     bool covering = true;
 };
 

@@ -17,7 +17,7 @@
 //
 // While a sheet is up, the menu bars of its window take no input (the window waits for the sheet's answer). Under the
 // window system's sheet they show disabled until the sheet goes; under the kit's own sheet only the menus handed to
-// addMenuForSheets (Help) stay in reach of a click and the others show disabled. The commands handed to
+// addMenuForSheets (Help) stay in reach, by mouse and by keys, and the others show disabled. The commands handed to
 // addCommandForSheets (quitting) are reached from every sheet by their shortcuts instead.
 class VELMSheetService {
 public:
