@@ -10,6 +10,7 @@
 #include "platform/LWClock.h"
 #include "platform/LWNotificationCenter.h"
 
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -45,8 +46,10 @@ bool VELMApplication::notify(QObject* receiver, QEvent* event)
         if (leftDown && window) {
             LWNotificationCenter::defaultCenter().postNotificationName(
                 QStringLiteral("VELMApplicationMouseDownNotification"), this);
-            // A click on a window whose kit sheet is behind others brings the sheet forward.
+            // A click on a window whose kit sheet is behind others brings the sheet forward; one on its menu bar is
+            // for the menus still in reach there.
             if (const VELMWindow* kit = VELMWindow::forWindow(window); kit && kit->attachedSheet()
+                && !qobject_cast<QMenuBar*>(widget)
                 && !kit->attachedSheet()->isActiveWindow() && VELMSheetService::useCustomSheets()) {
                 window->activateWindow();
                 kit->attachedSheet()->raise();

@@ -345,6 +345,8 @@ void VELMController::buildMenus()
         m_helpMenuTimer.start();
     });
     connect(help, &QMenu::aboutToHide, &m_helpMenuTimer, &QTimer::stop);
+    // Help stays in reach under the kit's sheets: its window settings are changed while a sheet is up.
+    VELMSheetService::addMenuForSheets(help);
     connect(m_recentDocuments, &LGRRecentDocuments::changed, this, &VELMController::rebuildOpenRecentMenu);
     rebuildOpenRecentMenu();
 }

@@ -139,6 +139,10 @@ QWidget* frontWindow()
 {
     if (QWidget* modal = QApplication::activeModalWidget(); shown(modal))
         return modal;
+    // The window under a kit sheet whose menu bar a person walks by keys has the keys meanwhile.
+    if (QWidget* active = QApplication::activeWindow(); shown(active) && qobject_cast<QMenuBar*>(QApplication::focusWidget())
+        && QApplication::focusWidget()->window() == active)
+        return active;
     const QList<QWidget*> sheets = VELMSheetService::sheets();
     for (auto it = sheets.rbegin(); it != sheets.rend(); ++it)
         if (shown(*it))
@@ -941,7 +945,7 @@ void Journey::menu(const QStringList& path, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void Journey::menuByKeys(const QStringList& path)
+void Journey::menuByKeys(const QStringList& path, Qt::KeyboardModifiers openWith)
 {
     if (path.size() < 2)
         failStep(QStringLiteral("a menu path needs a menu and an item"));
@@ -1007,7 +1011,10 @@ void Journey::menuByKeys(const QStringList& path)
         }
         // Down opens a menu of the bar, Right a submenu; the menu opens with nothing or its first item highlighted.
         QPointer<QMenu> parent = now.menu;
-        press(level == 0 ? Qt::Key_Down : Qt::Key_Right);
+        if (level == 0)
+            press(Qt::Key_Down, openWith);
+        else
+            press(Qt::Key_Right);
         waitUntil([parent] {
             auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return open && open != parent;

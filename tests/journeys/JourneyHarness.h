@@ -145,8 +145,9 @@ public:
     void menu(const QStringList& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The same by keys alone, as a person without a mouse goes: Alt puts the menu bar in reach, the arrows move along
     // it and down the menus (Right into a submenu) to the item, each step taken by what is highlighted, and Return
-    // activates it. Fails as menu() does.
-    void menuByKeys(const QStringList& path);
+    // activates it. Fails as menu() does. The key that opens the menu of the bar (Down) is pressed with `openWith`
+    // held (Alt shows the Help menu's hidden items). Under a kit sheet, Alt in the sheet reaches its window's bar.
+    void menuByKeys(const QStringList& path, Qt::KeyboardModifiers openWith = Qt::NoModifier);
     // The visible items of a menu (separators left out) after opening it: title, whether enabled, whether a submenu,
     // whether it shows a check mark; none when a submenu on the path is disabled by the time it is reached.
     struct MenuEntry {

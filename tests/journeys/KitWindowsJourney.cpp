@@ -4,7 +4,10 @@
 #include "journeys/JourneySteps.h"
 
 #include "interface/controls/QKQuestionPanels.h"
+#include "interface/views/VELMNSColorAdditions.h"
 #include "interface/views/VELMSheetService.h"
+#include "interface/views/VELMWindow.h"
+#include "platform/LWUserDefaults.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -14,11 +17,14 @@ using namespace journey;
 
 namespace {
 
-// Help > Set Window Background Color... (a hidden item, shown with Alt held), the colour typed into its well's HTML
-// field and OK.
-void chooseBackgroundColour(Journey& j, const QString& html)
+// Help > Set Window Background Color... (a hidden item, shown with Alt held as Help opens), by a click on Help or by
+// Alt and the arrows, the colour typed into its well's HTML field and OK.
+void chooseBackgroundColour(Journey& j, const QString& html, bool byKeys = false)
 {
-    j.menu({ "Help", "Set Window Background Color..." }, Qt::AltModifier);
+    if (byKeys)
+        j.menuByKeys({ "Help", "Set Window Background Color..." }, Qt::AltModifier);
+    else
+        j.menu({ "Help", "Set Window Background Color..." }, Qt::AltModifier);
     j.waitForWindow("Window Background Color:");
     const auto well = j.gui([] {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -46,6 +52,47 @@ QColor cornerOf(Journey& j, const QString& title)
                 return window->grab().toImage().pixelColor(2, 2);
         return QColor();
     });
+}
+
+// The colour the register window's background is drawn in now (its kit background, at the top left).
+QColor registerBackground(Journey& j)
+{
+    return j.gui([] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowTitle().startsWith(QLatin1String("Household")))
+                if (const VELMWindow* kit = VELMWindow::forWindow(window))
+                    return kit->backgroundStrip().pixelColor(2, 2);
+        return QColor();
+    });
+}
+
+QString storedDefault(Journey& j, const QString& key)
+{
+    return j.gui([key] { return LWUserDefaults::standardUserDefaults().stringForKey(key); });
+}
+
+// Entry > New Debit... with custom sheets on, shown as the kit's sheet.
+void openKitDebitSheet(Journey& j)
+{
+    j.menu({ "Entry", "New Debit..." });
+    j.waitForWindow("Debit");
+    j.waitUntil([] {
+        for (QWidget* sheet : VELMSheetService::sheets())
+            if (sheet->isVisible() && sheet->windowTitle() == QLatin1String("Debit"))
+                return !VELMSheetService::isAnimating();
+        return false;
+    }, "the Debit sheet shown as the kit's sheet");
+}
+
+void typeWithTabs(Journey& j, const QString& keys)
+{
+    const QStringList parts = keys.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            j.press(Qt::Key_Tab);
+        if (!parts.at(i).isEmpty())
+            j.type(parts.at(i));
+    }
 }
 
 } // namespace
@@ -89,6 +136,70 @@ TEST(KitWindowsJourney, TheBackgroundColourReachesTheWindowSystemsDebitSheet)
         EXPECT_TRUE(j.gui([] { return VELMSheetService::sheets().isEmpty(); })) << "not the kit's own sheet";
         const QColor corner = cornerOf(j, "Debit");
         EXPECT_EQ(corner, QColor(0x8b, 0x45, 0x13)) << corner.name().toStdString();
+        j.button("Cancel");
+        waitForSheetToClose(j, "Debit");
+    });
+}
+
+// Under the kit's Debit sheet the register's Help menu stays in reach, by a click on its title and by Alt and the
+// arrows, while the register's other menus are held. The colour chosen there repaints the sheet and the register and
+// is stored, and the keys typed afterwards still fill the sheet.
+TEST(KitWindowsJourney, HelpReachedUnderTheKitDebitSheetRecoloursSheetAndRegister)
+{
+    struct Case {
+        bool byKeys;
+        const char* html;
+        QColor colour;
+        const char* payee;
+    };
+    const Case cases[] = {
+        { false, "#2e8b57", QColor(46, 139, 87), "British Gas" },
+        { true, "#4682b4", QColor(70, 130, 180), "Thames Water" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.byKeys ? "by keys" : "by mouse");
+        Journey j;
+        j.session([&] {
+            makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+            j.menu({ "Help", "Use Custom Sheets" }, Qt::AltModifier);
+            openKitDebitSheet(j);
+            typeWithTabs(j, "\t1250.00");
+
+            for (const Journey::MenuEntry& menu : j.menuBarEntries())
+                EXPECT_EQ(menu.enabled, menu.title == QLatin1String("Help")) << menu.title.toStdString();
+
+            chooseBackgroundColour(j, c.html, c.byKeys);
+            EXPECT_EQ(cornerOf(j, "Debit"), c.colour) << cornerOf(j, "Debit").name().toStdString();
+            EXPECT_EQ(registerBackground(j), c.colour) << registerBackground(j).name().toStdString();
+            const QString stored = storedDefault(j, "windowBackgroundColor");
+            EXPECT_EQ(VELMNSColorAdditions::colorFromCalibratedRGBString(stored).toRgb().name(), c.colour.name())
+                << stored.toStdString();
+
+            typeWithTabs(j, QStringLiteral("\t%1").arg(QLatin1String(c.payee)));
+            j.press(Qt::Key_Return);
+            waitForSheetToClose(j, "Debit");
+            for (const Journey::MenuEntry& menu : j.menuBarEntries())
+                EXPECT_TRUE(menu.enabled) << menu.title.toStdString() << " held after the sheet went";
+        });
+        EXPECT_EQ(j.db().value("SELECT toFrom FROM entries WHERE amount = -1250").toString(), QLatin1String(c.payee));
+    }
+}
+
+// Use Custom Sheets chosen while the kit's Debit sheet is up says why it cannot change and changes nothing.
+TEST(KitWindowsJourney, UseCustomSheetsRefusedWhileTheDebitSheetIsUp)
+{
+    Journey j;
+    j.session([&] {
+        makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
+        j.menu({ "Help", "Use Custom Sheets" }, Qt::AltModifier);
+        openKitDebitSheet(j);
+        j.menu({ "Help", "Use Custom Sheets" }, Qt::AltModifier);
+        j.waitForWindow("No sheets can be open when this setting is changed.");
+        EXPECT_TRUE(j.showsText("Close all open sheets and change this setting again."));
+        j.button("OK");
+        j.waitForWindowToClose("No sheets can be open when this setting is changed.");
+        EXPECT_TRUE(j.gui([] { return LWUserDefaults::standardUserDefaults().boolForKey("useCustomSheets"); }));
+        EXPECT_EQ(j.frontWindowTitle(), "Debit");
         j.button("Cancel");
         waitForSheetToClose(j, "Debit");
     });

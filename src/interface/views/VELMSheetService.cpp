@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -83,50 +85,260 @@ QList<QPointer<QAction>>& sheetCommands()
 // How many sheets a menu bar waits for; it is enabled again when the last has gone.
 const char* sheetsOverProperty = "lwSheetsOver";
 
-// Keeps the menu bars of the window under a sheet disabled for as long as the sheet is up. The window takes no input
-// meanwhile, so its menus could not open: disabled, they say so.
+QList<QPointer<QMenu>>& menusForSheets()
+{
+    static QList<QPointer<QMenu>> menus;
+    return menus;
+}
+
+bool staysInReach(const QAction* title)
+{
+    for (const QPointer<QMenu>& menu : std::as_const(menusForSheets()))
+        if (menu && title->menu() == menu)
+            return true;
+    return false;
+}
+
+// The menus of a bar held under the kit's sheets: each title that is not to stay in reach gives its place to a
+// disabled title of the same name until the last sheet over the window has gone. The menus themselves are shared by
+// every window's bar, so they are left as they are.
+class HeldMenus : public QObject {
+public:
+    static void hold(QMenuBar* bar)
+    {
+        HeldMenus* held = of(bar);
+        if (!held)
+            held = new HeldMenus(bar);
+        ++held->holds;
+    }
+
+    static void release(QMenuBar* bar)
+    {
+        HeldMenus* held = of(bar);
+        if (held && --held->holds <= 0)
+            delete held;
+    }
+
+    ~HeldMenus() override
+    {
+        auto* bar = static_cast<QMenuBar*>(parent());
+        for (const auto& [standIn, title] : std::as_const(swapped)) {
+            if (!standIn)
+                continue;
+            if (title && bar->actions().contains(standIn)) {
+                bar->insertAction(standIn, title);
+            }
+            bar->removeAction(standIn);
+            delete standIn;
+        }
+    }
+
+private:
+    static HeldMenus* of(QMenuBar* bar)
+    {
+        for (QObject* child : bar->children())
+            if (auto* held = dynamic_cast<HeldMenus*>(child))
+                return held;
+        return nullptr;
+    }
+
+    explicit HeldMenus(QMenuBar* bar)
+        : QObject(bar)
+    {
+        for (QAction* title : bar->actions()) {
+            if (title->isSeparator() || staysInReach(title))
+                continue;
+            auto* standIn = new QAction(title->text(), this);
+            standIn->setVisible(title->isVisible());
+            standIn->setEnabled(false);
+            bar->insertAction(title, standIn);
+            bar->removeAction(title);
+            swapped.append(std::pair { QPointer<QAction>(standIn), QPointer<QAction>(title) });
+        }
+    }
+
+    QList<std::pair<QPointer<QAction>, QPointer<QAction>>> swapped;
+    int holds = 0;
+};
+
+// Keeps the menu bars of the window under a sheet out of reach for as long as the sheet is up. Under a window
+// system's sheet the window takes no input, so its menus could not open: the bars are disabled, which says so. Under
+// the kit's own sheet the menus handed to addMenuForSheets stay in reach, by a click on their title or by Alt and the
+// arrows, and the others are held; once the person leaves those menus, the sheet comes forward again.
 class MenuBarCover : public QObject {
 public:
-    static void cover(QWidget* sheet, QWidget* parent)
+    static void cover(QWidget* sheet, QWidget* parent, bool kitSheet)
     {
         for (const QObject* child : sheet->children())
             if (const auto* cover = dynamic_cast<const MenuBarCover*>(child); cover && cover->covering)
                 return;
-        new MenuBarCover(sheet, parent);
+        new MenuBarCover(sheet, parent, kitSheet);
     }
 
     ~MenuBarCover() override { uncover(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Hide && watched == awaited) {
+            // The panel a menu item ran has been answered.
+            awaited->removeEventFilter(this);
+            awaited = nullptr;
+            QTimer::singleShot(0, this, [this] { bringSheetForward(); });
+        }
         // A sheet hidden with its minimised window comes back with it; one hidden by its answer has gone.
-        if (event->type() == QEvent::Hide && !event->spontaneous()) {
+        if (watched == sheet && event->type() == QEvent::Hide && !event->spontaneous()) {
             uncover();
             deleteLater();
+            return false;
         }
+        if (kit && covering)
+            watchKeys(watched, event);
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    MenuBarCover(QWidget* sheet, QWidget* parent)
+    MenuBarCover(QWidget* sheet, QWidget* parent, bool kitSheet)
         : QObject(sheet)
+        , sheet(sheet)
+        , parentWindow(parent)
+        , kit(kitSheet)
     {
         for (QMenuBar* bar : parent->findChildren<QMenuBar*>()) {
             if (bar->window() != parent)
                 continue;
-            bar->setProperty(sheetsOverProperty, bar->property(sheetsOverProperty).toInt() + 1);
-            bar->setEnabled(false);
+            if (kit) {
+                HeldMenus::hold(bar);
+            } else {
+                bar->setProperty(sheetsOverProperty, bar->property(sheetsOverProperty).toInt() + 1);
+                bar->setEnabled(false);
+            }
             bars.append(bar);
         }
         sheet->installEventFilter(this);
+        if (kit) {
+            // Everything the person does while the kit's sheet is up is watched for Alt.
+            qApp->installEventFilter(this);
+            for (const QPointer<QMenu>& menu : std::as_const(menusForSheets()))
+                if (menu)
+                    connect(menu, &QMenu::aboutToHide, this, [this] {
+                        QTimer::singleShot(0, this, [this] { bringSheetForward(); });
+                    });
+        }
+    }
+
+    // Alt pressed and let go alone in the sheet puts the menu bar of the window behind it in reach, as Alt does in
+    // that window itself; once the person leaves the bar, the sheet comes forward again.
+    void watchKeys(QObject* watched, QEvent* event)
+    {
+        const QEvent::Type type = event->type();
+        if (watched == parentWindow && type == QEvent::WindowActivate) {
+            if (altTapped) {
+                altTapped = false;
+                putBarInReach();
+            }
+            return;
+        }
+        if (type == QEvent::FocusOut && qobject_cast<QMenuBar*>(watched) && bars.contains(static_cast<QMenuBar*>(watched))
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            QTimer::singleShot(0, this, [this] { bringSheetForward(); });
+            return;
+        }
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != sheet)
+            return;
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool alone = key->key() == Qt::Key_Alt
+                && (key->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+            if (type == QEvent::KeyPress) {
+                altAlone = alone && !key->isAutoRepeat();
+            } else if (alone && altAlone) {
+                altAlone = false;
+                reachBarByKeys();
+            }
+        } else if (type == QEvent::MouseButtonPress) {
+            altAlone = false;
+        }
+    }
+
+    QMenuBar* reachableBar() const
+    {
+        for (const QPointer<QMenuBar>& bar : bars)
+            if (bar && bar->isVisible() && bar->isEnabled())
+                return bar;
+        return nullptr;
+    }
+
+    void reachBarByKeys()
+    {
+        if (!reachableBar() || !parentWindow)
+            return;
+        if (parentWindow->isActiveWindow()) {
+            putBarInReach();
+            return;
+        }
+        // The window behind takes the keys once it is the active one.
+        altTapped = true;
+        parentWindow->activateWindow();
+    }
+
+    // Alt handed to the window behind, which its bar takes as the key that puts it in reach.
+    void putBarInReach()
+    {
+        if (!reachableBar() || !parentWindow)
+            return;
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != parentWindow)
+            target = parentWindow;
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(target, &override);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+
+    // Once the person is out of the menus, what is typed next belongs to the sheet again.
+    void bringSheetForward()
+    {
+        if (!covering || !sheet || !sheet->isVisible() || !parentWindow || altTapped)
+            return;
+        if (QApplication::activePopupWidget())
+            return;
+        for (const QPointer<QMenuBar>& bar : std::as_const(bars))
+            if (bar && bar->hasFocus())
+                return;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            // A panel the menu item runs: the sheet comes forward once it has been answered.
+            if (modal != awaited) {
+                if (awaited)
+                    awaited->removeEventFilter(this);
+                awaited = modal;
+                modal->installEventFilter(this);
+            }
+            return;
+        }
+        // Only from the window it covers (or from none, as a panel leaves it); another window the person went to
+        // keeps the keys.
+        if (QWidget* active = QApplication::activeWindow(); active && active != parentWindow)
+            return;
+        sheet->raise();
+        sheet->activateWindow();
     }
 
     void uncover()
     {
+        if (!covering)
+            return;
         covering = false;
+        if (kit)
+            qApp->removeEventFilter(this);
         for (const QPointer<QMenuBar>& bar : std::as_const(bars)) {
             if (!bar)
                 continue;
+            if (kit) {
+                HeldMenus::release(bar);
+                continue;
+            }
             const int over = bar->property(sheetsOverProperty).toInt() - 1;
             bar->setProperty(sheetsOverProperty, std::max(over, 0));
             if (over <= 0)
@@ -135,7 +347,13 @@ private:
         bars.clear();
     }
 
+    QPointer<QWidget> sheet;
+    QPointer<QWidget> parentWindow;
     QList<QPointer<QMenuBar>> bars;
+    QPointer<QWidget> awaited;
+    bool kit = false;
+    bool altAlone = false;
+    bool altTapped = false;
     bool covering = true;
 };
 
@@ -231,12 +449,18 @@ void VELMSheetService::addCommandForSheets(QAction* command)
         sheetCommands().append(command);
 }
 
+void VELMSheetService::addMenuForSheets(QMenu* menu)
+{
+    if (menu && !menusForSheets().contains(menu))
+        menusForSheets().append(menu);
+}
+
 void VELMSheetService::beginSheet(QWidget* sheet, QWidget* parent)
 {
     if (!sheet || !parent)
         return;
     parent = parent->window();
-    MenuBarCover::cover(sheet, parent);
+    MenuBarCover::cover(sheet, parent, showsKitSheet(sheet));
     for (const QPointer<QAction>& command : std::as_const(sheetCommands()))
         if (command && !sheet->actions().contains(command))
             sheet->addAction(command);

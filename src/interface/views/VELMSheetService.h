@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QMenu>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -14,9 +15,10 @@
 // window goes away. A begin or end asked for during another's animation waits its turn: it is queued and runs, in
 // order, when that animation has ended.
 //
-// While a sheet is up, the menu bars of its window take no input (the window waits for the sheet's answer): they show
-// disabled until the sheet goes. The commands handed to addCommandForSheets (quitting) are reached from every sheet by
-// their shortcuts instead.
+// While a sheet is up, the menu bars of its window take no input (the window waits for the sheet's answer). Under the
+// window system's sheet they show disabled until the sheet goes; under the kit's own sheet only the menus handed to
+// addMenuForSheets (Help) stay in reach, by mouse and by keys, and the others show disabled. The commands handed to
+// addCommandForSheets (quitting) are reached from every sheet by their shortcuts instead.
 class VELMSheetService {
 public:
     static constexpr int animationDuration = 200; // milliseconds
@@ -32,4 +34,6 @@ public:
     static bool isAnimating();
     // A command whose shortcut works in every sheet begun from now on, as it does in the window the sheet covers.
     static void addCommandForSheets(QAction* command);
+    // A menu of the window's menu bar that stays in reach under the kit's sheets begun from now on.
+    static void addMenuForSheets(QMenu* menu);
 };

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLinearGradient>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -281,6 +282,9 @@ bool VELMWindow::eventFilter(QObject* watched, QEvent* event)
 bool VELMWindow::filterInput(QWidget* receiver, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // The menu bar keeps the menus the sheet service leaves in reach; it shows the others disabled.
+    if (sheet && isMouseButtonEvent(type) && qobject_cast<QMenuBar*>(receiver) && receiver->isEnabled())
+        return false;
     if (sheet && isMouseButtonEvent(type)) {
         // Under a kit sheet the content takes no press or release at all; hover still reaches it. A press brings
         // the sheet forward, as the user is after it.
