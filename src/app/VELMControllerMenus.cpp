@@ -425,6 +425,9 @@ bool VELMController::validateMenuItem(QAction* item)
         return focusedWidgetCanEdit(name);
     if (menu == QLatin1String("ledgerwickMenu"))
         return tag == 100 ? !blocked : true;
+    // Resetting the account preferences closes the document's window, which a sheet still being filled must keep.
+    if (name == QLatin1String("help_ResetAccountPreferences"))
+        return !blocked;
     if (name == QLatin1String("moveDocument") || name == QLatin1String("renameDocument"))
         return open && !blocked;
     if (name == QLatin1String("performClose"))

@@ -1022,15 +1022,15 @@ void Journey::menuByKeys(const QStringList& path, Qt::KeyboardModifiers openWith
     }
 }
 
-QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path)
+QList<QPair<QString, bool>> Journey::menuItems(const QStringList& path, Qt::KeyboardModifiers modifiers)
 {
     QList<QPair<QString, bool>> items;
-    for (const MenuEntry& entry : menuEntries(path))
+    for (const MenuEntry& entry : menuEntries(path, modifiers))
         items.append({ entry.title, entry.enabled });
     return items;
 }
 
-QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
+QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path, Qt::KeyboardModifiers modifiers)
 {
     QList<MenuEntry> items;
     // A submenu on the way that is disabled now (or a menu of the bar that is empty) has no items to show.
@@ -1051,9 +1051,9 @@ QList<Journey::MenuEntry> Journey::menuEntries(const QStringList& path)
     });
     if (!problem.isEmpty())
         failStep(named + QStringLiteral(": ") + problem);
-    input(named, [bar, top] {
+    input(named, [bar, top, modifiers] {
         if (bar && top)
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+            QTest::mouseClick(bar, Qt::LeftButton, modifiers, bar->actionGeometry(top).center());
     }, bar.data());
     QPointer<QMenu> menu;
     runOnProgramThread([&] { menu = top ? top->menu() : nullptr; });
@@ -1148,9 +1148,9 @@ QStringList Journey::menuBarTitles()
     });
 }
 
-bool Journey::menuItemEnabled(const QStringList& path)
+bool Journey::menuItemEnabled(const QStringList& path, Qt::KeyboardModifiers modifiers)
 {
-    const QList<QPair<QString, bool>> items = menuItems(path.mid(0, path.size() - 1));
+    const QList<QPair<QString, bool>> items = menuItems(path.mid(0, path.size() - 1), modifiers);
     for (const auto& [title, enabled] : items)
         if (sameTitle(title, path.last()))
             return enabled;

@@ -156,15 +156,15 @@ public:
         bool submenu = false;
         bool checked = false;
     };
-    QList<MenuEntry> menuEntries(const QStringList& path);
+    QList<MenuEntry> menuEntries(const QStringList& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The visible titles of the menus of the front window's menu bar (for a sheet, of the window it is attached to).
     QStringList menuBarTitles();
     // The same menus with whether each takes a click (its bar and itself enabled).
     QList<MenuEntry> menuBarEntries();
     // Whether the item exists, is shown and enabled once its menu is opened; the menus are closed again with Escape.
-    bool menuItemEnabled(const QStringList& path);
+    bool menuItemEnabled(const QStringList& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The visible titles of the items of a menu (separators left out) after opening it, with whether each is enabled.
-    QList<QPair<QString, bool>> menuItems(const QStringList& path);
+    QList<QPair<QString, bool>> menuItems(const QStringList& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // ---- Keys ----
     // Types the text, one key at a time, into whatever has the keyboard focus when each key is pressed.

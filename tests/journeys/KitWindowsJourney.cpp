@@ -193,6 +193,9 @@ TEST(KitWindowsJourney, UseCustomSheetsRefusedWhileTheDebitSheetIsUp)
         makeDocument(j, "Household", "Nationwide FlexAccount", "124500.00");
         j.menu({ "Help", "Use Custom Sheets" }, Qt::AltModifier);
         openKitDebitSheet(j);
+        // Resetting the account preferences closes the document's window: never under a sheet still being filled.
+        EXPECT_FALSE(j.menuItemEnabled({ "Help", "Reset Account Preferences" }, Qt::AltModifier));
+        EXPECT_TRUE(j.menuItemEnabled({ "Help", "Set Window Background Color..." }, Qt::AltModifier));
         j.menu({ "Help", "Use Custom Sheets" }, Qt::AltModifier);
         j.waitForWindow("No sheets can be open when this setting is changed.");
         EXPECT_TRUE(j.showsText("Close all open sheets and change this setting again."));
