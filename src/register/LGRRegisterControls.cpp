@@ -165,8 +165,8 @@ void LGRRegisterControls::buildDrawer()
     m_accountsTotalLabel = new QLabel(tr("Total:"));
     m_accountsTotalField = VELMPlainText::label(new QLabel);
     m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A long total does not widen the drawer (nor the window with it): it is cut to the drawer's width.
-    m_accountsTotalField->setMinimumWidth(40);
+    // Where the drawer is narrow the label gives way, never the figure.
+    m_accountsTotalLabel->setMinimumWidth(1);
     totalRow->addWidget(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalField, 1);
     layout->addLayout(totalRow);
@@ -431,6 +431,9 @@ void LGRRegisterControls::showAccountsTotal(const QString& text, const QColor& c
     m_accountsTotalField->setFont(font);
     m_accountsTotalLabel->setFont(font);
     m_accountsTotalField->setText(text);
+    // The figure is shown whole, never cut at its left: a Total grown since the drawer opened takes the room of its
+    // label, and the drawer's least width counts it once the window is laid out again.
+    m_accountsTotalField->setMinimumWidth(m_accountsTotalField->sizeHint().width());
 }
 
 void LGRRegisterControls::setAccountButtonsEnabled(bool editEnabled, bool removeEnabled)
@@ -454,18 +457,23 @@ int LGRRegisterControls::defaultAccountsDrawerWidth() const
 
 int LGRRegisterControls::accountsDrawerOpeningWidth()
 {
-    // The balances as they are now and an ellipsis of a name, within the list's frame, the content's margins and the
-    // drawer's: the drawer is no narrower while it stays open. A balance grown since is scrolled to rather than
+    // The balances as they are now and an ellipsis of a name, and the Total whole, within the list's frame, the
+    // content's margins and the drawer's: the drawer is no narrower while it stays open. A balance grown since is scrolled to rather than
     // widening the drawer (and the window with it).
     QHeaderView* header = m_accountsOutline->header();
     LGRColumnWidths::wholeWidth(header);
     const QMargins frame = m_drawer->widget()->layout()->contentsMargins();
     const QMargins content = m_drawerContent->layout()->contentsMargins();
+    const int around = frame.left() + frame.right() + content.left() + content.right();
     const int balances = header->count() > 1 && !header->isSectionHidden(1)
-        ? header->sectionSize(1) + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + frame.left()
-            + frame.right() + content.left() + content.right()
+        ? header->sectionSize(1) + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + around
         : 0;
-    m_drawer->setMinimumWidth(std::max(leastAccountsDrawerWidth, balances));
+    // The Total's figure whole beside the least of its label.
+    const int total = m_accountsTotalField->text().isEmpty()
+        ? 0
+        : m_accountsTotalField->minimumWidth() + m_accountsTotalLabel->minimumWidth()
+            + m_accountsTotalField->parentWidget()->layout()->spacing() + around;
+    m_drawer->setMinimumWidth(std::max({ leastAccountsDrawerWidth, balances, total }));
     // The width given last (an open drawer may not show it yet), or the one its screen gives it at first.
     const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
     const int given = stored > 0 ? stored : defaultAccountsDrawerWidth();

@@ -374,11 +374,24 @@ TEST_F(RegisterList, TheDrawerDrawsItsNamesAndBalancesWhole)
                 expectDrawnWhole(drawer, { 0 }, when);
         }
     };
+    // The Total shows its whole figure (a debt keeps its minus) inside the drawer; its label gives way first.
+    const auto expectTotalWhole = [&window](const char* when) {
+        QLabel* total = window.controls()->accountsDrawer_Accounts_Balance_Field();
+        QApplication::processEvents();
+        ASSERT_TRUE(total->text().startsWith(QLatin1Char('-'))) << total->text().toStdString();
+        EXPECT_GE(total->contentsRect().width(), QFontMetrics(total->font()).horizontalAdvance(total->text()))
+            << when << ": " << total->text().toStdString();
+        const QRect drawn(total->mapTo(total->window(), QPoint()), total->size());
+        QWidget* drawerFrame = window.controls()->accountsDrawer();
+        EXPECT_TRUE(QRect(drawerFrame->mapTo(total->window(), QPoint()), drawerFrame->size()).contains(drawn)) << when;
+    };
     expectDrawnWhole(drawer, { 1 }, "at the drawer's default width");
     expectNamesReadable("at the drawer's default width");
+    expectTotalWhole("at the drawer's default width");
     window.window()->resize(200, 200);
     expectDrawnWhole(drawer, { 1 }, "with the window at its smallest");
     expectNamesReadable("with the window at its smallest");
+    expectTotalWhole("with the window at its smallest");
 
     // The register's figures stay in view and whole as the window narrows: the names give way.
     LGRAccountEntryOutlineView* register_ = window.controls()->entryList_Outline();
