@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -42,6 +43,9 @@ namespace {
 
 // The drawer's width on a screen narrower than 896, and the least it is dragged to.
 constexpr int leastAccountsDrawerWidth = 154;
+// A name of the drawer keeps its first word, and no more than about this many average letters of it, before its list
+// scrolls sideways.
+constexpr int nameLettersKept = 8;
 
 } // namespace
 
@@ -165,8 +169,8 @@ void LGRRegisterControls::buildDrawer()
     m_accountsTotalLabel = new QLabel(tr("Total:"));
     m_accountsTotalField = VELMPlainText::label(new QLabel);
     m_accountsTotalField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A long total does not widen the drawer (nor the window with it): it is cut to the drawer's width.
-    m_accountsTotalField->setMinimumWidth(40);
+    // Where the drawer is narrow the label gives way, never the figure.
+    m_accountsTotalLabel->setMinimumWidth(1);
     totalRow->addWidget(m_accountsTotalLabel);
     totalRow->addWidget(m_accountsTotalField, 1);
     layout->addLayout(totalRow);
@@ -296,10 +300,11 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
     m_accountsOutline->setModel(model);
     m_accountsOutline->header()->setStretchLastSection(false);
     // The balances whole; the names take what the drawer's width leaves them, cut with an ellipsis (and shown whole in
-    // their tooltips) where the drawer is narrower than a name. The drawer asks its window for no room.
+    // their tooltips) where the drawer is narrower than a name, down to their first word: below that the list scrolls
+    // sideways. The drawer asks its window for no room.
     LGRColumnWidths::Rule rule;
     rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::figure; };
-    rule.readableLetters = 0;
+    rule.readableWidth = [self = QPointer<LGRRegisterControls>(this)] { return self ? self->accountNameKeptWidth() : 0; };
     m_accountsOutline->header()->setMinimumSectionSize(
         m_accountsOutline->fontMetrics().horizontalAdvance(QChar(0x2026)) + 8);
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
@@ -431,6 +436,9 @@ void LGRRegisterControls::showAccountsTotal(const QString& text, const QColor& c
     m_accountsTotalField->setFont(font);
     m_accountsTotalLabel->setFont(font);
     m_accountsTotalField->setText(text);
+    // The figure is shown whole, never cut at its left: a Total grown since the drawer opened takes the room of its
+    // label, and the drawer's least width counts it once the window is laid out again.
+    m_accountsTotalField->setMinimumWidth(m_accountsTotalField->sizeHint().width());
 }
 
 void LGRRegisterControls::setAccountButtonsEnabled(bool editEnabled, bool removeEnabled)
@@ -446,6 +454,39 @@ bool LGRRegisterControls::accountsDrawerIsOpen() const
     return m_drawer && m_drawer->isVisible();
 }
 
+int LGRRegisterControls::accountNameKeptWidth() const
+{
+    // As a selected row draws a name (bold, after the picture's box, within the cell's margins): the widest of the
+    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter.
+    QFont bold = LGRAccountsDocumentController::accountsListFont();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int picture = 0;
+    if (const auto* cell = dynamic_cast<const LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate()))
+        picture = static_cast<int>(std::ceil(cell->imageSize().width())) + cell->imagetoTextPadding();
+    const int margins = 2
+        * (m_accountsOutline->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_accountsOutline)
+            + 1);
+    const QAbstractItemModel* model = m_accountsOutline->model();
+    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(model);
+    int kept = 0;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        if (accounts && row == accounts->showHideRow())
+            continue;
+        // The name as drawn (after its leading space), and its first word or letters as an ellipsis leaves them.
+        const QString drawn = model->index(row, 0).data().toString();
+        const QString name = drawn.trimmed();
+        const QString firstWord = name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        if (firstWord.isEmpty())
+            continue;
+        const int whole = metrics.horizontalAdvance(drawn);
+        const int word = metrics.horizontalAdvance(QLatin1Char(' ') + firstWord + QChar(0x2026));
+        const int letters = metrics.horizontalAdvance(QLatin1Char(' ') + name.left(nameLettersKept) + QChar(0x2026));
+        kept = std::max(kept, std::min({ whole, word, letters }));
+    }
+    return kept > 0 ? picture + margins + kept : 0;
+}
+
 int LGRRegisterControls::defaultAccountsDrawerWidth() const
 {
     const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
@@ -454,18 +495,23 @@ int LGRRegisterControls::defaultAccountsDrawerWidth() const
 
 int LGRRegisterControls::accountsDrawerOpeningWidth()
 {
-    // The balances as they are now and an ellipsis of a name, within the list's frame, the content's margins and the
-    // drawer's: the drawer is no narrower while it stays open. A balance grown since is scrolled to rather than
+    // The balances as they are now and an ellipsis of a name, and the Total whole, within the list's frame, the
+    // content's margins and the drawer's: the drawer is no narrower while it stays open. A balance grown since is scrolled to rather than
     // widening the drawer (and the window with it).
     QHeaderView* header = m_accountsOutline->header();
     LGRColumnWidths::wholeWidth(header);
     const QMargins frame = m_drawer->widget()->layout()->contentsMargins();
     const QMargins content = m_drawerContent->layout()->contentsMargins();
+    const int around = frame.left() + frame.right() + content.left() + content.right();
     const int balances = header->count() > 1 && !header->isSectionHidden(1)
-        ? header->sectionSize(1) + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + frame.left()
-            + frame.right() + content.left() + content.right()
+        ? header->sectionSize(1) + header->minimumSectionSize() + 2 * m_accountsOutline->frameWidth() + around
         : 0;
-    m_drawer->setMinimumWidth(std::max(leastAccountsDrawerWidth, balances));
+    // The Total's figure whole beside the least of its label.
+    const int total = m_accountsTotalField->text().isEmpty()
+        ? 0
+        : m_accountsTotalField->minimumWidth() + m_accountsTotalLabel->minimumWidth()
+            + m_accountsTotalField->parentWidget()->layout()->spacing() + around;
+    m_drawer->setMinimumWidth(std::max({ leastAccountsDrawerWidth, balances, total }));
     // The width given last (an open drawer may not show it yet), or the one its screen gives it at first.
     const auto stored = static_cast<int>(LGRPreferences::sharedPreferences()->accountsDrawerWidth());
     const int given = stored > 0 ? stored : defaultAccountsDrawerWidth();
