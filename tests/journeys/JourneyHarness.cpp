@@ -757,14 +757,19 @@ void Journey::input(const QString& what, std::function<void()> f, QPointer<QWidg
         // again each second until the window is active.
         QElapsedTimer asked;
         asked.start();
+        int times = 0;
         waitUntil(
-            [window, activation, &asked] {
+            [window, activation, &asked, &times] {
                 if (!window || !activation || activation->seen || window == QApplication::activeWindow())
                     return true;
                 if (asked.elapsed() > 1000) {
                     asked.restart();
                     window->raise();
                     window->activateWindow();
+                    // A request the manager keeps passing over (no recent input of its own to date it by) is
+                    // answered as the person's click on the window would be: the window takes the keys.
+                    if (++times >= 3)
+                        QApplication::setActiveWindow(window);
                 }
                 return false;
             },
