@@ -200,6 +200,17 @@ std::pair<QPointer<QWidget>, QPoint> cellOf(Journey& j, const QString& column, c
     return found;
 }
 
+void typeWithTabs(Journey& j, const QString& keys)
+{
+    const QStringList parts = keys.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            j.press(Qt::Key_Tab);
+        if (!parts.at(i).isEmpty())
+            j.type(parts.at(i));
+    }
+}
+
 void closeToTheLaunchWindow(Journey& j)
 {
     j.shortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -43,6 +43,8 @@ void makeFolder(Journey& j, const QString& name = QString());
 
 // Window > Show Accounts when the document's accounts drawer is not open. It does not wait for the drawer's rows.
 void showDrawer(Journey& j);
+// Types the text into whatever has the keys, a '\t' pressing Tab.
+void typeWithTabs(Journey& j, const QString& keys);
 // Preferences > "Quit when the document window is closed" turned off, then File > Close: the launch window comes.
 void closeToTheLaunchWindow(Journey& j);
 // Waits until the sheet with this title is no longer the front window (the register's toolbar shows "Debit" and

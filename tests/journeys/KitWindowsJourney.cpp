@@ -84,17 +84,6 @@ void openKitDebitSheet(Journey& j)
     }, "the Debit sheet shown as the kit's sheet");
 }
 
-void typeWithTabs(Journey& j, const QString& keys)
-{
-    const QStringList parts = keys.split(QLatin1Char('\t'));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            j.press(Qt::Key_Tab);
-        if (!parts.at(i).isEmpty())
-            j.type(parts.at(i));
-    }
-}
-
 } // namespace
 
 // Help's hidden items (Alt held as the menu opens) reach every kit window: with Use Custom Sheets on, the Debit sheet

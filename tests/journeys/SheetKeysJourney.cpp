@@ -17,18 +17,6 @@ using namespace journey;
 
 namespace {
 
-// Types the text into whatever has the keys, a '\t' pressing Tab.
-void typeWithTabs(Journey& j, const QString& keys)
-{
-    const QStringList parts = keys.split(QLatin1Char('\t'));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            j.press(Qt::Key_Tab);
-        if (!parts.at(i).isEmpty())
-            j.type(parts.at(i));
-    }
-}
-
 // The entry list of the register window behind the sheets.
 QPointer<QWidget> registerList(Journey& j)
 {
