@@ -26,7 +26,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -43,9 +42,6 @@ namespace {
 
 // The drawer's width on a screen narrower than 896, and the least it is dragged to.
 constexpr int leastAccountsDrawerWidth = 154;
-// A name of the drawer keeps its first word, and no more than about this many average letters of it, before its list
-// scrolls sideways.
-constexpr int nameLettersKept = 8;
 
 } // namespace
 
@@ -300,11 +296,10 @@ void LGRRegisterControls::setAccountsModel(QAbstractItemModel* model)
     m_accountsOutline->setModel(model);
     m_accountsOutline->header()->setStretchLastSection(false);
     // The balances whole; the names take what the drawer's width leaves them, cut with an ellipsis (and shown whole in
-    // their tooltips) where the drawer is narrower than a name, down to their first word: below that the list scrolls
-    // sideways. The drawer asks its window for no room.
+    // their tooltips) where the drawer is narrower than a name. The drawer asks its window for no room.
     LGRColumnWidths::Rule rule;
     rule.holds = [](int column) { return column == 0 ? LGRColumnWidths::Holds::rest : LGRColumnWidths::Holds::figure; };
-    rule.readableWidth = [self = QPointer<LGRRegisterControls>(this)] { return self ? self->accountNameKeptWidth() : 0; };
+    rule.readableLetters = 0;
     m_accountsOutline->header()->setMinimumSectionSize(
         m_accountsOutline->fontMetrics().horizontalAdvance(QChar(0x2026)) + 8);
     LGRColumnWidths::share(m_accountsOutline, m_accountsOutline->header(), rule);
@@ -452,39 +447,6 @@ void LGRRegisterControls::setAccountButtonsEnabled(bool editEnabled, bool remove
 bool LGRRegisterControls::accountsDrawerIsOpen() const
 {
     return m_drawer && m_drawer->isVisible();
-}
-
-int LGRRegisterControls::accountNameKeptWidth() const
-{
-    // As a selected row draws a name (bold, after the picture's box, within the cell's margins): the widest of the
-    // names' first words with an ellipsis, each no more than its first eight letters, or the whole name when shorter.
-    QFont bold = LGRAccountsDocumentController::accountsListFont();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    int picture = 0;
-    if (const auto* cell = dynamic_cast<const LGRAccountsListDelegate*>(m_accountsOutline->itemDelegate()))
-        picture = static_cast<int>(std::ceil(cell->imageSize().width())) + cell->imagetoTextPadding();
-    const int margins = 2
-        * (m_accountsOutline->QWidget::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_accountsOutline)
-            + 1);
-    const QAbstractItemModel* model = m_accountsOutline->model();
-    const auto* accounts = qobject_cast<const LGRAccountsListModel*>(model);
-    int kept = 0;
-    for (int row = 0; model && row < model->rowCount(); ++row) {
-        if (accounts && row == accounts->showHideRow())
-            continue;
-        // The name as drawn (after its leading space), and its first word or letters as an ellipsis leaves them.
-        const QString drawn = model->index(row, 0).data().toString();
-        const QString name = drawn.trimmed();
-        const QString firstWord = name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-        if (firstWord.isEmpty())
-            continue;
-        const int whole = metrics.horizontalAdvance(drawn);
-        const int word = metrics.horizontalAdvance(QLatin1Char(' ') + firstWord + QChar(0x2026));
-        const int letters = metrics.horizontalAdvance(QLatin1Char(' ') + name.left(nameLettersKept) + QChar(0x2026));
-        kept = std::max(kept, std::min({ whole, word, letters }));
-    }
-    return kept > 0 ? picture + margins + kept : 0;
 }
 
 int LGRRegisterControls::defaultAccountsDrawerWidth() const

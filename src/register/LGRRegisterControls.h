@@ -143,9 +143,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The drawer keeps the width the person gave it: taken again when the window has room, stored when dragged.
     void keepAccountsDrawerWidth(QEvent* event);
-    // The width a name of the drawer keeps before its list scrolls sideways: its picture and its first word (about
-    // eight letters at most) with an ellipsis; 0 with no names.
-    int accountNameKeptWidth() const;
 
 private:
     void buildDrawer();

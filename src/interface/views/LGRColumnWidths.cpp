@@ -362,8 +362,6 @@ private:
     // gives its names way to the header's least rather than scrolling.
     int readableWidth() const
     {
-        if (rule.readableWidth)
-            return std::max(header->minimumSectionSize(), rule.readableWidth());
         if (rule.readableLetters <= 0)
             return header->minimumSectionSize();
         return std::max(floorWidth(), QFontMetrics(view->font()).averageCharWidth() * rule.readableLetters);

@@ -45,9 +45,6 @@ struct Rule {
     // How many average letters a name keeps before the list scrolls sideways; none for a list that cuts its names with
     // an ellipsis rather than scrolling (a drawer of the width the person gave it).
     int readableLetters = 14;
-    // The width a name keeps before the list scrolls sideways, in place of readableLetters, for a list whose names
-    // stand beside a picture or draw in a font of their own (asked afresh at each lay-out, as fonts change).
-    std::function<int()> readableWidth;
     // Whether a width the program gives a column stands as the person's: a list that keeps and gives back its
     // columns' widths itself (a sheet's table).
     bool programWidthsAreGiven = false;
